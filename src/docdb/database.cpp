@@ -1,0 +1,282 @@
+#include "docdb/database.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace docdb {
+
+QString newDocumentId() {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString id(20, Qt::Uninitialized);
+    auto* rng = QRandomGenerator::system();
+    for (int i = 0; i < 20; ++i) id[i] = QLatin1Char(kAlphabet[rng->bounded(62)]);
+    return id;
+}
+
+QString newOperationId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// ---- Transaction ------------------------------------------------------------------------------
+
+QCoro::Task<DocumentSnapshot> Transaction::get(const QString& documentPath) {
+    if (!writes_.empty())
+        throw Error(Code::InvalidArgument, QStringLiteral("Transaction reads must come before its writes"));
+    co_return co_await reader_(documentPath);
+}
+
+Transaction& Transaction::set(const QString& documentPath, const Map& data, const SetOptions& options) {
+    writes_.push_back(Write{Write::Kind::Set, documentPath, data, options});
+    return *this;
+}
+
+Transaction& Transaction::update(const QString& documentPath, const Map& fields) {
+    writes_.push_back(Write{Write::Kind::Update, documentPath, fields, {}});
+    return *this;
+}
+
+Transaction& Transaction::remove(const QString& documentPath) {
+    writes_.push_back(Write{Write::Kind::Delete, documentPath, {}, {}});
+    return *this;
+}
+
+// ---- ListenerRegistration ---------------------------------------------------------------------
+
+void ListenerRegistration::remove() {
+    if (id_ == 0) return;
+    if (auto c = client_.lock()) c->removeListener(id_);
+    id_ = 0;
+}
+
+// ---- Query ------------------------------------------------------------------------------------
+
+Query Query::where(const QString& field, Filter::Op op, const Value& value) const {
+    Query q = *this;
+    q.spec_.filters.push_back(Filter{field, op, value});
+    return q;
+}
+
+Query Query::orderBy(const QString& field, bool descending) const {
+    Query q = *this;
+    q.spec_.orderBy.push_back(OrderBy{field, descending});
+    return q;
+}
+
+Query Query::limit(qint64 n) const {
+    Query q = *this;
+    q.spec_.limit = n;
+    q.spec_.limitToLast = false;
+    return q;
+}
+
+Query Query::limitToLast(qint64 n) const {
+    Query q = *this;
+    q.spec_.limit = n;
+    q.spec_.limitToLast = true;
+    return q;
+}
+
+Query Query::startAt(const std::vector<Value>& values) const {
+    Query q = *this;
+    q.spec_.startAt = Cursor{values, true};
+    return q;
+}
+
+Query Query::startAfter(const std::vector<Value>& values) const {
+    Query q = *this;
+    q.spec_.startAt = Cursor{values, false};
+    return q;
+}
+
+Query Query::endAt(const std::vector<Value>& values) const {
+    Query q = *this;
+    q.spec_.endAt = Cursor{values, true};
+    return q;
+}
+
+Query Query::endBefore(const std::vector<Value>& values) const {
+    Query q = *this;
+    q.spec_.endAt = Cursor{values, false};
+    return q;
+}
+
+Cursor Query::cursorFrom(const DocumentSnapshot& doc, bool inclusive) const {
+    Cursor c;
+    c.inclusive = inclusive;
+    bool hasId = false;
+    for (const auto& o : spec_.orderBy) {
+        if (o.field == kDocumentIdField) {
+            c.values.push_back(Value(doc.id()));
+            hasId = true;
+        } else {
+            c.values.push_back(doc.get(o.field));
+        }
+    }
+    if (!hasId) c.values.push_back(Value(doc.id()));
+    return c;
+}
+
+Query Query::startAt(const DocumentSnapshot& doc) const {
+    Query q = *this;
+    q.spec_.startAt = cursorFrom(doc, true);
+    return q;
+}
+
+Query Query::startAfter(const DocumentSnapshot& doc) const {
+    Query q = *this;
+    q.spec_.startAt = cursorFrom(doc, false);
+    return q;
+}
+
+Query Query::endAt(const DocumentSnapshot& doc) const {
+    Query q = *this;
+    q.spec_.endAt = cursorFrom(doc, true);
+    return q;
+}
+
+Query Query::endBefore(const DocumentSnapshot& doc) const {
+    Query q = *this;
+    q.spec_.endAt = cursorFrom(doc, false);
+    return q;
+}
+
+QCoro::Task<QuerySnapshot> Query::get(Source source) const {
+    co_return co_await client_->getQuery(spec_, source);
+}
+
+QCoro::Task<AggregateSnapshot> Query::count() const {
+    std::vector<AggregateField> fields;
+    fields.push_back(AggregateField{AggregateField::Kind::Count, QString(), QString()});
+    co_return co_await client_->aggregate(spec_, std::move(fields));
+}
+
+QCoro::Task<AggregateSnapshot> Query::aggregate(std::vector<AggregateField> fields) const {
+    co_return co_await client_->aggregate(spec_, std::move(fields));
+}
+
+ListenerRegistration Query::addSnapshotListener(QueryCallback onNext, ErrorCallback onError,
+                                                MetadataChanges changes) const {
+    const ListenerId id = client_->listenQuery(spec_, changes, std::move(onNext), std::move(onError));
+    return ListenerRegistration(client_, id);
+}
+
+namespace {
+std::vector<Write> single(Write w) {
+    std::vector<Write> v;
+    v.push_back(std::move(w));
+    return v;
+}
+}  // namespace
+
+// ---- DocumentReference ------------------------------------------------------------------------
+
+CollectionReference DocumentReference::parent() const {
+    return CollectionReference(client_, path_.section(QLatin1Char('/'), 0, -2));
+}
+
+CollectionReference DocumentReference::collection(const QString& subPath) const {
+    return CollectionReference(client_, path_ + QLatin1Char('/') + subPath);
+}
+
+QCoro::Task<DocumentSnapshot> DocumentReference::get(Source source) const {
+    co_return co_await client_->getDocument(path_, source);
+}
+
+QCoro::Task<void> DocumentReference::set(const Map& data, const SetOptions& options) const {
+    co_await client_->commit(single(Write{Write::Kind::Set, path_, data, options}), newOperationId());
+}
+
+QCoro::Task<void> DocumentReference::update(const Map& fields) const {
+    co_await client_->commit(single(Write{Write::Kind::Update, path_, fields, {}}), newOperationId());
+}
+
+QCoro::Task<void> DocumentReference::remove() const {
+    co_await client_->commit(single(Write{Write::Kind::Delete, path_, {}, {}}), newOperationId());
+}
+
+ListenerRegistration DocumentReference::addSnapshotListener(DocumentCallback onNext, ErrorCallback onError,
+                                                            MetadataChanges changes) const {
+    const ListenerId id = client_->listenDocument(path_, changes, std::move(onNext), std::move(onError));
+    return ListenerRegistration(client_, id);
+}
+
+// ---- CollectionReference ----------------------------------------------------------------------
+
+CollectionReference::CollectionReference(std::shared_ptr<Client> client, QString path) {
+    client_ = std::move(client);
+    spec_.collectionPath = std::move(path);
+}
+
+DocumentReference CollectionReference::doc() const { return doc(newDocumentId()); }
+
+DocumentReference CollectionReference::doc(const QString& id) const {
+    return DocumentReference(client_, path() + QLatin1Char('/') + id);
+}
+
+QCoro::Task<DocumentReference> CollectionReference::add(const Map& data) const {
+    DocumentReference ref = doc();
+    co_await ref.set(data);
+    co_return ref;
+}
+
+// ---- WriteBatch -------------------------------------------------------------------------------
+
+WriteBatch& WriteBatch::set(const DocumentReference& ref, const Map& data, const SetOptions& options) {
+    writes_.push_back(Write{Write::Kind::Set, ref.path(), data, options});
+    return *this;
+}
+
+WriteBatch& WriteBatch::update(const DocumentReference& ref, const Map& fields) {
+    writes_.push_back(Write{Write::Kind::Update, ref.path(), fields, {}});
+    return *this;
+}
+
+WriteBatch& WriteBatch::remove(const DocumentReference& ref) {
+    writes_.push_back(Write{Write::Kind::Delete, ref.path(), {}, {}});
+    return *this;
+}
+
+QCoro::Task<void> WriteBatch::commit() {
+    if (writes_.size() > size_t(kMaxWrites))
+        throw Error(Code::InvalidArgument,
+                    QStringLiteral("A batch holds at most %1 writes, not %2").arg(kMaxWrites).arg(writes_.size()));
+    if (operationId_.isEmpty()) operationId_ = newOperationId();
+    // Copy the writes: the batch may be destroyed while the commit is still running.
+    auto client = client_;
+    auto writes = writes_;
+    auto opId = operationId_;
+    co_await client->commit(std::move(writes), std::move(opId));
+}
+
+// ---- Database ---------------------------------------------------------------------------------
+
+Query Database::collectionGroup(const QString& collectionId) const {
+    QuerySpec spec;
+    spec.collectionPath = collectionId;
+    spec.collectionGroup = true;
+    return Query(client_, spec);
+}
+
+QCoro::Task<void> Database::runTransaction(std::function<QCoro::Task<void>(Transaction&)> body,
+                                           int maxAttempts) const {
+    co_await client_->runTransaction(std::move(body), maxAttempts);
+}
+
+namespace {
+std::unique_ptr<Database>& instanceSlot() {
+    static std::unique_ptr<Database> db;
+    return db;
+}
+}  // namespace
+
+Database& Database::instance() {
+    auto& slot = instanceSlot();
+    if (!slot) throw Error(Code::FailedPrecondition, QStringLiteral("The database has not been opened"));
+    return *slot;
+}
+
+void Database::setInstance(std::shared_ptr<Client> client) {
+    instanceSlot() = client ? std::make_unique<Database>(std::move(client)) : nullptr;
+}
+
+bool Database::hasInstance() { return instanceSlot() != nullptr; }
+
+}  // namespace docdb

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace docdb {
+
+// Error codes the rest of the system tests for, as texts so that messages can quote them.
+namespace Code {
+inline constexpr const char* PermissionDenied = "permission-denied";
+inline constexpr const char* Unavailable = "unavailable";
+inline constexpr const char* NotFound = "not-found";
+inline constexpr const char* FailedPrecondition = "failed-precondition";
+inline constexpr const char* InvalidArgument = "invalid-argument";
+inline constexpr const char* DeadlineExceeded = "deadline-exceeded";
+inline constexpr const char* Aborted = "aborted";
+inline constexpr const char* AlreadyExists = "already-exists";
+inline constexpr const char* Internal = "internal";
+inline constexpr const char* Cancelled = "cancelled";
+}  // namespace Code
+
+// Every failure of the database is one of these, thrown out of the awaited task or handed to
+// a listener's error callback.
+class Error : public std::exception {
+public:
+    Error(QString code, QString message) : code_(std::move(code)), message_(std::move(message)) {
+        what_ = (QStringLiteral("[") + code_ + QStringLiteral("] ") + message_).toUtf8();
+    }
+    const QString& code() const { return code_; }
+    const QString& message() const { return message_; }
+    QString toString() const { return QString::fromUtf8(what_); }
+    const char* what() const noexcept override { return what_.constData(); }
+
+private:
+    QString code_;
+    QString message_;
+    QByteArray what_;
+};
+
+// Where a read is served from: the default asks the server and falls back to the local cache.
+enum class Source { Default, Server, Cache };
+
+enum class MetadataChanges { Exclude, Include };
+
+struct SnapshotMetadata {
+    bool fromCache = false;
+    bool hasPendingWrites = false;
+    friend bool operator==(const SnapshotMetadata&, const SnapshotMetadata&) = default;
+};
+
+class DocumentSnapshot {
+public:
+    DocumentSnapshot() = default;
+    DocumentSnapshot(QString path, std::optional<Map> data, SnapshotMetadata meta)
+        : path_(std::move(path)), data_(std::move(data)), meta_(meta) {}
+
+    bool exists() const { return data_.has_value(); }
+    QString id() const { return path_.section(QLatin1Char('/'), -1); }
+    const QString& path() const { return path_; }
+    // The document's fields; empty when it does not exist.
+    const Map& data() const {
+        static const Map empty;
+        return data_ ? *data_ : empty;
+    }
+    Value get(const QString& dottedField) const {
+        const Value* v = data().findPath(dottedField);
+        return v ? *v : Value();
+    }
+    const SnapshotMetadata& metadata() const { return meta_; }
+
+private:
+    QString path_;
+    std::optional<Map> data_;
+    SnapshotMetadata meta_;
+};
+
+struct DocumentChange {
+    enum class Type { Added, Modified, Removed };
+    Type type;
+    DocumentSnapshot document;
+    int oldIndex = -1;  // -1 for added
+    int newIndex = -1;  // -1 for removed
+};
+
+class QuerySnapshot {
+public:
+    QuerySnapshot() = default;
+    QuerySnapshot(std::vector<DocumentSnapshot> docs, std::vector<DocumentChange> changes,
+                  SnapshotMetadata meta)
+        : docs_(std::move(docs)), changes_(std::move(changes)), meta_(meta) {}
+
+    const std::vector<DocumentSnapshot>& docs() const { return docs_; }
+    const std::vector<DocumentChange>& docChanges() const { return changes_; }
+    qsizetype size() const { return qsizetype(docs_.size()); }
+    bool empty() const { return docs_.empty(); }
+    const SnapshotMetadata& metadata() const { return meta_; }
+
+private:
+    std::vector<DocumentSnapshot> docs_;
+    std::vector<DocumentChange> changes_;
+    SnapshotMetadata meta_;
+};
+
+// The document id as a query field ("__name__").
+inline const QString kDocumentIdField = QStringLiteral("__name__");
+
+struct Filter {
+    enum class Op { Eq, Ne, Lt, Le, Gt, Ge, ArrayContains, ArrayContainsAny, In, NotIn };
+    QString field;  // dotted path, or kDocumentIdField
+    Op op;
+    Value value;    // an array for ArrayContainsAny / In / NotIn
+};
+
+struct OrderBy {
+    QString field;
+    bool descending = false;
+};
+
+struct Cursor {
+    std::vector<Value> values;  // one per order-by field (the document id last, when implied)
+    bool inclusive = true;      // startAt / endAt vs startAfter / endBefore
+};
+
+// Everything a query says, independent of where it runs.
+struct QuerySpec {
+    QString collectionPath;     // "produits" or "produits/abc/cles_digitales"
+    bool collectionGroup = false;
+    std::vector<Filter> filters;
+    std::vector<OrderBy> orderBy;
+    std::optional<qint64> limit;
+    bool limitToLast = false;
+    std::optional<Cursor> startAt;
+    std::optional<Cursor> endAt;
+};
+
+struct SetOptions {
+    bool merge = false;
+    std::optional<QStringList> mergeFields;  // merge only these dotted fields
+};
+
+// One write of a batch or transaction.
+struct Write {
+    enum class Kind { Set, Update, Delete };
+    Kind kind = Kind::Set;
+    QString path;  // document path
+    Map data;      // Set: the fields; Update: dotted field paths to values
+    SetOptions options;
+};
+
+struct AggregateField {
+    enum class Kind { Count, Sum, Average };
+    Kind kind = Kind::Count;
+    QString field;  // empty for count
+    QString alias;  // "count", "sum_<field>", "average_<field>" when empty
+};
+
+class AggregateSnapshot {
+public:
+    AggregateSnapshot() = default;
+    explicit AggregateSnapshot(Map values) : values_(std::move(values)) {}
+    qint64 count() const { return values_.value(QStringLiteral("count")).toInt(); }
+    // Sums stay integers while every summed value is an integer; an average is always real
+    // and null over no values.
+    Value get(const QString& alias) const { return values_.value(alias); }
+    const Map& values() const { return values_; }
+
+private:
+    Map values_;
+};
+
+}  // namespace docdb

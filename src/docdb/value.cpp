@@ -1,0 +1,430 @@
+#include "docdb/value.h"
+
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace docdb {
+
+// ---- Timestamp --------------------------------------------------------------------------------
+
+Timestamp Timestamp::fromMicros(qint64 micros) {
+    qint64 secs = micros / 1000000;
+    qint64 rest = micros % 1000000;
+    if (rest < 0) {
+        rest += 1000000;
+        secs -= 1;
+    }
+    return Timestamp{secs, qint32(rest * 1000)};
+}
+
+Timestamp Timestamp::fromMillis(qint64 millis) { return fromMicros(millis * 1000); }
+
+Timestamp Timestamp::fromDateTime(const QDateTime& dt) { return fromMillis(dt.toMSecsSinceEpoch()); }
+
+qint64 Timestamp::toMicros() const { return seconds * 1000000 + nanoseconds / 1000; }
+
+qint64 Timestamp::toMillis() const { return seconds * 1000 + nanoseconds / 1000000; }
+
+QDateTime Timestamp::toDateTime() const { return QDateTime::fromMSecsSinceEpoch(toMillis()); }
+
+// ---- Value ------------------------------------------------------------------------------------
+
+namespace {
+const Array& emptyArray() {
+    static const Array a;
+    return a;
+}
+const Map& emptyMap() {
+    static const Map m;
+    return m;
+}
+}  // namespace
+
+Value::Value(bool b) : type_(Type::Bool), b_(b) {}
+Value::Value(int i) : type_(Type::Int), i_(i) {}
+Value::Value(unsigned int i) : type_(Type::Int), i_(qint64(i)) {}
+Value::Value(long i) : type_(Type::Int), i_(qint64(i)) {}
+Value::Value(long long i) : type_(Type::Int), i_(qint64(i)) {}
+Value::Value(unsigned long i) : type_(Type::Int), i_(qint64(i)) {}
+Value::Value(unsigned long long i) : type_(Type::Int), i_(qint64(i)) {}
+Value::Value(double d) : type_(Type::Double), d_(d) {}
+Value::Value(const char* s) : type_(Type::String), s_(QString::fromUtf8(s)) {}
+Value::Value(const QString& s) : type_(Type::String), s_(s) {}
+Value::Value(QString&& s) : type_(Type::String), s_(std::move(s)) {}
+Value::Value(const QByteArray& b) : type_(Type::Bytes), bytes_(b) {}
+Value::Value(const Timestamp& t) : type_(Type::Timestamp), ts_(t) {}
+Value::Value(const QDateTime& dt) : type_(Type::Timestamp), ts_(Timestamp::fromDateTime(dt)) {}
+Value::Value(const Array& a) : type_(Type::Array), array_(std::make_shared<Array>(a)) {}
+Value::Value(Array&& a) : type_(Type::Array), array_(std::make_shared<Array>(std::move(a))) {}
+Value::Value(std::initializer_list<Value> a) : type_(Type::Array), array_(std::make_shared<Array>(a)) {}
+Value::Value(const Map& m) : type_(Type::Map), map_(std::make_shared<Map>(m)) {}
+Value::Value(Map&& m) : type_(Type::Map), map_(std::make_shared<Map>(std::move(m))) {}
+Value::Value(const Transform& t) : type_(Type::Transform), transform_(std::make_shared<Transform>(t)) {}
+
+Value Value::reference(const QString& documentPath) {
+    Value v;
+    v.type_ = Type::Reference;
+    v.s_ = documentPath;
+    return v;
+}
+
+bool Value::toBool() const { return type_ == Type::Bool ? b_ : false; }
+
+qint64 Value::toInt() const {
+    if (type_ == Type::Int) return i_;
+    if (type_ == Type::Double) {
+        if (std::isnan(d_)) return 0;
+        return qint64(std::trunc(d_));
+    }
+    return 0;
+}
+
+double Value::toDouble() const {
+    if (type_ == Type::Double) return d_;
+    if (type_ == Type::Int) return double(i_);
+    return 0.0;
+}
+
+QString Value::toString() const {
+    return (type_ == Type::String || type_ == Type::Reference) ? s_ : QString();
+}
+
+QByteArray Value::toBytes() const { return type_ == Type::Bytes ? bytes_ : QByteArray(); }
+
+Timestamp Value::toTimestamp() const { return type_ == Type::Timestamp ? ts_ : Timestamp{}; }
+
+QDateTime Value::toDateTime() const {
+    return type_ == Type::Timestamp ? ts_.toDateTime() : QDateTime();
+}
+
+const Array& Value::toArray() const { return type_ == Type::Array ? *array_ : emptyArray(); }
+
+const Map& Value::toMap() const { return type_ == Type::Map ? *map_ : emptyMap(); }
+
+const Transform& Value::toTransform() const {
+    static const Transform none{Transform::Kind::Delete, nullptr};
+    return type_ == Type::Transform ? *transform_ : none;
+}
+
+Array& Value::arrayRef() {
+    if (type_ != Type::Array) *this = Value(Array{});
+    if (array_.use_count() > 1) array_ = std::make_shared<Array>(*array_);
+    return *array_;
+}
+
+Map& Value::mapRef() {
+    if (type_ != Type::Map) *this = Value(Map{});
+    if (map_.use_count() > 1) map_ = std::make_shared<Map>(*map_);
+    return *map_;
+}
+
+QString Value::debugString() const {
+    switch (type_) {
+    case Type::Null: return QStringLiteral("null");
+    case Type::Bool: return b_ ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Int: return QString::number(i_);
+    case Type::Double: return QString::number(d_, 'g', 17);
+    case Type::Timestamp:
+        return QStringLiteral("Timestamp(%1, %2)").arg(ts_.seconds).arg(ts_.nanoseconds);
+    case Type::String: return QLatin1Char('"') + s_ + QLatin1Char('"');
+    case Type::Bytes: return QStringLiteral("bytes(%1)").arg(QString::fromLatin1(bytes_.toHex()));
+    case Type::Reference: return QStringLiteral("ref(%1)").arg(s_);
+    case Type::Array: {
+        QStringList parts;
+        for (const auto& v : *array_) parts << v.debugString();
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case Type::Map: {
+        QStringList parts;
+        for (const auto& [k, v] : *map_) parts << k + QStringLiteral(": ") + v.debugString();
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    case Type::Transform: return QStringLiteral("FieldValue");
+    }
+    return {};
+}
+
+QVariant Value::toVariant() const {
+    switch (type_) {
+    case Type::Null: return QVariant();
+    case Type::Bool: return b_;
+    case Type::Int: return i_;
+    case Type::Double: return d_;
+    case Type::Timestamp: return QVariant::fromValue(ts_);
+    case Type::String:
+    case Type::Reference: return s_;
+    case Type::Bytes: return bytes_;
+    case Type::Array: {
+        QVariantList l;
+        l.reserve(qsizetype(array_->size()));
+        for (const auto& v : *array_) l << v.toVariant();
+        return l;
+    }
+    case Type::Map: return map_->toVariantMap();
+    case Type::Transform: return QVariant();
+    }
+    return {};
+}
+
+Value Value::fromVariant(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return Value();
+    switch (v.typeId()) {
+    case QMetaType::Bool: return Value(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return Value(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return Value(v.toDouble());
+    case QMetaType::QString: return Value(v.toString());
+    case QMetaType::QByteArray: return Value(v.toByteArray());
+    case QMetaType::QDateTime: return Value(v.toDateTime());
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        Array a;
+        for (const auto& e : v.toList()) a.push_back(fromVariant(e));
+        return Value(std::move(a));
+    }
+    case QMetaType::QVariantMap: return Value(Map::fromVariantMap(v.toMap()));
+    case QMetaType::QVariantHash: {
+        Map m;
+        const auto h = v.toHash();
+        for (auto it = h.begin(); it != h.end(); ++it) m.insert(it.key(), fromVariant(it.value()));
+        return Value(std::move(m));
+    }
+    default: break;
+    }
+    if (v.canConvert<Timestamp>() && v.typeId() == qMetaTypeId<Timestamp>()) return Value(v.value<Timestamp>());
+    return Value(v.toString());
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.isNumber() && b.isNumber()) return compare(a, b) == 0 && !(a.isDouble() && std::isnan(a.d_));
+    if (a.type_ != b.type_) return false;
+    switch (a.type_) {
+    case Value::Type::Null: return true;
+    case Value::Type::Bool: return a.b_ == b.b_;
+    case Value::Type::Timestamp: return a.ts_ == b.ts_;
+    case Value::Type::String:
+    case Value::Type::Reference: return a.s_ == b.s_;
+    case Value::Type::Bytes: return a.bytes_ == b.bytes_;
+    case Value::Type::Array: return *a.array_ == *b.array_;
+    case Value::Type::Map: return *a.map_ == *b.map_;
+    case Value::Type::Transform: return a.transform_ == b.transform_;
+    default: return false;
+    }
+}
+
+// ---- ordering ---------------------------------------------------------------------------------
+
+int typeOrder(Value::Type t) {
+    switch (t) {
+    case Value::Type::Null: return 0;
+    case Value::Type::Bool: return 1;
+    case Value::Type::Int:
+    case Value::Type::Double: return 2;
+    case Value::Type::Timestamp: return 3;
+    case Value::Type::String: return 4;
+    case Value::Type::Bytes: return 5;
+    case Value::Type::Reference: return 6;
+    case Value::Type::Array: return 7;
+    case Value::Type::Map: return 8;
+    case Value::Type::Transform: return 9;
+    }
+    return 9;
+}
+
+namespace {
+template <typename T>
+int cmp3(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int compareNumbers(const Value& a, const Value& b) {
+    if (a.isInt() && b.isInt()) return cmp3(a.toInt(), b.toInt());
+    const double x = a.toDouble();
+    const double y = b.toDouble();
+    const bool xn = std::isnan(x), yn = std::isnan(y);
+    if (xn || yn) return xn && yn ? 0 : (xn ? -1 : 1);
+    if (x < y) return -1;
+    if (x > y) return 1;
+    // Equal as doubles; an int beyond 2^53 may still differ from the double.
+    if (a.isInt() && b.isDouble()) return cmp3(static_cast<long double>(a.toInt()), static_cast<long double>(y));
+    if (a.isDouble() && b.isInt()) return cmp3(static_cast<long double>(x), static_cast<long double>(b.toInt()));
+    return 0;
+}
+}  // namespace
+
+int compare(const Value& a, const Value& b) {
+    const int ta = typeOrder(a.type()), tb = typeOrder(b.type());
+    if (ta != tb) return ta < tb ? -1 : 1;
+    switch (a.type()) {
+    case Value::Type::Null: return 0;
+    case Value::Type::Bool: return cmp3(a.toBool(), b.toBool());
+    case Value::Type::Int:
+    case Value::Type::Double: return compareNumbers(a, b);
+    case Value::Type::Timestamp: return cmp3(a.toTimestamp(), b.toTimestamp()) ;
+    case Value::Type::String: {
+        // Byte-wise on UTF-8, so the order is the same as the engine's index order.
+        const int c = a.toString().toUtf8().compare(b.toString().toUtf8());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case Value::Type::Bytes: {
+        const int c = a.toBytes().compare(b.toBytes());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case Value::Type::Reference: return cmp3(a.toString(), b.toString());
+    case Value::Type::Array: {
+        const auto& x = a.toArray();
+        const auto& y = b.toArray();
+        for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+            const int c = compare(x[i], y[i]);
+            if (c) return c;
+        }
+        return cmp3(x.size(), y.size());
+    }
+    case Value::Type::Map: {
+        const auto& x = a.toMap();
+        const auto& y = b.toMap();
+        for (qsizetype i = 0; i < x.size() && i < y.size(); ++i) {
+            const int kc = cmp3(x.at(i).first, y.at(i).first);
+            if (kc) return kc;
+            const int c = compare(x.at(i).second, y.at(i).second);
+            if (c) return c;
+        }
+        return cmp3(x.size(), y.size());
+    }
+    case Value::Type::Transform: return 0;
+    }
+    return 0;
+}
+
+// ---- Map --------------------------------------------------------------------------------------
+
+Map::Map(std::initializer_list<Entry> entries) {
+    for (const auto& e : entries) insert(e.first, e.second);
+}
+
+qsizetype Map::indexOf(const QString& key) const {
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].first == key) return qsizetype(i);
+    return -1;
+}
+
+bool Map::has(const QString& key) const {
+    const Value* v = find(key);
+    return v && !v->isNull();
+}
+
+Value Map::value(const QString& key, const Value& fallback) const {
+    const Value* v = find(key);
+    return v ? *v : fallback;
+}
+
+const Value* Map::find(const QString& key) const {
+    const qsizetype i = indexOf(key);
+    return i < 0 ? nullptr : &entries_[size_t(i)].second;
+}
+
+Value* Map::find(const QString& key) {
+    const qsizetype i = indexOf(key);
+    return i < 0 ? nullptr : &entries_[size_t(i)].second;
+}
+
+Value& Map::operator[](const QString& key) {
+    const qsizetype i = indexOf(key);
+    if (i >= 0) return entries_[size_t(i)].second;
+    entries_.emplace_back(key, Value());
+    return entries_.back().second;
+}
+
+void Map::insert(const QString& key, const Value& v) { (*this)[key] = v; }
+
+void Map::insert(const QString& key, Value&& v) { (*this)[key] = std::move(v); }
+
+bool Map::remove(const QString& key) {
+    const qsizetype i = indexOf(key);
+    if (i < 0) return false;
+    entries_.erase(entries_.begin() + i);
+    return true;
+}
+
+QStringList Map::keys() const {
+    QStringList out;
+    out.reserve(size());
+    for (const auto& e : entries_) out << e.first;
+    return out;
+}
+
+const Value* Map::findPath(const QStringList& segments) const {
+    const Map* cur = this;
+    const Value* v = nullptr;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (!cur) return nullptr;
+        v = cur->find(segments[i]);
+        if (!v) return nullptr;
+        cur = v->isMap() ? &v->toMap() : nullptr;
+    }
+    return v;
+}
+
+const Value* Map::findPath(const QString& dottedPath) const {
+    if (!dottedPath.contains(QLatin1Char('.'))) return find(dottedPath);
+    return findPath(dottedPath.split(QLatin1Char('.')));
+}
+
+bool operator==(const Map& a, const Map& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).first != b.at(i).first || a.at(i).second != b.at(i).second) return false;
+    }
+    return true;
+}
+
+QVariantMap Map::toVariantMap() const {
+    QVariantMap out;
+    for (const auto& [k, v] : entries_) out.insert(k, v.toVariant());
+    return out;
+}
+
+Map Map::fromVariantMap(const QVariantMap& m) {
+    Map out;
+    for (auto it = m.begin(); it != m.end(); ++it) out.insert(it.key(), Value::fromVariant(it.value()));
+    return out;
+}
+
+// ---- field values -----------------------------------------------------------------------------
+
+namespace FieldValue {
+Value serverTimestamp() { return Value(Transform{Transform::Kind::ServerTimestamp, nullptr}); }
+Value increment(qint64 by) {
+    Transform t{Transform::Kind::Increment, nullptr};
+    t.incrementIsInt = true;
+    t.intAmount = by;
+    return Value(t);
+}
+Value increment(int by) { return increment(qint64(by)); }
+Value increment(double by) {
+    Transform t{Transform::Kind::Increment, nullptr};
+    t.incrementIsInt = false;
+    t.realAmount = by;
+    return Value(t);
+}
+Value arrayUnion(const Array& elements) {
+    return Value(Transform{Transform::Kind::ArrayUnion, std::make_shared<const Array>(elements)});
+}
+Value arrayRemove(const Array& elements) {
+    return Value(Transform{Transform::Kind::ArrayRemove, std::make_shared<const Array>(elements)});
+}
+Value deleteField() { return Value(Transform{Transform::Kind::Delete, nullptr}); }
+}  // namespace FieldValue
+
+}  // namespace docdb
