@@ -1,0 +1,40 @@
+#pragma once
+
+#include "docdb/types.h"
+
+#include <vector>
+
+// In-memory evaluation of a query over documents: the reference meaning of every query form.
+// The engine pushes what it can into SQLite and runs the rest through here; live listeners use
+// it to decide which documents a change touches.
+namespace docdb::eval {
+
+// Throws Error("invalid-argument") for a query the database refuses (for example an
+// inequality on two different fields, more than 30 elements in "in", a cursor with more
+// values than order fields, "not-in" combined with "!=").
+void validate(const QuerySpec& query);
+
+// Whether the document at documentPath belongs to the query's collection (or collection group).
+bool inCollection(const QuerySpec& query, const QString& documentPath);
+
+// One filter against one document (id is the document's last path segment).
+bool matchesFilter(const Filter& filter, const QString& documentPath, const Map& data);
+
+// All filters, plus the rule that a document lacking an ordered field is left out.
+bool matches(const QuerySpec& query, const QString& documentPath, const Map& data);
+
+// The order the results come in: explicit order-by fields, then the inequality field when not
+// already ordered, then the document id (in the direction of the last explicit order).
+std::vector<OrderBy> effectiveOrder(const QuerySpec& query);
+
+// Negative, zero or positive as a sorts before, with or after b under that order.
+int compareDocuments(const std::vector<OrderBy>& order, const DocumentSnapshot& a, const DocumentSnapshot& b);
+
+// Whether a document lies within the query's start and end cursors.
+bool withinCursors(const QuerySpec& query, const std::vector<OrderBy>& order, const DocumentSnapshot& doc);
+
+// Filters, sorts, applies cursors and the limit (or limit-to-last, which still returns the
+// documents in query order) to candidate documents, which may hold non-matching ones.
+std::vector<DocumentSnapshot> run(const QuerySpec& query, std::vector<DocumentSnapshot> candidates);
+
+}  // namespace docdb::eval

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// Every key of the local key-value store, in one table. A key followed by "_" takes a suffix
+// (a user, shop or enterprise id); use the helper functions for those.
+namespace LocalKeys {
+
+// Session
+inline const QString connected = QStringLiteral("connected");  // bool
+inline const QString user = QStringLiteral("user");            // JSON text of the user record
+inline const QString boutiques = QStringLiteral("boutiques");  // list of JSON texts
+inline const QString favoris = QStringLiteral("favoris");      // map
+inline const QString locale = QStringLiteral("locale");        // "fr_FR" (default) or "en_US"
+
+// Selling
+inline QString panier(const QString& userId) { return QStringLiteral("panier_") + userId; }
+inline QString editingCommande(const QString& userId) { return QStringLiteral("editing_commande_") + userId; }
+inline const QString caisse = QStringLiteral("caisse");
+inline const QString caisseDate = QStringLiteral("caisse_date");
+inline const QString caisseBoutiqueId = QStringLiteral("caisse_boutique_id");
+inline const QString caisseUser = QStringLiteral("caisse_user");
+inline const QString caisseInitial = QStringLiteral("caisse_initial");
+inline const QString caisseOpenedAt = QStringLiteral("caisse_opened_at");
+inline const QString lastCaisse = QStringLiteral("last_caisse");
+
+// Devices
+inline const QString printer = QStringLiteral("printer");
+inline const QString printerStations = QStringLiteral("printer_stations");
+inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");
+
+// Work state
+inline QString rolesPermissionsCache(const QString& entrepriseId) { return QStringLiteral("roles_permissions_cache_") + entrepriseId; }
+inline QString rolesPermissionsVersion(const QString& entrepriseId) { return QStringLiteral("roles_permissions_version_") + entrepriseId; }
+
+}  // namespace LocalKeys

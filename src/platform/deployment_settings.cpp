@@ -1,0 +1,71 @@
+#include "platform/deployment_settings.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+struct Row {
+    QString key;
+    const char* env;
+    QString fallback;
+};
+
+// The one table of deployment settings. A new setting gets a row here first.
+const QList<Row>& table() {
+    static const QList<Row> rows = {
+        {Setting::internetProbeUrl, "DORVIK_INTERNET_PROBE_URL", QString()},
+    };
+    return rows;
+}
+
+QHash<QString, QString>& values() {
+    static QHash<QString, QString> v;
+    return v;
+}
+bool& loaded() {
+    static bool l = false;
+    return l;
+}
+}  // namespace
+
+DeploymentSettings& DeploymentSettings::instance() {
+    static DeploymentSettings s;
+    if (!loaded()) s.load();
+    return s;
+}
+
+void DeploymentSettings::load(const QString& configFile) {
+    loaded() = true;
+    auto& v = values();
+    v.clear();
+    QString file = configFile;
+    if (file.isEmpty()) file = qEnvironmentVariable("DORVIK_CONFIG");
+    if (file.isEmpty())
+        file = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/dorvik.ini");
+    QSettings ini(file, QSettings::IniFormat);
+    for (const Row& r : table()) {
+        QString val = ini.value(r.key, r.fallback).toString();
+        const QByteArray envVal = qgetenv(r.env);
+        if (!envVal.isEmpty()) val = QString::fromUtf8(envVal);
+        v.insert(r.key, val);
+    }
+}
+
+void DeploymentSettings::set(const QString& key, const QString& value) {
+    loaded() = true;
+    values().insert(key, value);
+}
+
+QString DeploymentSettings::value(const QString& key) const { return values().value(key); }
+
+QStringList DeploymentSettings::list(const QString& key) const {
+    QStringList out;
+    for (const QString& s : value(key).split(QLatin1Char(','), Qt::SkipEmptyParts)) out << s.trimmed();
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Settings of the deployment (service addresses, accounts, keys): read from the config file
+// and the environment, never built in. Each setting has one row in the table in
+// deployment_settings.cpp: its config key, its environment variable and its default (empty
+// for anything that names a service or holds a credential).
+namespace platform {
+
+class DeploymentSettings {
+public:
+    static DeploymentSettings& instance();
+
+    // Loads the INI file (default: $DORVIK_CONFIG, else <app config dir>/dorvik.ini); the
+    // environment overrides the file. Safe to call again (tests).
+    void load(const QString& configFile = QString());
+    // Tests set values directly.
+    void set(const QString& key, const QString& value);
+
+    QString value(const QString& key) const;
+    QStringList list(const QString& key) const;  // comma-separated
+
+private:
+    DeploymentSettings() = default;
+};
+
+// Keys of the table.
+namespace Setting {
+inline const QString internetProbeUrl = QStringLiteral("network/internet_probe_url");
+}  // namespace Setting
+
+}  // namespace platform

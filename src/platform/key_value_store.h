@@ -1,0 +1,48 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QObject>
+#include <QString>
+
+namespace platform {
+
+// The device's local key-value store: one data file with a backup beside it in a folder.
+// Reads see every earlier write of the process at once; the file catches up shortly after
+// (flush() forces it). Values are texts, numbers, booleans, lists and maps (docdb::Value,
+// so maps keep their key order and integers stay integers).
+class KeyValueStore : public QObject {
+    Q_OBJECT
+public:
+    // The default container, opened by DorvikKeyValueStore::init at start-up.
+    static KeyValueStore& instance();
+
+    // Opens the container at folder, loading its data file (or its backup when the data file
+    // is missing). Throws std::runtime_error when the file exists but cannot be read.
+    void open(const QString& folder);
+    bool isOpen() const;
+    void close();  // tests only: forgets the in-memory data without touching the files
+
+    static QString dataFileName();
+    static QString backupFileName();
+
+    docdb::Value read(const QString& key) const;
+    void write(const QString& key, const docdb::Value& value);
+    void remove(const QString& key);
+    // Present and not null.
+    bool hasData(const QString& key) const;
+    QStringList keys() const;
+
+    // Writes pending changes to disk now (normally done shortly after each write).
+    void flush();
+
+signals:
+    void changed(const QString& key);
+
+private:
+    KeyValueStore();
+    struct Impl;
+    Impl* d;
+};
+
+}  // namespace platform
