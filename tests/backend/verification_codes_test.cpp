@@ -1,0 +1,62 @@
+#include "backend/verification_codes.h"
+
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+using backend::VerificationCodes;
+using Purpose = VerificationCodes::Purpose;
+using Result = VerificationCodes::CheckResult;
+
+class VerificationCodesTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::setClock(&clock); }
+    void TearDown() override { platform::setClock(nullptr); }
+    platform::FakeClock clock;
+    VerificationCodes codes;
+};
+
+TEST_F(VerificationCodesTest, RightCodeGivesOneTimeTokenBoundToNumberAndPurpose) {
+    const QString code = codes.issue("+224 620 00 00 01", Purpose::ResetPassword);
+    ASSERT_EQ(code.size(), VerificationCodes::kCodeDigits);
+    QString token;
+    EXPECT_EQ(codes.check("224620000001", code, &token), Result::Ok);
+    EXPECT_FALSE(token.isEmpty());
+    EXPECT_FALSE(codes.consumeToken(token, "+224620000001", Purpose::Register));
+    // A failed use spends the token too, so it cannot be probed.
+    EXPECT_FALSE(codes.consumeToken(token, "+224620000001", Purpose::ResetPassword));
+
+    const QString again = codes.issue("+224620000001", Purpose::ResetPassword);
+    ASSERT_EQ(codes.check("+224620000001", again, &token), Result::Ok);
+    EXPECT_FALSE(codes.consumeToken(token, "+224620000002", Purpose::ResetPassword));
+    ASSERT_EQ(codes.check("+224620000001", again, &token), Result::NoCode);  // a code is used once
+}
+
+TEST_F(VerificationCodesTest, TokenIsSpentByFirstUse) {
+    const QString code = codes.issue("+224620000001", Purpose::Register);
+    QString token;
+    ASSERT_EQ(codes.check("+224620000001", code, &token), Result::Ok);
+    EXPECT_TRUE(codes.consumeToken(token, "+224620000001", Purpose::Register));
+    EXPECT_FALSE(codes.consumeToken(token, "+224620000001", Purpose::Register));
+}
+
+TEST_F(VerificationCodesTest, CodesAndTokensExpire) {
+    QString code = codes.issue("+224620000001", Purpose::Register);
+    clock.advance(qint64(VerificationCodes::kCodeLifetimeSecs) * 1000);
+    EXPECT_EQ(codes.check("+224620000001", code, nullptr), Result::Expired);
+
+    code = codes.issue("+224620000001", Purpose::Register);
+    QString token;
+    ASSERT_EQ(codes.check("+224620000001", code, &token), Result::Ok);
+    clock.advance(qint64(VerificationCodes::kTokenLifetimeSecs) * 1000);
+    EXPECT_FALSE(codes.consumeToken(token, "+224620000001", Purpose::Register));
+}
+
+TEST_F(VerificationCodesTest, AttemptsAreLimited) {
+    const QString code = codes.issue("+224620000001", Purpose::Register);
+    const QString wrong = code == "000000" ? "111111" : "000000";
+    for (int i = 0; i < VerificationCodes::kMaxAttempts; ++i)
+        EXPECT_EQ(codes.check("+224620000001", wrong, nullptr), Result::Wrong);
+    // Even the right code is refused once the attempts are used up.
+    EXPECT_EQ(codes.check("+224620000001", code, nullptr), Result::NoCode);
+}
