@@ -29,6 +29,10 @@ private:
 // Keys of the table.
 namespace Setting {
 inline const QString internetProbeUrl = QStringLiteral("network/internet_probe_url");
+// Base address of the back end's HTTP API, ending in "/api/". Empty: the embedded back end.
+inline const QString apiBaseUrl = QStringLiteral("api/base_url");
+// Domain of the sign-in e-mails built from phone numbers.
+inline const QString signInEmailDomain = QStringLiteral("auth/signin_email_domain");
 }  // namespace Setting
 
 }  // namespace platform
