@@ -19,8 +19,7 @@ const QList<Row>& table() {
     static const QList<Row> rows = {
         {Setting::internetProbeUrl, "DORVIK_INTERNET_PROBE_URL", QString()},
         {Setting::apiBaseUrl, "DORVIK_API_BASE_URL", QString()},
-        // Names no real mail host: these addresses only key accounts and never receive mail.
-        {Setting::signInEmailDomain, "DORVIK_SIGNIN_EMAIL_DOMAIN", QStringLiteral("comptes.dorvik.local")},
+        {Setting::signInEmailDomain, "DORVIK_SIGNIN_EMAIL_DOMAIN", QString()},
     };
     return rows;
 }
