@@ -20,6 +20,7 @@ const QList<Row>& table() {
         {Setting::internetProbeUrl, "DORVIK_INTERNET_PROBE_URL", QString()},
         {Setting::apiBaseUrl, "DORVIK_API_BASE_URL", QString()},
         {Setting::signInEmailDomain, "DORVIK_SIGNIN_EMAIL_DOMAIN", QString()},
+        {Setting::docdbConsoleHost, "DORVIK_DOCDB_CONSOLE_HOST", QString()},
     };
     return rows;
 }

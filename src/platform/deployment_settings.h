@@ -33,6 +33,8 @@ inline const QString internetProbeUrl = QStringLiteral("network/internet_probe_u
 inline const QString apiBaseUrl = QStringLiteral("api/base_url");
 // Domain of the sign-in e-mails built from phone numbers.
 inline const QString signInEmailDomain = QStringLiteral("auth/signin_email_domain");
+// Host name of the cloud database's console, whose links create missing indexes.
+inline const QString docdbConsoleHost = QStringLiteral("docdb/console_host");
 }  // namespace Setting
 
 }  // namespace platform
