@@ -1,5 +1,8 @@
 #include "foundation/app_translations.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +67,60 @@ TEST_F(AppTranslationsTest, TrParams_FillsTheTranslatedText) {
     AppTranslations::setLocale("en_US");
     EXPECT_EQ(trParams("offline_write_failed", {{"context", "vente"}}),
               "A stock write failed (vente). Check the pending queue when back online.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTranslationsTest, OneTableKeys_FallBackAsDocumented) {
+    AppTranslations::setLocale("en_US");
+    EXPECT_EQ(AppTranslations::tr("storefront_checkout_next"), "Suivant");
+    EXPECT_EQ(AppTranslations::tr("barcode"), "Code-barres");
+    EXPECT_EQ(AppTranslations::tr("confirm_reception_client"), "Confirm receipt by the customer");
+    AppTranslations::setLocale("fr_FR");
+    EXPECT_EQ(AppTranslations::tr("confirm_reception_client"), "confirm_reception_client");
+}
+
+TEST_F(AppTranslationsTest, Copyright_FrenchTakesTheYear_EnglishHoldsItsOwn) {
+    const TrParams year{{"year", "2031"}};
+    EXPECT_EQ(trParams("copyright", year), "© 2031 Dorvik. Tous droits réservés.");
+    AppTranslations::setLocale("en_US");
+    EXPECT_EQ(trParams("copyright", year), "© 2024 Dorvik. All rights reserved.");
+}
+
+TEST_F(AppTranslationsTest, Texts_KeepTheirSignsAndPlaceholders) {
+    struct Case { QString locale, key, expected; };
+    const std::vector<Case> cases = {
+        {"fr_FR", "confirm_delete_barcode",
+         "Êtes-vous sûr de vouloir supprimer le code-barre \"{barcode}\" ?"},
+        {"fr_FR", "product_ai_delete_job_confirm", "Supprimer le traitement « @name » ?"},
+        {"en_US", "notifications_new_order_body", "@client — @amount (@source)"},
+        {"fr_FR", "permission_group_sales_cash", "Ventes & Caisse"},
+        {"en_US", "permission_gererTicketsCuisine", "Manage kitchen tickets (advance / dismiss)"},
+        {"fr_FR", "role_GestionnaireStock", "Gestionnaire de stock"},
+        {"fr_FR", "delete", "SUPPRIMER"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppTranslations::trIn(c.locale, c.key), c.expected) << qPrintable(c.key);
+}
+
+TEST_F(AppTranslationsTest, Tables_HoldTheSameKeysButTheDocumentedOnes) {
+    const QSet<QString> frOnly = {"barcode", "enable_gym_management",
+        "storefront_checkout_step_fulfillment", "storefront_checkout_step_contact",
+        "storefront_checkout_step_delivery", "storefront_checkout_step_payment",
+        "storefront_checkout_step_waiting", "storefront_checkout_step_counter",
+        "storefront_checkout_next", "storefront_checkout_back", "storefront_checkout_pay_now"};
+    const QSet<QString> enOnly = {"confirm_reception_client"};
+    QSet<QString> fr, en;
+    for (const auto& [k, v] : AppTranslations::keys("fr_FR")) fr.insert(k);
+    for (const auto& [k, v] : AppTranslations::keys("en_US")) en.insert(k);
+    EXPECT_EQ(fr.size(), AppTranslations::keys("fr_FR").size()) << "duplicate key in fr_FR";
+    EXPECT_EQ(en.size(), AppTranslations::keys("en_US").size()) << "duplicate key in en_US";
+    EXPECT_EQ(QSet<QString>(fr).subtract(en), frOnly);
+    EXPECT_EQ(QSet<QString>(en).subtract(fr), enOnly);
+    static const QRegularExpression ascii("^[A-Za-z0-9_]+$");
+    for (const QString& k : fr) EXPECT_TRUE(ascii.match(k).hasMatch()) << qPrintable(k);
 }
 
 }  // namespace
