@@ -18,6 +18,12 @@ struct Row {
 const QList<Row>& table() {
     static const QList<Row> rows = {
         {Setting::internetProbeUrl, "DORVIK_INTERNET_PROBE_URL", QString()},
+        {Setting::ipCountryService1, "DORVIK_IP_COUNTRY_SERVICE_1", QString()},
+        {Setting::ipCountryService2, "DORVIK_IP_COUNTRY_SERVICE_2", QString()},
+        {Setting::ipCountryService3, "DORVIK_IP_COUNTRY_SERVICE_3", QString()},
+        {Setting::ipCountryService4, "DORVIK_IP_COUNTRY_SERVICE_4", QString()},
+        {Setting::ipCountryService5, "DORVIK_IP_COUNTRY_SERVICE_5", QString()},
+        {Setting::ipCountryService6, "DORVIK_IP_COUNTRY_SERVICE_6", QString()},
         {Setting::apiBaseUrl, "DORVIK_API_BASE_URL", QString()},
         {Setting::signInEmailDomain, "DORVIK_SIGNIN_EMAIL_DOMAIN", QString()},
         {Setting::docdbConsoleHost, "DORVIK_DOCDB_CONSOLE_HOST", QString()},

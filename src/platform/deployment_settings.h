@@ -35,6 +35,15 @@ inline const QString apiBaseUrl = QStringLiteral("api/base_url");
 inline const QString signInEmailDomain = QStringLiteral("auth/signin_email_domain");
 // Host name of the cloud database's console, whose links create missing indexes.
 inline const QString docdbConsoleHost = QStringLiteral("docdb/console_host");
+// Base addresses of the six IP-to-country services, in the order the detection starts them.
+inline const QString ipCountryService1 = QStringLiteral("network/ip_country_service_1");
+inline const QString ipCountryService2 = QStringLiteral("network/ip_country_service_2");
+inline const QString ipCountryService3 = QStringLiteral("network/ip_country_service_3");
+inline const QString ipCountryService4 = QStringLiteral("network/ip_country_service_4");
+inline const QString ipCountryService5 = QStringLiteral("network/ip_country_service_5");
+inline const QString ipCountryService6 = QStringLiteral("network/ip_country_service_6");
+inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
+                                              ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting
 
 }  // namespace platform
