@@ -1,0 +1,260 @@
+#include "docdb/query_eval.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace docdb::eval {
+
+namespace {
+
+constexpr int kMaxDisjunction = 30;
+
+bool isInequality(Filter::Op op) {
+    switch (op) {
+    case Filter::Op::Ne:
+    case Filter::Op::Lt:
+    case Filter::Op::Le:
+    case Filter::Op::Gt:
+    case Filter::Op::Ge:
+    case Filter::Op::NotIn: return true;
+    default: return false;
+    }
+}
+
+bool takesArray(Filter::Op op) {
+    return op == Filter::Op::ArrayContainsAny || op == Filter::Op::In || op == Filter::Op::NotIn;
+}
+
+[[noreturn]] void refuse(const QString& message) { throw Error(Code::InvalidArgument, message); }
+
+QString lastSegment(const QString& path) { return path.section(QLatin1Char('/'), -1); }
+
+QString parentCollection(const QString& documentPath) {
+    const qsizetype slash = documentPath.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : documentPath.left(slash);
+}
+
+// The document id as seen by an operand: a reference or a text holding a slash names the full
+// path (what a collection-group query needs); a bare text names the last segment.
+Value nameFor(const QString& documentPath, const Value& operand) {
+    if (operand.isReference()) return Value::reference(documentPath);
+    if (operand.isString() && operand.toString().contains(QLatin1Char('/'))) return Value(documentPath);
+    return Value(lastSegment(documentPath));
+}
+
+// The document's value for a field, or nothing when it lacks it.
+const Value* fieldOf(const QString& field, const Map& data) { return data.findPath(field); }
+
+bool isNaN(const Value& v) { return v.isDouble() && std::isnan(v.toDouble()); }
+
+// Equality as filters see it: by the one total order, so 0 equals 0.0 and NaN equals NaN.
+bool equalForFilter(const Value& a, const Value& b) { return compare(a, b) == 0; }
+
+bool anyEqual(const Value& v, const Array& candidates) {
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const Value& c) { return equalForFilter(v, c); });
+}
+
+// A range only compares values of the same kind; null and NaN have no order to range over.
+bool rangeHolds(Filter::Op op, const Value& v, const Value& bound) {
+    if (typeOrder(v.type()) != typeOrder(bound.type())) return false;
+    if (v.isNull() || isNaN(v) || isNaN(bound)) return false;
+    const int c = compare(v, bound);
+    switch (op) {
+    case Filter::Op::Lt: return c < 0;
+    case Filter::Op::Le: return c <= 0;
+    case Filter::Op::Gt: return c > 0;
+    case Filter::Op::Ge: return c >= 0;
+    default: return false;
+    }
+}
+
+bool matchesName(const Filter& f, const QString& path) {
+    switch (f.op) {
+    case Filter::Op::Eq: return equalForFilter(nameFor(path, f.value), f.value);
+    case Filter::Op::Ne: return !equalForFilter(nameFor(path, f.value), f.value);
+    case Filter::Op::Lt:
+    case Filter::Op::Le:
+    case Filter::Op::Gt:
+    case Filter::Op::Ge: return rangeHolds(f.op, nameFor(path, f.value), f.value);
+    case Filter::Op::In:
+    case Filter::Op::NotIn: {
+        bool found = false;
+        for (const Value& c : f.value.toArray())
+            if (equalForFilter(nameFor(path, c), c)) found = true;
+        return f.op == Filter::Op::In ? found : !found;
+    }
+    case Filter::Op::ArrayContains:
+    case Filter::Op::ArrayContainsAny: return false;  // an id is never an array
+    }
+    return false;
+}
+
+// The value a document contributes to one order field; null when it lacks the field.
+Value orderValue(const QString& field, const DocumentSnapshot& doc) {
+    if (field == kDocumentIdField) return Value(doc.path());
+    const Value* v = fieldOf(field, doc.data());
+    return v ? *v : Value();
+}
+
+int compareUtf8(const QString& a, const QString& b) {
+    const int c = a.toUtf8().compare(b.toUtf8());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Negative, zero or positive as the document's order tuple sorts before, with or after the
+// cursor's values, over the cursor's prefix only.
+int compareToCursor(const std::vector<OrderBy>& order, const DocumentSnapshot& doc, const Cursor& cursor) {
+    const size_t n = std::min(order.size(), cursor.values.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Value& bound = cursor.values[i];
+        const Value mine = order[i].field == kDocumentIdField ? nameFor(doc.path(), bound)
+                                                              : orderValue(order[i].field, doc);
+        int c = compare(mine, bound);
+        if (order[i].descending) c = -c;
+        if (c) return c;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void validate(const QuerySpec& query) {
+    QString inequalityField;
+    int arrayContains = 0;
+    bool hasNe = false, hasNotIn = false, hasIn = false;
+    for (const Filter& f : query.filters) {
+        if (takesArray(f.op)) {
+            if (!f.value.isArray()) refuse(QStringLiteral("'%1' needs an array of values").arg(f.field));
+            if (f.value.toArray().size() > size_t(kMaxDisjunction))
+                refuse(QStringLiteral("'%1' allows at most %2 values").arg(f.field).arg(kMaxDisjunction));
+        }
+        if (isInequality(f.op)) {
+            if (!inequalityField.isNull() && inequalityField != f.field)
+                refuse(QStringLiteral("inequality filters on both '%1' and '%2'").arg(inequalityField, f.field));
+            inequalityField = f.field;
+        }
+        if (f.op == Filter::Op::ArrayContains || f.op == Filter::Op::ArrayContainsAny) ++arrayContains;
+        hasNe = hasNe || f.op == Filter::Op::Ne;
+        hasNotIn = hasNotIn || f.op == Filter::Op::NotIn;
+        hasIn = hasIn || f.op == Filter::Op::In;
+    }
+    if (hasNe && hasNotIn) refuse(QStringLiteral("'not-in' cannot be combined with '!='"));
+    if (hasIn && hasNotIn) refuse(QStringLiteral("'not-in' cannot be combined with 'in'"));
+    if (arrayContains > 1) refuse(QStringLiteral("at most one 'array-contains' or 'array-contains-any' filter"));
+    if (!inequalityField.isNull() && !query.orderBy.empty() && query.orderBy.front().field != inequalityField)
+        refuse(QStringLiteral("the first order-by must be the inequality field '%1'").arg(inequalityField));
+    if (query.limit && *query.limit < 0) refuse(QStringLiteral("a limit cannot be negative"));
+    if (query.limitToLast && query.orderBy.empty())
+        refuse(QStringLiteral("limit-to-last needs at least one order-by"));
+    const size_t orderSize = effectiveOrder(query).size();
+    for (const auto* cursor : {&query.startAt, &query.endAt}) {
+        if (*cursor && (*cursor)->values.size() > orderSize)
+            refuse(QStringLiteral("a cursor holds more values than the query has order fields"));
+    }
+}
+
+bool inCollection(const QuerySpec& query, const QString& documentPath) {
+    const QString parent = parentCollection(documentPath);
+    if (query.collectionGroup) return !parent.isEmpty() && lastSegment(parent) == query.collectionPath;
+    return parent == query.collectionPath;
+}
+
+bool matchesFilter(const Filter& f, const QString& documentPath, const Map& data) {
+    if (f.field == kDocumentIdField) return matchesName(f, documentPath);
+    const Value* v = fieldOf(f.field, data);
+    if (!v) return false;  // no operator matches a missing field
+    switch (f.op) {
+    case Filter::Op::Eq: return equalForFilter(*v, f.value);
+    case Filter::Op::Ne: return !v->isNull() && !equalForFilter(*v, f.value);
+    case Filter::Op::Lt:
+    case Filter::Op::Le:
+    case Filter::Op::Gt:
+    case Filter::Op::Ge: return rangeHolds(f.op, *v, f.value);
+    case Filter::Op::ArrayContains: return v->isArray() && anyEqual(f.value, v->toArray());
+    case Filter::Op::ArrayContainsAny: {
+        if (!v->isArray()) return false;
+        for (const Value& wanted : f.value.toArray())
+            if (anyEqual(wanted, v->toArray())) return true;
+        return false;
+    }
+    case Filter::Op::In: return anyEqual(*v, f.value.toArray());
+    case Filter::Op::NotIn: return !v->isNull() && !anyEqual(*v, f.value.toArray());
+    }
+    return false;
+}
+
+bool matches(const QuerySpec& query, const QString& documentPath, const Map& data) {
+    for (const Filter& f : query.filters)
+        if (!matchesFilter(f, documentPath, data)) return false;
+    for (const OrderBy& o : query.orderBy)
+        if (o.field != kDocumentIdField && !fieldOf(o.field, data)) return false;
+    return true;
+}
+
+std::vector<OrderBy> effectiveOrder(const QuerySpec& query) {
+    std::vector<OrderBy> order = query.orderBy;
+    auto ordered = [&](const QString& field) {
+        return std::any_of(order.begin(), order.end(), [&](const OrderBy& o) { return o.field == field; });
+    };
+    for (const Filter& f : query.filters) {
+        if (isInequality(f.op) && !ordered(f.field)) {
+            order.push_back(OrderBy{f.field, false});
+            break;  // validate() allows one inequality field
+        }
+    }
+    if (!ordered(kDocumentIdField)) {
+        const bool descending = query.orderBy.empty() ? false : query.orderBy.back().descending;
+        order.push_back(OrderBy{kDocumentIdField, descending});
+    }
+    return order;
+}
+
+int compareDocuments(const std::vector<OrderBy>& order, const DocumentSnapshot& a, const DocumentSnapshot& b) {
+    for (const OrderBy& o : order) {
+        // Ids compare by the full path, byte-wise, which within one collection is the id order.
+        int c = o.field == kDocumentIdField ? compareUtf8(a.path(), b.path())
+                                            : compare(orderValue(o.field, a), orderValue(o.field, b));
+        if (o.descending) c = -c;
+        if (c) return c;
+    }
+    return 0;
+}
+
+bool withinCursors(const QuerySpec& query, const std::vector<OrderBy>& order, const DocumentSnapshot& doc) {
+    // A cursor without values bounds nothing.
+    if (query.startAt && !query.startAt->values.empty()) {
+        const int c = compareToCursor(order, doc, *query.startAt);
+        if (query.startAt->inclusive ? c < 0 : c <= 0) return false;
+    }
+    if (query.endAt && !query.endAt->values.empty()) {
+        const int c = compareToCursor(order, doc, *query.endAt);
+        if (query.endAt->inclusive ? c > 0 : c >= 0) return false;
+    }
+    return true;
+}
+
+std::vector<DocumentSnapshot> run(const QuerySpec& query, std::vector<DocumentSnapshot> candidates) {
+    const std::vector<OrderBy> order = effectiveOrder(query);
+    std::vector<DocumentSnapshot> out;
+    out.reserve(candidates.size());
+    for (auto& doc : candidates) {
+        if (!doc.exists() || !inCollection(query, doc.path()) || !matches(query, doc.path(), doc.data()))
+            continue;
+        if (!withinCursors(query, order, doc)) continue;
+        out.push_back(std::move(doc));
+    }
+    std::stable_sort(out.begin(), out.end(), [&](const DocumentSnapshot& a, const DocumentSnapshot& b) {
+        return compareDocuments(order, a, b) < 0;
+    });
+    if (query.limit) {
+        const size_t n = size_t(std::max<qint64>(0, *query.limit));
+        if (out.size() > n) {
+            if (query.limitToLast) out.erase(out.begin(), out.end() - qsizetype(n));
+            else out.resize(n);
+        }
+    }
+    return out;
+}
+
+}  // namespace docdb::eval
