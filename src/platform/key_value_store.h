@@ -16,11 +16,13 @@ class KeyValueStore : public QObject {
 public:
     // The default container, opened by DorvikKeyValueStore::init at start-up.
     static KeyValueStore& instance();
+    ~KeyValueStore() override;
 
     // Opens the container at folder, loading its data file (or its backup when the data file
     // is missing). Throws std::runtime_error when the file exists but cannot be read.
     void open(const QString& folder);
     bool isOpen() const;
+    QString folder() const;
     void close();  // tests only: forgets the in-memory data without touching the files
 
     static QString dataFileName();
@@ -33,7 +35,8 @@ public:
     bool hasData(const QString& key) const;
     QStringList keys() const;
 
-    // Writes pending changes to disk now (normally done shortly after each write).
+    // Writes pending changes to disk now (normally done shortly after each write). Before
+    // open() writes are kept in memory only.
     void flush();
 
 signals:
@@ -41,6 +44,7 @@ signals:
 
 private:
     KeyValueStore();
+    void scheduleFlush();
     struct Impl;
     Impl* d;
 };

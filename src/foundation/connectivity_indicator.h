@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/write_guard_service.h"
+
+#include <QString>
+
+#include <optional>
+
+// What the connectivity indicator shows, decided without a widget.
+enum class WifiIconKind { wifi, wifiOff };
+
+struct ConnectivityIndicatorLook {
+    static constexpr quint32 kFailedColor = 0xFFFECACA;  // light red
+    static constexpr quint32 kNormalColor = 0xFFFFFFFF;
+
+    WifiIconKind icon = WifiIconKind::wifi;
+    quint32 color = kNormalColor;  // ARGB
+    QString textKey;               // "wifi_online", "offline_sync_pending", "offline_write_failed"
+    QString context;               // the failed write's label, for "offline_write_failed"
+
+    bool failed() const { return textKey == QLatin1String("offline_write_failed"); }
+    // The tooltip and toast text in the current locale.
+    QString text() const;
+    friend bool operator==(const ConnectivityIndicatorLook&, const ConnectivityIndicatorLook&) = default;
+};
+
+// The first matching row wins: a failed write (present, non-empty), then offline, then the rest.
+ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state,
+                                                    const std::optional<QString>& lastWriteError);
+// The look of WriteGuardService::I() now.
+ConnectivityIndicatorLook currentConnectivityIndicatorLook();

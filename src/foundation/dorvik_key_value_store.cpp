@@ -1,0 +1,75 @@
+#include "foundation/dorvik_key_value_store.h"
+
+#include "platform/key_value_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcLocalStore, "dorvik.localstore")
+
+namespace {
+struct StoreState {
+    bool initialized = false;
+    int opens = 0;
+    QString overrideFolder;
+};
+StoreState& state() {
+    static StoreState s;
+    return s;
+}
+}  // namespace
+
+bool DorvikKeyValueStore::isInitialized() { return state().initialized; }
+int DorvikKeyValueStore::openCount() { return state().opens; }
+
+void DorvikKeyValueStore::setStorageDirectoryOverride(const QString& folder) { state().overrideFolder = folder; }
+
+void DorvikKeyValueStore::resetForTests() {
+    state().initialized = false;
+    state().opens = 0;
+    platform::KeyValueStore::instance().close();
+}
+
+QCoro::Task<QString> DorvikKeyValueStore::storageDirectoryPath() {
+    if (!state().overrideFolder.isEmpty()) co_return state().overrideFolder;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    co_return QDir(docs).filePath(kSubfolder);
+}
+
+QCoro::Task<void> DorvikKeyValueStore::deleteStorageFiles(QString folder) {
+    const QStringList names{platform::KeyValueStore::dataFileName(), platform::KeyValueStore::backupFileName()};
+    for (const QString& name : names) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (QFile::exists(path) && !QFile::remove(path))
+            qCWarning(lcLocalStore) << "could not delete" << path;
+    }
+    co_return;
+}
+
+QCoro::Task<void> DorvikKeyValueStore::init() {
+    if (state().initialized) co_return;
+    // The platform folders need the application object.
+    if (!QCoreApplication::instance()) throw std::runtime_error("DorvikKeyValueStore::init needs a QCoreApplication");
+    const QString folder = co_await storageDirectoryPath();
+    if (!QDir().mkpath(folder)) throw std::runtime_error("Cannot create the local store folder " + folder.toStdString());
+
+    auto& store = platform::KeyValueStore::instance();
+    bool opened = false;
+    try {
+        store.open(folder);
+        opened = true;
+    } catch (const std::exception& e) {
+        qCWarning(lcLocalStore) << "local store unreadable, starting empty:" << e.what();
+    }
+    if (!opened) {
+        co_await deleteStorageFiles(folder);
+        store.open(folder);  // a second failure goes to the caller
+    }
+    ++state().opens;
+    state().initialized = true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+// Opens the device's local key-value store (platform::KeyValueStore::instance()) once at
+// start-up, in the application's documents folder, and repairs it when its file cannot be
+// read: both files are deleted and the store starts empty (the device then behaves as a fresh
+// installation). Afterwards everyone uses platform::KeyValueStore::instance() directly.
+class DorvikKeyValueStore {
+public:
+    // Opens the store once per process; later calls return at once. Throws when the store
+    // still cannot be opened after the repair.
+    static QCoro::Task<void> init();
+    static bool isInitialized();
+
+    // The documents folder the platform reports, plus the application's own subfolder.
+    static QCoro::Task<QString> storageDirectoryPath();
+    // Deletes the data file, then the backup file, in folder; a failed deletion is ignored.
+    static QCoro::Task<void> deleteStorageFiles(QString folder);
+
+    static inline const QString kSubfolder = QStringLiteral("Dorvik");
+
+    // Tests: store in this folder instead (empty restores the platform folder).
+    static void setStorageDirectoryOverride(const QString& folder);
+    // Tests: forget the initialised flag and close the store (files are left alone).
+    static void resetForTests();
+    // How many times init() opened the store in this process.
+    static int openCount();
+};

@@ -1,0 +1,185 @@
+#include "foundation/offline_safe.h"
+
+#include "foundation/bounded_wait.h"
+#include "foundation/write_guard_service.h"
+
+namespace {
+
+// A refused single write reaches the indicator; without a label the error's text is shown.
+void reportLateRefusal(std::exception_ptr error) {
+    if (error) WriteGuardService::I().reportWriteError(QString(), error);
+}
+
+[[noreturn]] void rethrow(const std::exception_ptr& error) { std::rethrow_exception(error); }
+
+// The local view: a live listener's first snapshot, or TimeoutError after 800 ms.
+template <typename Snapshot, typename Listen>
+QCoro::Task<Snapshot> firstSnapshot(Listen listen, QString what) {
+    auto outcome = BoundedOutcome::create();
+    auto first = std::make_shared<std::optional<Snapshot>>();
+    docdb::ListenerRegistration reg = listen(
+        [outcome, first](const Snapshot& s) {
+            if (outcome->settled()) return;
+            *first = s;
+            outcome->succeed();
+        },
+        [outcome](const docdb::Error& e) { outcome->fail(std::make_exception_ptr(e)); });
+    const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kLocalViewWaitMs);
+    reg.remove();
+    if (!inTime) throw TimeoutError(QStringLiteral("No local snapshot of %1 within %2 ms").arg(what).arg(offline_safe::kLocalViewWaitMs));
+    if (outcome->error()) rethrow(outcome->error());
+    co_return std::move(**first);
+}
+
+QCoro::Task<docdb::QuerySnapshot> localView(docdb::Query q) {
+    co_return co_await firstSnapshot<docdb::QuerySnapshot>(
+        [q](docdb::QueryCallback next, docdb::ErrorCallback err) {
+            return q.addSnapshotListener(std::move(next), std::move(err));
+        },
+        q.spec().collectionPath);
+}
+
+QCoro::Task<docdb::DocumentSnapshot> localView(docdb::DocumentReference ref) {
+    co_return co_await firstSnapshot<docdb::DocumentSnapshot>(
+        [ref](docdb::DocumentCallback next, docdb::ErrorCallback err) {
+            return ref.addSnapshotListener(std::move(next), std::move(err));
+        },
+        ref.path());
+}
+
+bool isPermissionDenied(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const docdb::Error& e) {
+        return e.code() == QLatin1String(docdb::Code::PermissionDenied);
+    } catch (...) {
+        return false;
+    }
+}
+
+// Cache read, then the local view after a cache miss; any other error goes to the caller.
+template <typename Target>
+auto readCacheThenLocalView(Target target) -> decltype(target.get(docdb::Source::Cache)) {
+    std::exception_ptr error;
+    try {
+        co_return co_await target.get(docdb::Source::Cache);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!isFirestoreCacheMiss(error)) rethrow(error);
+    co_return co_await localView(target);
+}
+
+template <typename Target>
+auto readOfflineSafe(Target target, bool permissionDeniedFallsBack) -> decltype(target.get(docdb::Source::Cache)) {
+    if (WriteGuardService::I().isOffline()) co_return co_await readCacheThenLocalView(target);
+    std::exception_ptr error;
+    try {
+        co_return co_await target.get(docdb::Source::Default);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!permissionDeniedFallsBack && isPermissionDenied(error)) rethrow(error);
+    co_return co_await readCacheThenLocalView(target);
+}
+
+}  // namespace
+
+void runInBackground(QCoro::Task<void> task, std::function<void(std::exception_ptr)> onError) {
+    auto outcome = BoundedOutcome::create();
+    outcome->onLateOutcome = [onError = std::move(onError)](std::exception_ptr e) {
+        if (e && onError) onError(e);
+    };
+    outcome->detach();
+    BoundedOutcome::watch(outcome, std::move(task));
+}
+
+void guardedSet(const docdb::DocumentReference& ref, const docdb::Map& data, std::optional<docdb::SetOptions> options) {
+    runInBackground(ref.set(data, options.value_or(docdb::SetOptions{})), reportLateRefusal);
+}
+
+void guardedUpdate(const docdb::DocumentReference& ref, const docdb::Map& patch) {
+    runInBackground(ref.update(patch), reportLateRefusal);
+}
+
+void guardedDelete(const docdb::DocumentReference& ref) { runInBackground(ref.remove(), reportLateRefusal); }
+
+docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection, const docdb::Map& data) {
+    docdb::DocumentReference ref = collection.doc();
+    runInBackground(ref.set(data), reportLateRefusal);
+    return ref;
+}
+
+QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label) {
+    auto outcome = BoundedOutcome::create();
+    outcome->onLateOutcome = [label](std::exception_ptr e) {
+        if (e) WriteGuardService::I().reportWriteError(label, e);
+    };
+    std::exception_ptr startError;
+    try {
+        BoundedOutcome::watch(outcome, batch.commit());
+    } catch (...) {
+        startError = std::current_exception();
+    }
+    if (startError) outcome->fail(startError);
+    const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs);
+    if (!inTime) co_return true;  // applied to the local cache; goes to the server when it can
+    if (outcome->error()) {
+        WriteGuardService::I().reportWriteError(label, outcome->error());
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch) {
+    co_return co_await commitBatchOfflineSafe(std::move(batch), QString());
+}
+
+QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(docdb::Query query) {
+    co_return co_await readOfflineSafe(std::move(query), false);
+}
+
+QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference ref) {
+    co_return co_await readOfflineSafe(std::move(ref), true);
+}
+
+bool isFirestoreCacheMiss(const std::exception& error) {
+    if (dynamic_cast<const TimeoutError*>(&error)) return true;
+    QString text = QString::fromUtf8(error.what());
+    if (auto* e = dynamic_cast<const docdb::Error*>(&error)) {
+        if (e->code() == QLatin1String(docdb::Code::Unavailable) || e->code() == QLatin1String(docdb::Code::DeadlineExceeded))
+            return true;
+        text = e->toString();
+    }
+    return text.contains(QLatin1String("Failed to get document from cache")) ||
+           text.contains(QLatin1String("Failed to get documents from cache"));
+}
+
+bool isFirestoreCacheMiss(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return isFirestoreCacheMiss(e);
+    } catch (...) {
+        return false;
+    }
+}
+
+docdb::Source firestoreReadOptions() {
+    return WriteGuardService::I().isOnline() ? docdb::Source::Default : docdb::Source::Cache;
+}
+
+bool canUseFirestoreAggregates() { return WriteGuardService::I().isOnline(); }
+bool canUseFirestoreSumAggregates() { return false; }
+
+QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
+    docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport) {
+    if (requireSumSupport && !canUseFirestoreSumAggregates()) co_return std::nullopt;
+    if (!canUseFirestoreAggregates()) co_return std::nullopt;
+    try {
+        co_return co_await query.aggregate(std::move(fields));
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}

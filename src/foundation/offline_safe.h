@@ -1,0 +1,69 @@
+#pragma once
+
+#include "docdb/database.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// The write path and the tolerant read path every screen goes through. Writes never wait on
+// the network: the database client applies them to its local cache at once and sends them
+// when it can. Reads fall back from the server to the cache and, when the cache has never seen
+// the data, to the first snapshot of a live listener.
+
+// Failed on its time limit (a bounded wait or the local view's first snapshot).
+class TimeoutError : public std::runtime_error {
+public:
+    explicit TimeoutError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+namespace offline_safe {
+inline constexpr int kBatchWaitMs = 1200;
+inline constexpr int kLocalViewWaitMs = 800;
+}  // namespace offline_safe
+
+// Starts task and lets it run on by itself; its outcome is never raised. onError, when given,
+// is told about a failure (on the event loop, whenever it comes).
+void runInBackground(QCoro::Task<void> task, std::function<void(std::exception_ptr)> onError = {});
+
+// Single-document writes: handed to the database client in call order, returning at once. A
+// later refusal by the server is never raised to the caller but is reported to the
+// connectivity guard, so the indicator shows it instead of the write passing for saved.
+void guardedSet(const docdb::DocumentReference& ref, const docdb::Map& data,
+                std::optional<docdb::SetOptions> options = {});
+void guardedUpdate(const docdb::DocumentReference& ref, const docdb::Map& patch);
+void guardedDelete(const docdb::DocumentReference& ref);
+// The new reference has an id made by the client; the set runs on in the background.
+docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection, const docdb::Map& data);
+
+// Yes when the batch committed within 1,200 ms or is still pending then (a later failure is
+// reported to the guard with label, else its text); no when it failed within that time
+// (also reported).
+QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label = {});
+QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch);
+
+// Offline: the cache; otherwise the server, then the cache. A query refused for permission on
+// the server raises that error; a document read falls back to the cache for every failure.
+// After a cache miss: the local view's first snapshot, or TimeoutError after 800 ms.
+QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(docdb::Query query);
+QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference ref);
+
+// A time-out (TimeoutError or "deadline-exceeded"), an "unavailable" database error, or an
+// error whose text says the cache could not serve the document(s).
+bool isFirestoreCacheMiss(const std::exception& error);
+bool isFirestoreCacheMiss(const std::exception_ptr& error);
+
+// Server and cache (Source::Default) while the guard is online, else cache only.
+docdb::Source firestoreReadOptions();
+
+bool canUseFirestoreAggregates();     // only while the guard is online
+bool canUseFirestoreSumAggregates();  // never: callers add up loaded records themselves
+
+// Absent when sums are asked, when the guard is not online, or when the server fails; callers
+// then compute the figure from a normal read.
+QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
+    docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport = false);

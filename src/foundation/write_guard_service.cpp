@@ -1,0 +1,111 @@
+#include "foundation/write_guard_service.h"
+
+#include "docdb/types.h"
+#include "platform/clock.h"
+
+#include <QPointer>
+
+WriteGuardService& WriteGuardService::I() {
+    // Permanent: lives until the process ends, so a reader may ask it before init().
+    static WriteGuardService* service = new WriteGuardService;
+    return *service;
+}
+
+WriteGuardService::~WriteGuardService() {
+    QObject::disconnect(subscription_);
+    confirmTimer_.reset();
+}
+
+QCoro::Task<WriteGuardService*> WriteGuardService::init(std::shared_ptr<platform::Reachability> reachability) {
+    if (!reachability) reachability = std::make_shared<platform::NetworkReachability>();
+    QObject::disconnect(subscription_);
+    reachability_ = reachability;
+    const qint64 startGeneration = generation_;
+
+    const bool reachable = co_await reachability->isInternetReachable();
+    // A reset (tests) or a second init while asking makes this answer stale.
+    if (reachability_ == reachability && generation_ == startGeneration) {
+        if (reachable) setState(WriteConnectivityState::online);
+        else scheduleConfirmation();
+    }
+    if (reachability_ == reachability) {
+        subscription_ = connect(reachability.get(), &platform::Reachability::statusChanged, this,
+                                &WriteGuardService::onStatus);
+    }
+    co_return this;
+}
+
+void WriteGuardService::onStatus(platform::Reachability::Status status) {
+    if (status == platform::Reachability::Status::connected) {
+        ++generation_;
+        confirmTimer_.reset();
+        setState(WriteConnectivityState::online);
+    } else {
+        scheduleConfirmation();
+    }
+}
+
+void WriteGuardService::scheduleConfirmation() {
+    const qint64 g = ++generation_;
+    confirmTimer_.reset();
+    auto reachability = reachability_;
+    confirmTimer_ = platform::clock().singleShot(kConfirmDelayMs, [this, reachability, g] {
+        confirm(this, reachability, g);  // detached; its answer applies only while g is current
+    });
+}
+
+QCoro::Task<void> WriteGuardService::confirm(WriteGuardService* self, std::shared_ptr<platform::Reachability> r,
+                                             qint64 g) {
+    if (!r) co_return;
+    const bool reachable = co_await r->isInternetReachable();
+    if (self->generation_ != g) co_return;
+    self->setState(reachable ? WriteConnectivityState::online : WriteConnectivityState::offline);
+}
+
+void WriteGuardService::setState(WriteConnectivityState s) {
+    if (state_ == s) return;
+    state_ = s;
+    emit stateChanged(s);
+}
+
+QString WriteGuardService::errorText(const std::exception& error) {
+    if (auto* e = dynamic_cast<const docdb::Error*>(&error)) return e->toString();
+    return QString::fromUtf8(error.what());
+}
+
+QString WriteGuardService::errorText(const std::exception_ptr& error) {
+    if (!error) return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorText(e);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void WriteGuardService::reportWriteError(const QString& label, const std::exception& error) {
+    reportWriteErrorText(label, errorText(error));
+}
+
+void WriteGuardService::reportWriteError(const QString& label, const std::exception_ptr& error) {
+    reportWriteErrorText(label, errorText(error));
+}
+
+void WriteGuardService::reportWriteErrorText(const QString& label, const QString& text) {
+    // An empty label would hide the failure from the indicator; the error's text is kept then.
+    const QString value = label.isEmpty() ? text : label;
+    if (lastWriteError_ == value) return;
+    lastWriteError_ = value;
+    emit lastWriteErrorChanged(value);
+}
+
+void WriteGuardService::resetForTests() {
+    auto& s = I();
+    QObject::disconnect(s.subscription_);
+    s.confirmTimer_.reset();
+    s.reachability_.reset();
+    ++s.generation_;  // checks still running answer into a generation that is gone
+    s.state_ = WriteConnectivityState::checking;
+    s.lastWriteError_.reset();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/reachability.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class Timer;
+}
+
+enum class WriteConnectivityState { checking, online, offline };
+
+// The one application-wide judge of whether the cloud database can be reached. An outage
+// counts only once a check 3 s after it still fails; recovery counts at once. It also keeps
+// the text of the last write that failed, which the connectivity indicator shows.
+class WriteGuardService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kConfirmDelayMs = 3000;
+
+    // The process-wide service; usable (state checking) before init() has run.
+    static WriteGuardService& I();
+
+    // Asks once, then follows the reachability service's changes. Called once by the entry
+    // point; a null reachability means the device's own (NetworkReachability).
+    QCoro::Task<WriteGuardService*> init(std::shared_ptr<platform::Reachability> reachability = {});
+
+    WriteConnectivityState state() const { return state_; }
+    bool isOnline() const { return state_ == WriteConnectivityState::online; }
+    bool isOffline() const { return state_ == WriteConnectivityState::offline; }
+
+    // Label of the last write that failed, else that failure's text; never cleared.
+    const std::optional<QString>& lastWriteError() const { return lastWriteError_; }
+    // An empty label counts as absent: the error's own text is kept instead.
+    void reportWriteError(const QString& label, const std::exception& error);
+    void reportWriteError(const QString& label, const std::exception_ptr& error);
+    void reportWriteErrorText(const QString& label, const QString& errorText);
+
+    qint64 generation() const { return generation_; }
+
+    // Tests: back to the start values, dropping the subscription, timer and running checks.
+    static void resetForTests();
+
+    // The text form of an error as it is reported ("[code] message" for database errors).
+    static QString errorText(const std::exception& error);
+    static QString errorText(const std::exception_ptr& error);
+
+signals:
+    void stateChanged(WriteConnectivityState state);
+    void lastWriteErrorChanged(const QString& text);
+
+private:
+    WriteGuardService() = default;
+    ~WriteGuardService() override;
+    void setState(WriteConnectivityState s);
+    void onStatus(platform::Reachability::Status status);
+    void scheduleConfirmation();
+    static QCoro::Task<void> confirm(WriteGuardService* self, std::shared_ptr<platform::Reachability> r, qint64 g);
+
+    WriteConnectivityState state_ = WriteConnectivityState::checking;
+    std::optional<QString> lastWriteError_;
+    std::unique_ptr<platform::Timer> confirmTimer_;
+    std::shared_ptr<platform::Reachability> reachability_;
+    QMetaObject::Connection subscription_;
+    qint64 generation_ = 0;
+};
+
+Q_DECLARE_METATYPE(WriteConnectivityState)

@@ -1,0 +1,111 @@
+#include "platform/reachability.h"
+
+#include "platform/clock.h"
+#include "platform/deployment_settings.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
+
+namespace platform {
+
+// ---- NetworkReachability ----------------------------------------------------------------------
+
+struct NetworkReachability::Impl {
+    QNetworkAccessManager nam;
+    std::unique_ptr<Timer> pollTimer;
+    std::optional<bool> lastPolled;
+    bool polling = false;
+};
+
+NetworkReachability::NetworkReachability(QObject* parent) : Reachability(parent), d(std::make_unique<Impl>()) {
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability r) {
+                    if (r == QNetworkInformation::Reachability::Online) emit statusChanged(Status::connected);
+                    else if (r != QNetworkInformation::Reachability::Unknown) emit statusChanged(Status::disconnected);
+                });
+    } else {
+        d->polling = true;
+        schedulePoll();
+    }
+}
+
+NetworkReachability::~NetworkReachability() = default;
+
+void NetworkReachability::schedulePoll() {
+    QPointer<NetworkReachability> self(this);
+    d->pollTimer = clock().singleShot(kPollIntervalMs, [self] {
+        if (!self) return;
+        // Detached: the answer is turned into an event, then the next poll is scheduled.
+        [](QPointer<NetworkReachability> s) -> QCoro::Task<void> {
+            const bool up = co_await s->isInternetReachable();
+            if (!s) co_return;
+            if (s->d->lastPolled != up) {
+                s->d->lastPolled = up;
+                emit s->statusChanged(up ? Status::connected : Status::disconnected);
+            }
+            s->schedulePoll();
+        }(self);
+    });
+}
+
+bool NetworkReachability::hasNetworkInterfaceUp() {
+    const auto ifaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& i : ifaces) {
+        const auto f = i.flags();
+        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning) || (f & QNetworkInterface::IsLoopBack))
+            continue;
+        if (!i.addressEntries().isEmpty()) return true;
+    }
+    return false;
+}
+
+QCoro::Task<bool> NetworkReachability::isInternetReachable() {
+    const QString probe = DeploymentSettings::instance().value(Setting::internetProbeUrl);
+    const QUrl url(probe);
+    if (probe.isEmpty() || !url.isValid()) co_return hasNetworkInterfaceUp();
+
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QPointer<QNetworkReply> reply = d->nam.head(req);
+    auto timeout = clock().singleShot(kProbeTimeoutMs, [reply] {
+        if (reply) reply->abort();
+    });
+    co_await reply.get();
+    timeout.reset();
+    if (!reply) co_return false;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 400;
+    reply->deleteLater();
+    co_return ok;
+}
+
+// ---- FakeReachability -------------------------------------------------------------------------
+
+QCoro::Task<bool> FakeReachability::isInternetReachable() {
+    ++checks_;
+    if (hold_) {
+        struct Hold {
+            FakeReachability* self;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> h) { self->waiting_.push_back(h); }
+            void await_resume() const noexcept {}
+        };
+        co_await Hold{this};
+    }
+    co_return reachable_;
+}
+
+void FakeReachability::release() {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto h : waiting) h.resume();
+}
+
+}  // namespace platform
