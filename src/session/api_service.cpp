@@ -1,0 +1,150 @@
+#include "session/api_service.h"
+
+#include "docdb/json.h"
+#include "foundation/app_translations.h"
+#include "platform/deployment_settings.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+QString& baseOverride() {
+    static QString s;
+    return s;
+}
+
+ApiReply decodeReply(int status, const QByteArray& raw) {
+    ApiReply r;
+    r.status = status;
+    const QByteArray trimmed = raw.trimmed();
+    if (trimmed.isEmpty()) return r;
+    QString err;
+    const docdb::Value v = docdb::json::read(trimmed, &err);
+    r.body = err.isEmpty() ? v : docdb::Value(QString::fromUtf8(raw));
+    return r;
+}
+
+QString textOf(const docdb::Value& v) {
+    if (v.isNull()) return {};
+    if (v.isString()) return v.toString();
+    return QString::fromUtf8(docdb::json::write(v));
+}
+
+QString unquoted(const QString& t) {
+    QString s = t;
+    s.remove(QLatin1Char('"'));
+    return s.trimmed();
+}
+}  // namespace
+
+ApiHttpFailure::ApiHttpFailure(std::optional<ApiReply> reply, QString detail) : reply_(std::move(reply)) {
+    what_ = (reply_ ? QStringLiteral("HTTP %1 %2").arg(reply_->status).arg(textOf(reply_->body))
+                    : QStringLiteral("No reply: %1").arg(detail))
+                .toUtf8();
+}
+
+ApiService::ApiService() : nam_(new QNetworkAccessManager) {}
+
+ApiService::~ApiService() { nam_->deleteLater(); }
+
+QString ApiService::baseUrl() {
+    if (!baseOverride().isEmpty()) return baseOverride();
+    return platform::DeploymentSettings::instance().value(platform::Setting::apiBaseUrl);
+}
+
+void ApiService::setBaseUrl(const QString& url) { baseOverride() = url; }
+
+QString ApiService::urlFor(const QString& path) {
+    QString base = baseUrl();
+    QString p = path;
+    while (base.endsWith(QLatin1Char('/')) && p.startsWith(QLatin1Char('/'))) p.remove(0, 1);
+    if (!base.endsWith(QLatin1Char('/')) && !p.startsWith(QLatin1Char('/')) && !p.isEmpty()) base += QLatin1Char('/');
+    return base + p;
+}
+
+QCoro::Task<ApiReply> ApiService::post(QString path, docdb::Map body, QString bearer) {
+    co_return co_await send("POST", std::move(path), std::move(body), std::move(bearer));
+}
+
+QCoro::Task<ApiReply> ApiService::del(QString path, QString bearer) {
+    co_return co_await send("DELETE", std::move(path), std::nullopt, std::move(bearer));
+}
+
+QCoro::Task<ApiReply> ApiService::send(QByteArray method, QString path, std::optional<docdb::Map> body, QString bearer) {
+    const QUrl url(urlFor(path));
+    if (!url.isValid() || url.scheme().isEmpty()) throw ApiHttpFailure(std::nullopt, QStringLiteral("no API address"));
+    QNetworkRequest req(url);
+    req.setTransferTimeout(kTimeoutMs);
+    if (body) req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (!bearer.isEmpty()) req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    QNetworkReply* reply = body ? nam_->sendCustomRequest(req, method, docdb::json::write(docdb::Value(*body)))
+                                : nam_->sendCustomRequest(req, method);
+    co_await reply;
+    reply->deleteLater();
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttr.isValid()) throw ApiHttpFailure(std::nullopt, reply->errorString());
+    ApiReply r = decodeReply(statusAttr.toInt(), reply->readAll());
+    if (r.status < 200 || r.status > 299) throw ApiHttpFailure(r);
+    co_return r;
+}
+
+QCoro::Task<void> ApiService::submitForm(docdb::Map body, QString path, std::function<void(const docdb::Value&)> onSuccess,
+                                         ApiFeedback& feedback, QString failureKey) {
+    feedback.showWait();
+    ApiReply reply;
+    try {
+        reply = co_await post(std::move(path), std::move(body));
+    } catch (const ApiHttpFailure& f) {
+        feedback.closeWait();
+        const auto& r = f.reply();
+        const bool serverReason = r && (r->status == 400 || r->status == 401 || r->status == 422);
+        feedback.showError(serverReason ? friendlyApiError(r->body, failureKey) : tr(failureKey), tr(QStringLiteral("error")));
+        co_return;
+    }
+    feedback.closeWait();
+    if (reply.body.isNull() || !onSuccess) co_return;
+    try {
+        onSuccess(reply.body);
+    } catch (...) {
+        // The action reports its own failures.
+    }
+}
+
+QString ApiService::friendlyApiError(const docdb::Value& value, const QString& failureKey) {
+    if (value.isMap()) {
+        const QString code = value.toMap().value(QStringLiteral("error")).toString().toLower();
+        if (code == QLatin1String("account_not_found") || code == QLatin1String("phone number not found"))
+            return tr(QStringLiteral("error_account_not_found_phone"));
+        if (code == QLatin1String("phone_already_taken")) return tr(QStringLiteral("error_email_already_in_use"));
+        if (code == QLatin1String("invalid_phone_code")) return tr(QStringLiteral("error_invalid_phone_code"));
+    }
+    QString t;
+    if (value.isMap()) {
+        const docdb::Map& m = value.toMap();
+        if (m.has(QStringLiteral("message"))) t = textOf(m.value(QStringLiteral("message")));
+        else if (m.has(QStringLiteral("error"))) t = textOf(m.value(QStringLiteral("error")));
+        else t = textOf(value);
+    } else {
+        t = textOf(value);
+    }
+    const QString low = t.toLower();
+    auto any = [&](std::initializer_list<const char*> words) {
+        for (const char* w : words)
+            if (low.contains(QString::fromUtf8(w))) return true;
+        return false;
+    };
+    if (any({"account_not_found", "phone number not found", "no user record", "user-not-found", "provided identifier", "aucun compte"}))
+        return tr(QStringLiteral("error_account_not_found_phone"));
+    if (any({"code de validation", "invalid_phone_code", "invalid phone", "verification code"}))
+        return tr(QStringLiteral("error_invalid_phone_code"));
+    if (any({"confirmation does not match", "at least 6"})) return unquoted(t);
+    // A failed reset is not an account already in use: it gets the action's own text.
+    if (any({"unable to reset"})) return tr(failureKey);
+    if (any({"already been taken", "phone_already_taken", "un compte existe déjà"}))
+        return tr(QStringLiteral("error_email_already_in_use"));
+    const QString plain = unquoted(t);
+    return plain.isEmpty() ? tr(failureKey) : plain;
+}

@@ -1,0 +1,154 @@
+#include "session/api_service.h"
+
+#include "docdb/json.h"
+#include "foundation/app_translations.h"
+#include "test_util.h"
+
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+struct RecordingFeedback : ApiFeedback {
+    QStringList calls;
+    QString message, title;
+    void showWait() override { calls << "wait"; }
+    void closeWait() override { calls << "close"; }
+    void showError(const QString& m, const QString& t) override {
+        calls << "error";
+        message = m;
+        title = t;
+    }
+};
+
+// A local stand-in of the back end answering every POST with a programmed status and body.
+class StandIn {
+public:
+    StandIn() {
+        server.route("/api/<arg>", [this](const QString& path, const QHttpServerRequest& req) {
+            lastPath = path;
+            lastBody = req.body();
+            lastAuth = req.value("Authorization");
+            return QHttpServerResponse(contentType, body, QHttpServerResponse::StatusCode(status));
+        });
+        port = server.listen(QHostAddress::LocalHost, 0);
+        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port));
+    }
+    ~StandIn() { ApiService::setBaseUrl({}); }
+    QHttpServer server;
+    int port = 0;
+    int status = 200;
+    QByteArray body = "{}";
+    QByteArray contentType = "application/json";
+    QString lastPath;
+    QByteArray lastBody, lastAuth;
+};
+
+}  // namespace
+
+TEST(ApiService, UrlSeamCollapsesDoubledSlash) {
+    ApiService::setBaseUrl("https://x.example/api/");
+    EXPECT_EQ(ApiService::urlFor("/send-code"), "https://x.example/api/send-code");
+    EXPECT_EQ(ApiService::urlFor("send-code"), "https://x.example/api/send-code");
+    ApiService::setBaseUrl({});
+}
+
+TEST(ApiService, FriendlyErrorTable) {
+    struct Case {
+        const char* json;
+        QString expected;
+    };
+    const QString notFound = tr("error_account_not_found_phone");
+    const QString inUse = tr("error_email_already_in_use");
+    const QString badCode = tr("error_invalid_phone_code");
+    const QString resetFailed = tr("error_password_reset_failed");
+    const std::vector<Case> cases = {
+        {R"({"error":"PHONE_ALREADY_TAKEN"})", inUse},
+        {R"({"error":"account_not_found"})", notFound},
+        {R"({"error":"weird","message":"Aucun compte pour ce numéro"})", notFound},
+        {R"({"message":"The password confirmation does not match."})", "The password confirmation does not match."},
+        {R"({"message":"Invalid verification code"})", badCode},
+        {R"("  \"Quoted\" text ")", "Quoted text"},
+        {R"({"message":"Unable to reset the password"})", resetFailed},
+        {R"({"message":""})", resetFailed},
+        {"null", resetFailed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApiService::friendlyApiError(docdb::json::read(QByteArray(c.json))), c.expected) << c.json;
+    // The fallback names the action that failed.
+    EXPECT_EQ(ApiService::friendlyApiError(Value(), "error_unknown"), tr("error_unknown"));
+}
+
+TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422) {
+    StandIn standIn;
+    struct Case {
+        int status;
+        QByteArray body;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {500, R"({"error":"phone_already_taken"})", tr("error_unknown")},
+        {422, R"({"message":"The password confirmation does not match."})", "The password confirmation does not match."},
+        {400, "", tr("error_unknown")},
+        {401, R"({"error":"x","message":"aucun compte"})", tr("error_account_not_found_phone")},
+    };
+    for (const auto& c : cases) {
+        standIn.status = c.status;
+        standIn.body = c.body;
+        RecordingFeedback fb;
+        bool called = false;
+        ApiService api;
+        await(api.submitForm(Map{{"phone_number", "+224620000001"}}, "send-code", [&](const Value&) { called = true; }, fb,
+                             "error_unknown"));
+        EXPECT_FALSE(called) << c.status;
+        EXPECT_EQ(fb.calls, QStringList({"wait", "close", "error"})) << c.status;
+        EXPECT_EQ(fb.message, c.expected) << c.status;
+        EXPECT_EQ(fb.title, tr("error"));
+    }
+}
+
+TEST(ApiService, SubmitFormSuccessRunsActionWithBodyAndSkipsEmptyReplies) {
+    StandIn standIn;
+    standIn.body = R"({"user":{"phone_number":"+224620000001"}})";
+    RecordingFeedback fb;
+    Value got;
+    ApiService api;
+    await(api.submitForm(Map{{"phone_number", "+224620000001"}}, "/send-code", [&](const Value& v) { got = v; }, fb));
+    EXPECT_EQ(standIn.lastPath, "send-code");
+    EXPECT_EQ(docdb::json::read(standIn.lastBody).toMap().value("phone_number").toString(), "+224620000001");
+    EXPECT_EQ(got.toMap().value("user").toMap().value("phone_number").toString(), "+224620000001");
+    EXPECT_EQ(fb.calls, QStringList({"wait", "close"}));
+
+    standIn.body = "";
+    bool called = false;
+    RecordingFeedback fb2;
+    await(api.submitForm(Map{}, "send-code", [&](const Value&) { called = true; }, fb2));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(fb2.calls, QStringList({"wait", "close"}));
+}
+
+TEST(ApiService, NoServerMeansNoReplyAndTheActionsFallback) {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int deadPort = probe.serverPort();
+    probe.close();
+    ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(deadPort));
+    RecordingFeedback fb;
+    ApiService api;
+    await(api.submitForm(Map{}, "user/reset-password", {}, fb));
+    EXPECT_EQ(fb.message, tr("error_password_reset_failed"));
+    ApiService::setBaseUrl({});
+}
+
+TEST(ApiService, BearerTokenTravelsInAuthorizationHeader) {
+    StandIn standIn;
+    ApiService api;
+    await(api.post("user/logout", Map{{"user", "u1"}, {"status", false}}, "tok123"));
+    EXPECT_EQ(standIn.lastAuth, "Bearer tok123");
+}
