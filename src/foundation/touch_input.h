@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+// Every tap action of the screens runs through the one guard. Here it runs each action at
+// once and lets repeated taps through; a minimum interval can be set where a screen must not
+// take the same tap twice (time read from platform::clock()).
+class TouchTapGuard {
+public:
+    static TouchTapGuard& instance();
+
+    // Runs the action now unless it comes sooner than the minimum interval after the last
+    // action the guard ran. Returns whether it ran.
+    bool run(const std::function<void()>& action);
+
+    void setMinIntervalMs(int ms) { minIntervalMs_ = ms; }
+    int minIntervalMs() const { return minIntervalMs_; }
+    void reset() { lastRunMs_ = -1; minIntervalMs_ = 0; }
+
+private:
+    int minIntervalMs_ = 0;
+    qint64 lastRunMs_ = -1;
+};
+
+// Completes when it is reasonable to open a dialog or sheet: after the current turn of the
+// event loop and the paint it queued, then while overlayOpen() says a dialog or sheet is still
+// showing, 50 ms more, at most 12 times.
+QCoro::Task<void> deferOverlayPresentation(std::function<bool()> overlayOpen = nullptr);
+
+namespace OverlayDeferral {
+inline constexpr int stepMs = 50;
+inline constexpr int maxSteps = 12;
+}  // namespace OverlayDeferral

@@ -1,0 +1,121 @@
+#include "foundation/app_translations.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Every key that the sources pass to the lookups must stand in both tables, so that a missing
+// text fails the build's tests instead of showing a bare key to a cashier.
+namespace {
+
+struct KeyUse {
+    QString key;
+    QString where;  // file:line
+};
+
+QString sourceRoot() {
+    // This file sits in tests/foundation/ of the source tree.
+    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../src"));
+}
+
+// Whether pos stands after a "//" that is not inside a string literal on its line.
+bool inLineComment(const QString& text, qsizetype pos) {
+    const qsizetype start = text.lastIndexOf(QLatin1Char('\n'), pos - 1) + 1;
+    bool inString = false;
+    for (qsizetype i = start; i + 1 < pos; ++i) {
+        const QChar c = text[i];
+        if (inString && c == QLatin1Char('\\')) { ++i; continue; }
+        if (c == QLatin1Char('"')) inString = !inString;
+        if (!inString && c == QLatin1Char('/') && text[i + 1] == QLatin1Char('/')) return true;
+    }
+    return false;
+}
+
+// Literal keys given to tr(), trParams() and the trKey() marker, qualified or not.
+QList<KeyUse> scanKeys(const QString& root) {
+    static const QRegularExpression call(
+        QStringLiteral(R"((?<![A-Za-z0-9_])(?:tr|trParams|trKey)\(\s*(?:QStringLiteral\(\s*)?"((?:[^"\\]|\\.)*)\")"));
+    QList<KeyUse> uses;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        auto m = call.globalMatch(text);
+        while (m.hasNext()) {
+            const auto hit = m.next();
+            if (inLineComment(text, hit.capturedStart())) continue;
+            const int line = int(QStringView(text).left(hit.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            uses.append({hit.captured(1), QDir(root).relativeFilePath(path) + ':' + QString::number(line)});
+        }
+    }
+    return uses;
+}
+
+// The keys that one table alone holds, by design.
+const QSet<QString>& frenchOnly() {
+    static const QSet<QString> keys = {"barcode", "enable_gym_management",
+        "storefront_checkout_step_fulfillment", "storefront_checkout_step_contact",
+        "storefront_checkout_step_delivery", "storefront_checkout_step_payment",
+        "storefront_checkout_step_waiting", "storefront_checkout_step_counter",
+        "storefront_checkout_next", "storefront_checkout_back", "storefront_checkout_pay_now"};
+    return keys;
+}
+const QSet<QString>& englishOnly() {
+    static const QSet<QString> keys = {"confirm_reception_client"};
+    return keys;
+}
+
+QStringList missingKeys(const QList<KeyUse>& uses) {
+    QStringList missing;
+    for (const KeyUse& u : uses) {
+        QStringList tables;
+        if (!AppTranslations::contains("fr_FR", u.key) && !englishOnly().contains(u.key)) tables << "fr_FR";
+        if (!AppTranslations::contains("en_US", u.key) && !frenchOnly().contains(u.key)) tables << "en_US";
+        if (!tables.isEmpty())
+            missing << QStringLiteral("\"%1\" (%2) missing from %3").arg(u.key, u.where, tables.join(", "));
+    }
+    return missing;
+}
+
+TEST(TranslationKeys, EveryKeyTheSourcesUseStandsInBothTables) {
+    ASSERT_TRUE(QDir(sourceRoot()).exists()) << qPrintable(sourceRoot());
+    const QList<KeyUse> uses = scanKeys(sourceRoot());
+    const QStringList missing = missingKeys(uses);
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " key(s) without a text:\n"
+                                   << qPrintable(missing.join('\n'));
+}
+
+TEST(TranslationKeys, ScannerFindsEveryCallFormAndReportsTheGaps) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("ui");
+    QFile f(dir.filePath("ui/page.cpp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("label->setText(AppTranslations::tr(\"wifi_online\"));\n"
+            "auto t = trParams( \"no_text_anywhere\", {{\"n\", \"1\"}});\n"
+            "const auto k = trKey(\"barcode\");\n"              // French only: allowed
+            "x = ::tr(QStringLiteral(\"confirm_reception_client\"));\n"  // English only: allowed
+            "y = attr(\"not_a_lookup\"); z = myTr(\"nor_this\");\n"
+            "// write tr(\"in_a_comment\") here\n"
+            "u = QUrl(\"http://x\"); v = tr(\"after_a_url\");\n");
+    f.close();
+    const QList<KeyUse> uses = scanKeys(dir.path());
+    QStringList keys;
+    for (const auto& u : uses) keys << u.key;
+    EXPECT_EQ(keys, QStringList({"wifi_online", "no_text_anywhere", "barcode", "confirm_reception_client",
+                                     "after_a_url"}));
+    EXPECT_EQ(missingKeys(uses),
+              QStringList({"\"no_text_anywhere\" (ui/page.cpp:2) missing from fr_FR, en_US",
+                           "\"after_a_url\" (ui/page.cpp:7) missing from fr_FR, en_US"}));
+}
+
+}  // namespace
