@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace platform {
+class Timer;
+}
+
+// One HTTP GET with a time limit; the detection reaches the network only through this.
+class HttpGetter {
+public:
+    virtual ~HttpGetter() = default;
+    // Calls done exactly once: with the status and body, or with status 0 on failure or
+    // when timeoutMs (on platform::clock()) runs out first.
+    virtual void get(const QUrl& url, int timeoutMs, std::function<void(int status, QByteArray body)> done) = 0;
+};
+
+class NetworkHttpGetter : public HttpGetter {
+public:
+    NetworkHttpGetter();
+    ~NetworkHttpGetter() override;
+    void get(const QUrl& url, int timeoutMs, std::function<void(int, QByteArray)> done) override;
+
+private:
+    std::unique_ptr<QNetworkAccessManager> nam_;
+};
+
+// The answers of the IP-to-country services, read as country codes.
+namespace CountryParse {
+std::optional<QString> normalizeIsoCountry(const std::optional<QString>& text);
+std::optional<QString> fromJson(const QByteArray& body, const QString& field, bool requireSuccess = false);
+std::optional<QString> fromPlain(const QByteArray& body);
+std::optional<QString> fromCloudflare(const QByteArray& body);
+// The region of a locale name ("fr_GN", "en-US"), withdrawn codes replaced; "GN" when none.
+QString localeCountryFallback(const QString& localeName);
+}  // namespace CountryParse
+
+// Finds once per run the country the device is in: six lookups race, the first valid answer
+// wins; when none answers, the locale decides. Every caller shares the one detection.
+class CountryDetector : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int lookupTimeoutMs = 4000;
+    static constexpr int raceTimeoutMs = 6000;
+
+    // bases: the six services' base addresses in lookup order (an empty one fails at once).
+    CountryDetector(std::shared_ptr<HttpGetter> getter, QStringList bases, QObject* parent = nullptr);
+    ~CountryDetector() override;
+
+    // The application's detector, on the deployment's service addresses.
+    static CountryDetector& instance();
+
+    // Calls done with the country (at once when known). The receiver guards the call: when it
+    // is destroyed first, done is never called.
+    void getCountry(QObject* receiver, std::function<void(const QString&)> done);
+    QCoro::Task<QString> getCountryManual();
+
+    std::optional<QString> detected() const { return detected_; }
+    bool running() const { return running_; }
+
+    // The locale name the fallback reads (the system locale unless a test sets it).
+    void setLocaleName(const QString& name) { localeName_ = name; }
+    QString localeFallback() const;
+
+signals:
+    void countryDetected(const QString& code);
+
+private:
+    struct Waiter {
+        QPointer<QObject> receiver;
+        bool guarded;
+        std::function<void(const QString&)> done;
+    };
+    void start();
+    void lookupEnded(std::optional<QString> code);
+    void finish(const QString& code);
+
+    std::shared_ptr<HttpGetter> getter_;
+    QStringList bases_;
+    std::optional<QString> localeName_;
+    std::optional<QString> detected_;
+    bool running_ = false;
+    int pending_ = 0;
+    std::unique_ptr<platform::Timer> raceTimer_;
+    std::vector<Waiter> waiters_;
+};

@@ -1,0 +1,77 @@
+#include "ui/icons.h"
+
+#include "ui/theme.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+namespace Icons {
+
+namespace {
+const QHash<QString, char16_t>& table() {
+    static const QHash<QString, char16_t> t = {
+        {QStringLiteral("add"), 0xe145},          {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("close"), 0xe5cd},        {QStringLiteral("check"), 0xe5ca},
+        {QStringLiteral("calendar"), 0xe935},     {QStringLiteral("event"), 0xe878},
+        {QStringLiteral("person"), 0xe7fd},       {QStringLiteral("chevron_right"), 0xe5cc},
+        {QStringLiteral("edit"), 0xe3c9},         {QStringLiteral("delete"), 0xe872},
+        {QStringLiteral("error"), 0xe000},        {QStringLiteral("check_circle"), 0xe86c},
+        {QStringLiteral("info"), 0xe88e},         {QStringLiteral("warning"), 0xe002},
+        {QStringLiteral("wifi"), 0xe63e},         {QStringLiteral("wifi_off"), 0xe648},
+        {QStringLiteral("phone"), 0xe0cd},        {QStringLiteral("arrow_drop_down"), 0xe5c5},
+        {QStringLiteral("expand_more"), 0xe5cf},  {QStringLiteral("local_offer"), 0xe54e},
+        {QStringLiteral("inbox"), 0xe156},        {QStringLiteral("receipt"), 0xe8b0},
+        {QStringLiteral("clear"), 0xe14c},        {QStringLiteral("store"), 0xe8d1},
+        {QStringLiteral("lock"), 0xe897},         {QStringLiteral("shopping_cart"), 0xe8cc},
+        {QStringLiteral("payments"), 0xef63},     {QStringLiteral("trending_up"), 0xe8e5},
+        {QStringLiteral("people"), 0xe7fb},       {QStringLiteral("inventory"), 0xe179},
+        {QStringLiteral("date_range"), 0xe916},   {QStringLiteral("filter_list"), 0xe152},
+        {QStringLiteral("account_balance_wallet"), 0xe850},
+        {QStringLiteral("description"), 0xe873},  {QStringLiteral("email"), 0xe0be},
+        {QStringLiteral("visibility"), 0xe8f4},   {QStringLiteral("label"), 0xe892},
+        {QStringLiteral("campaign"), 0xef49},     {QStringLiteral("save"), 0xe161},
+    };
+    return t;
+}
+}  // namespace
+
+QString glyph(const QString& name) {
+    const auto it = table().constFind(name);
+    return it == table().constEnd() ? QStringLiteral(" ") : QString(QChar(*it));
+}
+
+bool has(const QString& name) { return table().contains(name); }
+
+QIcon icon(const QString& name, const QColor& color, int size) {
+    const qreal dpr = 2.0;  // sharp on high-density touch screens
+    QPixmap pm(int(size * dpr), int(size * dpr));
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f(Theme::iconFamily());
+    f.setPixelSize(size);
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, glyph(name));
+    p.end();
+    QIcon ic;
+    ic.addPixmap(pm, QIcon::Normal);
+    ic.addPixmap(pm, QIcon::Active);
+    return ic;
+}
+
+QLabel* label(const QString& name, const QColor& color, int size, QWidget* parent) {
+    auto* l = new QLabel(glyph(name), parent);
+    QFont f(Theme::iconFamily());
+    f.setPixelSize(size);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(color)));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedSize(size, size);
+    return l;
+}
+
+}  // namespace Icons
