@@ -1,0 +1,21 @@
+#include "session/restaurant_context.h"
+
+#include <exception>
+
+bool isRestaurantContext(const docdb::Map& userEmbeddedShop, const std::optional<Boutique>& favourite,
+                         const std::optional<Boutique>& firstKnownShop) {
+    if (!userEmbeddedShop.isEmpty()) {
+        const docdb::Value id = userEmbeddedShop.value(QStringLiteral("id"));
+        // A copy that cannot be read as a shop (an id that is not a text) falls through to
+        // the local shops instead of deciding.
+        if (id.isString()) {
+            try {
+                return Boutique::fromJson(id.toString(), userEmbeddedShop).isHospitality();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    if (favourite) return favourite->isHospitality();
+    if (firstKnownShop) return firstKnownShop->isHospitality();
+    return false;
+}
