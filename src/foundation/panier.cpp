@@ -1,0 +1,51 @@
+#include "foundation/panier.h"
+
+#include <QUuid>
+
+namespace {
+const QString kId = QStringLiteral("id");
+const QString kProduit = QStringLiteral("produit");
+const QString kQuantite = QStringLiteral("quantite");
+const QString kCourse = QStringLiteral("course");
+const QString kConditionnement = QStringLiteral("conditionnement");
+const QString kConditionnements = QStringLiteral("conditionnements");
+}  // namespace
+
+docdb::Map Panier::defaultConditionnement(const docdb::Map& produit) {
+    const docdb::Value prix = produit.value(QStringLiteral("prix_vente"));
+    return docdb::Map{{QStringLiteral("nom"), QStringLiteral("Unité")},
+                      {QStringLiteral("quantite"), 1},
+                      {QStringLiteral("total_unite"), 1},
+                      {QStringLiteral("prix_vente"), prix.isNull() ? docdb::Value(0) : prix},
+                      {QStringLiteral("unite_base"), docdb::Value()}};
+}
+
+Panier Panier::fromJson(const std::optional<QString>& id, const docdb::Map& map) {
+    const docdb::Value produit = map.value(kProduit);
+    if (!produit.isMap()) throw TypeError("cart line: \"produit\" is not a map");
+    const docdb::Value quantite = map.value(kQuantite);
+    if (!quantite.isInt()) throw TypeError("cart line: \"quantite\" is not an integer");
+
+    Panier line;
+    line.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    line.produit = produit.toMap();
+    line.quantite = quantite.toInt();
+    const docdb::Value course = map.value(kCourse);
+    line.course = course.isNumber() ? int(course.toInt()) : 1;
+    const docdb::Value cond = map.value(kConditionnement);
+    if (cond.isMap()) {
+        line.conditionnement = cond.toMap();
+    } else {
+        const docdb::Value units = line.produit.value(kConditionnements);
+        if (units.isArray() && !units.toArray().empty() && units.toArray().front().isMap())
+            line.conditionnement = units.toArray().front().toMap();
+        else
+            line.conditionnement = defaultConditionnement(line.produit);
+    }
+    return line;
+}
+
+docdb::Map Panier::toJson() const {
+    return docdb::Map{{kId, id}, {kProduit, produit}, {kQuantite, quantite}, {kCourse, course},
+                      {kConditionnement, conditionnement}};
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// One line of a cart: a product as stored, a number of sale units of one sale unit
+// ("conditionnement") and, in a restaurant, the course it is served with.
+class Panier {
+public:
+    // A stored line without a product map, or whose quantity is not an integer.
+    class TypeError : public std::invalid_argument {
+    public:
+        using std::invalid_argument::invalid_argument;
+    };
+
+    QString id;
+    docdb::Map produit;
+    qint64 quantite = 0;
+    int course = 1;
+    docdb::Map conditionnement;
+
+    // id absent: a new random UUID. A missing "conditionnement" is the product's first sale
+    // unit, else the single unit at the product's price. Throws TypeError as above.
+    static Panier fromJson(const std::optional<QString>& id, const docdb::Map& map);
+    docdb::Map toJson() const;
+
+    // The sale unit of a product sold by the piece.
+    static docdb::Map defaultConditionnement(const docdb::Map& produit);
+};

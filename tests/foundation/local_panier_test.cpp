@@ -1,0 +1,132 @@
+#include "foundation/local_keys.h"
+#include "foundation/local_panier.h"
+#include "platform/key_value_store.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+Map produit(const QString& id, qint64 prix) { return Map{{"id", id}, {"nom", "P " + id}, {"prix_vente", prix}}; }
+Map ligne(const QString& id, const Map& p, const QString& unite) {
+    return Map{{"id", id}, {"produit", p}, {"quantite", 2}, {"conditionnement", Map{{"nom", unite}}}};
+}
+
+class LocalPanierTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        store().open(dir.path());
+        store().write(LocalKeys::user, QStringLiteral(R"({"id":"u1","nom":"Awa"})"));
+    }
+    void TearDown() override {
+        LocalPanier::setUserIdProvider(nullptr);
+        store().close();
+    }
+    static platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+    static Array cart(const QString& user = "u1") { return store().read(LocalKeys::panier(user)).toArray(); }
+
+    QTemporaryDir dir;
+    const Map the = produit("p1", 1200);
+    const Map riz = produit("p2", 5000);
+};
+
+TEST_F(LocalPanierTest, ReadsTheSessionUsersLines) {
+    EXPECT_EQ(LocalPanier::currentUserId(), "u1");
+    EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty());
+
+    store().write("panier_u1", Array{ligne("l1", the, "Unité"), Map{{"produit", riz}, {"quantite", 3}, {"course", 2.0}}});
+    const QList<Panier> lines = await(LocalPanier::recupererPanier());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].id, "l1");
+    EXPECT_EQ(lines[0].quantite, 2);
+    EXPECT_EQ(lines[0].course, 1);
+    EXPECT_EQ(lines[0].conditionnement, (Map{{"nom", "Unité"}}));
+    EXPECT_FALSE(lines[1].id.isEmpty());  // a line stored without id gets a new one
+    EXPECT_EQ(lines[1].course, 2);
+    EXPECT_EQ(lines[1].produit, riz);
+    EXPECT_TRUE(await(LocalPanier::recupererPanier("u2")).isEmpty());
+}
+
+TEST_F(LocalPanierTest, MalformedStoredLinesRaise) {
+    store().write("panier_u1", Array{Map{{"produit", "p1"}, {"quantite", 1}}});
+    EXPECT_THROW(await(LocalPanier::recupererPanier()), Panier::TypeError);
+    store().write("panier_u1", Array{Map{{"produit", the}, {"quantite", 1.0}}});
+    EXPECT_THROW(await(LocalPanier::recupererPanier()), Panier::TypeError);
+}
+
+TEST_F(LocalPanierTest, CourseChangesOnlyThatLine) {
+    const Array before = {ligne("l1", the, "Unité"), ligne("l2", the, "Pack"), "not a line"};
+    store().write("panier_u1", before);
+    await(LocalPanier::updatePanierCourse(3, "l2"));
+    Array expected = before;
+    expected[1].mapRef().insert("course", 3);
+    EXPECT_EQ(cart(), expected);
+}
+
+TEST_F(LocalPanierTest, NoteGoesToEveryLineOfTheProduct) {
+    store().write("panier_u1", Array{ligne("l1", the, "Unité"), ligne("l2", riz, "Sac"), ligne("l3", the, "Pack")});
+    await(LocalPanier::updatePanierNote("sans sucre", Map{{"id", "p1"}}));
+    const Array after = cart();
+    EXPECT_EQ(after[0].toMap().value("produit").toMap().value("note"), Value("sans sucre"));
+    EXPECT_EQ(after[1].toMap().value("produit").toMap(), riz);
+    EXPECT_EQ(after[2].toMap().value("produit").toMap().value("note"), Value("sans sucre"));
+}
+
+TEST_F(LocalPanierTest, PriceEditsKeepTheCataloguePrice) {
+    store().write("panier_u1", Array{ligne("l1", the, "Unité"), ligne("l2", riz, "Sac")});
+    await(LocalPanier::updatePanierItem(1000, "p1"));
+    await(LocalPanier::updatePanierItem(900, "p1"));
+    const Map p = cart()[0].toMap().value("produit").toMap();
+    EXPECT_EQ(p.value("prix_original"), Value(1200));
+    EXPECT_EQ(p.value("prix_vente"), Value(900));
+    EXPECT_EQ(cart()[1].toMap().value("produit").toMap(), riz);
+}
+
+TEST_F(LocalPanierTest, UpdatesOfAMissingCartWriteAnEmptyList) {
+    await(LocalPanier::updatePanierCourse(2, "l1"));
+    EXPECT_TRUE(store().hasData("panier_u1"));
+    EXPECT_TRUE(cart().empty());
+}
+
+TEST_F(LocalPanierTest, WithoutASignedInUserNothingIsWritten) {
+    store().remove(LocalKeys::user);
+    const QStringList keys = store().keys();
+    await(LocalPanier::updatePanierItem(900, "p1"));
+    await(LocalPanier::updatePanierNote("x", the));
+    EXPECT_EQ(store().keys(), keys);
+    EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty());
+
+    LocalPanier::setUserIdProvider([] { return QStringLiteral("u9"); });
+    await(LocalPanier::updatePanierCourse(2, "l1"));
+    EXPECT_TRUE(store().hasData("panier_u9"));
+}
+
+TEST(PanierFromJson, SaleUnitFallbacks) {
+    const Map pack{{"nom", "Pack"}, {"quantite", 6}};
+    struct Case { const char* name; Map line; Map expectedUnit; };
+    const std::vector<Case> cases = {
+        {"stored unit", Map{{"produit", Map{{"prix_vente", 500}}}, {"quantite", 1}, {"conditionnement", pack}}, pack},
+        {"product's first unit",
+         Map{{"produit", Map{{"prix_vente", 500}, {"conditionnements", Array{pack, Map{{"nom", "Carton"}}}}}}, {"quantite", 1}},
+         pack},
+        {"single unit at the product price",
+         Map{{"produit", Map{{"prix_vente", 500}, {"conditionnements", Array{}}}}, {"quantite", 1}},
+         Map{{"nom", "Unité"}, {"quantite", 1}, {"total_unite", 1}, {"prix_vente", 500}, {"unite_base", Value()}}},
+        {"single unit of an unpriced product", Map{{"produit", Map{}}, {"quantite", 1}},
+         Map{{"nom", "Unité"}, {"quantite", 1}, {"total_unite", 1}, {"prix_vente", 0}, {"unite_base", Value()}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Panier::fromJson("x", c.line).conditionnement, c.expectedUnit) << c.name;
+
+    const Panier p = Panier::fromJson(std::nullopt, cases[0].line);
+    EXPECT_EQ(p.id.size(), 36);
+    EXPECT_EQ(Panier::fromJson(p.id, p.toJson()).toJson(), p.toJson());
+}
+
+}  // namespace
