@@ -1,0 +1,85 @@
+#pragma once
+
+#include "foundation/social_promotion.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class Spinner;
+
+// The brand's primary button: green, white bold label, at least 48 high; while loading it
+// ignores taps and shows a spinner in place of its label.
+class PrimaryButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit PrimaryButton(const QString& label, QWidget* parent = nullptr);
+    void setLoading(bool loading);
+    bool isLoading() const { return loading_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QString label_;
+    bool loading_ = false;
+    Spinner* spinner_;
+};
+
+// The coupon and heading kit: text styles, buttons, sheet parts, cards.
+namespace CouponUi {
+
+struct TextStyle {
+    QFont font;
+    QColor color;
+    qreal letterSpacing = 0;
+};
+TextStyle heading(int size);
+TextStyle body(const QColor& color = QColor(0x64, 0x74, 0x8B), int size = 14, int weight = 500);
+// A label drawn in a style.
+QLabel* label(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
+
+PrimaryButton* primaryButton(const QString& label, std::function<void()> onPressed, bool expanded = true,
+                             bool loading = false, QWidget* parent = nullptr);
+QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);
+// The kit's input look on a line edit, wrapped with its floating label.
+QWidget* fieldDecoration(QLineEdit* edit, const QString& icon, const QString& label, const QString& hint = QString());
+// onClose absent: the close button closes the current sheet or dialog.
+QWidget* sheetHeader(const QString& icon, const QString& subtitle, const QString& title,
+                     std::function<void()> onClose = {}, QWidget* parent = nullptr);
+QWidget* sheetHandle(QWidget* parent = nullptr);
+QWidget* statCard(const QColor& color, const QString& icon, const QString& label, const QString& value,
+                  QWidget* parent = nullptr);
+
+struct TicketOptions {
+    QString disabledReason;
+    std::optional<qint64> previewDiscount;
+    QWidget* trailing = nullptr;
+};
+QWidget* ticketCard(const SocialPromotion& promotion, const QString& currencyCode, std::function<void()> onTap,
+                    bool showChevron, TicketOptions options = {}, QWidget* parent = nullptr);
+QWidget* statusChip(const SocialPromotion& promotion, QWidget* parent = nullptr);
+
+}  // namespace CouponUi
+
+// The brand logo for app bars.
+class DorvikAppBarLogo : public QWidget {
+    Q_OBJECT
+public:
+    explicit DorvikAppBarLogo(int height, QMargins padding = QMargins(12, 8, 12, 8), QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int height_;
+    QMargins padding_;
+};

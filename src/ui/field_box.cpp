@@ -1,0 +1,120 @@
+#include "ui/field_box.h"
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+FieldBox::FieldBox(const QString& label, QWidget* input, Look look, QWidget* parent) : QWidget(parent), input_(input) {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(5);
+    label_ = new QLabel(label, this);
+    label_->setProperty("look", QStringLiteral("fieldLabel"));
+    label_->setVisible(!label.isEmpty());
+    error_ = new QLabel(this);
+    error_->setProperty("look", QStringLiteral("fieldError"));
+    error_->setWordWrap(true);
+    error_->hide();
+    input->setParent(this);
+    if (look == Look::Module) input->setProperty("look", QStringLiteral("module"));
+    l->addWidget(label_);
+    l->addWidget(input);
+    l->addWidget(error_);
+}
+
+void FieldBox::setError(const QString& error) {
+    error_->setText(error);
+    error_->setVisible(!error.isEmpty());
+    input_->setProperty("invalid", !error.isEmpty());
+    input_->setStyleSheet(error.isEmpty() ? QString() : QStringLiteral("border: 1px solid #F44336;"));
+}
+
+QString FieldBox::error() const { return error_->text(); }
+void FieldBox::setLabelShown(bool shown) { label_->setVisible(shown && !label_->text().isEmpty()); }
+
+namespace FieldLook {
+void decorate(QLineEdit* edit, const QString& hint, const QString& prefixIcon, const QString& suffixIcon,
+              FieldBox::Look look, int contentPadding) {
+    edit->setPlaceholderText(hint);
+    const QColor iconColor = look == FieldBox::Look::Module ? Theme::brand : Theme::slate;
+    const int size = look == FieldBox::Look::Module ? 20 : 22;
+    if (!prefixIcon.isEmpty()) edit->addAction(Icons::icon(prefixIcon, iconColor, size), QLineEdit::LeadingPosition);
+    if (!suffixIcon.isEmpty()) edit->addAction(Icons::icon(suffixIcon, Theme::slate, size), QLineEdit::TrailingPosition);
+    if (look == FieldBox::Look::Module) edit->setProperty("look", QStringLiteral("module"));
+    else if (contentPadding != 10)
+        edit->setStyleSheet(QStringLiteral("padding:%1px;").arg(qMax(0, contentPadding - 1)));
+    edit->setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+}  // namespace FieldLook
+
+SwitchButton::SwitchButton(const QString& label, QWidget* parent) : QWidget(parent), label_(label) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SwitchButton::setChecked(bool on) {
+    if (on == checked_) return;
+    checked_ = on;
+    update();
+    emit toggled(on);
+}
+
+QSize SwitchButton::sizeHint() const {
+    return QSize(QFontMetrics(Theme::font(15, 600)).horizontalAdvance(label_) + 72, 44);
+}
+
+void SwitchButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(width() - 52, (height() - 30) / 2.0, 50, 30);
+    p.setPen(Qt::NoPen);
+    p.setBrush(checked_ ? Theme::brand : QColor(0xCB, 0xD5, 0xE1));
+    p.drawRoundedRect(track, 15, 15);
+    const qreal knobX = checked_ ? track.right() - 27 : track.left() + 3;
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(knobX, track.top() + 3, 24, 24));
+    p.setPen(Theme::darkText);
+    p.setFont(Theme::font(15, 600));
+    p.drawText(QRectF(4, 0, track.left() - 12, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+}
+
+void SwitchButton::mouseReleaseEvent(QMouseEvent*) { setChecked(!checked_); }
+
+void SwitchButton::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) setChecked(!checked_);
+    else QWidget::keyPressEvent(e);
+}
+
+Pill::Pill(const QString& text, const QColor& color, QWidget* parent) : QWidget(parent), text_(text), color_(color) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Pill::set(const QString& text, const QColor& color) {
+    text_ = text;
+    color_ = color;
+    updateGeometry();
+    update();
+}
+
+QSize Pill::sizeHint() const {
+    const QFontMetrics fm(Theme::font(11, 700));
+    return QSize(fm.horizontalAdvance(text_) + 20, fm.height() + 8);
+}
+
+void Pill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(Theme::alpha(color_, 0.25), 1));
+    p.setBrush(Theme::alpha(color_, 0.12));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.setPen(color_);
+    p.setFont(Theme::font(11, 700));
+    p.drawText(rect(), Qt::AlignCenter, text_);
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "ui/form_state.h"
+
+#include <QColor>
+#include <QDate>
+#include <QMargins>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QCompleter;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Feedback and form fields shared by every screen: toasts, the wait dialog, and fields that
+// register in the screen's FormState under their name.
+namespace MakeForm {
+
+inline const QColor brandGreen{0x0B, 0x8E, 0x36};
+
+void errorMessage(const QString& message, const QString& title);
+void successMessage(const QString& message, const QString& title);
+void waitWidget(bool status = true);
+
+// ---- Text fields
+
+enum class TextMode { Money, Number, Decimal, Plain };
+
+struct TextFieldOptions {
+    int contentPadding = 10;
+    QString currencyCode;
+    bool decimal = false;
+    QString initialValue;
+    Qt::InputMethodHints keyboardType = Qt::ImhNone;
+    int maxLine = 1;
+    bool money = false;
+    bool number = false;
+    bool obscureText = false;
+    std::function<void(const QString&)> onChanged;
+    QMargins padding{10, 10, 10, 10};
+    QString prefixIcon;
+    bool readOnly = false;
+    QString suffixIcon;
+    std::function<QString(const QString&)> validator;
+};
+
+TextMode textMode(const TextFieldOptions& o);
+// A field has decimals in money mode with a cents currency.
+bool hasDecimals(const TextFieldOptions& o);
+QString initialText(const TextFieldOptions& o);
+// What the form reports for the field's text.
+QVariant transformText(const TextFieldOptions& o, const QString& text);
+
+QWidget* textField(FormState& form, const QString& label, const QString& name, TextFieldOptions options = {});
+
+// ---- Other fields
+
+struct ComboItem {
+    QVariant value;
+    QString text;
+};
+struct ComboOptions {
+    QVariant initialValue;
+    std::function<void(const QVariant&)> onChanged;
+    std::function<void()> onReset;
+    QMargins padding{10, 10, 10, 10};
+    QString prefixIcon;
+    std::function<QString(const QVariant&)> validator;
+};
+QWidget* comboBox(FormState& form, const QString& label, const QList<ComboItem>& items, const QString& name,
+                  ComboOptions options = {});
+
+// Value: a QVariantList of two QDates (start, end), or nothing.
+struct DateRangeOptions {
+    bool allowClear = false;
+    QString clearIcon = QStringLiteral("clear");
+    std::optional<QPair<QDate, QDate>> initialValue;
+};
+QWidget* datePicker(FormState& form, const QDate& first, const QString& label, const QDate& last, const QString& name,
+                    std::function<void(const QVariant&)> onChanged, QMargins margin, const QString& prefixIcon,
+                    DateRangeOptions options = {});
+
+struct DateOptions {
+    std::optional<QDate> initialValue;
+    std::function<void(const QDate&)> onChanged;
+    QMargins padding{10, 10, 10, 10};
+    std::function<QString(const QVariant&)> validator;
+};
+QWidget* dateOnlyPicker(FormState& form, const QString& label, const QString& name, DateOptions options = {});
+
+struct SwitchOptions {
+    bool initialValue = false;
+    std::function<void(bool)> onChanged;
+    QMargins padding{10, 10, 10, 10};
+    std::function<QString(const QVariant&)> validator;
+};
+QWidget* switchButton(FormState& form, const QString& label, const QString& name, SwitchOptions options = {});
+
+// Multi-select chips, named "articles": the value is the list of the selected values.
+QWidget* filterChip(FormState& form, const QList<ComboItem>& options);
+
+// Type-ahead: the source gives suggestions for a text, rowText shows one.
+struct AutocompleteSpec {
+    QString label;
+    std::function<QList<QVariant>(const QString&)> source;
+    std::function<QString(const QVariant&)> rowText;
+    std::function<void(const QVariant&)> onSelected;
+    QString suffixIcon;
+    bool hideWithKeyboard = true;
+};
+QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut = nullptr);
+
+// The shared field look on a line edit.
+void formDecoration(QLineEdit* edit, const QString& label, int contentPadding = 10, bool phone = false,
+                    const QString& prefixIcon = QString(), const QString& suffixIcon = QString());
+
+struct ButtonOptions {
+    QColor color = brandGreen;
+    int fontSize = 0;  // 0: the button's default size
+    bool fullWidthButton = true;
+    QMargins padding{10, 10, 10, 10};
+    int size = 35;     // height
+};
+QWidget* successBtn(std::function<void()> onPressed, const QString& text, ButtonOptions options = {},
+                    QPushButton** buttonOut = nullptr);
+
+// Edit and delete icons, each shown to users who hold its right, checked again when pressed.
+class ActionsIconsModel {
+public:
+    using Check = std::function<bool()>;
+    ActionsIconsModel(Check canDelete, QString confirmMessage, Check canEdit, std::function<void()> onDelete,
+                      std::function<void()> onEdit, bool confirmBeforeDelete = true);
+    bool showEdit() const { return canEdit_ && canEdit_(); }
+    bool showDelete() const { return canDelete_ && canDelete_(); }
+    enum class Outcome { Ran, Refused, AskedConfirmation };
+    Outcome pressEdit();
+    Outcome pressDelete();
+
+private:
+    Check canDelete_, canEdit_;
+    QString confirmMessage_;
+    std::function<void()> onDelete_, onEdit_;
+    bool confirm_;
+};
+QWidget* actionsIcons(std::shared_ptr<ActionsIconsModel> model, int iconSize = 22);
+
+// Money readers (see foundation/money_field.h).
+std::optional<qint64> parseMoneyFieldValue(const QString& text, const QString& currencyCode);
+qint64 readMoneyFieldValue(const QVariant& value, const QString& currencyCode);
+std::function<QString(const QString&)> moneyMinValidator(const QString& currencyCode);
+
+}  // namespace MakeForm

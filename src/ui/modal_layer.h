@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+// The dialog layer: modal surfaces drawn inside the window (touch-friendly, no native
+// windows), stacked, each taking all input below it until it is closed.
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+public:
+    // host: a widget of the window to cover (its top-level is used); nullptr: the active window.
+    explicit ModalOverlay(QWidget* host = nullptr, const QColor& scrim = QColor(15, 23, 42, 110));
+    ~ModalOverlay() override;
+
+    static QWidget* hostWindow(QWidget* from = nullptr);
+    // The topmost open overlay of a window (of the active window when host is nullptr).
+    static ModalOverlay* top(QWidget* host = nullptr);
+    // Closes the topmost sheet or dialog with a value; false when none is open.
+    static bool closeTop(const QVariant& result = QVariant(), QWidget* host = nullptr);
+
+    void open();
+    void close(const QVariant& result = QVariant());
+    bool isOpen() const { return open_; }
+    // Tapping the scrim dismisses (closes with nothing) when allowed.
+    void setDismissible(bool on) { dismissible_ = on; }
+    bool dismissible() const { return dismissible_; }
+
+    // Completes with the value the overlay is closed with.
+    QCoro::Task<QVariant> result();
+    void onClosed(std::function<void(const QVariant&)> callback);
+
+signals:
+    void closed(const QVariant& result);
+
+protected:
+    virtual void layoutContent() {}
+    // True when a press at this point falls on the scrim (outside the content).
+    virtual bool onScrim(const QPoint& pos) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QColor scrim_;
+    bool open_ = false;
+    bool closing_ = false;
+    bool dismissible_ = true;
+};
