@@ -24,6 +24,7 @@ const QList<Row>& table() {
         {Setting::ipCountryService4, "DORVIK_IP_COUNTRY_SERVICE_4", QString()},
         {Setting::ipCountryService5, "DORVIK_IP_COUNTRY_SERVICE_5", QString()},
         {Setting::ipCountryService6, "DORVIK_IP_COUNTRY_SERVICE_6", QString()},
+        {Setting::authIdTokenKey, "DORVIK_AUTH_ID_TOKEN_KEY", QString()},
         {Setting::apiBaseUrl, "DORVIK_API_BASE_URL", QString()},
         {Setting::signInEmailDomain, "DORVIK_SIGNIN_EMAIL_DOMAIN", QString()},
         {Setting::docdbConsoleHost, "DORVIK_DOCDB_CONSOLE_HOST", QString()},

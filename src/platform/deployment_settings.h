@@ -29,6 +29,8 @@ private:
 // Keys of the table.
 namespace Setting {
 inline const QString internetProbeUrl = QStringLiteral("network/internet_probe_url");
+// Base64 key (32+ bytes) signing id tokens; empty: a random key kept in the data folder.
+inline const QString authIdTokenKey = QStringLiteral("auth/id_token_key");
 // Base address of the back end's HTTP API, ending in "/api/". Empty: the embedded back end.
 inline const QString apiBaseUrl = QStringLiteral("api/base_url");
 // Domain of the sign-in e-mails built from phone numbers.

@@ -1,0 +1,105 @@
+#include "platform/id_token.h"
+
+#include "platform/clock.h"
+#include "platform/deployment_settings.h"
+#include "platform/sodium_init.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+constexpr auto b64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+QByteArray mac(const QByteArray& key, const QByteArray& payload) {
+    QByteArray out(crypto_auth_hmacsha256_BYTES, '\0');
+    crypto_auth_hmacsha256(reinterpret_cast<unsigned char*>(out.data()),
+                           reinterpret_cast<const unsigned char*>(payload.constData()),
+                           quint64(payload.size()), reinterpret_cast<const unsigned char*>(key.constData()));
+    return out;
+}
+
+QByteArray readOrMakeKeyFile(const QString& folder) {
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(IdTokenSigner::keyFileName());
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("id token key file unreadable");
+        const QByteArray key = file.readAll();
+        if (key.size() == IdTokenSigner::keyBytes) return key;
+        throw std::runtime_error("id token key file is damaged");
+    }
+    QByteArray key(IdTokenSigner::keyBytes, '\0');
+    randombytes_buf(key.data(), size_t(key.size()));
+    // Owner-only before the key is written, so it is never readable by others even briefly.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw std::runtime_error("id token key file can't be created");
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(key) != key.size() || !file.flush()) throw std::runtime_error("id token key not written");
+    return key;
+}
+}  // namespace
+
+IdTokenSigner::IdTokenSigner(QByteArray key) : key_(std::move(key)) {
+    ensureSodium();
+    if (key_.size() < keyBytes) throw std::runtime_error("id token key shorter than 32 bytes");
+    if (key_.size() != crypto_auth_hmacsha256_KEYBYTES) {
+        // Longer configured keys are folded to the MAC's key size.
+        QByteArray folded(crypto_auth_hmacsha256_KEYBYTES, '\0');
+        crypto_generichash(reinterpret_cast<unsigned char*>(folded.data()), size_t(folded.size()),
+                           reinterpret_cast<const unsigned char*>(key_.constData()), quint64(key_.size()),
+                           nullptr, 0);
+        key_ = folded;
+    }
+}
+
+IdTokenSigner IdTokenSigner::fromSettingsOrFolder(const QString& dataFolder) {
+    ensureSodium();
+    const QString configured = DeploymentSettings::instance().value(Setting::authIdTokenKey);
+    if (!configured.isEmpty()) {
+        const auto decoded = QByteArray::fromBase64Encoding(configured.trimmed().toLatin1());
+        if (!decoded || decoded.decoded.size() < keyBytes)
+            throw std::runtime_error("configured id token key must be base64 of at least 32 bytes");
+        return IdTokenSigner(decoded.decoded);
+    }
+    return IdTokenSigner(readOrMakeKeyFile(dataFolder));
+}
+
+QString IdTokenSigner::sign(const AuthUser& user) const {
+    const qint64 now = clock().nowMs() / 1000;
+    QJsonObject claims{{QStringLiteral("uid"), user.uid},
+                       {QStringLiteral("email"), user.email},
+                       {QStringLiteral("iat"), now},
+                       {QStringLiteral("exp"), now + lifetimeSeconds}};
+    const QByteArray payload = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(b64);
+    return QString::fromLatin1(payload + '.' + mac(key_, payload).toBase64(b64));
+}
+
+AuthUser IdTokenSigner::verify(const QString& token) const {
+    const QByteArray raw = token.toLatin1();
+    const QList<QByteArray> parts = raw.split('.');
+    if (parts.size() != 2) throw AuthError(AuthCode::InvalidIdToken);
+    const auto sig = QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding);
+    if (!sig || sig.decoded.size() != crypto_auth_hmacsha256_BYTES ||
+        crypto_auth_hmacsha256_verify(reinterpret_cast<const unsigned char*>(sig.decoded.constData()),
+                                      reinterpret_cast<const unsigned char*>(parts[0].constData()),
+                                      quint64(parts[0].size()),
+                                      reinterpret_cast<const unsigned char*>(key_.constData())) != 0)
+        throw AuthError(AuthCode::InvalidIdToken);
+    const auto payload = QByteArray::fromBase64Encoding(parts[0], QByteArray::Base64UrlEncoding);
+    const QJsonObject claims = QJsonDocument::fromJson(payload.decoded).object();
+    const QString uid = claims.value(QStringLiteral("uid")).toString();
+    if (!payload || uid.isEmpty()) throw AuthError(AuthCode::InvalidIdToken);
+    const qint64 exp = qint64(claims.value(QStringLiteral("exp")).toDouble());
+    if (clock().nowMs() / 1000 >= exp) throw AuthError(AuthCode::IdTokenExpired);
+    return AuthUser{uid, claims.value(QStringLiteral("email")).toString()};
+}
+
+}  // namespace platform

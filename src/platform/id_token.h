@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/auth_service.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Signs and checks id tokens: base64url(JSON {uid, email, iat, exp}) "." base64url(HMAC-SHA256).
+// The key is the deployment setting when given (base64, at least 32 bytes), else a random key
+// made once and kept owner-only in the data folder, so that a back end on the same device (or
+// given the same setting) can tell who calls it.
+class IdTokenSigner {
+public:
+    static constexpr int lifetimeSeconds = 3600;
+    static constexpr int keyBytes = 32;
+
+    explicit IdTokenSigner(QByteArray key);
+    // Throws std::runtime_error when the configured key is unusable or the key file can't be made.
+    static IdTokenSigner fromSettingsOrFolder(const QString& dataFolder);
+    static QString keyFileName() { return QStringLiteral("auth_token.key"); }
+
+    QString sign(const AuthUser& user) const;  // issued now on platform::clock()
+    // Throws AuthError "invalid-id-token" or "id-token-expired".
+    AuthUser verify(const QString& token) const;
+
+private:
+    QByteArray key_;
+};
+
+}  // namespace platform

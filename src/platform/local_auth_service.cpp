@@ -1,0 +1,225 @@
+#include "platform/local_auth_service.h"
+
+#include "platform/auth_account_store.h"
+#include "platform/clock.h"
+#include "platform/id_token.h"
+#include "platform/sodium_init.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <sodium.h>
+
+namespace platform {
+
+namespace {
+// 28 letters and digits, as the cloud service names its users.
+QString newUid() {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString id;
+    id.reserve(28);
+    for (int i = 0; i < 28; ++i) id.append(QLatin1Char(alphabet[randombytes_uniform(62)]));
+    return id;
+}
+
+// A file name of the instance's own; names from callers never reach the path as typed.
+QString sessionFileFor(const QString& folder, const QString& name) {
+    if (name == AuthService::defaultName) return QDir(folder).filePath(QStringLiteral("auth_session.json"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    const QString tag = plain.match(name).hasMatch()
+        ? name
+        : QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    return QDir(folder).filePath(QStringLiteral("auth_session_") + tag + QStringLiteral(".json"));
+}
+
+void checkStrength(const QString& password) {
+    if (password.toUcs4().size() < AuthService::passwordMinLength) throw AuthError(AuthCode::WeakPassword);
+}
+}  // namespace
+
+struct LocalAuthService::Impl {
+    LocalAuthService* owner = nullptr;
+    Options options;
+    std::unique_ptr<AuthAccountStore> store;
+    std::optional<IdTokenSigner> signer;
+    std::optional<AuthUser> current;
+    qint64 lastLoginMs = -1;  // recent-login window; not persisted, a restart asks again
+
+    QByteArray hash(const QString& password) const {
+        const QByteArray utf8 = password.toUtf8();
+        char out[crypto_pwhash_STRBYTES];
+        const quint64 ops = options.opsLimit ? options.opsLimit : crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
+        const size_t mem = options.memLimit ? options.memLimit : crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE;
+        if (crypto_pwhash_str_alg(out, utf8.constData(), quint64(utf8.size()), ops, mem,
+                                  crypto_pwhash_ALG_ARGON2ID13) != 0)
+            throw AuthError(AuthCode::Internal, QStringLiteral("out of memory while hashing"));
+        return QByteArray(out);
+    }
+    static bool matches(const QByteArray& storedHash, const QString& password) {
+        const QByteArray utf8 = password.toUtf8();
+        return crypto_pwhash_str_verify(storedHash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+    }
+
+    void saveSession() {
+        const QString path = sessionFileFor(options.folder, options.name);
+        if (!current) {
+            QFile::remove(path);
+            return;
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QJsonObject o{{QStringLiteral("uid"), current->uid}, {QStringLiteral("email"), current->email}};
+        file.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        file.commit();
+    }
+    void loadSession() {
+        QFile file(sessionFileFor(options.folder, options.name));
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        const QString uid = o.value(QStringLiteral("uid")).toString();
+        if (uid.isEmpty()) return;
+        // An account deleted meanwhile (through another instance) is no session.
+        if (auto account = store->byUid(uid)) current = AuthUser{account->uid, account->email};
+    }
+
+    AuthAccountStore::Account requireCurrentAccount() const {
+        if (!current) throw AuthError(AuthCode::NoCurrentUser);
+        auto account = store->byUid(current->uid);
+        if (!account) throw AuthError(AuthCode::UserNotFound);
+        return *account;
+    }
+    AuthUser signIn(const QString& email, const QString& password);
+    AuthUser createAccount(const QString& email, const QString& password);
+    AuthUser become(const AuthUser& user);
+    void forget();
+    void reauthenticate(const QString& password);
+    void updatePassword(const QString& newPassword);
+    void deleteAccount();
+    IdTokenSigner& tokens();
+    QString idToken();
+
+    void requireRecentLogin() const {
+        if (lastLoginMs < 0 || clock().nowMs() - lastLoginMs > qint64(options.recentLoginSeconds) * 1000)
+            throw AuthError(AuthCode::RequiresRecentLogin);
+    }
+};
+
+LocalAuthService::LocalAuthService(Options options) : d(std::make_unique<Impl>()) {
+    ensureSodium();
+    d->owner = this;
+    d->options = std::move(options);
+    QDir().mkpath(d->options.folder);
+    d->store = std::make_unique<AuthAccountStore>(QDir(d->options.folder).filePath(accountsFileName()));
+    d->loadSession();
+}
+
+LocalAuthService::~LocalAuthService() = default;
+
+QString LocalAuthService::sessionFilePath() const { return sessionFileFor(d->options.folder, d->options.name); }
+QString LocalAuthService::name() const { return d->options.name; }
+std::optional<AuthUser> LocalAuthService::currentUser() const { return d->current; }
+
+// The work is done in plain functions; the tasks only hand back their outcome (gcc 12
+// mishandles aggregate temporaries inside coroutine bodies).
+AuthUser LocalAuthService::Impl::signIn(const QString& email, const QString& password) {
+    const QString e = normalizedEmail(email);
+    if (password.isEmpty()) throw AuthError(AuthCode::InvalidCredential);
+    auto account = store->byEmail(e);
+    if (!account) throw AuthError(AuthCode::UserNotFound);
+    if (!matches(account->passwordHash, password)) throw AuthError(AuthCode::WrongPassword);
+    return become(AuthUser{account->uid, account->email});
+}
+
+AuthUser LocalAuthService::Impl::createAccount(const QString& email, const QString& password) {
+    const QString e = normalizedEmail(email);
+    checkStrength(password);
+    if (store->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
+    AuthAccountStore::Account account{newUid(), e, hash(password)};
+    // A second instance (or process) may have taken the e-mail between the check and here.
+    while (!store->insert(account, clock().nowMs())) {
+        if (store->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
+        account.uid = newUid();
+    }
+    return become(AuthUser{account.uid, account.email});
+}
+
+AuthUser LocalAuthService::Impl::become(const AuthUser& user) {
+    const bool changed = current != user;
+    current = user;
+    lastLoginMs = clock().nowMs();
+    saveSession();
+    if (changed) emit owner->authStateChanged();
+    return user;
+}
+
+void LocalAuthService::Impl::forget() {
+    if (!current) return;
+    current.reset();
+    lastLoginMs = -1;
+    saveSession();
+    emit owner->authStateChanged();
+}
+
+void LocalAuthService::Impl::reauthenticate(const QString& password) {
+    const auto account = requireCurrentAccount();
+    if (password.isEmpty()) throw AuthError(AuthCode::InvalidCredential);
+    if (!matches(account.passwordHash, password)) throw AuthError(AuthCode::WrongPassword);
+    lastLoginMs = clock().nowMs();
+}
+
+void LocalAuthService::Impl::updatePassword(const QString& newPassword) {
+    const auto account = requireCurrentAccount();
+    requireRecentLogin();
+    checkStrength(newPassword);
+    store->setPasswordHash(account.uid, hash(newPassword), clock().nowMs());
+}
+
+void LocalAuthService::Impl::deleteAccount() {
+    const auto account = requireCurrentAccount();
+    requireRecentLogin();
+    store->remove(account.uid);
+    forget();
+}
+
+IdTokenSigner& LocalAuthService::Impl::tokens() {
+    if (!signer) signer = IdTokenSigner::fromSettingsOrFolder(options.folder);
+    return *signer;
+}
+
+QString LocalAuthService::Impl::idToken() {
+    const auto account = requireCurrentAccount();
+    return tokens().sign(AuthUser{account.uid, account.email});
+}
+
+QCoro::Task<AuthUser> LocalAuthService::signIn(QString email, QString password) {
+    co_return d->signIn(email, password);
+}
+QCoro::Task<AuthUser> LocalAuthService::createAccount(QString email, QString password) {
+    co_return d->createAccount(email, password);
+}
+QCoro::Task<void> LocalAuthService::signOut() {
+    d->forget();
+    co_return;
+}
+QCoro::Task<void> LocalAuthService::reauthenticate(QString password) {
+    d->reauthenticate(password);
+    co_return;
+}
+QCoro::Task<void> LocalAuthService::updatePassword(QString newPassword) {
+    d->updatePassword(newPassword);
+    co_return;
+}
+QCoro::Task<void> LocalAuthService::deleteAccount() {
+    d->deleteAccount();
+    co_return;
+}
+QCoro::Task<QString> LocalAuthService::idToken() { co_return d->idToken(); }
+QCoro::Task<AuthUser> LocalAuthService::verifyIdToken(QString token) { co_return d->tokens().verify(token); }
+
+}  // namespace platform
