@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace docdb::paths {
+
+// A document path split at its last segment: "produits/p1/cles_digitales/c1" ->
+// collection "produits/p1/cles_digitales", id "c1".
+struct DocumentPath {
+    QString collection;
+    QString id;
+    QString full() const { return collection + QLatin1Char('/') + id; }
+};
+
+// Throw Error("invalid-argument") unless the path has the right number of non-empty segments.
+DocumentPath parseDocument(const QString& path);
+void checkCollection(const QString& path);
+void checkCollectionId(const QString& id);  // a collection group's id: one segment
+
+// The id of a collection path (its last segment).
+QString collectionId(const QString& collectionPath);
+
+// A dotted field path as segments; throws "invalid-argument" on an empty segment.
+QStringList splitField(const QString& dottedPath);
+
+}  // namespace docdb::paths

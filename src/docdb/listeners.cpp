@@ -1,0 +1,286 @@
+#include "docdb/listeners.h"
+
+#include "docdb/doc_path.h"
+#include "docdb/query_eval.h"
+#include "docdb/value_codec.h"
+
+#include <QTimer>
+
+namespace docdb {
+
+struct ListenerHub::Entry {
+    ListenerId id = 0;
+    bool isQuery = false;
+    QString path;  // document listeners
+    QuerySpec query;
+    MetadataChanges changes = MetadataChanges::Exclude;
+    DocumentCallback onDocument;
+    QueryCallback onQuery;
+    ErrorCallback onError;
+    std::optional<Error> error;  // delivered instead of a snapshot, then the listener ends
+
+    bool delivered = false;
+    bool dirty = false;
+    SnapshotMetadata lastMeta;
+    std::optional<Map> lastDocument;
+    std::vector<DocumentSnapshot> lastDocs;
+
+    QString bucket;
+    QString keyField;
+    QByteArray keyValue;
+};
+
+namespace {
+
+QString bucketOf(const QuerySpec& q) {
+    return (q.collectionGroup ? QStringLiteral("g:") : QStringLiteral("c:")) + q.collectionPath;
+}
+
+int indexOfPath(const std::vector<QString>& list, const QString& path) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == path) return int(i);
+    return -1;
+}
+
+// Removals first, then additions and modifications in the new order, with the indexes the
+// list has at each step, so that applying the changes in turn rebuilds the new list.
+std::vector<DocumentChange> diff(const std::vector<DocumentSnapshot>& before,
+                                 const std::vector<DocumentSnapshot>& after, bool initial) {
+    std::vector<DocumentChange> out;
+    if (initial) {
+        for (size_t i = 0; i < after.size(); ++i)
+            out.push_back(DocumentChange{DocumentChange::Type::Added, after[i], -1, int(i)});
+        return out;
+    }
+    QHash<QString, const DocumentSnapshot*> newByPath, oldByPath;
+    for (const auto& d : after) newByPath.insert(d.path(), &d);
+    for (const auto& d : before) oldByPath.insert(d.path(), &d);
+    std::vector<QString> working;
+    for (const auto& d : before) working.push_back(d.path());
+    for (const auto& d : before) {
+        if (newByPath.contains(d.path())) continue;
+        const int at = indexOfPath(working, d.path());
+        out.push_back(DocumentChange{DocumentChange::Type::Removed, d, at, -1});
+        working.erase(working.begin() + at);
+    }
+    for (size_t i = 0; i < after.size(); ++i) {
+        const DocumentSnapshot& d = after[i];
+        const auto* old = oldByPath.value(d.path());
+        if (!old) {
+            out.push_back(DocumentChange{DocumentChange::Type::Added, d, -1, int(i)});
+            working.insert(working.begin() + qMin<size_t>(i, working.size()), d.path());
+            continue;
+        }
+        const int at = indexOfPath(working, d.path());
+        if (old->data() != d.data()) out.push_back(DocumentChange{DocumentChange::Type::Modified, d, at, int(i)});
+        if (at != int(i)) {
+            working.erase(working.begin() + at);
+            working.insert(working.begin() + qMin<size_t>(i, working.size()), d.path());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ListenerHub::ListenerHub(DocumentReader reader, QueryRunner runner)
+    : reader_(std::move(reader)), runner_(std::move(runner)) {}
+
+ListenerHub::~ListenerHub() = default;
+
+ListenerId ListenerHub::addDocument(QString path, MetadataChanges changes, DocumentCallback onNext,
+                                    ErrorCallback onError) {
+    auto e = std::make_shared<Entry>();
+    e->id = ++nextId_;
+    e->path = std::move(path);
+    e->changes = changes;
+    e->onDocument = std::move(onNext);
+    e->onError = std::move(onError);
+    try {
+        paths::parseDocument(e->path);
+    } catch (const Error& err) {
+        e->error = err;
+    }
+    entries_[e->id] = e;
+    index(*e);
+    markDirty(e->id);
+    return e->id;
+}
+
+ListenerId ListenerHub::addQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext,
+                                 ErrorCallback onError) {
+    auto e = std::make_shared<Entry>();
+    e->id = ++nextId_;
+    e->isQuery = true;
+    e->query = std::move(query);
+    e->changes = changes;
+    e->onQuery = std::move(onNext);
+    e->onError = std::move(onError);
+    try {
+        if (e->query.collectionGroup) paths::checkCollectionId(e->query.collectionPath);
+        else paths::checkCollection(e->query.collectionPath);
+        eval::validate(e->query);
+    } catch (const Error& err) {
+        e->error = err;
+    }
+    entries_[e->id] = e;
+    index(*e);
+    markDirty(e->id);
+    return e->id;
+}
+
+void ListenerHub::index(Entry& e) {
+    if (e.error) return;
+    if (!e.isQuery) {
+        byDocument_[e.path].insert(e.id);
+        return;
+    }
+    e.bucket = bucketOf(e.query);
+    Bucket& b = buckets_[e.bucket];
+    for (const auto& f : e.query.filters) {
+        if (f.op == Filter::Op::Eq && f.field != kDocumentIdField && codec::hasExactKey(f.value)) {
+            e.keyField = f.field;
+            e.keyValue = codec::sortKey(f.value);
+            b.keyed[e.keyField][e.keyValue].insert(e.id);
+            return;
+        }
+    }
+    b.unkeyed.insert(e.id);
+}
+
+void ListenerHub::unindex(const Entry& e) {
+    if (e.error) return;
+    if (!e.isQuery) {
+        auto it = byDocument_.find(e.path);
+        if (it != byDocument_.end() && (it->remove(e.id), it->isEmpty())) byDocument_.erase(it);
+        return;
+    }
+    auto bit = buckets_.find(e.bucket);
+    if (bit == buckets_.end()) return;
+    if (e.keyField.isEmpty()) {
+        bit->unkeyed.remove(e.id);
+    } else {
+        auto fit = bit->keyed.find(e.keyField);
+        if (fit != bit->keyed.end()) {
+            auto vit = fit->find(e.keyValue);
+            if (vit != fit->end() && (vit->remove(e.id), vit->isEmpty())) fit->erase(vit);
+            if (fit->isEmpty()) bit->keyed.erase(fit);
+        }
+    }
+    if (bit->unkeyed.isEmpty() && bit->keyed.isEmpty()) buckets_.erase(bit);
+}
+
+void ListenerHub::remove(ListenerId id) {
+    auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    unindex(*it->second);
+    entries_.erase(it);
+}
+
+void ListenerHub::markIfTouched(ListenerId id, const ChangedDocument& c) {
+    auto it = entries_.find(id);
+    if (it == entries_.end() || it->second->dirty) return;
+    const QuerySpec& q = it->second->query;
+    // A document that matches neither before nor after cannot change the result.
+    if ((c.before && eval::matches(q, c.path, *c.before)) || (c.after && eval::matches(q, c.path, *c.after)))
+        markDirty(id);
+}
+
+void ListenerHub::touchBucket(const QString& bucketKey, const ChangedDocument& c) {
+    auto bit = buckets_.constFind(bucketKey);
+    if (bit == buckets_.constEnd()) return;
+    const QSet<ListenerId> unkeyed = bit->unkeyed;
+    for (ListenerId id : unkeyed) markIfTouched(id, c);
+    std::vector<ListenerId> hits;
+    for (auto fit = bit->keyed.constBegin(); fit != bit->keyed.constEnd(); ++fit) {
+        for (const std::optional<Map>* side : {&c.before, &c.after}) {
+            if (!*side) continue;
+            const Value* v = (*side)->findPath(fit.key());
+            if (!v) continue;
+            auto vit = fit->constFind(codec::sortKey(*v));
+            if (vit != fit->constEnd()) hits.insert(hits.end(), vit->begin(), vit->end());
+        }
+    }
+    for (ListenerId id : hits) markIfTouched(id, c);
+}
+
+void ListenerHub::documentsChanged(const std::vector<ChangedDocument>& changes) {
+    for (const auto& c : changes) {
+        auto dit = byDocument_.constFind(c.path);
+        if (dit != byDocument_.constEnd()) {
+            const QSet<ListenerId> ids = *dit;
+            for (ListenerId id : ids) markDirty(id);
+        }
+        touchBucket(QStringLiteral("c:") + c.collection, c);
+        touchBucket(QStringLiteral("g:") + paths::collectionId(c.collection), c);
+    }
+}
+
+void ListenerHub::setMetadata(const SnapshotMetadata& meta) {
+    if (meta == meta_) return;
+    meta_ = meta;
+    for (const auto& [id, e] : entries_)
+        if (e->changes == MetadataChanges::Include) markDirty(id);
+}
+
+void ListenerHub::markDirty(ListenerId id) {
+    auto it = entries_.find(id);
+    if (it == entries_.end() || it->second->dirty) return;
+    it->second->dirty = true;
+    dirty_.push_back(id);
+    schedule();
+}
+
+void ListenerHub::schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, &context_, [this] { flush(); });
+}
+
+void ListenerHub::flush() {
+    scheduled_ = false;
+    std::vector<ListenerId> ids;
+    ids.swap(dirty_);
+    for (ListenerId id : ids) {
+        auto it = entries_.find(id);
+        if (it == entries_.end()) continue;  // removed meanwhile: never called again
+        std::shared_ptr<Entry> e = it->second;
+        e->dirty = false;
+        deliver(e);
+    }
+}
+
+void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
+    if (!e->error) {
+        try {
+            if (!e->isQuery) {
+                std::optional<Map> data = reader_(e->path);
+                const bool changed = !e->delivered || data != e->lastDocument ||
+                                     (e->changes == MetadataChanges::Include && meta_ != e->lastMeta);
+                e->lastMeta = meta_;
+                if (!changed) return;
+                e->delivered = true;
+                e->lastDocument = data;
+                if (e->onDocument) e->onDocument(DocumentSnapshot(e->path, std::move(data), meta_));
+                return;
+            }
+            std::vector<DocumentSnapshot> docs = runner_(e->query, meta_);
+            std::vector<DocumentChange> changes = diff(e->lastDocs, docs, !e->delivered);
+            const bool changed = !e->delivered || !changes.empty() ||
+                                 (e->changes == MetadataChanges::Include && meta_ != e->lastMeta);
+            e->lastMeta = meta_;
+            if (!changed) return;
+            e->delivered = true;
+            e->lastDocs = docs;
+            if (e->onQuery) e->onQuery(QuerySnapshot(std::move(docs), std::move(changes), meta_));
+            return;
+        } catch (const Error& err) {
+            if (entries_.count(e->id)) unindex(*e);
+            e->error = err;
+        }
+    }
+    // An error ends the listener; the callback may already have removed it.
+    if (entries_.erase(e->id) && e->onError) e->onError(*e->error);
+}
+
+}  // namespace docdb

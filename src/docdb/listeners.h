@@ -1,0 +1,73 @@
+#pragma once
+
+#include "docdb/client.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace docdb {
+
+// One document touched by a commit: its fields before and after (nullopt when absent).
+struct ChangedDocument {
+    QString path;
+    QString collection;
+    std::optional<Map> before;
+    std::optional<Map> after;
+};
+
+// The live listeners of one client. A commit marks only the listeners it can affect (by
+// document path, by collection and, for queries with an equality, by that field's value);
+// one queued pass on the event loop then recomputes them and calls back.
+class ListenerHub {
+public:
+    using DocumentReader = std::function<std::optional<Map>(const QString& path)>;
+    using QueryRunner = std::function<std::vector<DocumentSnapshot>(const QuerySpec& query, const SnapshotMetadata& meta)>;
+
+    ListenerHub(DocumentReader reader, QueryRunner runner);
+    ~ListenerHub();
+
+    ListenerId addDocument(QString path, MetadataChanges changes, DocumentCallback onNext, ErrorCallback onError);
+    ListenerId addQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext, ErrorCallback onError);
+    void remove(ListenerId id);
+
+    void documentsChanged(const std::vector<ChangedDocument>& changes);
+    void setMetadata(const SnapshotMetadata& meta);
+    int size() const { return int(entries_.size()); }
+
+private:
+    struct Entry;
+    struct Bucket {
+        QSet<ListenerId> unkeyed;
+        // field -> key of the value it must equal -> listeners
+        QHash<QString, QHash<QByteArray, QSet<ListenerId>>> keyed;
+    };
+
+    void index(Entry& e);
+    void unindex(const Entry& e);
+    void markIfTouched(ListenerId id, const ChangedDocument& c);
+    void touchBucket(const QString& bucketKey, const ChangedDocument& c);
+    void markDirty(ListenerId id);
+    void schedule();
+    void flush();
+    void deliver(const std::shared_ptr<Entry>& e);
+
+    DocumentReader reader_;
+    QueryRunner runner_;
+    SnapshotMetadata meta_;
+    ListenerId nextId_ = 0;
+    std::map<ListenerId, std::shared_ptr<Entry>> entries_;
+    QHash<QString, QSet<ListenerId>> byDocument_;
+    QHash<QString, Bucket> buckets_;
+    std::vector<ListenerId> dirty_;
+    bool scheduled_ = false;
+    QObject context_;  // queued passes die with the hub
+};
+
+}  // namespace docdb

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "docdb/client.h"
+
+#include <map>
+#include <memory>
+
+namespace docdb {
+
+namespace store {
+class SqliteStore;
+}
+class ListenerHub;
+struct ChangedDocument;
+
+// The embedded document database: one SQLite file that is both the store and the "server".
+// Everything runs synchronously on the calling thread inside the returned tasks; listeners
+// are called from the Qt event loop.
+class LocalClient : public Client, public std::enable_shared_from_this<LocalClient> {
+public:
+    // Opens (or creates) the database file; throws Error("unavailable") when it cannot.
+    static std::shared_ptr<LocalClient> open(const QString& databaseFile);
+    static std::shared_ptr<LocalClient> openInMemory();
+    ~LocalClient() override;
+
+    QCoro::Task<DocumentSnapshot> getDocument(QString path, Source source) override;
+    QCoro::Task<QuerySnapshot> getQuery(QuerySpec query, Source source) override;
+    QCoro::Task<AggregateSnapshot> aggregate(QuerySpec query, std::vector<AggregateField> fields) override;
+    QCoro::Task<void> commit(std::vector<Write> writes, QString operationId) override;
+    QCoro::Task<void> runTransaction(std::function<QCoro::Task<void>(Transaction&)> body, int maxAttempts) override;
+    ListenerId listenDocument(QString path, MetadataChanges changes, DocumentCallback onNext,
+                              ErrorCallback onError) override;
+    ListenerId listenQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext,
+                           ErrorCallback onError) override;
+    void removeListener(ListenerId id) override;
+    QCoro::Task<void> enableNetwork() override;
+    QCoro::Task<void> disableNetwork() override;
+
+    // The change log's last sequence number: a change feed catches up from here.
+    qint64 lastSequence();
+    int listenerCount() const;
+
+    static constexpr int kMaxWrites = 500;
+
+private:
+    explicit LocalClient(const QString& file);
+
+    using ReadVersions = std::map<QString, qint64>;
+    // Applies the writes in one SQLite transaction; with expected versions, returns false
+    // without writing when a document read by a transaction has changed since.
+    bool commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected);
+    QCoro::Task<DocumentSnapshot> transactionRead(QString path, std::shared_ptr<ReadVersions> reads);
+    SnapshotMetadata metadata() const;
+    std::optional<Map> read(const QString& path);
+    void checkSource(Source source) const;
+
+    std::unique_ptr<store::SqliteStore> db_;
+    std::unique_ptr<ListenerHub> listeners_;
+    bool online_ = true;
+};
+
+}  // namespace docdb

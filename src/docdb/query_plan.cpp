@@ -1,0 +1,364 @@
+#include "docdb/query_plan.h"
+
+#include "docdb/query_eval.h"
+#include "docdb/value_codec.h"
+
+#include <QSet>
+
+#include <variant>
+
+namespace docdb::plan {
+
+namespace {
+
+using store::SqliteStore;
+using store::Stmt;
+
+constexpr int kCountCap = 2000;   // counting stops here: past it a set is simply "large"
+constexpr int kSmallSet = 150;    // a point filter this small is loaded whole rather than streamed
+
+const QString kFieldTable = QStringLiteral("field_index");
+const QString kElementTable = QStringLiteral("element_index");
+
+// One index lookup with a single key: an equality or array-contains.
+struct Point {
+    QString table;
+    QString field;
+    QByteArray key;
+};
+
+// Several keys of one filter ("in", "array-contains-any"): usable to drive, not to probe.
+struct MultiPoint {
+    QString table;
+    QString field;
+    std::vector<QByteArray> keys;
+};
+
+struct Bound {
+    QByteArray key;
+    bool inclusive = true;
+};
+
+struct Range {
+    QString field;
+    std::optional<Bound> lo, hi;
+};
+
+using Param = std::variant<qint64, QString, QByteArray>;
+
+struct Sql {
+    QString text;
+    std::vector<Param> params;
+    QString p(Param v) {
+        params.push_back(std::move(v));
+        return QStringLiteral("?%1").arg(params.size());
+    }
+    Stmt prepare(SqliteStore& db) const {
+        Stmt s = db.prepare(text);
+        for (size_t i = 0; i < params.size(); ++i)
+            std::visit([&](const auto& v) { s.bind(int(i + 1), v); }, params[i]);
+        return s;
+    }
+};
+
+bool allExact(const Value& arrayValue) {
+    if (!arrayValue.isArray() || arrayValue.toArray().empty()) return false;
+    for (const auto& e : arrayValue.toArray())
+        if (!codec::hasExactKey(e)) return false;
+    return true;
+}
+
+void tighten(std::optional<Bound>& b, Bound nb, bool lower) {
+    if (!b) {
+        b = nb;
+        return;
+    }
+    const int c = nb.key.compare(b->key);
+    if ((lower && c > 0) || (!lower && c < 0)) b = nb;
+    else if (c == 0) b->inclusive = b->inclusive && nb.inclusive;
+}
+
+struct Analysis {
+    std::vector<Point> points;
+    std::vector<MultiPoint> multis;
+    std::vector<Range> ranges;  // at most one per field
+
+    Range& rangeOf(const QString& field) {
+        for (auto& r : ranges)
+            if (r.field == field) return r;
+        ranges.push_back(Range{field, {}, {}});
+        return ranges.back();
+    }
+};
+
+Analysis analyse(const QuerySpec& q) {
+    Analysis a;
+    for (const auto& f : q.filters) {
+        if (f.field == kDocumentIdField) continue;  // checked over the candidates
+        switch (f.op) {
+        case Filter::Op::Eq:
+            if (codec::hasExactKey(f.value)) a.points.push_back(Point{kFieldTable, f.field, codec::sortKey(f.value)});
+            break;
+        case Filter::Op::ArrayContains:
+            if (codec::hasExactKey(f.value))
+                a.points.push_back(Point{kElementTable, f.field, codec::sortKey(f.value)});
+            break;
+        case Filter::Op::In:
+        case Filter::Op::ArrayContainsAny:
+            if (allExact(f.value)) {
+                MultiPoint m{f.op == Filter::Op::In ? kFieldTable : kElementTable, f.field, {}};
+                for (const auto& e : f.value.toArray()) m.keys.push_back(codec::sortKey(e));
+                a.multis.push_back(std::move(m));
+            }
+            break;
+        case Filter::Op::Lt:
+        case Filter::Op::Le:
+        case Filter::Op::Gt:
+        case Filter::Op::Ge: {
+            if (!codec::hasExactKey(f.value)) break;
+            // A range never leaves the kind of its value.
+            Range& r = a.rangeOf(f.field);
+            const QByteArray k = codec::sortKey(f.value);
+            const bool lower = f.op == Filter::Op::Gt || f.op == Filter::Op::Ge;
+            const bool incl = f.op == Filter::Op::Le || f.op == Filter::Op::Ge;
+            tighten(r.lo, lower ? Bound{k, incl} : Bound{codec::rankStart(f.value.type()), true}, true);
+            tighten(r.hi, lower ? Bound{codec::rankEnd(f.value.type()), false} : Bound{k, incl}, false);
+            break;
+        }
+        default: break;
+        }
+    }
+    return a;
+}
+
+qint64 boundedCount(SqliteStore& db, qint64 coll, const QString& table, const QString& field, const QByteArray& key) {
+    Sql sql;
+    sql.text = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4 LIMIT %5)")
+                   .arg(table, sql.p(coll), sql.p(field), sql.p(key))
+                   .arg(kCountCap);
+    Stmt s = sql.prepare(db);
+    return s.step() ? s.integer(0) : 0;
+}
+
+// Adds "AND EXISTS(...)" probes for every point filter except the driving one.
+void addProbes(Sql& sql, const QString& coll, const QString& nameColumn, const std::vector<Point>& points,
+               const Point* except) {
+    for (const auto& pt : points) {
+        if (&pt == except) continue;
+        sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4 AND name=%5)")
+                        .arg(pt.table, coll, sql.p(pt.field), sql.p(pt.key), nameColumn);
+    }
+}
+
+void addRange(Sql& sql, const QString& column, const Range& r) {
+    if (r.lo) sql.text += QStringLiteral(" AND %1 %2 %3").arg(column, r.lo->inclusive ? ">=" : ">", sql.p(r.lo->key));
+    if (r.hi) sql.text += QStringLiteral(" AND %1 %2 %3").arg(column, r.hi->inclusive ? "<=" : "<", sql.p(r.hi->key));
+}
+
+struct Scan {
+    SqliteStore& db;
+    qint64 coll;
+    QString collPath;
+    const SnapshotMetadata& meta;
+
+    DocumentSnapshot snapshot(const QString& name, const QByteArray& data) const {
+        return DocumentSnapshot(collPath + QLatin1Char('/') + name, codec::decodeDocument(data), meta);
+    }
+
+    // Every candidate of a query without streaming: the smallest point set, else a range,
+    // else the whole collection.
+    void candidates(const QuerySpec& q, const Analysis& a, std::vector<DocumentSnapshot>& out) {
+        const Point* driver = nullptr;
+        qint64 best = -1;
+        for (const auto& pt : a.points) {
+            const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key);
+            if (best < 0 || n < best) {
+                best = n;
+                driver = &pt;
+            }
+        }
+        const MultiPoint* multi = nullptr;
+        for (const auto& m : a.multis) {
+            qint64 n = 0;
+            for (const auto& k : m.keys) n += boundedCount(db, coll, m.table, m.field, k);
+            if (best < 0 || n < best) {
+                best = n;
+                multi = &m;
+                driver = nullptr;
+            }
+        }
+        Sql sql;
+        const QString c = sql.p(coll);
+        if (multi) {
+            QSet<QString> seen;
+            for (const auto& k : multi->keys) {
+                Sql one;
+                const QString c1 = one.p(coll);
+                one.text = QStringLiteral("SELECT d.name, x.data FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
+                                          " WHERE d.coll=%2 AND d.field=%3 AND d.key=%4")
+                               .arg(multi->table, c1, one.p(multi->field), one.p(k));
+                addProbes(one, c1, QStringLiteral("d.name"), a.points, nullptr);
+                Stmt s = one.prepare(db);
+                while (s.step()) {
+                    const QString name = s.text(0);
+                    if (seen.contains(name)) continue;
+                    seen.insert(name);
+                    out.push_back(snapshot(name, s.blob(1)));
+                }
+            }
+            return;
+        }
+        if (driver) {
+            sql.text = QStringLiteral("SELECT d.name, x.data FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
+                                      " WHERE d.coll=%2 AND d.field=%3 AND d.key=%4")
+                           .arg(driver->table, c, sql.p(driver->field), sql.p(driver->key));
+            addProbes(sql, c, QStringLiteral("d.name"), a.points, driver);
+        } else if (!a.ranges.empty()) {
+            const Range& r = a.ranges.front();
+            sql.text = QStringLiteral("SELECT d.name, x.data FROM field_index d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
+                                      " WHERE d.coll=%1 AND d.field=%2")
+                           .arg(c, sql.p(r.field));
+            addRange(sql, QStringLiteral("d.key"), r);
+        } else {
+            sql.text = QStringLiteral("SELECT name, data FROM docs WHERE coll=%1").arg(c);
+        }
+        Stmt s = sql.prepare(db);
+        while (s.step()) out.push_back(snapshot(s.text(0), s.blob(1)));
+        (void)q;
+    }
+
+    // Streams documents in the query's leading order and stops once the limit is met.
+    std::vector<DocumentSnapshot> streamed(const QuerySpec& q, const Analysis& a) {
+        const std::vector<OrderBy> order = eval::effectiveOrder(q);
+        const OrderBy lead = order.front();
+        const bool desc = lead.descending != q.limitToLast;
+        const QString dir = desc ? QStringLiteral(" DESC") : QString();
+        const qint64 limit = *q.limit;
+
+        const Point* driver = nullptr;
+        qint64 best = -1;
+        for (const auto& pt : a.points) {
+            const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key);
+            if (best < 0 || n < best) {
+                best = n;
+                driver = &pt;
+            }
+        }
+
+        Sql sql;
+        const QString c = sql.p(coll);
+        bool exact = false;
+        bool keyed = false;
+        if (lead.field == kDocumentIdField) {
+            exact = true;  // ids are unique within a collection: nothing ties
+            const QString col = driver ? QStringLiteral("d.name") : QStringLiteral("name");
+            if (driver) {
+                sql.text = QStringLiteral("SELECT d.name, x.data FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
+                                          " WHERE d.coll=%2 AND d.field=%3 AND d.key=%4")
+                               .arg(driver->table, c, sql.p(driver->field), sql.p(driver->key));
+                addProbes(sql, c, QStringLiteral("d.name"), a.points, driver);
+            } else {
+                sql.text = QStringLiteral("SELECT name, data FROM docs x WHERE coll=%1").arg(c);
+            }
+            // Id cursors bound the scan, so that a later page does not read the earlier ones.
+            const auto idBound = [&](const std::optional<Cursor>& cur, bool isStart) {
+                if (!cur || cur->values.size() != 1) return;
+                const Value& v = cur->values.front();
+                if (!v.isString() && !v.isReference()) return;
+                const bool bare = v.isString() && !v.toString().contains(QLatin1Char('/'));
+                if (!bare && v.toString().section(QLatin1Char('/'), 0, -2) != collPath) return;
+                const QString id = v.toString().section(QLatin1Char('/'), -1);
+                const bool lower = isStart != lead.descending;
+                sql.text += QStringLiteral(" AND %1 %2 %3").arg(col, lower ? ">=" : "<=", sql.p(id));
+            };
+            idBound(q.startAt, true);
+            idBound(q.endAt, false);
+            sql.text += QStringLiteral(" ORDER BY %1%2").arg(col, dir);
+        } else {
+            if (driver && best < kSmallSet) {
+                std::vector<DocumentSnapshot> all;
+                candidates(q, a, all);
+                return eval::run(q, std::move(all));
+            }
+            keyed = true;
+            exact = order.size() == 2 && order[1].field == kDocumentIdField &&
+                    order[1].descending == order[0].descending;
+            Range r{lead.field, {}, {}};
+            for (const auto& have : a.ranges)
+                if (have.field == lead.field) r = have;
+            for (const auto& pt : a.points)
+                if (pt.table == kFieldTable && pt.field == lead.field) {
+                    tighten(r.lo, Bound{pt.key, true}, true);
+                    tighten(r.hi, Bound{pt.key, true}, false);
+                }
+            // The first cursor value bounds the scan (inclusively: the cursor itself decides).
+            const auto cursorBound = [&](const std::optional<Cursor>& cur, bool isStart) {
+                if (!cur || cur->values.empty() || !codec::hasExactKey(cur->values.front())) return;
+                const Bound b{codec::sortKey(cur->values.front()), true};
+                const bool lower = isStart != lead.descending;
+                tighten(lower ? r.lo : r.hi, b, lower);
+            };
+            cursorBound(q.startAt, true);
+            cursorBound(q.endAt, false);
+            sql.text = QStringLiteral("SELECT d.name, x.data, d.key FROM field_index d JOIN docs x ON x.coll=d.coll"
+                                      " AND x.name=d.name WHERE d.coll=%1 AND d.field=%2")
+                           .arg(c, sql.p(lead.field));
+            addRange(sql, QStringLiteral("d.key"), r);
+            addProbes(sql, c, QStringLiteral("d.name"), a.points, nullptr);
+            sql.text += QStringLiteral(" ORDER BY d.key%1, d.name%1").arg(dir);
+        }
+
+        std::vector<DocumentSnapshot> hits;
+        QByteArray lastKey;
+        bool full = false;
+        Stmt s = sql.prepare(db);
+        while (s.step()) {
+            QByteArray key;
+            if (keyed) {
+                key = s.blob(2);
+                // Past the limit only documents tied on the leading key can still rank earlier.
+                if (full && (exact || key != lastKey)) break;
+            } else if (full) {
+                break;
+            }
+            DocumentSnapshot doc = snapshot(s.text(0), s.blob(1));
+            if (!eval::matches(q, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc)) continue;
+            hits.push_back(std::move(doc));
+            if (qint64(hits.size()) >= limit && !full) {
+                full = true;
+                lastKey = key;
+                if (!keyed) break;
+            }
+        }
+        return eval::run(q, std::move(hits));
+    }
+};
+
+}  // namespace
+
+std::vector<DocumentSnapshot> run(SqliteStore& db, const QuerySpec& q, const SnapshotMetadata& meta) {
+    const Analysis a = analyse(q);
+    if (q.collectionGroup) {
+        std::vector<DocumentSnapshot> all;
+        for (const auto& c : db.collectionsInGroup(q.collectionPath)) {
+            Scan scan{db, c.key, c.path, meta};
+            scan.candidates(q, a, all);
+        }
+        return eval::run(q, std::move(all));
+    }
+    const qint64 coll = db.collectionKey(q.collectionPath, false);
+    if (coll < 0) return {};
+    Scan scan{db, coll, q.collectionPath, meta};
+    if (q.limit && *q.limit > 0) return scan.streamed(q, a);
+    std::vector<DocumentSnapshot> all;
+    scan.candidates(q, a, all);
+    return eval::run(q, std::move(all));
+}
+
+qint64 count(SqliteStore& db, const QuerySpec& q) {
+    if (!q.collectionGroup && q.filters.empty() && q.orderBy.empty() && !q.limit && !q.startAt && !q.endAt)
+        return db.count(db.collectionKey(q.collectionPath, false));
+    return qint64(run(db, q, SnapshotMetadata{}).size());
+}
+
+}  // namespace docdb::plan

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "docdb/sqlite_store.h"
+#include "docdb/types.h"
+
+#include <vector>
+
+namespace docdb::plan {
+
+// Runs a query against the store: the pushable filters become index scans (the most
+// selective one drives, the others are probed by document id), ordered queries with a limit
+// stream from the order field's index and stop early, and the exact meaning of every filter,
+// order, cursor and limit comes from docdb::eval over the candidates. The query must be valid.
+std::vector<DocumentSnapshot> run(store::SqliteStore& db, const QuerySpec& query, const SnapshotMetadata& meta);
+
+// How many documents the query returns, without loading them when the index can tell.
+qint64 count(store::SqliteStore& db, const QuerySpec& query);
+
+}  // namespace docdb::plan

@@ -1,0 +1,297 @@
+#include "docdb/sqlite_store.h"
+
+#include "docdb/doc_path.h"
+#include "docdb/types.h"
+#include "docdb/value_codec.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace docdb::store {
+
+namespace {
+
+[[noreturn]] void failWith(sqlite3* db, const QString& what) {
+    throw Error(Code::Internal, QStringLiteral("Local database: %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+void walk(const Map& m, const QString& prefix, DocumentIndex& out) {
+    for (const auto& [k, v] : m) {
+        const QString field = prefix.isEmpty() ? k : prefix + QLatin1Char('.') + k;
+        out.scalars.emplace_back(field, codec::sortKey(v));
+        if (v.isMap()) {
+            walk(v.toMap(), field, out);
+        } else if (v.isArray()) {
+            for (const auto& e : v.toArray()) out.elements.emplace_back(field, codec::sortKey(e));
+        }
+    }
+}
+
+void sortUnique(IndexEntries& e) {
+    std::sort(e.begin(), e.end());
+    e.erase(std::unique(e.begin(), e.end()), e.end());
+}
+
+IndexEntries minus(const IndexEntries& a, const IndexEntries& b) {
+    IndexEntries out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+}  // namespace
+
+DocumentIndex indexOf(const Map& data) {
+    DocumentIndex idx;
+    walk(data, QString(), idx);
+    sortUnique(idx.scalars);
+    sortUnique(idx.elements);
+    return idx;
+}
+
+// ---- Stmt -------------------------------------------------------------------------------------
+
+Stmt::~Stmt() {
+    if (s_) store_->release(sql_, s_);
+}
+
+void Stmt::fail() const { failWith(sqlite3_db_handle(s_), sql_.left(60)); }
+
+Stmt& Stmt::bind(int i, qint64 v) {
+    if (sqlite3_bind_int64(s_, i, v) != SQLITE_OK) fail();
+    return *this;
+}
+
+Stmt& Stmt::bind(int i, const QString& v) {
+    const QByteArray u = v.toUtf8();
+    if (sqlite3_bind_text(s_, i, u.constData(), int(u.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
+    return *this;
+}
+
+Stmt& Stmt::bind(int i, const QByteArray& v) {
+    // A null pointer would bind SQL NULL rather than an empty blob.
+    if (v.isEmpty()) {
+        if (sqlite3_bind_zeroblob(s_, i, 0) != SQLITE_OK) fail();
+        return *this;
+    }
+    if (sqlite3_bind_blob(s_, i, v.constData(), int(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
+    return *this;
+}
+
+bool Stmt::step() {
+    const int rc = sqlite3_step(s_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail();
+}
+
+void Stmt::run() {
+    while (step()) {
+    }
+    sqlite3_reset(s_);
+}
+
+qint64 Stmt::integer(int col) const { return sqlite3_column_int64(s_, col); }
+
+QString Stmt::text(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
+    return QString::fromUtf8(p, sqlite3_column_bytes(s_, col));
+}
+
+QByteArray Stmt::blob(int col) const {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s_, col));
+    return QByteArray(p, sqlite3_column_bytes(s_, col));
+}
+
+bool Stmt::isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
+
+// ---- SqliteStore ------------------------------------------------------------------------------
+
+SqliteStore::SqliteStore(const QString& file) {
+    const QByteArray name = file.isEmpty() ? QByteArray(":memory:") : file.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(name.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(Code::Unavailable, QStringLiteral("Cannot open the local database %1: %2").arg(file, msg));
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    try {
+        // WAL with a sync on every commit: a committed batch survives a killed process and a
+        // power cut.
+        if (!file.isEmpty()) exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+        exec("PRAGMA foreign_keys=OFF");
+        createSchema();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+SqliteStore::~SqliteStore() {
+    for (auto* s : std::as_const(cache_)) sqlite3_finalize(s);
+    sqlite3_close(db_);
+}
+
+void SqliteStore::exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "?");
+        sqlite3_free(err);
+        throw Error(Code::Internal, QStringLiteral("Local database: %1").arg(msg));
+    }
+}
+
+void SqliteStore::createSchema() {
+    exec("CREATE TABLE IF NOT EXISTS collections(key INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE,"
+         " grp TEXT NOT NULL);"
+         "CREATE INDEX IF NOT EXISTS collections_grp ON collections(grp);"
+         "CREATE TABLE IF NOT EXISTS docs(coll INTEGER NOT NULL, name TEXT NOT NULL,"
+         " version INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(coll, name));"
+         "CREATE TABLE IF NOT EXISTS field_index(coll INTEGER NOT NULL, field TEXT NOT NULL,"
+         " key BLOB NOT NULL, name TEXT NOT NULL, PRIMARY KEY(coll, field, key, name)) WITHOUT ROWID;"
+         "CREATE TABLE IF NOT EXISTS element_index(coll INTEGER NOT NULL, field TEXT NOT NULL,"
+         " key BLOB NOT NULL, name TEXT NOT NULL, PRIMARY KEY(coll, field, key, name)) WITHOUT ROWID;"
+         "CREATE TABLE IF NOT EXISTS applied_operations(op_id TEXT PRIMARY KEY,"
+         " applied_at INTEGER NOT NULL) WITHOUT ROWID;"
+         "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, op_id TEXT NOT NULL,"
+         " path TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL);");
+}
+
+void SqliteStore::begin() { exec("BEGIN IMMEDIATE"); }
+void SqliteStore::commit() { exec("COMMIT"); }
+void SqliteStore::rollback() {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Stmt SqliteStore::prepare(const QString& sql) {
+    if (sqlite3_stmt* s = cache_.take(sql)) return Stmt(this, sql, s);
+    const QByteArray u = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+        failWith(db_, sql.left(60));
+    return Stmt(this, sql, s);
+}
+
+void SqliteStore::release(const QString& sql, sqlite3_stmt* s) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    // A statement in use twice at once (nested scans) is prepared twice; keep one.
+    if (cache_.contains(sql)) sqlite3_finalize(s);
+    else cache_.insert(sql, s);
+}
+
+qint64 SqliteStore::collectionKey(const QString& path, bool create) {
+    auto it = collections_.constFind(path);
+    if (it != collections_.constEnd()) return *it;
+    {
+        auto s = prepare(QStringLiteral("SELECT key FROM collections WHERE path=?1"));
+        s.bind(1, path);
+        if (s.step()) {
+            const qint64 key = s.integer(0);
+            collections_.insert(path, key);
+            return key;
+        }
+    }
+    if (!create) return -1;
+    auto s = prepare(QStringLiteral("INSERT INTO collections(path, grp) VALUES(?1, ?2)"));
+    s.bind(1, path).bind(2, paths::collectionId(path)).run();
+    const qint64 key = sqlite3_last_insert_rowid(db_);
+    // Only cached once committed: a rolled-back batch must not leave a dangling key behind.
+    return key;
+}
+
+std::vector<Collection> SqliteStore::collectionsInGroup(const QString& collectionId) {
+    std::vector<Collection> out;
+    auto s = prepare(QStringLiteral("SELECT key, path FROM collections WHERE grp=?1 ORDER BY path"));
+    s.bind(1, collectionId);
+    while (s.step()) out.push_back(Collection{s.integer(0), s.text(1)});
+    return out;
+}
+
+std::optional<StoredDocument> SqliteStore::get(qint64 coll, const QString& id) {
+    if (coll < 0) return std::nullopt;
+    auto s = prepare(QStringLiteral("SELECT data, version FROM docs WHERE coll=?1 AND name=?2"));
+    s.bind(1, coll).bind(2, id);
+    if (!s.step()) return std::nullopt;
+    return StoredDocument{codec::decodeDocument(s.blob(0)), s.integer(1)};
+}
+
+qint64 SqliteStore::version(qint64 coll, const QString& id) {
+    if (coll < 0) return 0;
+    auto s = prepare(QStringLiteral("SELECT version FROM docs WHERE coll=?1 AND name=?2"));
+    s.bind(1, coll).bind(2, id);
+    return s.step() ? s.integer(0) : 0;
+}
+
+void SqliteStore::put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version) {
+    auto s = prepare(QStringLiteral("INSERT INTO docs(coll, name, version, data) VALUES(?1, ?2, ?3, ?4)"
+                                    " ON CONFLICT(coll, name) DO UPDATE SET version=excluded.version, data=excluded.data"));
+    s.bind(1, coll).bind(2, id).bind(3, version).bind(4, codec::encodeDocument(newData)).run();
+    writeIndex(coll, id, oldData, &newData);
+}
+
+void SqliteStore::remove(qint64 coll, const QString& id, const Map& oldData) {
+    auto s = prepare(QStringLiteral("DELETE FROM docs WHERE coll=?1 AND name=?2"));
+    s.bind(1, coll).bind(2, id).run();
+    writeIndex(coll, id, &oldData, nullptr);
+}
+
+void SqliteStore::writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
+    const DocumentIndex before = oldData ? indexOf(*oldData) : DocumentIndex{};
+    const DocumentIndex after = newData ? indexOf(*newData) : DocumentIndex{};
+    // Only the entries that differ are touched: an increment rewrites one row, not sixty.
+    const auto apply = [&](const char* table, const IndexEntries& b, const IndexEntries& a) {
+        const QString t = QString::fromLatin1(table);
+        const IndexEntries gone = minus(b, a);
+        const IndexEntries added = minus(a, b);
+        if (!gone.empty()) {
+            auto del = prepare(QStringLiteral("DELETE FROM %1 WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4").arg(t));
+            for (const auto& [f, k] : gone) {
+                del.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
+            }
+        }
+        if (!added.empty()) {
+            auto ins = prepare(QStringLiteral("INSERT OR IGNORE INTO %1(coll, field, key, name) VALUES(?1, ?2, ?3, ?4)").arg(t));
+            for (const auto& [f, k] : added) {
+                ins.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
+            }
+        }
+    };
+    apply("field_index", before.scalars, after.scalars);
+    apply("element_index", before.elements, after.elements);
+}
+
+qint64 SqliteStore::count(qint64 coll) {
+    if (coll < 0) return 0;
+    auto s = prepare(QStringLiteral("SELECT count(*) FROM docs WHERE coll=?1"));
+    s.bind(1, coll);
+    return s.step() ? s.integer(0) : 0;
+}
+
+bool SqliteStore::operationApplied(const QString& opId) {
+    auto s = prepare(QStringLiteral("SELECT 1 FROM applied_operations WHERE op_id=?1"));
+    s.bind(1, opId);
+    return s.step();
+}
+
+void SqliteStore::recordOperation(const QString& opId, qint64 atMicros) {
+    auto s = prepare(QStringLiteral("INSERT INTO applied_operations(op_id, applied_at) VALUES(?1, ?2)"));
+    s.bind(1, opId).bind(2, atMicros).run();
+}
+
+qint64 SqliteStore::appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros) {
+    auto s = prepare(QStringLiteral("INSERT INTO changes(op_id, path, kind, at) VALUES(?1, ?2, ?3, ?4)"));
+    s.bind(1, opId).bind(2, path).bind(3, QString::fromLatin1(kind)).bind(4, atMicros).run();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+qint64 SqliteStore::lastSequence() {
+    auto s = prepare(QStringLiteral("SELECT max(seq) FROM changes"));
+    return s.step() && !s.isNull(0) ? s.integer(0) : 0;
+}
+
+}  // namespace docdb::store

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace docdb::store {
+
+// A prepared statement from the store's cache; reset when the handle goes away.
+class Stmt {
+public:
+    Stmt(class SqliteStore* store, QString sql, sqlite3_stmt* s) : store_(store), sql_(std::move(sql)), s_(s) {}
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    Stmt(Stmt&& o) noexcept : store_(o.store_), sql_(std::move(o.sql_)), s_(o.s_) { o.s_ = nullptr; }
+    ~Stmt();
+
+    Stmt& bind(int i, qint64 v);
+    Stmt& bind(int i, const QString& v);
+    Stmt& bind(int i, const QByteArray& v);  // as a blob
+    bool step();  // true while there is a row
+    void run();  // steps to the end, then resets for the next bindings
+
+    qint64 integer(int col) const;
+    QString text(int col) const;
+    QByteArray blob(int col) const;
+    bool isNull(int col) const;
+
+private:
+    [[noreturn]] void fail() const;
+    class SqliteStore* store_;
+    QString sql_;
+    sqlite3_stmt* s_;
+};
+
+// Index entries of a document: (dotted field path, sort key).
+using IndexEntries = std::vector<std::pair<QString, QByteArray>>;
+struct DocumentIndex {
+    IndexEntries scalars;   // every field reached through maps (arrays and maps by rank only)
+    IndexEntries elements;  // every array element, once per distinct key
+};
+DocumentIndex indexOf(const Map& data);
+
+struct StoredDocument {
+    Map data;
+    qint64 version = 0;
+};
+
+struct Collection {
+    qint64 key;
+    QString path;
+};
+
+// The SQLite file: documents, their side index tables, applied operation ids and the change
+// log. Everything runs on the caller's thread; values always travel as bound parameters.
+class SqliteStore {
+public:
+    explicit SqliteStore(const QString& file);  // an empty name opens a private in-memory store
+    ~SqliteStore();
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    void begin();
+    void commit();
+    void rollback();
+
+    Stmt prepare(const QString& sql);
+
+    // The collection's key, or -1 when nothing was ever written there (create makes one).
+    qint64 collectionKey(const QString& path, bool create);
+    std::vector<Collection> collectionsInGroup(const QString& collectionId);
+
+    std::optional<StoredDocument> get(qint64 coll, const QString& id);
+    qint64 version(qint64 coll, const QString& id);  // 0 when absent
+    void put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version);
+    void remove(qint64 coll, const QString& id, const Map& oldData);
+    qint64 count(qint64 coll);
+
+    bool operationApplied(const QString& opId);
+    void recordOperation(const QString& opId, qint64 atMicros);
+    // Appends to the change log and returns the new sequence number, which is also the
+    // changed document's version.
+    qint64 appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros);
+    qint64 lastSequence();
+
+private:
+    friend class Stmt;
+    void release(const QString& sql, sqlite3_stmt* s);
+    void exec(const char* sql);
+    void createSchema();
+    void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
+
+    sqlite3* db_ = nullptr;
+    QHash<QString, sqlite3_stmt*> cache_;
+    QHash<QString, qint64> collections_;
+};
+
+}  // namespace docdb::store

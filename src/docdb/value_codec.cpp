@@ -1,0 +1,251 @@
+#include "docdb/value_codec.h"
+
+#include "docdb/types.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace docdb::codec {
+
+namespace {
+
+enum Tag : quint8 {
+    TNull = 0, TFalse, TTrue, TInt, TDouble, TTimestamp, TString, TBytes, TReference, TArray, TMap
+};
+
+void putVarint(QByteArray& out, quint64 v) {
+    while (v >= 0x80) {
+        out.append(char(quint8(v) | 0x80));
+        v >>= 7;
+    }
+    out.append(char(quint8(v)));
+}
+
+quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
+qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
+
+void putText(QByteArray& out, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    putVarint(out, quint64(u.size()));
+    out.append(u);
+}
+
+void put(QByteArray& out, const Value& v);
+
+void putMap(QByteArray& out, const Map& m) {
+    out.append(char(TMap));
+    putVarint(out, quint64(m.size()));
+    for (const auto& [k, val] : m) {
+        putText(out, k);
+        put(out, val);
+    }
+}
+
+void put(QByteArray& out, const Value& v) {
+    switch (v.type()) {
+    case Value::Type::Null: out.append(char(TNull)); break;
+    case Value::Type::Bool: out.append(char(v.toBool() ? TTrue : TFalse)); break;
+    case Value::Type::Int:
+        out.append(char(TInt));
+        putVarint(out, zigzag(v.toInt()));
+        break;
+    case Value::Type::Double: {
+        out.append(char(TDouble));
+        const quint64 bits = std::bit_cast<quint64>(v.toDouble());
+        for (int i = 0; i < 8; ++i) out.append(char(quint8(bits >> (8 * i))));
+        break;
+    }
+    case Value::Type::Timestamp:
+        out.append(char(TTimestamp));
+        putVarint(out, zigzag(v.toTimestamp().seconds));
+        putVarint(out, quint64(quint32(v.toTimestamp().nanoseconds)));
+        break;
+    case Value::Type::String:
+        out.append(char(TString));
+        putText(out, v.toString());
+        break;
+    case Value::Type::Bytes: {
+        out.append(char(TBytes));
+        const QByteArray b = v.toBytes();
+        putVarint(out, quint64(b.size()));
+        out.append(b);
+        break;
+    }
+    case Value::Type::Reference:
+        out.append(char(TReference));
+        putText(out, v.toString());
+        break;
+    case Value::Type::Array:
+        out.append(char(TArray));
+        putVarint(out, quint64(v.toArray().size()));
+        for (const auto& e : v.toArray()) put(out, e);
+        break;
+    case Value::Type::Map: putMap(out, v.toMap()); break;
+    case Value::Type::Transform:
+        throw Error(Code::InvalidArgument, QStringLiteral("A field value cannot be stored as it stands"));
+    }
+}
+
+struct Reader {
+    const char* p;
+    const char* end;
+
+    [[noreturn]] static void bad() {
+        throw Error(Code::Internal, QStringLiteral("Stored document is damaged"));
+    }
+    quint8 byte() {
+        if (p >= end) bad();
+        return quint8(*p++);
+    }
+    quint64 varint() {
+        quint64 v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const quint8 b = byte();
+            v |= quint64(b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        bad();
+    }
+    QByteArray raw() {
+        const quint64 n = varint();
+        if (n > quint64(end - p)) bad();
+        QByteArray b(p, qsizetype(n));
+        p += n;
+        return b;
+    }
+    QString text() {
+        const quint64 n = varint();
+        if (n > quint64(end - p)) bad();
+        QString s = QString::fromUtf8(p, qsizetype(n));
+        p += n;
+        return s;
+    }
+    Map map(int depth) {
+        const quint64 n = varint();
+        if (n > quint64(end - p)) bad();
+        Map m;
+        for (quint64 i = 0; i < n; ++i) {
+            QString k = text();
+            m.insert(k, value(depth + 1));
+        }
+        return m;
+    }
+    Value value(int depth) {
+        if (depth > 100) bad();
+        switch (byte()) {
+        case TNull: return Value();
+        case TFalse: return Value(false);
+        case TTrue: return Value(true);
+        case TInt: return Value(qint64(unzigzag(varint())));
+        case TDouble: {
+            if (end - p < 8) bad();
+            quint64 bits = 0;
+            for (int i = 0; i < 8; ++i) bits |= quint64(quint8(p[i])) << (8 * i);
+            p += 8;
+            return Value(std::bit_cast<double>(bits));
+        }
+        case TTimestamp: {
+            const qint64 s = unzigzag(varint());
+            const quint64 ns = varint();
+            if (ns >= 1000000000ull) bad();
+            return Value(Timestamp{s, qint32(ns)});
+        }
+        case TString: return Value(text());
+        case TBytes: return Value(raw());
+        case TReference: return Value::reference(text());
+        case TArray: {
+            const quint64 n = varint();
+            if (n > quint64(end - p)) bad();
+            Array a;
+            a.reserve(size_t(n));
+            for (quint64 i = 0; i < n; ++i) a.push_back(value(depth + 1));
+            return Value(std::move(a));
+        }
+        case TMap: return Value(map(depth));
+        default: bad();
+        }
+    }
+};
+
+void putBigEndian(QByteArray& out, quint64 v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.append(char(quint8(v >> (8 * i))));
+}
+
+// Doubles as unsigned integers whose order is the numeric order; NaN below everything.
+quint64 orderedDouble(double d) {
+    if (std::isnan(d)) return 0;
+    if (d == 0) d = 0.0;  // -0 and +0 are one number
+    const quint64 bits = std::bit_cast<quint64>(d);
+    return (bits & (quint64(1) << 63)) ? ~bits : (bits | (quint64(1) << 63));
+}
+
+}  // namespace
+
+QByteArray encodeDocument(const Map& data) {
+    QByteArray out;
+    out.reserve(256);
+    putMap(out, data);
+    return out;
+}
+
+Map decodeDocument(const QByteArray& bytes) {
+    Reader r{bytes.constData(), bytes.constData() + bytes.size()};
+    if (r.byte() != TMap) Reader::bad();
+    Map m = r.map(0);
+    if (r.p != r.end) Reader::bad();
+    return m;
+}
+
+QByteArray encodeValue(const Value& v) {
+    QByteArray out;
+    put(out, v);
+    return out;
+}
+
+Value decodeValue(const QByteArray& bytes) {
+    Reader r{bytes.constData(), bytes.constData() + bytes.size()};
+    Value v = r.value(0);
+    if (r.p != r.end) Reader::bad();
+    return v;
+}
+
+QByteArray sortKey(const Value& v) {
+    QByteArray out;
+    out.append(char(typeOrder(v.type())));
+    switch (v.type()) {
+    case Value::Type::Null: break;
+    case Value::Type::Bool: out.append(char(v.toBool() ? 1 : 0)); break;
+    case Value::Type::Int:
+    case Value::Type::Double: {
+        // The nearest double first, then how far an integer lies from it, so that integers
+        // beyond 2^53 keep their exact order and 5 and 5.0 share one key.
+        const double d = v.toDouble();
+        putBigEndian(out, orderedDouble(d), 8);
+        qint64 rest = 0;
+        if (v.isInt() && std::abs(d) < 9.2e18) rest = v.toInt() - qint64(d);
+        putBigEndian(out, quint64(rest) ^ (quint64(1) << 63), 8);
+        break;
+    }
+    case Value::Type::Timestamp:
+        putBigEndian(out, quint64(v.toTimestamp().seconds) ^ (quint64(1) << 63), 8);
+        putBigEndian(out, quint64(quint32(v.toTimestamp().nanoseconds)), 4);
+        break;
+    case Value::Type::String:
+    case Value::Type::Reference: out.append(v.toString().toUtf8()); break;
+    case Value::Type::Bytes: out.append(v.toBytes()); break;
+    case Value::Type::Array:
+    case Value::Type::Map:
+    case Value::Type::Transform: break;
+    }
+    return out;
+}
+
+bool hasExactKey(const Value& v) {
+    return !(v.isArray() || v.isMap() || v.isTransform());
+}
+
+QByteArray rankStart(Value::Type t) { return QByteArray(1, char(typeOrder(t))); }
+QByteArray rankEnd(Value::Type t) { return QByteArray(1, char(typeOrder(t) + 1)); }
+
+}  // namespace docdb::codec

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QByteArray>
+
+namespace docdb::codec {
+
+// Compact tagged binary form of a document: keeps int and real apart, map key order and
+// timestamps to the nanosecond. Decoding malformed bytes throws Error("internal").
+QByteArray encodeDocument(const Map& data);
+Map decodeDocument(const QByteArray& bytes);
+QByteArray encodeValue(const Value& v);
+Value decodeValue(const QByteArray& bytes);
+
+// Order-preserving key of a value for the index tables: byte-wise comparison of two keys
+// follows docdb::compare for scalars. Arrays and maps get only their kind's rank byte, so
+// every array (or map) ties with every other and callers sort those exactly themselves.
+QByteArray sortKey(const Value& v);
+// Whether sortKey(v) orders v exactly (false for arrays and maps).
+bool hasExactKey(const Value& v);
+// The first key of a kind's rank, and the first key past it: the bounds of a range that
+// stays within one kind.
+QByteArray rankStart(Value::Type t);
+QByteArray rankEnd(Value::Type t);
+
+}  // namespace docdb::codec

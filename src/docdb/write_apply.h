@@ -1,0 +1,22 @@
+#pragma once
+
+#include "docdb/types.h"
+
+#include <optional>
+
+namespace docdb::apply {
+
+// Checks what can be checked without the stored document (paths, field values in arrays,
+// field delete in a plain set); throws Error("invalid-argument").
+void checkWrite(const Write& write);
+
+// The document after the write, given the stored one (nullopt when absent). Field values are
+// resolved against the stored values; now is the commit's server time. An update of a
+// missing document throws Error("not-found"). Returns nullopt for a delete.
+std::optional<Map> applyWrite(const Write& write, const std::optional<Map>& current, const Timestamp& now);
+
+// A field value resolved against the value it replaces (nullptr when absent). Returns
+// nullopt when the field is to be removed.
+std::optional<Value> resolveTransform(const Transform& t, const Value* previous, const Timestamp& now);
+
+}  // namespace docdb::apply

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "docdb/local_client.h"
+#include "support/test_util.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+// A fresh in-memory engine per test, with the public references over it.
+class LocalClientTest : public ::testing::Test {
+protected:
+    std::shared_ptr<docdb::LocalClient> client = docdb::LocalClient::openInMemory();
+    docdb::Database db{client};
+
+    docdb::DocumentSnapshot get(const QString& path) { return await(db.doc(path).get()); }
+    void set(const QString& path, const docdb::Map& data, const docdb::SetOptions& o = {}) {
+        await(db.doc(path).set(data, o));
+    }
+    void update(const QString& path, const docdb::Map& data) { await(db.doc(path).update(data)); }
+    std::vector<QString> ids(const docdb::Query& q) {
+        std::vector<QString> out;
+        const docdb::QuerySnapshot snap = await(q.get());
+        for (const auto& d : snap.docs()) out.push_back(d.id());
+        return out;
+    }
+    // Lets queued listener calls run.
+    static void drain() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+};
+
+// The error code a call throws, or "" when it succeeds.
+template <typename F>
+QString codeOf(F&& f) {
+    try {
+        f();
+    } catch (const docdb::Error& e) {
+        return e.code();
+    }
+    return QString();
+}

@@ -1,0 +1,259 @@
+#include "local_client_fixture.h"
+
+#include "docdb/value_codec.h"
+#include "platform/clock.h"
+
+#include <QTemporaryDir>
+
+using namespace docdb;
+
+namespace {
+
+Map everyKind() {
+    Array nested{Value(1), Value(2.5), Value(Map{{"z", 1}, {"a", 2}})};
+    return Map{{"null", Value()},
+               {"bool", true},
+               {"int", qint64(9007199254740993LL)},
+               {"real", 5.0},
+               {"text", QStringLiteral("Café 'quoted'")},
+               {"bytes", QByteArray("\x00\x01\xff", 3)},
+               {"when", Timestamp{1700000000, 123456000}},
+               {"ref", Value::reference("boutiques/b1")},
+               {"list", Value(nested)},
+               {"map", Map{{"zeta", 1}, {"alpha", Map{{"y", 2}, {"b", 3}}}}}};
+}
+
+}  // namespace
+
+TEST_F(LocalClientTest, SetThenGetKeepsEveryKindKeyOrderAndIntVersusReal) {
+    set("produits/p1", everyKind());
+    const auto snap = get("produits/p1");
+    ASSERT_TRUE(snap.exists());
+    EXPECT_EQ(snap.data(), everyKind());
+    EXPECT_EQ(snap.data().keys(), everyKind().keys());
+    EXPECT_TRUE(snap.get("int").isInt());
+    EXPECT_EQ(snap.get("int").toInt(), 9007199254740993LL);
+    EXPECT_TRUE(snap.get("real").isDouble());
+    EXPECT_EQ(snap.get("map").toMap().keys(), QStringList({"zeta", "alpha"}));
+    EXPECT_EQ(snap.get("when").toTimestamp().toMicros(), Timestamp({1700000000, 123456000}).toMicros());
+    EXPECT_FALSE(snap.metadata().fromCache);
+    EXPECT_FALSE(snap.metadata().hasPendingWrites);
+}
+
+TEST_F(LocalClientTest, MissingDocumentIsANonExistingSnapshot) {
+    const auto snap = get("produits/nope");
+    EXPECT_FALSE(snap.exists());
+    EXPECT_EQ(snap.id(), "nope");
+}
+
+TEST_F(LocalClientTest, CommittedDataSurvivesReopeningTheFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("sub/dorvik.db");
+    {
+        auto c = LocalClient::open(file);
+        Database d(c);
+        await(d.doc("produits/p1").set(everyKind()));
+        await(d.doc("produits/p1/cles_digitales/k1").set(Map{{"code", "ABC"}}));
+    }
+    auto c = LocalClient::open(file);
+    Database d(c);
+    EXPECT_EQ(await(d.doc("produits/p1").get()).data(), everyKind());
+    EXPECT_EQ(await(d.doc("produits/p1/cles_digitales/k1").get()).get("code"), Value("ABC"));
+    EXPECT_EQ(await(d.collection("produits").whereEqualTo("int", qint64(9007199254740993LL)).get()).size(), 1);
+}
+
+TEST_F(LocalClientTest, InvalidPathsAreRefused) {
+    const std::vector<QString> badDocs = {"produits", "produits/p1/cles", "produits//p1", "", "/produits/p1"};
+    for (const auto& p : badDocs) {
+        EXPECT_EQ(codeOf([&] { get(p); }), Code::InvalidArgument) << p.toStdString();
+        EXPECT_EQ(codeOf([&] { set(p, Map{{"a", 1}}); }), Code::InvalidArgument) << p.toStdString();
+    }
+    EXPECT_EQ(codeOf([&] { await(db.collection("produits/p1").get()); }), Code::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { await(db.collectionGroup("a/b").get()); }), Code::InvalidArgument);
+}
+
+TEST_F(LocalClientTest, SetReplacesMergeDeepMergesAndMergeFieldsTouchOnlyThose) {
+    const Map base{{"nom", "Riz"}, {"prix", 100}, {"categorie", Map{{"id", "c1"}, {"nom", "Vivres"}}}};
+    struct Case {
+        const char* name;
+        Map data;
+        SetOptions options;
+        Map expected;
+    };
+    const std::vector<Case> cases = {
+        {"plain set replaces", Map{{"prix", 200}}, {}, Map{{"prix", 200}}},
+        {"merge keeps the rest and merges nested maps", Map{{"prix", 200}, {"categorie", Map{{"nom", "Riz"}}}},
+         SetOptions{true, {}},
+         Map{{"nom", "Riz"}, {"prix", 200}, {"categorie", Map{{"id", "c1"}, {"nom", "Riz"}}}}},
+        {"merge with field delete", Map{{"prix", FieldValue::deleteField()}}, SetOptions{true, {}},
+         Map{{"nom", "Riz"}, {"categorie", Map{{"id", "c1"}, {"nom", "Vivres"}}}}},
+        {"merge fields", Map{{"nom", "X"}, {"categorie", Map{{"id", "c9"}, {"nom", "Y"}}}},
+         SetOptions{false, QStringList{"categorie.id"}},
+         Map{{"nom", "Riz"}, {"prix", 100}, {"categorie", Map{{"id", "c9"}, {"nom", "Vivres"}}}}},
+    };
+    for (const auto& c : cases) {
+        set("produits/p1", base);
+        set("produits/p1", c.data, c.options);
+        EXPECT_EQ(get("produits/p1").data(), c.expected) << c.name;
+    }
+    set("produits/new", Map{{"a", Map{{"b", 1}}}}, SetOptions{true, {}});
+    EXPECT_EQ(get("produits/new").data(), Map({{"a", Map{{"b", 1}}}}));
+}
+
+TEST_F(LocalClientTest, UpdateByDottedPathsAndMissingDocument) {
+    set("produits/p1", Map{{"nom", "Riz"}, {"categorie", Map{{"id", "c1"}, {"nom", "Vivres"}}}, {"x", 1}});
+    update("produits/p1", Map{{"categorie.nom", "Céréales"}, {"a.b.c", 5}, {"x", FieldValue::deleteField()},
+                              {"stock", Map{{"k", 1}}}});
+    EXPECT_EQ(get("produits/p1").data(),
+              Map({{"nom", "Riz"}, {"categorie", Map{{"id", "c1"}, {"nom", "Céréales"}}},
+                   {"a", Map{{"b", Map{{"c", 5}}}}}, {"stock", Map{{"k", 1}}}}));
+    EXPECT_EQ(codeOf([&] { update("produits/absent", Map{{"a", 1}}); }), Code::NotFound);
+    EXPECT_FALSE(get("produits/absent").exists());
+    EXPECT_EQ(codeOf([&] { update("produits/p1", Map{{"a..b", 1}}); }), Code::InvalidArgument);
+}
+
+TEST_F(LocalClientTest, FieldValuesResolveAgainstTheStoredValue) {
+    platform::FakeClock clock(QDateTime::fromMSecsSinceEpoch(1760000000123LL));
+    platform::setClock(&clock);
+    struct Case {
+        const char* name;
+        Value stored;  // null means absent
+        bool present;
+        Value fieldValue;
+        Value expected;
+    };
+    const std::vector<Case> cases = {
+        {"int + int stays int", 5, true, FieldValue::increment(3), 8},
+        {"int + real is real", 5, true, FieldValue::increment(0.5), 5.5},
+        {"real + int is real", 1.5, true, FieldValue::increment(2), 3.5},
+        {"absent takes the amount", Value(), false, FieldValue::increment(4), 4},
+        {"text is replaced", "abc", true, FieldValue::increment(2), 2},
+        {"int overflow saturates", qint64(9223372036854775807LL), true, FieldValue::increment(1),
+         qint64(9223372036854775807LL)},
+        {"union appends missing only", Array{1, 2}, true, FieldValue::arrayUnion(Array{2, 3, 3}), Array{1, 2, 3}},
+        {"union over non-array", "x", true, FieldValue::arrayUnion(Array{1}), Array{1}},
+        {"remove every equal", Array{1, 2, 1, 3}, true, FieldValue::arrayRemove(Array{1, 3}), Array{2}},
+        {"remove from absent", Value(), false, FieldValue::arrayRemove(Array{1}), Array{}},
+        {"server timestamp", Value(), false, FieldValue::serverTimestamp(),
+         Timestamp::fromMillis(1760000000123LL)},
+    };
+    for (const auto& c : cases) {
+        Map start{{"other", 1}};
+        if (c.present) start.insert("v", c.stored);
+        set("t/d", start);
+        update("t/d", Map{{"v", c.fieldValue}});
+        const Value got = get("t/d").get("v");
+        EXPECT_EQ(got, c.expected) << c.name << " got " << got.debugString().toStdString();
+        EXPECT_EQ(got.type(), c.expected.type()) << c.name;
+        // The same through a merge-set, on a nested path.
+        set("t/m", Map{{"n", c.present ? Map{{"v", c.stored}} : Map{}}});
+        set("t/m", Map{{"n", Map{{"v", c.fieldValue}}}}, SetOptions{true, {}});
+        EXPECT_EQ(get("t/m").get("n.v"), c.expected) << "merge: " << c.name;
+    }
+    platform::setClock(nullptr);
+}
+
+TEST_F(LocalClientTest, FieldValuesInAPlainSet) {
+    set("t/d", Map{{"n", 10}, {"tags", Array{1}}});
+    set("t/d", Map{{"n", FieldValue::increment(2)}, {"tags", FieldValue::arrayUnion(Array{5})},
+                   {"m", Map{{"at", FieldValue::serverTimestamp()}}}});
+    const auto snap = get("t/d");
+    EXPECT_EQ(snap.get("n"), Value(2));
+    EXPECT_EQ(snap.get("tags"), Value(Array{5}));
+    EXPECT_TRUE(snap.get("m.at").isTimestamp());
+    EXPECT_EQ(codeOf([&] { set("t/d", Map{{"n", FieldValue::deleteField()}}); }), Code::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { set("t/d", Map{{"a", Array{FieldValue::increment(1)}}}); }), Code::InvalidArgument);
+    EXPECT_EQ(get("t/d").get("n"), Value(2));
+}
+
+TEST_F(LocalClientTest, BatchIsAllOrNothing) {
+    set("c/a", Map{{"n", 1}});
+    auto batch = db.batch();
+    batch.set(db.doc("c/b"), Map{{"n", 2}});
+    batch.update(db.doc("c/a"), Map{{"n", FieldValue::increment(1)}});
+    batch.update(db.doc("c/missing"), Map{{"n", 1}});
+    EXPECT_EQ(codeOf([&] { await(batch.commit()); }), Code::NotFound);
+    EXPECT_FALSE(get("c/b").exists());
+    EXPECT_EQ(get("c/a").get("n"), Value(1));
+
+    std::vector<Write> many(501, Write{Write::Kind::Set, "c/x", Map{{"n", 1}}, {}});
+    EXPECT_EQ(codeOf([&] { await(client->commit(many, newOperationId())); }), Code::InvalidArgument);
+    many.resize(500);
+    EXPECT_EQ(codeOf([&] { await(client->commit(many, newOperationId())); }), QString());
+}
+
+TEST_F(LocalClientTest, SeveralWritesToOneDocumentInABatchApplyInOrder) {
+    auto batch = db.batch();
+    batch.set(db.doc("c/a"), Map{{"n", 1}});
+    batch.update(db.doc("c/a"), Map{{"n", FieldValue::increment(5)}});
+    batch.remove(db.doc("c/b"));
+    batch.set(db.doc("c/b"), Map{{"k", "v"}});
+    await(batch.commit());
+    EXPECT_EQ(get("c/a").get("n"), Value(6));
+    EXPECT_EQ(get("c/b").get("k"), Value("v"));
+    EXPECT_EQ(ids(db.collection("c").whereEqualTo("n", 6)), std::vector<QString>{"a"});
+}
+
+TEST_F(LocalClientTest, ReplayedOperationIdIsAppliedOnce) {
+    set("c/a", Map{{"n", 1}});
+    std::vector<Write> w{Write{Write::Kind::Update, "c/a", Map{{"n", FieldValue::increment(1)}}, {}}};
+    const qint64 before = client->lastSequence();
+    await(client->commit(w, "op-1"));
+    await(client->commit(w, "op-1"));
+    EXPECT_EQ(get("c/a").get("n"), Value(2));
+    EXPECT_EQ(client->lastSequence(), before + 1);
+    await(client->commit(w, "op-2"));
+    EXPECT_EQ(get("c/a").get("n"), Value(3));
+}
+
+TEST_F(LocalClientTest, FailedBatchDoesNotConsumeItsOperationId) {
+    std::vector<Write> w{Write{Write::Kind::Update, "c/a", Map{{"n", 1}}, {}}};
+    EXPECT_EQ(codeOf([&] { await(client->commit(w, "op-x")); }), Code::NotFound);
+    set("c/a", Map{{"n", 0}});
+    await(client->commit(w, "op-x"));
+    EXPECT_EQ(get("c/a").get("n"), Value(1));
+}
+
+TEST_F(LocalClientTest, DeleteRemovesDocumentAndItsIndexEntries) {
+    set("c/a", Map{{"n", 1}, {"tags", Array{"x"}}});
+    await(db.doc("c/a").remove());
+    EXPECT_FALSE(get("c/a").exists());
+    EXPECT_TRUE(ids(db.collection("c").whereEqualTo("n", 1)).empty());
+    EXPECT_TRUE(ids(db.collection("c").whereArrayContains("tags", "x")).empty());
+    await(db.doc("c/never").remove());  // deleting nothing is fine
+}
+
+TEST_F(LocalClientTest, FieldNamesWithQuotesAndSqlAreData) {
+    const QString evil = QStringLiteral("a'b\"; DROP TABLE docs;--");
+    set("c/a", Map{{evil, Map{{"x'y", 7}}}, {"n", 1}});
+    EXPECT_EQ(get("c/a").data().value(evil).toMap().value("x'y"), Value(7));
+    EXPECT_EQ(ids(db.collection("c").whereEqualTo(evil + ".x'y", 7)), std::vector<QString>{"a"});
+    EXPECT_EQ(ids(db.collection("c").whereEqualTo("n", QStringLiteral("1' OR '1'='1"))), std::vector<QString>{});
+    update("c/a", Map{{evil + ".x'y", FieldValue::increment(1)}});
+    EXPECT_EQ(get("c/a").data().value(evil).toMap().value("x'y"), Value(8));
+}
+
+TEST(ValueCodec, RoundTripsAndRejectsDamage) {
+    const Map m = everyKind();
+    const QByteArray bytes = codec::encodeDocument(m);
+    EXPECT_EQ(codec::decodeDocument(bytes), m);
+    for (int cut : {0, 1, 5, int(bytes.size()) - 1}) {
+        EXPECT_EQ(codeOf([&] { codec::decodeDocument(bytes.left(cut)); }), Code::Internal) << cut;
+    }
+}
+
+TEST(ValueCodec, SortKeysFollowTheTotalOrder) {
+    const std::vector<Value> ascending = {
+        Value(), Value(false), Value(true), Value(std::nan("")), Value(-1e300), Value(qint64(-5)), Value(-0.5),
+        Value(0), Value(0.25), Value(qint64(9007199254740992LL)), Value(qint64(9007199254740993LL)), Value(1e300),
+        Value(Timestamp{-5, 0}), Value(Timestamp{0, 1}), Value(Timestamp{10, 0}), Value(""), Value("A"),
+        Value("a"), Value("ab"), Value("é"), Value(QByteArray("")), Value(QByteArray("\x01")),
+        Value::reference("a/b"), Value(Array{}), Value(Map{})};
+    for (size_t i = 0; i + 1 < ascending.size(); ++i) {
+        EXPECT_LT(codec::sortKey(ascending[i]), codec::sortKey(ascending[i + 1]))
+            << ascending[i].debugString().toStdString() << " vs " << ascending[i + 1].debugString().toStdString();
+        EXPECT_LT(compare(ascending[i], ascending[i + 1]), 0) << i;
+    }
+    EXPECT_EQ(codec::sortKey(Value(5)), codec::sortKey(Value(5.0)));
+    EXPECT_EQ(codec::sortKey(Value(0.0)), codec::sortKey(Value(-0.0)));
+}
