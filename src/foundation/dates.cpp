@@ -18,10 +18,11 @@ QLocale frenchLocale() { return QLocale(Money::defaultNumberLocale); }
 }  // namespace
 
 QDateTime parseIsoDateTime(const QString& text) {
-    // Date, optional time (with up to microseconds), optional Z or offset; "T" or a space between.
+    // Date, optional time (hours, then optional minutes, seconds and fraction; colons optional),
+    // optional Z or offset; "T" or a space between date and time.
     static const QRegularExpression iso(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?"
-        "(Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"));
+        "^(\\d{4})-?(\\d{2})-?(\\d{2})(?:[T ](\\d{2})(?::?(\\d{2})(?::?(\\d{2})(?:[.,](\\d+))?)?)?"
+        " ?([zZ]|[+-]\\d{2}(?::?\\d{2})?)?)?$"));
     const QRegularExpressionMatch m = iso.match(text.trimmed());
     if (!m.hasMatch()) throw std::invalid_argument(("Invalid date format: " + text).toStdString());
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -33,7 +34,7 @@ QDateTime parseIsoDateTime(const QString& text) {
     const QString zone = m.captured(8);
     if (zone.isEmpty()) return QDateTime(date, time);
     QDateTime utc(date, time, Qt::UTC);
-    if (zone != QLatin1String("Z")) {
+    if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
         const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
         const QString digits = zone.mid(1).remove(QLatin1Char(':'));
         const int offset = digits.left(2).toInt() * 3600 + digits.mid(2).toInt() * 60;

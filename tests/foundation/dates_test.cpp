@@ -46,6 +46,13 @@ TEST(DatesFormat, DateFormatFollowsTheScreenLocale) {
     EXPECT_EQ(Dates::dateFormat("2026-12-13T10:00:00", ""), "dim. 13 déc. 2026");
 }
 
+TEST(DatesFormat, ReadsTheShortIsoForms) {
+    for (const QString iso : {"2026-12-13T21:57", "2026-12-13T215703", "20261213T21:57:03.5", "2026-12-13 21:57:03z",
+                              "2026-12-13T21:57:03.123456789"})
+        EXPECT_EQ(Dates::formatDateTime(iso), "13/12/2026 21:57") << iso.toStdString();
+    EXPECT_EQ(Dates::formatDateTime("2026-12-13T21"), "13/12/2026 21:00");
+}
+
 TEST(DatesFormat, OffsetsAreTakenToUtc) {
     EXPECT_EQ(Dates::formatDateTime("2026-12-13T23:30:00+02:00"), "13/12/2026 21:30");
     EXPECT_EQ(Dates::formatDateTime("2026-12-13T23:30:00-0100"), "14/12/2026 00:30");
