@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 // A fresh in-memory engine per test, with the public references over it.
 class LocalClientTest : public ::testing::Test {
 protected:
