@@ -34,7 +34,8 @@ QCoro::Task<bool> BoundedOutcome::waitFor(std::shared_ptr<BoundedOutcome> outcom
         }
         void await_resume() const noexcept {}
     };
-    co_await Awaiter{outcome.get(), ms};
+    Awaiter awaiter{outcome.get(), ms};
+    co_await awaiter;
     co_return !outcome->gaveUp_;
 }
 

@@ -31,20 +31,20 @@ QCoro::Task<Snapshot> firstSnapshot(Listen listen, QString what) {
     co_return std::move(**first);
 }
 
+// The listen functions are named locals: gcc 12 mishandles a capturing lambda temporary
+// inside a co_await expression.
 QCoro::Task<docdb::QuerySnapshot> localView(docdb::Query q) {
-    co_return co_await firstSnapshot<docdb::QuerySnapshot>(
-        [q](docdb::QueryCallback next, docdb::ErrorCallback err) {
-            return q.addSnapshotListener(std::move(next), std::move(err));
-        },
-        q.spec().collectionPath);
+    auto listen = [q](docdb::QueryCallback next, docdb::ErrorCallback err) {
+        return q.addSnapshotListener(std::move(next), std::move(err));
+    };
+    co_return co_await firstSnapshot<docdb::QuerySnapshot>(std::move(listen), q.spec().collectionPath);
 }
 
 QCoro::Task<docdb::DocumentSnapshot> localView(docdb::DocumentReference ref) {
-    co_return co_await firstSnapshot<docdb::DocumentSnapshot>(
-        [ref](docdb::DocumentCallback next, docdb::ErrorCallback err) {
-            return ref.addSnapshotListener(std::move(next), std::move(err));
-        },
-        ref.path());
+    auto listen = [ref](docdb::DocumentCallback next, docdb::ErrorCallback err) {
+        return ref.addSnapshotListener(std::move(next), std::move(err));
+    };
+    co_return co_await firstSnapshot<docdb::DocumentSnapshot>(std::move(listen), ref.path());
 }
 
 bool isPermissionDenied(const std::exception_ptr& error) {
@@ -57,29 +57,40 @@ bool isPermissionDenied(const std::exception_ptr& error) {
     }
 }
 
+// The outcome of a task as a value. Exceptions never cross a co_await on a temporary task
+// inside a try block: gcc 12 then destroys that temporary twice.
+template <typename T>
+struct Attempt {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+template <typename T>
+QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task) {
+    Attempt<T> a;
+    try {
+        T v = co_await task;
+        a.value.emplace(std::move(v));
+    } catch (...) {
+        a.error = std::current_exception();
+    }
+    co_return a;
+}
+
 // Cache read, then the local view after a cache miss; any other error goes to the caller.
 template <typename Target>
 auto readCacheThenLocalView(Target target) -> decltype(target.get(docdb::Source::Cache)) {
-    std::exception_ptr error;
-    try {
-        co_return co_await target.get(docdb::Source::Cache);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!isFirestoreCacheMiss(error)) rethrow(error);
+    auto cached = co_await attempt(target.get(docdb::Source::Cache));
+    if (cached.value) co_return std::move(*cached.value);
+    if (!isFirestoreCacheMiss(cached.error)) rethrow(cached.error);
     co_return co_await localView(target);
 }
 
 template <typename Target>
 auto readOfflineSafe(Target target, bool permissionDeniedFallsBack) -> decltype(target.get(docdb::Source::Cache)) {
     if (WriteGuardService::I().isOffline()) co_return co_await readCacheThenLocalView(target);
-    std::exception_ptr error;
-    try {
-        co_return co_await target.get(docdb::Source::Default);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!permissionDeniedFallsBack && isPermissionDenied(error)) rethrow(error);
+    auto served = co_await attempt(target.get(docdb::Source::Default));
+    if (served.value) co_return std::move(*served.value);
+    if (!permissionDeniedFallsBack && isPermissionDenied(served.error)) rethrow(served.error);
     co_return co_await readCacheThenLocalView(target);
 }
 
@@ -177,9 +188,6 @@ QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline
     docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport) {
     if (requireSumSupport && !canUseFirestoreSumAggregates()) co_return std::nullopt;
     if (!canUseFirestoreAggregates()) co_return std::nullopt;
-    try {
-        co_return co_await query.aggregate(std::move(fields));
-    } catch (...) {
-    }
-    co_return std::nullopt;
+    auto result = co_await attempt(query.aggregate(std::move(fields)));
+    co_return result.value;  // absent after any failure
 }

@@ -97,7 +97,8 @@ QCoro::Task<bool> FakeReachability::isInternetReachable() {
             void await_suspend(std::coroutine_handle<> h) { self->waiting_.push_back(h); }
             void await_resume() const noexcept {}
         };
-        co_await Hold{this};
+        Hold hold{this};
+        co_await hold;
     }
     co_return reachable_;
 }

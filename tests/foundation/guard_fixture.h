@@ -1,0 +1,35 @@
+#pragma once
+
+#include "foundation/write_guard_service.h"
+#include "platform/clock.h"
+#include "platform/reachability.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+// A fake clock, a fake reachability service and a fresh guard for each test.
+class GuardFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setClock(&clock);
+        WriteGuardService::resetForTests();
+        reach = std::make_shared<platform::FakeReachability>();
+    }
+    void TearDown() override {
+        reach->release();
+        WriteGuardService::resetForTests();
+        platform::setClock(nullptr);
+    }
+    WriteGuardService& guard() { return WriteGuardService::I(); }
+
+    // Starts the guard with the given first answer; offline is confirmed 3 s later.
+    void startGuard(WriteConnectivityState target) {
+        reach->setReachable(target == WriteConnectivityState::online);
+        await(guard().init(reach));
+        if (target == WriteConnectivityState::offline) clock.advance(WriteGuardService::kConfirmDelayMs);
+        ASSERT_EQ(guard().state(), target);
+    }
+
+    platform::FakeClock clock;
+    std::shared_ptr<platform::FakeReachability> reach;
+};

@@ -1,0 +1,277 @@
+#include "guard_fixture.h"
+#include "scripted_client.h"
+
+#include "docdb/database.h"
+#include "foundation/connectivity_indicator.h"
+#include "foundation/offline_safe.h"
+
+using S = WriteConnectivityState;
+using docdb::Map;
+using docdb::Value;
+
+class OfflineSafe : public GuardFixture {
+protected:
+    void SetUp() override {
+        GuardFixture::SetUp();
+        client = std::make_shared<ScriptedClient>();
+        db = std::make_unique<docdb::Database>(client);
+    }
+    docdb::DocumentReference produit(const QString& id) { return db->doc(QStringLiteral("produits/") + id); }
+    void seed(const QString& path, const Map& data, bool cached = true) {
+        client->server[path] = data;
+        if (cached) client->cache[path] = data;
+    }
+
+    std::shared_ptr<ScriptedClient> client;
+    std::unique_ptr<docdb::Database> db;
+};
+
+// ---- single writes ----------------------------------------------------------------------------
+
+TEST_F(OfflineSafe, OfflineGuardedUpdate_ReturnsAtOnceAndCacheReadShowsIt) {
+    startGuard(S::offline);
+    seed(QStringLiteral("produits/p1"), Map{{"nom", "Riz"}, {"stock", 3}});
+    client->commitMode = ScriptedClient::CommitMode::pending;  // the server never answers
+
+    guardedUpdate(produit("p1"), Map{{"stock", 2}});
+    EXPECT_EQ(client->pendingCommits(), 1);
+
+    auto read = getDocOfflineSafe(produit("p1"));
+    ASSERT_TRUE(read.isReady());
+    const auto snap = await(std::move(read));
+    EXPECT_EQ(snap.get("stock"), Value(2));
+    EXPECT_EQ(snap.get("nom"), Value("Riz"));
+    EXPECT_EQ(client->serverReads, 0);
+}
+
+TEST_F(OfflineSafe, GuardedWrites_AreHandedToTheClientInCallOrder) {
+    startGuard(S::online);
+    guardedSet(produit("p1"), Map{{"a", 1}, {"b", 1}});
+    guardedSet(produit("p1"), Map{{"b", 2}}, docdb::SetOptions{true, std::nullopt});
+    guardedUpdate(produit("p1"), Map{{"a", 3}});
+    const auto added = guardedAdd(db->collection(QStringLiteral("produits")), Map{{"nom", "Sucre"}});
+    guardedDelete(produit("gone"));
+    EXPECT_EQ(client->server[QStringLiteral("produits/p1")], (Map{{"a", 3}, {"b", 2}}));
+    EXPECT_EQ(added.path().section('/', 0, 0), "produits");
+    EXPECT_EQ(added.id().size(), 20);
+    EXPECT_EQ(client->server[added.path()], (Map{{"nom", "Sucre"}}));
+}
+
+// A refused single write raises nothing, yet is not passed off as saved: the indicator shows it.
+TEST_F(OfflineSafe, RefusedGuardedUpdate_RaisesNothingAndTheIndicatorShowsIt) {
+    startGuard(S::online);
+    seed(QStringLiteral("produits/p1"), Map{{"stock", 3}});
+    client->commitMode = ScriptedClient::CommitMode::pending;
+    EXPECT_NO_THROW(guardedUpdate(produit("p1"), Map{{"stock", 1}}));
+    EXPECT_FALSE(guard().lastWriteError());
+
+    client->settlePending(docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("Missing or insufficient permissions.")));
+    clock.advance(0);
+    ASSERT_TRUE(guard().lastWriteError());
+    EXPECT_EQ(*guard().lastWriteError(), "[permission-denied] Missing or insufficient permissions.");
+    EXPECT_TRUE(currentConnectivityIndicatorLook().failed());
+}
+
+TEST_F(OfflineSafe, ImmediatelyRefusedGuardedSet_RaisesNothingAndIsReported) {
+    startGuard(S::online);
+    client->commitMode = ScriptedClient::CommitMode::refuse;
+    EXPECT_NO_THROW(guardedSet(produit("p1"), Map{{"a", 1}}));
+    clock.advance(0);
+    EXPECT_TRUE(currentConnectivityIndicatorLook().failed());
+}
+
+// ---- batches ----------------------------------------------------------------------------------
+
+TEST_F(OfflineSafe, Batch_CommittedInTime_ReturnsYes) {
+    auto batch = db->batch();
+    batch.set(produit("p1"), Map{{"a", 1}});
+    auto t = guardedBatchCommit(std::move(batch));
+    clock.advance(0);
+    ASSERT_TRUE(t.isReady());
+    EXPECT_TRUE(await(std::move(t)));
+    EXPECT_FALSE(guard().lastWriteError());
+}
+
+TEST_F(OfflineSafe, Batch_PendingAt1200ms_ReturnsYes_LaterFailureShowsItsLabel) {
+    startGuard(S::online);
+    client->commitMode = ScriptedClient::CommitMode::pending;
+    auto batch = db->batch();
+    batch.update(produit("p1"), Map{{"stock", 0}});
+    auto t = commitBatchOfflineSafe(std::move(batch), QStringLiteral("saveCommande"));
+    clock.advance(1199);
+    EXPECT_FALSE(t.isReady());
+    clock.advance(1);
+    ASSERT_TRUE(t.isReady());
+    EXPECT_TRUE(await(std::move(t)));
+    EXPECT_FALSE(guard().lastWriteError());
+
+    client->settlePending(client->refusal);
+    clock.advance(0);
+    const auto look = currentConnectivityIndicatorLook();
+    EXPECT_EQ(look.textKey, "offline_write_failed");
+    EXPECT_EQ(look.context, "saveCommande");
+    EXPECT_TRUE(look.text().contains("saveCommande"));
+    reach->emitConnected();  // the failure look stays after the network returns
+    EXPECT_TRUE(currentConnectivityIndicatorLook().failed());
+}
+
+TEST_F(OfflineSafe, Batch_PendingThenAccepted_ReportsNothing) {
+    client->commitMode = ScriptedClient::CommitMode::pending;
+    auto batch = db->batch();
+    batch.set(produit("p1"), Map{{"a", 1}});
+    auto t = commitBatchOfflineSafe(std::move(batch));
+    clock.advance(1200);
+    EXPECT_TRUE(await(std::move(t)));
+    client->settlePending(std::nullopt);
+    clock.advance(0);
+    EXPECT_FALSE(guard().lastWriteError());
+}
+
+TEST_F(OfflineSafe, Batch_FailingAtOnce_ReturnsNoAndSetsTheError) {
+    struct Case {
+        const char* name;
+        QString label;
+        bool tooBig;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"refused, labelled", QStringLiteral("caisse.closeSession"), false, QStringLiteral("caisse.closeSession")},
+        {"refused, no label", QString(), false, QStringLiteral("[permission-denied] Missing or insufficient permissions.")},
+        {"invalid batch", QString(), true, QString()},
+    };
+    for (const auto& c : cases) {
+        WriteGuardService::resetForTests();
+        client->commitMode = c.tooBig ? ScriptedClient::CommitMode::apply : ScriptedClient::CommitMode::refuse;
+        auto batch = db->batch();
+        for (int i = 0; i < (c.tooBig ? 501 : 1); ++i) batch.set(produit(QString::number(i)), Map{{"i", i}});
+        auto t = commitBatchOfflineSafe(std::move(batch), c.label);
+        clock.advance(0);
+        ASSERT_TRUE(t.isReady()) << c.name;
+        EXPECT_FALSE(await(std::move(t))) << c.name;
+        ASSERT_TRUE(guard().lastWriteError()) << c.name;
+        if (c.tooBig) EXPECT_TRUE(guard().lastWriteError()->startsWith("[invalid-argument]")) << c.name;
+        else EXPECT_EQ(*guard().lastWriteError(), c.expected) << c.name;
+    }
+}
+
+// ---- reads ------------------------------------------------------------------------------------
+
+TEST_F(OfflineSafe, OfflineUncachedDocument_LocalViewGivesAMissingDocument) {
+    startGuard(S::offline);
+    seed(QStringLiteral("produits/p9"), Map{{"a", 1}}, /*cached=*/false);
+    client->listenerDelayMs = 799;
+    auto t = getDocOfflineSafe(produit("p9"));
+    clock.advance(799);
+    ASSERT_TRUE(t.isReady());
+    const auto snap = await(std::move(t));
+    EXPECT_FALSE(snap.exists());
+    EXPECT_EQ(client->listenersRemoved, 1);
+}
+
+TEST_F(OfflineSafe, OfflineUncachedQuery_NoSnapshotWithin800ms_TimesOut) {
+    startGuard(S::offline);
+    client->listenerDelayMs = 801;
+    auto t = getQueryOfflineSafe(db->collection(QStringLiteral("produits")));
+    clock.advance(799);
+    EXPECT_FALSE(t.isReady());
+    clock.advance(1);
+    ASSERT_TRUE(t.isReady());
+    EXPECT_THROW(await(std::move(t)), TimeoutError);
+    EXPECT_EQ(client->listenersRemoved, 1);
+    clock.advance(10);  // the snapshot arriving late goes nowhere
+}
+
+TEST_F(OfflineSafe, OfflineQuery_CachedCollection_ReturnsTheCacheWithoutTheServer) {
+    startGuard(S::offline);
+    seed(QStringLiteral("produits/p1"), Map{{"a", 1}});
+    client->cachedCollections.insert(QStringLiteral("produits"));
+    const auto snap = await(getQueryOfflineSafe(db->collection(QStringLiteral("produits"))));
+    EXPECT_EQ(snap.size(), 1);
+    EXPECT_TRUE(snap.metadata().fromCache);
+    EXPECT_EQ(client->serverReads, 0);
+}
+
+TEST_F(OfflineSafe, PermissionDenied_RaisedOnAQuery_FallsBackToTheCacheOnADocument) {
+    for (S state : {S::online, S::checking}) {
+        WriteGuardService::resetForTests();
+        if (state == S::online) startGuard(S::online);
+        seed(QStringLiteral("produits/p1"), Map{{"a", 1}});
+        client->cachedCollections.insert(QStringLiteral("produits"));
+        client->serverReadError = docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("denied"));
+
+        try {
+            await(getQueryOfflineSafe(db->collection(QStringLiteral("produits"))));
+            ADD_FAILURE() << "the query should raise";
+        } catch (const docdb::Error& e) {
+            EXPECT_EQ(e.code(), docdb::Code::PermissionDenied);
+        }
+        const auto doc = await(getDocOfflineSafe(produit("p1")));
+        EXPECT_TRUE(doc.exists());
+        EXPECT_TRUE(doc.metadata().fromCache);
+    }
+}
+
+TEST_F(OfflineSafe, OnlineServerFailure_FallsBackToCacheThenLocalView) {
+    startGuard(S::online);
+    client->serverReadError = docdb::Error(docdb::Code::Unavailable, QStringLiteral("down"));
+    seed(QStringLiteral("produits/p1"), Map{{"a", 1}});
+    EXPECT_TRUE(await(getDocOfflineSafe(produit("p1"))).exists());
+
+    auto t = getDocOfflineSafe(produit("never-seen"));
+    clock.advance(client->listenerDelayMs);
+    ASSERT_TRUE(t.isReady());
+    EXPECT_FALSE(await(std::move(t)).exists());
+}
+
+TEST_F(OfflineSafe, CachePathErrorThatIsNoCacheMiss_GoesToTheCaller) {
+    startGuard(S::offline);
+    client->cacheReadError = docdb::Error(docdb::Code::Internal, QStringLiteral("cache corrupted"));
+    EXPECT_THROW(await(getDocOfflineSafe(produit("p1"))), docdb::Error);
+    EXPECT_EQ(client->listenersStarted, 0);
+}
+
+TEST(OfflineSafeCacheMiss, Recognition) {
+    struct Case {
+        std::exception_ptr error;
+        bool miss;
+    };
+    const std::vector<Case> cases = {
+        {std::make_exception_ptr(TimeoutError(QStringLiteral("late"))), true},
+        {std::make_exception_ptr(docdb::Error(docdb::Code::Unavailable, QStringLiteral("x"))), true},
+        {std::make_exception_ptr(docdb::Error(docdb::Code::DeadlineExceeded, QStringLiteral("x"))), true},
+        {std::make_exception_ptr(docdb::Error(docdb::Code::Internal, QStringLiteral("Failed to get documents from cache. ..."))), true},
+        {std::make_exception_ptr(std::runtime_error("Failed to get document from cache")), true},
+        {std::make_exception_ptr(docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("x"))), false},
+        {std::make_exception_ptr(std::runtime_error("Failed to get document")), false},
+        {nullptr, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(isFirestoreCacheMiss(cases[i].error), cases[i].miss) << i;
+}
+
+// ---- read options and aggregates --------------------------------------------------------------
+
+TEST_F(OfflineSafe, ReadOptionsAndAggregateGate_FollowTheGuard) {
+    EXPECT_EQ(firestoreReadOptions(), docdb::Source::Cache);  // checking
+    EXPECT_FALSE(canUseFirestoreAggregates());
+    startGuard(S::online);
+    EXPECT_EQ(firestoreReadOptions(), docdb::Source::Default);
+    EXPECT_TRUE(canUseFirestoreAggregates());
+    EXPECT_FALSE(canUseFirestoreSumAggregates());
+}
+
+TEST_F(OfflineSafe, Aggregate_AbsentUnlessOnlineAndNoSumsAndNoFailure) {
+    seed(QStringLiteral("produits/p1"), Map{});
+    seed(QStringLiteral("produits/p2"), Map{});
+    const auto count = [&](bool sums) {
+        std::vector<docdb::AggregateField> fields;
+        fields.push_back(docdb::AggregateField{});
+        return await(getFirestoreAggregateOnline(db->collection(QStringLiteral("produits")), fields, sums));
+    };
+    EXPECT_FALSE(count(false));  // checking
+    startGuard(S::online);
+    ASSERT_TRUE(count(false));
+    EXPECT_EQ(count(false)->count(), 2);
+    EXPECT_FALSE(count(true));
+    client->aggregateError = docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("index"));
+    EXPECT_FALSE(count(false));
+}
