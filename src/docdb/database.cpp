@@ -181,15 +181,21 @@ QCoro::Task<DocumentSnapshot> DocumentReference::get(Source source) const {
 }
 
 QCoro::Task<void> DocumentReference::set(const Map& data, const SetOptions& options) const {
-    co_await client_->commit(single(Write{Write::Kind::Set, path_, data, options}), newOperationId());
+    // Built outside the co_await: gcc 12 destroys braced temporaries inside it twice.
+    auto writes = single(Write{Write::Kind::Set, path_, data, options});
+    co_await client_->commit(std::move(writes), newOperationId());
 }
 
 QCoro::Task<void> DocumentReference::update(const Map& fields) const {
-    co_await client_->commit(single(Write{Write::Kind::Update, path_, fields, {}}), newOperationId());
+    // Built outside the co_await: gcc 12 destroys braced temporaries inside it twice.
+    auto writes = single(Write{Write::Kind::Update, path_, fields, {}});
+    co_await client_->commit(std::move(writes), newOperationId());
 }
 
 QCoro::Task<void> DocumentReference::remove() const {
-    co_await client_->commit(single(Write{Write::Kind::Delete, path_, {}, {}}), newOperationId());
+    // Built outside the co_await: gcc 12 destroys braced temporaries inside it twice.
+    auto writes = single(Write{Write::Kind::Delete, path_, {}, {}});
+    co_await client_->commit(std::move(writes), newOperationId());
 }
 
 ListenerRegistration DocumentReference::addSnapshotListener(DocumentCallback onNext, ErrorCallback onError,
