@@ -42,8 +42,8 @@ int indexOfPath(const std::vector<QString>& list, const QString& path) {
     return -1;
 }
 
-// Removals first, then additions and modifications in the new order, with the indexes the
-// list has at each step, so that applying the changes in turn rebuilds the new list.
+// Removals first, then additions and modifications in the new order, each with the indexes
+// the list has at that step, so that applying the changes in turn rebuilds the new list.
 std::vector<DocumentChange> diff(const std::vector<DocumentSnapshot>& before,
                                  const std::vector<DocumentSnapshot>& after, bool initial) {
     std::vector<DocumentChange> out;
@@ -71,12 +71,12 @@ std::vector<DocumentChange> diff(const std::vector<DocumentSnapshot>& before,
             working.insert(working.begin() + qMin<size_t>(i, working.size()), d.path());
             continue;
         }
+        // Unchanged documents keep their relative order, so only changed ones move.
+        if (old->data() == d.data()) continue;
         const int at = indexOfPath(working, d.path());
-        if (old->data() != d.data()) out.push_back(DocumentChange{DocumentChange::Type::Modified, d, at, int(i)});
-        if (at != int(i)) {
-            working.erase(working.begin() + at);
-            working.insert(working.begin() + qMin<size_t>(i, working.size()), d.path());
-        }
+        out.push_back(DocumentChange{DocumentChange::Type::Modified, d, at, int(i)});
+        working.erase(working.begin() + at);
+        working.insert(working.begin() + qMin<size_t>(i, working.size()), d.path());
     }
     return out;
 }

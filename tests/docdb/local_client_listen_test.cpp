@@ -1,0 +1,216 @@
+#include "local_client_fixture.h"
+
+using namespace docdb;
+
+namespace {
+
+class LocalClientListenTest : public LocalClientTest {
+protected:
+    struct Seen {
+        std::vector<QuerySnapshot> snaps;
+        std::vector<QString> errors;
+    };
+
+    ListenerRegistration listen(const Query& q, Seen& seen, MetadataChanges m = MetadataChanges::Exclude) {
+        return q.addSnapshotListener([&seen](const QuerySnapshot& s) { seen.snaps.push_back(s); },
+                                     [&seen](const Error& e) { seen.errors.push_back(e.code()); }, m);
+    }
+
+    static std::vector<QString> idsOf(const QuerySnapshot& s) {
+        std::vector<QString> out;
+        for (const auto& d : s.docs()) out.push_back(d.id());
+        return out;
+    }
+    // "+id@new", "-id@old", "~id@old>new"
+    static std::vector<QString> changesOf(const QuerySnapshot& s) {
+        std::vector<QString> out;
+        for (const auto& c : s.docChanges()) {
+            switch (c.type) {
+            case DocumentChange::Type::Added: out.push_back(QStringLiteral("+%1@%2").arg(c.document.id()).arg(c.newIndex)); break;
+            case DocumentChange::Type::Removed: out.push_back(QStringLiteral("-%1@%2").arg(c.document.id()).arg(c.oldIndex)); break;
+            case DocumentChange::Type::Modified:
+                out.push_back(QStringLiteral("~%1@%2>%3").arg(c.document.id()).arg(c.oldIndex).arg(c.newIndex));
+                break;
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(LocalClientListenTest, DocumentListenerStartsFromLocalStateAndFollowsWrites) {
+    std::vector<DocumentSnapshot> seen;
+    auto reg = db.doc("produits/p1").addSnapshotListener([&](const DocumentSnapshot& s) { seen.push_back(s); });
+    EXPECT_TRUE(seen.empty()) << "never called from inside the registration";
+    drain();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].exists());
+    set("produits/p1", Map{{"n", 1}});
+    set("produits/other", Map{{"n", 1}});
+    drain();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].get("n"), Value(1));
+    set("produits/p1", Map{{"n", 1}});  // unchanged data: nothing to tell
+    drain();
+    EXPECT_EQ(seen.size(), 2u);
+    await(db.doc("produits/p1").remove());
+    drain();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[2].exists());
+    reg.remove();
+    set("produits/p1", Map{{"n", 2}});
+    drain();
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(LocalClientListenTest, QuerySnapshotsCarryChangesWithIndexes) {
+    set("produits/a", Map{{"b", "B1"}, {"prix", 10}});
+    set("produits/c", Map{{"b", "B1"}, {"prix", 30}});
+    set("produits/x", Map{{"b", "B2"}, {"prix", 20}});
+    Seen seen;
+    auto reg = listen(db.collection("produits").whereEqualTo("b", "B1").orderBy("prix"), seen);
+    drain();
+    ASSERT_EQ(seen.snaps.size(), 1u);
+    EXPECT_EQ(changesOf(seen.snaps[0]), (std::vector<QString>{"+a@0", "+c@1"}));
+
+    set("produits/x", Map{{"b", "B1"}, {"prix", 20}});  // enters in the middle
+    drain();
+    ASSERT_EQ(seen.snaps.size(), 2u);
+    EXPECT_EQ(idsOf(seen.snaps[1]), (std::vector<QString>{"a", "x", "c"}));
+    EXPECT_EQ(changesOf(seen.snaps[1]), (std::vector<QString>{"+x@1"}));
+
+    update("produits/a", Map{{"prix", 40}});  // moves to the end
+    drain();
+    ASSERT_EQ(seen.snaps.size(), 3u);
+    EXPECT_EQ(changesOf(seen.snaps[2]), (std::vector<QString>{"~a@0>2"}));
+
+    update("produits/c", Map{{"b", "B3"}});  // leaves
+    drain();
+    ASSERT_EQ(seen.snaps.size(), 4u);
+    EXPECT_EQ(changesOf(seen.snaps[3]), (std::vector<QString>{"-c@1"}));
+    EXPECT_EQ(idsOf(seen.snaps[3]), (std::vector<QString>{"x", "a"}));
+
+    set("produits/z", Map{{"b", "B2"}, {"prix", 1}});  // other shop: no call
+    drain();
+    EXPECT_EQ(seen.snaps.size(), 4u);
+    reg.remove();
+}
+
+TEST_F(LocalClientListenTest, LimitedQueryListenerSeesDocumentsPushedOut) {
+    for (int i = 1; i <= 3; ++i) set(QStringLiteral("v/d%1").arg(i), Map{{"n", i}});
+    Seen seen;
+    auto reg = listen(db.collection("v").orderBy("n").limit(2), seen);
+    drain();
+    set("v/d0", Map{{"n", 0}});
+    drain();
+    ASSERT_EQ(seen.snaps.size(), 2u);
+    EXPECT_EQ(changesOf(seen.snaps[1]), (std::vector<QString>{"-d2@1", "+d0@0"}));
+    reg.remove();
+}
+
+TEST_F(LocalClientListenTest, OnlyTouchedListenersAreRecomputed) {
+    // 200 listeners on 200 shops; one write reaches the one listener of its shop.
+    std::vector<int> calls(200, 0);
+    std::vector<ListenerRegistration> regs;
+    for (int i = 0; i < 200; ++i)
+        regs.push_back(db.collection("produits").whereEqualTo("boutique", QStringLiteral("B%1").arg(i))
+                           .addSnapshotListener([&calls, i](const QuerySnapshot&) { ++calls[size_t(i)]; }));
+    drain();
+    for (int c : calls) ASSERT_EQ(c, 1);
+    set("produits/p", Map{{"boutique", "B7"}});
+    drain();
+    EXPECT_EQ(calls[7], 2);
+    // Moving it between shops touches both, and only them.
+    update("produits/p", Map{{"boutique", "B9"}});
+    drain();
+    EXPECT_EQ(calls[7], 3);
+    EXPECT_EQ(calls[9], 2);
+    int total = 0;
+    for (int c : calls) total += c;
+    EXPECT_EQ(total, 200 + 3);
+    for (auto& r : regs) r.remove();
+    EXPECT_EQ(client->listenerCount(), 0);
+}
+
+TEST_F(LocalClientListenTest, RemovedListenerIsNeverCalledEvenWhenAlreadyQueued) {
+    int calls = 0;
+    auto reg = db.collection("c").addSnapshotListener([&](const QuerySnapshot&) { ++calls; });
+    reg.remove();  // the first call is queued but must not come
+    set("c/a", Map{{"n", 1}});
+    drain();
+    EXPECT_EQ(calls, 0);
+
+    // A listener that removes another one from its callback.
+    ListenerRegistration second;
+    int secondCalls = 0;
+    auto first = db.doc("c/a").addSnapshotListener([&](const DocumentSnapshot&) { second.remove(); });
+    second = db.doc("c/a").addSnapshotListener([&](const DocumentSnapshot&) { ++secondCalls; });
+    drain();
+    EXPECT_EQ(secondCalls, 0);
+    first.remove();
+}
+
+TEST_F(LocalClientListenTest, InvalidQueryGoesToTheErrorCallback) {
+    Seen seen;
+    auto reg = listen(db.collection("c").whereGreaterThan("a", 1).whereLessThan("b", 2), seen);
+    EXPECT_TRUE(seen.errors.empty());
+    drain();
+    EXPECT_EQ(seen.errors, std::vector<QString>{Code::InvalidArgument});
+    EXPECT_TRUE(seen.snaps.empty());
+    std::vector<QString> docErrors;
+    db.doc("c").addSnapshotListener([](const DocumentSnapshot&) {}, [&](const Error& e) { docErrors.push_back(e.code()); });
+    drain();
+    EXPECT_EQ(docErrors, std::vector<QString>{Code::InvalidArgument});
+    EXPECT_EQ(client->listenerCount(), 0);
+}
+
+TEST_F(LocalClientListenTest, MetadataChangesAreDeliveredOnlyWhenAskedFor) {
+    set("c/a", Map{{"n", 1}});
+    Seen with, without;
+    auto r1 = listen(db.collection("c"), with, MetadataChanges::Include);
+    auto r2 = listen(db.collection("c"), without, MetadataChanges::Exclude);
+    std::vector<bool> docFromCache;
+    auto r3 = db.doc("c/a").addSnapshotListener(
+        [&](const DocumentSnapshot& s) { docFromCache.push_back(s.metadata().fromCache); }, {},
+        MetadataChanges::Include);
+    drain();
+    await(db.disableNetwork());
+    drain();
+    await(db.enableNetwork());
+    drain();
+    ASSERT_EQ(with.snaps.size(), 3u);
+    EXPECT_TRUE(with.snaps[1].metadata().fromCache);
+    EXPECT_TRUE(with.snaps[1].docChanges().empty());
+    EXPECT_FALSE(with.snaps[2].metadata().fromCache);
+    EXPECT_EQ(without.snaps.size(), 1u);
+    EXPECT_EQ(docFromCache, (std::vector<bool>{false, true, false}));
+    r1.remove();
+    r2.remove();
+    r3.remove();
+}
+
+TEST_F(LocalClientListenTest, CollectionGroupListenerSeesSubcollections) {
+    Seen seen;
+    auto reg = listen(db.collectionGroup("cles_digitales"), seen);
+    drain();
+    set("produits/p1/cles_digitales/k1", Map{{"code", "A"}});
+    set("produits/p1", Map{{"code", "A"}});
+    drain();
+    ASSERT_EQ(seen.snaps.size(), 2u);
+    EXPECT_EQ(seen.snaps[1].docs().at(0).path(), "produits/p1/cles_digitales/k1");
+    reg.remove();
+}
+
+TEST_F(LocalClientListenTest, ListenerCallbackMayWrite) {
+    int calls = 0;
+    auto reg = db.doc("c/a").addSnapshotListener([&](const DocumentSnapshot& s) {
+        ++calls;
+        if (s.exists() && s.get("n").toInt() < 3) await(db.doc("c/a").update(Map{{"n", FieldValue::increment(1)}}));
+    });
+    set("c/a", Map{{"n", 1}});
+    for (int i = 0; i < 5; ++i) drain();
+    EXPECT_EQ(get("c/a").get("n"), Value(3));
+    EXPECT_EQ(calls, 3);
+    reg.remove();
+}
