@@ -1,0 +1,53 @@
+#include "customer_display/ui/customer_display_window_app.h"
+
+#include "foundation/app_translations.h"
+#include "ui/theme.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+CustomerDisplayWindowApp::CustomerDisplayWindowApp(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QString::fromUtf8("Écran client"));
+    setObjectName(QStringLiteral("customerDisplay"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF4, 0xF6, 0xF5));
+    setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    auto* brand = new QLabel(QStringLiteral("Dorvik"), this);
+    brand->setAlignment(Qt::AlignCenter);
+    brand->setStyleSheet(QStringLiteral("color:#0B8E36; font-size:64px; font-weight:800;"));
+    auto* welcome = new QLabel(AppTranslations::tr(QStringLiteral("customer_display_welcome")), this);
+    welcome->setAlignment(Qt::AlignCenter);
+    welcome->setStyleSheet(QStringLiteral("color:#333; font-size:32px; font-weight:600;"));
+    layout->addWidget(brand);
+    layout->addWidget(welcome);
+    layout->addStretch(1);
+}
+
+QScreen* CustomerDisplayWindowApp::targetScreen(const std::optional<QString>& displayId) {
+    const auto screens = QGuiApplication::screens();
+    if (displayId) {
+        for (QScreen* s : screens)
+            if (s->name() == *displayId) return s;
+    }
+    if (screens.size() > 1) {
+        for (QScreen* s : screens)
+            if (s != QGuiApplication::primaryScreen()) return s;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+void CustomerDisplayWindowApp::prepareStandalone(const std::optional<QString>& displayId) {
+    displayId_ = displayId.value_or(QString());
+    if (QScreen* screen = targetScreen(displayId)) {
+        if (isFullScreen()) showNormal();
+        setScreen(screen);
+        setGeometry(screen->availableGeometry());
+    }
+    show();
+}

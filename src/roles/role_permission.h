@@ -1,0 +1,61 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "roles/user_action.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace RolePermissionKeys {
+inline const QString collection = QStringLiteral("roles");
+inline const QString id = QStringLiteral("id");
+inline const QString nom = QStringLiteral("nom");
+inline const QString permissions = QStringLiteral("permissions");
+inline const QString entreprise = QStringLiteral("entreprise");
+inline const QString isSystem = QStringLiteral("is_system");
+inline const QString searchTerme = QStringLiteral("search_terme");
+inline const QString updatedAt = QStringLiteral("updated_at");
+inline const QString entrepriseIdPath = QStringLiteral("entreprise.id");
+}  // namespace RolePermissionKeys
+
+// A stored role that can't be read. message() is a translation key; field() names the key.
+class RolePermissionError : public std::runtime_error {
+public:
+    explicit RolePermissionError(QString field);
+    const QString& field() const { return field_; }
+    static inline const QString messageKey = QStringLiteral("record_invalid_field");
+
+private:
+    QString field_;
+};
+
+// One role of one enterprise (collection "roles").
+class RolePermission {
+public:
+    std::optional<QString> id;
+    QString nom;
+    QStringList permissions;  // action names; unknown names are kept and grant nothing
+    docdb::Map entreprise;
+    bool isSystem = false;
+    std::optional<QDateTime> updatedAt;  // local time
+
+    // Throws RolePermissionError when a permission is no text or "entreprise" is no map (and
+    // when "nom" or "is_system" holds another kind).
+    static RolePermission fromJson(const QString& id, const docdb::Map& map);
+    // The stored document; "updated_at" is the server's time of the write.
+    docdb::Map toJson() const;
+    static RolePermission fromCacheJson(const docdb::Map& map);
+    docdb::Map toCacheJson() const;
+
+    std::vector<UserAction> userActions() const;
+
+    static docdb::CollectionReference collection();
+    static docdb::Query forEntreprise(const QString& entrepriseId);
+    // Offline-safe delete when stored; returns at once and reports no failure.
+    void remove() const;
+};
