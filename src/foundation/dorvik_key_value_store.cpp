@@ -36,7 +36,9 @@ void DorvikKeyValueStore::resetForTests() {
 }
 
 QCoro::Task<QString> DorvikKeyValueStore::storageDirectoryPath() {
-    if (!state().overrideFolder.isEmpty()) co_return state().overrideFolder;
+    // A copy: gcc 12 moves from a co_returned member expression, emptying the override.
+    QString folder = state().overrideFolder;
+    if (!folder.isEmpty()) co_return folder;
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     co_return QDir(docs).filePath(kSubfolder);
 }
