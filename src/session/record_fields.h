@@ -1,0 +1,58 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// Shared readings of the stored fields of the session records. A strict reading throws
+// RecordError when a present, non-null value has the wrong kind; a null reads like absent.
+namespace records {
+
+// A record could not be built from its map. message() is a translation key; field() names
+// the offending key for logs and tests.
+class RecordError : public std::runtime_error {
+public:
+    RecordError(QString key, QString field);
+    const QString& messageKey() const { return key_; }
+    const QString& field() const { return field_; }
+
+private:
+    QString key_;
+    QString field_;
+};
+
+namespace ErrorKeys {
+inline const QString missingField = QStringLiteral("record_missing_field");
+inline const QString invalidField = QStringLiteral("record_invalid_field");
+}  // namespace ErrorKeys
+
+// Required text: absent, null or another kind fails.
+QString requiredText(const docdb::Map& map, const QString& key);
+// Text or null; another kind fails.
+std::optional<QString> optionalText(const docdb::Map& map, const QString& key);
+// Text with a default for absent or null; another kind fails.
+QString textOr(const docdb::Map& map, const QString& key, const QString& fallback);
+// Boolean with a default for absent or null; another kind fails.
+bool boolOr(const docdb::Map& map, const QString& key, bool fallback);
+// Whole number with a default for absent or null; another kind (a real included) fails.
+qint64 intOr(const docdb::Map& map, const QString& key, qint64 fallback);
+// Map with a default for absent or null; another kind fails.
+std::optional<docdb::Map> optionalMap(const docdb::Map& map, const QString& key);
+// True only for the boolean true.
+bool isExactlyTrue(const docdb::Map& map, const QString& key);
+
+// The text form of any value, as a stored value prints: texts unchanged, numbers in their
+// shortest form (reals keep a decimal point), booleans as "true"/"false". Null gives none.
+std::optional<QString> textForm(const docdb::Value& v);
+
+// The enterprise and navigation-shell switch: true for true, 1, or a text that trimmed and
+// lower-cased is "true", "1", "oui" or "yes"; false otherwise, absent included.
+bool parseSwitch(const docdb::Value& v);
+
+// The value for a nullable field in a written map.
+docdb::Value nullable(const std::optional<QString>& text);
+
+}  // namespace records

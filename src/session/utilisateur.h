@@ -1,0 +1,98 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "session/order_notification_prefs.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class Boutique;
+
+namespace UtilisateurKeys {
+inline const QString collection = QStringLiteral("utilisateurs");
+inline const QString id = QStringLiteral("id");
+inline const QString nom = QStringLiteral("nom");
+inline const QString telephone = QStringLiteral("telephone");
+inline const QString code = QStringLiteral("code");
+inline const QString isRoot = QStringLiteral("is_root");
+inline const QString email = QStringLiteral("email");
+inline const QString boutique = QStringLiteral("boutique");
+inline const QString entreprise = QStringLiteral("entreprise");
+inline const QString role = QStringLiteral("role");
+inline const QString signupDate = QStringLiteral("signup_date");
+inline const QString lastNotificationDate = QStringLiteral("last_notification_date");
+inline const QString viewType = QStringLiteral("viewType");
+inline const QString viewTypeCommande = QStringLiteral("viewTypeCommande");
+inline const QString viewTypeInventaire = QStringLiteral("viewTypeInventaire");
+inline const QString viewTypeBonCommande = QStringLiteral("viewTypeBonCommande");
+inline const QString viewTypeProduit = QStringLiteral("viewTypeProduit");
+inline const QString commission = QStringLiteral("commission");
+inline const QString status = QStringLiteral("status");
+inline const QString employerId = QStringLiteral("employer_id");
+inline const QString notificationPrefs = QStringLiteral("notification_prefs");
+inline const QString searchTerme = QStringLiteral("search_terme");
+}  // namespace UtilisateurKeys
+
+namespace UtilisateurDefaults {
+inline const QString signupDate = QStringLiteral("2024-07-30 00:00:00.000");
+inline const QString viewTable = QStringLiteral("table");
+inline const QString viewGrid = QStringLiteral("grid");
+}  // namespace UtilisateurDefaults
+
+namespace Roles {
+inline const QString administrateur = QStringLiteral("Administrateur");
+inline const QString serveur = QStringLiteral("Serveur");
+inline const QString commerciale = QStringLiteral("Commerciale");
+inline const QString root = QStringLiteral("Root");
+inline const QString partenaire = QStringLiteral("Partenaire");
+}  // namespace Roles
+
+// A person who signs in. The session user's copy lives in the local key "user".
+class Utilisateur {
+public:
+    QString id;
+    QString nom;
+    std::optional<QString> telephone;
+    std::optional<QString> email;
+    std::optional<QString> role;
+    QString code;
+    bool isRoot = false;
+    docdb::Map boutique;  // embedded shop copy, never with the shop's secrets
+    std::optional<docdb::Map> entreprise;
+    QString signupDate = UtilisateurDefaults::signupDate;
+    std::optional<QString> lastNotificationDate;
+    QString viewType = UtilisateurDefaults::viewTable;
+    QString viewTypeCommande = UtilisateurDefaults::viewTable;
+    QString viewTypeInventaire = UtilisateurDefaults::viewTable;
+    QString viewTypeBonCommande = UtilisateurDefaults::viewGrid;
+    QString viewTypeProduit = UtilisateurDefaults::viewTable;
+    double commission = 0.0;
+    bool status = true;
+    std::optional<QString> employerId;
+    OrderNotificationPrefs notificationPrefs;
+
+    // Turns an integer "commission" of the caller's map into a real in place, then reads every
+    // field. Throws records::RecordError on a missing "nom" or a field of the wrong kind.
+    static Utilisateur fromJson(const QString& id, docdb::Map& map);
+    static Utilisateur fromJson(const QString& id, const docdb::Map& map);
+    // With withExtratData off, "boutique" and "entreprise" are written as null.
+    docdb::Map toJson(bool withExtratData = true) const;
+
+    bool isShopBound() const { return !code.isEmpty(); }
+    bool isAdmin() const { return !role || *role == Roles::administrateur; }
+    bool isServeur() const { return role && *role == Roles::serveur; }
+    bool isCommerciale() const { return role && *role == Roles::commerciale; }
+    bool canManageEntreprise() const { return role && (*role == Roles::root || *role == Roles::partenaire); }
+
+    // ---- Data operations (utilisateur_data.cpp) ----
+    static docdb::DocumentReference find(const QString& id);
+    static QCoro::Task<void> create(docdb::Map map, QString id);
+    QCoro::Task<void> update(docdb::Map patch) const;
+    QCoro::Task<void> remove() const;
+    static docdb::Query paginate(const Boutique& shop, const QString& terme = {});
+    docdb::Query getCommandes() const;
+    // Orders of the shop dated today (local day as yyyymmdd).
+    static QCoro::Task<qint64> dayCommandes(Boutique shop);
+};
