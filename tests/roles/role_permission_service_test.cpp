@@ -1,0 +1,268 @@
+#include "roles/role_permission_service.h"
+
+#include "docdb/faulty_client.h"
+#include "docdb/json.h"
+#include "docdb/local_client.h"
+#include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
+#include "platform/auth_service.h"
+#include "platform/clock.h"
+#include "platform/key_value_store.h"
+#include "platform/local_auth_service.h"
+#include "platform/reachability.h"
+#include "roles/default_role_permissions.h"
+#include "support/test_util.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+const QString kEntreprise = QStringLiteral("ent-kaloum");
+
+// A signed-in user, a fresh database and local store, and the guard in the state asked for.
+class RoleServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setClock(&clock);
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.path();
+        platform::AuthService::setFactory([folder](const QString& name) {
+            platform::LocalAuthService::Options o;
+            o.folder = folder;
+            o.name = name;
+            o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+            o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+            return std::make_shared<platform::LocalAuthService>(o);
+        });
+        await(platform::AuthService::instance().createAccount(QStringLiteral("224620000001@signin.test"),
+                                                              QStringLiteral("secret-1")));
+        local = docdb::LocalClient::openInMemory();
+        faulty = std::make_shared<docdb::FaultyClient>(local);
+        docdb::Database::setInstance(faulty);
+        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
+        WriteGuardService::resetForTests();
+        reach = std::make_shared<platform::FakeReachability>();
+    }
+    void TearDown() override {
+        await(service().dispose());
+        reach->release();
+        WriteGuardService::resetForTests();
+        platform::KeyValueStore::instance().close();
+        platform::AuthService::resetInstances();
+        platform::setClock(nullptr);
+    }
+
+    void goOnline() {
+        reach->setReachable(true);
+        await(WriteGuardService::I().init(reach));
+        ASSERT_TRUE(WriteGuardService::I().isOnline());
+    }
+    void goOffline() {
+        reach->setReachable(false);
+        faulty->setReachable(false);
+        await(WriteGuardService::I().init(reach));
+        clock.advance(WriteGuardService::kConfirmDelayMs);
+        ASSERT_TRUE(WriteGuardService::I().isOffline());
+    }
+
+    RolePermissionService& service() { return RolePermissionService::I(); }
+
+    // Runs initialize to its end, moving the fake clock past the bounded waits it meets.
+    void initialize(Map entreprise = Map{{"id", Value(kEntreprise)}}) {
+        auto task = service().initialize(entreprise);
+        for (int i = 0; i < 20 && !task.isReady(); ++i) clock.advance(200);
+        ASSERT_TRUE(task.isReady());
+        await(std::move(task));
+        clock.advance(0);  // the live query's first snapshot
+    }
+
+    void storeRole(const QString& id, Map data) {
+        await(docdb::Database(local).collection(QStringLiteral("roles")).doc(id).set(data));
+    }
+    static Map role(const QString& nom, docdb::Array permissions) {
+        return Map{{"nom", Value(nom)}, {"permissions", Value(permissions)},
+                   {"entreprise", Value(Map{{"id", Value(kEntreprise)}})}, {"is_system", Value(false)}};
+    }
+
+    platform::FakeClock clock;
+    QTemporaryDir dir;
+    std::shared_ptr<docdb::LocalClient> local;
+    std::shared_ptr<docdb::FaultyClient> faulty;
+    std::shared_ptr<platform::FakeReachability> reach;
+};
+
+}  // namespace
+
+TEST_F(RoleServiceTest, Decision_Table) {
+    goOnline();
+    storeRole(QStringLiteral("r-caissier"), role(QStringLiteral("Caissier"), {Value("consulterLesVentes")}));
+    storeRole(QStringLiteral("r-partner"), role(QStringLiteral("Partenaire"), {Value("voirSolde")}));
+    initialize();
+
+    const auto A = UserAction::vendreDesProduits;
+    struct Case {
+        const char* what;
+        UserAction action;
+        QString code;
+        bool isRoot;
+        std::optional<QString> role;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"root, whatever the role", UserAction::supprimerEntreprises, "1234", true, QStringLiteral("Autres"), true},
+        {"empty personal code", UserAction::supprimerEntreprises, "", false, std::nullopt, true},
+        {"code and no role", A, "1234", false, std::nullopt, false},
+        {"code and empty role", A, "1234", false, QString(), false},
+        {"built-in role without a document", A, "1234", false, QStringLiteral("Serveur"), true},
+        {"built-in role lacks the action", UserAction::voirSolde, "1234", false, QStringLiteral("Serveur"), false},
+        {"stored document replaces the built-in set", A, "1234", false, QStringLiteral("Caissier"), false},
+        {"stored document grants its own", UserAction::consulterLesVentes, "1234", false, QStringLiteral("Caissier"), true},
+        {"stored document for a name without built-in set", UserAction::voirSolde, "1234", false, QStringLiteral("Partenaire"), true},
+        {"Root role grants nothing by itself", A, "1234", false, QStringLiteral("Root"), false},
+        {"Autres grants nothing", A, "1234", false, QStringLiteral("Autres"), false},
+        {"unknown role", A, "1234", false, QStringLiteral("Inconnu"), false},
+        {"case counts", A, "1234", false, QStringLiteral("serveur"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(service().can(c.action, c.code, c.isRoot, c.role), c.allowed) << c.what;
+    EXPECT_EQ(service().getPermissionsForRole(QStringLiteral("Caissier")), std::set<UserAction>{UserAction::consulterLesVentes});
+}
+
+TEST_F(RoleServiceTest, Idle_AnswersFromBuiltInSets) {
+    EXPECT_FALSE(service().currentEntrepriseId());
+    EXPECT_TRUE(service().can(UserAction::imprimante, QStringLiteral("12"), false, QStringLiteral("Caissier")));
+    EXPECT_FALSE(service().can(UserAction::voirSolde, QStringLiteral("12"), false, QStringLiteral("Caissier")));
+    EXPECT_EQ(service().getPermissionsForRole(QStringLiteral("Manager")).size(), 57u);
+}
+
+TEST_F(RoleServiceTest, FirstStartOffline_SeedsBuiltInRolesAndFillsTableAndCache) {
+    goOffline();
+    initialize();
+
+    EXPECT_EQ(faulty->pendingCommits(), 1);  // the seed waits for the server
+    const auto stored = await(docdb::Database(local).collection(QStringLiteral("roles")).get());
+    ASSERT_EQ(stored.size(), 10);
+    const Map manager = [&] {
+        for (const auto& d : stored.docs())
+            if (d.get("nom") == Value("Manager")) return d.data();
+        return Map();
+    }();
+    EXPECT_EQ(manager.keys(), QStringList({"nom", "permissions", "entreprise", "is_system", "search_terme", "updated_at"}));
+    EXPECT_EQ(manager.value("permissions").toArray().size(), 58u);
+    EXPECT_EQ(manager.value("search_terme"), Value(docdb::Array{Value("manager")}));
+    EXPECT_EQ(manager.value("entreprise"), Value(Map{{"id", Value(kEntreprise)}}));
+    EXPECT_EQ(manager.value("is_system"), Value(true));
+
+    QStringList names;
+    for (const auto& r : service().roles()) names << r.nom;
+    EXPECT_EQ(names, QStringList({"Administrateur", "Caissier", "Chauffeur", "Collaborateur", "Commerciale",
+                                  "Cuisinier", "GestionnaireStock", "Livreur", "Manager", "Serveur"}));
+    EXPECT_EQ(service().getPermissionsForRole(QStringLiteral("Manager")).size(), 57u);
+    EXPECT_TRUE(service().isLive());
+
+    const Value cache = platform::KeyValueStore::instance().read(LocalKeys::rolesPermissionsCache(kEntreprise));
+    ASSERT_TRUE(cache.isString());
+    EXPECT_EQ(docdb::json::read(cache.toString().toUtf8()).toArray().size(), 10u);
+    EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::rolesPermissionsVersion(kEntreprise)),
+              Value(clock.nowMs()));
+}
+
+TEST_F(RoleServiceTest, UnreadableDocument_DoesNotStripTheRolesAfterIt) {
+    goOnline();
+    storeRole(QStringLiteral("a-manager"), role(QStringLiteral("Manager"), {Value("voirSolde")}));
+    Map broken = role(QStringLiteral("Caissier"), {Value("vendreDesProduits"), Value(42)});
+    storeRole(QStringLiteral("b-broken"), broken);
+    storeRole(QStringLiteral("c-serveur"), role(QStringLiteral("Serveur"), {Value("imprimante")}));
+    initialize();
+
+    QStringList names;
+    for (const auto& r : service().roles()) names << r.nom;
+    EXPECT_EQ(names, QStringList({"Manager", "Serveur"}));
+    EXPECT_TRUE(service().can(UserAction::imprimante, QStringLiteral("1"), false, QStringLiteral("Serveur")));
+    EXPECT_TRUE(service().can(UserAction::voirSolde, QStringLiteral("1"), false, QStringLiteral("Manager")));
+    // The unreadable role grants nothing rather than falling back to the built-in cashier set.
+    EXPECT_FALSE(service().can(UserAction::vendreDesProduits, QStringLiteral("1"), false, QStringLiteral("Caissier")));
+    const Value cache = platform::KeyValueStore::instance().read(LocalKeys::rolesPermissionsCache(kEntreprise));
+    EXPECT_EQ(docdb::json::read(cache.toString().toUtf8()).toArray().size(), 2u);
+
+    // Mending the document brings it back through the live query.
+    storeRole(QStringLiteral("b-broken"), role(QStringLiteral("Caissier"), {Value("vendreDesProduits")}));
+    clock.advance(0);
+    EXPECT_TRUE(service().can(UserAction::vendreDesProduits, QStringLiteral("1"), false, QStringLiteral("Caissier")));
+}
+
+TEST_F(RoleServiceTest, CachedRoles_ServeWhenTheDatabaseFails) {
+    RolePermission cached;
+    cached.id = QStringLiteral("r1");
+    cached.nom = QStringLiteral("Caissier");
+    cached.permissions = {QStringLiteral("voirSolde")};
+    platform::KeyValueStore::instance().write(
+        LocalKeys::rolesPermissionsCache(kEntreprise),
+        QString::fromUtf8(docdb::json::write(Value(docdb::Array{Value(cached.toCacheJson()), Value("not a map")}))));
+    goOnline();
+    const docdb::Error refused(docdb::Code::PermissionDenied, QStringLiteral("no"));
+    faulty->failWith(docdb::FaultyClient::Kind::QueryRead, refused);
+    faulty->failWith(docdb::FaultyClient::Kind::Listen, refused);
+    initialize();
+    EXPECT_TRUE(service().can(UserAction::voirSolde, QStringLiteral("1"), false, QStringLiteral("Caissier")));
+    EXPECT_FALSE(service().can(UserAction::vendreDesProduits, QStringLiteral("1"), false, QStringLiteral("Caissier")));
+
+    // Without a cache the defaults stand in, and nothing is written to the database.
+    await(service().dispose());
+    platform::KeyValueStore::instance().remove(LocalKeys::rolesPermissionsCache(kEntreprise));
+    initialize();
+    EXPECT_EQ(service().roles().size(), 10u);
+    EXPECT_TRUE(service().can(UserAction::vendreDesProduits, QStringLiteral("1"), false, QStringLiteral("Caissier")));
+    faulty->clearFailure(docdb::FaultyClient::Kind::QueryRead);
+    faulty->clearFailure(docdb::FaultyClient::Kind::Listen);
+    EXPECT_EQ(await(docdb::Database(local).collection(QStringLiteral("roles")).get()).size(), 0);
+}
+
+TEST_F(RoleServiceTest, OverlappingInitialize_LeavesOneLiveQuery) {
+    goOnline();
+    const int before = service().listenerStarts();
+    auto first = service().initialize(Map{{"id", Value(kEntreprise)}});
+    auto second = service().initialize(Map{{"id", Value(kEntreprise)}});
+    for (int i = 0; i < 20 && !(first.isReady() && second.isReady()); ++i) clock.advance(200);
+    ASSERT_TRUE(first.isReady() && second.isReady());
+    initialize();  // again once live: nothing
+    EXPECT_EQ(service().listenerStarts() - before, 1);
+    EXPECT_EQ(service().roles().size(), 10u);
+
+    // Another enterprise replaces the live query.
+    initialize(Map{{"id", Value("ent-matoto")}});
+    EXPECT_EQ(service().currentEntrepriseId(), QStringLiteral("ent-matoto"));
+    EXPECT_EQ(service().listenerStarts() - before, 2);
+    await(service().dispose());
+    EXPECT_FALSE(service().isLive());
+    EXPECT_TRUE(service().roles().empty());
+}
+
+TEST_F(RoleServiceTest, NoSignedInUser_InitializeDoesNothing) {
+    goOnline();
+    await(platform::AuthService::instance().signOut());
+    initialize();
+    EXPECT_FALSE(service().currentEntrepriseId());
+    EXPECT_EQ(await(docdb::Database(local).collection(QStringLiteral("roles")).get()).size(), 0);
+}
+
+TEST_F(RoleServiceTest, AssignableRoleNames) {
+    goOnline();
+    storeRole(QStringLiteral("m"), role(QStringLiteral("Manager"), {}));
+    storeRole(QStringLiteral("c"), role(QStringLiteral("Caissier"), {}));
+    initialize();
+    EXPECT_EQ(service().getAssignableRoleNames(false, false, false, false), QStringList({"Caissier", "Manager", "Autres"}));
+    EXPECT_EQ(service().getAssignableRoleNames(true, true, true, true),
+              QStringList({"Caissier", "Manager", "Root", "Partenaire", "Serveur", "Cuisinier", "Autres"}));
+
+    initialize(Map{{"id", Value("ent-neuve")}});  // seeded
+    EXPECT_EQ(service().getAssignableRoleNames(true, true, true, true),
+              QStringList({"Administrateur", "Caissier", "Chauffeur", "Collaborateur", "Commerciale", "Cuisinier",
+                           "GestionnaireStock", "Livreur", "Manager", "Serveur", "Root", "Partenaire", "Autres"}));
+}
