@@ -36,15 +36,10 @@ QString bucketOf(const QuerySpec& q) {
     return (q.collectionGroup ? QStringLiteral("g:") : QStringLiteral("c:")) + q.collectionPath;
 }
 
-int indexOfPath(const std::vector<QString>& list, const QString& path) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == path) return int(i);
-    return -1;
-}
-
-// Removals first, then additions and modifications in the new order, each with the indexes
-// the list has at that step, so that applying the changes in turn rebuilds the new list.
-std::vector<DocumentChange> diff(const std::vector<DocumentSnapshot>& before,
+// Removals, then additions, then modifications, each with its index in a list kept in query
+// order as the changes are applied one by one, so that applying them in turn rebuilds the new
+// snapshot.
+std::vector<DocumentChange> diff(const std::vector<OrderBy>& order, const std::vector<DocumentSnapshot>& before,
                                  const std::vector<DocumentSnapshot>& after, bool initial) {
     std::vector<DocumentChange> out;
     if (initial) {
@@ -55,28 +50,36 @@ std::vector<DocumentChange> diff(const std::vector<DocumentSnapshot>& before,
     QHash<QString, const DocumentSnapshot*> newByPath, oldByPath;
     for (const auto& d : after) newByPath.insert(d.path(), &d);
     for (const auto& d : before) oldByPath.insert(d.path(), &d);
-    std::vector<QString> working;
-    for (const auto& d : before) working.push_back(d.path());
+    std::vector<DocumentSnapshot> working = before;
+    const auto find = [&](const QString& path) {
+        for (size_t i = 0; i < working.size(); ++i)
+            if (working[i].path() == path) return int(i);
+        return -1;
+    };
+    const auto insertSorted = [&](const DocumentSnapshot& d) {
+        size_t at = 0;
+        while (at < working.size() && eval::compareDocuments(order, working[at], d) < 0) ++at;
+        working.insert(working.begin() + qsizetype(at), d);
+        return int(at);
+    };
     for (const auto& d : before) {
         if (newByPath.contains(d.path())) continue;
-        const int at = indexOfPath(working, d.path());
+        const int at = find(d.path());
         out.push_back(DocumentChange{DocumentChange::Type::Removed, d, at, -1});
         working.erase(working.begin() + at);
     }
-    for (size_t i = 0; i < after.size(); ++i) {
-        const DocumentSnapshot& d = after[i];
+    for (const auto& d : after) {
+        if (oldByPath.contains(d.path())) continue;
+        const int at = insertSorted(d);
+        out.push_back(DocumentChange{DocumentChange::Type::Added, d, -1, at});
+    }
+    for (const auto& d : after) {
         const auto* old = oldByPath.value(d.path());
-        if (!old) {
-            out.push_back(DocumentChange{DocumentChange::Type::Added, d, -1, int(i)});
-            working.insert(working.begin() + qMin<size_t>(i, working.size()), d.path());
-            continue;
-        }
-        // Unchanged documents keep their relative order, so only changed ones move.
-        if (old->data() == d.data()) continue;
-        const int at = indexOfPath(working, d.path());
-        out.push_back(DocumentChange{DocumentChange::Type::Modified, d, at, int(i)});
-        working.erase(working.begin() + at);
-        working.insert(working.begin() + qMin<size_t>(i, working.size()), d.path());
+        if (!old || old->data() == d.data()) continue;
+        const int from = find(d.path());
+        working.erase(working.begin() + from);
+        const int to = insertSorted(d);
+        out.push_back(DocumentChange{DocumentChange::Type::Modified, d, from, to});
     }
     return out;
 }
@@ -265,7 +268,7 @@ void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
                 return;
             }
             std::vector<DocumentSnapshot> docs = runner_(e->query, meta_);
-            std::vector<DocumentChange> changes = diff(e->lastDocs, docs, !e->delivered);
+            std::vector<DocumentChange> changes = diff(eval::effectiveOrder(e->query), e->lastDocs, docs, !e->delivered);
             const bool changed = !e->delivered || !changes.empty() ||
                                  (e->changes == MetadataChanges::Include && meta_ != e->lastMeta);
             e->lastMeta = meta_;

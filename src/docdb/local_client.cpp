@@ -179,6 +179,8 @@ QCoro::Task<void> LocalClient::runTransaction(std::function<QCoro::Task<void>(Tr
     // Keeps the client alive while the body is suspended.
     std::shared_ptr<LocalClient> self = shared_from_this();
     const int attempts = std::max(1, maxAttempts);
+    // A transaction needs the server's view, like a server read.
+    checkSource(Source::Server);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         auto reads = std::make_shared<ReadVersions>();
         std::weak_ptr<LocalClient> weak = self;

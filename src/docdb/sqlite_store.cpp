@@ -122,6 +122,10 @@ SqliteStore::SqliteStore(const QString& file) {
         // power cut.
         if (!file.isEmpty()) exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=FULL");
+        // The index tables hold a row per field of every document: keep their hot pages in memory.
+        exec("PRAGMA cache_size=-65536");
+        exec("PRAGMA temp_store=MEMORY");
+        if (!file.isEmpty()) exec("PRAGMA mmap_size=268435456");
         exec("PRAGMA foreign_keys=OFF");
         createSchema();
     } catch (...) {

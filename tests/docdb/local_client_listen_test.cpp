@@ -1,5 +1,7 @@
 #include "local_client_fixture.h"
 
+#include <QRandomGenerator>
+
 using namespace docdb;
 
 namespace {
@@ -212,5 +214,32 @@ TEST_F(LocalClientListenTest, ListenerCallbackMayWrite) {
     for (int i = 0; i < 5; ++i) drain();
     EXPECT_EQ(get("c/a").get("n"), Value(3));
     EXPECT_EQ(calls, 3);
+    reg.remove();
+}
+
+TEST_F(LocalClientListenTest, ApplyingDocChangesInTurnRebuildsEachSnapshot) {
+    QRandomGenerator rng(7);
+    Seen seen;
+    auto reg = listen(db.collection("r").whereGreaterThan("n", 2).orderBy("n", true).limit(6), seen);
+    drain();
+    std::vector<QString> shown;
+    size_t checked = 0;
+    for (int round = 0; round < 60; ++round) {
+        const QString path = QStringLiteral("r/d%1").arg(rng.bounded(12));
+        if (rng.bounded(5) == 0) await(db.doc(path).remove());
+        else set(path, Map{{"n", int(rng.bounded(10))}});
+        if (round % 3 == 0) drain();
+        for (; checked < seen.snaps.size(); ++checked) {
+            for (const auto& c : seen.snaps[checked].docChanges()) {
+                if (c.type != DocumentChange::Type::Added) {
+                    ASSERT_EQ(shown.at(size_t(c.oldIndex)), c.document.id());
+                    shown.erase(shown.begin() + c.oldIndex);
+                }
+                if (c.type != DocumentChange::Type::Removed) shown.insert(shown.begin() + c.newIndex, c.document.id());
+            }
+            ASSERT_EQ(shown, idsOf(seen.snaps[checked])) << "snapshot " << checked;
+        }
+    }
+    EXPECT_GT(checked, 5u);
     reg.remove();
 }

@@ -109,3 +109,22 @@ TEST_F(LocalClientTxnTest, ReadsMustComeBeforeWrites) {
               Code::InvalidArgument);
     EXPECT_FALSE(get("c/a").exists());
 }
+
+TEST_F(LocalClientTxnTest, FailsAsUnavailableWhileTheNetworkIsDisabled) {
+    await(db.disableNetwork());
+    bool ran = false;
+    EXPECT_EQ(codeOf([&] {
+                  await(db.runTransaction([&](Transaction&) -> QCoro::Task<void> {
+                      ran = true;
+                      co_return;
+                  }));
+              }),
+              Code::Unavailable);
+    EXPECT_FALSE(ran);
+    await(db.enableNetwork());
+    await(db.runTransaction([&](Transaction&) -> QCoro::Task<void> {
+        ran = true;
+        co_return;
+    }));
+    EXPECT_TRUE(ran);
+}
