@@ -44,6 +44,12 @@ inline const QString ipCountryService3 = QStringLiteral("network/ip_country_serv
 inline const QString ipCountryService4 = QStringLiteral("network/ip_country_service_4");
 inline const QString ipCountryService5 = QStringLiteral("network/ip_country_service_5");
 inline const QString ipCountryService6 = QStringLiteral("network/ip_country_service_6");
+// The system's SMS account, used when a shop has none: the API's base address (HTTPS host),
+// the service id, the secret token (never logged) and the default sender name.
+inline const QString smsApiBaseUrl = QStringLiteral("sms/api_base_url");
+inline const QString smsServiceId = QStringLiteral("sms/service_id");
+inline const QString smsSecretToken = QStringLiteral("sms/secret_token");
+inline const QString smsSenderName = QStringLiteral("sms/sender_name");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

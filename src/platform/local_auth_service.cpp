@@ -3,6 +3,7 @@
 #include "platform/auth_account_store.h"
 #include "platform/clock.h"
 #include "platform/id_token.h"
+#include "platform/password_hash.h"
 #include "platform/sodium_init.h"
 
 #include <QCryptographicHash>
@@ -50,19 +51,9 @@ struct LocalAuthService::Impl {
     std::optional<AuthUser> current;
     qint64 lastLoginMs = -1;  // recent-login window; not persisted, a restart asks again
 
-    QByteArray hash(const QString& password) const {
-        const QByteArray utf8 = password.toUtf8();
-        char out[crypto_pwhash_STRBYTES];
-        const quint64 ops = options.opsLimit ? options.opsLimit : crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE;
-        const size_t mem = options.memLimit ? options.memLimit : crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE;
-        if (crypto_pwhash_str_alg(out, utf8.constData(), quint64(utf8.size()), ops, mem,
-                                  crypto_pwhash_ALG_ARGON2ID13) != 0)
-            throw AuthError(AuthCode::Internal, QStringLiteral("out of memory while hashing"));
-        return QByteArray(out);
-    }
+    QByteArray hash(const QString& password) const { return hashPassword(password, options.opsLimit, options.memLimit); }
     static bool matches(const QByteArray& storedHash, const QString& password) {
-        const QByteArray utf8 = password.toUtf8();
-        return crypto_pwhash_str_verify(storedHash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+        return passwordMatches(storedHash, password);
     }
 
     void saveSession() {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "backend/backend_server.h"
+#include "backend/verification_codes.h"
+#include "docdb/database.h"
+#include "platform/auth_admin.h"
+#include "platform/id_token.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace backend {
+
+// One request as the handlers see it, copied out of the server's request (which does not
+// outlive the route call).
+struct ApiRequest {
+    QByteArray body;
+    QByteArray authorization;
+    QString pathArg;  // the <email> of DELETE user/<email>
+};
+
+struct ApiAnswer {
+    int status = 200;
+    docdb::Map body;
+};
+
+// What every handler shares; kept alive by each running handler, so a request in flight
+// survives the server that took it.
+struct BackendContext {
+    BackendDeps deps;
+    std::shared_ptr<platform::LocalAuthAdmin> auth;
+    std::shared_ptr<SmsSender> sms;  // null: codes go to the console
+    VerificationCodes codes;
+    std::optional<platform::IdTokenSigner> signer;
+
+    docdb::Database db() const { return docdb::Database(deps.db); }
+    platform::IdTokenSigner& tokens();
+    void console(const QString& line) const;
+};
+
+// Error replies carry a code ("error") and, when useful, a readable "message".
+ApiAnswer errorAnswer(int status, const QString& code, const QString& message = QString());
+
+// The body as a JSON object, or the 400 to answer.
+struct ParsedBody {
+    docdb::Map map;
+    std::optional<ApiAnswer> error;
+};
+ParsedBody parseBody(const QByteArray& body);
+
+// A present text field; an absent one or one of another kind gives the 400 to answer.
+std::optional<QString> textField(const docdb::Map& map, const QString& key, std::optional<ApiAnswer>* error);
+ApiAnswer missingField(const QString& key);
+
+// The two sign-in e-mails of a number: all its digits, and its last nine, at the deployment's
+// domain. Empty when the number has no digit or no domain is configured.
+QString signInEmail(const QString& phone);
+QString signInEmail2(const QString& phone);
+QString signInDomain();
+
+}  // namespace backend

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "backend/backend_context.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace backend {
+
+// One coroutine per endpoint. Parameters by value: they outlive the first suspension.
+using Handler = QCoro::Task<ApiAnswer> (*)(std::shared_ptr<BackendContext>, ApiRequest);
+
+QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleVerifyCode(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleResetPassword(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleDeleteUser(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+
+// The users page's reset of another user's password: Bearer of a manager of the same
+// enterprise instead of a verification token.
+QCoro::Task<ApiAnswer> resetPasswordAsManager(std::shared_ptr<BackendContext> ctx, ApiRequest req, docdb::Map body);
+// The password rules shared by reset and registration; the 422 to answer, if any.
+std::optional<ApiAnswer> checkNewPassword(const QString& password, const std::optional<QString>& confirmation);
+
+// Whether utilisateurs/<uid> exists: an account without it is a registration left half-way.
+QCoro::Task<bool> hasUserDocument(std::shared_ptr<BackendContext> ctx, QString uid);
+
+// Texts of the replies (the back end answers in French, the default language).
+namespace BackendText {
+inline const QString codeSms = QStringLiteral("Votre code de vérification Dorvik : %1");
+inline const QString consoleLine = QStringLiteral("Code de vérification pour %1: %2");
+inline const QString codeExpired = QStringLiteral("Le code a expiré. Demandez-en un nouveau.");
+inline const QString tooManyAttempts = QStringLiteral("Trop d'essais. Demandez un nouveau code.");
+inline const QString smsNotSent = QStringLiteral("Le SMS n'a pas pu être envoyé. Réessayez plus tard.");
+inline const QString confirmationMismatch = QStringLiteral("The password confirmation does not match.");
+inline const QString tooShort = QStringLiteral("The password must be at least 6 characters.");
+inline const QString emailMismatch = QStringLiteral("The e-mail does not belong to the phone number.");
+inline const QString passwordChanged = QStringLiteral("Mot de passe modifié.");
+inline const QString notConfigured = QStringLiteral("The sign-in e-mail domain is not configured.");
+inline const QString loggedOut = QStringLiteral("L'utilisateur a été déconnecté et son compte désactivé.");
+inline const QString activated = QStringLiteral("Le compte de l'utilisateur a été activé.");
+inline const QString accountDeleted = QStringLiteral("Le compte a été supprimé.");
+}  // namespace BackendText
+
+}  // namespace backend

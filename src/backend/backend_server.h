@@ -1,0 +1,49 @@
+#pragma once
+
+#include "backend/sms_gateway.h"
+#include "docdb/client.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class LocalAuthAdmin;
+}
+
+namespace backend {
+
+struct BackendDeps {
+    QString dataFolder;                              // accounts file and id-token key
+    std::shared_ptr<docdb::Client> db;               // the user documents
+    std::shared_ptr<platform::LocalAuthAdmin> auth;  // null: opened on dataFolder
+    // Null: the system's SMS account from the deployment settings; with none configured,
+    // codes are written to the console (as local authentication emulators do).
+    std::shared_ptr<SmsSender> sms;
+    std::function<void(const QString& line)> console;  // null: standard output
+};
+
+// The embedded back end: the sign-in family's and the users page's API under "/api/", over
+// HTTP on an address of the caller's choice (loopback for the embedded default).
+class BackendServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kMaxBodyBytes = 16 * 1024;
+
+    explicit BackendServer(BackendDeps deps, QObject* parent = nullptr);
+    ~BackendServer() override;
+
+    // The port listened on (the one asked, or a free one for 0); 0 when it can't listen.
+    quint16 listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    // "http://127.0.0.1:<port>/api/" once listening on loopback.
+    QString apiBaseUrl() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace backend

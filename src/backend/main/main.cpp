@@ -1,0 +1,64 @@
+// The back end as its own program: dorvik-backend --data <folder> [--port N] [--listen address].
+#include "backend/backend_server.h"
+#include "docdb/local_client.h"
+#include "platform/deployment_settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dorvik-backend"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Dorvik back end"));
+    cli.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (accounts, token key, documents)."),
+                                  QStringLiteral("folder"));
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default: loopback)."),
+                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Document database file (default: <data>/documents.sqlite)."),
+                                      QStringLiteral("file"));
+    cli.addOption(port);
+    cli.addOption(data);
+    cli.addOption(listen);
+    cli.addOption(database);
+    cli.process(app);
+    if (!cli.isSet(data)) {
+        std::fputs("dorvik-backend: --data is required\n", stderr);
+        return 2;
+    }
+    bool portOk = false;
+    const uint portValue = cli.value(port).toUInt(&portOk);
+    const QHostAddress address(cli.value(listen));
+    if (!portOk || portValue > 65535 || address.isNull()) {
+        std::fputs("dorvik-backend: invalid --port or --listen\n", stderr);
+        return 2;
+    }
+    platform::DeploymentSettings::instance().load();
+    const QString folder = QDir(cli.value(data)).absolutePath();
+    QDir().mkpath(folder);
+    try {
+        backend::BackendDeps deps;
+        deps.dataFolder = folder;
+        deps.db = docdb::LocalClient::open(cli.isSet(database) ? cli.value(database)
+                                                               : QDir(folder).filePath(QStringLiteral("documents.sqlite")));
+        backend::BackendServer server(deps);
+        const quint16 bound = server.listen(address, quint16(portValue));
+        if (!bound) {
+            std::fputs("dorvik-backend: cannot listen\n", stderr);
+            return 1;
+        }
+        std::printf("dorvik-backend listening on %s port %u\n", qPrintable(address.toString()), unsigned(bound));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dorvik-backend: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,198 @@
+#include "backend/backend_handlers.h"
+
+#include "platform/auth_service.h"
+#include "session/utilisateur.h"
+
+namespace backend {
+
+namespace {
+using Purpose = VerificationCodes::Purpose;
+
+const QString kPhone = QStringLiteral("phone_number");
+const QString kToken = QStringLiteral("verification_token");
+
+ApiAnswer userReply(const QString& phone, const QString& delivery) {
+    docdb::Map user;
+    user.insert(kPhone, docdb::Value(phone));
+    ApiAnswer a;
+    a.body.insert(QStringLiteral("user"), docdb::Value(user));
+    a.body.insert(QStringLiteral("delivery"), docdb::Value(delivery));
+    return a;
+}
+
+ApiAnswer accountNotFound() { return errorAnswer(400, QStringLiteral("account_not_found")); }
+ApiAnswer phoneTaken() { return errorAnswer(400, QStringLiteral("phone_already_taken")); }
+ApiAnswer badToken() { return errorAnswer(401, QStringLiteral("invalid_verification_token")); }
+ApiAnswer noDomain() { return errorAnswer(503, QStringLiteral("not_configured"), BackendText::notConfigured); }
+ApiAnswer badPhone() {
+    return errorAnswer(400, QStringLiteral("invalid_request"), QStringLiteral("The phone number has no digit."));
+}
+
+// The account of the number under either sign-in e-mail form.
+std::optional<platform::AuthUser> accountOf(BackendContext& ctx, const QString& phone) {
+    if (auto a = ctx.auth->byEmail(signInEmail(phone))) return a;
+    return ctx.auth->byEmail(signInEmail2(phone));
+}
+
+bool sameEmail(const QString& given, const QString& expected) {
+    return given.trimmed().compare(expected, Qt::CaseInsensitive) == 0;
+}
+
+// The e-mails are the client's reading of the number: they must be the verified number's own.
+std::optional<ApiAnswer> checkClientEmails(const docdb::Map& m, const QString& phone) {
+    const QString keys[2] = {QStringLiteral("email"), QStringLiteral("email_2")};
+    const QString expected[2] = {signInEmail(phone), signInEmail2(phone)};
+    for (int i = 0; i < 2; ++i) {
+        const docdb::Value* v = m.find(keys[i]);
+        if (!v || v->isNull()) continue;
+        if (!v->isString()) return missingField(keys[i]);
+        if (!sameEmail(v->toString(), expected[i]))
+            return errorAnswer(422, QStringLiteral("email_mismatch"), BackendText::emailMismatch);
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<ApiAnswer> checkNewPassword(const QString& password, const std::optional<QString>& confirmation) {
+    if (confirmation && *confirmation != password) return errorAnswer(422, QStringLiteral("invalid_password"), BackendText::confirmationMismatch);
+    if (password.toUcs4().size() < platform::AuthService::passwordMinLength)
+        return errorAnswer(422, QStringLiteral("invalid_password"), BackendText::tooShort);
+    return std::nullopt;
+}
+
+QCoro::Task<bool> hasUserDocument(std::shared_ptr<BackendContext> ctx, QString uid) {
+    const docdb::DocumentReference ref = ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + uid);
+    const docdb::DocumentSnapshot snap = co_await ref.get();
+    co_return snap.exists();
+}
+
+QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    ParsedBody parsed = parseBody(req.body);
+    if (parsed.error) co_return *parsed.error;
+    std::optional<ApiAnswer> error;
+    const auto phone = textField(parsed.map, kPhone, &error);
+    if (!phone) co_return *error;
+    const docdb::Value forgotValue = parsed.map.value(QStringLiteral("forgot-password"));
+    if (!forgotValue.isNull() && !forgotValue.isBool())
+        co_return errorAnswer(400, QStringLiteral("invalid_request"), QStringLiteral("\"forgot-password\" must be true or false."));
+    const bool forgot = forgotValue.isBool() && forgotValue.toBool();
+    if (VerificationCodes::normalisePhone(*phone).isEmpty()) co_return badPhone();
+    if (signInDomain().isEmpty()) co_return noDomain();
+
+    const auto account = accountOf(*ctx, *phone);
+    if (forgot && !account) co_return accountNotFound();
+    // An account whose records were never written is a registration to resume, not a taken number.
+    if (!forgot && account) {
+        const bool complete = co_await hasUserDocument(ctx, account->uid);
+        if (complete) co_return phoneTaken();
+    }
+
+    const QString code = ctx->codes.issue(*phone, forgot ? Purpose::ResetPassword : Purpose::Register);
+    if (!ctx->sms) {
+        ctx->console(BackendText::consoleLine.arg(*phone, code));
+        co_return userReply(*phone, QStringLiteral("console"));
+    }
+    const QString text = BackendText::codeSms.arg(code);
+    const bool sent = co_await ctx->sms->send(*phone, text);
+    if (!sent) co_return errorAnswer(503, QStringLiteral("sms_not_sent"), BackendText::smsNotSent);
+    co_return userReply(*phone, QStringLiteral("sms"));
+}
+
+QCoro::Task<ApiAnswer> handleVerifyCode(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    ParsedBody parsed = parseBody(req.body);
+    if (parsed.error) co_return *parsed.error;
+    std::optional<ApiAnswer> error;
+    const auto phone = textField(parsed.map, kPhone, &error);
+    const auto code = textField(parsed.map, QStringLiteral("verification_code"), &error);
+    if (error) co_return *error;
+    QString token;
+    switch (ctx->codes.check(*phone, *code, &token)) {
+    case VerificationCodes::CheckResult::Ok: {
+        ApiAnswer a;
+        a.body.insert(QStringLiteral("verified"), docdb::Value(true));
+        a.body.insert(kToken, docdb::Value(token));
+        co_return a;
+    }
+    case VerificationCodes::CheckResult::Expired:
+        co_return errorAnswer(422, QStringLiteral("code_expired"), BackendText::codeExpired);
+    case VerificationCodes::CheckResult::TooManyAttempts:
+        co_return errorAnswer(422, QStringLiteral("too_many_attempts"), BackendText::tooManyAttempts);
+    case VerificationCodes::CheckResult::Wrong:
+    case VerificationCodes::CheckResult::NoCode:
+        break;
+    }
+    co_return errorAnswer(422, QStringLiteral("invalid_phone_code"));
+}
+
+QCoro::Task<ApiAnswer> handleResetPassword(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    ParsedBody parsed = parseBody(req.body);
+    if (parsed.error) co_return *parsed.error;
+    const docdb::Map& m = parsed.map;
+    if (!m.has(kToken) && !req.authorization.isEmpty()) {
+        ApiAnswer a = co_await resetPasswordAsManager(ctx, req, m);
+        co_return a;
+    }
+    std::optional<ApiAnswer> error;
+    const auto token = textField(m, kToken, &error);
+    if (!token) co_return badToken();
+    const auto password = textField(m, QStringLiteral("password"), &error);
+    const auto confirmation = textField(m, QStringLiteral("password_confirmation"), &error);
+    const auto phone = textField(m, kPhone, &error);
+    if (error) co_return *error;
+    if (auto bad = checkNewPassword(*password, confirmation)) co_return *bad;
+    if (signInDomain().isEmpty()) co_return noDomain();
+    if (auto bad = checkClientEmails(m, *phone)) co_return *bad;
+    if (!ctx->codes.consumeToken(*token, *phone, Purpose::ResetPassword)) co_return badToken();
+    const auto account = accountOf(*ctx, *phone);
+    if (!account) co_return accountNotFound();
+    ctx->auth->setPassword(account->uid, *password);
+    ApiAnswer a;
+    a.body.insert(QStringLiteral("message"), docdb::Value(BackendText::passwordChanged));
+    co_return a;
+}
+
+QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    ParsedBody parsed = parseBody(req.body);
+    if (parsed.error) co_return *parsed.error;
+    const docdb::Map& m = parsed.map;
+    std::optional<ApiAnswer> error;
+    const auto token = textField(m, kToken, &error);
+    if (!token) co_return badToken();
+    const auto phone = textField(m, kPhone, &error);
+    const auto password = textField(m, QStringLiteral("password"), &error);
+    if (error) co_return *error;
+    std::optional<QString> confirmation;
+    if (m.has(QStringLiteral("password_confirmation"))) {
+        confirmation = textField(m, QStringLiteral("password_confirmation"), &error);
+        if (error) co_return *error;
+    }
+    if (VerificationCodes::normalisePhone(*phone).isEmpty()) co_return badPhone();
+    if (auto bad = checkNewPassword(*password, confirmation)) co_return *bad;
+    if (signInDomain().isEmpty()) co_return noDomain();
+    if (!ctx->codes.consumeToken(*token, *phone, Purpose::Register)) co_return badToken();
+
+    const QString email = signInEmail(*phone);
+    if (const auto other = ctx->auth->byEmail(signInEmail2(*phone)); other && other->email != email) {
+        const bool complete = co_await hasUserDocument(ctx, other->uid);
+        if (complete) co_return phoneTaken();
+    }
+    const auto existing = ctx->auth->byEmail(email);
+    if (!existing) {
+        const platform::AuthUser made = ctx->auth->createAccount(email, *password);
+        ApiAnswer a;
+        a.body.insert(QStringLiteral("uid"), docdb::Value(made.uid));
+        a.body.insert(QStringLiteral("email"), docdb::Value(made.email));
+        co_return a;
+    }
+    const bool complete = co_await hasUserDocument(ctx, existing->uid);
+    if (complete) co_return phoneTaken();
+    // The token proves the number: its half-made account takes the new password and resumes.
+    ctx->auth->setPassword(existing->uid, *password);
+    ApiAnswer a = errorAnswer(409, QStringLiteral("phone_already_taken"));
+    a.body.insert(QStringLiteral("resumable"), docdb::Value(true));
+    a.body.insert(QStringLiteral("uid"), docdb::Value(existing->uid));
+    a.body.insert(QStringLiteral("email"), docdb::Value(existing->email));
+    co_return a;
+}
+
+}  // namespace backend

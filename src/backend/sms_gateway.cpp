@@ -1,0 +1,76 @@
+#include "backend/sms_gateway.h"
+
+#include "docdb/json.h"
+#include "foundation/sms_phone.h"
+#include "platform/deployment_settings.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace backend {
+
+NimbaSMS::NimbaSMS(const QString& secretToken, const QString& serviceId, QString baseUrl)
+    : credentials_((serviceId + QLatin1Char(':') + secretToken).toUtf8().toBase64()),
+      baseUrl_(std::move(baseUrl)),
+      nam_(new QNetworkAccessManager) {}
+
+NimbaSMS::~NimbaSMS() { nam_->deleteLater(); }
+
+QCoro::Task<docdb::Map> NimbaSMS::send(QString message, QStringList to, QString senderName) {
+    QString base = baseUrl_;
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    QNetworkRequest req(QUrl(base + QStringLiteral("/v1/messages")));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    req.setRawHeader("Authorization", "Basic " + credentials_);
+    req.setTransferTimeout(30000);
+    docdb::Array recipients;
+    for (const QString& n : to) recipients.push_back(docdb::Value(n));
+    docdb::Map body;
+    body.insert(QStringLiteral("sender_name"), docdb::Value(senderName));
+    body.insert(QStringLiteral("to"), docdb::Value(std::move(recipients)));
+    body.insert(QStringLiteral("message"), docdb::Value(message));
+    QNetworkReply* reply = nam_->post(req, docdb::json::write(docdb::Value(body)));
+    co_await reply;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray raw = reply->readAll();
+    if (status != 201) throw std::runtime_error("Failed to send SMS: " + raw.toStdString());
+    QString err;
+    const docdb::Value v = docdb::json::read(raw, &err);
+    if (!err.isEmpty() || !v.isMap()) throw std::runtime_error("Failed to send SMS: " + raw.toStdString());
+    co_return v.toMap();
+}
+
+SystemSmsSender::SystemSmsSender(QString baseUrl, QString serviceId, QString secretToken, QString senderName)
+    : baseUrl_(std::move(baseUrl)),
+      serviceId_(std::move(serviceId)),
+      secretToken_(std::move(secretToken)),
+      senderName_(senderName.trimmed().isEmpty() ? kDefaultSmsSenderName : std::move(senderName)) {}
+
+std::shared_ptr<SmsSender> SystemSmsSender::fromSettings() {
+    const auto& s = platform::DeploymentSettings::instance();
+    const QString base = s.value(platform::Setting::smsApiBaseUrl).trimmed();
+    const QString id = s.value(platform::Setting::smsServiceId).trimmed();
+    const QString token = s.value(platform::Setting::smsSecretToken).trimmed();
+    if (base.isEmpty() || id.isEmpty() || token.isEmpty()) return nullptr;
+    return std::make_shared<SystemSmsSender>(base, id, token, s.value(platform::Setting::smsSenderName));
+}
+
+QCoro::Task<bool> SystemSmsSender::send(QString phone, QString message) {
+    const auto to = normalizeSmsPhoneNumber(phone);
+    if (!to || to->isEmpty() || message.trimmed().isEmpty()) co_return false;
+    NimbaSMS client(secretToken_, serviceId_, baseUrl_);
+    QStringList recipients;
+    recipients << *to;
+    try {
+        co_await client.send(message, recipients, senderName_);
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    co_return true;
+}
+
+}  // namespace backend

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+
+namespace backend {
+
+inline const QString kDefaultSmsSenderName = QStringLiteral("Dorvik POS");
+
+// The SMS API client: POST "<base>/v1/messages" with Basic credentials (service id ":" token).
+class NimbaSMS {
+public:
+    // Token first, as the accounts are written down.
+    NimbaSMS(const QString& secretToken, const QString& serviceId, QString baseUrl);
+    ~NimbaSMS();
+    NimbaSMS(const NimbaSMS&) = delete;
+    NimbaSMS& operator=(const NimbaSMS&) = delete;
+
+    // The reply's map on 201; any other status (or no reply) throws std::runtime_error
+    // "Failed to send SMS: " followed by the body.
+    QCoro::Task<docdb::Map> send(QString message, QStringList to, QString senderName);
+
+    const QByteArray& credentials() const { return credentials_; }
+
+private:
+    QByteArray credentials_;  // Base64 of "id:token"; never logged
+    QString baseUrl_;
+    QNetworkAccessManager* nam_;
+};
+
+// What the back end needs of SMS: send one text to one number, learn whether it was accepted.
+class SmsSender {
+public:
+    virtual ~SmsSender() = default;
+    virtual QCoro::Task<bool> send(QString phone, QString message) = 0;
+};
+
+// The system's own account from the deployment settings.
+class SystemSmsSender : public SmsSender {
+public:
+    SystemSmsSender(QString baseUrl, QString serviceId, QString secretToken, QString senderName);
+    // Null when the deployment configures no SMS account (address, id and token all needed).
+    static std::shared_ptr<SmsSender> fromSettings();
+    // The number normalised to international form; false before any call when there is no
+    // number or no text, and on every failure of the call.
+    QCoro::Task<bool> send(QString phone, QString message) override;
+
+private:
+    QString baseUrl_, serviceId_, secretToken_, senderName_;
+};
+
+}  // namespace backend

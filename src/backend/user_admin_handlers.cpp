@@ -1,0 +1,190 @@
+#include "backend/backend_handlers.h"
+
+#include "roles/default_role_permissions.h"
+#include "roles/role_permission.h"
+#include "session/utilisateur.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace backend {
+
+namespace {
+// The caller of a request acting on other people's accounts, once checked.
+struct Manager {
+    QString uid;
+    QString entrepriseId;
+};
+struct ManagerCheck {
+    std::optional<Manager> manager;
+    ApiAnswer refusal;
+};
+
+ApiAnswer unauthorized(const QString& code) { return errorAnswer(401, code); }
+ApiAnswer forbidden(const QString& code) { return errorAnswer(403, code); }
+
+QString entrepriseIdOf(const docdb::Map& userDoc) {
+    const docdb::Value* v = userDoc.findPath(QStringLiteral("entreprise.id"));
+    return v && v->isString() ? v->toString() : QString();
+}
+
+QString textOr(const docdb::Map& m, const QString& key) {
+    const docdb::Value v = m.value(key);
+    return v.isString() ? v.toString() : QString();
+}
+
+// The token's issue time; its signature has been checked already.
+qint64 issuedAtSecs(const QString& token) {
+    const QByteArray payload = token.toLatin1().split('.').value(0);
+    const auto raw = QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding);
+    return qint64(QJsonDocument::fromJson(raw.decoded).object().value(QStringLiteral("iat")).toDouble());
+}
+
+// Root, or no personal code: every right. Otherwise the role's set decides: the stored role of
+// that name in the enterprise, else the built-in one, else nothing.
+QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId) {
+    const docdb::Value root = userDoc.value(UtilisateurKeys::isRoot);
+    if ((root.isBool() && root.toBool()) || textOr(userDoc, UtilisateurKeys::code).isEmpty()) co_return true;
+    const QString role = textOr(userDoc, UtilisateurKeys::role);
+    if (role.isEmpty()) co_return false;
+    const QString wanted = UserActions::name(UserAction::gererLesUtilisateurs);
+    const docdb::Query query = ctx->db()
+                                   .collection(RolePermissionKeys::collection)
+                                   .whereEqualTo(RolePermissionKeys::entrepriseIdPath, docdb::Value(entrepriseId));
+    const docdb::QuerySnapshot roles = co_await query.get();
+    for (const docdb::DocumentSnapshot& doc : roles.docs()) {
+        if (textOr(doc.data(), RolePermissionKeys::nom) != role) continue;
+        try {
+            co_return RolePermission::fromJson(doc.id(), doc.data()).permissions.contains(wanted);
+        } catch (const RolePermissionError&) {
+            co_return false;  // an unreadable role grants nothing
+        }
+    }
+    const DefaultRole* builtIn = DefaultRolePermissions::find(role);
+    if (!builtIn) co_return false;
+    co_return std::find(builtIn->actions.begin(), builtIn->actions.end(), UserAction::gererLesUtilisateurs) !=
+        builtIn->actions.end();
+}
+
+QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {
+    ManagerCheck out;
+    if (!authorization.startsWith("Bearer ")) {
+        out.refusal = unauthorized(QStringLiteral("missing_id_token"));
+        co_return out;
+    }
+    const QString token = QString::fromLatin1(authorization.mid(7).trimmed());
+    platform::AuthUser caller;
+    try {
+        caller = ctx->tokens().verify(token);
+    } catch (const platform::AuthError&) {
+        out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
+        co_return out;
+    }
+    if (!ctx->auth->byUid(caller.uid) || ctx->auth->isRevoked(caller.uid, issuedAtSecs(token))) {
+        out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
+        co_return out;
+    }
+    const docdb::DocumentSnapshot doc =
+        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + caller.uid).get();
+    const QString entrepriseId = entrepriseIdOf(doc.data());
+    if (!doc.exists() || entrepriseId.isEmpty()) {
+        out.refusal = forbidden(QStringLiteral("permission_denied"));
+        co_return out;
+    }
+    const bool allowed = co_await mayManageUsers(ctx, doc.data(), entrepriseId);
+    if (!allowed) {
+        out.refusal = forbidden(QStringLiteral("permission_denied"));
+        co_return out;
+    }
+    Manager manager;
+    manager.uid = caller.uid;
+    manager.entrepriseId = entrepriseId;
+    out.manager = manager;
+    co_return out;
+}
+
+// The target's record must belong to the manager's enterprise. An account without any record
+// (a registration left half-way, or a user whose record was deleted) belongs to nobody.
+QCoro::Task<std::optional<ApiAnswer>> checkTarget(std::shared_ptr<BackendContext> ctx, Manager manager, QString uid,
+                                                  bool recordRequired) {
+    const docdb::DocumentSnapshot doc =
+        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + uid).get();
+    if (!doc.exists()) {
+        if (recordRequired) co_return errorAnswer(404, QStringLiteral("user_not_found"));
+        co_return std::nullopt;
+    }
+    if (entrepriseIdOf(doc.data()) != manager.entrepriseId) co_return forbidden(QStringLiteral("other_enterprise"));
+    co_return std::nullopt;
+}
+
+ApiAnswer messageAnswer(const QString& message) {
+    ApiAnswer a;
+    a.body.insert(QStringLiteral("message"), docdb::Value(message));
+    return a;
+}
+}  // namespace
+
+QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    ManagerCheck check = co_await checkManager(ctx, req.authorization);
+    if (!check.manager) co_return check.refusal;
+    ParsedBody parsed = parseBody(req.body);
+    if (parsed.error) co_return *parsed.error;
+    std::optional<ApiAnswer> error;
+    const auto uid = textField(parsed.map, QStringLiteral("user"), &error);
+    if (!uid) co_return *error;
+    const docdb::Value status = parsed.map.value(UtilisateurKeys::status);
+    if (!status.isBool()) co_return errorAnswer(400, QStringLiteral("invalid_request"), QStringLiteral("\"status\" must be true or false."));
+    static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
+    if (!plainId.match(*uid).hasMatch()) co_return errorAnswer(404, QStringLiteral("user_not_found"));
+    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, *uid, true);
+    if (refused) co_return *refused;
+
+    docdb::Map patch;
+    patch.insert(UtilisateurKeys::status, status);
+    co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + *uid).update(patch);
+    // Deactivation ends the sessions; activation lets the user sign in again.
+    if (!status.toBool()) ctx->auth->revokeSessions(*uid);
+    co_return messageAnswer(status.toBool() ? BackendText::activated : BackendText::loggedOut);
+}
+
+QCoro::Task<ApiAnswer> handleDeleteUser(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    ManagerCheck check = co_await checkManager(ctx, req.authorization);
+    if (!check.manager) co_return check.refusal;
+    const QString email = QUrl::fromPercentEncoding(req.pathArg.toUtf8());
+    const auto account = ctx->auth->byEmail(email);
+    if (!account) co_return errorAnswer(404, QStringLiteral("account_not_found"));
+    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, account->uid, false);
+    if (refused) co_return *refused;
+    ctx->auth->revokeSessions(account->uid);
+    ctx->auth->deleteByEmail(account->email);
+    co_return messageAnswer(BackendText::accountDeleted);
+}
+
+QCoro::Task<ApiAnswer> resetPasswordAsManager(std::shared_ptr<BackendContext> ctx, ApiRequest req, docdb::Map body) {
+    ManagerCheck check = co_await checkManager(ctx, req.authorization);
+    if (!check.manager) co_return check.refusal;
+    std::optional<ApiAnswer> error;
+    const auto password = textField(body, QStringLiteral("password"), &error);
+    const auto confirmation = textField(body, QStringLiteral("password_confirmation"), &error);
+    if (error) co_return *error;
+    if (auto bad = checkNewPassword(*password, confirmation)) co_return *bad;
+    std::optional<platform::AuthUser> account;
+    QStringList keys;
+    keys << QStringLiteral("email") << QStringLiteral("email_2");
+    for (const QString& key : keys) {
+        const docdb::Value v = body.value(key);
+        if (!account && v.isString()) account = ctx->auth->byEmail(v.toString());
+    }
+    if (!account) co_return errorAnswer(400, QStringLiteral("account_not_found"));
+    // Here the target must have a record: that is what ties it to an enterprise.
+    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, account->uid, true);
+    if (refused) co_return *refused;
+    ctx->auth->setPassword(account->uid, *password);
+    co_return messageAnswer(BackendText::passwordChanged);
+}
+
+}  // namespace backend
