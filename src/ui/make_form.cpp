@@ -131,7 +131,11 @@ QWidget* textField(FormState& form, const QString& label, const QString& name, T
             if (kept != now) edit->setText(kept);
             edit->setCursorPosition(int(kept.size()));
         });
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, &form, name, opts](const QString& t) {
+        // The formatter may rewrite the text inside textEdited, before the textChanged of the
+        // typed text is delivered: read the field itself, not the signal's stale argument.
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, &form, name, opts](const QString&) {
+            const QString t = edit->text();
+            if (edit->property("previousText").toString() == t && form.raw(name).toString() == t) return;
             edit->setProperty("previousText", t);
             form.setRaw(name, t);
             if (opts->onChanged) opts->onChanged(t);

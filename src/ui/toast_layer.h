@@ -10,9 +10,7 @@
 #include <map>
 #include <memory>
 
-namespace platform {
-class Timer;
-}
+#include "platform/clock.h"
 
 // The application's toasts: each is shown at the bottom of the window for 3 seconds (timed on
 // platform::clock(), so tests move time instead of waiting). The state lives here; ToastLayer

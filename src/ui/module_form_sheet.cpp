@@ -1,0 +1,127 @@
+#include "foundation/app_translations.h"
+#include "ui/bottom_sheet.h"
+#include "ui/coupon_ui.h"
+#include "ui/date_fields.h"
+#include "ui/field_box.h"
+#include "ui/icons.h"
+#include "ui/module_page_ui.h"
+#include "ui/surfaces.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+// A scroll area that asks for its content's full height, so a short form stays short and a
+// long one stops at the sheet's limit and scrolls.
+class FitScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return QSize(inner.width(), inner.height() + 2);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, 60); }
+};
+}  // namespace
+
+BottomSheet* ModuleFormSheet::show(const ModuleFormSheet& s, QWidget* context) {
+    auto* sheet = new BottomSheet(context, s.heightFactor, BottomSheet::Height::FitContent);
+    auto* l = sheet->panelLayout();
+    l->addWidget(CouponUi::sheetHandle());
+    l->addWidget(CouponUi::sheetHeader(s.icon, s.subtitle, s.title));
+    auto* scroll = new FitScroll;
+    scroll->setObjectName(QStringLiteral("sheetBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#sheetBody{background:#F0F4F8;border:none;}"));
+    scroll->viewport()->setStyleSheet(QStringLiteral("background:#F0F4F8;"));
+    if (s.body) scroll->setWidget(s.body);
+    l->addWidget(scroll, 1);
+    if (s.footer) {
+        auto* band = new QWidget;
+        band->setObjectName(QStringLiteral("sheetFooter"));
+        band->setAttribute(Qt::WA_StyledBackground);
+        band->setStyleSheet(QStringLiteral("QWidget#sheetFooter{background:white;border-top:1px solid #E2E8F0;}"));
+        auto* fl = new QVBoxLayout(band);
+        fl->setContentsMargins(16, 8, 16, 16);
+        fl->addWidget(s.footer);
+        l->addWidget(band);
+    }
+    sheet->open();
+    return sheet;
+}
+
+QWidget* moduleFormSection(const QString& title, const QString& icon, const QList<QWidget*>& children) {
+    auto* holder = new QWidget;
+    auto* hl = new QVBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 12 - Card::shadowMargins().bottom() + 4);
+    auto* card = new Card(holder);
+    auto* l = new QVBoxLayout(card);
+    const QMargins sm = Card::shadowMargins();
+    l->setContentsMargins(sm.left() + 16, sm.top() + 16, sm.right() + 16, sm.bottom() + 16);
+    l->setSpacing(0);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(Icons::label(icon, Theme::brand, 18, card));
+    head->addWidget(CouponUi::label(title, CouponUi::heading(15), card), 1);
+    l->addLayout(head);
+    l->addSpacing(14);
+    for (int i = 0; i < children.size(); ++i) {
+        if (i) l->addSpacing(12);
+        l->addWidget(children[i]);
+    }
+    hl->addWidget(card);
+    return holder;
+}
+
+namespace ModuleFormFields {
+
+QWidget* footer(std::function<void()> onCancel, std::function<void()> onSave, bool saving) {
+    auto* row = new QWidget;
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    auto* cancel = new QPushButton(AppTranslations::tr(QStringLiteral("cancel")));
+    cancel->setObjectName(QStringLiteral("footerCancel"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton{min-height:48px;padding:0 12px;}"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setEnabled(!saving);
+    QObject::connect(cancel, &QPushButton::clicked, cancel, [cb = std::move(onCancel)] {
+        if (cb) cb();
+    });
+    auto* save = CouponUi::primaryButton(AppTranslations::tr(QStringLiteral("save")), std::move(onSave), true, saving);
+    save->setObjectName(QStringLiteral("footerSave"));
+    l->addWidget(cancel, 1);
+    l->addWidget(save, 2);
+    return row;
+}
+
+QWidget* date(QWidget* context, const QString& label, std::function<void(const QDate&)> onPicked, std::optional<QDate> value) {
+    auto* field = new TapField(QStringLiteral("calendar"), true);
+    field->setText(DateBounds::dayMonthYear(value));
+    QObject::connect(field, &TapField::tapped, field, [field, context, onPicked, value] {
+        auto* dlg = new CalendarDialog(DateBounds::openingDate(value, QDate::currentDate()), false, DateBounds::first,
+                                       DateBounds::last, context ? context : field);
+        dlg->onPicked([onPicked](const QVariant& v) {
+            if (onPicked) onPicked(v.toDate());
+        });
+        dlg->open();
+    });
+    return new FieldBox(label, field, FieldBox::Look::Module);
+}
+
+QWidget* employer(const QString& label, std::optional<QString> name, std::function<void()> onTap) {
+    auto* field = new TapField(QStringLiteral("person"), true);
+    const bool has = name && !name->isEmpty();
+    field->setText(has ? *name : AppTranslations::tr(QStringLiteral("choose_employee")), !has);
+    QObject::connect(field, &TapField::tapped, field, [cb = std::move(onTap)] {
+        if (cb) cb();
+    });
+    return new FieldBox(label, field, FieldBox::Look::Module);
+}
+
+}  // namespace ModuleFormFields

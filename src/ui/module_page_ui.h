@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class BottomSheet;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Chip;
+
+// How an empty state is laid out for the height it gets.
+struct EmptyStateMetrics {
+    bool compact;
+    int iconSize, circlePadding, gapAfterIcon, gapBeforeAction, margin;
+    static EmptyStateMetrics forHeight(std::optional<int> availableHeight);  // nullopt: unbounded
+};
+
+// The view shown in place of an empty list; it lays itself out against the height it gets.
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    EmptyState(const QString& icon, const QString& title, const QString& subtitle = QString(), QWidget* action = nullptr,
+               QWidget* parent = nullptr);
+    EmptyStateMetrics metrics() const { return metrics_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void apply(const EmptyStateMetrics& m);
+    EmptyStateMetrics metrics_;
+    QString icon_;
+    QWidget* circle_;
+    QLabel* glyph_;
+    QWidget* inner_;
+};
+
+// The list-page kit of the module screens.
+namespace ModulePageUi {
+
+QWidget* filterPanel(QWidget* child = nullptr, std::function<void(const QString&)> onSearchChanged = {},
+                     const QString& searchHint = QString(), QLineEdit** searchOut = nullptr);
+QWidget* listCard(QWidget* child, std::optional<QColor> borderColor = std::nullopt, QMargins margin = QMargins(0, 6, 0, 6),
+                  std::function<void()> onTap = {});
+QWidget* emptyState(const QString& icon, const QString& title, QWidget* action = nullptr, const QString& subtitle = QString());
+QPushButton* fab(const QString& label, std::function<void()> onPressed, const QString& icon = QStringLiteral("add"));
+QWidget* filterChipsRow(const QList<QWidget*>& chips);
+Chip* filterChip(const QString& label, std::function<void()> onSelected, bool selected);
+// Opens a sheet exactly heightFactor of the window tall with the handle, the header and the child.
+BottomSheet* showSheet(QWidget* child, QWidget* context, const QString& icon, const QString& subtitle, const QString& title,
+                       double heightFactor = 0.88);
+QWidget* statusChip(const QColor& color, const QString& text);
+QWidget* fieldDecoration(QLineEdit* edit, const QString& label, const QString& icon = QString());
+
+}  // namespace ModulePageUi
+
+// A bottom sheet holding one module form: header, scrolling body, optional footer.
+struct ModuleFormSheet {
+    QString title;
+    QString subtitle;
+    QString icon;
+    QWidget* body = nullptr;
+    QWidget* footer = nullptr;
+    double heightFactor = 0.92;
+    // Opens it as high as its content, at most heightFactor of the window.
+    static BottomSheet* show(const ModuleFormSheet& sheet, QWidget* context = nullptr);
+};
+
+// A titled card grouping the fields of a form.
+QWidget* moduleFormSection(const QString& title, const QString& icon, const QList<QWidget*>& children);
+
+namespace ModuleFormFields {
+// Cancel (one share) and save (two shares); while saving neither responds.
+QWidget* footer(std::function<void()> onCancel, std::function<void()> onSave, bool saving);
+QWidget* date(QWidget* context, const QString& label, std::function<void(const QDate&)> onPicked, std::optional<QDate> value);
+QWidget* employer(const QString& label, std::optional<QString> name, std::function<void()> onTap);
+}  // namespace ModuleFormFields

@@ -1,0 +1,113 @@
+#include "foundation/country_detection.h"
+#include "platform/clock.h"
+#include "ui/phone_field.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Counts the requests that reach it and answers each with a fixed plain-text body.
+class CountingServer : public QObject {
+public:
+    int requests = 0;
+    explicit CountingServer(QByteArray body, int status = 200) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this, body, status] {
+            while (QTcpSocket* s = server_.nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [this, s, body, status] {
+                    if (!s->readAll().contains("\r\n\r\n")) return;
+                    ++requests;
+                    s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(body.size()) +
+                             "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+private:
+    QTcpServer server_;
+};
+
+template <typename F>
+bool until(F cond) {
+    QDeadlineTimer deadline(10000);
+    while (!cond() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+}  // namespace
+
+TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
+    platform::FakeClock clock;
+    platform::setClock(&clock);
+    std::vector<std::unique_ptr<CountingServer>> servers;
+    QStringList bases;
+    for (int i = 0; i < 6; ++i) {
+        servers.push_back(std::make_unique<CountingServer>(i == 4 ? QByteArray("SN") : QByteArray(), i == 4 ? 200 : 500));
+        bases << servers.back()->base();
+    }
+    CountryDetector detector(std::make_shared<NetworkHttpGetter>(), bases);
+    PhoneField a("Téléphone", {}, "+221771234567", QString(), &detector);
+    PhoneField b("Téléphone", {}, QString(), QString(), &detector);
+    EXPECT_FALSE(a.numberEdit()->isEnabled());  // nothing can be typed before the country is known
+    ASSERT_TRUE(until([&] { return a.state()->country() && b.state()->country(); }));
+    EXPECT_EQ(*a.state()->country(), "SN");
+    EXPECT_EQ(*b.state()->country(), "SN");
+    EXPECT_TRUE(a.numberEdit()->isEnabled());
+    EXPECT_EQ(a.numberEdit()->text(), "771234567");  // the dial code of the country is removed
+    int total = 0;
+    for (auto& s : servers) total += s->requests;
+    EXPECT_EQ(total, 6);
+    // A third field, opened later, gets the cached country without any request.
+    PhoneField c("Téléphone", {}, QString(), QString(), &detector);
+    ASSERT_TRUE(until([&] { return c.state()->country().has_value(); }));
+    total = 0;
+    for (auto& s : servers) total += s->requests;
+    EXPECT_EQ(total, 6);
+    platform::setClock(nullptr);
+}
+
+TEST(PhoneField, ReportsDialCodeAndNumberAndSkipsDisposedFields) {
+    platform::FakeClock clock;
+    platform::setClock(&clock);
+    class Never : public HttpGetter {
+        void get(const QUrl&, int, std::function<void(int, QByteArray)>) override {}
+    };
+    CountryDetector detector(std::make_shared<Never>(), QStringList(6, "http://x"));
+    detector.setLocaleName("fr_GN");
+    std::vector<PhoneNumber> seen;
+    PhoneField field("Téléphone", [&](const PhoneNumber& n) { seen.push_back(n); }, "224620000000", QString(), &detector);
+    auto* disposed = new PhoneFieldState(QString(), &detector);
+    bool disposedHeard = false;
+    QObject::connect(disposed, &PhoneFieldState::countryKnown, [&] { disposedHeard = true; });
+    delete disposed;
+    clock.advance(6000);
+    ASSERT_TRUE(until([&] { return field.state()->country().has_value(); }));
+    EXPECT_FALSE(disposedHeard);
+    EXPECT_EQ(field.numberEdit()->text(), "620000000");
+    field.numberEdit()->setText("");
+    field.state()->setNumber("621");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].isoCode, "GN");
+    EXPECT_EQ(seen[0].dialCode, "+224");
+    EXPECT_EQ(seen[0].number, "621");
+    platform::setClock(nullptr);
+}
+
+TEST(PhoneCountries, FrenchNamesAndSearch) {
+    const auto gn = PhoneCountries::find("GN");
+    ASSERT_TRUE(gn);
+    EXPECT_EQ(gn->nameFr, "Guinée");
+    EXPECT_EQ(gn->dialCode, "+224");
+    const auto hits = PhoneCountries::search("senegal");
+    ASSERT_FALSE(hits.isEmpty());
+    EXPECT_EQ(hits[0].iso, "SN");
+    EXPECT_GT(PhoneCountries::all().size(), 200);
+    EXPECT_EQ(PhoneCountries::nationalPart("+224 620000000", "GN"), "620000000");
+    EXPECT_EQ(PhoneCountries::nationalPart("620000000", "GN"), "620000000");
+}
