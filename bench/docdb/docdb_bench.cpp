@@ -1,0 +1,226 @@
+#include "fixtures.h"
+#include "raw_sqlite.h"
+
+#include "docdb/local_client.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace docdb;
+using namespace bench;
+
+namespace {
+
+std::vector<Write> setAll(const std::vector<Product>& products, size_t from, size_t to, const QString& coll) {
+    std::vector<Write> writes;
+    for (size_t i = from; i < to; ++i)
+        writes.push_back(Write{Write::Kind::Set, coll + QLatin1Char('/') + products[i].id, toDocument(products[i]), {}});
+    return writes;
+}
+
+void load(LocalClient& client, const std::vector<Product>& products, const QString& coll) {
+    for (size_t start = 0; start < products.size(); start += 500)
+        sync(client.commit(setAll(products, start, std::min(products.size(), start + 500), coll), newOperationId()));
+}
+
+// The 100,000 products on both sides, built once per process.
+struct Catalogue {
+    std::shared_ptr<LocalClient> docdb;
+    std::unique_ptr<RawSqlite> raw;
+
+    static Catalogue& get() {
+        static Catalogue c = [] {
+            QElapsedTimer t;
+            t.start();
+            Catalogue c;
+            const auto products = makeProducts(kProducts, 42);
+            c.docdb = LocalClient::open(workDir() + "/catalogue_docdb.sqlite");
+            load(*c.docdb, products, "produits");
+            const qint64 docdbMs = t.restart();
+            c.raw = std::make_unique<RawSqlite>(workDir() + "/catalogue_raw.sqlite");
+            c.raw->insertProducts(products);
+            std::fprintf(stderr, "fixture: %d products, engine %lld ms, raw %lld ms\n", kProducts, docdbMs,
+                         t.elapsed());
+            return c;
+        }();
+        return c;
+    }
+};
+
+QuerySpec searchInShop(const QString& shop, const QString& term) {
+    QuerySpec q;
+    q.collectionPath = "produits";
+    q.filters.push_back(Filter{"categorie.boutique.id", Filter::Op::Eq, shop});
+    q.filters.push_back(Filter{"search_terme", Filter::Op::ArrayContains, term});
+    q.limit = 20;
+    return q;
+}
+
+QuerySpec searchLowStockInShop(const QString& shop, const QString& term) {
+    QuerySpec q = searchInShop(shop, term);
+    q.filters.push_back(Filter{"stock", Filter::Op::Le, 10});
+    q.filters.push_back(Filter{"stock", Filter::Op::Gt, 0});
+    q.orderBy.push_back(OrderBy{"stock", false});
+    return q;
+}
+
+void BM_Search_Engine(benchmark::State& state) {
+    auto& c = Catalogue::get();
+    int i = 0, found = 0;
+    for (auto _ : state) {
+        const auto snap = sync(c.docdb->getQuery(searchInShop(shopId(i++ % kShops), "co"), Source::Default));
+        found += int(snap.size());
+    }
+    state.counters["docs"] = double(found) / double(std::max(1, i));
+}
+
+void BM_Search_RawSqlite(benchmark::State& state) {
+    auto& c = Catalogue::get();
+    int i = 0, found = 0;
+    for (auto _ : state) found += int(c.raw->searchInShop(shopId(i++ % kShops), "co", 20).size());
+    state.counters["docs"] = double(found) / double(std::max(1, i));
+}
+
+void BM_SearchLowStock_Engine(benchmark::State& state) {
+    auto& c = Catalogue::get();
+    int i = 0, found = 0;
+    for (auto _ : state) {
+        const auto snap = sync(c.docdb->getQuery(searchLowStockInShop(shopId(i++ % kShops), "co"), Source::Default));
+        found += int(snap.size());
+    }
+    state.counters["docs"] = double(found) / double(std::max(1, i));
+}
+
+void BM_SearchLowStock_RawSqlite(benchmark::State& state) {
+    auto& c = Catalogue::get();
+    int i = 0, found = 0;
+    for (auto _ : state) found += int(c.raw->searchLowStockInShop(shopId(i++ % kShops), "co", 10, 20).size());
+    state.counters["docs"] = double(found) / double(std::max(1, i));
+}
+
+// ---- the sale batch --------------------------------------------------------------------------
+
+constexpr int kSaleProducts = 1000;
+constexpr int kOrdersPerSession = 200;  // a cash session's list stays the size of a day's sales
+
+std::vector<QString> saleProducts(int sale) {
+    std::vector<QString> ids;
+    for (int k = 0; k < kSaleLines; ++k)
+        ids.push_back(QStringLiteral("P%1").arg((sale * 7 + k * 131) % kSaleProducts, 6, 10, QLatin1Char('0')));
+    return ids;
+}
+
+std::vector<Write> saleWrites(int sale, const QString& runTag) {
+    const QString orderId = QStringLiteral("%1-%2").arg(runTag).arg(sale);
+    const auto ids = saleProducts(sale);
+    std::vector<Write> writes;
+    writes.push_back(Write{Write::Kind::Set, "commandes/" + orderId, saleOrder(orderId, ids), {}});
+    for (const auto& pid : ids)
+        writes.push_back(Write{Write::Kind::Update, "produits/" + pid, Map{{"stock", FieldValue::increment(-1)}}, {}});
+    SetOptions merge;
+    merge.merge = true;
+    const QString session = QStringLiteral("sessions_caisse/%1-%2").arg(runTag).arg(sale / kOrdersPerSession);
+    writes.push_back(Write{Write::Kind::Set, session, Map{{"commandes", FieldValue::arrayUnion(Array{orderId})}}, merge});
+    return writes;
+}
+
+void BM_SaleBatch_Engine(benchmark::State& state) {
+    static auto client = [] {
+        auto c = LocalClient::open(workDir() + "/sales_docdb.sqlite");
+        load(*c, makeProducts(kSaleProducts, 7), "produits");
+        return c;
+    }();
+    static int run = 0;
+    const QString tag = QStringLiteral("r%1").arg(run++);
+    int sale = 0;
+    for (auto _ : state) sync(client->commit(saleWrites(sale++, tag), newOperationId()));
+}
+
+void BM_SaleBatch_RawSqlite(benchmark::State& state) {
+    static auto raw = [] {
+        auto r = std::make_unique<RawSqlite>(workDir() + "/sales_raw.sqlite");
+        r->insertProducts(makeProducts(kSaleProducts, 7));
+        return r;
+    }();
+    static int run = 0;
+    const QString tag = QStringLiteral("r%1").arg(run++);
+    int sale = 0;
+    for (auto _ : state) {
+        const QString orderId = QStringLiteral("%1-%2").arg(tag).arg(sale);
+        const auto ids = saleProducts(sale);
+        raw->commitSale(saleOrder(orderId, ids), ids,
+                        QStringLiteral("%1-%2").arg(tag).arg(sale / kOrdersPerSession));
+        ++sale;
+    }
+}
+
+// ---- live queries ----------------------------------------------------------------------------
+
+constexpr int kLiveShops = 200;
+
+// One write to a product of shop 0, with `listeners` live queries on shops, `matching` of
+// which watch shop 0: the time from the commit until every matching listener has its snapshot.
+void BM_Notify_Engine(benchmark::State& state) {
+    const int listeners = int(state.range(0));
+    const int matching = int(state.range(1));
+    static auto client = [] {
+        auto c = LocalClient::open(workDir() + "/live_docdb.sqlite");
+        std::vector<Product> products = makeProducts(kLiveShops * 5, 11);
+        for (size_t i = 0; i < products.size(); ++i) products[i].shop = int(i % kLiveShops);
+        load(*c, products, "produits");
+        return c;
+    }();
+    int received = 0;
+    std::vector<ListenerId> ids;
+    for (int l = 0; l < listeners; ++l) {
+        QuerySpec q;
+        q.collectionPath = "produits";
+        const int shop = l < matching ? 0 : 1 + (l - matching) % (kLiveShops - 1);
+        q.filters.push_back(Filter{"categorie.boutique.id", Filter::Op::Eq, shopId(shop)});
+        ids.push_back(client->listenQuery(q, MetadataChanges::Exclude, [&](const QuerySnapshot&) { ++received; }, {}));
+    }
+    auto drain = [&](int expected) {
+        for (int spins = 0; received < expected; ++spins) {
+            QCoreApplication::processEvents();
+            if (spins > 1000000) {
+                state.SkipWithError("listeners were not notified");
+                return;
+            }
+        }
+    };
+    drain(listeners);  // first snapshots
+    const QString target = "produits/P000000";  // product 0 belongs to shop 0
+    for (auto _ : state) {
+        received = 0;
+        std::vector<Write> w;
+        w.push_back(Write{Write::Kind::Update, target, Map{{"stock", FieldValue::increment(1)}}, {}});
+        sync(client->commit(std::move(w), newOperationId()));
+        drain(matching);
+    }
+    for (auto id : ids) client->removeListener(id);
+    QCoreApplication::processEvents();
+    state.counters["listeners"] = listeners;
+    state.counters["matching"] = matching;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaleBatch_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_SaleBatch_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_Search_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Search_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SearchLowStock_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SearchLowStock_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Notify_Engine)
+    ->Args({0, 0})
+    ->Args({20, 1})
+    ->Args({200, 1})
+    ->Args({200, 20})
+    ->Args({200, 100})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+// Data shared by both sides of the benchmark, so that each measures the same rows.
+namespace bench {
+
+constexpr int kShops = 50;
+constexpr int kProducts = 100000;
+constexpr int kSaleLines = 5;
+
+QString shopId(int i);
+// Lower-case, accent-free prefixes of the whole name, then of each of its words.
+QStringList searchTerms(const QString& name);
+
+struct Product {
+    QString id;
+    QString nom;
+    QStringList terms;
+    int shop = 0;
+    int stock = 0;
+    qint64 prixVente = 0;
+    qint64 prixAchat = 0;
+    QString categorie;
+    QString codeBarre;
+};
+
+// The same products for the same seed.
+std::vector<Product> makeProducts(int count, unsigned seed);
+docdb::Map toDocument(const Product& p);
+
+// A sale-sized order of about 60 fields with one line per product id.
+docdb::Map saleOrder(const QString& id, const std::vector<QString>& productIds);
+
+// A folder for the process's database files, removed at exit.
+QString workDir();
+
+// Runs a task that completes without waiting (the engine is synchronous) and returns its value.
+template <typename T>
+T sync(QCoro::Task<T>&& task) {
+    std::exception_ptr error;
+    std::optional<T> out;
+    auto wrapper = [](QCoro::Task<T> t, std::exception_ptr* e, std::optional<T>* o) -> QCoro::Task<void> {
+        try {
+            o->emplace(co_await t);
+        } catch (...) {
+            *e = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper(std::move(task), &error, &out));
+    if (error) std::rethrow_exception(error);
+    return std::move(*out);
+}
+void sync(QCoro::Task<void>&& task);
+
+}  // namespace bench
