@@ -1,0 +1,136 @@
+#pragma once
+
+#include "backend/backend_server.h"
+#include "docdb/database.h"
+#include "docdb/json.h"
+#include "docdb/local_client.h"
+#include "platform/auth_admin.h"
+#include "platform/deployment_settings.h"
+#include "platform/id_token.h"
+#include "platform/local_auth_service.h"
+#include "session/api_service.h"
+#include "test_util.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+// A back end on loopback over a fresh data folder and an in-memory document database, with
+// its console captured and no SMS account: the embedded default.
+class BackendTest : public ::testing::Test {
+protected:
+    static inline const QString kDomain = QStringLiteral("dorvik.test");
+
+    void SetUp() override {
+        auto& s = platform::DeploymentSettings::instance();
+        s.set(platform::Setting::signInEmailDomain, kDomain);
+        s.set(platform::Setting::authIdTokenKey, QString());
+        s.set(platform::Setting::smsApiBaseUrl, QString());
+        s.set(platform::Setting::smsServiceId, QString());
+        s.set(platform::Setting::smsSecretToken, QString());
+        platform::LocalAuthAdmin::Options o;
+        o.folder = dir.path();
+        o.opsLimit = crypto_pwhash_OPSLIMIT_MIN;  // cheap hashes: the tests make many
+        o.memLimit = crypto_pwhash_MEMLIMIT_MIN;
+        admin = std::make_shared<platform::LocalAuthAdmin>(o);
+        db = docdb::LocalClient::openInMemory();
+        startServer(nullptr);
+    }
+    void TearDown() override { ApiService::setBaseUrl({}); }
+
+    void startServer(std::shared_ptr<backend::SmsSender> sms) {
+        backend::BackendDeps deps;
+        deps.dataFolder = dir.path();
+        deps.db = db;
+        deps.auth = admin;
+        deps.sms = std::move(sms);
+        deps.console = [this](const QString& line) { console << line; };
+        server = std::make_unique<backend::BackendServer>(deps);
+        ASSERT_NE(server->listen(), 0);
+        ApiService::setBaseUrl(server->apiBaseUrl());
+    }
+
+    // The reply whatever its status.
+    ApiReply post(const QString& path, const docdb::Map& body, const QString& bearer = {}) {
+        ApiService api;
+        try {
+            return await(api.post(path, body, bearer));
+        } catch (const ApiHttpFailure& f) {
+            if (f.reply()) return *f.reply();
+            ADD_FAILURE() << "no reply for " << path.toStdString();
+            return {};
+        }
+    }
+    ApiReply del(const QString& path, const QString& bearer = {}) {
+        ApiService api;
+        try {
+            return await(api.del(path, bearer));
+        } catch (const ApiHttpFailure& f) {
+            if (f.reply()) return *f.reply();
+            ADD_FAILURE() << "no reply for " << path.toStdString();
+            return {};
+        }
+    }
+    static QString field(const ApiReply& r, const QString& key) { return r.body.toMap().value(key).toString(); }
+
+    // send-code, then the code from the console line.
+    QString requestCode(const QString& phone, bool forgot = false) {
+        docdb::Map body;
+        body.insert("phone_number", phone);
+        if (forgot) body.insert("forgot-password", true);
+        const ApiReply r = post("send-code", body);
+        EXPECT_EQ(r.status, 200) << docdb::json::write(r.body).toStdString();
+        if (console.isEmpty()) return {};
+        static const QRegularExpression tail(QStringLiteral(": (\\d{6})$"));
+        return tail.match(console.last()).captured(1);
+    }
+    // The whole verification: the one-time token of the number.
+    QString verifiedToken(const QString& phone, bool forgot = false) {
+        const QString code = requestCode(phone, forgot);
+        docdb::Map body;
+        body.insert("phone_number", phone);
+        body.insert("verification_code", code);
+        const ApiReply r = post("verify-code", body);
+        EXPECT_EQ(r.status, 200);
+        return field(r, "verification_token");
+    }
+
+    // An account with (optionally) its user document in an enterprise.
+    platform::AuthUser makeUser(const QString& email, const QString& password, const QString& entrepriseId,
+                                const docdb::Map& extra = {}) {
+        const platform::AuthUser u = admin->createAccount(email, password);
+        if (entrepriseId.isEmpty()) return u;
+        docdb::Map entreprise;
+        entreprise.insert("id", entrepriseId);
+        entreprise.insert("nom", "Entreprise " + entrepriseId);
+        docdb::Map doc;
+        doc.insert("nom", "Utilisateur");
+        doc.insert("entreprise", entreprise);
+        for (const QString& k : extra.keys()) doc.insert(k, extra.value(k));
+        await(docdb::Database(db).doc("utilisateurs/" + u.uid).set(doc));
+        return u;
+    }
+    QString tokenFor(const platform::AuthUser& u) {
+        return platform::IdTokenSigner::fromSettingsOrFolder(dir.path()).sign(u);
+    }
+    bool signsIn(const QString& email, const QString& password) {
+        platform::LocalAuthService::Options o;
+        o.folder = dir.path();
+        o.name = QStringLiteral("probe");
+        platform::LocalAuthService auth(o);
+        try {
+            await(auth.signIn(email, password));
+            return true;
+        } catch (const platform::AuthError&) {
+            return false;
+        }
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<platform::LocalAuthAdmin> admin;
+    std::shared_ptr<docdb::LocalClient> db;
+    std::unique_ptr<backend::BackendServer> server;
+    QStringList console;
+};

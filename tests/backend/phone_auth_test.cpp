@@ -1,0 +1,220 @@
+#include "backend_fixture.h"
+
+#include "backend/verification_codes.h"
+#include "platform/clock.h"
+
+using docdb::Map;
+
+namespace {
+const QString kPhone = QStringLiteral("+224620000000");
+const QString kEmail = QStringLiteral("224620000000@dorvik.test");
+const QString kEmail2 = QStringLiteral("620000000@dorvik.test");
+
+Map registerBody(const QString& phone, const QString& password, const QString& token) {
+    Map m;
+    m.insert("phone_number", phone);
+    m.insert("password", password);
+    m.insert("password_confirmation", password);
+    if (!token.isNull()) m.insert("verification_token", token);
+    return m;
+}
+
+Map resetBody(const QString& phone, const QString& password, const QString& token) {
+    Map m;
+    m.insert("password", password);
+    m.insert("password_confirmation", password);
+    m.insert("phone_number", phone);
+    m.insert("email", kEmail);
+    m.insert("email_2", kEmail2);
+    if (!token.isNull()) m.insert("verification_token", token);
+    return m;
+}
+}  // namespace
+
+TEST_F(BackendTest, Registration_CodeOnConsoleThenTokenCreatesAccountThatSignsIn) {
+    Map body;
+    body.insert("phone_number", kPhone);
+    const ApiReply sent = post("send-code", body);
+    ASSERT_EQ(sent.status, 200);
+    EXPECT_EQ(sent.body.toMap().value("user").toMap().value("phone_number").toString(), kPhone);
+    EXPECT_EQ(field(sent, "delivery"), "console");
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_TRUE(console[0].startsWith(QStringLiteral("Code de vérification pour +224620000000: ")));
+    const QString code = console[0].right(6);
+
+    Map wrong;
+    wrong.insert("phone_number", kPhone);
+    wrong.insert("verification_code", code == "000000" ? "111111" : "000000");
+    const ApiReply refused = post("verify-code", wrong);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(field(refused, "error"), "invalid_phone_code");
+
+    Map right;
+    right.insert("phone_number", kPhone);
+    right.insert("verification_code", code);
+    const ApiReply verified = post("verify-code", right);
+    ASSERT_EQ(verified.status, 200);
+    EXPECT_TRUE(verified.body.toMap().value("verified").toBool());
+    const QString token = field(verified, "verification_token");
+    ASSERT_FALSE(token.isEmpty());
+    // The code itself is never in a reply.
+    EXPECT_FALSE(docdb::json::write(sent.body).contains(code.toUtf8()));
+
+    const ApiReply made = post("user/register", registerBody(kPhone, "secret1", token));
+    ASSERT_EQ(made.status, 200);
+    EXPECT_EQ(field(made, "email"), kEmail);
+    EXPECT_EQ(admin->byEmail(kEmail)->uid, field(made, "uid"));
+    EXPECT_TRUE(signsIn(kEmail, "secret1"));
+
+    // Spent: the same token creates nothing more.
+    EXPECT_EQ(post("user/register", registerBody(kPhone, "secret2", token)).status, 401);
+}
+
+TEST_F(BackendTest, Registration_RefusedWithoutValidToken) {
+    struct Case {
+        const char* name;
+        QString token;
+    };
+    const QString resetToken = [&] {
+        makeUser("224620000001@dorvik.test", "oldpass", "E1");
+        return verifiedToken("+224620000001", true);
+    }();
+    const std::vector<Case> cases = {{"absent", QString()}, {"made up", "abc"}, {"reset purpose", resetToken}};
+    for (const Case& c : cases) {
+        const ApiReply r = post("user/register", registerBody("+224620000001", "secret1", c.token));
+        EXPECT_EQ(r.status, 401) << c.name;
+        EXPECT_EQ(field(r, "error"), "invalid_verification_token") << c.name;
+    }
+}
+
+TEST_F(BackendTest, Registration_TakenNumberRefusedButHalfMadeAccountResumes) {
+    makeUser(kEmail, "firstpw", "E1");
+    Map body;
+    body.insert("phone_number", kPhone);
+    const ApiReply taken = post("send-code", body);
+    EXPECT_EQ(taken.status, 400);
+    EXPECT_EQ(field(taken, "error"), "phone_already_taken");
+    EXPECT_TRUE(console.isEmpty());
+
+    // An account whose records were never written: the number may verify and resume.
+    const QString other = "+224620000002";
+    makeUser("224620000002@dorvik.test", "halfway", QString());
+    const QString token = verifiedToken(other);
+    const ApiReply resumed = post("user/register", registerBody(other, "newpass", token));
+    EXPECT_EQ(resumed.status, 409);
+    EXPECT_EQ(field(resumed, "error"), "phone_already_taken");
+    EXPECT_TRUE(resumed.body.toMap().value("resumable").toBool());
+    EXPECT_TRUE(signsIn("224620000002@dorvik.test", "newpass"));
+    EXPECT_FALSE(signsIn("224620000002@dorvik.test", "halfway"));
+}
+
+TEST_F(BackendTest, SendCode_RecoveryNeedsAnAccountUnderEitherEmailForm) {
+    const ApiReply none = [&] {
+        Map body;
+        body.insert("phone_number", kPhone);
+        body.insert("forgot-password", true);
+        return post("send-code", body);
+    }();
+    EXPECT_EQ(none.status, 400);
+    EXPECT_EQ(field(none, "error"), "account_not_found");
+
+    makeUser(kEmail2, "oldpass", "E1");  // the last-nine-digits form
+    EXPECT_EQ(requestCode(kPhone, true).size(), 6);
+}
+
+TEST_F(BackendTest, ResetPassword_NeedsResetTokenAndSetsNewPasswordOnce) {
+    makeUser(kEmail, "oldpass", "E1");
+    EXPECT_EQ(post("user/reset-password", resetBody(kPhone, "newpass", QString())).status, 401);
+    EXPECT_EQ(post("user/reset-password", resetBody(kPhone, "newpass", "forged")).status, 401);
+    EXPECT_TRUE(signsIn(kEmail, "oldpass"));
+
+    const QString token = verifiedToken(kPhone, true);
+    // A token proves one number only.
+    EXPECT_EQ(post("user/reset-password", resetBody("+224620000009", "newpass", token)).status, 422);
+    const ApiReply ok = post("user/reset-password", resetBody(kPhone, "newpass", token));
+    ASSERT_EQ(ok.status, 200);
+    EXPECT_FALSE(signsIn(kEmail, "oldpass"));
+    EXPECT_TRUE(signsIn(kEmail, "newpass"));
+    EXPECT_EQ(post("user/reset-password", resetBody(kPhone, "thirdpw", token)).status, 401);
+}
+
+TEST_F(BackendTest, ResetPassword_ChecksBodyBeforeSpendingToken) {
+    makeUser(kEmail2, "oldpass", "E1");  // found through "email_2"
+    const QString token = verifiedToken(kPhone, true);
+    struct Case {
+        const char* name;
+        QString key;
+        docdb::Value value;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"confirmation differs", "password_confirmation", "other12", "The password confirmation does not match."},
+        {"email not the number's", "email", "999@dorvik.test", "The e-mail does not belong to the phone number."},
+        {"email_2 not the number's", "email_2", "999@dorvik.test", "The e-mail does not belong to the phone number."},
+    };
+    for (const Case& c : cases) {
+        Map body = resetBody(kPhone, "newpass", token);
+        body.insert(c.key, c.value);
+        const ApiReply r = post("user/reset-password", body);
+        EXPECT_EQ(r.status, 422) << c.name;
+        EXPECT_EQ(field(r, "message"), c.message) << c.name;
+    }
+    Map shortBoth = resetBody(kPhone, "12345", token);
+    EXPECT_EQ(field(post("user/reset-password", shortBoth), "message"), "The password must be at least 6 characters.");
+
+    EXPECT_EQ(post("user/reset-password", resetBody(kPhone, "newpass", token)).status, 200);
+    EXPECT_TRUE(signsIn(kEmail2, "newpass"));
+}
+
+TEST_F(BackendTest, VerifyCode_ExpiredAndTooManyAttemptsSayWhy) {
+    platform::FakeClock fake(QDateTime::currentDateTime());
+    platform::setClock(&fake);
+    struct Restore {
+        ~Restore() { platform::setClock(nullptr); }
+    } restore;
+    const QString code = requestCode(kPhone);
+    fake.advance(qint64(backend::VerificationCodes::kCodeLifetimeSecs) * 1000 + 1);
+    Map body;
+    body.insert("phone_number", kPhone);
+    body.insert("verification_code", code);
+    const ApiReply expired = post("verify-code", body);
+    EXPECT_EQ(expired.status, 422);
+    EXPECT_EQ(field(expired, "error"), "code_expired");
+    // The page shows the server's own words for it, not "invalid code".
+    EXPECT_EQ(ApiService::friendlyApiError(expired.body), field(expired, "message"));
+
+    const QString fresh = requestCode(kPhone);
+    body.insert("verification_code", fresh == "000000" ? "111111" : "000000");
+    for (int i = 0; i < backend::VerificationCodes::kMaxAttempts; ++i) post("verify-code", body);
+    body.insert("verification_code", fresh);
+    const ApiReply locked = post("verify-code", body);
+    EXPECT_EQ(locked.status, 422);
+    EXPECT_NE(field(locked, "error"), "");
+}
+
+TEST_F(BackendTest, Requests_IllFormedBodiesAreRefused) {
+    struct Case {
+        const char* name;
+        QString path;
+        Map body;
+        int status;
+    };
+    Map numberPhone;
+    numberPhone.insert("phone_number", 224620000000LL);
+    Map textFlag;
+    textFlag.insert("phone_number", kPhone);
+    textFlag.insert("forgot-password", "yes");
+    Map noDigits;
+    noDigits.insert("phone_number", "abc");
+    Map noCode;
+    noCode.insert("phone_number", kPhone);
+    Map huge;
+    huge.insert("phone_number", QString(backend::BackendServer::kMaxBodyBytes, QLatin1Char('1')));
+    const std::vector<Case> cases = {
+        {"empty body", "send-code", Map(), 400},       {"phone as a number", "send-code", numberPhone, 400},
+        {"flag as text", "send-code", textFlag, 400},  {"no digit", "send-code", noDigits, 400},
+        {"no code", "verify-code", noCode, 400},       {"oversized", "send-code", huge, 413},
+    };
+    for (const Case& c : cases) EXPECT_EQ(post(c.path, c.body).status, c.status) << c.name;
+    EXPECT_TRUE(console.isEmpty());
+}

@@ -1,0 +1,103 @@
+#include "backend/sms_gateway.h"
+#include "backend_fixture.h"
+#include "foundation/sms_phone.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+
+using docdb::Map;
+
+TEST(SmsPhone, NormalisesToInternationalForm) {
+    struct Case {
+        std::optional<QString> in;
+        std::optional<QString> out;
+    };
+    const std::vector<Case> cases = {
+        {"+224 620 00 00 00", "+224620000000"}, {"00 224 620 00 00 00", "+224620000000"},
+        {"224 620 00 00 00", "+224620000000"},  {"620 00 00 00", "+224620000000"},
+        {"0 620 00 00 00", "+224620000000"},    {"0033 6 12 34 56 78", "+33612345678"},
+        {"6 12 34 56 78", "+224612345678"},     {"620.00-00.00", "+224620000000"},
+        {"   ", std::nullopt},                  {std::nullopt, std::nullopt},
+        {"(33) 1abc", "+(33)1abc"},             {"712345678", "+712345678"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(normalizeSmsPhoneNumber(c.in), c.out) << c.in.value_or("<absent>").toStdString();
+}
+
+namespace {
+// A local stand-in of the SMS API recording what it was sent.
+struct SmsStandIn {
+    SmsStandIn() {
+        server.route("/v1/messages", QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& req) {
+            ++calls;
+            auth = req.value("Authorization");
+            body = req.body();
+            return QHttpServerResponse("application/json", reply, QHttpServerResponse::StatusCode(status));
+        });
+        port = server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    QHttpServer server;
+    int port = 0, calls = 0, status = 201;
+    QByteArray reply = R"({"messageid":"m1"})";
+    QByteArray auth, body;
+};
+}  // namespace
+
+TEST(NimbaSMS, SendsBasicCredentialsAndOrderedBody) {
+    SmsStandIn api;
+    backend::NimbaSMS client("tok-en", "0123abcd", api.base());
+    const Map reply = await(client.send("Bonjour", QStringList{"+224620000000"}, "Dorvik POS"));
+    EXPECT_EQ(reply.value("messageid").toString(), "m1");
+    EXPECT_EQ(api.auth, "Basic " + QByteArray("0123abcd:tok-en").toBase64());
+    EXPECT_EQ(api.body, R"({"sender_name":"Dorvik POS","to":["+224620000000"],"message":"Bonjour"})");
+}
+
+TEST(NimbaSMS, AnyStatusButCreatedFails) {
+    SmsStandIn api;
+    api.status = 200;
+    api.reply = "quota";
+    backend::NimbaSMS client("t", "s", api.base());
+    try {
+        await(client.send("x", QStringList{"+1"}, "S"));
+        ADD_FAILURE() << "200 accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Failed to send SMS: quota");
+    }
+    backend::SystemSmsSender sender(api.base(), "s", "t", "");
+    EXPECT_FALSE(await(sender.send("+224620000000", "x")));
+}
+
+TEST(SystemSmsSender, NoRecipientOrNoTextSendsNothing) {
+    SmsStandIn api;
+    backend::SystemSmsSender sender(api.base(), "s", "t", "");
+    EXPECT_FALSE(await(sender.send("  ", "Bonjour")));
+    EXPECT_FALSE(await(sender.send("+224620000000", "  ")));
+    EXPECT_EQ(api.calls, 0);
+    EXPECT_TRUE(await(sender.send("620 00 00 00", "Bonjour")));
+    EXPECT_TRUE(api.body.contains(R"("sender_name":"Dorvik POS","to":["+224620000000"])"));
+}
+
+TEST_F(BackendTest, SendCode_ThroughConfiguredSmsAccount) {
+    SmsStandIn api;
+    auto& s = platform::DeploymentSettings::instance();
+    s.set(platform::Setting::smsApiBaseUrl, api.base());
+    s.set(platform::Setting::smsServiceId, "sid");
+    s.set(platform::Setting::smsSecretToken, "secret-token");
+    s.set(platform::Setting::smsSenderName, "Ma Boutique");
+    startServer(nullptr);  // picks the system account from the settings
+
+    Map body;
+    body.insert("phone_number", "+224620000000");
+    const ApiReply sent = post("send-code", body);
+    ASSERT_EQ(sent.status, 200);
+    EXPECT_EQ(field(sent, "delivery"), "sms");
+    EXPECT_TRUE(console.isEmpty());
+    EXPECT_TRUE(api.body.contains(R"("sender_name":"Ma Boutique")"));
+    EXPECT_FALSE(docdb::json::write(sent.body).contains("secret-token"));
+
+    api.status = 500;
+    const ApiReply failed = post("send-code", body);
+    EXPECT_EQ(failed.status, 503);
+    EXPECT_EQ(field(failed, "error"), "sms_not_sent");
+}
