@@ -16,6 +16,7 @@ class QCompleter;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+struct PhoneNumber;
 
 // Feedback and form fields shared by every screen: toasts, the wait dialog, and fields that
 // register in the screen's FormState under their name.
@@ -114,6 +115,14 @@ struct AutocompleteSpec {
     bool hideWithKeyboard = true;
 };
 QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut = nullptr);
+
+// The international phone field (see phone_field.h); it validates nothing itself.
+struct PhoneOptions {
+    QString initialValue;
+    QMargins padding{10, 10, 10, 10};
+    QString prefixIcon;
+};
+QWidget* phoneField(const QString& label, std::function<void(const ::PhoneNumber&)> onChanged, PhoneOptions options = {});
 
 // The shared field look on a line edit.
 void formDecoration(QLineEdit* edit, const QString& label, int contentPadding = 10, bool phone = false,

@@ -4,6 +4,7 @@
 #include "ui/field_box.h"
 #include "ui/flow_layout.h"
 #include "ui/make_form.h"
+#include "ui/phone_field.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
@@ -128,9 +129,16 @@ QWidget* filterChip(FormState& form, const QList<ComboItem>& options) {
             form.setRaw(name, cur);
         });
         flow->addWidget(chip);
+        QObject::connect(&form, &FormState::rawChanged, chip, [chip, name, value = it.value](const QString& n, const QVariant& v) {
+            if (n == name) chip->setSelected(v.toList().contains(value));
+        });
     }
     auto* box = new FieldBox(AppTranslations::tr(QStringLiteral("articles")), host);
     return wrapped(box, QMargins(10, 10, 10, 10));
+}
+
+QWidget* phoneField(const QString& label, std::function<void(const PhoneNumber&)> onChanged, PhoneOptions o) {
+    return wrapped(new PhoneField(label, std::move(onChanged), o.initialValue, o.prefixIcon), o.padding);
 }
 
 QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut) {

@@ -38,7 +38,8 @@ BottomSheet* ModuleFormSheet::show(const ModuleFormSheet& s, QWidget* context) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea#sheetBody{background:#F0F4F8;border:none;}"));
-    scroll->viewport()->setStyleSheet(QStringLiteral("background:#F0F4F8;"));
+    scroll->viewport()->setObjectName(QStringLiteral("sheetViewport"));
+    scroll->viewport()->setStyleSheet(QStringLiteral("QWidget#sheetViewport{background:#F0F4F8;}"));
     if (s.body) scroll->setWidget(s.body);
     l->addWidget(scroll, 1);
     if (s.footer) {

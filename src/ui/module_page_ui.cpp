@@ -71,7 +71,9 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
         auto* s = CouponUi::label(subtitle, CouponUi::body(Theme::slate, 14), inner_);
         s->setAlignment(Qt::AlignCenter);
         s->setWordWrap(true);
-        l->addWidget(s);
+        s->setMaximumWidth(480);
+        s->setMinimumWidth(qMin(320, s->sizeHint().width()));
+        l->addWidget(s, 0, Qt::AlignHCenter);
     }
     if (action) {
         l->addSpacing(metrics_.gapBeforeAction);

@@ -180,6 +180,7 @@ void PhoneField::openPicker() {
     list->setStyleSheet(QStringLiteral("QListWidget{border:none;background:white;font-size:15px;outline:none;}"
                                        "QListWidget::item{min-height:48px;padding:0 8px;border-bottom:1px solid #F1F5F9;}"
                                        "QListWidget::item:selected{background:rgba(11,142,54,0.10);color:#0B8E36;}"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto fill = [list](const QString& text) {
         list->clear();
         for (const PhoneCountry& c : PhoneCountries::search(text)) {

@@ -13,6 +13,9 @@
 #define DORVIK_SOURCE_DIR ""
 #endif
 
+// The kit's images live in a resource of this static library, which must be registered.
+static void initKitResources() { Q_INIT_RESOURCE(ui_assets); }
+
 namespace Theme {
 
 namespace {
@@ -101,8 +104,7 @@ void setLook(QWidget* w, const char* look) {
 QString styleSheet() {
     // Colours are spelled out so this sheet reads like a palette; keep them in step with theme.h.
     return QStringLiteral(R"(
-* { font-family: "%1"; }
-QWidget { color: #1A1A2E; font-size: 14px; }
+QLineEdit, QPlainTextEdit, QComboBox, QPushButton, QListWidget, QCalendarWidget, QMenu, QToolTip { font-family: "%1"; }
 QWidget#page, QWidget[look="page"] { background: #F5F7FA; }
 QToolTip { background: #1A1A2E; color: white; border: none; padding: 6px 10px; border-radius: 8px; }
 
@@ -169,6 +171,7 @@ QMenu::item:selected { background: rgba(11,142,54,0.12); color: #0B8E36; }
 }
 
 void install(QApplication& app) {
+    initKitResources();
     loadFonts();
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
     QPalette pal = app.palette();

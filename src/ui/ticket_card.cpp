@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +46,23 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (onTap && rect().contains(e->position().toPoint())) onTap();
+    }
+};
+
+// One line, cut with an ellipsis to the width it gets.
+class ElidedLabel : public QLabel {
+public:
+    QString full;
+    ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), full(text) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(text);
+    }
+    QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        setText(fontMetrics().elidedText(full, Qt::ElideRight, width()));
     }
 };
 
@@ -95,10 +113,9 @@ QWidget* ticketCard(const SocialPromotion& promo, const QString& currencyCode, s
     col->setSpacing(0);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    auto* title = label(promo.titre, {Theme::font(15, 700), active ? Theme::darkText : Theme::slate, 0}, frame);
-    title->setMinimumWidth(40);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    title->setText(title->fontMetrics().elidedText(promo.titre, Qt::ElideRight, 260));
+    auto* title = new ElidedLabel(promo.titre, frame);
+    title->setFont(Theme::font(15, 700));
+    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(active ? Theme::darkText : Theme::slate)));
     title->setObjectName(QStringLiteral("ticketTitle"));
     top->addWidget(title, 1);
     auto* pill = statusChip(promo, frame);
