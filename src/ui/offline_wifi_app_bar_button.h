@@ -1,0 +1,25 @@
+#pragma once
+
+#include "foundation/connectivity_indicator.h"
+
+#include <QToolButton>
+
+// The small connectivity indicator laid over every screen: Wi-Fi while online or checking,
+// Wi-Fi crossed out offline, light red once a write has failed. A tap repeats its text in the
+// screen's snack bar.
+class OfflineWifiAppBarButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit OfflineWifiAppBarButton(QWidget* parent = nullptr);
+
+    const ConnectivityIndicatorLook& look() const { return look_; }
+    // Shows the text in the nearest snack-bar host; none: nothing happens.
+    void showTextInSnackBar();
+
+private:
+    void refresh();
+    ConnectivityIndicatorLook look_;
+};
+
+// The page with the indicator pinned to its top-right corner, in a 48 x 56 box.
+QWidget* withOfflineWifiIcon(QWidget* page);

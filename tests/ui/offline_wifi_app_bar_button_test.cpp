@@ -1,0 +1,87 @@
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/snack_bar_host.h"
+
+#include "platform/clock.h"
+#include "platform/reachability.h"
+#include "support/test_util.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace {
+class HostPage : public QWidget, public SnackBarHost {
+public:
+    void hideCurrentSnackBar() override { ++hides; }
+    void showSnackBar(const QString& text, int) override { shown << text; }
+    int hides = 0;
+    QStringList shown;
+};
+}  // namespace
+
+class WifiButton : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setClock(&clock);
+        WriteGuardService::resetForTests();
+    }
+    void TearDown() override {
+        WriteGuardService::resetForTests();
+        platform::setClock(nullptr);
+    }
+    void goOffline() {
+        reach->setReachable(false);
+        await(WriteGuardService::I().init(reach));
+        clock.advance(WriteGuardService::kConfirmDelayMs);
+    }
+    platform::FakeClock clock;
+    std::shared_ptr<platform::FakeReachability> reach = std::make_shared<platform::FakeReachability>();
+};
+
+TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
+    HostPage page;
+    page.resize(320, 120);
+    page.setStyleSheet("background: #1565C0;");
+    QWidget* wrapped = withOfflineWifiIcon(new QLabel("Caisse", &page));
+    wrapped->setParent(&page);
+    wrapped->resize(320, 120);
+    auto* button = wrapped->findChild<OfflineWifiAppBarButton*>();
+    ASSERT_TRUE(button);
+    page.show();
+    const QString outDir = QDir::temp().filePath("dorvik-wifi-button");
+    QDir().mkpath(outDir);
+
+    EXPECT_EQ(button->look().textKey, "wifi_online");
+    page.grab().save(outDir + "/online.png");
+    goOffline();
+    EXPECT_EQ(button->look().textKey, "offline_sync_pending");
+    EXPECT_EQ(button->toolTip(), button->look().text());
+    page.grab().save(outDir + "/offline.png");
+    WriteGuardService::I().reportWriteErrorText("saveCommande", "x");
+    EXPECT_TRUE(button->look().failed());
+    EXPECT_TRUE(button->toolTip().contains("saveCommande"));
+    page.grab().save(outDir + "/failed.png");
+
+    button->click();
+    EXPECT_EQ(page.hides, 1);
+    EXPECT_EQ(page.shown, QStringList{button->look().text()});
+}
+
+TEST_F(WifiButton, TapWithoutSnackBarHost_DoesNothing) {
+    OfflineWifiAppBarButton button;
+    EXPECT_NO_THROW(button.click());
+}
+
+TEST_F(WifiButton, IndicatorBoxIsPinnedTopRight) {
+    QWidget* wrapped = withOfflineWifiIcon(new QWidget);
+    wrapped->resize(400, 300);
+    wrapped->show();
+    auto* box = wrapped->findChild<QWidget*>("offlineWifiBox");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->geometry(), QRect(352, 0, 48, 56));
+    wrapped->resize(600, 300);
+    EXPECT_EQ(box->geometry(), QRect(552, 0, 48, 56));
+    delete wrapped;
+}
