@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class Boutique;
+
+// What the sign-in and registration pages ask of the local session: one seam, so the pages
+// stay the same whichever way the session keeps its mirror.
+namespace AuthSession {
+
+// Refreshes the local "user" (and the shop list) from the signed-in user's document. A
+// disabled account ends the session: "user" and "connected" are then gone.
+QCoro::Task<void> updateUserLocalData();
+// Makes the shop the device's favourite.
+void setFavorisStore(const Boutique& shop);
+// Whether the refresh left a usable session ("user" stored).
+bool hasLocalUser();
+// Writes "connected" = true.
+void markConnected();
+
+}  // namespace AuthSession

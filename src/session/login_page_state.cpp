@@ -1,0 +1,111 @@
+#include "session/login_page_state.h"
+
+#include "docdb/database.h"
+#include "foundation/app_translations.h"
+#include "platform/auth_service.h"
+#include "session/api_service.h"
+#include "session/auth_form_rules.h"
+#include "session/auth_navigator.h"
+#include "session/auth_session.h"
+#include "session/utilisateur.h"
+
+namespace {
+const QString kErrorLogin = QStringLiteral("error_login");
+const QString kError = QStringLiteral("error");
+const QString kUnknown = QStringLiteral("error_unknown");
+const QString kProfileMissing = QStringLiteral("error_user_profile_missing");
+QString T(const QString& key) { return AppTranslations::tr(key); }
+}  // namespace
+
+AuthFailureText signInFailureText(const QString& code) {
+    if (code == QLatin1String(platform::AuthCode::UserNotFound)) return {QStringLiteral("error_user_not_found"), kErrorLogin};
+    if (code == QLatin1String(platform::AuthCode::WrongPassword)) return {QStringLiteral("error_wrong_password"), kErrorLogin};
+    if (code == QLatin1String(platform::AuthCode::InvalidCredential))
+        return {QStringLiteral("error_invalid_credentials"), kErrorLogin};
+    return {kUnknown, kError};
+}
+
+LoginPageState::LoginPageState(AuthNavigator& navigator, ApiFeedback& feedback, QObject* parent)
+    : QObject(parent), nav_(navigator), feedback_(feedback) {}
+
+void LoginPageState::setPhone(const QString& dialCode, const QString& national) {
+    national_ = national;
+    phone_ = dialCode + national;
+}
+
+void LoginPageState::toggleObscured() {
+    obscured_ = !obscured_;
+    emit obscuredChanged(obscured_);
+}
+
+QString LoginPageState::phoneError(const QString& national) { return AuthFormRules::required(national); }
+QString LoginPageState::passwordError(const QString& password) { return AuthFormRules::required(password); }
+
+QString LoginPageState::email() const { return AuthFormRules::signInEmail(phone_); }
+
+QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
+    if (busy_) co_return Outcome::Invalid;
+    if (!phoneError(national_).isEmpty() || !passwordError(password_).isEmpty())
+        co_return Outcome::Invalid;
+    const QString mail = email();
+    const QString pass = password_;
+    busy_ = true;
+    struct Busy {
+        bool& b;
+        ~Busy() { b = false; }
+    } guard{busy_};
+
+    try {
+        co_await docdb::Database::instance().enableNetwork();
+    } catch (...) {
+        co_return Outcome::NetworkOff;
+    }
+    feedback_.showWait();
+    auto& auth = platform::AuthService::instance();
+    platform::AuthUser user;
+    try {
+        user = co_await auth.signIn(mail, pass);
+    } catch (const platform::AuthError& e) {
+        feedback_.closeWait();
+        const AuthFailureText t = signInFailureText(e.code());
+        feedback_.showError(T(t.messageKey), T(t.titleKey));
+        co_return Outcome::Failed;
+    } catch (...) {
+        feedback_.closeWait();
+        feedback_.showError(T(kUnknown), T(kError));
+        co_return Outcome::Failed;
+    }
+
+    try {
+        // An account without its user document (a registration cut short) has no session to
+        // open: sign it out again rather than open a dashboard that cannot load.
+        const docdb::DocumentSnapshot snap = co_await Utilisateur::find(user.uid).get();
+        if (!snap.exists()) {
+            try {
+                co_await auth.signOut();
+            } catch (...) {
+            }
+            feedback_.closeWait();
+            feedback_.showError(T(kProfileMissing), T(kErrorLogin));
+            co_return Outcome::Refused;
+        }
+        co_await AuthSession::updateUserLocalData();
+        if (!AuthSession::hasLocalUser()) {
+            // The refresh found the account disabled and ended the session.
+            feedback_.closeWait();
+            nav_.replaceAll(AuthRoutes::login);
+            co_return Outcome::SessionEnded;
+        }
+        AuthSession::markConnected();
+    } catch (...) {
+        feedback_.closeWait();
+        feedback_.showError(T(kUnknown), T(kError));
+        co_return Outcome::Failed;
+    }
+    feedback_.closeWait();
+    nav_.replaceAll(AuthRoutes::dashboard);
+    co_return Outcome::SignedIn;
+}
+
+void LoginPageState::openForgotPassword() { nav_.push(AuthRoutes::forgotPassword); }
+void LoginPageState::openRegistration() { nav_.push(AuthRoutes::verifyPhone); }

@@ -1,0 +1,161 @@
+#include "session/register_page_state.h"
+
+#include "docdb/database.h"
+#include "foundation/app_translations.h"
+#include "platform/auth_service.h"
+#include "platform/clock.h"
+#include "session/api_service.h"
+#include "session/auth_form_rules.h"
+#include "session/auth_navigator.h"
+#include "session/auth_session.h"
+#include "session/boutique.h"
+#include "session/entreprise.h"
+#include "session/utilisateur.h"
+#include "session/verify_phone_state.h"
+
+namespace {
+const QString kErrorRegister = QStringLiteral("error_register");
+const QString kError = QStringLiteral("error");
+const QString kUnknown = QStringLiteral("error_unknown");
+QString T(const QString& key) { return AppTranslations::tr(key); }
+
+struct BusyFlag {
+    bool& b;
+    ~BusyFlag() { b = false; }
+};
+}  // namespace
+
+RegisterPageState::RegisterPageState(QString phoneNumber, QString verificationToken, AuthNavigator& navigator,
+                                     ApiFeedback& feedback, QObject* parent)
+    : QObject(parent), phone_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
+      feedback_(feedback) {}
+
+QString RegisterPageState::email() const { return AuthFormRules::signInEmail(phone_); }
+
+void RegisterPageState::toggleObscured() {
+    obscured_ = !obscured_;
+    emit obscuredChanged(obscured_);
+}
+
+QString RegisterPageState::requiredError(const QString& text) { return AuthFormRules::required(text); }
+QString RegisterPageState::passwordError(const QString& password) { return AuthFormRules::password(password); }
+QString RegisterPageState::confirmationError(const QString& password, const QString& confirmation) {
+    return AuthFormRules::confirmation(password, confirmation);
+}
+
+bool RegisterPageState::isValid() const {
+    return requiredError(nom_).isEmpty() && requiredError(entreprise_).isEmpty() && passwordError(password_).isEmpty() &&
+           confirmationError(password_, confirmation_).isEmpty();
+}
+
+QString RegisterPageState::signupDateText() {
+    return platform::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount() {
+    if (!accountPassword_.isEmpty() && accountPassword_ == password_) co_return AccountStep::Created;
+    docdb::Map body;
+    body.insert(VerifyApi::phoneNumber, phone_);
+    body.insert(QStringLiteral("password"), password_);
+    body.insert(VerifyApi::verificationToken, token_);
+    ApiService api;
+    try {
+        co_await api.post(RegisterApi::path, body);
+    } catch (const ApiHttpFailure& f) {
+        const auto& r = f.reply();
+        // An account left without its records by an earlier attempt: the back end has set the
+        // password we sent, so signing in completes it.
+        if (r && r->status == RegisterApi::conflictStatus && r->body.isMap() &&
+            r->body.toMap().value(RegisterApi::resumable).toBool()) {
+            accountPassword_ = password_;
+            co_return AccountStep::Created;
+        }
+        feedback_.closeWait();
+        if (r && r->status >= 400 && r->status < 500)
+            feedback_.showError(ApiService::friendlyApiError(r->body, kUnknown), T(kErrorRegister));
+        else
+            feedback_.showError(T(kUnknown), T(kError));
+        co_return AccountStep::Failed;
+    }
+    accountPassword_ = password_;
+    co_return AccountStep::Created;
+}
+
+QCoro::Task<Boutique> RegisterPageState::writeRecords(QString uid) {
+    docdb::Map entrepriseMap;
+    entrepriseMap.insert(EntrepriseKeys::nom, entreprise_.trimmed());
+    entrepriseMap.insert(EntrepriseKeys::telephone, phone_);
+    const docdb::DocumentReference ref = co_await Entreprise::create(entrepriseMap);
+    const docdb::DocumentSnapshot snap = co_await ref.get();
+    const Entreprise ent = Entreprise::fromJson(snap.id(), snap.data());
+    const docdb::Map entJson = ent.toJson();
+
+    const Boutique shop = co_await Boutique::createDefaultForEntreprise(email(), entJson, ent.nom, phone_);
+
+    namespace K = UtilisateurKeys;
+    docdb::Map user;
+    user.insert(K::entreprise, docdb::Value(docdb::Map(entJson)));
+    user.insert(K::boutique, docdb::Value(shop.toJson()));
+    user.insert(K::nom, nom_.trimmed());
+    user.insert(K::telephone, phone_);
+    user.insert(K::signupDate, signupDateText());
+    user.insert(K::isRoot, true);
+    co_await Utilisateur::create(user, uid);
+    co_return shop;
+}
+
+QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
+    if (busy_ || !isValid()) co_return Outcome::Invalid;
+    busy_ = true;
+    BusyFlag guard{busy_};
+    feedback_.showWait();
+
+    const AccountStep step = co_await ensureAccount();
+    if (step == AccountStep::Failed) co_return Outcome::Failed;
+
+    auto& auth = platform::AuthService::instance();
+    platform::AuthUser account;
+    try {
+        account = co_await auth.signIn(email(), password_);
+    } catch (const platform::AuthError& e) {
+        feedback_.closeWait();
+        const QString code = e.code();
+        if (code == QLatin1String(platform::AuthCode::WeakPassword))
+            feedback_.showError(T(QStringLiteral("error_weak_password")), T(kErrorRegister));
+        else if (code == QLatin1String(platform::AuthCode::EmailAlreadyInUse))
+            feedback_.showError(T(QStringLiteral("error_email_already_in_use")), T(kErrorRegister));
+        else
+            feedback_.showError(T(kUnknown), T(kError));
+        co_return Outcome::Failed;
+    } catch (...) {
+        feedback_.closeWait();
+        feedback_.showError(T(kUnknown), T(kError));
+        co_return Outcome::Failed;
+    }
+
+    try {
+        co_await docdb::Database::instance().enableNetwork();
+        // A retry after the records were written (the session step failed) does not write a
+        // second enterprise.
+        const docdb::DocumentSnapshot existing = co_await Utilisateur::find(account.uid).get();
+        std::optional<Boutique> shop;
+        if (existing.exists()) {
+            const docdb::Value stored = existing.data().value(UtilisateurKeys::boutique);
+            if (stored.isMap()) shop = Boutique::fromJson(stored.toMap().value(UtilisateurKeys::id).toString(), stored.toMap());
+        } else {
+            shop = co_await writeRecords(account.uid);
+        }
+        co_await AuthSession::updateUserLocalData();
+        if (shop) AuthSession::setFavorisStore(*shop);
+        AuthSession::markConnected();
+    } catch (...) {
+        feedback_.closeWait();
+        feedback_.showError(T(kUnknown), T(kError));
+        co_return Outcome::Failed;
+    }
+    feedback_.closeWait();
+    nav_.replaceAll(AuthRoutes::dashboard);
+    co_return Outcome::Registered;
+}
+
+void RegisterPageState::openLogin() { nav_.push(AuthRoutes::login); }

@@ -1,0 +1,56 @@
+#include "session/reset_password_state.h"
+
+#include "session/api_service.h"
+#include "session/auth_form_rules.h"
+#include "session/auth_navigator.h"
+#include "session/verify_phone_state.h"
+
+#include <memory>
+
+ResetPasswordState::ResetPasswordState(QString phoneNumber, QString verificationToken, AuthNavigator& navigator,
+                                       ApiFeedback& feedback, QObject* parent)
+    : QObject(parent), phoneNumber_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
+      feedback_(feedback) {}
+
+void ResetPasswordState::toggleObscured() {
+    obscured_ = !obscured_;
+    emit obscuredChanged(obscured_);
+}
+
+QString ResetPasswordState::passwordError(const QString& password) { return AuthFormRules::password(password); }
+
+QString ResetPasswordState::confirmationError(const QString& password, const QString& confirmation) {
+    return AuthFormRules::confirmation(password, confirmation);
+}
+
+docdb::Map ResetPasswordState::requestBody() const {
+    docdb::Map body;
+    body.insert(ResetApi::password, password_);
+    body.insert(ResetApi::passwordConfirmation, confirmation_);
+    body.insert(VerifyApi::phoneNumber, phoneNumber_.trimmed());
+    body.insert(ResetApi::email, AuthFormRules::signInEmail(phoneNumber_));
+    body.insert(ResetApi::email2, AuthFormRules::signInEmailShort(phoneNumber_));
+    body.insert(VerifyApi::verificationToken, token_);
+    return body;
+}
+
+QCoro::Task<bool> ResetPasswordState::reset() {
+    if (busy_ || !passwordError(password_).isEmpty() || !confirmationError(password_, confirmation_).isEmpty())
+        co_return false;
+    busy_ = true;
+    auto done = std::make_shared<bool>(false);
+    std::function<void(const docdb::Value&)> onSuccess = [done](const docdb::Value&) { *done = true; };
+    ApiService api;
+    const docdb::Map body = requestBody();
+    co_await api.submitForm(body, ResetApi::path, onSuccess, feedback_, ResetApi::failedKey);
+    busy_ = false;
+    if (!*done) co_return false;
+    password_.clear();
+    confirmation_.clear();
+    emit cleared();
+    emit passwordChanged();
+    co_return true;
+}
+
+void ResetPasswordState::openLogin() { nav_.push(AuthRoutes::login); }
+void ResetPasswordState::back() { nav_.back(); }

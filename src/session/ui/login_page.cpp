@@ -1,0 +1,69 @@
+#include "session/ui/login_page.h"
+
+#include "foundation/country_detection.h"
+#include "foundation/offline_safe.h"
+#include "session/login_page_state.h"
+#include "session/ui/auth_page_util.h"
+#include "ui/form_state.h"
+#include "ui/make_form.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+}  // namespace
+
+LoginPage::LoginPage(AuthNavigator& navigator, QWidget* parent)
+    : QWidget(parent), state_(new LoginPageState(navigator, feedback_, this)), form_(new FormState(this)) {
+    setObjectName(QStringLiteral("LoginPage"));
+    // Started now so the phone field can default to the detected country.
+    runInBackground([]() -> QCoro::Task<void> { co_await CountryDetector::instance().getCountryManual(); }());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scaffold = new AuthScaffold(T("login_title"));
+    layout->addWidget(scaffold);
+    QVBoxLayout* body = scaffold->body();
+
+    body->addWidget(AuthScaffold::phoneField(*form_, QStringLiteral("phone"), T("phone_number"),
+                                             authValidator(&LoginPageState::phoneError),
+                                             [this](const QString& dial, const QString& national) { state_->setPhone(dial, national); }));
+
+    MakeForm::TextFieldOptions pw;
+    pw.obscureText = true;
+    pw.prefixIcon = QStringLiteral("lock");
+    pw.padding = QMargins(0, 6, 0, 0);
+    pw.validator = authValidator(&LoginPageState::passwordError);
+    pw.onChanged = [this](const QString& t) { state_->setPassword(t); };
+    QWidget* password = MakeForm::textField(*form_, T("password"), QStringLiteral("password"), pw);
+    body->addWidget(password);
+    if (QLineEdit* edit = AuthScaffold::lineEditOf(password, QStringLiteral("password"))) {
+        QAction* eye = AuthScaffold::addEyeButton(edit, [this] { state_->toggleObscured(); });
+        AuthScaffold::setEyeLook(eye, state_->obscured());
+        connect(state_, &LoginPageState::obscuredChanged, edit, [edit, eye](bool obscured) {
+            edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+            AuthScaffold::setEyeLook(eye, obscured);
+        });
+        connect(edit, &QLineEdit::returnPressed, this, &LoginPage::submit);
+    }
+
+    body->addWidget(AuthScaffold::link(T("forgot_password"), [this] { state_->openForgotPassword(); }, Qt::AlignRight));
+
+    MakeForm::ButtonOptions bo;
+    bo.size = 50;
+    bo.fontSize = 16;
+    bo.padding = QMargins(0, 6, 0, 6);
+    QPushButton* button = nullptr;
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("login_button"), bo, &button));
+    button->setObjectName(QStringLiteral("login_button"));
+
+    body->addSpacing(6);
+    body->addWidget(AuthScaffold::promptLink(T("new_user"), T("create_account"), [this] { state_->openRegistration(); }));
+}
+
+void LoginPage::submit() {
+    if (!form_->validate()) return;
+    runInBackground([](LoginPageState* s) -> QCoro::Task<void> { co_await s->signIn(); }(state_));
+}

@@ -1,0 +1,76 @@
+#include "session/ui/register_page.h"
+
+#include "foundation/offline_safe.h"
+#include "session/register_page_state.h"
+#include "session/ui/auth_page_util.h"
+#include "ui/form_state.h"
+#include "ui/make_form.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+}  // namespace
+
+RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent)
+    : QWidget(parent),
+      state_(new RegisterPageState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
+      form_(new FormState(this)) {
+    setObjectName(QStringLiteral("RegisterPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scaffold = new AuthScaffold(T("register_title"));
+    layout->addWidget(scaffold);
+    QVBoxLayout* body = scaffold->body();
+
+    auto field = [&](const char* label, const QString& name, const QString& icon, bool secret,
+                     std::function<QString(const QString&)> validator, std::function<void(const QString&)> onChanged) {
+        MakeForm::TextFieldOptions o;
+        o.prefixIcon = icon;
+        o.obscureText = secret;
+        o.padding = QMargins(0, 5, 0, 0);
+        o.validator = std::move(validator);
+        o.onChanged = std::move(onChanged);
+        QWidget* w = MakeForm::textField(*form_, T(label), name, o);
+        body->addWidget(w);
+        return AuthScaffold::lineEditOf(w, name);
+    };
+    field("first_last_name", QStringLiteral("nom"), QStringLiteral("person"), false, authValidator(&RegisterPageState::requiredError),
+          [this](const QString& t) { state_->setNom(t); });
+    field("establishment_shop", QStringLiteral("entreprise"), QStringLiteral("store"), false,
+          authValidator(&RegisterPageState::requiredError), [this](const QString& t) { state_->setEntreprise(t); });
+    QLineEdit* pass = field("password", QStringLiteral("password"), QStringLiteral("lock"), true,
+                            authValidator(&RegisterPageState::passwordError), [this](const QString& t) { state_->setPassword(t); });
+    // The confirmation is checked against the password as it stands when the form validates.
+    QLineEdit* conf = field(
+        "password_confirmation", QStringLiteral("password_confirmation"), QStringLiteral("lock"), true,
+        [this](const QString& t) { return authFieldMessage(RegisterPageState::confirmationError(state_->password(), t)); },
+        [this](const QString& t) { state_->setConfirmation(t); });
+    for (QLineEdit* edit : {pass, conf}) {
+        if (!edit) continue;
+        QAction* eye = AuthScaffold::addEyeButton(edit, [this] { state_->toggleObscured(); });
+        AuthScaffold::setEyeLook(eye, true);
+        connect(state_, &RegisterPageState::obscuredChanged, edit, [edit, eye](bool obscured) {
+            edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+            AuthScaffold::setEyeLook(eye, obscured);
+        });
+    }
+
+    MakeForm::ButtonOptions bo;
+    bo.size = 50;
+    bo.fontSize = 16;
+    bo.padding = QMargins(0, 14, 0, 6);
+    QPushButton* button = nullptr;
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("register_button"), bo, &button));
+    button->setObjectName(QStringLiteral("register_button"));
+
+    body->addSpacing(6);
+    body->addWidget(AuthScaffold::promptLink(T("already_registered"), T("sign_in"), [this] { state_->openLogin(); }));
+}
+
+void RegisterPage::submit() {
+    if (!form_->validate()) return;
+    runInBackground([](RegisterPageState* s) -> QCoro::Task<void> { co_await s->submit(); }(state_));
+}

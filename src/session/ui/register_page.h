@@ -1,0 +1,24 @@
+#pragma once
+
+#include "session/ui/auth_scaffold.h"
+
+#include <QWidget>
+
+class AuthNavigator;
+class FormState;
+class RegisterPageState;
+
+// A new business from a verified number.
+class RegisterPage : public QWidget {
+    Q_OBJECT
+public:
+    RegisterPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent = nullptr);
+    RegisterPageState* state() const { return state_; }
+    FormState* form() const { return form_; }
+    void submit();
+
+private:
+    UiApiFeedback feedback_;
+    RegisterPageState* state_;
+    FormState* form_;
+};

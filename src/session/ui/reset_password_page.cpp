@@ -1,0 +1,80 @@
+#include "session/ui/reset_password_page.h"
+
+#include "foundation/offline_safe.h"
+#include "session/reset_password_state.h"
+#include "session/ui/auth_page_util.h"
+#include "ui/form_state.h"
+#include "ui/make_form.h"
+#include "ui/message_box.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+}  // namespace
+
+ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent)
+    : QWidget(parent),
+      state_(new ResetPasswordState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
+      form_(new FormState(this)) {
+    setObjectName(QStringLiteral("ResetPasswodPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scaffold = new AuthScaffold(T("create_new_password"));
+    scaffold->setBackAction([this] { state_->back(); });
+    layout->addWidget(scaffold);
+    QVBoxLayout* body = scaffold->body();
+
+    auto field = [&](const char* label, const QString& name, std::function<QString(const QString&)> validator,
+                     std::function<void(const QString&)> onChanged) {
+        MakeForm::TextFieldOptions o;
+        o.prefixIcon = QStringLiteral("lock");
+        o.obscureText = true;
+        o.padding = QMargins(0, 5, 0, 0);
+        o.validator = std::move(validator);
+        o.onChanged = std::move(onChanged);
+        QWidget* w = MakeForm::textField(*form_, T(label), name, o);
+        body->addWidget(w);
+        return AuthScaffold::lineEditOf(w, name);
+    };
+    QLineEdit* pass = field("password", QStringLiteral("password"), authValidator(&ResetPasswordState::passwordError),
+                            [this](const QString& t) { state_->setPassword(t); });
+    QLineEdit* conf = field(
+        "confirm_password", QStringLiteral("password_confirmation"),
+        [this](const QString& t) { return authFieldMessage(ResetPasswordState::confirmationError(state_->password(), t)); },
+        [this](const QString& t) { state_->setConfirmation(t); });
+    for (QLineEdit* edit : {pass, conf}) {
+        if (!edit) continue;
+        QAction* eye = AuthScaffold::addEyeButton(edit, [this] { state_->toggleObscured(); });
+        AuthScaffold::setEyeLook(eye, true);
+        connect(state_, &ResetPasswordState::obscuredChanged, edit, [edit, eye](bool obscured) {
+            edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+            AuthScaffold::setEyeLook(eye, obscured);
+        });
+    }
+    connect(state_, &ResetPasswordState::cleared, form_, &FormState::reset);
+    connect(state_, &ResetPasswordState::passwordChanged, this, [this] {
+        QPointer<ResetPasswodPage> page = this;
+        MessageBox::info(T("password_update_success"), T("password_update_title"), [page] {
+            if (!page) return;
+            ModalOverlay::closeTop(QVariant(), page);
+            page->state()->openLogin();
+        }, this);
+    });
+
+    MakeForm::ButtonOptions bo;
+    bo.size = 50;
+    bo.fontSize = 16;
+    bo.padding = QMargins(0, 14, 0, 6);
+    QPushButton* button = nullptr;
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("change_password"), bo, &button));
+    button->setObjectName(QStringLiteral("change_password"));
+}
+
+void ResetPasswodPage::submit() {
+    if (!form_->validate()) return;
+    runInBackground([](ResetPasswordState* s) -> QCoro::Task<void> { co_await s->reset(); }(state_));
+}

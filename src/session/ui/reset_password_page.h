@@ -1,0 +1,24 @@
+#pragma once
+
+#include "session/ui/auth_scaffold.h"
+
+#include <QWidget>
+
+class AuthNavigator;
+class FormState;
+class ResetPasswordState;
+
+// The new password of a recovery, once the code was accepted.
+class ResetPasswodPage : public QWidget {
+    Q_OBJECT
+public:
+    ResetPasswodPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent = nullptr);
+    ResetPasswordState* state() const { return state_; }
+    FormState* form() const { return form_; }
+    void submit();
+
+private:
+    UiApiFeedback feedback_;
+    ResetPasswordState* state_;
+    FormState* form_;
+};

@@ -1,0 +1,81 @@
+#include "session/ui/validation_page.h"
+
+#include "session/ui/auth_page_util.h"
+#include "session/validation_page_state.h"
+#include "foundation/offline_safe.h"
+#include "ui/form_state.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+QWidget* consoleNotice() {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("consoleNotice"));
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("QWidget#consoleNotice{background:rgba(245,124,0,0.10);border:1px solid rgba(245,124,0,0.35);"
+                                    "border-radius:12px;}"));
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(12, 10, 12, 10);
+    l->setSpacing(10);
+    l->addWidget(Icons::label(QStringLiteral("info"), Theme::orange, 22), 0, Qt::AlignTop);
+    auto* text = new QLabel(T("verification_code_console"));
+    text->setWordWrap(true);
+    text->setFont(Theme::font(13, 600));
+    text->setStyleSheet(QStringLiteral("color:#8A4B00;background:transparent;border:none;"));
+    l->addWidget(text, 1);
+    return w;
+}
+}  // namespace
+
+ValidationPage::ValidationPage(docdb::Map reply, bool recovery, AuthNavigator& navigator, QWidget* parent)
+    : QWidget(parent), state_(new ValidationPageState(std::move(reply), recovery, navigator, feedback_, this)),
+      form_(new FormState(this)) {
+    setObjectName(QStringLiteral("ValidationPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scaffold = new AuthScaffold(T("validate_phone_title"), T("validate_phone_subtitle"));
+    scaffold->setBackAction([this] { state_->back(); });
+    layout->addWidget(scaffold);
+    QVBoxLayout* body = scaffold->body();
+
+    if (state_->codeOnConsole()) {
+        body->addWidget(consoleNotice());
+        body->addSpacing(6);
+    }
+
+    MakeForm::TextFieldOptions co;
+    co.prefixIcon = QStringLiteral("lock");
+    co.keyboardType = Qt::ImhDigitsOnly;
+    co.padding = QMargins(0, 6, 0, 0);
+    co.validator = authValidator(&ValidationPageState::codeError);
+    co.onChanged = [this](const QString& t) { state_->setCode(t); };
+    QWidget* code = MakeForm::textField(*form_, T("sms_code"), QStringLiteral("code_sms"), co);
+    body->addWidget(code);
+    if (QLineEdit* edit = AuthScaffold::lineEditOf(code, QStringLiteral("code_sms")))
+        connect(edit, &QLineEdit::returnPressed, this, &ValidationPage::submit);
+
+    MakeForm::ButtonOptions bo;
+    bo.size = 50;
+    bo.fontSize = 16;
+    bo.padding = QMargins(0, 10, 0, 6);
+    QPushButton* button = nullptr;
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("validate"), bo, &button));
+    button->setObjectName(QStringLiteral("validate"));
+
+    body->addSpacing(6);
+    body->addWidget(AuthScaffold::promptLink(T("already_registered"), T("sign_in"), [this] { state_->openLogin(); }));
+}
+
+void ValidationPage::submit() {
+    if (!form_->validate()) return;
+    runInBackground([](ValidationPageState* s) -> QCoro::Task<void> { co_await s->verify(); }(state_));
+}

@@ -1,0 +1,52 @@
+#include "session/ui/verify_phone_page.h"
+
+#include "foundation/country_detection.h"
+#include "foundation/offline_safe.h"
+#include "session/ui/auth_page_util.h"
+#include "session/verify_phone_state.h"
+#include "ui/form_state.h"
+#include "ui/make_form.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+}  // namespace
+
+VerifyPhonePage::VerifyPhonePage(bool recovery, AuthNavigator& navigator, QWidget* parent)
+    : QWidget(parent), state_(new VerifyPhoneState(recovery, navigator, feedback_, this)), form_(new FormState(this)) {
+    setObjectName(recovery ? QStringLiteral("ForgotPasswordPage") : QStringLiteral("VerifyPhonePage"));
+    runInBackground([]() -> QCoro::Task<void> { co_await CountryDetector::instance().getCountryManual(); }());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scaffold = recovery ? new AuthScaffold(T("verify_phone_title"), T("verify_phone_subtitle"))
+                              : new AuthScaffold(T("validate_phone_title"), T("validate_phone_subtitle"));
+    scaffold->setBackAction([this] { state_->back(); });
+    layout->addWidget(scaffold);
+    QVBoxLayout* body = scaffold->body();
+
+    body->addWidget(AuthScaffold::phoneField(*form_, QStringLiteral("phone"), T("phone_number"),
+                                             authValidator(&VerifyPhoneState::phoneError),
+                                             [this](const QString& dial, const QString& national) { state_->setPhone(dial, national); }));
+    connect(state_, &VerifyPhoneState::cleared, form_, &FormState::reset);
+
+    MakeForm::ButtonOptions bo;
+    bo.size = 50;
+    bo.fontSize = 16;
+    bo.padding = QMargins(0, 10, 0, 6);
+    QPushButton* button = nullptr;
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("validate"), bo, &button));
+    button->setObjectName(QStringLiteral("validate"));
+
+    if (!recovery) {
+        body->addSpacing(6);
+        body->addWidget(AuthScaffold::promptLink(T("already_registered"), T("sign_in"), [this] { state_->openLogin(); }));
+    }
+}
+
+void VerifyPhonePage::submit() {
+    if (!form_->validate()) return;
+    runInBackground([](VerifyPhoneState* s) -> QCoro::Task<void> { co_await s->sendCode(); }(state_));
+}

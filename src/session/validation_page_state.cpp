@@ -1,0 +1,50 @@
+#include "session/validation_page_state.h"
+
+#include "session/api_service.h"
+#include "session/auth_form_rules.h"
+#include "session/auth_navigator.h"
+#include "session/verify_phone_state.h"
+
+#include <memory>
+
+ValidationPageState::ValidationPageState(docdb::Map reply, bool recovery, AuthNavigator& navigator, ApiFeedback& feedback,
+                                         QObject* parent)
+    : QObject(parent), reply_(std::move(reply)), recovery_(recovery), nav_(navigator), feedback_(feedback) {}
+
+QString ValidationPageState::phoneNumber() const { return VerifyApi::replyPhone(docdb::Value(docdb::Map(reply_))); }
+
+bool ValidationPageState::codeOnConsole() const {
+    return reply_.value(VerifyApi::delivery).toString() == VerifyApi::consoleDelivery;
+}
+
+// Its length and form are the server's to check.
+QString ValidationPageState::codeError(const QString& code) { return AuthFormRules::required(code); }
+
+docdb::Map ValidationPageState::requestBody() const {
+    docdb::Map body;
+    body.insert(VerifyApi::phoneNumber, phoneNumber());
+    body.insert(VerifyApi::verificationCode, code_.trimmed());
+    return body;
+}
+
+QCoro::Task<bool> ValidationPageState::verify() {
+    if (busy_ || !codeError(code_).isEmpty()) co_return false;
+    busy_ = true;
+    auto token = std::make_shared<std::optional<QString>>();
+    std::function<void(const docdb::Value&)> onSuccess = [token](const docdb::Value& body) {
+        *token = body.isMap() ? body.toMap().value(VerifyApi::verificationToken).toString() : QString();
+    };
+    ApiService api;
+    const docdb::Map body = requestBody();
+    co_await api.submitForm(body, VerifyApi::verifyCode, onSuccess, feedback_, VerifyApi::verifyFailedKey);
+    busy_ = false;
+    if (!*token) co_return false;  // the code stays typed for another try
+    docdb::Map args;
+    args.insert(AuthArgs::phoneNumber, phoneNumber());
+    args.insert(AuthArgs::verificationToken, **token);
+    nav_.push(recovery_ ? AuthRoutes::resetPassword : AuthRoutes::registration, args);
+    co_return true;
+}
+
+void ValidationPageState::openLogin() { nav_.push(AuthRoutes::login); }
+void ValidationPageState::back() { nav_.back(); }

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "backend/backend_server.h"
+#include "docdb/database.h"
+#include "docdb/local_client.h"
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
+#include "platform/auth_admin.h"
+#include "platform/auth_service.h"
+#include "platform/deployment_settings.h"
+#include "platform/key_value_store.h"
+#include "platform/local_auth_service.h"
+#include "session/api_service.h"
+#include "session/auth_navigator.h"
+#include "session/local_session.h"
+#include "support/test_util.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+// What a page asked of the host.
+struct RecordingNavigator : AuthNavigator {
+    struct Step {
+        QString kind;  // "push", "replaceAll", "back"
+        QString page;
+        docdb::Map args;
+    };
+    std::vector<Step> steps;
+    void push(const QString& page, const docdb::Map& args) override { steps.push_back({"push", page, args}); }
+    void replaceAll(const QString& page, const docdb::Map& args) override { steps.push_back({"replaceAll", page, args}); }
+    void back() override { steps.push_back({"back", {}, {}}); }
+};
+
+struct RecordingFeedback : ApiFeedback {
+    QStringList calls;
+    QString message, title;
+    void showWait() override { calls << "wait"; }
+    void closeWait() override { calls << "close"; }
+    void showError(const QString& m, const QString& t) override {
+        calls << "error";
+        message = m;
+        title = t;
+    }
+};
+
+// The real back end on loopback, the embedded authentication service and an in-memory
+// document database, all over one temporary data folder; codes are read from its console.
+class AuthFlowTest : public ::testing::Test {
+protected:
+    static inline const QString kDomain = QStringLiteral("dorvik.test");
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+        auto& s = platform::DeploymentSettings::instance();
+        s.set(platform::Setting::signInEmailDomain, kDomain);
+        s.set(platform::Setting::authIdTokenKey, QString());
+        s.set(platform::Setting::smsApiBaseUrl, QString());
+        s.set(platform::Setting::smsServiceId, QString());
+        s.set(platform::Setting::smsSecretToken, QString());
+        const QString folder = dir.path();
+        platform::AuthService::setFactory([folder](const QString& name) {
+            platform::LocalAuthService::Options o;
+            o.folder = folder;
+            o.name = name;
+            o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+            o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+            return std::make_shared<platform::LocalAuthService>(o);
+        });
+        platform::LocalAuthAdmin::Options ao;
+        ao.folder = folder;
+        ao.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+        ao.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+        admin = std::make_shared<platform::LocalAuthAdmin>(ao);
+        db = docdb::LocalClient::openInMemory();
+        docdb::Database::setInstance(db);
+        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
+        WriteGuardService::resetForTests();
+        LocalSession::resetHooksForTests();
+
+        backend::BackendDeps deps;
+        deps.dataFolder = folder;
+        deps.db = db;
+        deps.auth = admin;
+        deps.console = [this](const QString& line) { console << line; };
+        server = std::make_unique<backend::BackendServer>(deps);
+        ASSERT_NE(server->listen(), 0);
+        ApiService::setBaseUrl(server->apiBaseUrl());
+    }
+    void TearDown() override {
+        await(LocalSession::cancelSessionListeners());
+        ApiService::setBaseUrl({});
+        WriteGuardService::resetForTests();
+        platform::KeyValueStore::instance().close();
+        platform::AuthService::resetInstances();
+    }
+
+    static platform::AuthService& auth() { return platform::AuthService::instance(); }
+    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+    static QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+    // The code of the last "send-code", as the back end wrote it on its console.
+    QString lastCode() const {
+        static const QRegularExpression tail(QStringLiteral("(\\d{6})\\s*$"));
+        return console.isEmpty() ? QString() : tail.match(console.last()).captured(1);
+    }
+
+    // An account, with its user document when doc is given.
+    platform::AuthUser makeUser(const QString& email, const QString& password, std::optional<docdb::Map> doc) {
+        const platform::AuthUser u = admin->createAccount(email, password);
+        if (doc) await(docdb::Database::instance().doc("utilisateurs/" + u.uid).set(*doc));
+        return u;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<platform::LocalAuthAdmin> admin;
+    std::shared_ptr<docdb::LocalClient> db;
+    std::unique_ptr<backend::BackendServer> server;
+    QStringList console;
+    RecordingNavigator nav;
+    RecordingFeedback feedback;
+};
