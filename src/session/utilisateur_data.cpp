@@ -1,0 +1,54 @@
+#include "session/utilisateur.h"
+
+#include "foundation/dates.h"
+#include "foundation/offline_safe.h"
+#include "platform/clock.h"
+#include "session/boutique.h"
+
+namespace K = UtilisateurKeys;
+
+namespace {
+const QString kCommandes = QStringLiteral("commandes");
+const QString kCaissierId = QStringLiteral("caissier.id");
+const QString kBoutiqueId = QStringLiteral("boutique.id");
+const QString kDateOnly = QStringLiteral("date_only");
+}  // namespace
+
+docdb::DocumentReference Utilisateur::find(const QString& id) {
+    return docdb::Database::instance().collection(K::collection).doc(id);
+}
+
+QCoro::Task<void> Utilisateur::create(docdb::Map map, QString id) {
+    guardedSet(find(id), map);
+    co_return;
+}
+
+QCoro::Task<void> Utilisateur::update(docdb::Map patch) const {
+    guardedUpdate(find(id), patch);
+    co_return;
+}
+
+QCoro::Task<void> Utilisateur::remove() const {
+    guardedDelete(find(id));
+    co_return;
+}
+
+docdb::Query Utilisateur::paginate(const Boutique& shop, const QString& terme) {
+    docdb::Query q = docdb::Database::instance().collection(K::collection);
+    if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
+    return q.whereEqualTo(kBoutiqueId, shop.id);
+}
+
+docdb::Query Utilisateur::getCommandes() const {
+    return docdb::Database::instance().collection(kCommandes).whereEqualTo(kCaissierId, id);
+}
+
+QCoro::Task<qint64> Utilisateur::dayCommandes(Boutique shop) {
+    const int today = Dates::dayKey(platform::clock().now().date());
+    const docdb::AggregateSnapshot counted = co_await docdb::Database::instance()
+                                                 .collection(kCommandes)
+                                                 .whereEqualTo(kBoutiqueId, shop.id)
+                                                 .whereEqualTo(kDateOnly, today)
+                                                 .count();
+    co_return counted.count();
+}
