@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "roles/user_action.h"
 #include "session/order_notification_prefs.h"
 
 #include <QCoro/QCoroTask>
@@ -85,6 +86,11 @@ public:
     bool isServeur() const { return role && *role == Roles::serveur; }
     bool isCommerciale() const { return role && *role == Roles::commerciale; }
     bool canManageEntreprise() const { return role && (*role == Roles::root || *role == Roles::partenaire); }
+
+    // The session user from the local key "user" (utilisateur_auth.cpp); none without a session.
+    static std::optional<Utilisateur> auth();
+    // Asked of the role service with this user's code, root flag and role.
+    bool can(UserAction action) const;
 
     // ---- Data operations (utilisateur_data.cpp) ----
     static docdb::DocumentReference find(const QString& id);

@@ -1,0 +1,268 @@
+#include "session/local_session.h"
+
+#include "docdb/json.h"
+#include "foundation/device_helpers.h"
+#include "foundation/local_keys.h"
+#include "foundation/offline_safe.h"
+#include "platform/key_value_store.h"
+#include "platform/wait_within.h"
+#include "roles/role_permission_service.h"
+#include "session/boutique_keys.h"
+#include "session/local_session_state.h"
+
+#include <QDebug>
+
+namespace LocalSession {
+
+using namespace detail;
+namespace UK = UtilisateurKeys;
+
+namespace {
+platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+
+docdb::Value timestampsAsText(const docdb::Value& v) {
+    if (v.isTimestamp()) {
+        const docdb::Timestamp t = v.toTimestamp();
+        return QStringLiteral("Timestamp(seconds=%1, nanoseconds=%2)").arg(t.seconds).arg(t.nanoseconds);
+    }
+    if (v.isMap()) {
+        docdb::Map out;
+        for (const auto& [k, inner] : v.toMap()) out.insert(k, timestampsAsText(inner));
+        return out;
+    }
+    if (v.isArray()) {
+        docdb::Array out;
+        for (const docdb::Value& inner : v.toArray()) out.push_back(timestampsAsText(inner));
+        return out;
+    }
+    return v;
+}
+
+bool isPermissionDenied(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const docdb::Error& err) {
+        return err.code() == QLatin1String(docdb::Code::PermissionDenied);
+    } catch (...) {
+        return false;
+    }
+}
+
+// A disabled account found at boot: out of the authentication service and the store.
+QCoro::Task<bool> endDisabledSession() {
+    co_await platform::AuthService::instance().signOut();
+    store().remove(LocalKeys::connected);
+    store().remove(LocalKeys::user);
+    co_return false;
+}
+
+QCoro::Task<bool> activate(Utilisateur user, bool writeUser) {
+    if (writeUser) store().write(LocalKeys::user, encodeUserForStorage(user));
+    store().write(LocalKeys::connected, true);
+    // A cached session keeps its stored shop list; a fresh one always rebuilds it.
+    const bool needShops = writeUser || !store().hasData(LocalKeys::boutiques);
+    if (needShops && hasNetworkConnectivity()) co_await saveBoutiqueToLocal();
+    syncRolePermissions();
+    co_return true;
+}
+}  // namespace
+
+// ---- Detail -------------------------------------------------------------------------------------
+
+namespace detail {
+State& state() {
+    static State s;
+    return s;
+}
+bool signedIn() { return platform::AuthService::instance().currentUser().has_value(); }
+bool hasUser() { return store().isOpen() && store().hasData(LocalKeys::user); }
+std::optional<docdb::Map> storedUserMap() {
+    if (!hasUser()) return std::nullopt;
+    const docdb::Value v = store().read(LocalKeys::user);
+    const docdb::Value decoded = v.isString() ? docdb::json::read(v.toString().toUtf8(), nullptr) : v;
+    if (!decoded.isMap()) return std::nullopt;
+    return decoded.toMap();
+}
+QString textOf(const docdb::Value& v) {
+    if (v.isString()) return v.toString();
+    if (v.isInt()) return QString::number(v.toInt());
+    return {};
+}
+}  // namespace detail
+
+// ---- Hooks ----------------------------------------------------------------------------------------
+
+const QStringList& signOutKeys() {
+    static const QStringList keys = {LocalKeys::connected, LocalKeys::user,    LocalKeys::boutiques, LocalKeys::lastCaisse,
+                                     LocalKeys::favoris,   LocalKeys::caisse,  LocalKeys::caisseUser};
+    return keys;
+}
+
+void setSignedOutHandler(std::function<void()> handler) { state().signedOut = std::move(handler); }
+void setMigrationScheduler(std::function<void()> scheduler) { state().migration = std::move(scheduler); }
+void addSignOutDisposer(std::function<QCoro::Task<void>()> disposer) { state().disposers.push_back(std::move(disposer)); }
+void resetHooksForTests() {
+    state().signedOut = {};
+    state().migration = {};
+    state().disposers.clear();
+}
+
+// ---- Identity -------------------------------------------------------------------------------------
+
+QString sessionEntrepriseId(const Utilisateur& user) {
+    if (user.entreprise) {
+        const QString id = textOf(user.entreprise->value(UK::id));
+        if (!id.isEmpty()) return id;
+    }
+    const docdb::Value shopEntreprise = user.boutique.value(UK::entreprise);
+    if (shopEntreprise.isMap()) return textOf(shopEntreprise.toMap().value(UK::id));
+    return {};
+}
+
+QString encodeUserForStorage(const Utilisateur& user) {
+    return QString::fromUtf8(docdb::json::write(timestampsAsText(user.toJson())));
+}
+
+// ---- Boot and refresh -------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser() {
+    auto& auth = platform::AuthService::instance();
+    if (auto current = auth.currentUser()) co_return current;
+    try {
+        co_return co_await auth.firstAuthState(kAuthStateWaitMs);
+    } catch (...) {
+        co_return auth.currentUser();
+    }
+}
+
+QCoro::Task<bool> restoreLocalSessionFromFirebase() {
+    const auto authUser = platform::AuthService::instance().currentUser();
+    if (!authUser) co_return false;
+
+    std::optional<Utilisateur> cached;
+    try {
+        if (auto map = storedUserMap()) {
+            QString id = textOf(map->value(UK::id));
+            if (id.isEmpty()) id = authUser->uid;
+            if (!id.isEmpty()) cached = Utilisateur::fromJson(id, *map);
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "session: stored user unreadable:" << e.what();
+        cached.reset();
+    }
+    if (cached) {
+        if (!cached->status) co_return co_await endDisabledSession();
+        co_return co_await activate(*cached, false);
+    }
+
+    const docdb::DocumentReference ref = Utilisateur::find(authUser->uid);
+    docdb::DocumentSnapshot snap;
+    bool read = false;
+    try {
+        snap = co_await ref.get(firestoreReadOptions());
+        read = true;
+    } catch (...) {
+    }
+    if (!read) {
+        try {
+            snap = co_await ref.get(docdb::Source::Cache);
+        } catch (...) {
+            co_return false;
+        }
+    }
+    if (!snap.exists()) co_return false;  // the authentication session stays
+    docdb::Map data = co_await repairUserDocDataIfNeeded(authUser->uid, snap.data());
+    const Utilisateur user = Utilisateur::fromJson(snap.id(), data);
+    if (!user.status) co_return co_await endDisabledSession();
+    co_return co_await activate(user, true);
+}
+
+QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map data) {
+    if (textOf(data.value(UK::code)).isEmpty() || data.value(UK::isRoot).toBool()) co_return data;
+    const docdb::Value shopValue = data.value(UK::boutique);
+    if (!shopValue.isMap() || !textOf(shopValue.toMap().value(UK::id)).isEmpty()) co_return data;
+    QString entrepriseId;
+    if (data.value(UK::entreprise).isMap()) entrepriseId = textOf(data.value(UK::entreprise).toMap().value(UK::id));
+    if (entrepriseId.isEmpty() && shopValue.toMap().value(UK::entreprise).isMap())
+        entrepriseId = textOf(shopValue.toMap().value(UK::entreprise).toMap().value(UK::id));
+    if (entrepriseId.isEmpty() || !hasNetworkConnectivity()) co_return data;
+
+    const docdb::Query first = docdb::Database::instance()
+                                   .collection(BoutiqueKeys::collection)
+                                   .whereEqualTo(QStringLiteral("entreprise.id"), entrepriseId)
+                                   .limit(1);
+    const docdb::QuerySnapshot shops = co_await first.get();
+    if (shops.empty()) co_return data;
+    docdb::Map shopMap = shops.docs().front().data();
+    shopMap.insert(UK::id, shops.docs().front().id());
+    docdb::Map patch;
+    patch.insert(UK::boutique, shopMap);
+    guardedUpdate(Utilisateur::find(userId), patch);
+    data.insert(UK::boutique, shopMap);
+    co_return data;
+}
+
+QCoro::Task<void> updateUserLocalData(bool all) {
+    const auto authUser = platform::AuthService::instance().currentUser();
+    if (!authUser) co_return;
+    const quint64 generation = state().generation;
+    docdb::DocumentSnapshot snap;
+    try {
+        snap = co_await Utilisateur::find(authUser->uid).get();
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (isPermissionDenied(error) || !signedIn() || generation != state().generation) co_return;
+        std::rethrow_exception(error);
+    }
+    if (!snap.exists()) co_return;
+    docdb::Map data = co_await repairUserDocDataIfNeeded(authUser->uid, snap.data());
+    // Signed out meanwhile: nothing may write the session back.
+    if (generation != state().generation || !signedIn()) co_return;
+    const Utilisateur user = Utilisateur::fromJson(snap.id(), data);
+    if (user.status) {
+        store().write(LocalKeys::user, encodeUserForStorage(user));
+        if (all) co_await saveBoutiqueToLocal();
+        syncRolePermissions();
+        co_return;
+    }
+    co_await disconnectSession();
+    if (state().signedOut) state().signedOut();
+}
+
+// ---- End of the session -----------------------------------------------------------------------------
+
+QCoro::Task<void> cancelSessionListeners() {
+    State& s = state();
+    ++s.generation;
+    s.user.remove();
+    s.entreprise.remove();
+    for (auto& [id, reg] : s.shops) reg.remove();
+    std::vector<QCoro::Task<void>> pending;
+    pending.push_back(RolePermissionService::I().dispose());
+    for (const auto& dispose : s.disposers) pending.push_back(dispose());
+    for (auto& task : pending) {
+        try {
+            co_await std::move(task);
+        } catch (const std::exception& e) {
+            qWarning() << "session: a service failed to stop:" << e.what();
+        }
+    }
+    s.user = {};
+    s.entreprise = {};
+    s.shops.clear();
+}
+
+QCoro::Task<void> disconnectSession() {
+    co_await cancelSessionListeners();
+    for (const QString& key : signOutKeys()) store().remove(key);
+    store().flush();
+    const bool done = co_await platform::finishesWithin(platform::AuthService::instance().signOut(), kSignOutWaitMs);
+    if (!done) qWarning() << "session: the authentication service did not confirm the sign-out in time";
+}
+
+void runMigration() {
+    if (!store().hasData(LocalKeys::user) || !store().hasData(LocalKeys::connected)) return;
+    if (state().migration) state().migration();
+}
+
+}  // namespace LocalSession

@@ -1,0 +1,206 @@
+#include "session/local_session.h"
+
+#include "docdb/json.h"
+#include "foundation/device_helpers.h"
+#include "foundation/local_keys.h"
+#include "foundation/offline_safe.h"
+#include "platform/key_value_store.h"
+#include "roles/role_permission_service.h"
+#include "session/boutique_keys.h"
+#include "session/entreprise.h"
+#include "session/local_session_state.h"
+
+namespace LocalSession {
+
+using namespace detail;
+namespace UK = UtilisateurKeys;
+
+namespace {
+platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+
+QString jsonText(const docdb::Map& map) { return QString::fromUtf8(docdb::json::write(docdb::Value(map))); }
+
+std::optional<docdb::Map> decodeMap(const docdb::Value& v) {
+    if (!v.isString()) return std::nullopt;
+    QString error;
+    const docdb::Value decoded = docdb::json::read(v.toString().toUtf8(), &error);
+    if (!error.isEmpty() || !decoded.isMap()) return std::nullopt;
+    return decoded.toMap();
+}
+
+Boutique shopFrom(docdb::Map map) { return Boutique::fromJson(textOf(map.value(BoutiqueKeys::id)), map); }
+}  // namespace
+
+// ---- Shop list --------------------------------------------------------------------------------------
+
+QCoro::Task<void> saveBoutiqueToLocal() {
+    const auto user = Utilisateur::auth();
+    if (!user) co_return;
+    const quint64 generation = state().generation;
+    docdb::Array list;
+    if (user->isShopBound()) {
+        list.emplace_back(jsonText(shopFrom(user->boutique).toJson()));
+    } else {
+        const bool network = hasNetworkConnectivity();
+        if (!network && store().hasData(LocalKeys::boutiques)) co_return;
+        const QString entrepriseId = sessionEntrepriseId(*user);
+        // The enterprise's shops, as Boutique::get asks them.
+        const docdb::Query query = docdb::Database::instance()
+                                       .collection(BoutiqueKeys::collection)
+                                       .whereEqualTo(QStringLiteral("entreprise.id"), entrepriseId);
+        const docdb::QuerySnapshot snap = co_await query.get(network ? docdb::Source::Default : docdb::Source::Cache);
+        if (generation != state().generation) co_return;
+        const std::optional<Boutique> favourite = getFavorisStore();
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+            docdb::Map data = doc.data();
+            const Boutique shop = Boutique::fromJson(doc.id(), data);
+            list.emplace_back(jsonText(shop.toJson()));
+            if (favourite && favourite->id == shop.id) store().write(LocalKeys::favoris, shop.toJson());
+        }
+    }
+    store().write(LocalKeys::boutiques, list);
+}
+
+std::vector<Boutique> getLocalBoutiques() {
+    std::vector<Boutique> shops;
+    if (!store().isOpen() || !store().hasData(LocalKeys::boutiques)) return shops;
+    for (const docdb::Value& element : store().read(LocalKeys::boutiques).toArray()) {
+        docdb::Value decoded = element.isString() ? docdb::json::read(element.toString().toUtf8()) : element;
+        docdb::Map map = decoded.toMap();
+        if (!map.contains(BoutiqueKeys::devise)) map.insert(BoutiqueKeys::devise, QStringLiteral("GNF"));
+        shops.push_back(shopFrom(map));
+    }
+    const auto user = Utilisateur::auth();
+    if (user && user->isShopBound()) {
+        const QString own = textOf(user->boutique.value(BoutiqueKeys::id));
+        std::erase_if(shops, [&](const Boutique& b) { return b.id != own; });
+    }
+    return shops;
+}
+
+std::optional<Boutique> getLocalBoutiqueById(const QString& id) {
+    if (auto favourite = getFavorisStore(); favourite && favourite->id == id) return favourite;
+    for (Boutique& b : getLocalBoutiques())
+        if (b.id == id) return b;
+    try {
+        if (auto map = storedUserMap()) {
+            const docdb::Value shop = map->value(UK::boutique);
+            if (shop.isMap() && textOf(shop.toMap().value(BoutiqueKeys::id)) == id) return shopFrom(shop.toMap());
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+void setFavorisStore(const Boutique& shop, bool on) {
+    if (on) store().write(LocalKeys::favoris, shop.toJson());
+    else store().remove(LocalKeys::favoris);
+}
+
+std::optional<Boutique> getFavorisStore() {
+    if (!store().isOpen() || !store().hasData(LocalKeys::favoris)) return std::nullopt;
+    return shopFrom(store().read(LocalKeys::favoris).toMap());
+}
+
+Boutique applyLocalBoutiqueUpdate(const Boutique& shop, const docdb::Map& patch) {
+    docdb::Map merged = shop.toJson();
+    for (const auto& [k, v] : patch) merged.insert(k, v);
+    const Boutique updated = Boutique::fromJson(shop.id, merged);
+    const QString text = jsonText(updated.toJson());
+
+    if (auto favourite = getFavorisStore(); favourite && favourite->id == shop.id) setFavorisStore(updated, true);
+
+    if (store().hasData(LocalKeys::boutiques)) {
+        docdb::Array list = store().read(LocalKeys::boutiques).toArray();
+        bool replaced = false;
+        for (docdb::Value& element : list) {
+            const auto map = decodeMap(element);
+            if (!map || textOf(map->value(BoutiqueKeys::id)) != shop.id) continue;
+            element = text;
+            replaced = true;
+            break;
+        }
+        if (!replaced) list.emplace_back(text);
+        store().write(LocalKeys::boutiques, list);
+    }
+
+    try {
+        if (auto user = storedUserMap()) {
+            const docdb::Value own = user->value(UK::boutique);
+            if (own.isMap() && textOf(own.toMap().value(BoutiqueKeys::id)) == shop.id) {
+                user->insert(UK::boutique, updated.toJson());
+                store().write(LocalKeys::user, jsonText(*user));
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return updated;
+}
+
+// ---- Live listeners ---------------------------------------------------------------------------------
+
+void listenUserUpdate() {
+    State& s = state();
+    if (!signedIn() || !hasUser() || s.user.isActive()) return;
+    const auto user = Utilisateur::auth();
+    if (!user || user->id.isEmpty()) return;
+    s.user = Utilisateur::find(user->id).addSnapshotListener(
+        [](const docdb::DocumentSnapshot&) {
+            if (signedIn()) runInBackground(updateUserLocalData(false));
+        },
+        [](const docdb::Error&) {});
+    listenEntrepriseModuleUpdates();
+    syncRolePermissions();
+    runMigration();
+}
+
+void listenEntrepriseModuleUpdates() {
+    State& s = state();
+    if (!signedIn() || !hasUser()) return;
+    s.entreprise.remove();
+    s.entreprise = {};
+    const auto user = Utilisateur::auth();
+    const QString id = user ? sessionEntrepriseId(*user) : QString();
+    if (id.isEmpty()) return;
+    s.entreprise = docdb::Database::instance().collection(EntrepriseKeys::collection).doc(id).addSnapshotListener(
+        [](const docdb::DocumentSnapshot& snap) {
+            if (signedIn() && snap.exists() && !snap.metadata().hasPendingWrites)
+                runInBackground(updateUserLocalData(true));
+        },
+        [](const docdb::Error&) {});
+}
+
+void listenStoreUpdate(const Boutique& shop) {
+    State& s = state();
+    if (!signedIn() || !hasUser() || shop.id.isEmpty() || s.shops.count(shop.id)) return;
+    s.shops[shop.id] = docdb::Database::instance().collection(BoutiqueKeys::collection).doc(shop.id).addSnapshotListener(
+        [](const docdb::DocumentSnapshot&) {
+            if (signedIn()) runInBackground(saveBoutiqueToLocal());
+        },
+        [](const docdb::Error&) {});
+}
+
+void syncRolePermissions() {
+    if (!signedIn() || !hasUser()) return;
+    std::optional<Utilisateur> user;
+    try {
+        user = Utilisateur::auth();
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!user) return;
+    const QString id = sessionEntrepriseId(*user);
+    if (id.isEmpty()) return;
+    docdb::Map entreprise;
+    if (user->entreprise) entreprise = *user->entreprise;
+    else if (user->boutique.value(UK::entreprise).isMap()) entreprise = user->boutique.value(UK::entreprise).toMap();
+    else entreprise.insert(UK::id, id);
+    runInBackground(RolePermissionService::I().initialize(entreprise, id));
+}
+
+ListenerCounts listenerCounts() {
+    const State& s = state();
+    return ListenerCounts{s.user.isActive(), s.entreprise.isActive(), int(s.shops.size())};
+}
+
+}  // namespace LocalSession
