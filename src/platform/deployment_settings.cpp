@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace platform {
 
 namespace {
@@ -44,7 +46,16 @@ bool& loaded() {
     static bool l = false;
     return l;
 }
+QString& profilePath() {
+    static QString p;
+    return p;
+}
 }  // namespace
+
+void DeploymentSettings::setProfile(const QString& path) {
+    profilePath() = path;
+    loaded() = false;
+}
 
 DeploymentSettings& DeploymentSettings::instance() {
     static DeploymentSettings s;
@@ -61,8 +72,11 @@ void DeploymentSettings::load(const QString& configFile) {
     if (file.isEmpty())
         file = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/dorvik.ini");
     QSettings ini(file, QSettings::IniFormat);
+    std::unique_ptr<QSettings> profile;
+    if (!profilePath().isEmpty()) profile = std::make_unique<QSettings>(profilePath(), QSettings::IniFormat);
     for (const Row& r : table()) {
-        QString val = ini.value(r.key, r.fallback).toString();
+        const QString base = profile ? profile->value(r.key, r.fallback).toString() : r.fallback;
+        QString val = ini.value(r.key, base).toString();
         const QByteArray envVal = qgetenv(r.env);
         if (!envVal.isEmpty()) val = QString::fromUtf8(envVal);
         v.insert(r.key, val);

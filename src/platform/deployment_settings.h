@@ -16,6 +16,9 @@ public:
     // Loads the INI file (default: $DORVIK_CONFIG, else <app config dir>/dorvik.ini); the
     // environment overrides the file. Safe to call again (tests).
     void load(const QString& configFile = QString());
+    // A profile file read beneath the config file (the application ships the embedded
+    // deployment's profile as a resource); the config file and the environment override it.
+    static void setProfile(const QString& path);
     // Tests set values directly.
     void set(const QString& key, const QString& value);
 

@@ -1,0 +1,89 @@
+#include "app/app_entry.h"
+
+#include "app/app_routes.h"
+#include "app/app_services.h"
+#include "app/dorvik_pos.h"
+#include "app/window_host.h"
+#include "customer_display/customer_display_window.h"
+#include "customer_display/ui/customer_display_window_app.h"
+#include "foundation/app_translations.h"
+#include "foundation/dorvik_key_value_store.h"
+#include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
+#include "platform/auth_service.h"
+#include "platform/deployment_settings.h"
+#include "platform/key_value_store.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+QPointer<DorvikPos> g_pos;
+QPointer<CustomerDisplayWindowApp> g_display;
+
+// Maximise, show and focus once the window system is ready for it.
+void initDesktopWindow(QWidget* window) {
+    QTimer::singleShot(0, window, [window] {
+        window->showMaximized();
+        window->raise();
+        window->activateWindow();
+    });
+}
+}  // namespace
+
+// A static library's resources must be registered by hand (outside any namespace).
+static void loadAppResources() { Q_INIT_RESOURCE(app_resources); }
+
+DorvikPos* mainPosWindow() { return g_pos; }
+
+QCoro::Task<void> dorvikMain(QStringList arguments) {
+    if (customer_display_window::isCustomerDisplayEngine(arguments)) {
+        auto* display = new CustomerDisplayWindowApp;
+        display->setAttribute(Qt::WA_DeleteOnClose);
+        g_display = display;
+        WindowHost::attach(display);
+        display->prepareStandalone(customer_display_window::customerDisplayIdFromEngineArgs(arguments));
+        co_return;
+    }
+
+    loadAppResources();
+    platform::DeploymentSettings::setProfile(QStringLiteral(":/config/embedded.ini"));
+    try {
+        co_await DorvikKeyValueStore::init();
+    } catch (const std::exception& e) {
+        qCritical("Start-up failed: the local store cannot be opened: %s", e.what());
+        co_return;
+    }
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    AppTranslations::setLocale(DorvikPos::localeFromStore());
+
+    AppServices& services = AppServices::instance();
+    try {
+        co_await services.start();
+    } catch (const std::exception& e) {
+        qCritical("Start-up failed: %s", e.what());
+        co_return;
+    }
+
+    registerAppRoutes();
+    auto* pos = new DorvikPos(services.reachability());
+    pos->setAttribute(Qt::WA_DeleteOnClose);
+    g_pos = pos;
+    WindowHost::attach(pos);
+    initDesktopWindow(pos);
+
+    services.startBackgroundTasks();
+    if (platform::KeyValueStore::instance().hasData(LocalKeys::connected) &&
+        platform::AuthService::instance().currentUser()) {
+        QTimer::singleShot(0, pos, [] {
+            try {
+                runOrderStatsMigration();
+                AppServices::syncRolePermissions();
+            } catch (...) {
+            }
+        });
+    }
+    pos->startBoot();
+}

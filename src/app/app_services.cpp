@@ -1,0 +1,81 @@
+#include "app/app_services.h"
+
+#include "backend/backend_server.h"
+#include "docdb/database.h"
+#include "docdb/local_client.h"
+#include "foundation/country_detection.h"
+#include "foundation/write_guard_service.h"
+#include "platform/deployment_settings.h"
+#include "platform/reachability.h"
+#include "session/api_service.h"
+#include "session/local_session.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+QString& folderOverride() {
+    static QString f;
+    return f;
+}
+
+// Nothing is printed until a printer is configured; the printing area connects it then.
+QCoro::Task<void> connectDefaultPrinterIfNeeded() { co_return; }
+
+QCoro::Task<void> detectCountry() {
+    try {
+        co_await CountryDetector::instance().getCountryManual();
+    } catch (...) {
+    }
+}
+}  // namespace
+
+AppServices& AppServices::instance() {
+    static AppServices s;
+    return s;
+}
+
+QString AppServices::dataFolder() {
+    if (!folderOverride().isEmpty()) return folderOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void AppServices::setDataFolder(const QString& folder) { folderOverride() = folder; }
+
+void AppServices::startEmbeddedBackend() {
+    if (!platform::DeploymentSettings::instance().value(platform::Setting::apiBaseUrl).isEmpty()) return;
+    backend::BackendDeps deps;
+    deps.dataFolder = dataFolder();
+    deps.db = docdb::Database::instance().client();
+    auto server = std::make_shared<backend::BackendServer>(std::move(deps));
+    if (server->listen(QHostAddress::LocalHost, 0) == 0)
+        throw std::runtime_error("the embedded back end cannot listen on a loopback port");
+    embeddedUrl_ = server->apiBaseUrl();
+    ApiService::setBaseUrl(embeddedUrl_);
+    backend_ = server;
+}
+
+QCoro::Task<void> AppServices::start() {
+    if (started_) co_return;
+    const QString folder = dataFolder();
+    QDir().mkpath(folder);
+    if (!docdb::Database::hasInstance())
+        docdb::Database::setInstance(docdb::LocalClient::open(folder + QStringLiteral("/dorvik.sqlite")));
+    if (!reachability_) reachability_ = std::make_shared<platform::NetworkReachability>();
+    co_await WriteGuardService::I().init(reachability_);
+    startEmbeddedBackend();
+    started_ = true;
+}
+
+void AppServices::startBackgroundTasks() {
+    detectCountry();
+    connectDefaultPrinterIfNeeded();
+}
+
+void AppServices::syncRolePermissions() { LocalSession::syncRolePermissions(); }
+
+void AppServices::stopForTests() {
+    backend_.reset();
+    embeddedUrl_.clear();
+    started_ = false;
+}

@@ -1,0 +1,91 @@
+#include "app/dashboard_placeholder.h"
+
+#include "foundation/app_translations.h"
+#include "session/auth_navigator.h"
+#include "session/local_session.h"
+#include "session/utilisateur.h"
+#include "ui/theme.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QCoro::Task<void> signOutThenLogin(QPointer<DashboardPlaceholderPage> page, AuthNavigator* nav) {
+    co_await LocalSession::disconnectSession();
+    if (page) nav->replaceAll(AuthRoutes::login);
+}
+}  // namespace
+
+DashboardPlaceholderPage::DashboardPlaceholderPage(AuthNavigator& navigator, QWidget* parent)
+    : QWidget(parent), nav_(navigator) {
+    setObjectName(QStringLiteral("dashboardPage"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#dashboardPage { background: %1; }").arg(Theme::pageBackground.name()));
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setFixedHeight(64);
+    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(Theme::brand.name()));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(20, 0, 68, 0);
+    auto* title = new QLabel(AppTranslations::tr(QStringLiteral("dashboard")), bar);
+    title->setFont(Theme::font(22, 700));
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    barLayout->addWidget(title);
+    barLayout->addStretch(1);
+
+    const auto user = Utilisateur::auth();
+    auto* card = new QWidget(this);
+    card->setObjectName(QStringLiteral("welcomeCard"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral("#welcomeCard { background: white; border-radius: 20px; }"));
+    card->setMaximumWidth(560);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(32, 32, 32, 32);
+    cardLayout->setSpacing(12);
+    auto* hello = new QLabel(AppTranslations::trParams(QStringLiteral("dashboard_welcome"),
+                                                       {{QStringLiteral("name"), user ? user->nom : QString()}}),
+                             card);
+    hello->setFont(Theme::font(24, 800));
+    hello->setWordWrap(true);
+    hello->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::darkText.name()));
+    const QString shop = user ? user->boutique.value(QStringLiteral("nom")).toString() : QString();
+    auto* shopLine = new QLabel(shop, card);
+    shopLine->setObjectName(QStringLiteral("shopName"));
+    shopLine->setFont(Theme::font(16, 600));
+    shopLine->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::slate.name()));
+    auto* soon = new QLabel(AppTranslations::tr(QStringLiteral("dashboard_coming_soon")), card);
+    soon->setWordWrap(true);
+    soon->setFont(Theme::font(15));
+    soon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::slate.name()));
+    auto* logout = new QPushButton(AppTranslations::tr(QStringLiteral("logout")), card);
+    logout->setObjectName(QStringLiteral("logoutButton"));
+    logout->setMinimumHeight(48);
+    logout->setCursor(Qt::PointingHandCursor);
+    logout->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                                         " font-weight: 700; font-size: 15px; padding: 0 24px; }")
+                              .arg(Theme::brand.name()));
+    connect(logout, &QPushButton::clicked, this, &DashboardPlaceholderPage::signOut);
+    cardLayout->addWidget(hello);
+    cardLayout->addWidget(shopLine);
+    cardLayout->addWidget(soon);
+    cardLayout->addSpacing(8);
+    cardLayout->addWidget(logout, 0, Qt::AlignLeft);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(24, 32, 24, 24);
+    body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    body->addStretch(1);
+    layout->addLayout(body, 1);
+
+    LocalSession::listenUserUpdate();
+}
+
+void DashboardPlaceholderPage::signOut() { signOutThenLogin(QPointer<DashboardPlaceholderPage>(this), &nav_); }

@@ -1,0 +1,132 @@
+#include "dorvik_pos.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "platform/key_value_store.h"
+#include "platform/reachability.h"
+#include "session/boot_flow.h"
+#include "ui/make_form.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+std::map<QString, DorvikPos::PageFactory>& routeTable() {
+    static std::map<QString, DorvikPos::PageFactory> t;
+    return t;
+}
+
+QWidget* progressPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QProgressBar(page);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedWidth(160);
+    layout->addStretch(1);
+    layout->addWidget(bar, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QCoro::Task<void> bootAndRoute(QPointer<DorvikPos> pos) {
+    const bool signedIn = co_await BootFlow::performBoot();
+    if (!pos) co_return;
+    if (signedIn) runOrderStatsMigration();
+    pos->replaceAll(signedIn ? AuthRoutes::dashboard : AuthRoutes::login);
+    emit pos->bootFinished(signedIn);
+}
+}  // namespace
+
+void runOrderStatsMigration() {}
+
+DorvikPos::DorvikPos(platform::Reachability* reachability, QWidget* parent)
+    : QMainWindow(parent), stack_(new QStackedWidget(this)), reachability_(reachability) {
+    setWindowTitle(QStringLiteral("Dorvik POS"));
+    setObjectName(QStringLiteral("dorvikPos"));
+    stack_->setObjectName(QStringLiteral("pageStack"));
+    stack_->setStyleSheet(QStringLiteral("#pageStack { background: #d3d3d1; }"));
+    setCentralWidget(stack_);
+    setMinimumSize(360, 560);
+    if (reachability_) {
+        connect(reachability_, &platform::Reachability::statusChanged, this, [this](platform::Reachability::Status s) {
+            onConnectivity(s == platform::Reachability::Status::connected);
+        });
+    }
+}
+
+DorvikPos::~DorvikPos() = default;
+
+void DorvikPos::registerRoute(const QString& name, PageFactory factory) { routeTable()[name] = std::move(factory); }
+
+bool DorvikPos::hasRoute(const QString& name) { return routeTable().count(name) > 0; }
+
+QString DorvikPos::localeFromStore() {
+    auto& kv = platform::KeyValueStore::instance();
+    if (kv.isOpen() && kv.read(LocalKeys::locale).toString() == AppTranslations::englishLocale)
+        return AppTranslations::englishLocale;
+    return AppTranslations::fallbackLocale;
+}
+
+void DorvikPos::startBoot() {
+    replaceAll(QString());
+    stack_->addWidget(progressPage());
+    bootAndRoute(QPointer<DorvikPos>(this));
+}
+
+QWidget* DorvikPos::build(const QString& page, const docdb::Map& args) {
+    auto it = routeTable().find(page);
+    if (it == routeTable().end()) {
+        auto* missing = new QLabel(page);
+        missing->setAlignment(Qt::AlignCenter);
+        return missing;
+    }
+    return it->second(args, *this);
+}
+
+void DorvikPos::push(const QString& page, const docdb::Map& args) {
+    QWidget* w = build(page, args);
+    routes_ << page;
+    stack_->addWidget(w);
+    stack_->setCurrentWidget(w);
+}
+
+void DorvikPos::replaceAll(const QString& page, const docdb::Map& args) {
+    while (stack_->count() > 0) {
+        QWidget* w = stack_->widget(0);
+        stack_->removeWidget(w);
+        w->deleteLater();
+    }
+    routes_.clear();
+    if (!page.isEmpty()) push(page, args);
+}
+
+void DorvikPos::back() {
+    if (stack_->count() <= 1) return;
+    QWidget* top = stack_->widget(stack_->count() - 1);
+    stack_->removeWidget(top);
+    top->deleteLater();
+    routes_.removeLast();
+    stack_->setCurrentIndex(stack_->count() - 1);
+}
+
+QStringList DorvikPos::routeStack() const { return routes_; }
+
+QWidget* DorvikPos::currentPage() const { return stack_->currentWidget(); }
+
+void DorvikPos::onConnectivity(bool connected) {
+    const int now = connected ? 1 : 0;
+    if (now == lastConnected_) return;
+    lastConnected_ = now;
+    auto& kv = platform::KeyValueStore::instance();
+    if (!kv.isOpen() || !kv.hasData(LocalKeys::connected) || !currentPage()) return;
+    if (!connected) {
+        MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("offline_sync_pending")), QStringLiteral("Mode Offline"));
+    } else {
+        runOrderStatsMigration();
+        MakeForm::successMessage(AppTranslations::tr(QStringLiteral("online_writes_restored")), QStringLiteral("Mode Connexion"));
+    }
+}

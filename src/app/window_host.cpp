@@ -1,0 +1,34 @@
+#include "app/window_host.h"
+
+#include "ui/theme.h"
+#include "ui/toast_layer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+const char* kAttached = "dorvik_window_attached";
+}
+
+void WindowHost::install(QApplication& app) {
+    Theme::install(app);
+    static WindowHost host;
+    app.installEventFilter(&host);
+}
+
+void WindowHost::attach(QWidget* window) {
+    if (!window || isAttached(window)) return;
+    window->setProperty(kAttached, true);
+    ToastLayer::of(window);
+}
+
+bool WindowHost::isAttached(const QWidget* window) { return window && window->property(kAttached).toBool(); }
+
+bool WindowHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup && !isAttached(w)) attach(w);
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class QApplication;
+class QWidget;
+
+// Gives every top-level window of the process the same platform services (theme, toast layer,
+// remembered geometry of the main window), including windows opened later.
+class WindowHost : public QObject {
+    Q_OBJECT
+public:
+    static void install(QApplication& app);
+    // Called for each window once, before it is first shown.
+    static void attach(QWidget* window);
+    static bool isAttached(const QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
