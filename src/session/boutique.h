@@ -140,9 +140,14 @@ public:
 
     // ---- Data operations (boutique_data.cpp) ----
     static docdb::DocumentReference find(const QString& id);
-    // The shops of the session user's enterprise; throws when the user has no enterprise map.
+    // The shops of the session user's enterprise (Utilisateur::auth() unless given); throws
+    // when there is no session user or he has no enterprise map.
+    static docdb::Query get();
     static docdb::Query get(const Utilisateur& sessionUser);
+    static docdb::Query paginate() { return get(); }
     static docdb::Query paginate(const Utilisateur& sessionUser) { return get(sessionUser); }
+    // Adds the shop to the session user's enterprise, then rebuilds the local shop list.
+    static QCoro::Task<void> create(docdb::Map map);
     static QCoro::Task<void> create(docdb::Map map, Utilisateur sessionUser);
     static QCoro::Task<Boutique> createDefaultForEntreprise(QString email, docdb::Map entreprise,
                                                             QString nom, QString telephone);

@@ -94,6 +94,8 @@ public:
 
     // ---- Data operations (utilisateur_data.cpp) ----
     static docdb::DocumentReference find(const QString& id);
+    // The document of the signed-in account; throws when nobody is signed in.
+    static docdb::DocumentReference getCurrentUser();
     static QCoro::Task<void> create(docdb::Map map, QString id);
     QCoro::Task<void> update(docdb::Map patch) const;
     QCoro::Task<void> remove() const;

@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
+#include "platform/auth_service.h"
 #include "platform/clock.h"
 #include "session/boutique.h"
 
@@ -16,6 +17,12 @@ const QString kDateOnly = QStringLiteral("date_only");
 
 docdb::DocumentReference Utilisateur::find(const QString& id) {
     return docdb::Database::instance().collection(K::collection).doc(id);
+}
+
+docdb::DocumentReference Utilisateur::getCurrentUser() {
+    const std::optional<platform::AuthUser> current = platform::AuthService::instance().currentUser();
+    if (!current) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("Nobody is signed in"));
+    return find(current->uid);
 }
 
 QCoro::Task<void> Utilisateur::create(docdb::Map map, QString id) {

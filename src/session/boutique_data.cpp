@@ -1,0 +1,90 @@
+#include "session/boutique.h"
+
+#include "foundation/offline_safe.h"
+#include "foundation/search_terms.h"
+#include "session/local_session.h"
+#include "session/storefront_public_sync.h"
+#include "session/utilisateur.h"
+
+namespace K = BoutiqueKeys;
+
+namespace {
+const QString kEntrepriseId = QStringLiteral("entreprise.id");
+
+docdb::CollectionReference boutiques() { return docdb::Database::instance().collection(K::collection); }
+
+docdb::Value searchTerms(const QString& nom) {
+    docdb::Array terms;
+    for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(docdb::Value(t));
+    return docdb::Value(std::move(terms));
+}
+
+Utilisateur signedInUser() {
+    std::optional<Utilisateur> user = Utilisateur::auth();
+    if (!user) throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("No session user"));
+    return std::move(*user);
+}
+
+const docdb::Map& sessionEntreprise(const Utilisateur& user) {
+    if (!user.entreprise)
+        throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("The session user has no enterprise"));
+    return *user.entreprise;
+}
+}  // namespace
+
+docdb::DocumentReference Boutique::find(const QString& id) { return boutiques().doc(id); }
+
+docdb::Query Boutique::get() { return get(signedInUser()); }
+
+docdb::Query Boutique::get(const Utilisateur& sessionUser) {
+    return boutiques().whereEqualTo(kEntrepriseId, sessionEntreprise(sessionUser).value(K::id));
+}
+
+QCoro::Task<void> Boutique::create(docdb::Map map) { co_await create(std::move(map), signedInUser()); }
+
+QCoro::Task<void> Boutique::create(docdb::Map map, Utilisateur sessionUser) {
+    map.insert(K::entreprise, sessionEntreprise(sessionUser));
+    map.insert(K::searchTerme, searchTerms(map.value(K::nom).toString()));
+    guardedAdd(boutiques(), map);
+    runInBackground(LocalSession::saveBoutiqueToLocal());
+    co_return;
+}
+
+QCoro::Task<Boutique> Boutique::createDefaultForEntreprise(QString email, docdb::Map entreprise, QString nom,
+                                                           QString telephone) {
+    docdb::Map map{
+        {K::nom, nom},
+        {K::typeActivite, BoutiqueDefaults::typeActiviteNouvelle},
+        {K::telephone, telephone},
+        {K::email, email},
+        {K::adresse, QString()},
+        {K::delais, BoutiqueDefaults::delais},
+        {K::caisse, true},
+        {K::devise, BoutiqueDefaults::devise},
+        {K::entreprise, entreprise},
+        {K::searchTerme, searchTerms(nom)},
+    };
+    const docdb::DocumentReference ref = guardedAdd(boutiques(), map);
+    co_return fromJson(ref.id(), map);
+}
+
+QCoro::Task<void> Boutique::update(docdb::Map patch) const {
+    if (patch.contains(K::nom)) patch.insert(K::searchTerme, searchTerms(patch.value(K::nom).toString()));
+    LocalSession::listenStoreUpdate(*this);
+    guardedUpdate(find(id), patch);
+    runInBackground(StorefrontPublicSync::applyBoutiquePatch(*this, patch));
+    co_return;
+}
+
+QCoro::Task<void> Boutique::remove() const {
+    runInBackground(StorefrontPublicSync::remove(id));
+    guardedDelete(find(id));
+    runInBackground(LocalSession::saveBoutiqueToLocal());
+    co_return;
+}
+
+QCoro::Task<std::optional<Boutique>> Boutique::loadWithSecrets(QString id) {
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(find(id));
+    if (!snap.exists()) co_return std::nullopt;
+    co_return fromJson(id, snap.data());
+}

@@ -1,0 +1,59 @@
+#include "session/entreprise.h"
+
+#include "foundation/offline_safe.h"
+#include "foundation/search_terms.h"
+#include "session/boutique.h"
+#include "session/session_listeners.h"
+
+namespace K = EntrepriseKeys;
+
+namespace {
+const QString kEntrepriseId = QStringLiteral("entreprise.id");
+
+docdb::CollectionReference entreprises() { return docdb::Database::instance().collection(K::collection); }
+
+// Copies the enterprise of the snapshot into each of its shops.
+QCoro::Task<void> propagate(docdb::DocumentSnapshot snap) {
+    if (!snap.exists()) co_return;
+    const Entreprise e = Entreprise::fromJson(snap.id(), snap.data());
+    const docdb::QuerySnapshot shops = co_await docdb::Database::instance()
+                                           .collection(BoutiqueKeys::collection)
+                                           .whereEqualTo(kEntrepriseId, e.id)
+                                           .get();
+    const docdb::Map copy = e.toJson();
+    for (const docdb::DocumentSnapshot& doc : shops.docs()) {
+        try {
+            const Boutique shop = Boutique::fromJson(doc.id(), doc.data());
+            runInBackground(shop.update(docdb::Map{{BoutiqueKeys::entreprise, copy}}));
+        } catch (const std::exception&) {
+            // A shop that cannot be read keeps its copy; the others still follow.
+        }
+    }
+}
+}  // namespace
+
+docdb::DocumentReference Entreprise::find(const QString& id) { return entreprises().doc(id); }
+
+QCoro::Task<docdb::DocumentReference> Entreprise::create(docdb::Map& map) {
+    docdb::Array terms;
+    for (const QString& t : SearchTerms::setSearchParam(map.value(K::nom).toString())) terms.push_back(docdb::Value(t));
+    map.insert(K::searchTerme, docdb::Value(std::move(terms)));
+    co_return guardedAdd(entreprises(), map);
+}
+
+QCoro::Task<void> Entreprise::update(docdb::Map patch) const {
+    onUpdate();
+    guardedUpdate(find(id), patch);
+    co_return;
+}
+
+void Entreprise::onUpdate() const {
+    if (id.isEmpty() || !docdb::Database::hasInstance()) return;
+    const QString entrepriseId = id;
+    // Kept with the session's listeners so that sign-out stops the copies from following.
+    SessionListeners::I().follow(SessionListeners::entreprisePropagationKey(entrepriseId), [entrepriseId] {
+        return find(entrepriseId).addSnapshotListener(
+            [](const docdb::DocumentSnapshot& snap) { runInBackground(propagate(snap)); },
+            [](const docdb::Error&) {}, docdb::MetadataChanges::Include);
+    });
+}

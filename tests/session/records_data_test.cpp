@@ -1,0 +1,273 @@
+#include "session/boutique.h"
+#include "session/entreprise.h"
+#include "session/local_session.h"
+#include "session/session_listeners.h"
+#include "session/utilisateur.h"
+
+#include "docdb/json.h"
+#include "docdb/local_client.h"
+#include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
+#include "platform/clock.h"
+#include "platform/key_value_store.h"
+#include "support/test_util.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+const QStringList kSecrets = {"djomy_client_secret", "token", "whatsapp_api_key"};
+
+bool holdsSecret(const Value& v) {
+    if (v.isMap()) {
+        for (const auto& [k, inner] : v.toMap())
+            if (kSecrets.contains(k) || holdsSecret(inner)) return true;
+    } else if (v.isArray()) {
+        for (const auto& e : v.toArray())
+            if (holdsSecret(e)) return true;
+    } else if (v.isString()) {
+        // Local copies are JSON texts: search the decoded value.
+        const QString t = v.toString();
+        if (t.startsWith('{') || t.startsWith('[')) return holdsSecret(docdb::json::read(t.toUtf8()));
+        return t.contains("secret");
+    }
+    return false;
+}
+
+// An empty database as the process database, and no session listeners left behind.
+class RecordsDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setClock(&clock);
+        db = docdb::LocalClient::openInMemory();
+        docdb::Database::setInstance(db);
+        WriteGuardService::resetForTests();
+    }
+    void TearDown() override {
+        SessionListeners::I().cancelAll();
+        await(LocalSession::cancelSessionListeners());
+        docdb::Database::setInstance(nullptr);
+        WriteGuardService::resetForTests();
+        platform::setClock(nullptr);
+    }
+
+    static docdb::Database& database() { return docdb::Database::instance(); }
+    static Map doc(const QString& path) { return await(database().doc(path).get()).data(); }
+    static bool exists(const QString& path) { return await(database().doc(path).get()).exists(); }
+    static void put(const QString& path, const Map& data) { await(database().doc(path).set(data)); }
+
+    // Listeners deliver on the event loop; the follower's writes run on from there.
+    static void spin(int rounds = 20) {
+        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+    }
+
+    static Map shopDoc(const QString& nom, const QString& entrepriseId) {
+        return Map{{"nom", nom},
+                   {"entreprise", Map{{"id", entrepriseId}, {"nom", "Ancien nom"}}},
+                   {"token", "sms-secret"},
+                   {"djomy_client_id", "client-1"},
+                   {"djomy_client_secret", "djomy-secret"}};
+    }
+
+    platform::FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(9, 30))};
+    std::shared_ptr<docdb::LocalClient> db;
+};
+
+}  // namespace
+
+TEST_F(RecordsDataTest, EntrepriseUpdateReachesItsShopsOnly) {
+    put("entreprises/E1", Map{{"nom", "Sow SARL"}, {"app_color", "#FF0000"}});
+    put("boutiques/B1", shopDoc("Kaloum", "E1"));
+    put("boutiques/B2", shopDoc("Matam", "E1"));
+    put("boutiques/B3", shopDoc("Ailleurs", "E2"));
+
+    const Entreprise e = Entreprise::fromJson("E1", doc("entreprises/E1"));
+    await(e.update(Map{{"nom", "Sow & Fils"}, {"module_rh", "oui"}}));
+    spin();
+
+    for (const char* path : {"boutiques/B1", "boutiques/B2"}) {
+        const Map copy = doc(path).value("entreprise").toMap();
+        EXPECT_EQ(copy.value("id"), Value("E1")) << path;
+        EXPECT_EQ(copy.value("nom"), Value("Sow & Fils")) << path;
+        EXPECT_EQ(copy.value("module_rh"), Value(true)) << path;
+        EXPECT_TRUE(copy.contains("app_color") && copy.value("app_color").isNull()) << path;
+        EXPECT_EQ(doc(path).value("token"), Value("sms-secret")) << path;  // the rest of the shop stays
+    }
+    EXPECT_EQ(doc("boutiques/B3").value("entreprise").toMap().value("nom"), Value("Ancien nom"));
+    EXPECT_FALSE(exists("boutiques_public/B1"));  // an enterprise copy is not a public field
+
+    // A change made elsewhere reaches the shops while the follower lives.
+    await(database().doc("entreprises/E1").update(Map{{"nom", "Sow Groupe"}}));
+    spin();
+    EXPECT_EQ(doc("boutiques/B1").value("entreprise").toMap().value("nom"), Value("Sow Groupe"));
+}
+
+TEST_F(RecordsDataTest, OneFollowerPerEnterpriseAndNoneAfterSignOut) {
+    put("entreprises/E1", Map{{"nom", "Sow SARL"}});
+    put("boutiques/B1", shopDoc("Kaloum", "E1"));
+    const Entreprise e = Entreprise::fromJson("E1", doc("entreprises/E1"));
+    const int listenersBefore = db->listenerCount();
+
+    await(e.update(Map{{"telephone", "620"}}));
+    await(e.update(Map{{"telephone", "621"}}));
+    spin();
+    EXPECT_TRUE(SessionListeners::I().isFollowing(SessionListeners::entreprisePropagationKey("E1")));
+    EXPECT_EQ(SessionListeners::I().count(), 1);
+    EXPECT_EQ(db->listenerCount(), listenersBefore + 1);
+
+    // Sign-out cancels the follower: a later change of the enterprise no longer reaches shops.
+    await(LocalSession::cancelSessionListeners());
+    EXPECT_EQ(SessionListeners::I().count(), 0);
+    EXPECT_EQ(db->listenerCount(), listenersBefore);
+    await(database().doc("entreprises/E1").update(Map{{"nom", "Après"}}));
+    spin();
+    EXPECT_EQ(doc("boutiques/B1").value("entreprise").toMap().value("nom"), Value("Sow SARL"));
+}
+
+TEST_F(RecordsDataTest, EntrepriseWithoutShopsOnlyWritesItself) {
+    put("entreprises/E9", Map{{"nom", "Seule"}});
+    put("boutiques/B1", shopDoc("Kaloum", "E1"));
+    await(Entreprise::fromJson("E9", doc("entreprises/E9")).update(Map{{"adresse", "Conakry"}}));
+    spin();
+    EXPECT_EQ(doc("entreprises/E9").value("adresse"), Value("Conakry"));
+    EXPECT_EQ(doc("boutiques/B1").value("entreprise").toMap().value("nom"), Value("Ancien nom"));
+}
+
+TEST_F(RecordsDataTest, EntrepriseCreateAddsSearchTermsToCallersMap) {
+    Map m{{"nom", "Sow"}};
+    const docdb::DocumentReference ref = await(Entreprise::create(m));
+    EXPECT_EQ(m.value("search_terme").toArray().size(), 6u);  // s, so, sow, then the word again
+    EXPECT_EQ(doc(ref.path()), m);
+}
+
+TEST_F(RecordsDataTest, ShopUpdateWritesDocumentAndPublicCopyWithoutSecrets) {
+    put("boutiques/B1", shopDoc("Kaloum", "E1"));
+    const Boutique b = Boutique::fromJson("B1", doc("boutiques/B1"));
+
+    await(b.update(Map{{"nom", "Kaloum Centre"}, {"site_web", Map{{"actif", true}}}}));
+    spin();
+    const Map stored = doc("boutiques/B1");
+    EXPECT_EQ(stored.value("nom"), Value("Kaloum Centre"));
+    EXPECT_TRUE(stored.value("search_terme").toArray().size() > 0);
+    EXPECT_EQ(stored.value("token"), Value("sms-secret"));
+
+    ASSERT_TRUE(exists("boutiques_public/B1"));
+    const Map publicCopy = doc("boutiques_public/B1");
+    EXPECT_EQ(publicCopy.value("nom"), Value("Kaloum Centre"));
+    EXPECT_EQ(publicCopy.value("site_web").toMap().value("actif"), Value(true));
+    EXPECT_FALSE(holdsSecret(Value(publicCopy)));
+
+    // A patch that only moves the enterprise copy leaves the public copy as it was.
+    await(database().doc("boutiques_public/B1").remove());
+    await(b.update(Map{{"entreprise", Map{{"id", "E1"}, {"nom", "Nouveau"}}}}));
+    spin();
+    EXPECT_FALSE(exists("boutiques_public/B1"));
+    EXPECT_EQ(doc("boutiques/B1").value("entreprise").toMap().value("nom"), Value("Nouveau"));
+}
+
+TEST_F(RecordsDataTest, ShopCreateDefaultRemoveAndLoadWithSecrets) {
+    const Map entreprise{{"id", "E1"}, {"nom", "Sow SARL"}};
+    const Boutique b = await(Boutique::createDefaultForEntreprise("a@b.gn", entreprise, "Kaloum", "620"));
+    spin();
+    ASSERT_FALSE(b.id.isEmpty());
+    EXPECT_EQ(b.typeActivite, QString("Commerce générale"));
+    EXPECT_EQ(b.delais, 2400);
+    const Map stored = doc("boutiques/" + b.id);
+    EXPECT_EQ(stored.keys(), (QStringList{"nom", "type_activite", "telephone", "email", "adresse", "delais",
+                                          "caisse", "devise", "entreprise", "search_terme"}));
+
+    await(b.update(Map{{"djomy_client_secret", "s3cret"}, {"djomy_client_id", "id-9"}}));
+    spin();
+    const std::optional<Boutique> full = await(Boutique::loadWithSecrets(b.id));
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(full->hasServiceSecrets());
+    EXPECT_EQ(full->djomyClientSecret, QString("s3cret"));
+    EXPECT_FALSE(holdsSecret(Value(doc("boutiques_public/" + b.id))));
+
+    await(b.remove());
+    spin();
+    EXPECT_FALSE(exists("boutiques/" + b.id));
+    EXPECT_FALSE(exists("boutiques_public/" + b.id));
+    EXPECT_FALSE(await(Boutique::loadWithSecrets(b.id)).has_value());
+}
+
+TEST_F(RecordsDataTest, ShopQueriesOfTheSessionEnterprise) {
+    put("boutiques/B1", shopDoc("Kaloum", "E1"));
+    put("boutiques/B2", shopDoc("Ailleurs", "E2"));
+    const Utilisateur owner = Utilisateur::fromJson("U1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}});
+    const docdb::QuerySnapshot shops = await(Boutique::get(owner).get());
+    ASSERT_EQ(shops.size(), 1);
+    EXPECT_EQ(shops.docs()[0].id(), "B1");
+
+    const Utilisateur stranger = Utilisateur::fromJson("U2", Map{{"nom", "Sans"}});
+    EXPECT_THROW(Boutique::get(stranger), docdb::Error);
+    EXPECT_THROW(await(Boutique::create(Map{{"nom", "X"}}, stranger)), docdb::Error);
+
+    await(Boutique::create(Map{{"nom", "Dixinn"}}, owner));
+    spin();
+    EXPECT_EQ(await(Boutique::get(owner).get()).size(), 2);
+
+    // Without a user argument: the session user of the local store.
+    QTemporaryDir dir;
+    auto& kv = platform::KeyValueStore::instance();
+    kv.open(dir.path());
+    EXPECT_THROW(Boutique::get(), docdb::Error);
+    kv.write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(owner.toJson()))));
+    EXPECT_EQ(await(Boutique::paginate().get()).size(), 2);
+    await(Boutique::create(Map{{"nom", "Ratoma"}}));
+    spin();
+    const docdb::QuerySnapshot after = await(Boutique::get().get());
+    EXPECT_EQ(after.size(), 3);
+    kv.close();
+}
+
+TEST_F(RecordsDataTest, UserOperations) {
+    await(Utilisateur::create(Map{{"nom", "Awa"}, {"boutique", Map{{"id", "B1"}}}, {"search_terme", Value{"awa"}}},
+                              "U1"));
+    await(Utilisateur::create(Map{{"nom", "Binta"}, {"boutique", Map{{"id", "B1"}}}}, "U2"));
+    const Boutique shop = Boutique::fromJson("B1", shopDoc("Kaloum", "E1"));
+    EXPECT_EQ(await(Utilisateur::paginate(shop).get()).size(), 2);
+    EXPECT_EQ(await(Utilisateur::paginate(shop, "AWA").get()).size(), 1);
+
+    Utilisateur u = Utilisateur::fromJson("U1", doc("utilisateurs/U1"));
+    await(u.update(Map{{"viewTypeProduit", "grid"}}));
+    EXPECT_EQ(doc("utilisateurs/U1").value("viewTypeProduit"), Value("grid"));
+
+    // Orders of today: 5 March 2026 on the fake clock is filed under 20260305.
+    put("commandes/C1", Map{{"boutique", Map{{"id", "B1"}}}, {"date_only", 20260305}, {"caissier", Map{{"id", "U1"}}}});
+    put("commandes/C2", Map{{"boutique", Map{{"id", "B1"}}}, {"date_only", 20260304}, {"caissier", Map{{"id", "U1"}}}});
+    put("commandes/C3", Map{{"boutique", Map{{"id", "B2"}}}, {"date_only", 20260305}, {"caissier", Map{{"id", "U2"}}}});
+    EXPECT_EQ(await(Utilisateur::dayCommandes(shop)), 1);
+    EXPECT_EQ(await(u.getCommandes().get()).size(), 2);
+
+    await(u.remove());
+    EXPECT_FALSE(exists("utilisateurs/U1"));
+}
+
+TEST_F(RecordsDataTest, LocalStoreCopiesOfAShopHoldNoSecret) {
+    QTemporaryDir dir;
+    auto& kv = platform::KeyValueStore::instance();
+    kv.open(dir.path());
+    const Boutique b = Boutique::fromJson("B1", shopDoc("Kaloum", "E1"));
+    Map userMap{{"id", "U1"}, {"nom", "Awa"}, {"code", "12"}, {"boutique", Value(b.toJson())}};
+    kv.write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userMap))));
+    kv.write(LocalKeys::boutiques, Value(docdb::Array{Value(QString::fromUtf8(docdb::json::write(Value(b.toJson()))))}));
+
+    LocalSession::setFavorisStore(b, true);
+    // A settings screen saves new credentials: the local copies rebuilt from them stay clean.
+    const Boutique updated = LocalSession::applyLocalBoutiqueUpdate(
+        b, Map{{"token", "new-sms-secret"}, {"whatsapp_api_key", "wa-secret"}, {"djomy_client_secret", "x-secret"}});
+    EXPECT_TRUE(updated.djomyCredentialsReady());
+
+    for (const QString& key : {LocalKeys::user, LocalKeys::boutiques, LocalKeys::favoris}) {
+        ASSERT_TRUE(kv.hasData(key)) << key.toStdString();
+        EXPECT_FALSE(holdsSecret(kv.read(key))) << key.toStdString() << " " << kv.read(key).debugString().toStdString();
+    }
+    kv.close();
+}
