@@ -203,7 +203,7 @@ QAction* AuthScaffold::addEyeButton(QLineEdit* edit, std::function<void()> onTog
 }
 
 void AuthScaffold::setEyeLook(QAction* eye, bool obscured) {
-    eye->setIcon(Icons::icon(QStringLiteral("visibility"), obscured ? Theme::greyLight : Theme::brand, 22));
+    eye->setIcon(Icons::icon(QStringLiteral("visibility"), obscured ? Theme::slate : Theme::brand, 22));
 }
 
 QWidget* AuthScaffold::phoneField(FormState& form, const QString& name, const QString& label,
@@ -218,7 +218,11 @@ QWidget* AuthScaffold::phoneField(FormState& form, const QString& name, const QS
             if (onChanged) onChanged(n.dialCode, n.number);
         },
         QString(), QStringLiteral("phone"));
-    if (auto* b = field->findChild<QPushButton*>(QStringLiteral("countryButton"))) b->setStyleSheet(QString::fromLatin1(kCountrySheet));
+    if (auto* b = field->findChild<QPushButton*>(QStringLiteral("countryButton"))) {
+        b->setStyleSheet(QString::fromLatin1(kCountrySheet));
+        // On a phone-wide card the number would squeeze the country to its arrow alone.
+        QObject::connect(field->state(), &PhoneFieldState::countryKnown, b, [b] { b->setMinimumWidth(b->sizeHint().width()); });
+    }
     QObject::connect(&form, &FormState::wasReset, field, [field] { field->numberEdit()->clear(); });
     auto* box = new FieldBox(label, field);
     QObject::connect(&form, &FormState::errorChanged, box, [box, name](const QString& n, const QString& err) {

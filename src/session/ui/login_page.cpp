@@ -18,8 +18,8 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 LoginPage::LoginPage(AuthNavigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new LoginPageState(navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("LoginPage"));
-    // Started now so the phone field can default to the detected country.
-    runInBackground([]() -> QCoro::Task<void> { co_await CountryDetector::instance().getCountryManual(); }());
+    // Started now (not awaited) so the phone field can default to the detected country.
+    CountryDetector::instance().getCountry(this, [](const QString&) {});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

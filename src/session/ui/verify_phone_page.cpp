@@ -17,7 +17,7 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 VerifyPhonePage::VerifyPhonePage(bool recovery, AuthNavigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new VerifyPhoneState(recovery, navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(recovery ? QStringLiteral("ForgotPasswordPage") : QStringLiteral("VerifyPhonePage"));
-    runInBackground([]() -> QCoro::Task<void> { co_await CountryDetector::instance().getCountryManual(); }());
+    CountryDetector::instance().getCountry(this, [](const QString&) {});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,119 @@
+#include "auth_fixture.h"
+
+#include "platform/clock.h"
+#include "session/reset_password_state.h"
+#include "session/ui/auth_pages.h"
+#include "session/ui/register_page.h"
+#include "session/ui/reset_password_page.h"
+#include "ui/field_box.h"
+#include "ui/form_state.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QThread>
+
+#include <iostream>
+
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+void installTheme() {
+    if (!qApp->property("dorvikThemeInstalled").toBool()) {
+        qApp->setProperty("dorvikThemeInstalled", true);
+        Theme::install(*qApp);
+    }
+}
+
+void settle() {
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+}
+
+QString outDir() {
+    const QString d = QCoreApplication::applicationDirPath() + QStringLiteral("/auth_renders");
+    QDir().mkpath(d);
+    return d;
+}
+
+}  // namespace
+
+TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
+    installTheme();
+    platform::FakeClock clock;
+    platform::setClock(&clock);
+    RecordingNavigator nav;
+    const Map reply{{"user", Value(Map{{"phone_number", Value("+224622123456")}})}, {"delivery", Value("console")}};
+    struct PageCase {
+        QString route;
+        Map args;
+    };
+    const std::vector<PageCase> pages = {
+        {AuthRoutes::login, {}},
+        {AuthRoutes::verifyPhone, {}},
+        {AuthRoutes::forgotPassword, {}},
+        {AuthRoutes::validation, Map{{AuthArgs::reply, Value(Map(reply))}, {AuthArgs::recovery, Value(false)}}},
+        {AuthRoutes::registration, Map{{AuthArgs::phoneNumber, Value("+224622123456")}, {AuthArgs::verificationToken, Value("t")}}},
+        {AuthRoutes::resetPassword, Map{{AuthArgs::phoneNumber, Value("+224622123456")}, {AuthArgs::verificationToken, Value("t")}}},
+    };
+    const std::vector<QSize> sizes = {QSize(1280, 800), QSize(390, 844)};
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const PageCase& p : pages) {
+            for (const QSize& size : sizes) {
+                std::unique_ptr<QWidget> w(AuthPages::create(p.route, p.args, nav));
+                ASSERT_TRUE(w) << p.route.toStdString();
+                w->resize(size);
+                w->show();
+                settle();
+                const QString path = QStringLiteral("%1/%2_%3_%4.png").arg(outDir(), p.route, locale).arg(size.width());
+                EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+            }
+        }
+    }
+    std::cout << "auth page renders: " << outDir().toStdString() << std::endl;
+    EXPECT_FALSE(AuthPages::create(AuthRoutes::dashboard, {}, nav));
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    platform::setClock(nullptr);
+}
+
+TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {
+    installTheme();
+    RecordingNavigator nav;
+    ResetPasswodPage page("+224622123456", "t", nav);
+    auto* pass = page.findChild<QLineEdit*>("password");
+    auto* conf = page.findChild<QLineEdit*>("password_confirmation");
+    ASSERT_TRUE(pass && conf);
+    EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(conf->echoMode(), QLineEdit::Password);
+    QAction* eye = conf->findChild<QAction*>("eye");
+    ASSERT_TRUE(eye);
+    eye->trigger();
+    EXPECT_EQ(pass->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(conf->echoMode(), QLineEdit::Normal);
+    pass->findChild<QAction*>("eye")->trigger();
+    EXPECT_EQ(conf->echoMode(), QLineEdit::Password);
+}
+
+TEST(AuthPagesWidgets, MismatchedConfirmationShowsItsMessageUnderTheField) {
+    installTheme();
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    RecordingNavigator nav;
+    RegisterPage page("+224622123456", "t", nav);
+    page.findChild<QLineEdit*>("nom")->setText("Mariama");
+    page.findChild<QLineEdit*>("entreprise")->setText("Kaloum");
+    page.findChild<QLineEdit*>("password")->setText("secret-1");
+    page.findChild<QLineEdit*>("password_confirmation")->setText("secret-2");
+    EXPECT_FALSE(page.form()->validate());
+    EXPECT_EQ(page.form()->error("password_confirmation"), AppTranslations::tr("error_password_mismatch"));
+    EXPECT_TRUE(page.form()->error("password").isEmpty());
+    page.resize(390, 844);
+    page.show();
+    settle();
+    EXPECT_TRUE(page.grab().save(outDir() + QStringLiteral("/register_errors_fr_FR_390.png")));
+    page.findChild<QLineEdit*>("password_confirmation")->setText("secret-1");
+    EXPECT_TRUE(page.form()->validate());
+}
