@@ -31,11 +31,15 @@ struct RecordingFeedback : ApiFeedback {
 class StandIn {
 public:
     StandIn() {
-        server.route("/api/<arg>", [this](const QString& path, const QHttpServerRequest& req) {
+        auto answer = [this](const QString& path, const QHttpServerRequest& req) {
             lastPath = path;
             lastBody = req.body();
             lastAuth = req.value("Authorization");
             return QHttpServerResponse(contentType, body, QHttpServerResponse::StatusCode(status));
+        };
+        server.route("/api/<arg>", answer);
+        server.route("/api/user/<arg>", [answer](const QString& path, const QHttpServerRequest& req) {
+            return answer(QStringLiteral("user/") + path, req);
         });
         port = server.listen(QHostAddress::LocalHost, 0);
         ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port));

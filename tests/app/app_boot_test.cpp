@@ -1,0 +1,153 @@
+#include "app/app_routes.h"
+#include "app/dorvik_pos.h"
+#include "docdb/faulty_client.h"
+#include "docdb/json.h"
+#include "docdb/local_client.h"
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
+#include "platform/auth_service.h"
+#include "platform/key_value_store.h"
+#include "platform/local_auth_service.h"
+#include "platform/reachability.h"
+#include "session/boot_flow.h"
+#include "session/local_session.h"
+#include "support/test_util.h"
+#include "ui/toast_layer.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+using docdb::Map;
+using docdb::Value;
+using Kind = docdb::FaultyClient::Kind;
+
+namespace {
+
+// A device with an account, an empty database behind a counting client, and a local store.
+class AppBootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.path();
+        platform::AuthService::setFactory([folder](const QString& name) {
+            platform::LocalAuthService::Options o;
+            o.folder = folder;
+            o.name = name;
+            o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+            o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+            return std::make_shared<platform::LocalAuthService>(o);
+        });
+        faulty = std::make_shared<docdb::FaultyClient>(docdb::LocalClient::openInMemory());
+        docdb::Database::setInstance(faulty);
+        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
+        WriteGuardService::resetForTests();
+        LocalSession::resetHooksForTests();
+        registerAppRoutes();
+    }
+    void TearDown() override {
+        await(LocalSession::cancelSessionListeners());
+        platform::KeyValueStore::instance().close();
+        platform::AuthService::resetInstances();
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+
+    QString signUp() {
+        return await(platform::AuthService::instance().createAccount("224620000001@signin.test", "secret-1")).uid;
+    }
+
+    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<docdb::FaultyClient> faulty;
+};
+
+}  // namespace
+
+TEST_F(AppBootTest, StoredSessionBootsWithoutReadingTheDatabase) {
+    const QString uid = signUp();
+    kv().write(LocalKeys::connected, Value(true));
+    kv().write(LocalKeys::user, Value(QString::fromUtf8(docdb::json::write(Value(Map{
+                                    {"id", Value(uid)}, {"nom", Value("Awa")}, {"status", Value(true)}})))));
+    faulty->resetCalls();
+    EXPECT_TRUE(await(BootFlow::performBoot()));
+    EXPECT_EQ(faulty->calls(Kind::DocumentRead), 0);
+    EXPECT_EQ(faulty->calls(Kind::QueryRead), 0);
+}
+
+TEST_F(AppBootTest, BootRoutesToDashboardOrSignIn) {
+    struct Case {
+        bool account;
+        bool storedSession;
+        QString route;
+    };
+    const std::vector<Case> cases = {
+        {false, false, "login"},
+        {true, true, "dashboard"},
+        // A signed-in account whose user document is missing: sign-in page.
+        {true, false, "login"},
+    };
+    for (const auto& c : cases) {
+        platform::AuthService::resetInstances();
+        if (c.account) {
+            const auto existing = platform::AuthService::instance().currentUser();
+            const QString uid = existing ? existing->uid : signUp();
+            if (c.storedSession) {
+                kv().write(LocalKeys::connected, Value(true));
+                kv().write(LocalKeys::user, Value(QString::fromUtf8(docdb::json::write(Value(Map{
+                                                {"id", Value(uid)}, {"nom", Value("Awa")}, {"status", Value(true)}})))));
+            } else {
+                kv().remove(LocalKeys::connected);
+                kv().remove(LocalKeys::user);
+            }
+        } else {
+            await(platform::AuthService::instance().signOut());
+        }
+        platform::FakeReachability reach;
+        DorvikPos pos(&reach);
+        QSignalSpy finished(&pos, &DorvikPos::bootFinished);
+        pos.startBoot();
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000)) << c.route.toStdString();
+        EXPECT_EQ(pos.routeStack(), QStringList({c.route}));
+    }
+}
+
+TEST_F(AppBootTest, LocaleComesFromTheStore) {
+    const std::vector<std::pair<Value, QString>> cases = {
+        {Value("en_US"), "en_US"}, {Value("fr_FR"), "fr_FR"}, {Value(), "fr_FR"}, {Value("de_DE"), "fr_FR"}};
+    for (const auto& [stored, expected] : cases) {
+        if (stored.isNull()) kv().remove(LocalKeys::locale);
+        else kv().write(LocalKeys::locale, stored);
+        EXPECT_EQ(DorvikPos::localeFromStore(), expected);
+    }
+    AppTranslations::setLocale(DorvikPos::localeFromStore());
+    EXPECT_EQ(AppTranslations::tr("login_button"), "CONNEXION");
+    kv().write(LocalKeys::locale, Value("en_US"));
+    AppTranslations::setLocale(DorvikPos::localeFromStore());
+    EXPECT_EQ(AppTranslations::tr("login_button"), "LOGIN");
+}
+
+TEST_F(AppBootTest, ConnectivityToastsOnlyForAStoredSessionAndOncePerChange) {
+    platform::FakeReachability reach;
+    DorvikPos pos(&reach);
+    pos.replaceAll("login");
+    auto& toasts = ToastCenter::instance();
+    toasts.clear();
+    reach.emitDisconnected();
+    EXPECT_TRUE(toasts.visible().isEmpty()) << "no stored session, no toast";
+
+    kv().write(LocalKeys::connected, Value(true));
+    reach.emitConnected();
+    reach.emitDisconnected();
+    reach.emitDisconnected();
+    const auto shown = toasts.visible();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].title, "Mode Connexion");
+    EXPECT_EQ(shown[0].message, AppTranslations::tr("online_writes_restored"));
+    EXPECT_EQ(shown[1].title, "Mode Offline");
+    EXPECT_EQ(shown[1].message, AppTranslations::tr("offline_sync_pending"));
+    toasts.clear();
+}
