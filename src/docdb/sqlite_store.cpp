@@ -16,16 +16,19 @@ namespace {
     throw Error(Code::Internal, QStringLiteral("Local database: %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-void walk(const Map& m, const QString& prefix, DocumentIndex& out) {
-    for (const auto& [k, v] : m) {
-        const QString field = prefix.isEmpty() ? k : prefix + QLatin1Char('.') + k;
-        out.scalars.emplace_back(field, codec::sortKey(v));
-        if (v.isMap()) {
-            walk(v.toMap(), field, out);
-        } else if (v.isArray()) {
-            for (const auto& e : v.toArray()) out.elements.emplace_back(field, codec::sortKey(e));
-        }
+void walk(const Map& m, const QString& prefix, DocumentIndex& out);
+
+void walkField(const QString& field, const Value& v, DocumentIndex& out) {
+    out.scalars.emplace_back(field, codec::sortKey(v));
+    if (v.isMap()) {
+        walk(v.toMap(), field, out);
+    } else if (v.isArray()) {
+        for (const auto& e : v.toArray()) out.elements.emplace_back(field, codec::sortKey(e));
     }
+}
+
+void walk(const Map& m, const QString& prefix, DocumentIndex& out) {
+    for (const auto& [k, v] : m) walkField(prefix.isEmpty() ? k : prefix + QLatin1Char('.') + k, v, out);
 }
 
 void sortUnique(IndexEntries& e) {
@@ -47,6 +50,31 @@ DocumentIndex indexOf(const Map& data) {
     sortUnique(idx.scalars);
     sortUnique(idx.elements);
     return idx;
+}
+
+std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Map* after) {
+    const auto hasDottedKey = [](const Map* m) {
+        return m && std::any_of(m->begin(), m->end(), [](const Map::Entry& e) { return e.first.contains(QLatin1Char('.')); });
+    };
+    std::pair<DocumentIndex, DocumentIndex> out;
+    if (!before || !after || hasDottedKey(before) || hasDottedKey(after)) {
+        if (before) out.first = indexOf(*before);
+        if (after) out.second = indexOf(*after);
+        return out;
+    }
+    // Without dots in the top-level keys, every entry's path starts with its own top-level key:
+    // a field whose value is unchanged gives the same entries on both sides, and nothing else
+    // gives them.
+    const auto same = [](const Value& a, const Value* b) { return b && a.type() == b->type() && a == *b; };
+    for (const auto& [k, v] : *before)
+        if (!same(v, after->find(k))) walkField(k, v, out.first);
+    for (const auto& [k, v] : *after)
+        if (!same(v, before->find(k))) walkField(k, v, out.second);
+    for (DocumentIndex* idx : {&out.first, &out.second}) {
+        sortUnique(idx->scalars);
+        sortUnique(idx->elements);
+    }
+    return out;
 }
 
 // ---- Stmt -------------------------------------------------------------------------------------
@@ -245,28 +273,28 @@ void SqliteStore::remove(qint64 coll, const QString& id, const Map& oldData) {
 }
 
 void SqliteStore::writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
-    const DocumentIndex before = oldData ? indexOf(*oldData) : DocumentIndex{};
-    const DocumentIndex after = newData ? indexOf(*newData) : DocumentIndex{};
+    static const QString kDelete[] = {
+        QStringLiteral("DELETE FROM field_index WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4"),
+        QStringLiteral("DELETE FROM element_index WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4")};
+    static const QString kInsert[] = {
+        QStringLiteral("INSERT OR IGNORE INTO field_index(coll, field, key, name) VALUES(?1, ?2, ?3, ?4)"),
+        QStringLiteral("INSERT OR IGNORE INTO element_index(coll, field, key, name) VALUES(?1, ?2, ?3, ?4)")};
     // Only the entries that differ are touched: an increment rewrites one row, not sixty.
-    const auto apply = [&](const char* table, const IndexEntries& b, const IndexEntries& a) {
-        const QString t = QString::fromLatin1(table);
+    const auto [before, after] = changedIndex(oldData, newData);
+    const auto apply = [&](int table, const IndexEntries& b, const IndexEntries& a) {
         const IndexEntries gone = minus(b, a);
         const IndexEntries added = minus(a, b);
         if (!gone.empty()) {
-            auto del = prepare(QStringLiteral("DELETE FROM %1 WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4").arg(t));
-            for (const auto& [f, k] : gone) {
-                del.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
-            }
+            auto del = prepare(kDelete[table]);
+            for (const auto& [f, k] : gone) del.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
         }
         if (!added.empty()) {
-            auto ins = prepare(QStringLiteral("INSERT OR IGNORE INTO %1(coll, field, key, name) VALUES(?1, ?2, ?3, ?4)").arg(t));
-            for (const auto& [f, k] : added) {
-                ins.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
-            }
+            auto ins = prepare(kInsert[table]);
+            for (const auto& [f, k] : added) ins.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
         }
     };
-    apply("field_index", before.scalars, after.scalars);
-    apply("element_index", before.elements, after.elements);
+    apply(0, before.scalars, after.scalars);
+    apply(1, before.elements, after.elements);
 }
 
 qint64 SqliteStore::count(qint64 coll) {

@@ -49,6 +49,9 @@ struct DocumentIndex {
     IndexEntries elements;  // every array element, once per distinct key
 };
 DocumentIndex indexOf(const Map& data);
+// The entries of the two versions of a document (either may be absent) that can differ: the
+// fields both hold with the same value are left out of both.
+std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Map* after);
 
 struct StoredDocument {
     Map data;
