@@ -16,6 +16,7 @@ using store::Stmt;
 
 constexpr int kCountCap = 2000;   // counting stops here: past it a set is simply "large"
 constexpr int kSmallSet = 150;    // a point filter this small is loaded whole rather than streamed
+constexpr int kDriverCap = 500;   // choosing a driver for a stream only needs to tell small from large
 
 const QString kFieldTable = QStringLiteral("field_index");
 const QString kElementTable = QStringLiteral("element_index");
@@ -131,11 +132,12 @@ Analysis analyse(const QuerySpec& q) {
     return a;
 }
 
-qint64 boundedCount(SqliteStore& db, qint64 coll, const QString& table, const QString& field, const QByteArray& key) {
+qint64 boundedCount(SqliteStore& db, qint64 coll, const QString& table, const QString& field, const QByteArray& key,
+                    int cap = kCountCap) {
     Sql sql;
     sql.text = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4 LIMIT %5)")
                    .arg(table, sql.p(coll), sql.p(field), sql.p(key))
-                   .arg(kCountCap);
+                   .arg(cap);
     Stmt s = sql.prepare(db);
     return s.step() ? s.integer(0) : 0;
 }
@@ -235,10 +237,13 @@ struct Scan {
         const QString dir = desc ? QStringLiteral(" DESC") : QString();
         const qint64 limit = *q.limit;
 
+        // Ordered by id the driver is streamed: its size matters. Ordered by a field the scan
+        // follows that field's index and the points only decide whether a small set is loaded.
+        const int cap = lead.field == kDocumentIdField ? kDriverCap : kSmallSet;
         const Point* driver = nullptr;
         qint64 best = -1;
         for (const auto& pt : a.points) {
-            const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key);
+            const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key, cap);
             if (best < 0 || n < best) {
                 best = n;
                 driver = &pt;
