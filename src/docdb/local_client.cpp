@@ -13,6 +13,10 @@
 #include <QFileInfo>
 #include <QHash>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace docdb {
 
 namespace {
@@ -32,9 +36,20 @@ void checkQuery(const QuerySpec& q) {
     eval::validate(q);
 }
 
+// Every read builds and drops a tree of small allocations (a few hundred KB for a page of
+// products). With glibc's default threshold that memory goes back to the system after each
+// query and is faulted in again by the next, which costs more than the query itself.
+void keepFreedHeap() {
+#ifdef __GLIBC__
+    static const bool once = [] { return mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024) == 1; }();
+    (void)once;
+#endif
+}
+
 }  // namespace
 
 LocalClient::LocalClient(const QString& file) : db_(std::make_unique<store::SqliteStore>(file)) {
+    keepFreedHeap();
     listeners_ = std::make_unique<ListenerHub>(
         [this](const QString& path) { return read(path); },
         [this](const QuerySpec& q, const SnapshotMetadata& meta) { return plan::run(*db_, q, meta); });
