@@ -1,6 +1,6 @@
 #include "backend/backend_handlers.h"
 
-#include "roles/default_role_permissions.h"
+#include "roles/permission_decision.h"
 #include "roles/role_permission.h"
 #include "session/utilisateur.h"
 
@@ -47,11 +47,14 @@ qint64 issuedAtSecs(const QString& token) {
 // Root, or no personal code: every right. Otherwise the role's set decides: the stored role of
 // that name in the enterprise, else the built-in one, else nothing.
 QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId) {
+    using PermissionDecision::Stored;
     const docdb::Value root = userDoc.value(UtilisateurKeys::isRoot);
-    if ((root.isBool() && root.toBool()) || textOr(userDoc, UtilisateurKeys::code).isEmpty()) co_return true;
+    const bool isRoot = root.isBool() && root.toBool();
+    const QString code = textOr(userDoc, UtilisateurKeys::code);
     const QString role = textOr(userDoc, UtilisateurKeys::role);
-    if (role.isEmpty()) co_return false;
-    const QString wanted = UserActions::name(UserAction::gererLesUtilisateurs);
+    const auto roleName = role.isEmpty() ? std::nullopt : std::optional<QString>(role);
+    if (isRoot || code.isEmpty() || !roleName)
+        co_return PermissionDecision::allows(UserAction::gererLesUtilisateurs, code, isRoot, roleName, Stored::None);
     const docdb::Query query = ctx->db()
                                    .collection(RolePermissionKeys::collection)
                                    .whereEqualTo(RolePermissionKeys::entrepriseIdPath, docdb::Value(entrepriseId));
@@ -59,15 +62,14 @@ QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map
     for (const docdb::DocumentSnapshot& doc : roles.docs()) {
         if (textOr(doc.data(), RolePermissionKeys::nom) != role) continue;
         try {
-            co_return RolePermission::fromJson(doc.id(), doc.data()).permissions.contains(wanted);
+            const RolePermission stored = RolePermission::fromJson(doc.id(), doc.data());
+            co_return PermissionDecision::allows(UserAction::gererLesUtilisateurs, code, isRoot, roleName, Stored::Readable,
+                                                 &stored);
         } catch (const RolePermissionError&) {
             co_return false;  // an unreadable role grants nothing
         }
     }
-    const DefaultRole* builtIn = DefaultRolePermissions::find(role);
-    if (!builtIn) co_return false;
-    co_return std::find(builtIn->actions.begin(), builtIn->actions.end(), UserAction::gererLesUtilisateurs) !=
-        builtIn->actions.end();
+    co_return PermissionDecision::allows(UserAction::gererLesUtilisateurs, code, isRoot, roleName, Stored::None);
 }
 
 QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {

@@ -1,5 +1,7 @@
 #include "roles/role_permission_service.h"
 
+#include "roles/permission_decision.h"
+
 #include "docdb/json.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
@@ -60,19 +62,15 @@ void RolePermissionService::setTable(Table table) {
 
 bool RolePermissionService::can(UserAction action, const QString& code, bool isRoot,
                                 const std::optional<QString>& role) const {
-    if (isRoot) return true;
-    if (code.isEmpty()) return true;
-    if (!role || role->isEmpty()) return false;
-    // Asked while screens are built: no set allocation, one pass over the role's names.
-    const auto it = table_.index.constFind(*role);
-    if (it != table_.index.constEnd()) {
-        const QString wanted = UserActions::name(action);
-        return table_.records[size_t(*it)].permissions.contains(wanted);
+    using PermissionDecision::Stored;
+    if (role && !role->isEmpty()) {
+        // Asked while screens are built: no set allocation, one lookup of the role's name.
+        const auto it = table_.index.constFind(*role);
+        if (it != table_.index.constEnd())
+            return PermissionDecision::allows(action, code, isRoot, role, Stored::Readable, &table_.records[size_t(*it)]);
+        if (table_.unreadable.contains(*role)) return PermissionDecision::allows(action, code, isRoot, role, Stored::Unreadable);
     }
-    if (table_.unreadable.contains(*role)) return false;
-    if (const DefaultRole* builtIn = DefaultRolePermissions::find(*role))
-        return std::find(builtIn->actions.begin(), builtIn->actions.end(), action) != builtIn->actions.end();
-    return false;
+    return PermissionDecision::allows(action, code, isRoot, role, Stored::None);
 }
 
 std::set<UserAction> RolePermissionService::getPermissionsForRole(const QString& role) const {
