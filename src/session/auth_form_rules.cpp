@@ -24,6 +24,13 @@ QString digitsOf(const QString& text) {
     return out;
 }
 
+// A number typed whole beside its dial code must not get the code twice ("+224+224622..."):
+// that names another account and stores a number nobody can dial.
+QString fullNumber(const QString& dialCode, const QString& national) {
+    const QString typed = national.trimmed();
+    return typed.startsWith(QLatin1Char('+')) ? typed : dialCode + national;
+}
+
 QString emailDomain() {
     return platform::DeploymentSettings::instance().value(platform::Setting::signInEmailDomain).trimmed();
 }

@@ -21,6 +21,9 @@ QString signInEmail(const QString& phone);
 // under which older accounts exist.
 QString signInEmailShort(const QString& phone);
 QString digitsOf(const QString& text);
+// The number a phone field stands for: the dial code shown beside it and the typed part, or
+// the typed part alone when it is already international ("+224 622...").
+QString fullNumber(const QString& dialCode, const QString& national);
 QString emailDomain();
 
 }  // namespace AuthFormRules

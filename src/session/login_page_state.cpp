@@ -30,7 +30,7 @@ LoginPageState::LoginPageState(AuthNavigator& navigator, ApiFeedback& feedback, 
 
 void LoginPageState::setPhone(const QString& dialCode, const QString& national) {
     national_ = national;
-    phone_ = dialCode + national;
+    phone_ = AuthFormRules::fullNumber(dialCode, national);
 }
 
 void LoginPageState::toggleObscured() {

@@ -20,7 +20,7 @@ VerifyPhoneState::VerifyPhoneState(bool recovery, AuthNavigator& navigator, ApiF
 
 void VerifyPhoneState::setPhone(const QString& dialCode, const QString& national) {
     national_ = national;
-    phone_ = dialCode + national;
+    phone_ = AuthFormRules::fullNumber(dialCode, national);
 }
 
 QString VerifyPhoneState::phoneError(const QString& national) { return AuthFormRules::required(national); }
