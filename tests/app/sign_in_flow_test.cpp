@@ -1,0 +1,389 @@
+#include "app/app_routes.h"
+#include "app/app_services.h"
+#include "app/dorvik_pos.h"
+#include "backend/backend_server.h"
+#include "docdb/database.h"
+#include "docdb/local_client.h"
+#include "foundation/app_translations.h"
+#include "foundation/country_detection.h"
+#include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
+#include "platform/auth_admin.h"
+#include "platform/auth_service.h"
+#include "platform/deployment_settings.h"
+#include "platform/key_value_store.h"
+#include "platform/local_auth_service.h"
+#include "platform/reachability.h"
+#include "session/api_service.h"
+#include "session/auth_form_rules.h"
+#include "session/auth_navigator.h"
+#include "session/local_session.h"
+#include "support/test_util.h"
+#include "ui/message_box.h"
+#include "ui/modal_layer.h"
+#include "ui/theme.h"
+#include "ui/toast_layer.h"
+#include "ui/wait_overlay.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <functional>
+#include <iostream>
+#include <tuple>
+
+using docdb::Value;
+
+namespace {
+
+const QString kNational = QStringLiteral("622123456");
+const QString kPhone = QStringLiteral("+224") + kNational;
+const QString kDomain = QStringLiteral("signin.test");
+
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+// HTTP on loopback answers on later turns of the loop: spin it until pred holds or ms pass.
+bool waitUntil(const std::function<bool()>& pred, int ms = 15000) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!pred()) {
+        if (elapsed.elapsed() > ms) return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+QString renderDir() {
+    const QString d = QCoreApplication::applicationDirPath() + QStringLiteral("/e2e_renders");
+    QDir().mkpath(d);
+    return d;
+}
+
+// The push button of a page whose text is the given one (the card's links have no name).
+QPushButton* buttonWithText(QWidget* root, const QString& text) {
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+// The whole sign-in family through the real window: the page stack, the pages, the embedded
+// back end on loopback and the local authentication service, all over one data folder.
+class SignInFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        if (!qApp->property("dorvikThemeInstalled").toBool()) {
+            qApp->setProperty("dorvikThemeInstalled", true);
+            Theme::install(*qApp);
+        }
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+        auto& s = platform::DeploymentSettings::instance();
+        s.set(platform::Setting::signInEmailDomain, kDomain);
+        s.set(platform::Setting::apiBaseUrl, QString());
+        s.set(platform::Setting::authIdTokenKey, QString());
+        s.set(platform::Setting::smsApiBaseUrl, QString());
+        s.set(platform::Setting::smsServiceId, QString());
+        s.set(platform::Setting::smsSecretToken, QString());
+        // The country lookups are unset here: the locale decides (when nothing detected it yet).
+        CountryDetector::instance().setLocaleName(QStringLiteral("fr_GN"));
+
+        folder = dir.path();
+        AppServices::setDataFolder(folder);
+        const QString f = folder;
+        platform::AuthService::setFactory([f](const QString& name) {
+            platform::LocalAuthService::Options o;
+            o.folder = f;
+            o.name = name;
+            o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+            o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+            return std::make_shared<platform::LocalAuthService>(o);
+        });
+        openDevice();
+    }
+
+    void TearDown() override {
+        pos.reset();
+        closeDevice();
+        docdb::Database::setInstance(docdb::LocalClient::openInMemory());
+        platform::AuthService::resetInstances();
+        AppServices::setDataFolder(QString());
+        ToastCenter::instance().clear();
+    }
+
+    // What a start of the application opens over the data folder: the store, the database,
+    // the back end (its codes captured from its console) and the route table.
+    void openDevice() {
+        db = docdb::LocalClient::open(folder + QStringLiteral("/dorvik.sqlite"));
+        docdb::Database::setInstance(db);
+        // The application creates the store's folder before opening it.
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/kv")));
+        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
+        WriteGuardService::resetForTests();
+        LocalSession::resetHooksForTests();
+        registerAppRoutes();
+
+        platform::LocalAuthAdmin::Options ao;
+        ao.folder = folder;
+        ao.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+        ao.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+        backend::BackendDeps deps;
+        deps.dataFolder = folder;
+        deps.db = db;
+        deps.auth = std::make_shared<platform::LocalAuthAdmin>(ao);
+        deps.console = [this](const QString& line) { console << line; };
+        server = std::make_unique<backend::BackendServer>(deps);
+        ASSERT_NE(server->listen(), 0);
+        ApiService::setBaseUrl(server->apiBaseUrl());
+    }
+
+    void closeDevice() {
+        await(LocalSession::cancelSessionListeners());
+        ApiService::setBaseUrl({});
+        server.reset();
+        WriteGuardService::resetForTests();
+        platform::KeyValueStore::instance().flush();  // as at the application's quit
+        platform::KeyValueStore::instance().close();
+        docdb::Database::setInstance(docdb::LocalClient::openInMemory());
+        db.reset();
+    }
+
+    void openWindow() {
+        pos = std::make_unique<DorvikPos>(&reach);
+        pos->resize(1024, 768);
+        pos->show();
+        QSignalSpy finished(pos.get(), &DorvikPos::bootFinished);
+        pos->startBoot();
+        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); })) << "the boot never finished";
+    }
+
+    QString route() const { return pos->routeStack().isEmpty() ? QString() : pos->routeStack().last(); }
+    bool onlyPage(const QString& r) const { return pos->routeStack() == QStringList({r}); }
+
+    // The page widget on top of the stack, by its object name (the stack holds it in a wrapper).
+    QWidget* page(const QString& objectName) const {
+        QWidget* top = pos->currentPage();
+        if (!top) return nullptr;
+        if (top->objectName() == objectName) return top;
+        return top->findChild<QWidget*>(objectName);
+    }
+
+    void render(const QString& name) {
+        QApplication::processEvents();
+        const QString path = renderDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(pos->grab().save(path)) << path.toStdString();
+        std::cout << "render: " << path.toStdString() << std::endl;
+    }
+
+    QString lastCode() const {
+        static const QRegularExpression tail(QStringLiteral("(\\d{6})\\s*$"));
+        return console.isEmpty() ? QString() : tail.match(console.last()).captured(1);
+    }
+
+    // Types the number into the phone field once the country is shown, as a user must wait.
+    void typePhone(QWidget* p, const QString& typed = kNational) {
+        auto* edit = p->findChild<QLineEdit*>(QStringLiteral("phoneNumber"));
+        ASSERT_TRUE(edit);
+        ASSERT_TRUE(waitUntil([edit] { return edit->isEnabled(); })) << "the phone field never became editable";
+        auto* country = p->findChild<QPushButton*>(QStringLiteral("countryButton"));
+        ASSERT_TRUE(country && country->isVisible());
+        ASSERT_TRUE(country->text().contains(QStringLiteral("+224"))) << country->text().toStdString();
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+    }
+
+    static void type(QWidget* p, const QString& field, const QString& text) {
+        auto* edit = p->findChild<QLineEdit*>(field);
+        ASSERT_TRUE(edit) << field.toStdString();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        ASSERT_EQ(edit->text(), text) << field.toStdString();
+    }
+
+    static void click(QWidget* p, const QString& buttonName) {
+        auto* b = p->findChild<QPushButton*>(buttonName);
+        ASSERT_TRUE(b) << buttonName.toStdString();
+        ASSERT_TRUE(b->isEnabled()) << buttonName.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    static void clickText(QWidget* p, const QString& text) {
+        QPushButton* b = buttonWithText(p, text);
+        ASSERT_TRUE(b) << text.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Phone page (of either flow) → code page → the page after it.
+    void verifyNumber(const QString& phonePage, const QString& next) {
+        QWidget* p = page(phonePage);
+        ASSERT_TRUE(p) << phonePage.toStdString();
+        ASSERT_NO_FATAL_FAILURE(typePhone(p));
+        const int sent = int(console.size());
+        ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("validate")));
+        ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::validation; })) << pos->routeStack().join(' ').toStdString();
+        ASSERT_EQ(console.size(), sent + 1);
+        EXPECT_TRUE(console.last().contains(kPhone)) << console.last().toStdString();
+        const QString code = lastCode();
+        ASSERT_EQ(code.size(), 6);
+
+        QWidget* v = page(QStringLiteral("ValidationPage"));
+        ASSERT_TRUE(v);
+        EXPECT_TRUE(v->findChild<QWidget*>(QStringLiteral("consoleNotice"))) << "the page says where the code went";
+        ASSERT_NO_FATAL_FAILURE(type(v, QStringLiteral("code_sms"), code));
+        if (next == AuthRoutes::registration) render(QStringLiteral("01_code_page"));
+        ASSERT_NO_FATAL_FAILURE(click(v, QStringLiteral("validate")));
+        ASSERT_TRUE(waitUntil([&] { return route() == next; })) << pos->routeStack().join(' ').toStdString();
+        EXPECT_FALSE(WaitOverlay::isShown());
+    }
+
+    void signIn(const QString& password, const QString& typedNumber = kNational) {
+        QWidget* p = page(QStringLiteral("LoginPage"));
+        ASSERT_TRUE(p);
+        ASSERT_NO_FATAL_FAILURE(typePhone(p, typedNumber));
+        ASSERT_NO_FATAL_FAILURE(type(p, QStringLiteral("password"), password));
+        ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("login_button")));
+    }
+
+    void expectDashboardFor(const QString& name, const QString& shop) {
+        ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::dashboard); })) << pos->routeStack().join(' ').toStdString();
+        QWidget* d = page(QStringLiteral("dashboardPage"));
+        ASSERT_TRUE(d);
+        bool greeted = false;
+        for (QLabel* l : d->findChildren<QLabel*>()) greeted = greeted || l->text().contains(name);
+        EXPECT_TRUE(greeted) << "the dashboard greets the user by name";
+        auto* shopLine = d->findChild<QLabel*>(QStringLiteral("shopName"));
+        ASSERT_TRUE(shopLine);
+        EXPECT_EQ(shopLine->text(), shop);
+        EXPECT_FALSE(WaitOverlay::isShown());
+        EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::connected), Value(true));
+    }
+
+    void signOut() {
+        QWidget* d = page(QStringLiteral("dashboardPage"));
+        ASSERT_TRUE(d);
+        ASSERT_NO_FATAL_FAILURE(click(d, QStringLiteral("logoutButton")));
+        ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::login) && page(QStringLiteral("LoginPage")); }))
+            << pos->routeStack().join(' ').toStdString();
+        EXPECT_FALSE(platform::AuthService::instance().currentUser());
+        EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    std::shared_ptr<docdb::LocalClient> db;
+    std::unique_ptr<backend::BackendServer> server;
+    QStringList console;
+    platform::FakeReachability reach;
+    std::unique_ptr<DorvikPos> pos;
+};
+
+}  // namespace
+
+TEST(AuthFormRules, FullNumberFromTheDialCodeAndTheTypedPart) {
+    const std::vector<std::tuple<QString, QString, QString>> cases = {
+        {"+224", "622123456", "+224622123456"},
+        {"+224", "622 12 34 56", "+224622 12 34 56"},
+        {"+224", "+224622123456", "+224622123456"},
+        {"+224", " +224 622123456 ", "+224 622123456"},
+        {"+224", "+33612345678", "+33612345678"},  // another country's number stays its own
+        {"", "", ""},
+    };
+    for (const auto& [dial, typed, expected] : cases)
+        EXPECT_EQ(AuthFormRules::fullNumber(dial, typed), expected) << typed.toStdString();
+}
+
+TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterRestart) {
+    const QString nom = QStringLiteral("Mariama Camara");
+    const QString shop = QStringLiteral("Boutique Kaloum");
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_TRUE(onlyPage(AuthRoutes::login));
+
+    // Registration: sign-in page → "create account" → number → code → the form.
+    ASSERT_NO_FATAL_FAILURE(clickText(page(QStringLiteral("LoginPage")), T("create_account")));
+    ASSERT_EQ(pos->routeStack(), QStringList({AuthRoutes::login, AuthRoutes::verifyPhone}));
+    ASSERT_NO_FATAL_FAILURE(verifyNumber(QStringLiteral("VerifyPhonePage"), AuthRoutes::registration));
+    QWidget* reg = page(QStringLiteral("RegisterPage"));
+    ASSERT_TRUE(reg);
+    ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("nom"), nom));
+    ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("entreprise"), shop));
+    ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("password"), QStringLiteral("secret-1")));
+    ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("password_confirmation"), QStringLiteral("secret-1")));
+    ASSERT_NO_FATAL_FAILURE(click(reg, QStringLiteral("register_button")));
+    ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
+    render(QStringLiteral("02_dashboard_after_registration"));
+
+    // Sign-out, then sign-in with the number and the password; the number typed in its
+    // international form beside the dial code names the same account.
+    ASSERT_NO_FATAL_FAILURE(signOut());
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("secret-1"), kPhone));
+    ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
+
+    // Password recovery: "forgot password" → number → code → new password twice → dialog.
+    ASSERT_NO_FATAL_FAILURE(signOut());
+    ASSERT_NO_FATAL_FAILURE(clickText(page(QStringLiteral("LoginPage")), T("forgot_password")));
+    ASSERT_EQ(route(), AuthRoutes::forgotPassword);
+    ASSERT_NO_FATAL_FAILURE(verifyNumber(QStringLiteral("ForgotPasswordPage"), AuthRoutes::resetPassword));
+    QWidget* reset = page(QStringLiteral("ResetPasswodPage"));
+    ASSERT_TRUE(reset);
+    ASSERT_NO_FATAL_FAILURE(type(reset, QStringLiteral("password"), QStringLiteral("new-secret")));
+    ASSERT_NO_FATAL_FAILURE(type(reset, QStringLiteral("password_confirmation"), QStringLiteral("new-secret")));
+    ASSERT_NO_FATAL_FAILURE(click(reset, QStringLiteral("change_password")));
+    MessageBoxDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = qobject_cast<MessageBoxDialog*>(ModalOverlay::top(pos.get()));
+        return dialog != nullptr && dialog->isVisible();
+    })) << "no information dialog after the change";
+    EXPECT_FALSE(WaitOverlay::isShown());
+    bool said = false;
+    for (QLabel* l : dialog->findChildren<QLabel*>()) said = said || l->text() == T("password_update_success");
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(reset->findChild<QLineEdit*>(QStringLiteral("password"))->text().isEmpty()) << "the form is cleared";
+    render(QStringLiteral("03_password_changed_dialog"));
+    // A tap outside the card does not dismiss it.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_EQ(ModalOverlay::top(pos.get()), dialog);
+    ASSERT_NO_FATAL_FAILURE(clickText(dialog, QStringLiteral("OK")));
+    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::login && page(QStringLiteral("LoginPage")); }));
+    EXPECT_FALSE(ModalOverlay::top(pos.get()));
+
+    // The old password is refused with the wrong-password toast; the new one signs in.
+    auto& toasts = ToastCenter::instance();
+    toasts.clear();
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("secret-1")));
+    ASSERT_TRUE(waitUntil([&] { return !toasts.visible().isEmpty(); })) << "no toast for the old password";
+    EXPECT_EQ(toasts.visible().last().title, T("error_login"));
+    EXPECT_EQ(toasts.visible().last().message, T("error_wrong_password"));
+    EXPECT_EQ(route(), AuthRoutes::login);
+    EXPECT_FALSE(WaitOverlay::isShown());
+    EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
+    render(QStringLiteral("04_old_password_refused"));
+    toasts.clear();
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("new-secret")));
+    ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
+
+    // Quit and start again on the same data folder: straight to the dashboard.
+    pos.reset();
+    closeDevice();
+    platform::AuthService::resetInstances();
+    ASSERT_NO_FATAL_FAILURE(openDevice());
+    EXPECT_TRUE(platform::KeyValueStore::instance().hasData(LocalKeys::connected)) << "the session was kept on disk";
+    EXPECT_TRUE(platform::KeyValueStore::instance().hasData(LocalKeys::user));
+    ASSERT_TRUE(platform::AuthService::instance().currentUser());
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
+}
