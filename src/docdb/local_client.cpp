@@ -129,6 +129,7 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     QHash<QString, size_t> changedAt;  // path -> index in changed
     db_->begin();
     try {
+        db_->dropUndeclaredIndexes();
         if (db_->operationApplied(operationId)) {
             // Already applied by an earlier delivery of the same commit: acknowledge only.
             db_->rollback();
@@ -238,5 +239,9 @@ QCoro::Task<void> LocalClient::disableNetwork() {
 qint64 LocalClient::lastSequence() { return db_->lastSequence(); }
 
 int LocalClient::listenerCount() const { return listeners_->size(); }
+
+void LocalClient::addCompositeIndex(CompositeIndex index) { db_->addCompositeIndex(index); }
+
+qint64 LocalClient::compositeScanCount() const { return db_->compositeScans; }
 
 }  // namespace docdb

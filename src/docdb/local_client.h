@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/client.h"
+#include "docdb/composite_index.h"
 
 #include <map>
 #include <memory>
@@ -39,6 +40,14 @@ public:
     // The change log's last sequence number: a change feed catches up from here.
     qint64 lastSequence();
     int listenerCount() const;
+
+    // Declares a composite index (see CompositeIndex); queries whose equality filters cover
+    // its leading fields and whose order or range is on its last field are answered from it.
+    // The first declaration in a file back-fills it; declare indexes right after opening,
+    // since the first write drops the stored indexes this process has not declared.
+    void addCompositeIndex(CompositeIndex index);
+    // Queries answered from a composite index so far, for tests.
+    qint64 compositeScanCount() const;
 
     static constexpr int kMaxWrites = 500;
 

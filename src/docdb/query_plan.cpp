@@ -1,5 +1,6 @@
 #include "docdb/query_plan.h"
 
+#include "docdb/composite_plan.h"
 #include "docdb/query_eval.h"
 #include "docdb/value_codec.h"
 
@@ -353,6 +354,7 @@ std::vector<DocumentSnapshot> run(SqliteStore& db, const QuerySpec& q, const Sna
     }
     const qint64 coll = db.collectionKey(q.collectionPath, false);
     if (coll < 0) return {};
+    if (auto fromIndex = runComposite(db, coll, q.collectionPath, q, meta)) return std::move(*fromIndex);
     Scan scan{db, coll, q.collectionPath, meta};
     if (q.limit && *q.limit > 0) return scan.streamed(q, a);
     std::vector<DocumentSnapshot> all;

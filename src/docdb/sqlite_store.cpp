@@ -190,12 +190,19 @@ void SqliteStore::createSchema() {
          "CREATE TABLE IF NOT EXISTS applied_operations(op_id TEXT PRIMARY KEY,"
          " applied_at INTEGER NOT NULL) WITHOUT ROWID;"
          "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, op_id TEXT NOT NULL,"
-         " path TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL);");
+         " path TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL);"
+         // A row per built composite index; its entries are keyed by the row's id.
+         "CREATE TABLE IF NOT EXISTS composite_indexes(id INTEGER PRIMARY KEY, def TEXT NOT NULL UNIQUE);"
+         "CREATE TABLE IF NOT EXISTS composite_index(idx INTEGER NOT NULL, coll INTEGER NOT NULL,"
+         " key BLOB NOT NULL, name TEXT NOT NULL, PRIMARY KEY(idx, coll, key, name)) WITHOUT ROWID;");
 }
 
 void SqliteStore::begin() { exec("BEGIN IMMEDIATE"); }
 void SqliteStore::commit() { exec("COMMIT"); }
 void SqliteStore::rollback() {
+    // A rolled-back collection key may be handed to another collection later.
+    compositesOf_.clear();
+    undeclaredDropped_ = false;  // the drop was part of what is undone
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -295,6 +302,7 @@ void SqliteStore::writeIndex(qint64 coll, const QString& id, const Map* oldData,
     };
     apply(0, before.scalars, after.scalars);
     apply(1, before.elements, after.elements);
+    writeComposite(coll, id, oldData, newData);
 }
 
 qint64 SqliteStore::count(qint64 coll) {

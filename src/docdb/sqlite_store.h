@@ -1,11 +1,13 @@
 #pragma once
 
+#include "docdb/composite_index.h"
 #include "docdb/value.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -63,6 +65,12 @@ struct Collection {
     QString path;
 };
 
+// A composite index as the store knows it: its row id in composite_indexes keys its entries.
+struct DeclaredIndex {
+    qint64 id;
+    CompositeIndex index;
+};
+
 // The SQLite file: documents, their side index tables, applied operation ids and the change
 // log. Everything runs on the caller's thread; values always travel as bound parameters.
 class SqliteStore {
@@ -95,16 +103,31 @@ public:
     qint64 appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros);
     qint64 lastSequence();
 
+    // Declares a composite index; the first declaration in a file back-fills it from the stored
+    // documents in one transaction, later opens find it built. Must not run inside a write.
+    void addCompositeIndex(const CompositeIndex& index);
+    // The declared indexes over the collection.
+    std::vector<const DeclaredIndex*> compositeIndexesOf(qint64 coll);
+    // Inside the first write of the process: the entries of indexes built by an earlier run but
+    // not declared by this one are dropped, since this run's writes would not maintain them.
+    void dropUndeclaredIndexes();
+    // Queries answered from a composite index, for tests.
+    qint64 compositeScans = 0;
+
 private:
     friend class Stmt;
     void release(const QString& sql, sqlite3_stmt* s);
     void exec(const char* sql);
     void createSchema();
     void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
+    void writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
 
     sqlite3* db_ = nullptr;
     QHash<QString, sqlite3_stmt*> cache_;
     QHash<QString, qint64> collections_;
+    std::vector<std::unique_ptr<DeclaredIndex>> composites_;
+    QHash<qint64, std::vector<const DeclaredIndex*>> compositesOf_;  // by collection key
+    bool undeclaredDropped_ = false;
 };
 
 }  // namespace docdb::store

@@ -1,0 +1,113 @@
+#include "docdb/composite_index.h"
+
+#include "docdb/types.h"
+#include "docdb/value_codec.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace docdb::composite {
+
+namespace {
+
+// Bumped whenever the key layout changes, so that stored rows of an older layout are rebuilt.
+constexpr int kKeyFormat = 1;
+
+const char* modeName(CompositeIndex::Mode m) {
+    switch (m) {
+    case CompositeIndex::Mode::Ascending: return "asc";
+    case CompositeIndex::Mode::Descending: return "desc";
+    case CompositeIndex::Mode::ArrayContains: return "contains";
+    }
+    return "asc";
+}
+
+[[noreturn]] void invalid(const QString& why) { throw Error(Code::InvalidArgument, why); }
+
+}  // namespace
+
+void check(const CompositeIndex& index) {
+    if (index.collectionId.isEmpty() || index.collectionId.contains(QLatin1Char('/')))
+        invalid(QStringLiteral("A composite index names one collection id"));
+    if (index.fields.empty()) invalid(QStringLiteral("A composite index needs at least one field"));
+    QSet<QString> seen;
+    int contains = 0;
+    for (const auto& f : index.fields) {
+        if (f.path.isEmpty() || f.path == kDocumentIdField)
+            invalid(QStringLiteral("A composite index field needs a document field path"));
+        if (seen.contains(f.path)) invalid(QStringLiteral("Field %1 is listed twice in an index").arg(f.path));
+        seen.insert(f.path);
+        if (f.mode == CompositeIndex::Mode::ArrayContains) ++contains;
+    }
+    if (contains > 1) invalid(QStringLiteral("A composite index has at most one array-contains field"));
+}
+
+QString definition(const CompositeIndex& index) {
+    QString out = QStringLiteral("v%1|%2").arg(kKeyFormat).arg(index.collectionId);
+    for (const auto& f : index.fields) out += QStringLiteral("|%1:%2").arg(f.path, QLatin1String(modeName(f.mode)));
+    return out;
+}
+
+QByteArray component(const QByteArray& sortKey, bool descending) {
+    QByteArray out;
+    out.reserve(sortKey.size() + 4);
+    for (char c : sortKey) {
+        out.append(c);
+        if (c == '\0') out.append(char(0xFF));
+    }
+    out.append('\0');
+    out.append(char(0x01));
+    if (descending)
+        for (auto& c : out) c = char(~c);
+    return out;
+}
+
+QByteArray successor(QByteArray prefix) {
+    while (!prefix.isEmpty() && quint8(prefix.back()) == 0xFF) prefix.chop(1);
+    if (!prefix.isEmpty()) prefix.back() = char(quint8(prefix.back()) + 1);
+    return prefix;
+}
+
+std::vector<QByteArray> keysOf(const CompositeIndex& index, const Map& data) {
+    QByteArray head;
+    std::vector<QByteArray> elements;  // components of the array-contains member
+    QByteArray tail;                   // the components after it
+    bool afterArray = false;
+    for (const auto& f : index.fields) {
+        const Value* v = data.findPath(f.path);
+        if (!v) return {};
+        if (f.mode == CompositeIndex::Mode::ArrayContains) {
+            if (!v->isArray() || v->toArray().empty()) return {};
+            for (const auto& e : v->toArray()) elements.push_back(component(codec::sortKey(e), false));
+            afterArray = true;
+            continue;
+        }
+        (afterArray ? tail : head) += component(codec::sortKey(*v), f.mode == CompositeIndex::Mode::Descending);
+    }
+    std::vector<QByteArray> keys;
+    if (!afterArray) {
+        keys.push_back(head);
+        return keys;
+    }
+    for (const auto& e : elements) keys.push_back(head + e + tail);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+bool sameFields(const CompositeIndex& index, const Map& a, const Map& b) {
+    for (const auto& f : index.fields) {
+        const Value* x = a.findPath(f.path);
+        const Value* y = b.findPath(f.path);
+        if (!x || !y) {
+            if (x != y) return false;
+            continue;
+        }
+        // 5 and 5.0 are equal yet keyed alike; the type check keeps the comparison strict anyway.
+        if (x->type() != y->type() || !(*x == *y)) return false;
+    }
+    return true;
+}
+
+}  // namespace docdb::composite

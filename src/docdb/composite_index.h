@@ -1,0 +1,50 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace docdb {
+
+// A declared index over several fields of the documents of every collection whose id is
+// collectionId (top-level or nested: "produits" also covers "boutiques/b1/produits"). Fields
+// come in index order; at most one of them is an array-contains member. A document that lacks
+// any of the fields (or whose array-contains member is not a non-empty array) is not in it.
+struct CompositeIndex {
+    enum class Mode { Ascending, Descending, ArrayContains };
+    struct Field {
+        QString path;  // dotted
+        Mode mode = Mode::Ascending;
+    };
+    QString collectionId;
+    std::vector<Field> fields;
+};
+
+namespace composite {
+
+// Throws Error("invalid-argument") for an empty index, an empty field path, a field listed
+// twice, or more than one array-contains member.
+void check(const CompositeIndex& index);
+
+// A stable text naming the index and its key format: what the store records once built.
+QString definition(const CompositeIndex& index);
+
+// One key component: the value's sort key made prefix-free (0x00 escaped, 0x00 0x01 ends it)
+// so that concatenated components compare field by field; inverted bytes for descending.
+QByteArray component(const QByteArray& sortKey, bool descending);
+// The first byte string past every string that starts with prefix (empty: no such bound).
+QByteArray successor(QByteArray prefix);
+
+// The document's keys in the index: one per distinct element of the array-contains member,
+// sorted; none when the document is not in the index.
+std::vector<QByteArray> keysOf(const CompositeIndex& index, const Map& data);
+
+// Whether two versions of a document hold the same values for every field of the index.
+bool sameFields(const CompositeIndex& index, const Map& a, const Map& b);
+
+}  // namespace composite
+
+}  // namespace docdb

@@ -1,0 +1,118 @@
+// The composite index side of the store: declarations, back-fill and upkeep on writes.
+#include "docdb/sqlite_store.h"
+
+#include "docdb/types.h"
+#include "docdb/value_codec.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace docdb::store {
+
+namespace {
+
+std::vector<QByteArray> minus(const std::vector<QByteArray>& a, const std::vector<QByteArray>& b) {
+    std::vector<QByteArray> out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+const QString kInsertEntry =
+    QStringLiteral("INSERT OR IGNORE INTO composite_index(idx, coll, key, name) VALUES(?1, ?2, ?3, ?4)");
+const QString kDeleteEntry =
+    QStringLiteral("DELETE FROM composite_index WHERE idx=?1 AND coll=?2 AND key=?3 AND name=?4");
+
+}  // namespace
+
+void SqliteStore::addCompositeIndex(const CompositeIndex& index) {
+    composite::check(index);
+    const QString def = composite::definition(index);
+    for (const auto& d : composites_)
+        if (composite::definition(d->index) == def) return;
+    qint64 id = -1;
+    {
+        auto s = prepare(QStringLiteral("SELECT id FROM composite_indexes WHERE def=?1"));
+        s.bind(1, def);
+        if (s.step()) id = s.integer(0);
+    }
+    if (id < 0) {
+        begin();
+        try {
+            auto add = prepare(QStringLiteral("INSERT INTO composite_indexes(def) VALUES(?1)"));
+            add.bind(1, def).run();
+            id = sqlite3_last_insert_rowid(db_);
+            // Left over by a file whose index was dropped and whose id was reused.
+            prepare(QStringLiteral("DELETE FROM composite_index WHERE idx=?1")).bind(1, id).run();
+            auto ins = prepare(kInsertEntry);
+            for (const auto& c : collectionsInGroup(index.collectionId)) {
+                auto docs = prepare(QStringLiteral("SELECT name, data FROM docs WHERE coll=?1"));
+                docs.bind(1, c.key);
+                while (docs.step()) {
+                    const QString name = docs.text(0);
+                    for (const auto& k : composite::keysOf(index, codec::decodeDocument(docs.blob(1))))
+                        ins.bind(1, id).bind(2, c.key).bind(3, k).bind(4, name).run();
+                }
+            }
+            commit();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    composites_.push_back(std::make_unique<DeclaredIndex>(DeclaredIndex{id, index}));
+    compositesOf_.clear();
+}
+
+std::vector<const DeclaredIndex*> SqliteStore::compositeIndexesOf(qint64 coll) {
+    if (composites_.empty() || coll < 0) return {};
+    auto it = compositesOf_.constFind(coll);
+    if (it != compositesOf_.constEnd()) return *it;
+    QString group;
+    {
+        auto s = prepare(QStringLiteral("SELECT grp FROM collections WHERE key=?1"));
+        s.bind(1, coll);
+        if (s.step()) group = s.text(0);
+    }
+    std::vector<const DeclaredIndex*> out;
+    for (const auto& d : composites_)
+        if (d->index.collectionId == group) out.push_back(d.get());
+    compositesOf_.insert(coll, out);
+    return out;
+}
+
+void SqliteStore::dropUndeclaredIndexes() {
+    if (undeclaredDropped_) return;
+    QStringList keep;
+    for (const auto& d : composites_) keep << QString::number(d->id);
+    // Ids are integers of our own, never outside input.
+    const QString in = keep.join(QLatin1Char(','));
+    exec(QStringLiteral("DELETE FROM composite_index WHERE idx NOT IN (%1);"
+                        "DELETE FROM composite_indexes WHERE id NOT IN (%1);")
+             .arg(in)
+             .toUtf8()
+             .constData());
+    undeclaredDropped_ = true;
+}
+
+void SqliteStore::writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
+    for (const DeclaredIndex* d : compositeIndexesOf(coll)) {
+        // Rows are only touched when a field of the index changed.
+        if (oldData && newData && composite::sameFields(d->index, *oldData, *newData)) continue;
+        const auto before = oldData ? composite::keysOf(d->index, *oldData) : std::vector<QByteArray>{};
+        const auto after = newData ? composite::keysOf(d->index, *newData) : std::vector<QByteArray>{};
+        const auto gone = minus(before, after);
+        const auto added = minus(after, before);
+        if (!gone.empty()) {
+            auto del = prepare(kDeleteEntry);
+            for (const auto& k : gone) del.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).run();
+        }
+        if (!added.empty()) {
+            auto ins = prepare(kInsertEntry);
+            for (const auto& k : added) ins.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).run();
+        }
+    }
+}
+
+}  // namespace docdb::store

@@ -1,0 +1,190 @@
+#include "local_client_fixture.h"
+
+#include "docdb/composite_indexes.h"
+#include "docdb/query_eval.h"
+
+#include <QTemporaryDir>
+
+using namespace docdb;
+
+namespace {
+
+using Mode = CompositeIndex::Mode;
+
+// Few distinct stock values (ties at every limit), documents missing the shop, the stock or the
+// terms, stock values of other kinds, terms that are not an array.
+Map produit(int i) {
+    Map m{{"nom", QStringLiteral("n%1").arg((i * 37) % 101, 3, 10, QLatin1Char('0'))}, {"rang", i % 7}};
+    if (i % 11 != 0) m.insert("categorie", Map{{"boutique", Map{{"id", i % 2 ? "B1" : "B2"}}}});
+    if (i % 13 == 0) m.insert("stock", "beaucoup");
+    else if (i % 17 == 0) m.insert("stock", 2.0 + 0.5 * (i % 3));
+    else if (i % 19 != 0) m.insert("stock", i % 6);
+    if (i % 23 == 0) m.insert("search_terme", "co");
+    else if (i % 29 != 0) m.insert("search_terme", i % 3 == 0 ? Array{"c", "co"} : Array{"c"});
+    return m;
+}
+
+constexpr int kCount = 300;
+
+QString path(int i) { return QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+Filter f(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
+
+// The application's indexes, plus two that exercise equality-only and descending keys.
+std::vector<CompositeIndex> testIndexes() {
+    auto all = applicationIndexes();
+    all.push_back({"produits", {{"rang", Mode::Ascending}, {"categorie.boutique.id", Mode::Ascending}}});
+    all.push_back({"produits", {{"rang", Mode::Ascending}, {"nom", Mode::Descending}}});
+    return all;
+}
+
+struct Case {
+    const char* name;
+    QuerySpec spec;
+    bool composite;  // whether a composite index must answer it
+};
+
+QuerySpec query(std::vector<Filter> filters, std::vector<OrderBy> order = {}, std::optional<qint64> limit = {}) {
+    QuerySpec q;
+    q.collectionPath = "produits";
+    q.filters = std::move(filters);
+    q.orderBy = std::move(order);
+    q.limit = limit;
+    return q;
+}
+
+std::vector<Case> cases() {
+    using Op = Filter::Op;
+    const auto shop = [](const char* s) { return f("categorie.boutique.id", Op::Eq, s); };
+    const Filter co = f("search_terme", Op::ArrayContains, "co");
+    std::vector<Case> out = {
+        {"low stock", query({shop("B1"), co, f("stock", Op::Le, 4), f("stock", Op::Gt, 0)}, {{"stock", false}}, 5), true},
+        {"low stock, ties at the limit", query({shop("B1"), co, f("stock", Op::Le, 4)}, {{"stock", false}}, 2), true},
+        {"low stock descending", query({shop("B2"), co, f("stock", Op::Lt, 5)}, {{"stock", true}}, 7), true},
+        {"order only, every kind", query({shop("B2")}, {{"stock", false}}, 60), true},
+        {"order only descending", query({shop("B1")}, {{"stock", true}}, 9), true},
+        {"range without order", query({shop("B1"), f("stock", Op::Gt, 2)}, {}, 4), true},
+        {"string range", query({shop("B1"), f("stock", Op::Ge, "a")}, {}, 3), true},
+        {"range without limit", query({shop("B1"), f("stock", Op::Lt, 3)}), true},
+        {"inclusive range without limit", query({shop("B2"), f("stock", Op::Ge, 2), f("stock", Op::Le, 4)}), true},
+        {"range with residual filter", query({shop("B1"), f("stock", Op::Le, 4), f("rang", Op::In, Array{1, 2})},
+                                             {{"stock", false}}, 5), true},
+        {"equality only by id", query({f("rang", Op::Eq, 3), shop("B1")}, {}, 5), true},
+        {"equality only by id descending", query({f("rang", Op::Eq, 3), shop("B1")}, {{kDocumentIdField, true}}, 5), true},
+        {"equality only, no limit", query({f("rang", Op::Eq, 3), shop("B2")}), true},
+        {"descending key, descending order", query({f("rang", Op::Eq, 2)}, {{"nom", true}}, 6), true},
+        {"descending key, ascending order", query({f("rang", Op::Eq, 2)}, {{"nom", false}}, 6), true},
+        {"descending key with a range", query({f("rang", Op::Eq, 2), f("nom", Op::Ge, "n050"), f("nom", Op::Lt, "n090")},
+                                              {{"nom", false}}, 4), true},
+        {"descending key, inclusive range without limit",
+         query({f("rang", Op::Eq, 4), f("nom", Op::Gt, "n020"), f("nom", Op::Le, "n077")}), true},
+        {"search without order (single-field plans)", query({shop("B1"), co}, {}, 20), false},
+        {"order on a field outside the index", query({shop("B1")}, {{"nom", false}}, 5), false},
+        {"range without the shop", query({f("stock", Op::Le, 4)}, {{"stock", false}}, 5), false},
+    };
+    QuerySpec last = query({shop("B1"), co, f("stock", Op::Le, 4)}, {{"stock", false}}, 4);
+    last.limitToLast = true;
+    out.push_back({"limit to last", last, true});
+    QuerySpec after = query({shop("B1"), f("stock", Op::Le, 5)}, {{"stock", false}}, 6);
+    after.startAt = Cursor{{2}, false};
+    out.push_back({"start after a value", after, true});
+    QuerySpec between = query({shop("B2")}, {{"stock", false}}, 8);
+    between.startAt = Cursor{{1, path(40)}, true};
+    between.endAt = Cursor{{4}, true};
+    out.push_back({"cursors with an id", between, true});
+    QuerySpec lastEnd = query({shop("B1"), co}, {{"stock", true}}, 3);
+    lastEnd.limitToLast = true;
+    lastEnd.endAt = Cursor{{1}, false};
+    out.push_back({"limit to last, descending, end before", lastEnd, true});
+    return out;
+}
+
+class CompositeIndexTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::shared_ptr<LocalClient> client;
+
+    void open(bool declare) {
+        client.reset();
+        client = LocalClient::open(dir.filePath("db.sqlite"));
+        if (declare)
+            for (const auto& index : testIndexes()) client->addCompositeIndex(index);
+    }
+    void write(std::vector<Write> writes) { await(client->commit(std::move(writes), QString())); }
+    void fill() {
+        std::vector<Write> writes;
+        for (int i = 0; i < kCount; ++i) writes.push_back(Write{Write::Kind::Set, path(i), produit(i), {}});
+        write(std::move(writes));
+    }
+    static std::vector<QString> paths(const std::vector<DocumentSnapshot>& docs) {
+        std::vector<QString> out;
+        for (const auto& d : docs) out.push_back(d.path());
+        return out;
+    }
+    // Every case equals eval over all stored documents, and takes the expected plan.
+    void expectCasesMatch(const char* stage) {
+        const QuerySnapshot all = await(client->getQuery(query({}), Source::Default));
+        for (const auto& c : cases()) {
+            const qint64 before = client->compositeScanCount();
+            const QuerySnapshot got = await(client->getQuery(c.spec, Source::Default));
+            EXPECT_EQ(paths(got.docs()), paths(eval::run(c.spec, all.docs()))) << stage << ": " << c.name;
+            EXPECT_EQ(client->compositeScanCount() > before, c.composite) << stage << ": " << c.name;
+        }
+    }
+};
+
+TEST_F(CompositeIndexTest, QueriesMatchEvaluationThroughWritesAndReopen) {
+    open(true);
+    fill();
+    expectCasesMatch("filled");
+    using FV = Write::Kind;
+    write({
+        Write{FV::Update, path(1), Map{{"stock", FieldValue::deleteField()}}, {}},            // leaves the index
+        Write{FV::Update, path(19), Map{{"stock", 3}}, {}},                                  // enters it
+        Write{FV::Update, path(3), Map{{"categorie.boutique.id", "B2"}}, {}},                // changes shop
+        Write{FV::Update, path(5), Map{{"stock", FieldValue::increment(-4)}}, {}},
+        Write{FV::Update, path(7), Map{{"stock", FieldValue::increment(2.5)}}, {}},
+        Write{FV::Update, path(9), Map{{"search_terme", FieldValue::arrayRemove({"co"})}}, {}},
+        Write{FV::Update, path(10), Map{{"search_terme", FieldValue::arrayUnion({"co"})}}, {}},
+        Write{FV::Update, path(15), Map{{"stock", Array{1, 2}}}, {}},
+        Write{FV::Update, path(21), Map{{"categorie", FieldValue::deleteField()}}, {}},
+        Write{FV::Update, path(33), Map{{"nom", "zzz"}, {"stock", 0}}, {}},
+        Write{FV::Delete, path(27), {}, {}},
+        Write{FV::Delete, path(45), {}, {}},
+        Write{FV::Set, path(400), produit(1), {}},
+    });
+    expectCasesMatch("after writes");
+    open(true);
+    expectCasesMatch("reopened");
+}
+
+TEST_F(CompositeIndexTest, IndexDeclaredAfterDocumentsIsBackFilled) {
+    open(false);
+    fill();
+    for (const auto& index : testIndexes()) client->addCompositeIndex(index);
+    expectCasesMatch("back-filled");
+}
+
+TEST_F(CompositeIndexTest, WritesOfARunWithoutTheIndexDoNotLeaveItStale) {
+    open(true);
+    fill();
+    open(false);
+    write({Write{Write::Kind::Set, path(401), produit(3), {}}, Write{Write::Kind::Update, path(2), Map{{"stock", 1}}, {}},
+           Write{Write::Kind::Delete, path(4), {}, {}}});
+    open(true);
+    expectCasesMatch("declared again");
+}
+
+TEST_F(CompositeIndexTest, RejectsMalformedDefinitions) {
+    open(false);
+    const std::vector<std::pair<const char*, CompositeIndex>> bad = {
+        {"no fields", {"produits", {}}},
+        {"a path as collection id", {"boutiques/b1/produits", {{"stock", Mode::Ascending}}}},
+        {"two array members", {"produits", {{"a", Mode::ArrayContains}, {"b", Mode::ArrayContains}}}},
+        {"a field twice", {"produits", {{"a", Mode::Ascending}, {"a", Mode::Descending}}}},
+    };
+    for (const auto& [name, index] : bad)
+        EXPECT_EQ(codeOf([&] { client->addCompositeIndex(index); }), "invalid-argument") << name;
+}
+
+}  // namespace
