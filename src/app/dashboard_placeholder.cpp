@@ -33,8 +33,7 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(AuthNavigator& navigator, QWi
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(20, 0, 68, 0);
     auto* title = new QLabel(AppTranslations::tr(QStringLiteral("dashboard")), bar);
-    title->setFont(Theme::font(22, 700));
-    title->setStyleSheet(QStringLiteral("color: white;"));
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: 700;"));
     barLayout->addWidget(title);
     barLayout->addStretch(1);
 
@@ -50,18 +49,19 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(AuthNavigator& navigator, QWi
     auto* hello = new QLabel(AppTranslations::trParams(QStringLiteral("dashboard_welcome"),
                                                        {{QStringLiteral("name"), user ? user->nom : QString()}}),
                              card);
-    hello->setFont(Theme::font(24, 800));
     hello->setWordWrap(true);
-    hello->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::darkText.name()));
+    hello->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 800;").arg(Theme::darkText.name()));
     const QString shop = user ? user->boutique.value(QStringLiteral("nom")).toString() : QString();
     auto* shopLine = new QLabel(shop, card);
     shopLine->setObjectName(QStringLiteral("shopName"));
-    shopLine->setFont(Theme::font(16, 600));
-    shopLine->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::slate.name()));
+    shopLine->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(Theme::slate.name()));
     auto* soon = new QLabel(AppTranslations::tr(QStringLiteral("dashboard_coming_soon")), card);
     soon->setWordWrap(true);
-    soon->setFont(Theme::font(15));
-    soon->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::slate.name()));
+    soon->setMinimumWidth(360);
+    soon->setMinimumHeight(48);
+    // Sizes go in the style sheet: the application sheet would override a font set in code
+    // and the wrapped text would then be measured in one font and drawn in another.
+    soon->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(Theme::slate.name()));
     auto* logout = new QPushButton(AppTranslations::tr(QStringLiteral("logout")), card);
     logout->setObjectName(QStringLiteral("logoutButton"));
     logout->setMinimumHeight(48);

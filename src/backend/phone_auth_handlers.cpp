@@ -3,6 +3,8 @@
 #include "platform/auth_service.h"
 #include "session/utilisateur.h"
 
+#include <QRegularExpression>
+
 namespace backend {
 
 namespace {
@@ -66,6 +68,15 @@ QCoro::Task<bool> hasUserDocument(std::shared_ptr<BackendContext> ctx, QString u
     co_return snap.exists();
 }
 
+// An international number as a phone field gives it: one optional leading "+", then 8 to 15
+// digits, possibly grouped by blanks, dots or hyphens. A dial code typed twice is refused
+// rather than becoming an account nobody can sign in to.
+bool plausiblePhone(const QString& phone) {
+    static const QRegularExpression shape(QStringLiteral(R"(^\+?[0-9][0-9 .\-]*$)"));
+    const int digits = int(VerificationCodes::normalisePhone(phone).size());
+    return shape.match(phone.trimmed()).hasMatch() && digits >= 8 && digits <= 15;
+}
+
 QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
@@ -76,7 +87,7 @@ QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRe
     if (!forgotValue.isNull() && !forgotValue.isBool())
         co_return errorAnswer(400, QStringLiteral("invalid_request"), QStringLiteral("\"forgot-password\" must be true or false."));
     const bool forgot = forgotValue.isBool() && forgotValue.toBool();
-    if (VerificationCodes::normalisePhone(*phone).isEmpty()) co_return badPhone();
+    if (!plausiblePhone(*phone)) co_return badPhone();
     if (signInDomain().isEmpty()) co_return noDomain();
 
     const auto account = accountOf(*ctx, *phone);

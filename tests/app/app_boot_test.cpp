@@ -15,6 +15,7 @@
 #include "support/test_util.h"
 #include "ui/toast_layer.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -43,6 +44,7 @@ protected:
         });
         faulty = std::make_shared<docdb::FaultyClient>(docdb::LocalClient::openInMemory());
         docdb::Database::setInstance(faulty);
+        QDir().mkpath(folder + QStringLiteral("/kv"));
         platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
         WriteGuardService::resetForTests();
         LocalSession::resetHooksForTests();

@@ -206,6 +206,10 @@ TEST_F(BackendTest, Requests_IllFormedBodiesAreRefused) {
     textFlag.insert("forgot-password", "yes");
     Map noDigits;
     noDigits.insert("phone_number", "abc");
+    Map doubledDialCode;
+    doubledDialCode.insert("phone_number", "+224+224622123456");
+    Map tooShort;
+    tooShort.insert("phone_number", "+224 62");
     Map noCode;
     noCode.insert("phone_number", kPhone);
     Map huge;
@@ -214,6 +218,7 @@ TEST_F(BackendTest, Requests_IllFormedBodiesAreRefused) {
         {"empty body", "send-code", Map(), 400},       {"phone as a number", "send-code", numberPhone, 400},
         {"flag as text", "send-code", textFlag, 400},  {"no digit", "send-code", noDigits, 400},
         {"no code", "verify-code", noCode, 400},       {"oversized", "send-code", huge, 413},
+        {"dial code twice", "send-code", doubledDialCode, 400}, {"too few digits", "send-code", tooShort, 400},
     };
     for (const Case& c : cases) EXPECT_EQ(post(c.path, c.body).status, c.status) << c.name;
     EXPECT_TRUE(console.isEmpty());
