@@ -1,6 +1,7 @@
 #include "fixtures.h"
 #include "raw_sqlite.h"
 
+#include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ struct Catalogue {
             Catalogue c;
             const auto products = makeProducts(kProducts, 42);
             c.docdb = LocalClient::open(workDir() + "/catalogue_docdb.sqlite");
+            declareApplicationIndexes(*c.docdb);
             load(*c.docdb, products, "produits");
             const qint64 docdbMs = t.restart();
             c.raw = std::make_unique<RawSqlite>(workDir() + "/catalogue_raw.sqlite");
@@ -131,6 +133,7 @@ std::vector<Write> saleWrites(int sale, const QString& runTag) {
 void BM_SaleBatch_Engine(benchmark::State& state) {
     static auto client = [] {
         auto c = LocalClient::open(workDir() + "/sales_docdb.sqlite");
+        declareApplicationIndexes(*c);
         load(*c, makeProducts(kSaleProducts, 7), "produits");
         return c;
     }();
@@ -169,6 +172,7 @@ void BM_Notify_Engine(benchmark::State& state) {
     const int matching = int(state.range(1));
     static auto client = [] {
         auto c = LocalClient::open(workDir() + "/live_docdb.sqlite");
+        declareApplicationIndexes(*c);
         std::vector<Product> products = makeProducts(kLiveShops * 5, 11);
         for (size_t i = 0; i < products.size(); ++i) products[i].shop = int(i % kLiveShops);
         load(*c, products, "produits");

@@ -104,7 +104,6 @@ bool sameFields(const CompositeIndex& index, const Map& a, const Map& b) {
             if (x != y) return false;
             continue;
         }
-        // 5 and 5.0 are equal yet keyed alike; the type check keeps the comparison strict anyway.
         if (x->type() != y->type() || !(*x == *y)) return false;
     }
     return true;
