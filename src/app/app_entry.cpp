@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -26,6 +27,8 @@ QPointer<CustomerDisplayWindowApp> g_display;
 // Maximise, show and focus once the window system is ready for it.
 void initDesktopWindow(QWidget* window) {
     QTimer::singleShot(0, window, [window] {
+        // Without a window manager a maximise request does nothing: take the screen first.
+        if (QScreen* screen = window->screen()) window->setGeometry(screen->availableGeometry());
         window->showMaximized();
         window->raise();
         window->activateWindow();
