@@ -12,6 +12,7 @@
 #include "platform/reachability.h"
 #include "session/boot_flow.h"
 #include "session/local_session.h"
+#include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 #include "ui/toast_layer.h"
 
@@ -34,14 +35,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const QString folder = dir.path();
-        platform::AuthService::setFactory([folder](const QString& name) {
-            platform::LocalAuthService::Options o;
-            o.folder = folder;
-            o.name = name;
-            o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
-            o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-            return std::make_shared<platform::LocalAuthService>(o);
-        });
+        useLocalAuthIn(folder);
         faulty = std::make_shared<docdb::FaultyClient>(docdb::LocalClient::openInMemory());
         docdb::Database::setInstance(faulty);
         QDir().mkpath(folder + QStringLiteral("/kv"));

@@ -18,6 +18,7 @@
 #include "session/auth_form_rules.h"
 #include "session/auth_navigator.h"
 #include "session/local_session.h"
+#include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 #include "ui/message_box.h"
 #include "ui/modal_layer.h"
@@ -105,14 +106,7 @@ protected:
         folder = dir.path();
         AppServices::setDataFolder(folder);
         const QString f = folder;
-        platform::AuthService::setFactory([f](const QString& name) {
-            platform::LocalAuthService::Options o;
-            o.folder = f;
-            o.name = name;
-            o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
-            o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-            return std::make_shared<platform::LocalAuthService>(o);
-        });
+        useLocalAuthIn(f);
         openDevice();
     }
 

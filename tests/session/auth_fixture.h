@@ -14,6 +14,7 @@
 #include "session/api_service.h"
 #include "session/auth_navigator.h"
 #include "session/local_session.h"
+#include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 
 #include <QRegularExpression>
@@ -63,14 +64,7 @@ protected:
         s.set(platform::Setting::smsServiceId, QString());
         s.set(platform::Setting::smsSecretToken, QString());
         const QString folder = dir.path();
-        platform::AuthService::setFactory([folder](const QString& name) {
-            platform::LocalAuthService::Options o;
-            o.folder = folder;
-            o.name = name;
-            o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
-            o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-            return std::make_shared<platform::LocalAuthService>(o);
-        });
+        useLocalAuthIn(folder);
         platform::LocalAuthAdmin::Options ao;
         ao.folder = folder;
         ao.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;

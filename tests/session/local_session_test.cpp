@@ -9,6 +9,7 @@
 #include "platform/key_value_store.h"
 #include "platform/local_auth_service.h"
 #include "roles/role_permission_service.h"
+#include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 
 #include <QTemporaryDir>
@@ -28,14 +29,7 @@ protected:
         platform::setClock(&clock);
         ASSERT_TRUE(dir.isValid());
         const QString folder = dir.path();
-        platform::AuthService::setFactory([folder](const QString& name) {
-            platform::LocalAuthService::Options o;
-            o.folder = folder;
-            o.name = name;
-            o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
-            o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-            return std::make_shared<platform::LocalAuthService>(o);
-        });
+        useLocalAuthIn(folder);
         uid = await(auth().createAccount(QStringLiteral("224620000001@signin.test"), QStringLiteral("secret-1"))).uid;
         local = docdb::LocalClient::openInMemory();
         docdb::Database::setInstance(local);
