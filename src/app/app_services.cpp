@@ -2,6 +2,7 @@
 
 #include "backend/backend_server.h"
 #include "docdb/database.h"
+#include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/country_detection.h"
 #include "foundation/write_guard_service.h"
@@ -60,7 +61,8 @@ QCoro::Task<void> AppServices::start() {
     const QString folder = dataFolder();
     QDir().mkpath(folder);
     if (!docdb::Database::hasInstance())
-        docdb::Database::setInstance(docdb::LocalClient::open(folder + QStringLiteral("/dorvik.sqlite")));
+        docdb::Database::setInstance(
+            docdb::openApplicationDatabase(QDir(folder).filePath(docdb::kApplicationDatabaseFile)));
     if (!reachability_) reachability_ = std::make_shared<platform::NetworkReachability>();
     co_await WriteGuardService::I().init(reachability_);
     startEmbeddedBackend();

@@ -28,4 +28,10 @@ void declareApplicationIndexes(LocalClient& client) {
     for (const auto& index : applicationIndexes()) client.addCompositeIndex(index);
 }
 
+std::shared_ptr<LocalClient> openApplicationDatabase(const QString& file) {
+    auto client = LocalClient::open(file);
+    declareApplicationIndexes(*client);
+    return client;
+}
+
 }  // namespace docdb

@@ -1,5 +1,6 @@
 // The back end as its own program: dorvik-backend --data <folder> [--port N] [--listen address].
 #include "backend/backend_server.h"
+#include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
 #include "platform/deployment_settings.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default: loopback)."),
                                     QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("Document database file (default: <data>/documents.sqlite)."),
+                                      QStringLiteral("Document database file (default: <data>/dorvik.sqlite, the application's own)."),
                                       QStringLiteral("file"));
     cli.addOption(port);
     cli.addOption(data);
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
     try {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
-        deps.db = docdb::LocalClient::open(cli.isSet(database) ? cli.value(database)
-                                                               : QDir(folder).filePath(QStringLiteral("documents.sqlite")));
+        deps.db = docdb::openApplicationDatabase(cli.isSet(database) ? cli.value(database)
+                                                                     : QDir(folder).filePath(docdb::kApplicationDatabaseFile));
         backend::BackendServer server(deps);
         const quint16 bound = server.listen(address, quint16(portValue));
         if (!bound) {
