@@ -11,10 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 LoginPage::LoginPage(AuthNavigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new LoginPageState(navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("LoginPage"));
@@ -23,11 +19,11 @@ LoginPage::LoginPage(AuthNavigator& navigator, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new AuthScaffold(T("login_title"));
+    auto* scaffold = new AuthScaffold(::tr("login_title"));
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();
 
-    body->addWidget(AuthScaffold::phoneField(*form_, QStringLiteral("phone"), T("phone_number"),
+    body->addWidget(AuthScaffold::phoneField(*form_, QStringLiteral("phone"), ::tr("phone_number"),
                                              authValidator(&LoginPageState::phoneError),
                                              [this](const QString& dial, const QString& national) { state_->setPhone(dial, national); }));
 
@@ -37,7 +33,7 @@ LoginPage::LoginPage(AuthNavigator& navigator, QWidget* parent)
     pw.padding = QMargins(0, 6, 0, 0);
     pw.validator = authValidator(&LoginPageState::passwordError);
     pw.onChanged = [this](const QString& t) { state_->setPassword(t); };
-    QWidget* password = MakeForm::textField(*form_, T("password"), QStringLiteral("password"), pw);
+    QWidget* password = MakeForm::textField(*form_, ::tr("password"), QStringLiteral("password"), pw);
     body->addWidget(password);
     if (QLineEdit* edit = AuthScaffold::lineEditOf(password, QStringLiteral("password"))) {
         QAction* eye = AuthScaffold::addEyeButton(edit, [this] { state_->toggleObscured(); });
@@ -49,18 +45,18 @@ LoginPage::LoginPage(AuthNavigator& navigator, QWidget* parent)
         connect(edit, &QLineEdit::returnPressed, this, &LoginPage::submit);
     }
 
-    body->addWidget(AuthScaffold::link(T("forgot_password"), [this] { state_->openForgotPassword(); }, Qt::AlignRight));
+    body->addWidget(AuthScaffold::link(::tr("forgot_password"), [this] { state_->openForgotPassword(); }, Qt::AlignRight));
 
     MakeForm::ButtonOptions bo;
     bo.size = 50;
     bo.fontSize = 16;
     bo.padding = QMargins(0, 6, 0, 6);
     QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("login_button"), bo, &button));
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("login_button"), bo, &button));
     button->setObjectName(QStringLiteral("login_button"));
 
     body->addSpacing(6);
-    body->addWidget(AuthScaffold::promptLink(T("new_user"), T("create_account"), [this] { state_->openRegistration(); }));
+    body->addWidget(AuthScaffold::promptLink(::tr("new_user"), ::tr("create_account"), [this] { state_->openRegistration(); }));
 }
 
 void LoginPage::submit() {

@@ -10,10 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent)
     : QWidget(parent),
       state_(new RegisterPageState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
@@ -21,7 +17,7 @@ RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, AuthN
     setObjectName(QStringLiteral("RegisterPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new AuthScaffold(T("register_title"));
+    auto* scaffold = new AuthScaffold(::tr("register_title"));
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();
 
@@ -33,7 +29,7 @@ RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, AuthN
         o.padding = QMargins(0, 5, 0, 0);
         o.validator = std::move(validator);
         o.onChanged = std::move(onChanged);
-        QWidget* w = MakeForm::textField(*form_, T(label), name, o);
+        QWidget* w = MakeForm::textField(*form_, ::tr(label), name, o);
         body->addWidget(w);
         return AuthScaffold::lineEditOf(w, name);
     };
@@ -63,11 +59,11 @@ RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, AuthN
     bo.fontSize = 16;
     bo.padding = QMargins(0, 14, 0, 6);
     QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("register_button"), bo, &button));
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("register_button"), bo, &button));
     button->setObjectName(QStringLiteral("register_button"));
 
     body->addSpacing(6);
-    body->addWidget(AuthScaffold::promptLink(T("already_registered"), T("sign_in"), [this] { state_->openLogin(); }));
+    body->addWidget(AuthScaffold::promptLink(::tr("already_registered"), ::tr("sign_in"), [this] { state_->openLogin(); }));
 }
 
 void RegisterPage::submit() {

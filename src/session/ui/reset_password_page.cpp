@@ -12,10 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent)
     : QWidget(parent),
       state_(new ResetPasswordState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
@@ -23,7 +19,7 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
     setObjectName(QStringLiteral("ResetPasswodPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new AuthScaffold(T("create_new_password"));
+    auto* scaffold = new AuthScaffold(::tr("create_new_password"));
     scaffold->setBackAction([this] { state_->back(); });
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();
@@ -36,7 +32,7 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
         o.padding = QMargins(0, 5, 0, 0);
         o.validator = std::move(validator);
         o.onChanged = std::move(onChanged);
-        QWidget* w = MakeForm::textField(*form_, T(label), name, o);
+        QWidget* w = MakeForm::textField(*form_, ::tr(label), name, o);
         body->addWidget(w);
         return AuthScaffold::lineEditOf(w, name);
     };
@@ -58,7 +54,7 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
     connect(state_, &ResetPasswordState::cleared, form_, &FormState::reset);
     connect(state_, &ResetPasswordState::passwordChanged, this, [this] {
         QPointer<ResetPasswodPage> page = this;
-        MessageBox::info(T("password_update_success"), T("password_update_title"), [page] {
+        MessageBox::info(::tr("password_update_success"), ::tr("password_update_title"), [page] {
             if (!page) return;
             ModalOverlay::closeTop(QVariant(), page);
             page->state()->openLogin();
@@ -70,7 +66,7 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
     bo.fontSize = 16;
     bo.padding = QMargins(0, 14, 0, 6);
     QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("change_password"), bo, &button));
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("change_password"), bo, &button));
     button->setObjectName(QStringLiteral("change_password"));
 }
 

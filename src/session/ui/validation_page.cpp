@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QWidget* consoleNotice() {
     auto* w = new QWidget;
@@ -27,7 +26,7 @@ QWidget* consoleNotice() {
     l->setContentsMargins(12, 10, 12, 10);
     l->setSpacing(10);
     l->addWidget(Icons::label(QStringLiteral("info"), Theme::orange, 22), 0, Qt::AlignTop);
-    auto* text = new QLabel(T("verification_code_console"));
+    auto* text = new QLabel(::tr("verification_code_console"));
     text->setWordWrap(true);
     text->setFont(Theme::font(13, 600));
     text->setStyleSheet(QStringLiteral("color:#8A4B00;background:transparent;border:none;"));
@@ -42,7 +41,7 @@ ValidationPage::ValidationPage(docdb::Map reply, bool recovery, AuthNavigator& n
     setObjectName(QStringLiteral("ValidationPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = new AuthScaffold(T("validate_phone_title"), T("validate_phone_subtitle"));
+    auto* scaffold = new AuthScaffold(::tr("validate_phone_title"), ::tr("validate_phone_subtitle"));
     scaffold->setBackAction([this] { state_->back(); });
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();
@@ -58,7 +57,7 @@ ValidationPage::ValidationPage(docdb::Map reply, bool recovery, AuthNavigator& n
     co.padding = QMargins(0, 6, 0, 0);
     co.validator = authValidator(&ValidationPageState::codeError);
     co.onChanged = [this](const QString& t) { state_->setCode(t); };
-    QWidget* code = MakeForm::textField(*form_, T("sms_code"), QStringLiteral("code_sms"), co);
+    QWidget* code = MakeForm::textField(*form_, ::tr("sms_code"), QStringLiteral("code_sms"), co);
     body->addWidget(code);
     if (QLineEdit* edit = AuthScaffold::lineEditOf(code, QStringLiteral("code_sms")))
         connect(edit, &QLineEdit::returnPressed, this, &ValidationPage::submit);
@@ -68,11 +67,11 @@ ValidationPage::ValidationPage(docdb::Map reply, bool recovery, AuthNavigator& n
     bo.fontSize = 16;
     bo.padding = QMargins(0, 10, 0, 6);
     QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("validate"), bo, &button));
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("validate"), bo, &button));
     button->setObjectName(QStringLiteral("validate"));
 
     body->addSpacing(6);
-    body->addWidget(AuthScaffold::promptLink(T("already_registered"), T("sign_in"), [this] { state_->openLogin(); }));
+    body->addWidget(AuthScaffold::promptLink(::tr("already_registered"), ::tr("sign_in"), [this] { state_->openLogin(); }));
 }
 
 void ValidationPage::submit() {

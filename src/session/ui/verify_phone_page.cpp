@@ -10,10 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-}  // namespace
-
 VerifyPhonePage::VerifyPhonePage(bool recovery, AuthNavigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new VerifyPhoneState(recovery, navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(recovery ? QStringLiteral("ForgotPasswordPage") : QStringLiteral("VerifyPhonePage"));
@@ -21,13 +17,13 @@ VerifyPhonePage::VerifyPhonePage(bool recovery, AuthNavigator& navigator, QWidge
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scaffold = recovery ? new AuthScaffold(T("verify_phone_title"), T("verify_phone_subtitle"))
-                              : new AuthScaffold(T("validate_phone_title"), T("validate_phone_subtitle"));
+    auto* scaffold = recovery ? new AuthScaffold(::tr("verify_phone_title"), ::tr("verify_phone_subtitle"))
+                              : new AuthScaffold(::tr("validate_phone_title"), ::tr("validate_phone_subtitle"));
     scaffold->setBackAction([this] { state_->back(); });
     layout->addWidget(scaffold);
     QVBoxLayout* body = scaffold->body();
 
-    body->addWidget(AuthScaffold::phoneField(*form_, QStringLiteral("phone"), T("phone_number"),
+    body->addWidget(AuthScaffold::phoneField(*form_, QStringLiteral("phone"), ::tr("phone_number"),
                                              authValidator(&VerifyPhoneState::phoneError),
                                              [this](const QString& dial, const QString& national) { state_->setPhone(dial, national); }));
     connect(state_, &VerifyPhoneState::cleared, form_, &FormState::reset);
@@ -37,12 +33,12 @@ VerifyPhonePage::VerifyPhonePage(bool recovery, AuthNavigator& navigator, QWidge
     bo.fontSize = 16;
     bo.padding = QMargins(0, 10, 0, 6);
     QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, T("validate"), bo, &button));
+    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("validate"), bo, &button));
     button->setObjectName(QStringLiteral("validate"));
 
     if (!recovery) {
         body->addSpacing(6);
-        body->addWidget(AuthScaffold::promptLink(T("already_registered"), T("sign_in"), [this] { state_->openLogin(); }));
+        body->addWidget(AuthScaffold::promptLink(::tr("already_registered"), ::tr("sign_in"), [this] { state_->openLogin(); }));
     }
 }
 
