@@ -82,11 +82,13 @@ TEST_F(AppTranslationsTest, OneTableKeys_FallBackAsDocumented) {
     EXPECT_EQ(AppTranslations::tr("confirm_reception_client"), "confirm_reception_client");
 }
 
-TEST_F(AppTranslationsTest, Copyright_FrenchTakesTheYear_EnglishHoldsItsOwn) {
+// The footer shows the current year in both languages; an English text with a fixed year
+// would show a stale one.
+TEST_F(AppTranslationsTest, Copyright_TakesTheYearInBothLanguages) {
     const TrParams year{{"year", "2031"}};
     EXPECT_EQ(trParams("copyright", year), "© 2031 Dorvik. Tous droits réservés.");
     AppTranslations::setLocale("en_US");
-    EXPECT_EQ(trParams("copyright", year), "© 2024 Dorvik. All rights reserved.");
+    EXPECT_EQ(trParams("copyright", year), "© 2031 Dorvik. All rights reserved.");
 }
 
 TEST_F(AppTranslationsTest, Texts_KeepTheirSignsAndPlaceholders) {
