@@ -149,6 +149,10 @@ public:
     void insert(const QString& key, const Value& v);
     void insert(const QString& key, Value&& v);
     bool remove(const QString& key);
+    // For decoders of data known to hold each key once: adds at the end without looking for
+    // the key first (insert() is linear in the map's size).
+    void appendUnique(QString key, Value&& v) { entries_.emplace_back(std::move(key), std::move(v)); }
+    void reserve(qsizetype n) { entries_.reserve(size_t(n)); }
     QStringList keys() const;
     void clear() { entries_.clear(); }
 

@@ -125,9 +125,12 @@ struct Reader {
         const quint64 n = varint();
         if (n > quint64(end - p)) bad();
         Map m;
+        m.reserve(qsizetype(n));
         for (quint64 i = 0; i < n; ++i) {
             QString k = text();
-            m.insert(k, value(depth + 1));
+            // Written from a Map, so each key stands once; a damaged record with a repeated key
+            // still reads (its first value wins, as lookups take the first).
+            m.appendUnique(std::move(k), value(depth + 1));
         }
         return m;
     }
