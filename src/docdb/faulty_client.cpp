@@ -250,6 +250,19 @@ ListenerId FaultyClient::registerListener(std::function<ListenerId()> subscribe,
     return id;
 }
 
+// An inner listener's error ends that listener here too, then reaches the caller's callback.
+ErrorCallback FaultyClient::forwardListenerError(std::weak_ptr<Shared> weak, ListenerId id) {
+    return [weak, id](const Error& e) {
+        auto s = weak.lock();
+        if (!s) return;
+        auto it = s->listeners.find(id);
+        if (it == s->listeners.end()) return;
+        ErrorCallback cb = it->second.onError;
+        s->listeners.erase(it);
+        if (cb) cb(e);
+    };
+}
+
 ListenerId FaultyClient::listenDocument(QString path, MetadataChanges changes, DocumentCallback onNext,
                                         ErrorCallback onError) {
     std::weak_ptr<Shared> weak = shared_;
@@ -259,15 +272,7 @@ ListenerId FaultyClient::listenDocument(QString path, MetadataChanges changes, D
         if (!s || !s->listeners.count(id)) return;
         onNext(s->reachable ? snap : asCached(snap));
     };
-    auto error = [weak, id](const Error& e) {
-        auto s = weak.lock();
-        if (!s) return;
-        auto it = s->listeners.find(id);
-        if (it == s->listeners.end()) return;
-        ErrorCallback cb = it->second.onError;
-        s->listeners.erase(it);
-        if (cb) cb(e);
-    };
+    ErrorCallback error = forwardListenerError(weak, id);
     return registerListener(
         [&] { return inner_->listenDocument(path, changes, std::move(next), std::move(error)); },
         std::move(onError));
@@ -282,15 +287,7 @@ ListenerId FaultyClient::listenQuery(QuerySpec query, MetadataChanges changes, Q
         if (!s || !s->listeners.count(id)) return;
         onNext(s->reachable ? snap : asCached(snap, [](const QString&) { return true; }));
     };
-    auto error = [weak, id](const Error& e) {
-        auto s = weak.lock();
-        if (!s) return;
-        auto it = s->listeners.find(id);
-        if (it == s->listeners.end()) return;
-        ErrorCallback cb = it->second.onError;
-        s->listeners.erase(it);
-        if (cb) cb(e);
-    };
+    ErrorCallback error = forwardListenerError(weak, id);
     return registerListener(
         [&] { return inner_->listenQuery(query, changes, std::move(next), std::move(error)); },
         std::move(onError));

@@ -109,6 +109,7 @@ private:
     void markCached(const QString& path);
     bool cachedUnderRule(const QString& path) const;
     ListenerId registerListener(std::function<ListenerId()> subscribe, ErrorCallback onError);
+    static ErrorCallback forwardListenerError(std::weak_ptr<Shared> weak, ListenerId id);
 
     std::shared_ptr<Client> inner_;
     platform::Clock* clock_;

@@ -237,6 +237,50 @@ QWidget* AuthScaffold::phoneField(FormState& form, const QString& name, const QS
 
 QLineEdit* AuthScaffold::lineEditOf(QWidget* field, const QString& name) { return field->findChild<QLineEdit*>(name); }
 
+QLineEdit* AuthScaffold::addTextField(FormState& form, QVBoxLayout* body, const QString& label, const QString& name,
+                                      const QString& icon, bool secret, std::function<QString(const QString&)> validator,
+                                      std::function<void(const QString&)> onChanged) {
+    MakeForm::TextFieldOptions o;
+    o.prefixIcon = icon;
+    o.obscureText = secret;
+    o.padding = QMargins(0, 5, 0, 0);
+    o.validator = std::move(validator);
+    o.onChanged = std::move(onChanged);
+    QWidget* w = MakeForm::textField(form, label, name, o);
+    body->addWidget(w);
+    return lineEditOf(w, name);
+}
+
+std::function<void(bool)> AuthScaffold::addEyeButtons(const QList<QLineEdit*>& edits, bool obscured,
+                                                      std::function<void()> onToggle) {
+    QList<QPair<QPointer<QLineEdit>, QPointer<QAction>>> eyes;
+    for (QLineEdit* edit : edits) {
+        if (!edit) continue;
+        QAction* eye = addEyeButton(edit, onToggle);
+        setEyeLook(eye, obscured);
+        eyes.append({edit, eye});
+    }
+    return [eyes](bool hidden) {
+        for (const auto& [edit, eye] : eyes) {
+            if (!edit || !eye) continue;
+            edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+            setEyeLook(eye, hidden);
+        }
+    };
+}
+
+QWidget* AuthScaffold::submitButton(const QString& text, const QString& objectName, int topPadding,
+                                    std::function<void()> onPressed) {
+    MakeForm::ButtonOptions bo;
+    bo.size = 50;
+    bo.fontSize = 16;
+    bo.padding = QMargins(0, topPadding, 0, 6);
+    QPushButton* button = nullptr;
+    QWidget* w = MakeForm::successBtn(std::move(onPressed), text, bo, &button);
+    button->setObjectName(objectName);
+    return w;
+}
+
 void AuthScaffold::layoutForSize() {
     const ScreenMetrics m = metricsOf(this);
     const QMarginsF pad = authScreenPadding(m);

@@ -41,6 +41,17 @@ public:
                                std::function<void(const QString& dialCode, const QString& national)> onChanged);
     // The field's line edit inside a MakeForm field.
     static QLineEdit* lineEditOf(QWidget* field, const QString& name);
+    // A MakeForm text field added to the card's body; returns its line edit.
+    static QLineEdit* addTextField(class FormState& form, QVBoxLayout* body, const QString& label, const QString& name,
+                                   const QString& icon, bool secret, std::function<QString(const QString&)> validator,
+                                   std::function<void(const QString&)> onChanged);
+    // Eye buttons on password fields that all toggle together; returns what shows or hides
+    // them, for the page to call when its state says so.
+    static std::function<void(bool obscured)> addEyeButtons(const QList<QLineEdit*>& edits, bool obscured,
+                                                            std::function<void()> onToggle);
+    // The card's full-width main button, found by tests under objectName.
+    static QWidget* submitButton(const QString& text, const QString& objectName, int topPadding,
+                                 std::function<void()> onPressed);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -36,24 +36,14 @@ LoginPage::LoginPage(AuthNavigator& navigator, QWidget* parent)
     QWidget* password = MakeForm::textField(*form_, ::tr("password"), QStringLiteral("password"), pw);
     body->addWidget(password);
     if (QLineEdit* edit = AuthScaffold::lineEditOf(password, QStringLiteral("password"))) {
-        QAction* eye = AuthScaffold::addEyeButton(edit, [this] { state_->toggleObscured(); });
-        AuthScaffold::setEyeLook(eye, state_->obscured());
-        connect(state_, &LoginPageState::obscuredChanged, edit, [edit, eye](bool obscured) {
-            edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-            AuthScaffold::setEyeLook(eye, obscured);
-        });
+        connect(state_, &LoginPageState::obscuredChanged, this,
+                AuthScaffold::addEyeButtons({edit}, state_->obscured(), [this] { state_->toggleObscured(); }));
         connect(edit, &QLineEdit::returnPressed, this, &LoginPage::submit);
     }
 
     body->addWidget(AuthScaffold::link(::tr("forgot_password"), [this] { state_->openForgotPassword(); }, Qt::AlignRight));
 
-    MakeForm::ButtonOptions bo;
-    bo.size = 50;
-    bo.fontSize = 16;
-    bo.padding = QMargins(0, 6, 0, 6);
-    QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("login_button"), bo, &button));
-    button->setObjectName(QStringLiteral("login_button"));
+    body->addWidget(AuthScaffold::submitButton(::tr("login_button"), QStringLiteral("login_button"), 6, [this] { submit(); }));
 
     body->addSpacing(6);
     body->addWidget(AuthScaffold::promptLink(::tr("new_user"), ::tr("create_account"), [this] { state_->openRegistration(); }));

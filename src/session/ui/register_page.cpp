@@ -23,15 +23,8 @@ RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, AuthN
 
     auto field = [&](const char* label, const QString& name, const QString& icon, bool secret,
                      std::function<QString(const QString&)> validator, std::function<void(const QString&)> onChanged) {
-        MakeForm::TextFieldOptions o;
-        o.prefixIcon = icon;
-        o.obscureText = secret;
-        o.padding = QMargins(0, 5, 0, 0);
-        o.validator = std::move(validator);
-        o.onChanged = std::move(onChanged);
-        QWidget* w = MakeForm::textField(*form_, ::tr(label), name, o);
-        body->addWidget(w);
-        return AuthScaffold::lineEditOf(w, name);
+        return AuthScaffold::addTextField(*form_, body, ::tr(label), name, icon, secret, std::move(validator),
+                                          std::move(onChanged));
     };
     field("first_last_name", QStringLiteral("nom"), QStringLiteral("person"), false, authValidator(&RegisterPageState::requiredError),
           [this](const QString& t) { state_->setNom(t); });
@@ -44,23 +37,11 @@ RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, AuthN
         "password_confirmation", QStringLiteral("password_confirmation"), QStringLiteral("lock"), true,
         [this](const QString& t) { return authFieldMessage(RegisterPageState::confirmationError(state_->password(), t)); },
         [this](const QString& t) { state_->setConfirmation(t); });
-    for (QLineEdit* edit : {pass, conf}) {
-        if (!edit) continue;
-        QAction* eye = AuthScaffold::addEyeButton(edit, [this] { state_->toggleObscured(); });
-        AuthScaffold::setEyeLook(eye, true);
-        connect(state_, &RegisterPageState::obscuredChanged, edit, [edit, eye](bool obscured) {
-            edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-            AuthScaffold::setEyeLook(eye, obscured);
-        });
-    }
+    connect(state_, &RegisterPageState::obscuredChanged, this,
+            AuthScaffold::addEyeButtons({pass, conf}, true, [this] { state_->toggleObscured(); }));
 
-    MakeForm::ButtonOptions bo;
-    bo.size = 50;
-    bo.fontSize = 16;
-    bo.padding = QMargins(0, 14, 0, 6);
-    QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("register_button"), bo, &button));
-    button->setObjectName(QStringLiteral("register_button"));
+    body->addWidget(AuthScaffold::submitButton(::tr("register_button"), QStringLiteral("register_button"), 14,
+                                               [this] { submit(); }));
 
     body->addSpacing(6);
     body->addWidget(AuthScaffold::promptLink(::tr("already_registered"), ::tr("sign_in"), [this] { state_->openLogin(); }));

@@ -26,15 +26,8 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
 
     auto field = [&](const char* label, const QString& name, std::function<QString(const QString&)> validator,
                      std::function<void(const QString&)> onChanged) {
-        MakeForm::TextFieldOptions o;
-        o.prefixIcon = QStringLiteral("lock");
-        o.obscureText = true;
-        o.padding = QMargins(0, 5, 0, 0);
-        o.validator = std::move(validator);
-        o.onChanged = std::move(onChanged);
-        QWidget* w = MakeForm::textField(*form_, ::tr(label), name, o);
-        body->addWidget(w);
-        return AuthScaffold::lineEditOf(w, name);
+        return AuthScaffold::addTextField(*form_, body, ::tr(label), name, QStringLiteral("lock"), true,
+                                          std::move(validator), std::move(onChanged));
     };
     QLineEdit* pass = field("password", QStringLiteral("password"), authValidator(&ResetPasswordState::passwordError),
                             [this](const QString& t) { state_->setPassword(t); });
@@ -42,15 +35,8 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
         "confirm_password", QStringLiteral("password_confirmation"),
         [this](const QString& t) { return authFieldMessage(ResetPasswordState::confirmationError(state_->password(), t)); },
         [this](const QString& t) { state_->setConfirmation(t); });
-    for (QLineEdit* edit : {pass, conf}) {
-        if (!edit) continue;
-        QAction* eye = AuthScaffold::addEyeButton(edit, [this] { state_->toggleObscured(); });
-        AuthScaffold::setEyeLook(eye, true);
-        connect(state_, &ResetPasswordState::obscuredChanged, edit, [edit, eye](bool obscured) {
-            edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-            AuthScaffold::setEyeLook(eye, obscured);
-        });
-    }
+    connect(state_, &ResetPasswordState::obscuredChanged, this,
+            AuthScaffold::addEyeButtons({pass, conf}, true, [this] { state_->toggleObscured(); }));
     connect(state_, &ResetPasswordState::cleared, form_, &FormState::reset);
     connect(state_, &ResetPasswordState::passwordChanged, this, [this] {
         QPointer<ResetPasswodPage> page = this;
@@ -61,13 +47,8 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
         }, this);
     });
 
-    MakeForm::ButtonOptions bo;
-    bo.size = 50;
-    bo.fontSize = 16;
-    bo.padding = QMargins(0, 14, 0, 6);
-    QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("change_password"), bo, &button));
-    button->setObjectName(QStringLiteral("change_password"));
+    body->addWidget(AuthScaffold::submitButton(::tr("change_password"), QStringLiteral("change_password"), 14,
+                                               [this] { submit(); }));
 }
 
 void ResetPasswodPage::submit() {

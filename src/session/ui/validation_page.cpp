@@ -62,13 +62,7 @@ ValidationPage::ValidationPage(docdb::Map reply, bool recovery, AuthNavigator& n
     if (QLineEdit* edit = AuthScaffold::lineEditOf(code, QStringLiteral("code_sms")))
         connect(edit, &QLineEdit::returnPressed, this, &ValidationPage::submit);
 
-    MakeForm::ButtonOptions bo;
-    bo.size = 50;
-    bo.fontSize = 16;
-    bo.padding = QMargins(0, 10, 0, 6);
-    QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("validate"), bo, &button));
-    button->setObjectName(QStringLiteral("validate"));
+    body->addWidget(AuthScaffold::submitButton(::tr("validate"), QStringLiteral("validate"), 10, [this] { submit(); }));
 
     body->addSpacing(6);
     body->addWidget(AuthScaffold::promptLink(::tr("already_registered"), ::tr("sign_in"), [this] { state_->openLogin(); }));

@@ -28,13 +28,7 @@ VerifyPhonePage::VerifyPhonePage(bool recovery, AuthNavigator& navigator, QWidge
                                              [this](const QString& dial, const QString& national) { state_->setPhone(dial, national); }));
     connect(state_, &VerifyPhoneState::cleared, form_, &FormState::reset);
 
-    MakeForm::ButtonOptions bo;
-    bo.size = 50;
-    bo.fontSize = 16;
-    bo.padding = QMargins(0, 10, 0, 6);
-    QPushButton* button = nullptr;
-    body->addWidget(MakeForm::successBtn([this] { submit(); }, ::tr("validate"), bo, &button));
-    button->setObjectName(QStringLiteral("validate"));
+    body->addWidget(AuthScaffold::submitButton(::tr("validate"), QStringLiteral("validate"), 10, [this] { submit(); }));
 
     if (!recovery) {
         body->addSpacing(6);
