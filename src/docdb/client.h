@@ -60,6 +60,10 @@ public:
     Transaction& set(const QString& documentPath, const Map& data, const SetOptions& options = {});
     Transaction& update(const QString& documentPath, const Map& fields);
     Transaction& remove(const QString& documentPath);
+    // Fails the commit with "already-exists" when the document exists by then.
+    Transaction& create(const QString& documentPath, const Map& data);
+    // Queues prepared writes (a write batch's content) to commit with the transaction's own.
+    Transaction& queue(const std::vector<Write>& writes);
 
     const std::vector<Write>& writes() const { return writes_; }
     bool hasWrites() const { return !writes_.empty(); }

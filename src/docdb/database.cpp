@@ -1,5 +1,8 @@
 #include "docdb/database.h"
 
+#include "docdb/doc_path.h"
+#include "docdb/query_eval.h"
+
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -35,6 +38,16 @@ Transaction& Transaction::update(const QString& documentPath, const Map& fields)
 
 Transaction& Transaction::remove(const QString& documentPath) {
     writes_.push_back(Write{Write::Kind::Delete, documentPath, {}, {}});
+    return *this;
+}
+
+Transaction& Transaction::create(const QString& documentPath, const Map& data) {
+    writes_.push_back(Write{Write::Kind::Create, documentPath, data, {}});
+    return *this;
+}
+
+Transaction& Transaction::queue(const std::vector<Write>& writes) {
+    writes_.insert(writes_.end(), writes.begin(), writes.end());
     return *this;
 }
 
@@ -99,18 +112,14 @@ Query Query::endBefore(const std::vector<Value>& values) const {
 }
 
 Cursor Query::cursorFrom(const DocumentSnapshot& doc, bool inclusive) const {
+    // The values of the order the results come in (an inequality field the query does not
+    // order by explicitly included), so that the cursor lines up with the results. The id goes
+    // as the full path: a collection group orders by it, and in one collection it orders as
+    // the id does.
     Cursor c;
     c.inclusive = inclusive;
-    bool hasId = false;
-    for (const auto& o : spec_.orderBy) {
-        if (o.field == kDocumentIdField) {
-            c.values.push_back(Value(doc.id()));
-            hasId = true;
-        } else {
-            c.values.push_back(doc.get(o.field));
-        }
-    }
-    if (!hasId) c.values.push_back(Value(doc.id()));
+    for (const auto& o : eval::effectiveOrder(spec_))
+        c.values.push_back(o.field == kDocumentIdField ? Value(doc.path()) : doc.get(o.field));
     return c;
 }
 
@@ -186,6 +195,12 @@ QCoro::Task<void> DocumentReference::set(const Map& data, const SetOptions& opti
     co_await client_->commit(std::move(writes), newOperationId());
 }
 
+QCoro::Task<void> DocumentReference::create(const Map& data) const {
+    // Built outside the co_await: gcc 12 destroys braced temporaries inside it twice.
+    auto writes = single(Write{Write::Kind::Create, path_, data, {}});
+    co_await client_->commit(std::move(writes), newOperationId());
+}
+
 QCoro::Task<void> DocumentReference::update(const Map& fields) const {
     // Built outside the co_await: gcc 12 destroys braced temporaries inside it twice.
     auto writes = single(Write{Write::Kind::Update, path_, fields, {}});
@@ -214,6 +229,8 @@ CollectionReference::CollectionReference(std::shared_ptr<Client> client, QString
 DocumentReference CollectionReference::doc() const { return doc(newDocumentId()); }
 
 DocumentReference CollectionReference::doc(const QString& id) const {
+    // "a/b/c" would land in a sub-collection the caller never named.
+    paths::checkId(id);
     return DocumentReference(client_, path() + QLatin1Char('/') + id);
 }
 
@@ -227,6 +244,11 @@ QCoro::Task<DocumentReference> CollectionReference::add(const Map& data) const {
 
 WriteBatch& WriteBatch::set(const DocumentReference& ref, const Map& data, const SetOptions& options) {
     writes_.push_back(Write{Write::Kind::Set, ref.path(), data, options});
+    return *this;
+}
+
+WriteBatch& WriteBatch::create(const DocumentReference& ref, const Map& data) {
+    writes_.push_back(Write{Write::Kind::Create, ref.path(), data, {}});
     return *this;
 }
 

@@ -50,7 +50,8 @@ public:
     Query startAfter(const std::vector<Value>& values) const;
     Query endAt(const std::vector<Value>& values) const;
     Query endBefore(const std::vector<Value>& values) const;
-    // Cursors from a snapshot take its values of the order-by fields, then its id.
+    // Cursors from a snapshot take its values in the order the results come in: the order-by
+    // fields, an inequality field not ordered explicitly, then its path.
     Query startAt(const DocumentSnapshot& doc) const;
     Query startAfter(const DocumentSnapshot& doc) const;
     Query endAt(const DocumentSnapshot& doc) const;
@@ -86,6 +87,8 @@ public:
 
     QCoro::Task<DocumentSnapshot> get(Source source = Source::Default) const;
     QCoro::Task<void> set(const Map& data, const SetOptions& options = {}) const;
+    // Fails with "already-exists" when the document exists.
+    QCoro::Task<void> create(const Map& data) const;
     // Fails with "not-found" when the document does not exist.
     QCoro::Task<void> update(const Map& fields) const;
     QCoro::Task<void> remove() const;
@@ -111,6 +114,7 @@ public:
     QString id() const { return path().section(QLatin1Char('/'), -1); }
     // A new reference with a client-made id; no I/O.
     DocumentReference doc() const;
+    // Throws "invalid-argument" for an id that is not one valid segment.
     DocumentReference doc(const QString& id) const;
     QCoro::Task<DocumentReference> add(const Map& data) const;
 };
@@ -124,6 +128,8 @@ public:
     WriteBatch& set(const DocumentReference& ref, const Map& data, const SetOptions& options = {});
     WriteBatch& update(const DocumentReference& ref, const Map& fields);
     WriteBatch& remove(const DocumentReference& ref);
+    // Fails the whole batch with "already-exists" when the document exists.
+    WriteBatch& create(const DocumentReference& ref, const Map& data);
     int size() const { return int(writes_.size()); }
     const std::vector<Write>& writes() const { return writes_; }
 

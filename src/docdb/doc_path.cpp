@@ -5,16 +5,34 @@
 namespace docdb::paths {
 
 namespace {
+// "." and ".." would read as relative paths, and names like "__x__" are kept for the
+// database's own use, as the cloud database keeps them.
+const char* segmentProblem(const QString& segment) {
+    if (segment.isEmpty()) return "empty segment";
+    if (segment == QLatin1String(".") || segment == QLatin1String("..")) return "\".\" and \"..\" are not ids";
+    if (segment.size() >= 4 && segment.startsWith(QLatin1String("__")) && segment.endsWith(QLatin1String("__")))
+        return "ids of the form __x__ are reserved";
+    return nullptr;
+}
+
 QStringList segments(const QString& path, const char* what) {
     const QStringList parts = path.split(QLatin1Char('/'));
     for (const auto& p : parts) {
-        if (p.isEmpty())
+        if (const char* problem = segmentProblem(p))
             throw Error(Code::InvalidArgument,
-                        QStringLiteral("Invalid %1 path \"%2\": empty segment").arg(QLatin1String(what), path));
+                        QStringLiteral("Invalid %1 path \"%2\": %3").arg(QLatin1String(what), path, QLatin1String(problem)));
     }
     return parts;
 }
 }  // namespace
+
+void checkId(const QString& id) {
+    if (id.contains(QLatin1Char('/')))
+        throw Error(Code::InvalidArgument,
+                    QStringLiteral("Invalid document id \"%1\": an id is one segment, not a path").arg(id));
+    if (const char* problem = segmentProblem(id))
+        throw Error(Code::InvalidArgument, QStringLiteral("Invalid document id \"%1\": %2").arg(id, QLatin1String(problem)));
+}
 
 DocumentPath parseDocument(const QString& path) {
     const QStringList parts = segments(path, "document");
@@ -33,7 +51,7 @@ void checkCollection(const QString& path) {
 }
 
 void checkCollectionId(const QString& id) {
-    if (id.isEmpty() || id.contains(QLatin1Char('/')))
+    if (id.contains(QLatin1Char('/')) || segmentProblem(id))
         throw Error(Code::InvalidArgument, QStringLiteral("Invalid collection id \"%1\"").arg(id));
 }
 

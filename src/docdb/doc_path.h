@@ -13,10 +13,12 @@ struct DocumentPath {
     QString full() const { return collection + QLatin1Char('/') + id; }
 };
 
-// Throw Error("invalid-argument") unless the path has the right number of non-empty segments.
+// Throw Error("invalid-argument") unless the path has the right number of segments, none of
+// them empty, "." or ".." or of the reserved form "__x__".
 DocumentPath parseDocument(const QString& path);
 void checkCollection(const QString& path);
 void checkCollectionId(const QString& id);  // a collection group's id: one segment
+void checkId(const QString& id);            // a document id given alone: one segment
 
 // The id of a collection path (its last segment).
 QString collectionId(const QString& collectionPath);

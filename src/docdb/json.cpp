@@ -8,27 +8,51 @@ namespace docdb::json {
 
 namespace {
 
+void escapeUnit(QByteArray& out, char16_t u) {
+    out += "\\u";
+    out += QByteArray::number(uint(u), 16).rightJustified(4, '0');
+}
+
+// Runs of plain text are converted to UTF-8 whole, so that a surrogate pair becomes the one
+// character it encodes; a lone surrogate has no UTF-8 form and goes out as its escape.
 void writeString(QByteArray& out, const QString& s) {
     out += '"';
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
+    const QChar* data = s.constData();
+    const qsizetype n = s.size();
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > runStart) out += QStringView(data + runStart, end - runStart).toUtf8();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = data[i].unicode();
+        const char* escape = nullptr;
         switch (u) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (u < 0x20) {
-                out += "\\u";
-                out += QByteArray::number(u, 16).rightJustified(4, '0');
-            } else {
-                out += QString(c).toUtf8();
-            }
+        case '"': escape = "\\\""; break;
+        case '\\': escape = "\\\\"; break;
+        case '\n': escape = "\\n"; break;
+        case '\r': escape = "\\r"; break;
+        case '\t': escape = "\\t"; break;
+        case '\b': escape = "\\b"; break;
+        case '\f': escape = "\\f"; break;
+        default: break;
+        }
+        if (escape) {
+            flush(i);
+            out += escape;
+            runStart = i + 1;
+        } else if (u < 0x20) {
+            flush(i);
+            escapeUnit(out, u);
+            runStart = i + 1;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(data[i + 1].unicode())) {
+            ++i;  // the pair stays in the run
+        } else if (QChar::isSurrogate(u)) {
+            flush(i);
+            escapeUnit(out, u);
+            runStart = i + 1;
         }
     }
+    flush(n);
     out += '"';
 }
 

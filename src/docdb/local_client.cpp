@@ -26,6 +26,7 @@ const char* kindName(Write::Kind k) {
     case Write::Kind::Set: return "set";
     case Write::Kind::Update: return "update";
     case Write::Kind::Delete: return "delete";
+    case Write::Kind::Create: return "create";
     }
     return "set";
 }
@@ -155,8 +156,16 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
                 current = std::move(stored->data);
             }
             std::optional<Map> next = apply::applyWrite(w, current, now);
+            if (next) apply::checkStorable(w.path, *next);
             const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), nowMicros);
-            if (next) db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
+            if (next) {
+                try {
+                    db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
+                } catch (const Error& e) {
+                    if (e.code() != QLatin1String(Code::InvalidArgument)) throw;
+                    throw Error(e.code(), QStringLiteral("Document %1: %2").arg(w.path, e.message()));
+                }
+            }
             else if (current) db_->remove(coll, p.id, *current);
             if (at == changedAt.constEnd()) {
                 changedAt.insert(w.path, changed.size());

@@ -50,6 +50,12 @@ bool isNaN(const Value& v) { return v.isDouble() && std::isnan(v.toDouble()); }
 // Equality as filters see it: by the one total order, so 0 equals 0.0 and NaN equals NaN.
 bool equalForFilter(const Value& a, const Value& b) { return compare(a, b) == 0; }
 
+// A "not-in" list holding null excludes everything, as the cloud database answers it.
+bool listHoldsNull(const Value& list) {
+    const Array& a = list.toArray();
+    return std::any_of(a.begin(), a.end(), [](const Value& c) { return c.isNull(); });
+}
+
 bool anyEqual(const Value& v, const Array& candidates) {
     return std::any_of(candidates.begin(), candidates.end(),
                        [&](const Value& c) { return equalForFilter(v, c); });
@@ -79,6 +85,7 @@ bool matchesName(const Filter& f, const QString& path) {
     case Filter::Op::Ge: return rangeHolds(f.op, nameFor(path, f.value), f.value);
     case Filter::Op::In:
     case Filter::Op::NotIn: {
+        if (f.op == Filter::Op::NotIn && listHoldsNull(f.value)) return false;
         bool found = false;
         for (const Value& c : f.value.toArray())
             if (equalForFilter(nameFor(path, c), c)) found = true;
@@ -179,7 +186,8 @@ bool matchesFilter(const Filter& f, const QString& documentPath, const Map& data
         return false;
     }
     case Filter::Op::In: return anyEqual(*v, f.value.toArray());
-    case Filter::Op::NotIn: return !v->isNull() && !anyEqual(*v, f.value.toArray());
+    case Filter::Op::NotIn:
+        return !v->isNull() && !listHoldsNull(f.value) && !anyEqual(*v, f.value.toArray());
     }
     return false;
 }

@@ -23,6 +23,8 @@ inline constexpr const char* Aborted = "aborted";
 inline constexpr const char* AlreadyExists = "already-exists";
 inline constexpr const char* Internal = "internal";
 inline constexpr const char* Cancelled = "cancelled";
+inline constexpr const char* DataLoss = "data-loss";
+inline constexpr const char* OutOfRange = "out-of-range";
 }  // namespace Code
 
 // Every failure of the database is one of these, thrown out of the awaited task or handed to
@@ -146,10 +148,11 @@ struct SetOptions {
 
 // One write of a batch or transaction.
 struct Write {
-    enum class Kind { Set, Update, Delete };
+    // Create: a set that fails "already-exists" when the document exists.
+    enum class Kind { Set, Update, Delete, Create };
     Kind kind = Kind::Set;
     QString path;  // document path
-    Map data;      // Set: the fields; Update: dotted field paths to values
+    Map data;      // Set, Create: the fields; Update: dotted field paths to values
     SetOptions options;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace docdb {
@@ -248,6 +249,21 @@ int cmp3(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+int compareUtf8(const QString& a, const QString& b) {
+    const int c = a.toUtf8().compare(b.toUtf8());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Maps compare by key, whatever order their keys were written in.
+std::vector<const Map::Entry*> sortedEntries(const Map& m) {
+    std::vector<const Map::Entry*> out;
+    out.reserve(size_t(m.size()));
+    for (const auto& e : m) out.push_back(&e);
+    std::sort(out.begin(), out.end(),
+              [](const Map::Entry* x, const Map::Entry* y) { return compareUtf8(x->first, y->first) < 0; });
+    return out;
+}
+
 int compareNumbers(const Value& a, const Value& b) {
     if (a.isInt() && b.isInt()) return cmp3(a.toInt(), b.toInt());
     const double x = a.toDouble();
@@ -272,11 +288,8 @@ int compare(const Value& a, const Value& b) {
     case Value::Type::Int:
     case Value::Type::Double: return compareNumbers(a, b);
     case Value::Type::Timestamp: return cmp3(a.toTimestamp(), b.toTimestamp()) ;
-    case Value::Type::String: {
-        // Byte-wise on UTF-8, so the order is the same as the engine's index order.
-        const int c = a.toString().toUtf8().compare(b.toString().toUtf8());
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
+    // Byte-wise on UTF-8, so the order is the same as the engine's index order.
+    case Value::Type::String: return compareUtf8(a.toString(), b.toString());
     case Value::Type::Bytes: {
         const int c = a.toBytes().compare(b.toBytes());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -292,12 +305,12 @@ int compare(const Value& a, const Value& b) {
         return cmp3(x.size(), y.size());
     }
     case Value::Type::Map: {
-        const auto& x = a.toMap();
-        const auto& y = b.toMap();
-        for (qsizetype i = 0; i < x.size() && i < y.size(); ++i) {
-            const int kc = cmp3(x.at(i).first, y.at(i).first);
+        const auto x = sortedEntries(a.toMap());
+        const auto y = sortedEntries(b.toMap());
+        for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+            const int kc = compareUtf8(x[i]->first, y[i]->first);
             if (kc) return kc;
-            const int c = compare(x.at(i).second, y.at(i).second);
+            const int c = compare(x[i]->second, y[i]->second);
             if (c) return c;
         }
         return cmp3(x.size(), y.size());
@@ -384,7 +397,10 @@ const Value* Map::findPath(const QString& dottedPath) const {
 bool operator==(const Map& a, const Map& b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).first != b.at(i).first || a.at(i).second != b.at(i).second) return false;
+        // Same position first: maps written by the same code keep one order.
+        const Map::Entry& e = a.at(i);
+        const Value* other = b.at(i).first == e.first ? &b.at(i).second : b.find(e.first);
+        if (!other || *other != e.second) return false;
     }
     return true;
 }

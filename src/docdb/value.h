@@ -166,7 +166,8 @@ public:
     const Value* findPath(const QString& dottedPath) const;
     const Value* findPath(const QStringList& segments) const;
 
-    // Same keys with equal values in the same order.
+    // Same keys with equal values, whatever their order (as the database compares maps); the
+    // order itself is seen through keys().
     friend bool operator==(const Map& a, const Map& b);
     friend bool operator!=(const Map& a, const Map& b) { return !(a == b); }
 
@@ -179,7 +180,8 @@ private:
 };
 
 // The one total order across kinds: null < bool < numbers < timestamps < strings < bytes <
-// references < arrays < maps. Integers and reals compare by number (NaN first among numbers).
+// references < arrays < maps. Integers and reals compare by number (NaN first among numbers);
+// maps compare by their keys in sorted order, not in the order they were written.
 int compare(const Value& a, const Value& b);
 // Rank of a kind in that order; numbers share one rank, so ranges never cross kinds.
 int typeOrder(Value::Type t);

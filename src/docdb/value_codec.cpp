@@ -135,7 +135,7 @@ struct Reader {
         return m;
     }
     Value value(int depth) {
-        if (depth > 100) bad();
+        if (depth > kMaxDepth) bad();
         switch (byte()) {
         case TNull: return Value();
         case TFalse: return Value(false);
@@ -189,6 +189,10 @@ QByteArray encodeDocument(const Map& data) {
     QByteArray out;
     out.reserve(256);
     putMap(out, data);
+    if (out.size() > kMaxDocumentBytes)
+        throw Error(Code::InvalidArgument, QStringLiteral("A document holds at most %1 bytes encoded, this one %2")
+                                               .arg(kMaxDocumentBytes)
+                                               .arg(out.size()));
     return out;
 }
 

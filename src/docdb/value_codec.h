@@ -6,8 +6,14 @@
 
 namespace docdb::codec {
 
+// How deep values may nest below a document's own fields (a field's value is at depth 1),
+// and how large a stored document may be once encoded; writes past either are refused.
+inline constexpr int kMaxDepth = 100;
+inline constexpr qsizetype kMaxDocumentBytes = 1024 * 1024;
+
 // Compact tagged binary form of a document: keeps int and real apart, map key order and
 // timestamps to the nanosecond. Decoding malformed bytes throws Error("internal").
+// Throws Error("invalid-argument") when the encoded form passes kMaxDocumentBytes.
 QByteArray encodeDocument(const Map& data);
 Map decodeDocument(const QByteArray& bytes);
 QByteArray encodeValue(const Value& v);

@@ -1,6 +1,7 @@
 #include "docdb/write_apply.h"
 
 #include "docdb/doc_path.h"
+#include "docdb/value_codec.h"
 
 #include <limits>
 
@@ -25,6 +26,37 @@ void checkTree(const Map& m, bool allowDelete) {
         if (v.isTransform() && v.toTransform().kind == Transform::Kind::Delete && !allowDelete)
             invalid(QStringLiteral("Field delete is only allowed in update and merge-set, at \"%1\"").arg(k));
         if (v.isMap()) checkTree(v.toMap(), allowDelete);
+    }
+}
+
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z.
+constexpr qint64 kMinSeconds = -62135596800LL;
+constexpr qint64 kMaxSeconds = 253402300799LL;
+
+// field: the top-level field, to name in the message.
+void checkStorableValue(const QString& path, const QString& field, const Value& v, int depth) {
+    if (depth > codec::kMaxDepth)
+        invalid(QStringLiteral("Document %1: values nest deeper than %2 levels in \"%3\"")
+                    .arg(path)
+                    .arg(codec::kMaxDepth)
+                    .arg(field));
+    switch (v.type()) {
+    case Value::Type::Timestamp: {
+        const Timestamp t = v.toTimestamp();
+        if (t.nanoseconds < 0 || t.nanoseconds > 999999999 || t.seconds < kMinSeconds || t.seconds > kMaxSeconds)
+            invalid(QStringLiteral("Document %1: timestamp out of range in \"%2\" (%3 s, %4 ns)")
+                        .arg(path, field)
+                        .arg(t.seconds)
+                        .arg(t.nanoseconds));
+        break;
+    }
+    case Value::Type::Array:
+        for (const auto& e : v.toArray()) checkStorableValue(path, field, e, depth + 1);
+        break;
+    case Value::Type::Map:
+        for (const auto& [k, e] : v.toMap()) checkStorableValue(path, field, e, depth + 1);
+        break;
+    default: break;
     }
 }
 
@@ -130,10 +162,15 @@ std::optional<Value> resolveTransform(const Transform& t, const Value* previous,
     return std::nullopt;
 }
 
+void checkStorable(const QString& path, const Map& document) {
+    for (const auto& [k, v] : document) checkStorableValue(path, k, v, 1);
+}
+
 void checkWrite(const Write& write) {
     paths::parseDocument(write.path);
     switch (write.kind) {
     case Write::Kind::Delete: return;
+    case Write::Kind::Create: checkTree(write.data, false); return;
     case Write::Kind::Set:
         checkTree(write.data, write.options.merge || write.options.mergeFields.has_value());
         if (write.options.mergeFields)
@@ -152,6 +189,10 @@ void checkWrite(const Write& write) {
 std::optional<Map> applyWrite(const Write& write, const std::optional<Map>& current, const Timestamp& now) {
     switch (write.kind) {
     case Write::Kind::Delete: return std::nullopt;
+    case Write::Kind::Create:
+        if (current)
+            throw Error(Code::AlreadyExists, QStringLiteral("The document already exists: %1").arg(write.path));
+        return resolveAll(write.data, nullptr, now);
     case Write::Kind::Set: {
         if (write.options.mergeFields) {
             Map out = current.value_or(Map{});

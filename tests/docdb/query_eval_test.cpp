@@ -105,6 +105,11 @@ TEST(QueryEvalFilter, OperatorsAgainstOneDocument) {
         {"not-in listed", {"categorie.id", Op::NotIn, Array{"C1"}}, false},
         {"not-in missing field", {"absent", Op::NotIn, Array{"C1"}}, false},
         {"not-in stored null", {"remise", Op::NotIn, Array{1}}, false},
+        {"not-in with null in the list", {"categorie.id", Op::NotIn, Array{"C0", Value()}}, false},
+        {"not-in with only null", {"stock", Op::NotIn, Array{Value()}}, false},
+        {"eq map in another key order", {"categorie", Op::Eq, Map{{"boutique", Map{{"id", "B1"}}}, {"id", "C1"}}}, true},
+        {"in map in another key order", {"categorie", Op::In, Array{Map{{"boutique", Map{{"id", "B1"}}}, {"id", "C1"}}}}, true},
+        {"eq map with another value", {"categorie", Op::Eq, Map{{"boutique", Map{{"id", "B2"}}}, {"id", "C1"}}}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(eval::matchesFilter(c.filter, "produits/p1", kProduit), c.expected) << c.name;
@@ -125,6 +130,7 @@ TEST(QueryEvalFilter, DocumentIdComparesAsTextOrFullPath) {
         {"id in", {kDocumentIdField, Op::In, Array{"p1", "p5"}}, true},
         {"id in full paths", {kDocumentIdField, Op::In, Array{"boutiques/B2/produits/p5"}}, false},
         {"id not-in", {kDocumentIdField, Op::NotIn, Array{"p5"}}, false},
+        {"id not-in with null", {kDocumentIdField, Op::NotIn, Array{"p4", Value()}}, false},
         {"id array-contains", {kDocumentIdField, Op::ArrayContains, "p5"}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(eval::matchesFilter(c.filter, path, {}), c.expected) << c.name;

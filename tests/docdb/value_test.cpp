@@ -37,3 +37,32 @@ TEST(Timestamp, RoundTripsMicroseconds) {
     EXPECT_EQ(t.nanoseconds, 499999000);
     EXPECT_EQ(t.toMicros(), -1500001);
 }
+
+TEST(Value, MapsCompareByKeyWhateverTheirKeyOrder) {
+    const Map idFirst{{"id", "a"}, {"q", 1}};
+    const Map qFirst{{"q", 1}, {"id", "a"}};
+    EXPECT_EQ(Value(idFirst), Value(qFirst));
+    EXPECT_EQ(idFirst, qFirst);
+    EXPECT_EQ(compare(Value(idFirst), Value(qFirst)), 0);
+    EXPECT_EQ(Value(Array{Value(idFirst)}), Value(Array{Value(qFirst)}));
+    // The order written stays the order kept.
+    EXPECT_EQ(qFirst.keys(), QStringList({"q", "id"}));
+
+    struct Case {
+        const char* name;
+        Map a, b;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"smaller first sorted key wins", {{"z", 1}, {"b", 1}}, {{"c", 1}}, -1},
+        {"same keys, values decide", {{"q", 2}, {"id", "a"}}, {{"id", "a"}, {"q", 1}}, 1},
+        {"prefix sorts first", {{"b", 1}}, {{"b", 1}, {"a", 1}}, 1},
+        {"nested maps too", {{"m", Map{{"y", 1}, {"x", 1}}}}, {{"m", Map{{"x", 1}, {"y", 1}}}}, 0},
+        {"different values are not equal", {{"a", 1}, {"b", 2}}, {{"b", 1}, {"a", 2}}, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(compare(Value(c.a), Value(c.b)), c.expected) << c.name;
+        EXPECT_EQ(compare(Value(c.b), Value(c.a)), -c.expected) << c.name;
+        EXPECT_EQ(Value(c.a) == Value(c.b), c.expected == 0) << c.name;
+    }
+}

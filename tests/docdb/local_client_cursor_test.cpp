@@ -1,0 +1,84 @@
+#include "local_client_fixture.h"
+
+using namespace docdb;
+using Op = Filter::Op;
+
+namespace {
+
+class LocalClientCursorTest : public LocalClientTest {
+protected:
+    void SetUp() override {
+        // Ties on n, so that only the id decides between b and c.
+        const std::vector<std::pair<const char*, int>> rows = {{"a", 1}, {"b", 2}, {"c", 2}, {"d", 3},
+                                                               {"e", 5}, {"f", 0}, {"g", 7}};
+        for (const auto& [id, n] : rows) set(QStringLiteral("c/%1").arg(id), Map{{"n", n}});
+        for (const char* shop : {"B1", "B2", "B3"})
+            for (const char* p : {"p1", "p2"})
+                set(QStringLiteral("boutiques/%1/produits/%2").arg(shop, p), Map{{"stock", 1}});
+    }
+
+    static QStringList paths(const QuerySnapshot& s) {
+        QStringList out;
+        for (const auto& d : s.docs()) out << d.path();
+        return out;
+    }
+
+    // Every page of size n, each after the last document of the one before.
+    QStringList paged(const Query& q, int n) {
+        QStringList out;
+        QuerySnapshot page = await(q.limit(n).get());
+        for (int guard = 0; guard < 20 && !page.empty(); ++guard) {
+            out << paths(page);
+            page = await(q.startAfter(page.docs().back()).limit(n).get());
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(LocalClientCursorTest, SnapshotCursorsFollowTheOrderTheResultsComeIn) {
+    const auto c = db.collection("c");
+    const auto snap = [&](const char* id) { return get(QStringLiteral("c/%1").arg(id)); };
+    struct Case {
+        const char* name;
+        Query query;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"gt, start after a tie", c.where("n", Op::Gt, 0).startAfter(snap("b")), {"c/c", "c/d", "c/e", "c/g"}},
+        {"gt, start at", c.where("n", Op::Gt, 0).startAt(snap("d")), {"c/d", "c/e", "c/g"}},
+        {"ge, end before", c.where("n", Op::Ge, 2).endBefore(snap("d")), {"c/b", "c/c"}},
+        {"ge, end at a tie", c.where("n", Op::Ge, 2).endAt(snap("b")), {"c/b"}},
+        {"ne, start after", c.where("n", Op::Ne, 5).startAfter(snap("c")), {"c/d", "c/g"}},
+        {"lt, start after", c.where("n", Op::Lt, 3).startAfter(snap("a")), {"c/b", "c/c"}},
+        {"explicit order with range", c.where("n", Op::Gt, 0).orderBy("n", true).startAfter(snap("d")),
+         {"c/c", "c/b", "c/a"}},
+        {"order by id only", c.orderBy(kDocumentIdField).startAfter(snap("e")), {"c/f", "c/g"}},
+        {"no order at all", c.startAfter(snap("e")), {"c/f", "c/g"}},
+    };
+    for (const auto& cs : cases) EXPECT_EQ(paths(await(cs.query.get())), cs.expected) << cs.name;
+}
+
+TEST_F(LocalClientCursorTest, PagingWithSnapshotCursorsReadsEveryDocumentOnce) {
+    const auto c = db.collection("c");
+    const auto group = db.collectionGroup("produits");
+    struct Case {
+        const char* name;
+        Query query;
+    };
+    const std::vector<Case> cases = {
+        {"range ordered only by its filter", c.where("n", Op::Gt, 0)},
+        {"not-equal", c.where("n", Op::Ne, 5)},
+        {"range with explicit order", c.where("n", Op::Ge, 1).orderBy("n")},
+        {"collection group", group},
+        {"collection group ordered by a tied field", group.orderBy("stock")},
+        {"collection group by id", group.orderBy(kDocumentIdField, true)},
+        {"collection group with a range", group.where("stock", Op::Ge, 1)},
+    };
+    for (const auto& cs : cases) {
+        const QStringList all = paths(await(cs.query.get()));
+        ASSERT_FALSE(all.isEmpty()) << cs.name;
+        for (int n : {1, 2, 4}) EXPECT_EQ(paged(cs.query, n), all) << cs.name << " by " << n;
+    }
+}
