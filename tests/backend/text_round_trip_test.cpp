@@ -33,5 +33,5 @@ TEST_F(BackendTest, PasswordWithAnEmojiRegistersAndSignsIn) {
     }());
     ASSERT_EQ(reset.status, 200) << docdb::json::write(reset.body).toStdString();
     EXPECT_TRUE(signsIn(email, other));
-    EXPECT_FALSE(signsIn(email, QStringLiteral("??" "??-nouveau")));
+    EXPECT_FALSE(signsIn(email, QString(4, QLatin1Char('?')) + QStringLiteral("-nouveau")));
 }
