@@ -61,15 +61,25 @@ void ListenerRegistration::remove() {
 
 // ---- Query ------------------------------------------------------------------------------------
 
+namespace {
+// One text per field, so that "`a`.b" and "a.b" meet the same index rows; a malformed path is
+// kept as written for the query's validation to refuse.
+QString canonicalField(const QString& field) {
+    if (!field.contains(QLatin1Char('`'))) return field;
+    QStringList segments;
+    return paths::parseField(field, &segments) ? paths::joinField(segments) : field;
+}
+}  // namespace
+
 Query Query::where(const QString& field, Filter::Op op, const Value& value) const {
     Query q = *this;
-    q.spec_.filters.push_back(Filter{field, op, value});
+    q.spec_.filters.push_back(Filter{canonicalField(field), op, value});
     return q;
 }
 
 Query Query::orderBy(const QString& field, bool descending) const {
     Query q = *this;
-    q.spec_.orderBy.push_back(OrderBy{field, descending});
+    q.spec_.orderBy.push_back(OrderBy{canonicalField(field), descending});
     return q;
 }
 

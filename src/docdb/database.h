@@ -42,8 +42,12 @@ public:
     Query whereArrayContainsAny(const QString& f, const Array& v) const { return where(f, Filter::Op::ArrayContainsAny, Value(v)); }
     Query whereIn(const QString& f, const Array& v) const { return where(f, Filter::Op::In, Value(v)); }
     Query whereNotIn(const QString& f, const Array& v) const { return where(f, Filter::Op::NotIn, Value(v)); }
+    Query where(const FieldPath& field, Filter::Op op, const Value& value) const {
+        return where(field.toString(), op, value);
+    }
 
     Query orderBy(const QString& field, bool descending = false) const;
+    Query orderBy(const FieldPath& field, bool descending = false) const { return orderBy(field.toString(), descending); }
     Query limit(qint64 n) const;
     Query limitToLast(qint64 n) const;
     Query startAt(const std::vector<Value>& values) const;

@@ -2,6 +2,8 @@
 
 #include "docdb/types.h"
 
+#include <algorithm>
+
 namespace docdb::paths {
 
 namespace {
@@ -59,13 +61,95 @@ QString collectionId(const QString& collectionPath) {
     return collectionPath.section(QLatin1Char('/'), -1);
 }
 
-QStringList splitField(const QString& dottedPath) {
-    QStringList parts = dottedPath.split(QLatin1Char('.'));
-    for (const auto& p : parts) {
-        if (p.isEmpty())
-            throw Error(Code::InvalidArgument, QStringLiteral("Invalid field path \"%1\"").arg(dottedPath));
+QString quoteSegment(const QString& segment) {
+    const auto special = [](QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char('`') || c == QLatin1Char('\\');
+    };
+    if (std::none_of(segment.begin(), segment.end(), special)) return segment;
+    QString out;
+    out.reserve(segment.size() + 4);
+    out += QLatin1Char('`');
+    for (QChar c : segment) {
+        if (c == QLatin1Char('`') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+        out += c;
     }
+    out += QLatin1Char('`');
+    return out;
+}
+
+QString joinField(const QStringList& segments) {
+    QString out;
+    for (const auto& s : segments) {
+        if (!out.isEmpty()) out += QLatin1Char('.');
+        out += quoteSegment(s);
+    }
+    return out;
+}
+
+bool parseField(const QString& path, QStringList* segments) {
+    segments->clear();
+    if (!path.contains(QLatin1Char('`'))) {
+        *segments = path.split(QLatin1Char('.'));
+        return std::none_of(segments->begin(), segments->end(), [](const QString& s) { return s.isEmpty(); });
+    }
+    QString cur;
+    bool quoted = false;  // inside backticks
+    bool closed = false;  // the segment was quoted and its backtick is closed
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\')) {
+                if (++i >= path.size()) return false;
+                cur += path[i];
+            } else if (c == QLatin1Char('`')) {
+                quoted = false;
+                closed = true;
+            } else {
+                cur += c;
+            }
+        } else if (c == QLatin1Char('.')) {
+            if (cur.isEmpty()) return false;
+            segments->append(cur);
+            cur.clear();
+            closed = false;
+        } else if (closed) {
+            return false;  // text after a closing backtick
+        } else if (c == QLatin1Char('`')) {
+            if (!cur.isEmpty()) return false;
+            quoted = true;
+        } else {
+            cur += c;
+        }
+    }
+    if (quoted || cur.isEmpty()) return false;
+    segments->append(cur);
+    return true;
+}
+
+QStringList splitField(const QString& path) {
+    QStringList parts;
+    if (!parseField(path, &parts))
+        throw Error(Code::InvalidArgument, QStringLiteral("Invalid field path \"%1\"").arg(path));
     return parts;
 }
+
+}  // namespace docdb::paths
+
+namespace docdb {
+
+FieldPath::FieldPath(std::initializer_list<QString> segments) : segments_(segments) {}
+
+FieldPath::FieldPath(QStringList segments) : segments_(std::move(segments)) {}
+
+FieldPath FieldPath::documentId() { return FieldPath(QStringList{kDocumentIdField}); }
+
+QString FieldPath::toString() const {
+    if (segments_.size() == 1 && segments_.front() == kDocumentIdField) return kDocumentIdField;
+    return paths::joinField(segments_);
+}
+
+}  // namespace docdb
+
+namespace docdb::paths {
 
 }  // namespace docdb::paths

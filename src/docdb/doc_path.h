@@ -23,7 +23,14 @@ void checkId(const QString& id);            // a document id given alone: one se
 // The id of a collection path (its last segment).
 QString collectionId(const QString& collectionPath);
 
-// A dotted field path as segments; throws "invalid-argument" on an empty segment.
-QStringList splitField(const QString& dottedPath);
+// Field paths as text: segments joined by dots, where a segment holding a dot, a backtick or
+// a backslash stands between backticks with those two escaped by a backslash ("a.`b.c`" is
+// the key "b.c" inside "a"). Plain dotted paths read as they always did.
+QString quoteSegment(const QString& segment);
+QString joinField(const QStringList& segments);
+// The segments, or false for a malformed path (an empty segment, an unclosed backtick).
+bool parseField(const QString& path, QStringList* segments);
+// Same; throws "invalid-argument" on a malformed path.
+QStringList splitField(const QString& path);
 
 }  // namespace docdb::paths

@@ -1,5 +1,7 @@
 #include "docdb/query_eval.h"
 
+#include "docdb/doc_path.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -130,7 +132,14 @@ void validate(const QuerySpec& query) {
     QString inequalityField;
     int arrayContains = 0;
     bool hasNe = false, hasNotIn = false, hasIn = false;
+    const auto checkField = [](const QString& field) {
+        QStringList segments;
+        if (field != kDocumentIdField && !paths::parseField(field, &segments))
+            refuse(QStringLiteral("invalid field path '%1'").arg(field));
+    };
+    for (const OrderBy& o : query.orderBy) checkField(o.field);
     for (const Filter& f : query.filters) {
+        checkField(f.field);
         if (takesArray(f.op)) {
             if (!f.value.isArray()) refuse(QStringLiteral("'%1' needs an array of values").arg(f.field));
             if (f.value.toArray().size() > size_t(kMaxDisjunction))

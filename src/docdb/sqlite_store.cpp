@@ -28,7 +28,11 @@ void walkField(const QString& field, const Value& v, DocumentIndex& out) {
 }
 
 void walk(const Map& m, const QString& prefix, DocumentIndex& out) {
-    for (const auto& [k, v] : m) walkField(prefix.isEmpty() ? k : prefix + QLatin1Char('.') + k, v, out);
+    // Index rows name fields as queries do, so that a key holding a dot has rows of its own.
+    for (const auto& [k, v] : m) {
+        const QString key = paths::quoteSegment(k);
+        walkField(prefix.isEmpty() ? key : prefix + QLatin1Char('.') + key, v, out);
+    }
 }
 
 void sortUnique(IndexEntries& e) {
@@ -67,9 +71,9 @@ std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Ma
     // gives them.
     const auto same = [](const Value& a, const Value* b) { return b && a.type() == b->type() && a == *b; };
     for (const auto& [k, v] : *before)
-        if (!same(v, after->find(k))) walkField(k, v, out.first);
+        if (!same(v, after->find(k))) walkField(paths::quoteSegment(k), v, out.first);
     for (const auto& [k, v] : *after)
-        if (!same(v, before->find(k))) walkField(k, v, out.second);
+        if (!same(v, before->find(k))) walkField(paths::quoteSegment(k), v, out.second);
     for (DocumentIndex* idx : {&out.first, &out.second}) {
         sortUnique(idx->scalars);
         sortUnique(idx->elements);

@@ -56,6 +56,25 @@ struct SnapshotMetadata {
     friend bool operator==(const SnapshotMetadata&, const SnapshotMetadata&) = default;
 };
 
+// The document id as a query field ("__name__").
+inline const QString kDocumentIdField = QStringLiteral("__name__");
+
+// A field named by its segments, so that a key holding a dot ("a.b" as one key) can be
+// reached. Wherever a field is named by text (filters, orders, update keys, merge fields,
+// snapshot reads) its toString() form names it: plain keys joined by dots, a key with a dot,
+// a backtick or a backslash quoted in backticks.
+class FieldPath {
+public:
+    FieldPath(std::initializer_list<QString> segments);
+    explicit FieldPath(QStringList segments);
+    static FieldPath documentId();
+    const QStringList& segments() const { return segments_; }
+    QString toString() const;
+
+private:
+    QStringList segments_;
+};
+
 class DocumentSnapshot {
 public:
     DocumentSnapshot() = default;
@@ -72,6 +91,10 @@ public:
     }
     Value get(const QString& dottedField) const {
         const Value* v = data().findPath(dottedField);
+        return v ? *v : Value();
+    }
+    Value get(const FieldPath& field) const {
+        const Value* v = data().findPath(field.segments());
         return v ? *v : Value();
     }
     const SnapshotMetadata& metadata() const { return meta_; }
@@ -108,9 +131,6 @@ private:
     std::vector<DocumentChange> changes_;
     SnapshotMetadata meta_;
 };
-
-// The document id as a query field ("__name__").
-inline const QString kDocumentIdField = QStringLiteral("__name__");
 
 struct Filter {
     enum class Op { Eq, Ne, Lt, Le, Gt, Ge, ArrayContains, ArrayContainsAny, In, NotIn };

@@ -1,5 +1,7 @@
 #include "docdb/value.h"
 
+#include "docdb/doc_path.h"
+
 #include <QTimeZone>
 
 #include <algorithm>
@@ -390,8 +392,10 @@ const Value* Map::findPath(const QStringList& segments) const {
 }
 
 const Value* Map::findPath(const QString& dottedPath) const {
-    if (!dottedPath.contains(QLatin1Char('.'))) return find(dottedPath);
-    return findPath(dottedPath.split(QLatin1Char('.')));
+    if (!dottedPath.contains(QLatin1Char('.')) && !dottedPath.contains(QLatin1Char('`'))) return find(dottedPath);
+    QStringList segments;
+    if (!paths::parseField(dottedPath, &segments)) return nullptr;
+    return findPath(segments);
 }
 
 bool operator==(const Map& a, const Map& b) {

@@ -162,7 +162,8 @@ public:
     iterator end() { return entries_.end(); }
     const Entry& at(qsizetype i) const { return entries_[size_t(i)]; }
 
-    // Dotted-path access into nested maps ("categorie.boutique.id").
+    // Dotted-path access into nested maps ("categorie.boutique.id"); a key holding a dot is
+    // named in backticks ("prix.`1.5`"), see FieldPath.
     const Value* findPath(const QString& dottedPath) const;
     const Value* findPath(const QStringList& segments) const;
 
