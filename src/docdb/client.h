@@ -45,6 +45,11 @@ public:
                                    ErrorCallback onError) = 0;
     virtual void removeListener(ListenerId id) = 0;
 
+    // The change log after a sequence number, for services that catch up after a restart.
+    // Throws "out-of-range" when entries after that number were pruned (read the collections
+    // again), "unimplemented" from a client without a change log.
+    virtual QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery query);
+
     virtual QCoro::Task<void> enableNetwork() = 0;
     virtual QCoro::Task<void> disableNetwork() = 0;
 };

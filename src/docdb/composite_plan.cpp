@@ -158,7 +158,9 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db
     bool full = false, stopAtNext = false;
     while (s.step()) {
         if (full && (stopAtNext || s.blob(2) != lastKey)) break;
-        DocumentSnapshot doc(collPath + QLatin1Char('/') + s.text(0), codec::decodeDocument(s.blob(1)), meta);
+        const QString path = collPath + QLatin1Char('/') + s.text(0);
+        DocumentSnapshot doc(path, db.decodeStored(path, s.blob(1)), meta);  // damaged: missing
+        if (!doc.exists()) continue;
         if (!streams) {
             hits.push_back(std::move(doc));
             continue;

@@ -51,7 +51,9 @@ void SqliteStore::addCompositeIndex(const CompositeIndex& index) {
                 docs.bind(1, c.key);
                 while (docs.step()) {
                     const QString name = docs.text(0);
-                    for (const auto& k : composite::keysOf(index, codec::decodeDocument(docs.blob(1))))
+                    const auto data = decodeStored(c.path + QLatin1Char('/') + name, docs.blob(1));
+                    if (!data) continue;
+                    for (const auto& k : composite::keysOf(index, *data))
                         ins.bind(1, id).bind(2, c.key).bind(3, k).bind(4, name).run();
                 }
             }

@@ -51,6 +51,11 @@ Transaction& Transaction::queue(const std::vector<Write>& writes) {
     return *this;
 }
 
+QCoro::Task<ChangeLogPage> Client::readChanges(ChangeLogQuery) {
+    throw Error(Code::Unimplemented, QStringLiteral("This database client keeps no change log"));
+    co_return ChangeLogPage{};
+}
+
 // ---- ListenerRegistration ---------------------------------------------------------------------
 
 void ListenerRegistration::remove() {

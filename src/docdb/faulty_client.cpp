@@ -204,6 +204,17 @@ QCoro::Task<AggregateSnapshot> FaultyClient::aggregate(QuerySpec query, std::vec
     co_return co_await inner_->aggregate(std::move(query), std::move(fields));
 }
 
+QCoro::Task<ChangeLogPage> FaultyClient::readChanges(ChangeLogQuery query) {
+    ++calls_[Kind::ChangeLogRead];
+    bool after = false;
+    const auto failure = takeFailure(Kind::ChangeLogRead, &after);
+    if (failure && !after) throw *failure;
+    if (!shared_->reachable) throw unavailable(kServerOffline);
+    co_await delay(Kind::ChangeLogRead);
+    if (failure) throw *failure;
+    co_return co_await inner_->readChanges(std::move(query));
+}
+
 QCoro::Task<void> FaultyClient::commit(std::vector<Write> writes, QString operationId) {
     ++calls_[Kind::Commit];
     const bool reachedServer = shared_->reachable;

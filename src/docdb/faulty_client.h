@@ -20,7 +20,8 @@ namespace docdb {
 // with a FakeClock advances time instead of sleeping.
 //
 // Latency applies to what would reach the server: Default/Server reads while reachable,
-// aggregates, commits and transactions. Reads served from the cache are immediate.
+// aggregates, commits, transactions and change-log reads. Reads served from the cache are
+// immediate.
 //
 // Unreachable (setReachable(false), or disableNetwork(), which the inner client never sees):
 // - Source::Server reads, aggregates and transactions fail "unavailable";
@@ -38,7 +39,7 @@ namespace docdb {
 // overrides either rule for one document path or collection path.
 class FaultyClient : public Client {
 public:
-    enum class Kind { DocumentRead, QueryRead, Aggregate, Commit, Transaction, Listen };
+    enum class Kind { DocumentRead, QueryRead, Aggregate, Commit, Transaction, Listen, ChangeLogRead };
     enum class CacheRule { Everything, ReadWhileReachable };
 
     // clock: the clock to time delays on; nullptr uses platform::clock() at each delay.
@@ -76,6 +77,8 @@ public:
     QCoro::Task<void> commit(std::vector<Write> writes, QString operationId) override;
     QCoro::Task<void> runTransaction(std::function<QCoro::Task<void>(Transaction&)> body,
                                      int maxAttempts) override;
+    // Served by the server: unreachable, it fails "unavailable".
+    QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery query) override;
     ListenerId listenDocument(QString path, MetadataChanges changes, DocumentCallback onNext,
                               ErrorCallback onError) override;
     ListenerId listenQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext,

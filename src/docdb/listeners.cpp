@@ -267,7 +267,8 @@ void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
                 if (e->onDocument) e->onDocument(DocumentSnapshot(e->path, std::move(data), meta_));
                 return;
             }
-            std::vector<DocumentSnapshot> docs = runner_(e->query, meta_);
+            std::vector<Error> skipped;
+            std::vector<DocumentSnapshot> docs = runner_(e->query, meta_, &skipped);
             std::vector<DocumentChange> changes = diff(eval::effectiveOrder(e->query), e->lastDocs, docs, !e->delivered);
             const bool changed = !e->delivered || !changes.empty() ||
                                  (e->changes == MetadataChanges::Include && meta_ != e->lastMeta);
@@ -275,7 +276,7 @@ void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
             if (!changed) return;
             e->delivered = true;
             e->lastDocs = docs;
-            if (e->onQuery) e->onQuery(QuerySnapshot(std::move(docs), std::move(changes), meta_));
+            if (e->onQuery) e->onQuery(QuerySnapshot(std::move(docs), std::move(changes), meta_, std::move(skipped)));
             return;
         } catch (const Error& err) {
             if (entries_.count(e->id)) unindex(*e);

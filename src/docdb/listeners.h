@@ -28,7 +28,9 @@ struct ChangedDocument {
 class ListenerHub {
 public:
     using DocumentReader = std::function<std::optional<Map>(const QString& path)>;
-    using QueryRunner = std::function<std::vector<DocumentSnapshot>(const QuerySpec& query, const SnapshotMetadata& meta)>;
+    // Runs a query; the documents it could not read go to *skipped.
+    using QueryRunner = std::function<std::vector<DocumentSnapshot>(const QuerySpec& query, const SnapshotMetadata& meta,
+                                                                    std::vector<Error>* skipped)>;
 
     ListenerHub(DocumentReader reader, QueryRunner runner);
     ~ListenerHub();

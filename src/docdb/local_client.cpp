@@ -6,6 +6,7 @@
 #include "docdb/query_eval.h"
 #include "docdb/query_plan.h"
 #include "docdb/sqlite_store.h"
+#include "docdb/store_upkeep.h"
 #include "docdb/write_apply.h"
 #include "platform/clock.h"
 
@@ -20,6 +21,11 @@
 namespace docdb {
 
 namespace {
+
+Error damagedError(const QString& path) {
+    return Error(Code::DataLoss,
+                 QStringLiteral("The stored document %1 is damaged; it can be deleted or replaced whole").arg(path));
+}
 
 const char* kindName(Write::Kind k) {
     switch (k) {
@@ -53,7 +59,11 @@ LocalClient::LocalClient(const QString& file) : db_(std::make_unique<store::Sqli
     keepFreedHeap();
     listeners_ = std::make_unique<ListenerHub>(
         [this](const QString& path) { return read(path); },
-        [this](const QuerySpec& q, const SnapshotMetadata& meta) { return plan::run(*db_, q, meta); });
+        [this](const QuerySpec& q, const SnapshotMetadata& meta, std::vector<Error>* skipped) {
+            auto docs = plan::run(*db_, q, meta);
+            for (const auto& path : db_->takeDamaged()) skipped->push_back(damagedError(path));
+            return docs;
+        });
 }
 
 LocalClient::~LocalClient() = default;
@@ -63,7 +73,41 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
     const QString dir = QFileInfo(databaseFile).absolutePath();
     if (!QDir().mkpath(dir))
         throw Error(Code::Unavailable, QStringLiteral("Cannot create the folder of %1").arg(databaseFile));
-    return std::shared_ptr<LocalClient>(new LocalClient(databaseFile));
+    // SQLite removes its write-ahead log on a clean close; one left behind means the last run
+    // stopped without closing.
+    const QFileInfo wal(databaseFile + QStringLiteral("-wal"));
+    const bool uncleanStop = wal.exists() && wal.size() > 0;
+    std::shared_ptr<LocalClient> client;
+    try {
+        client.reset(new LocalClient(databaseFile));
+    } catch (const Error& e) {
+        if (e.code() != QLatin1String(Code::Internal)) throw;
+        // For instance "file is not a database": the file cannot serve as one.
+        throw Error(Code::Unavailable, QStringLiteral("Cannot open the local database %1: %2").arg(databaseFile, e.message()));
+    }
+    if (uncleanStop) {
+        const upkeep::IntegrityReport& r = client->checkIntegrity();
+        if (r.ok) qInfo("docdb: %s passed its integrity check after an unclean stop", qPrintable(databaseFile));
+    }
+    return client;
+}
+
+upkeep::IntegrityReport LocalClient::checkIntegrity() {
+    integrity_ = upkeep::quickCheck(*db_);
+    if (!integrity_.ok)
+        qCritical("docdb: %s failed its integrity check; it is kept read-only: %s", qPrintable(db_->fileName()),
+                  qPrintable(integrity_.problems.join(QStringLiteral("; "))));
+    return integrity_;
+}
+
+upkeep::PruneResult LocalClient::prune() {
+    commitsSincePrune_ = 0;
+    if (!integrity_.ok) return {};
+    return upkeep::prune(*db_, retention_, Timestamp::fromDateTime(platform::clock().now()));
+}
+
+QCoro::Task<ChangeLogPage> LocalClient::readChanges(ChangeLogQuery query) {
+    co_return upkeep::readChanges(*db_, query);
 }
 
 std::shared_ptr<LocalClient> LocalClient::openInMemory() {
@@ -77,11 +121,20 @@ void LocalClient::checkSource(Source source) const {
         throw Error(Code::Unavailable, QStringLiteral("The network is disabled; server reads are not possible"));
 }
 
+std::optional<Map> LocalClient::readStored(qint64 coll, const QString& path, const QString& id, qint64* version) {
+    auto doc = db_->get(coll, id);
+    if (version) *version = doc ? doc->version : 0;
+    if (!doc) return std::nullopt;
+    if (doc->damaged) {
+        db_->takeDamaged();
+        throw damagedError(path);
+    }
+    return std::move(doc->data);
+}
+
 std::optional<Map> LocalClient::read(const QString& path) {
     const auto p = paths::parseDocument(path);
-    auto doc = db_->get(db_->collectionKey(p.collection, false), p.id);
-    if (!doc) return std::nullopt;
-    return std::move(doc->data);
+    return readStored(db_->collectionKey(p.collection, false), path, p.id);
 }
 
 QCoro::Task<DocumentSnapshot> LocalClient::getDocument(QString path, Source source) {
@@ -94,11 +147,13 @@ QCoro::Task<QuerySnapshot> LocalClient::getQuery(QuerySpec query, Source source)
     checkSource(source);
     checkQuery(query);
     std::vector<DocumentSnapshot> docs = plan::run(*db_, query, metadata());
+    std::vector<Error> skipped;
+    for (const auto& path : db_->takeDamaged()) skipped.push_back(damagedError(path));
     std::vector<DocumentChange> changes;
     changes.reserve(docs.size());
     for (size_t i = 0; i < docs.size(); ++i)
         changes.push_back(DocumentChange{DocumentChange::Type::Added, docs[i], -1, int(i)});
-    co_return QuerySnapshot(std::move(docs), std::move(changes), metadata());
+    co_return QuerySnapshot(std::move(docs), std::move(changes), metadata(), std::move(skipped));
 }
 
 QCoro::Task<AggregateSnapshot> LocalClient::aggregate(QuerySpec query, std::vector<AggregateField> fields) {
@@ -110,11 +165,14 @@ QCoro::Task<AggregateSnapshot> LocalClient::aggregate(QuerySpec query, std::vect
                                        [](const AggregateField& f) { return f.kind == AggregateField::Kind::Count; });
     if (countOnly) {
         const qint64 n = plan::count(*db_, query);
+        db_->takeDamaged();  // logged; a count leaves them out
         Map out;
         for (const auto& f : fields) out.insert(aggregates::aliasOf(f), Value(n));
         co_return AggregateSnapshot(std::move(out));
     }
-    co_return AggregateSnapshot(aggregates::compute(plan::run(*db_, query, metadata()), fields));
+    auto docs = plan::run(*db_, query, metadata());
+    db_->takeDamaged();
+    co_return AggregateSnapshot(aggregates::compute(docs, fields));
 }
 
 bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected) {
@@ -122,6 +180,9 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
         throw Error(Code::InvalidArgument,
                     QStringLiteral("A batch holds at most %1 writes, not %2").arg(kMaxWrites).arg(writes.size()));
     for (const auto& w : writes) apply::checkWrite(w);
+    if (!integrity_.ok)
+        throw Error(Code::DataLoss, QStringLiteral("The local database failed its integrity check and takes no writes: %1")
+                                        .arg(integrity_.problems.value(0)));
     if (operationId.isEmpty()) operationId = newOperationId();
 
     const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
@@ -153,7 +214,18 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
             if (at != changedAt.constEnd()) {
                 current = changed[*at].after;
             } else if (auto stored = db_->get(coll, p.id)) {
-                current = std::move(stored->data);
+                if (!stored->damaged) {
+                    current = std::move(stored->data);
+                } else {
+                    db_->takeDamaged();
+                    // A damaged record can be deleted or replaced whole, not merged into.
+                    const bool replaces = w.kind == Write::Kind::Delete ||
+                                          (w.kind == Write::Kind::Set && !w.options.merge && !w.options.mergeFields);
+                    if (w.kind == Write::Kind::Create)
+                        throw Error(Code::AlreadyExists, QStringLiteral("The document already exists: %1").arg(w.path));
+                    if (!replaces) throw damagedError(w.path);
+                    db_->purge(coll, p.id);
+                }
             }
             std::optional<Map> next = apply::applyWrite(w, current, now);
             if (next) apply::checkStorable(w.path, *next);
@@ -181,6 +253,14 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
         throw;
     }
     listeners_->documentsChanged(changed);
+    if (++commitsSincePrune_ >= kPruneEvery) {
+        try {
+            prune();
+        } catch (const Error& e) {
+            // The commit stands; pruning runs again with a later one.
+            qWarning("docdb: pruning the change log failed: %s", qPrintable(e.message()));
+        }
+    }
     return true;
 }
 
@@ -192,11 +272,10 @@ QCoro::Task<void> LocalClient::commit(std::vector<Write> writes, QString operati
 QCoro::Task<DocumentSnapshot> LocalClient::transactionRead(QString path, std::shared_ptr<ReadVersions> reads) {
     const auto p = paths::parseDocument(path);
     const qint64 coll = db_->collectionKey(p.collection, false);
-    auto doc = db_->get(coll, p.id);
+    qint64 version = 0;
+    std::optional<Map> data = readStored(coll, path, p.id, &version);
     // The first read of a document fixes the version the commit checks against.
-    reads->emplace(path, doc ? doc->version : 0);
-    std::optional<Map> data;
-    if (doc) data = std::move(doc->data);
+    reads->emplace(path, version);
     co_return DocumentSnapshot(path, std::move(data), metadata());
 }
 

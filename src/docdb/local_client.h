@@ -2,6 +2,7 @@
 
 #include "docdb/client.h"
 #include "docdb/composite_index.h"
+#include "docdb/store_upkeep.h"
 
 #include <map>
 #include <memory>
@@ -19,7 +20,10 @@ struct ChangedDocument;
 // are called from the Qt event loop.
 class LocalClient : public Client, public std::enable_shared_from_this<LocalClient> {
 public:
-    // Opens (or creates) the database file; throws Error("unavailable") when it cannot.
+    // Opens (or creates) the database file; throws Error("unavailable") when it cannot, a
+    // file that is not a database included. After an unclean stop (a write-ahead log left
+    // behind) the file gets its quick integrity check first; a file that fails it opens for
+    // reading only, its writes failing "data-loss", and integrity() says why.
     static std::shared_ptr<LocalClient> open(const QString& databaseFile);
     static std::shared_ptr<LocalClient> openInMemory();
     ~LocalClient() override;
@@ -36,6 +40,18 @@ public:
     void removeListener(ListenerId id) override;
     QCoro::Task<void> enableNetwork() override;
     QCoro::Task<void> disableNetwork() override;
+    QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery query) override;
+
+    // Runs the quick integrity check now; a failure stops every later write of this process.
+    upkeep::IntegrityReport checkIntegrity();
+    const upkeep::IntegrityReport& integrity() const { return integrity_; }
+
+    // What the change log and the replay guard keep; pruning runs on the first commit and
+    // then every kPruneEvery commits, or when prune() is called.
+    void setRetention(const upkeep::Retention& retention) { retention_ = retention; }
+    const upkeep::Retention& retention() const { return retention_; }
+    upkeep::PruneResult prune();
+    static constexpr int kPruneEvery = 1000;
 
     // The change log's last sequence number: a change feed catches up from here.
     qint64 lastSequence();
@@ -63,7 +79,14 @@ private:
     std::optional<Map> read(const QString& path);
     void checkSource(Source source) const;
 
+    // Reads a document for a reader that cannot skip it: a damaged record fails "data-loss".
+    // *version is 0 when the document is absent.
+    std::optional<Map> readStored(qint64 coll, const QString& path, const QString& id, qint64* version = nullptr);
+
     std::unique_ptr<store::SqliteStore> db_;
+    upkeep::IntegrityReport integrity_;
+    upkeep::Retention retention_;
+    int commitsSincePrune_ = kPruneEvery;
     std::unique_ptr<ListenerHub> listeners_;
     bool online_ = true;
 };

@@ -165,7 +165,9 @@ struct Scan {
     const SnapshotMetadata& meta;
 
     DocumentSnapshot snapshot(const QString& name, const QByteArray& data) const {
-        return DocumentSnapshot(collPath + QLatin1Char('/') + name, codec::decodeDocument(data), meta);
+        // A damaged record reads as a missing document, which the query leaves out.
+        const QString path = collPath + QLatin1Char('/') + name;
+        return DocumentSnapshot(path, db.decodeStored(path, data), meta);
     }
 
     // Every candidate of a query without streaming: the smallest point set, else a range,
@@ -328,7 +330,8 @@ struct Scan {
                 break;
             }
             DocumentSnapshot doc = snapshot(s.text(0), s.blob(1));
-            if (!eval::matches(q, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc)) continue;
+            if (!doc.exists() || !eval::matches(q, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc))
+                continue;
             hits.push_back(std::move(doc));
             if (qint64(hits.size()) >= limit && !full) {
                 full = true;

@@ -139,7 +139,7 @@ bool Stmt::isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE
 
 // ---- SqliteStore ------------------------------------------------------------------------------
 
-SqliteStore::SqliteStore(const QString& file) {
+SqliteStore::SqliteStore(const QString& file) : file_(file) {
     const QByteArray name = file.isEmpty() ? QByteArray(":memory:") : file.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(name.constData(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -260,7 +260,60 @@ std::optional<StoredDocument> SqliteStore::get(qint64 coll, const QString& id) {
     auto s = prepare(QStringLiteral("SELECT data, version FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id);
     if (!s.step()) return std::nullopt;
-    return StoredDocument{codec::decodeDocument(s.blob(0)), s.integer(1)};
+    StoredDocument out;
+    out.version = s.integer(1);
+    try {
+        out.data = codec::decodeDocument(s.blob(0));
+    } catch (const Error& e) {
+        out.damaged = true;
+        noteDamaged(collectionPathOf(coll) + QLatin1Char('/') + id, e);
+    }
+    return out;
+}
+
+std::optional<Map> SqliteStore::decodeStored(const QString& path, const QByteArray& blob) {
+    try {
+        return codec::decodeDocument(blob);
+    } catch (const Error& e) {
+        noteDamaged(path, e);
+        return std::nullopt;
+    }
+}
+
+void SqliteStore::noteDamaged(const QString& path, const Error& e) {
+    if (!damageLogged_.contains(path)) {
+        damageLogged_.insert(path);
+        qWarning("docdb: the stored document %s is damaged (%s); it is left out of queries",
+                 qPrintable(path), qPrintable(e.message()));
+    }
+    damaged_ << path;
+}
+
+QStringList SqliteStore::takeDamaged() {
+    QStringList out;
+    out.swap(damaged_);
+    out.removeDuplicates();
+    return out;
+}
+
+qint64 SqliteStore::changedRows() const { return sqlite3_changes64(db_); }
+
+QString SqliteStore::collectionPathOf(qint64 coll) {
+    for (auto it = collections_.constBegin(); it != collections_.constEnd(); ++it)
+        if (*it == coll) return it.key();
+    auto s = prepare(QStringLiteral("SELECT path FROM collections WHERE key=?1"));
+    s.bind(1, coll);
+    return s.step() ? s.text(0) : QString::number(coll);
+}
+
+void SqliteStore::purge(qint64 coll, const QString& id) {
+    for (const char* sql : {"DELETE FROM docs WHERE coll=?1 AND name=?2",
+                            "DELETE FROM field_index WHERE coll=?1 AND name=?2",
+                            "DELETE FROM element_index WHERE coll=?1 AND name=?2",
+                            "DELETE FROM composite_index WHERE coll=?1 AND name=?2"}) {
+        auto s = prepare(QString::fromLatin1(sql));
+        s.bind(1, coll).bind(2, id).run();
+    }
 }
 
 qint64 SqliteStore::version(qint64 coll, const QString& id) {

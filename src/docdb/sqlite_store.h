@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -14,6 +16,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace docdb {
+class Error;
+}
 
 namespace docdb::store {
 
@@ -58,6 +64,7 @@ std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Ma
 struct StoredDocument {
     Map data;
     qint64 version = 0;
+    bool damaged = false;  // the record exists but cannot be decoded; data is empty
 };
 
 struct Collection {
@@ -77,6 +84,7 @@ class SqliteStore {
 public:
     explicit SqliteStore(const QString& file);  // an empty name opens a private in-memory store
     ~SqliteStore();
+    const QString& fileName() const { return file_; }
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
@@ -95,6 +103,17 @@ public:
     void put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version);
     void remove(qint64 coll, const QString& id, const Map& oldData);
     qint64 count(qint64 coll);
+    // Removes a document and every index row naming it, without its old fields: the way out
+    // for a damaged record, which can then be written again.
+    void purge(qint64 coll, const QString& id);
+
+    // A stored record's fields, or nullopt when it cannot be decoded: the damage is logged
+    // once per document and its path kept for takeDamaged(), so that it fails alone.
+    std::optional<Map> decodeStored(const QString& path, const QByteArray& blob);
+    // The paths found damaged since the last call.
+    QStringList takeDamaged();
+    // Rows changed by the last statement.
+    qint64 changedRows() const;
 
     bool operationApplied(const QString& opId);
     void recordOperation(const QString& opId, qint64 atMicros);
@@ -118,16 +137,21 @@ private:
     friend class Stmt;
     void release(const QString& sql, sqlite3_stmt* s);
     void exec(const char* sql);
+    QString collectionPathOf(qint64 coll);
+    void noteDamaged(const QString& path, const Error& e);
     void createSchema();
     void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
     void writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
 
     sqlite3* db_ = nullptr;
+    QString file_;
     QHash<QString, sqlite3_stmt*> cache_;
     QHash<QString, qint64> collections_;
     std::vector<std::unique_ptr<DeclaredIndex>> composites_;
     QHash<qint64, std::vector<const DeclaredIndex*>> compositesOf_;  // by collection key
     bool undeclaredDropped_ = false;
+    QStringList damaged_;
+    QSet<QString> damageLogged_;
 };
 
 }  // namespace docdb::store

@@ -25,6 +25,7 @@ inline constexpr const char* Internal = "internal";
 inline constexpr const char* Cancelled = "cancelled";
 inline constexpr const char* DataLoss = "data-loss";
 inline constexpr const char* OutOfRange = "out-of-range";
+inline constexpr const char* Unimplemented = "unimplemented";
 }  // namespace Code
 
 // Every failure of the database is one of these, thrown out of the awaited task or handed to
@@ -117,19 +118,23 @@ class QuerySnapshot {
 public:
     QuerySnapshot() = default;
     QuerySnapshot(std::vector<DocumentSnapshot> docs, std::vector<DocumentChange> changes,
-                  SnapshotMetadata meta)
-        : docs_(std::move(docs)), changes_(std::move(changes)), meta_(meta) {}
+                  SnapshotMetadata meta, std::vector<Error> skipped = {})
+        : docs_(std::move(docs)), changes_(std::move(changes)), meta_(meta), skipped_(std::move(skipped)) {}
 
     const std::vector<DocumentSnapshot>& docs() const { return docs_; }
     const std::vector<DocumentChange>& docChanges() const { return changes_; }
     qsizetype size() const { return qsizetype(docs_.size()); }
     bool empty() const { return docs_.empty(); }
     const SnapshotMetadata& metadata() const { return meta_; }
+    // Stored documents the query could not read ("data-loss", naming each one): they are left
+    // out of docs() instead of failing the whole query.
+    const std::vector<Error>& skipped() const { return skipped_; }
 
 private:
     std::vector<DocumentSnapshot> docs_;
     std::vector<DocumentChange> changes_;
     SnapshotMetadata meta_;
+    std::vector<Error> skipped_;
 };
 
 struct Filter {
@@ -174,6 +179,26 @@ struct Write {
     QString path;  // document path
     Map data;      // Set, Create: the fields; Update: dotted field paths to values
     SetOptions options;
+};
+
+// One committed write as the change log keeps it.
+struct ChangeLogEntry {
+    qint64 sequence = 0;
+    QString operationId;
+    QString path;  // the document
+    QString kind;  // "set", "update", "delete" or "create"
+    Timestamp at;
+};
+
+struct ChangeLogQuery {
+    qint64 afterSequence = 0;  // entries after this one
+    QString collectionPath;    // only documents directly in it; empty for every collection
+    int limit = 500;           // at most 1,000 a page
+};
+
+struct ChangeLogPage {
+    std::vector<ChangeLogEntry> entries;
+    qint64 lastSequence = 0;  // the log's newest entry when read, whatever the filter
 };
 
 struct AggregateField {

@@ -58,6 +58,7 @@ public:
     void removeListener(ListenerId id) override { listeners.erase(id); }
     QCoro::Task<void> enableNetwork() override { co_return; }
     QCoro::Task<void> disableNetwork() override { co_return; }
+    QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery) override { co_return ChangeLogPage{{}, innerCommits}; }
 
 private:
     DocumentSnapshot snapshot(const QString& path) const {
@@ -117,6 +118,8 @@ protected:
             return [c]() -> QCoro::Task<void> { co_await c->aggregate(produits(), {}); };
         case Kind::Commit:
             return [c]() { return c->commit(setWrite("produits/p3", Map{{"nom", "Eau"}}), "op"); };
+        case Kind::ChangeLogRead:
+            return [c]() -> QCoro::Task<void> { co_await c->readChanges(ChangeLogQuery{}); };
         case Kind::Transaction:
         case Kind::Listen:
             break;
@@ -141,7 +144,7 @@ protected:
 };
 
 const std::vector<Kind> kTimedKinds = {Kind::DocumentRead, Kind::QueryRead, Kind::Aggregate, Kind::Commit,
-                                       Kind::Transaction};
+                                       Kind::Transaction, Kind::ChangeLogRead};
 
 }  // namespace
 
@@ -218,6 +221,7 @@ TEST_F(FaultyClientTest, UnreachableReadsFollowTheirSource) {
     EXPECT_EQ(snap.docs()[0].id(), "p1");
     EXPECT_TRUE(snap.metadata().fromCache && snap.docs()[0].metadata().fromCache);
     EXPECT_THROW(await(client->aggregate(produits(), {})), Error);
+    EXPECT_THROW(await(client->readChanges(ChangeLogQuery{})), Error);
     client->setCached("produits", false);
     try {
         await(client->getQuery(produits(), Source::Cache));

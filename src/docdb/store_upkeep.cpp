@@ -1,0 +1,100 @@
+#include "docdb/store_upkeep.h"
+
+#include "docdb/doc_path.h"
+#include "docdb/sqlite_store.h"
+
+namespace docdb::upkeep {
+
+namespace {
+constexpr int kMaxProblems = 20;
+constexpr int kMaxPage = 1000;
+}  // namespace
+
+IntegrityReport quickCheck(store::SqliteStore& db) {
+    IntegrityReport r;
+    r.checked = true;
+    try {
+        auto s = db.prepare(QStringLiteral("PRAGMA quick_check(%1)").arg(kMaxProblems));
+        while (s.step()) {
+            const QString line = s.text(0);
+            if (line != QLatin1String("ok")) r.problems << line;
+        }
+    } catch (const Error& e) {
+        // A file damaged enough that the check itself cannot run has failed it.
+        r.problems << e.message();
+    }
+    r.ok = r.problems.isEmpty();
+    return r;
+}
+
+PruneResult prune(store::SqliteStore& db, const Retention& retention, const Timestamp& now) {
+    const qint64 nowMicros = now.toMicros();
+    const qint64 opsBefore = nowMicros - qint64(retention.replayGuardWindow.count()) * 1000000;
+    const qint64 changesBefore = nowMicros - qint64(retention.changeLogWindow.count()) * 1000000;
+    PruneResult out;
+    db.begin();
+    try {
+        {
+            auto s = db.prepare(QStringLiteral("DELETE FROM applied_operations WHERE applied_at < ?1"));
+            s.bind(1, opsBefore).run();
+            out.operationIds = db.changedRows();
+        }
+        {
+            auto s = db.prepare(QStringLiteral(
+                "DELETE FROM changes WHERE at < ?1 AND seq < (SELECT max(seq) FROM changes)"));
+            s.bind(1, changesBefore).run();
+            out.changes = db.changedRows();
+        }
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return out;
+}
+
+ChangeLogPage readChanges(store::SqliteStore& db, const ChangeLogQuery& query) {
+    if (!query.collectionPath.isEmpty()) paths::checkCollection(query.collectionPath);
+    if (query.limit <= 0) throw Error(Code::InvalidArgument, QStringLiteral("A change-log read needs a positive limit"));
+    const int limit = std::min(query.limit, kMaxPage);
+
+    ChangeLogPage page;
+    qint64 oldest = 0;
+    {
+        auto s = db.prepare(QStringLiteral("SELECT min(seq), max(seq) FROM changes"));
+        if (s.step() && !s.isNull(0)) {
+            oldest = s.integer(0);
+            page.lastSequence = s.integer(1);
+        }
+    }
+    // Sequences start at 1 and only pruning removes entries: a gap before the oldest one
+    // that the reader has not seen is lost to it.
+    if (oldest > 1 && query.afterSequence + 1 < oldest)
+        throw Error(Code::OutOfRange,
+                    QStringLiteral("Changes up to %1 were pruned; read again from the collections, then from %2")
+                        .arg(oldest - 1)
+                        .arg(page.lastSequence));
+
+    QString sql = QStringLiteral("SELECT seq, op_id, path, kind, at FROM changes WHERE seq > ?1");
+    const QString prefix = query.collectionPath + QLatin1Char('/');
+    // The documents directly in the collection: its path and one more segment (substr counts
+    // characters, not bytes).
+    if (!query.collectionPath.isEmpty())
+        sql += QStringLiteral(" AND substr(path, 1, ?2) = ?3 AND instr(substr(path, ?2 + 1), '/') = 0");
+    sql += QStringLiteral(" ORDER BY seq LIMIT %1").arg(limit);
+    auto s = db.prepare(sql);
+    s.bind(1, query.afterSequence);
+    if (!query.collectionPath.isEmpty()) s.bind(2, qint64(prefix.toUcs4().size())).bind(3, prefix);
+    while (s.step()) {
+        ChangeLogEntry e;
+        e.sequence = s.integer(0);
+        e.operationId = s.text(1);
+        e.path = s.text(2);
+        e.kind = s.text(3);
+        e.at = Timestamp::fromMicros(s.integer(4));
+        page.entries.push_back(std::move(e));
+    }
+    return page;
+}
+
+}  // namespace docdb::upkeep

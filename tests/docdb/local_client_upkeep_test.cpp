@@ -1,0 +1,268 @@
+#include "local_client_fixture.h"
+
+#include "docdb/sqlite_store.h"
+#include "docdb/value_codec.h"
+#include "platform/clock.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace docdb;
+using Op = Filter::Op;
+
+namespace {
+
+Map nestedTo(int depth) {
+    Value v(1);
+    for (int i = 1; i < depth; ++i) v = Value(Map{{"a", v}});
+    return Map{{"a", v}};
+}
+
+// Replaces a stored record behind the engine's back, as a faulty disk or an older version
+// that let anything in would leave it.
+void overwriteRecord(const QString& file, const QString& id, const QByteArray& bytes) {
+    store::SqliteStore raw(file);
+    raw.prepare("UPDATE docs SET data=?1 WHERE name=?2").bind(1, bytes).bind(2, id).run();
+}
+
+QString codeOfTask(QCoro::Task<void>&& t) {
+    try {
+        await(std::move(t));
+    } catch (const Error& e) {
+        return e.code();
+    }
+    return QString();
+}
+
+void drain() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void copyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+}
+
+}  // namespace
+
+TEST(LocalClientDamage, ADamagedDocumentFailsAloneAndCanBeReplacedOrDeleted) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dorvik.db");
+    {
+        Database d(LocalClient::open(file));
+        for (int i = 1; i <= 5; ++i)
+            await(d.doc(QStringLiteral("produits/p%1").arg(i)).set(Map{{"n", i}, {"boutique", "B1"}}));
+    }
+    overwriteRecord(file, "p2", QByteArray("\x0a\x03\x01garbage", 10));
+    overwriteRecord(file, "p4", codec::encodeDocument(nestedTo(codec::kMaxDepth + 1)));
+
+    auto client = LocalClient::open(file);
+    Database d(client);
+    const auto produits = d.collection("produits");
+    struct Case {
+        const char* name;
+        Query query;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"whole collection", produits, {"p1", "p3", "p5"}},
+        {"equality", produits.whereEqualTo("boutique", "B1"), {"p1", "p3", "p5"}},
+        {"range ordered and limited", produits.where("n", Op::Gt, 0).limit(2), {"p1", "p3"}},
+        {"ordered by id and limited", produits.orderBy(kDocumentIdField).limit(3), {"p1", "p3", "p5"}},
+        {"group", d.collectionGroup("produits"), {"p1", "p3", "p5"}},
+    };
+    for (const auto& c : cases) {
+        const QuerySnapshot snap = await(c.query.get());
+        QStringList got;
+        for (const auto& doc : snap.docs()) got << doc.id();
+        EXPECT_EQ(got, c.expected) << c.name;
+        ASSERT_FALSE(snap.skipped().empty()) << c.name;
+        EXPECT_EQ(snap.skipped().front().code(), Code::DataLoss) << c.name;
+        EXPECT_TRUE(snap.skipped().front().message().contains("produits/p")) << c.name;
+    }
+
+    // A listener keeps running and sees the same.
+    std::vector<size_t> skippedSeen;
+    auto reg = produits.addSnapshotListener([&](const QuerySnapshot& s) { skippedSeen.push_back(s.skipped().size()); });
+    drain();
+    EXPECT_EQ(skippedSeen, std::vector<size_t>{2});
+
+    // Reading it fails; so does anything that would merge into it.
+    EXPECT_EQ(codeOf([&] { await(d.doc("produits/p2").get()); }), Code::DataLoss);
+    EXPECT_EQ(codeOfTask(d.doc("produits/p2").update(Map{{"n", 9}})), Code::DataLoss);
+    EXPECT_EQ(codeOfTask(d.doc("produits/p2").set(Map{{"n", 9}}, SetOptions{true, {}})), Code::DataLoss);
+    EXPECT_EQ(codeOfTask(d.doc("produits/p2").create(Map{{"n", 9}})), Code::AlreadyExists);
+    EXPECT_EQ(codeOfTask(d.runTransaction([](Transaction& t) -> QCoro::Task<void> {
+                  co_await t.get("produits/p2");
+              })),
+              Code::DataLoss);
+
+    // Replaced whole it is a document again; deleted it leaves no index rows behind.
+    await(d.doc("produits/p2").set(Map{{"n", 20}, {"boutique", "B2"}}));
+    await(d.doc("produits/p4").remove());
+    drain();
+    reg.remove();
+    EXPECT_EQ(await(d.doc("produits/p2").get()).get("n"), Value(20));
+    EXPECT_FALSE(await(d.doc("produits/p4").get()).exists());
+    EXPECT_TRUE(await(produits.get()).skipped().empty());
+    EXPECT_EQ(await(produits.whereEqualTo("boutique", "B1").get()).size(), 3);
+    EXPECT_EQ(await(produits.where("n", Op::Ge, 20).get()).size(), 1);
+    EXPECT_EQ(skippedSeen.back(), 0u);
+}
+
+TEST(LocalClientIntegrity, AFileThatIsNotADatabaseIsUnavailable) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dorvik.db");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("Ceci n'est pas une base de donnees, mais un texte assez long pour en avoir l'air.\n").repeated(200));
+    f.close();
+    EXPECT_EQ(codeOf([&] { LocalClient::open(file); }), Code::Unavailable);
+}
+
+TEST(LocalClientIntegrity, CheckedAfterAnUncleanStopAndWritesStopWhenItFails) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dorvik.db");
+    const QString copy = dir.filePath("copy.db");
+    {
+        auto running = LocalClient::open(file);
+        Database d(running);
+        WriteBatch b = d.batch();
+        for (int i = 0; i < 400; ++i)
+            b.set(d.doc(QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin1Char('0'))),
+                  Map{{"nom", QString(300, QLatin1Char('a' + i % 26))}, {"n", i}});
+        await(b.commit());
+        // Copied while it runs: the copy is a file whose last run never closed it.
+        copyFile(file, copy);
+        copyFile(file + "-wal", copy + "-wal");
+    }
+    {
+        auto reopened = LocalClient::open(copy);
+        EXPECT_TRUE(reopened->integrity().checked);
+        EXPECT_TRUE(reopened->integrity().ok);
+    }
+    {
+        auto clean = LocalClient::open(file);
+        EXPECT_FALSE(clean->integrity().checked) << "no check after a clean stop";
+    }
+
+    // One page in the middle overwritten: reads go on, the check reports it, writes stop.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        ASSERT_GT(pages, 10);
+        f.seek((pages / 2) * 4096);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    auto client = LocalClient::open(file);
+    Database d(client);
+    const upkeep::IntegrityReport report = client->checkIntegrity();
+    EXPECT_TRUE(report.checked);
+    EXPECT_FALSE(report.ok);
+    EXPECT_FALSE(report.problems.isEmpty());
+    EXPECT_EQ(codeOfTask(d.doc("autres/x").set(Map{{"a", 1}})), Code::DataLoss);
+    EXPECT_FALSE(client->integrity().ok);
+}
+
+class LocalClientUpkeepTest : public LocalClientTest {
+protected:
+    void SetUp() override { platform::setClock(&clock); }
+    void TearDown() override { platform::setClock(nullptr); }
+    void advanceDays(int days) { clock.setNow(clock.now().addDays(days)); }
+    std::vector<qint64> sequences(const ChangeLogQuery& q) {
+        std::vector<qint64> out;
+        for (const auto& e : await(client->readChanges(q)).entries) out.push_back(e.sequence);
+        return out;
+    }
+    platform::FakeClock clock;
+};
+
+TEST_F(LocalClientUpkeepTest, ChangeLogReadsFromASequenceByCollectionWithALimit) {
+    set("produits/p1", Map{{"n", 1}});                   // 1
+    set("commandes/c1", Map{{"n", 1}});                  // 2
+    set("produits/p1/cles/k1", Map{{"n", 1}});           // 3: a sub-collection, not "produits"
+    update("produits/p1", Map{{"n", 2}});                // 4
+    await(db.doc("produits/p2").create(Map{{"n", 1}}));  // 5
+    await(db.doc("commandes/c1").remove());              // 6
+
+    struct Case {
+        const char* name;
+        ChangeLogQuery query;
+        std::vector<qint64> expected;
+    };
+    const std::vector<Case> cases = {
+        {"everything", {0, "", 100}, {1, 2, 3, 4, 5, 6}},
+        {"after a sequence", {4, "", 100}, {5, 6}},
+        {"one collection", {0, "produits", 100}, {1, 4, 5}},
+        {"a sub-collection", {0, "produits/p1/cles", 100}, {3}},
+        {"limited", {1, "", 2}, {2, 3}},
+        {"nothing new", {6, "", 100}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sequences(c.query), c.expected) << c.name;
+
+    const ChangeLogPage page = await(client->readChanges({4, "", 100}));
+    ASSERT_EQ(page.entries.size(), 2u);
+    EXPECT_EQ(page.lastSequence, 6);
+    EXPECT_EQ(page.entries[0].path, "produits/p2");
+    EXPECT_EQ(page.entries[0].kind, "create");
+    EXPECT_EQ(page.entries[1].kind, "delete");
+    EXPECT_EQ(page.entries[1].at, Timestamp::fromDateTime(clock.now()));
+    EXPECT_EQ(codeOf([&] { await(client->readChanges({0, "produits/p1", 10})); }), Code::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { await(client->readChanges({0, "", 0})); }), Code::InvalidArgument);
+}
+
+TEST_F(LocalClientUpkeepTest, PruningKeepsTheWindowsAndTheLastVersion) {
+    upkeep::Retention r;
+    r.replayGuardWindow = std::chrono::hours(24 * 3);
+    r.changeLogWindow = std::chrono::hours(24 * 2);
+    client->setRetention(r);
+
+    const auto commitWithId = [&](const QString& opId, int n) {
+        std::vector<Write> w{Write{Write::Kind::Update, "c/a", Map{{"n", FieldValue::increment(n)}}, {}}};
+        await(client->commit(std::move(w), opId));
+    };
+    set("c/a", Map{{"n", 0}});  // sequence 1, day 0
+    commitWithId("op-day0", 1);  // 2, day 0
+    advanceDays(2);
+    commitWithId("op-day2", 10);  // 3, day 2
+    advanceDays(1);                // day 3
+
+    const upkeep::PruneResult first = client->prune();
+    EXPECT_EQ(first.changes, 2) << "entries older than two days";
+    EXPECT_EQ(first.operationIds, 0) << "the guard keeps three days";
+    // Replays inside the guard's window are still recognised.
+    commitWithId("op-day0", 1);
+    commitWithId("op-day2", 10);
+    EXPECT_EQ(get("c/a").get("n"), Value(11));
+
+    // A catch-up that saw everything goes on; one that did not is told to read again.
+    EXPECT_EQ(sequences({2, "", 10}), std::vector<qint64>{3});
+    EXPECT_EQ(codeOf([&] { await(client->readChanges({1, "", 10})); }), Code::OutOfRange);
+    EXPECT_EQ(codeOf([&] { await(client->readChanges({0, "c", 10})); }), Code::OutOfRange);
+
+    advanceDays(30);
+    const upkeep::PruneResult second = client->prune();
+    EXPECT_EQ(second.operationIds, 3) << "the set's, day 0's and day 2's ids";
+    EXPECT_EQ(second.changes, 0) << "the newest entry stays";
+    // Past the window an id is forgotten: a replay that late is applied again.
+    commitWithId("op-day0", 1);
+    EXPECT_EQ(get("c/a").get("n"), Value(12));
+
+    // Versions keep growing after pruning, so transactions still tell changes apart.
+    const qint64 before = client->lastSequence();
+    set("c/b", Map{{"n", 1}});
+    EXPECT_EQ(client->lastSequence(), before + 1);
+}
+
+TEST_F(LocalClientUpkeepTest, CommitsPruneOnTheirOwn) {
+    upkeep::Retention r;
+    r.changeLogWindow = std::chrono::hours(1);
+    client->setRetention(r);
+    set("c/a", Map{{"n", 0}});  // the first commit prunes (nothing yet)
+    set("c/a", Map{{"n", 1}});
+    advanceDays(1);
+    for (int i = 0; i < LocalClient::kPruneEvery; ++i) set("c/b", Map{{"n", i}});
+    // The old entries went with the pruning that the last commits ran.
+    EXPECT_EQ(codeOf([&] { await(client->readChanges({0, "", 10})); }), Code::OutOfRange);
+}
