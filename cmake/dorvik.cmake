@@ -32,8 +32,10 @@ function(dorvik_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${DORVIK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} dorvik_testsupport GTest::gtest GTest::gmock)
+  # The test main makes the platform offscreen itself. One variable only: discovery splits a
+  # list of them into separate properties.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "DORVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # dorvik_area(NAME DIR LINKS ... [UI]): a library from every .cpp under DIR (not its ui/ folder

@@ -1,6 +1,6 @@
 #include "docdb/faulty_client.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,5 +1,6 @@
 #include "docdb/local_client.h"
 
+#include "clock/clock.h"
 #include "docdb/aggregates.h"
 #include "docdb/doc_path.h"
 #include "docdb/listeners.h"
@@ -8,7 +9,6 @@
 #include "docdb/sqlite_store.h"
 #include "docdb/store_upkeep.h"
 #include "docdb/write_apply.h"
-#include "platform/clock.h"
 
 #include <QDir>
 #include <QFileInfo>

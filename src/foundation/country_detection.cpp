@@ -1,6 +1,6 @@
 #include "foundation/country_detection.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 #include "platform/deployment_settings.h"
 
 #include <QCoro/QCoroSignal>

@@ -1,8 +1,8 @@
 #include "foundation/dates.h"
 
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
-#include "platform/clock.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "foundation/search_terms.h"
 
+#include "clock/clock.h"
 #include "foundation/money.h"
-#include "platform/clock.h"
 
 #include <QHash>
 #include <QRandomGenerator>

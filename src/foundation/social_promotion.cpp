@@ -1,6 +1,6 @@
 #include "foundation/social_promotion.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 #include <cmath>
 

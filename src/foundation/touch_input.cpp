@@ -1,6 +1,6 @@
 #include "foundation/touch_input.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "foundation/write_guard_service.h"
 
+#include "clock/clock.h"
 #include "docdb/types.h"
-#include "platform/clock.h"
 
 #include <QPointer>
 

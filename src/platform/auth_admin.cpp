@@ -1,7 +1,7 @@
 #include "platform/auth_admin.h"
 
+#include "clock/clock.h"
 #include "platform/auth_account_store.h"
-#include "platform/clock.h"
 #include "platform/local_auth_service.h"
 #include "platform/password_hash.h"
 #include "platform/sodium_init.h"

@@ -1,6 +1,6 @@
 #include "platform/id_token.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 #include "platform/deployment_settings.h"
 #include "platform/sodium_init.h"
 

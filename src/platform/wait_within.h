@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -2,12 +2,12 @@
 
 #include "roles/permission_decision.h"
 
+#include "clock/clock.h"
 #include "docdb/json.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
-#include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "platform/wait_within.h"
 #include "roles/default_role_permissions.h"

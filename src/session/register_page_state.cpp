@@ -1,9 +1,9 @@
 #include "session/register_page_state.h"
 
+#include "clock/clock.h"
 #include "docdb/database.h"
 #include "foundation/app_translations.h"
 #include "platform/auth_service.h"
-#include "platform/clock.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
 #include "session/auth_navigator.h"

@@ -1,9 +1,9 @@
 #include "session/utilisateur.h"
 
+#include "clock/clock.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "platform/auth_service.h"
-#include "platform/clock.h"
 #include "session/boutique.h"
 
 namespace K = UtilisateurKeys;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 #include "ui/snack_bar_host.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "ui/toast_layer.h"
 
+#include "clock/clock.h"
 #include "foundation/device_helpers.h"
-#include "platform/clock.h"
 #include "ui/icons.h"
 #include "ui/modal_layer.h"
 #include "ui/surfaces.h"

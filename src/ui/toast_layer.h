@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 // The application's toasts: each is shown at the bottom of the window for 3 seconds (timed on
 // platform::clock(), so tests move time instead of waiting). The state lives here; ToastLayer

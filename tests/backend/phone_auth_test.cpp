@@ -1,7 +1,7 @@
 #include "backend_fixture.h"
 
 #include "backend/verification_codes.h"
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 using docdb::Map;
 

@@ -1,6 +1,6 @@
 #include "backend_fixture.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 using docdb::Map;
 

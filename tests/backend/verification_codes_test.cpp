@@ -1,6 +1,6 @@
 #include "backend/verification_codes.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 #include <gtest/gtest.h>
 

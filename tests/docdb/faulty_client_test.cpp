@@ -1,7 +1,7 @@
 #include "docdb/faulty_client.h"
 
+#include "clock/clock.h"
 #include "docdb/query_eval.h"
-#include "platform/clock.h"
 #include "support/test_util.h"
 
 #include <QCoreApplication>

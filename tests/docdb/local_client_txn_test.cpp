@@ -1,6 +1,6 @@
 #include "local_client_fixture.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 
 #include <stdexcept>
 

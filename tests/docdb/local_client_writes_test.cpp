@@ -1,7 +1,7 @@
 #include "local_client_fixture.h"
 
+#include "clock/clock.h"
 #include "docdb/value_codec.h"
-#include "platform/clock.h"
 
 #include <QTemporaryDir>
 

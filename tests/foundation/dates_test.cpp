@@ -1,6 +1,6 @@
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
-#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 

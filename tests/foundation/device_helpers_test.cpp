@@ -1,8 +1,8 @@
 #include "foundation/device_helpers.h"
 #include "foundation/touch_input.h"
 
+#include "clock/clock.h"
 #include "docdb/value.h"
-#include "platform/clock.h"
 #include "platform/deployment_settings.h"
 #include "test_util.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "clock/clock.h"
 #include "foundation/write_guard_service.h"
-#include "platform/clock.h"
 #include "platform/reachability.h"
 #include "support/test_util.h"
 

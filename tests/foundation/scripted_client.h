@@ -4,9 +4,9 @@
 // documents, commits that can be held pending or refused, and listeners whose first snapshot
 // comes after a delay on platform::clock().
 
+#include "clock/clock.h"
 #include "docdb/client.h"
 #include "docdb/query_eval.h"
-#include "platform/clock.h"
 
 #include <coroutine>
 #include <map>

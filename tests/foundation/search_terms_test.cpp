@@ -1,5 +1,5 @@
+#include "clock/clock.h"
 #include "foundation/search_terms.h"
-#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,9 @@ struct KeyUse {
 };
 
 QString sourceRoot() {
+    // CTest names the source tree; __FILE__ is relative when ccache rewrites paths for clones.
+    const QString root = qEnvironmentVariable("DORVIK_SOURCE_DIR");
+    if (!root.isEmpty()) return QDir(root).absoluteFilePath(QStringLiteral("src"));
     // This file sits in tests/foundation/ of the source tree.
     return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../src"));
 }

@@ -1,5 +1,5 @@
+#include "clock/clock.h"
 #include "platform/auth_service.h"
-#include "platform/clock.h"
 #include "platform/deployment_settings.h"
 #include "platform/id_token.h"
 #include "platform/local_auth_service.h"

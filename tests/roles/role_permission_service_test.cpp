@@ -1,12 +1,12 @@
 #include "roles/role_permission_service.h"
 
+#include "clock/clock.h"
 #include "docdb/faulty_client.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
-#include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "platform/local_auth_service.h"
 #include "platform/reachability.h"

@@ -1,6 +1,6 @@
 #include "auth_fixture.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 #include "session/reset_password_state.h"
 #include "session/ui/auth_pages.h"
 #include "session/ui/register_page.h"

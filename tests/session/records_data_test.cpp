@@ -4,11 +4,11 @@
 #include "session/session_listeners.h"
 #include "session/utilisateur.h"
 
+#include "clock/clock.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
 #include "foundation/write_guard_service.h"
-#include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "support/test_util.h"
 

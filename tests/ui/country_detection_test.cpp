@@ -1,5 +1,5 @@
+#include "clock/clock.h"
 #include "foundation/country_detection.h"
-#include "platform/clock.h"
 #include "support/test_util.h"
 
 #include <QCoreApplication>

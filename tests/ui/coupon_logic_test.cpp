@@ -1,5 +1,5 @@
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
-#include "platform/clock.h"
 #include "ui/coupon_logic.h"
 #include "ui/coupon_ui.h"
 #include "ui/theme.h"

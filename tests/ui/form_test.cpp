@@ -1,5 +1,5 @@
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
-#include "platform/clock.h"
 #include "ui/date_fields.h"
 #include "ui/make_form.h"
 #include "ui/message_box.h"

@@ -1,8 +1,8 @@
 // Renders every piece of the view kit offscreen, in French and English, at desktop and phone
 // width, so the look can be checked picture by picture.
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/country_detection.h"
-#include "platform/clock.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
 #include "ui/coupon_ui.h"

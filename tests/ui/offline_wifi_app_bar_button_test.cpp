@@ -1,7 +1,7 @@
 #include "ui/offline_wifi_app_bar_button.h"
 #include "ui/snack_bar_host.h"
 
-#include "platform/clock.h"
+#include "clock/clock.h"
 #include "platform/reachability.h"
 #include "support/test_util.h"
 

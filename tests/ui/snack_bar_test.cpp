@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "clock/clock.h"
 #include "ui/snack_bar.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
-#include "platform/clock.h"
+#include "clock/clock.h"
 #include "ui/field_box.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
