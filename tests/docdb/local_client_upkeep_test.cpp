@@ -1,8 +1,8 @@
 #include "local_client_fixture.h"
 
+#include "clock/clock.h"
 #include "docdb/sqlite_store.h"
 #include "docdb/value_codec.h"
-#include "platform/clock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
