@@ -1,4 +1,4 @@
-#include "docdb/faulty_client.h"
+#include "support/faulty_client.h"
 
 #include "clock/clock.h"
 #include "docdb/query_eval.h"

@@ -1,5 +1,5 @@
 #include "guard_fixture.h"
-#include "scripted_client.h"
+#include "support/scripted_client.h"
 
 #include "docdb/database.h"
 #include "foundation/connectivity_indicator.h"

@@ -1,9 +1,9 @@
 #include "foundation/device_helpers.h"
 #include "foundation/sequence_counter.h"
 
-#include "docdb/faulty_client.h"
 #include "docdb/local_client.h"
 #include "docdb/write_apply.h"
+#include "support/faulty_client.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "roles/role_permission_service.h"
 
 #include "clock/clock.h"
-#include "docdb/faulty_client.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
@@ -11,6 +10,7 @@
 #include "platform/local_auth_service.h"
 #include "platform/reachability.h"
 #include "roles/default_role_permissions.h"
+#include "support/faulty_client.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 
