@@ -1,7 +1,8 @@
 #include "app/dashboard_placeholder.h"
 
 #include "foundation/app_translations.h"
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/utilisateur.h"
 #include "ui/theme.h"
@@ -13,13 +14,13 @@
 #include <QVBoxLayout>
 
 namespace {
-QCoro::Task<void> signOutThenLogin(QPointer<DashboardPlaceholderPage> page, AuthNavigator* nav) {
+QCoro::Task<void> signOutThenLogin(QPointer<DashboardPlaceholderPage> page, Navigator* nav) {
     co_await LocalSession::disconnectSession();
     if (page) nav->replaceAll(AuthRoutes::login);
 }
 }  // namespace
 
-DashboardPlaceholderPage::DashboardPlaceholderPage(AuthNavigator& navigator, QWidget* parent)
+DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, QWidget* parent)
     : QWidget(parent), nav_(navigator) {
     setObjectName(QStringLiteral("dashboardPage"));
     setAttribute(Qt::WA_StyledBackground, true);

@@ -2,18 +2,18 @@
 
 #include <QWidget>
 
-class AuthNavigator;
+class Navigator;
 
 // The landing page until the dashboard's figures exist: who is signed in, in which shop, and
 // the way out.
 class DashboardPlaceholderPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardPlaceholderPage(AuthNavigator& navigator, QWidget* parent = nullptr);
+    explicit DashboardPlaceholderPage(Navigator& navigator, QWidget* parent = nullptr);
 
     // Ends the session and shows the sign-in page.
     void signOut();
 
 private:
-    AuthNavigator& nav_;
+    Navigator& nav_;
 };

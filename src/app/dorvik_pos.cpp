@@ -4,8 +4,11 @@
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
+#include "session/auth_routes.h"
 #include "session/boot_flow.h"
 #include "ui/make_form.h"
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/route_table.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -14,11 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-std::map<QString, DorvikPos::PageFactory>& routeTable() {
-    static std::map<QString, DorvikPos::PageFactory> t;
-    return t;
-}
-
 QWidget* progressPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -36,7 +34,7 @@ QCoro::Task<void> bootAndRoute(QPointer<DorvikPos> pos) {
     const bool signedIn = co_await BootFlow::performBoot();
     if (!pos) co_return;
     if (signedIn) runOrderStatsMigration();
-    pos->replaceAll(signedIn ? AuthRoutes::dashboard : AuthRoutes::login);
+    pos->replaceAll(signedIn ? ShellRoutes::dashboard : AuthRoutes::login);
     emit pos->bootFinished(signedIn);
 }
 }  // namespace
@@ -60,10 +58,6 @@ DorvikPos::DorvikPos(platform::Reachability* reachability, QWidget* parent)
 
 DorvikPos::~DorvikPos() = default;
 
-void DorvikPos::registerRoute(const QString& name, PageFactory factory) { routeTable()[name] = std::move(factory); }
-
-bool DorvikPos::hasRoute(const QString& name) { return routeTable().count(name) > 0; }
-
 QString DorvikPos::localeFromStore() {
     auto& kv = platform::KeyValueStore::instance();
     if (kv.isOpen() && kv.read(LocalKeys::locale).toString() == AppTranslations::englishLocale)
@@ -78,13 +72,10 @@ void DorvikPos::startBoot() {
 }
 
 QWidget* DorvikPos::build(const QString& page, const docdb::Map& args) {
-    auto it = routeTable().find(page);
-    if (it == routeTable().end()) {
-        auto* missing = new QLabel(page);
-        missing->setAlignment(Qt::AlignCenter);
-        return missing;
-    }
-    return it->second(args, *this);
+    if (QWidget* w = RouteTable::build(page, args, *this)) return withOfflineWifiIcon(w);
+    auto* missing = new QLabel(page);
+    missing->setAlignment(Qt::AlignCenter);
+    return missing;
 }
 
 void DorvikPos::push(const QString& page, const docdb::Map& args) {

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
 
 #include <QMainWindow>
 #include <QPointer>
-
-#include <functional>
-#include <map>
 
 class QStackedWidget;
 
@@ -15,18 +12,13 @@ class Reachability;
 }
 
 // The point-of-sale window: the page stack every screen is pushed on, the locale, and the
-// connectivity toasts for a signed-in session. Screens are built from route names, so no
-// area constructs the screens of a later one.
-class DorvikPos : public QMainWindow, public AuthNavigator {
+// connectivity toasts for a signed-in session. It is the application's Navigator: pages come
+// from the route table by name, so no area constructs the screens of another.
+class DorvikPos : public QMainWindow, public Navigator {
     Q_OBJECT
 public:
-    using PageFactory = std::function<QWidget*(const docdb::Map& args, AuthNavigator& nav)>;
-
     explicit DorvikPos(platform::Reachability* reachability, QWidget* parent = nullptr);
     ~DorvikPos() override;
-
-    static void registerRoute(const QString& name, PageFactory factory);
-    static bool hasRoute(const QString& name);
 
     // "en_US" when the local key "locale" holds it, else "fr_FR".
     static QString localeFromStore();

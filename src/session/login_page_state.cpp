@@ -5,7 +5,8 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 #include "session/auth_session.h"
 #include "session/utilisateur.h"
 
@@ -25,7 +26,7 @@ AuthFailureText signInFailureText(const QString& code) {
     return {kUnknown, kError};
 }
 
-LoginPageState::LoginPageState(AuthNavigator& navigator, ApiFeedback& feedback, QObject* parent)
+LoginPageState::LoginPageState(Navigator& navigator, ApiFeedback& feedback, QObject* parent)
     : QObject(parent), nav_(navigator), feedback_(feedback) {}
 
 void LoginPageState::setPhone(const QString& dialCode, const QString& national) {
@@ -103,7 +104,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
         co_return Outcome::Failed;
     }
     feedback_.closeWait();
-    nav_.replaceAll(AuthRoutes::dashboard);
+    nav_.replaceAll(ShellRoutes::dashboard);
     co_return Outcome::SignedIn;
 }
 

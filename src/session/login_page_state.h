@@ -5,7 +5,7 @@
 #include <QString>
 
 class ApiFeedback;
-class AuthNavigator;
+class Navigator;
 
 // The sign-in page without its widgets: the phone text and password, the hidden-password flag
 // and the sign-in itself.
@@ -14,7 +14,7 @@ class LoginPageState : public QObject {
 public:
     enum class Outcome { Invalid, NetworkOff, Failed, Refused, SessionEnded, SignedIn };
 
-    LoginPageState(AuthNavigator& navigator, ApiFeedback& feedback, QObject* parent = nullptr);
+    LoginPageState(Navigator& navigator, ApiFeedback& feedback, QObject* parent = nullptr);
 
     QString phone() const { return phone_; }
     void setPhone(const QString& dialCode, const QString& national);
@@ -38,7 +38,7 @@ signals:
     void obscuredChanged(bool obscured);
 
 private:
-    AuthNavigator& nav_;
+    Navigator& nav_;
     ApiFeedback& feedback_;
     QString phone_;
     QString national_;

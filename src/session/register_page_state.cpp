@@ -6,7 +6,8 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 #include "session/auth_session.h"
 #include "session/boutique.h"
 #include "session/entreprise.h"
@@ -25,7 +26,7 @@ struct BusyFlag {
 };
 }  // namespace
 
-RegisterPageState::RegisterPageState(QString phoneNumber, QString verificationToken, AuthNavigator& navigator,
+RegisterPageState::RegisterPageState(QString phoneNumber, QString verificationToken, Navigator& navigator,
                                      ApiFeedback& feedback, QObject* parent)
     : QObject(parent), phone_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
       feedback_(feedback) {}
@@ -154,7 +155,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
         co_return Outcome::Failed;
     }
     feedback_.closeWait();
-    nav_.replaceAll(AuthRoutes::dashboard);
+    nav_.replaceAll(ShellRoutes::dashboard);
     co_return Outcome::Registered;
 }
 

@@ -8,7 +8,7 @@
 
 class ApiFeedback;
 class Boutique;
-class AuthNavigator;
+class Navigator;
 
 // The registration without its widgets: a new business from a verified number. The back end
 // creates the account (it holds the proof that the number was verified); the page then signs
@@ -18,7 +18,7 @@ class RegisterPageState : public QObject {
 public:
     enum class Outcome { Invalid, Failed, Registered };
 
-    RegisterPageState(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, ApiFeedback& feedback,
+    RegisterPageState(QString phoneNumber, QString verificationToken, Navigator& navigator, ApiFeedback& feedback,
                       QObject* parent = nullptr);
 
     QString phoneNumber() const { return phone_; }
@@ -57,7 +57,7 @@ private:
 
     QString phone_;
     QString token_;
-    AuthNavigator& nav_;
+    Navigator& nav_;
     ApiFeedback& feedback_;
     QString nom_, entreprise_, password_, confirmation_;
     // The password the account was made (or resumed) with: a second try on this page signs in

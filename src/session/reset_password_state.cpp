@@ -2,12 +2,13 @@
 
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 #include "session/verify_phone_state.h"
 
 #include <memory>
 
-ResetPasswordState::ResetPasswordState(QString phoneNumber, QString verificationToken, AuthNavigator& navigator,
+ResetPasswordState::ResetPasswordState(QString phoneNumber, QString verificationToken, Navigator& navigator,
                                        ApiFeedback& feedback, QObject* parent)
     : QObject(parent), phoneNumber_(std::move(phoneNumber)), token_(std::move(verificationToken)), nav_(navigator),
       feedback_(feedback) {}

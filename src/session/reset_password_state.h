@@ -7,14 +7,14 @@
 #include <QString>
 
 class ApiFeedback;
-class AuthNavigator;
+class Navigator;
 
 // The new-password page of the recovery: the two password fields behind one hidden flag, and
 // the reset request carrying the proof that the number was verified.
 class ResetPasswordState : public QObject {
     Q_OBJECT
 public:
-    ResetPasswordState(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, ApiFeedback& feedback,
+    ResetPasswordState(QString phoneNumber, QString verificationToken, Navigator& navigator, ApiFeedback& feedback,
                        QObject* parent = nullptr);
 
     QString phoneNumber() const { return phoneNumber_; }
@@ -44,7 +44,7 @@ signals:
 private:
     QString phoneNumber_;
     QString token_;
-    AuthNavigator& nav_;
+    Navigator& nav_;
     ApiFeedback& feedback_;
     QString password_;
     QString confirmation_;

@@ -2,12 +2,13 @@
 
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 #include "session/verify_phone_state.h"
 
 #include <memory>
 
-ValidationPageState::ValidationPageState(docdb::Map reply, bool recovery, AuthNavigator& navigator, ApiFeedback& feedback,
+ValidationPageState::ValidationPageState(docdb::Map reply, bool recovery, Navigator& navigator, ApiFeedback& feedback,
                                          QObject* parent)
     : QObject(parent), reply_(std::move(reply)), recovery_(recovery), nav_(navigator), feedback_(feedback) {}
 

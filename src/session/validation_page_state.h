@@ -7,7 +7,7 @@
 #include <QString>
 
 class ApiFeedback;
-class AuthNavigator;
+class Navigator;
 
 // The code page of both SMS flows: has the back end check the code received, then opens the
 // registration or the new-password page with the number and the proof of the check.
@@ -15,7 +15,7 @@ class ValidationPageState : public QObject {
     Q_OBJECT
 public:
     // reply: the "send-code" reply as it came; recovery: opened by the password recovery.
-    ValidationPageState(docdb::Map reply, bool recovery, AuthNavigator& navigator, ApiFeedback& feedback,
+    ValidationPageState(docdb::Map reply, bool recovery, Navigator& navigator, ApiFeedback& feedback,
                         QObject* parent = nullptr);
 
     bool recovery() const { return recovery_; }
@@ -36,7 +36,7 @@ public:
 private:
     docdb::Map reply_;
     bool recovery_;
-    AuthNavigator& nav_;
+    Navigator& nav_;
     ApiFeedback& feedback_;
     QString code_;
     bool busy_ = false;

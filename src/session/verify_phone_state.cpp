@@ -3,7 +3,8 @@
 #include "foundation/app_translations.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ QString VerifyApi::replyPhone(const docdb::Value& reply) {
     return phone.isString() ? phone.toString().trimmed() : QString();
 }
 
-VerifyPhoneState::VerifyPhoneState(bool recovery, AuthNavigator& navigator, ApiFeedback& feedback, QObject* parent)
+VerifyPhoneState::VerifyPhoneState(bool recovery, Navigator& navigator, ApiFeedback& feedback, QObject* parent)
     : QObject(parent), recovery_(recovery), nav_(navigator), feedback_(feedback) {}
 
 void VerifyPhoneState::setPhone(const QString& dialCode, const QString& national) {

@@ -7,14 +7,14 @@
 #include <QString>
 
 class ApiFeedback;
-class AuthNavigator;
+class Navigator;
 
 // The number page of both SMS flows: registration (VerifyPhonePage) and password recovery
 // (ForgotPasswordPage, recovery on). It has the back end send a code, then opens the code page.
 class VerifyPhoneState : public QObject {
     Q_OBJECT
 public:
-    VerifyPhoneState(bool recovery, AuthNavigator& navigator, ApiFeedback& feedback, QObject* parent = nullptr);
+    VerifyPhoneState(bool recovery, Navigator& navigator, ApiFeedback& feedback, QObject* parent = nullptr);
 
     bool recovery() const { return recovery_; }
     QString phone() const { return phone_; }
@@ -34,7 +34,7 @@ signals:
 
 private:
     bool recovery_;
-    AuthNavigator& nav_;
+    Navigator& nav_;
     ApiFeedback& feedback_;
     QString phone_;
     QString national_;

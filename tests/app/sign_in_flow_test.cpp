@@ -16,7 +16,8 @@
 #include "platform/reachability.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
@@ -254,7 +255,7 @@ protected:
     }
 
     void expectDashboardFor(const QString& name, const QString& shop) {
-        ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::dashboard); })) << pos->routeStack().join(' ').toStdString();
+        ASSERT_TRUE(waitUntil([&] { return onlyPage(ShellRoutes::dashboard); })) << pos->routeStack().join(' ').toStdString();
         QWidget* d = page(QStringLiteral("dashboardPage"));
         ASSERT_TRUE(d);
         bool greeted = false;

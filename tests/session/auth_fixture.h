@@ -12,7 +12,8 @@
 #include "platform/key_value_store.h"
 #include "platform/local_auth_service.h"
 #include "session/api_service.h"
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
@@ -24,7 +25,7 @@
 #include <sodium.h>
 
 // What a page asked of the host.
-struct RecordingNavigator : AuthNavigator {
+struct RecordingNavigator : Navigator {
     struct Step {
         QString kind;  // "push", "replaceAll", "back"
         QString page;

@@ -75,7 +75,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
         }
     }
     std::cout << "auth page renders: " << outDir().toStdString() << std::endl;
-    EXPECT_FALSE(AuthPages::create(AuthRoutes::dashboard, {}, nav));
+    EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav));
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     platform::setClock(nullptr);
 }

@@ -111,7 +111,7 @@ TEST_F(AuthFlowTest, SignIn_OpensTheDashboardAsTheOnlyPage) {
     EXPECT_EQ(feedback.calls, QStringList({"wait", "close"}));
     ASSERT_EQ(nav.steps.size(), 1u);
     EXPECT_EQ(nav.steps[0].kind, "replaceAll");
-    EXPECT_EQ(nav.steps[0].page, AuthRoutes::dashboard);
+    EXPECT_EQ(nav.steps[0].page, ShellRoutes::dashboard);
     EXPECT_EQ(kv().read(LocalKeys::connected), Value(true));
     EXPECT_TRUE(kv().hasData(LocalKeys::user));
     EXPECT_EQ(auth().currentUser()->uid, u.uid);
@@ -316,7 +316,7 @@ protected:
         EXPECT_EQ(kv().read(LocalKeys::favoris).toMap().value("id"), shop.value("id"));
         ASSERT_FALSE(nav.steps.empty());
         EXPECT_EQ(nav.steps.back().kind, "replaceAll");
-        EXPECT_EQ(nav.steps.back().page, AuthRoutes::dashboard);
+        EXPECT_EQ(nav.steps.back().page, ShellRoutes::dashboard);
     }
 };
 

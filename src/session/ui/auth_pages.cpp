@@ -1,20 +1,29 @@
 #include "session/ui/auth_pages.h"
 
-#include "session/auth_navigator.h"
+#include "foundation/navigator.h"
+#include "session/auth_routes.h"
 #include "session/ui/login_page.h"
 #include "session/ui/register_page.h"
 #include "session/ui/reset_password_page.h"
 #include "session/ui/validation_page.h"
 #include "session/ui/verify_phone_page.h"
+#include "ui/route_table.h"
 
 namespace AuthPages {
 
+namespace {
+const QStringList& routes() {
+    static const QStringList r = {AuthRoutes::login,      AuthRoutes::verifyPhone,  AuthRoutes::forgotPassword,
+                                  AuthRoutes::validation, AuthRoutes::registration, AuthRoutes::resetPassword};
+    return r;
+}
+}  // namespace
+
 bool handles(const QString& r) {
-    return r == AuthRoutes::login || r == AuthRoutes::verifyPhone || r == AuthRoutes::forgotPassword ||
-           r == AuthRoutes::validation || r == AuthRoutes::registration || r == AuthRoutes::resetPassword;
+    return routes().contains(r);
 }
 
-QWidget* create(const QString& route, const docdb::Map& args, AuthNavigator& nav) {
+QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
     const QString phone = args.value(AuthArgs::phoneNumber).toString();
     const QString token = args.value(AuthArgs::verificationToken).toString();
     if (route == AuthRoutes::login) return new LoginPage(nav);
@@ -30,3 +39,8 @@ QWidget* create(const QString& route, const docdb::Map& args, AuthNavigator& nav
 }
 
 }  // namespace AuthPages
+
+void registerSessionRoutes() {
+    for (const QString& route : AuthPages::routes())
+        RouteTable::add(route, [route](const docdb::Map& args, Navigator& nav) { return AuthPages::create(route, args, nav); });
+}

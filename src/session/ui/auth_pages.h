@@ -4,12 +4,15 @@
 
 #include <QString>
 
-class AuthNavigator;
+class Navigator;
 class QWidget;
 
-// Builds the page of a sign-in family route with its arguments (see AuthRoutes, AuthArgs);
-// nullptr for a route that is not one of them (the dashboard is the host's).
+// Registers the page of every sign-in family route (see AuthRoutes, AuthArgs).
+void registerSessionRoutes();
+
+// Builds the page of a sign-in family route with its arguments; nullptr for a route that is
+// not one of them.
 namespace AuthPages {
-QWidget* create(const QString& route, const docdb::Map& args, AuthNavigator& navigator);
+QWidget* create(const QString& route, const docdb::Map& args, Navigator& navigator);
 bool handles(const QString& route);
 }  // namespace AuthPages

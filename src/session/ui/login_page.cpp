@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LoginPage::LoginPage(AuthNavigator& navigator, QWidget* parent)
+LoginPage::LoginPage(Navigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new LoginPageState(navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("LoginPage"));
     // Started now (not awaited) so the phone field can default to the detected country.

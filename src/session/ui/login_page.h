@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class AuthNavigator;
+class Navigator;
 class FormState;
 class LoginPageState;
 
@@ -12,7 +12,7 @@ class LoginPageState;
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginPage(AuthNavigator& navigator, QWidget* parent = nullptr);
+    explicit LoginPage(Navigator& navigator, QWidget* parent = nullptr);
     LoginPageState* state() const { return state_; }
     FormState* form() const { return form_; }
     // The button: shows the form's messages, and signs in when it is valid.

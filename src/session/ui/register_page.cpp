@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent)
+RegisterPage::RegisterPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
     : QWidget(parent),
       state_(new RegisterPageState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
       form_(new FormState(this)) {

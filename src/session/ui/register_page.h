@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class AuthNavigator;
+class Navigator;
 class FormState;
 class RegisterPageState;
 
@@ -12,7 +12,7 @@ class RegisterPageState;
 class RegisterPage : public QWidget {
     Q_OBJECT
 public:
-    RegisterPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent = nullptr);
+    RegisterPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent = nullptr);
     RegisterPageState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent)
+ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
     : QWidget(parent),
       state_(new ResetPasswordState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
       form_(new FormState(this)) {

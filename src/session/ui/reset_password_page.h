@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class AuthNavigator;
+class Navigator;
 class FormState;
 class ResetPasswordState;
 
@@ -12,7 +12,7 @@ class ResetPasswordState;
 class ResetPasswodPage : public QWidget {
     Q_OBJECT
 public:
-    ResetPasswodPage(QString phoneNumber, QString verificationToken, AuthNavigator& navigator, QWidget* parent = nullptr);
+    ResetPasswodPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent = nullptr);
     ResetPasswordState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();

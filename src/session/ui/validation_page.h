@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-class AuthNavigator;
+class Navigator;
 class FormState;
 class ValidationPageState;
 
@@ -13,7 +13,7 @@ class ValidationPageState;
 class ValidationPage : public QWidget {
     Q_OBJECT
 public:
-    ValidationPage(docdb::Map reply, bool recovery, AuthNavigator& navigator, QWidget* parent = nullptr);
+    ValidationPage(docdb::Map reply, bool recovery, Navigator& navigator, QWidget* parent = nullptr);
     ValidationPageState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VerifyPhonePage::VerifyPhonePage(bool recovery, AuthNavigator& navigator, QWidget* parent)
+VerifyPhonePage::VerifyPhonePage(bool recovery, Navigator& navigator, QWidget* parent)
     : QWidget(parent), state_(new VerifyPhoneState(recovery, navigator, feedback_, this)), form_(new FormState(this)) {
     setObjectName(recovery ? QStringLiteral("ForgotPasswordPage") : QStringLiteral("VerifyPhonePage"));
     CountryDetector::instance().getCountry(this, [](const QString&) {});

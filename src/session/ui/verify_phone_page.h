@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class AuthNavigator;
+class Navigator;
 class FormState;
 class VerifyPhoneState;
 
@@ -13,13 +13,13 @@ class VerifyPhoneState;
 class VerifyPhonePage : public QWidget {
     Q_OBJECT
 public:
-    explicit VerifyPhonePage(AuthNavigator& navigator, QWidget* parent = nullptr) : VerifyPhonePage(false, navigator, parent) {}
+    explicit VerifyPhonePage(Navigator& navigator, QWidget* parent = nullptr) : VerifyPhonePage(false, navigator, parent) {}
     VerifyPhoneState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();
 
 protected:
-    VerifyPhonePage(bool recovery, AuthNavigator& navigator, QWidget* parent);
+    VerifyPhonePage(bool recovery, Navigator& navigator, QWidget* parent);
 
 private:
     UiApiFeedback feedback_;
@@ -30,5 +30,5 @@ private:
 class ForgotPasswordPage : public VerifyPhonePage {
     Q_OBJECT
 public:
-    explicit ForgotPasswordPage(AuthNavigator& navigator, QWidget* parent = nullptr) : VerifyPhonePage(true, navigator, parent) {}
+    explicit ForgotPasswordPage(Navigator& navigator, QWidget* parent = nullptr) : VerifyPhonePage(true, navigator, parent) {}
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QString>
+
+#include <functional>
+
+class Navigator;
+class QWidget;
+
+// The page of every route name. Each area registers its own routes (register<Area>Routes())
+// from the application's wiring; the root window builds pages from here.
+namespace RouteTable {
+using PageFactory = std::function<QWidget*(const docdb::Map& args, Navigator& nav)>;
+
+void add(const QString& route, PageFactory factory);
+bool has(const QString& route);
+// The route's page, or nullptr when no area registered it.
+QWidget* build(const QString& route, const docdb::Map& args, Navigator& nav);
+}  // namespace RouteTable
