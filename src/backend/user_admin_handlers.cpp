@@ -1,5 +1,6 @@
 #include "backend/backend_handlers.h"
 
+#include "foundation/record_fields.h"
 #include "roles/permission_decision.h"
 #include "roles/role_permission.h"
 #include "session/utilisateur.h"
@@ -65,7 +66,7 @@ QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map
             const RolePermission stored = RolePermission::fromJson(doc.id(), doc.data());
             co_return PermissionDecision::allows(UserAction::gererLesUtilisateurs, code, isRoot, roleName, Stored::Readable,
                                                  &stored);
-        } catch (const RolePermissionError&) {
+        } catch (const records::RecordError&) {
             co_return false;  // an unreadable role grants nothing
         }
     }

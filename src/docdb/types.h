@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "errors/error.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,39 +12,29 @@
 
 namespace docdb {
 
-// Error codes the rest of the system tests for, as texts so that messages can quote them.
+// Error codes the rest of the system tests for (with dorvik::hasCode), as texts so that
+// messages can quote them: the family's shared codes, and the database's own beside them.
 namespace Code {
-inline constexpr const char* PermissionDenied = "permission-denied";
-inline constexpr const char* Unavailable = "unavailable";
-inline constexpr const char* NotFound = "not-found";
-inline constexpr const char* FailedPrecondition = "failed-precondition";
-inline constexpr const char* InvalidArgument = "invalid-argument";
-inline constexpr const char* DeadlineExceeded = "deadline-exceeded";
-inline constexpr const char* Aborted = "aborted";
-inline constexpr const char* AlreadyExists = "already-exists";
-inline constexpr const char* Internal = "internal";
-inline constexpr const char* Cancelled = "cancelled";
+using namespace ::dorvik::Code;
 inline constexpr const char* DataLoss = "data-loss";
 inline constexpr const char* OutOfRange = "out-of-range";
 inline constexpr const char* Unimplemented = "unimplemented";
 }  // namespace Code
 
-// Every failure of the database is one of these, thrown out of the awaited task or handed to
-// a listener's error callback.
-class Error : public std::exception {
-public:
-    Error(QString code, QString message) : code_(std::move(code)), message_(std::move(message)) {
-        what_ = (QStringLiteral("[") + code_ + QStringLiteral("] ") + message_).toUtf8();
-    }
-    const QString& code() const { return code_; }
-    const QString& message() const { return message_; }
-    QString toString() const { return QString::fromUtf8(what_); }
-    const char* what() const noexcept override { return what_.constData(); }
+// The start of the message of a read that the local cache could not serve. The fake client
+// raises it; the offline-safe layer recognises a cache miss by it whatever the error's type.
+namespace CacheMiss {
+inline constexpr const char* document = "Failed to get document from cache";
+inline constexpr const char* documents = "Failed to get documents from cache";
+}  // namespace CacheMiss
 
-private:
-    QString code_;
-    QString message_;
-    QByteArray what_;
+// Every failure of the database is one of these, thrown out of the awaited task or handed to
+// a listener's error callback. message() is the detail; what() is "[code] message".
+class Error : public ::dorvik::Error {
+public:
+    Error(QString code, QString message) : ::dorvik::Error(std::move(code), ::dorvik::kUnknownErrorKey, std::move(message)) {}
+    const QString& message() const { return detail(); }
+    QString toString() const { return QString::fromUtf8(what()); }
 };
 
 // Where a read is served from: the default asks the server and falls back to the local cache.

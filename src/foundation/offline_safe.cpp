@@ -47,16 +47,6 @@ QCoro::Task<docdb::DocumentSnapshot> localView(docdb::DocumentReference ref) {
     co_return co_await firstSnapshot<docdb::DocumentSnapshot>(std::move(listen), ref.path());
 }
 
-bool isPermissionDenied(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const docdb::Error& e) {
-        return e.code() == QLatin1String(docdb::Code::PermissionDenied);
-    } catch (...) {
-        return false;
-    }
-}
-
 // The outcome of a task as a value. Exceptions never cross a co_await on a temporary task
 // inside a try block: gcc 12 then destroys that temporary twice.
 template <typename T>
@@ -90,7 +80,7 @@ auto readOfflineSafe(Target target, bool permissionDeniedFallsBack) -> decltype(
     if (WriteGuardService::I().isOffline()) co_return co_await readCacheThenLocalView(target);
     auto served = co_await attempt(target.get(docdb::Source::Default));
     if (served.value) co_return std::move(*served.value);
-    if (!permissionDeniedFallsBack && isPermissionDenied(served.error)) rethrow(served.error);
+    if (!permissionDeniedFallsBack && dorvik::hasCode(served.error, docdb::Code::PermissionDenied)) rethrow(served.error);
     co_return co_await readCacheThenLocalView(target);
 }
 
@@ -155,15 +145,11 @@ QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference 
 }
 
 bool isFirestoreCacheMiss(const std::exception& error) {
-    if (dynamic_cast<const TimeoutError*>(&error)) return true;
-    QString text = QString::fromUtf8(error.what());
-    if (auto* e = dynamic_cast<const docdb::Error*>(&error)) {
-        if (e->code() == QLatin1String(docdb::Code::Unavailable) || e->code() == QLatin1String(docdb::Code::DeadlineExceeded))
-            return true;
-        text = e->toString();
-    }
-    return text.contains(QLatin1String("Failed to get document from cache")) ||
-           text.contains(QLatin1String("Failed to get documents from cache"));
+    if (dorvik::hasCode(error, docdb::Code::Unavailable) || dorvik::hasCode(error, docdb::Code::DeadlineExceeded))
+        return true;
+    const QString text = QString::fromUtf8(error.what());
+    return text.contains(QLatin1String(docdb::CacheMiss::document)) ||
+           text.contains(QLatin1String(docdb::CacheMiss::documents));
 }
 
 bool isFirestoreCacheMiss(const std::exception_ptr& error) {

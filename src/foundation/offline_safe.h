@@ -1,13 +1,13 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "errors/error.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 // The write path and the tolerant read path every screen goes through. Writes never wait on
@@ -15,10 +15,12 @@
 // when it can. Reads fall back from the server to the cache and, when the cache has never seen
 // the data, to the first snapshot of a live listener.
 
-// Failed on its time limit (a bounded wait or the local view's first snapshot).
-class TimeoutError : public std::runtime_error {
+// Failed on its time limit (a bounded wait or the local view's first snapshot); its code is
+// "deadline-exceeded", like the database's own time-outs.
+class TimeoutError : public dorvik::Error {
 public:
-    explicit TimeoutError(const QString& what) : std::runtime_error(what.toStdString()) {}
+    explicit TimeoutError(const QString& what)
+        : dorvik::Error(dorvik::Code::DeadlineExceeded, dorvik::kUnknownErrorKey, what) {}
 };
 
 namespace offline_safe {

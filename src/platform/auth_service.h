@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errors/error.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -33,20 +35,23 @@ inline constexpr const char* IdTokenExpired = "id-token-expired";
 inline constexpr const char* Internal = "internal-error";
 }  // namespace AuthCode
 
-class AuthError : public std::exception {
+// An authentication failure; what() is "[auth/code] message".
+class AuthError : public dorvik::Error {
 public:
     AuthError(QString code, QString message = QString())
-        : code_(std::move(code)), message_(std::move(message)) {
-        what_ = (QStringLiteral("[auth/") + code_ + QStringLiteral("] ") + message_).toUtf8();
-    }
-    const QString& code() const { return code_; }
-    const QString& message() const { return message_; }
-    const char* what() const noexcept override { return what_.constData(); }
+        : dorvik::Error(code, keyFor(code), std::move(message), QStringLiteral("auth")) {}
+    const QString& message() const { return detail(); }
 
 private:
-    QString code_;
-    QString message_;
-    QByteArray what_;
+    // The text a person is shown for the codes the sign-in pages meet.
+    static QString keyFor(const QString& code) {
+        if (code == QLatin1String(AuthCode::UserNotFound)) return QStringLiteral("error_user_not_found");
+        if (code == QLatin1String(AuthCode::WrongPassword)) return QStringLiteral("error_wrong_password");
+        if (code == QLatin1String(AuthCode::InvalidCredential)) return QStringLiteral("error_invalid_credentials");
+        if (code == QLatin1String(AuthCode::WeakPassword)) return QStringLiteral("error_weak_password");
+        if (code == QLatin1String(AuthCode::EmailAlreadyInUse)) return QStringLiteral("error_email_already_in_use");
+        return dorvik::kUnknownErrorKey;
+    }
 };
 
 // E-mail and password accounts. The embedded service keeps them on the device; a shared

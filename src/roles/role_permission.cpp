@@ -1,46 +1,23 @@
 #include "roles/role_permission.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "roles/default_role_permissions.h"
 
 namespace K = RolePermissionKeys;
 
-RolePermissionError::RolePermissionError(QString field)
-    : std::runtime_error(messageKey.toStdString()), field_(std::move(field)) {}
-
 namespace {
-QString textOr(const docdb::Map& map, const QString& key, const QString& fallback) {
-    const docdb::Value v = map.value(key);
-    if (v.isNull()) return fallback;
-    if (!v.isString()) throw RolePermissionError(key);
-    return v.toString();
-}
-
-bool boolOr(const docdb::Map& map, const QString& key, bool fallback) {
-    const docdb::Value v = map.value(key);
-    if (v.isNull()) return fallback;
-    if (!v.isBool()) throw RolePermissionError(key);
-    return v.toBool();
-}
-
 QStringList names(const docdb::Map& map) {
     const docdb::Value v = map.value(K::permissions);
     if (v.isNull()) return {};
-    if (!v.isArray()) throw RolePermissionError(K::permissions);
+    if (!v.isArray()) throw records::RecordError(records::ErrorKeys::invalidField, K::permissions);
     QStringList out;
     for (const docdb::Value& e : v.toArray()) {
-        if (!e.isString()) throw RolePermissionError(K::permissions);
+        if (!e.isString()) throw records::RecordError(records::ErrorKeys::invalidField, K::permissions);
         out << e.toString();
     }
     return out;
-}
-
-docdb::Map entrepriseOf(const docdb::Map& map) {
-    const docdb::Value v = map.value(K::entreprise);
-    if (v.isNull()) return {};
-    if (!v.isMap()) throw RolePermissionError(K::entreprise);
-    return v.toMap();
 }
 
 // A text without offset is local time; unparsable reads as absent.
@@ -64,10 +41,10 @@ docdb::Array toArray(const QStringList& list) {
 
 RolePermission common(const docdb::Map& map) {
     RolePermission r;
-    r.nom = textOr(map, K::nom, QString());
+    r.nom = records::textOr(map, K::nom, QString());
     r.permissions = names(map);
-    r.entreprise = entrepriseOf(map);
-    r.isSystem = boolOr(map, K::isSystem, false);
+    r.entreprise = records::optionalMap(map, K::entreprise).value_or(docdb::Map());
+    r.isSystem = records::boolOr(map, K::isSystem, false);
     return r;
 }
 }  // namespace

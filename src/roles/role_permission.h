@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace RolePermissionKeys {
@@ -23,17 +22,6 @@ inline const QString updatedAt = QStringLiteral("updated_at");
 inline const QString entrepriseIdPath = QStringLiteral("entreprise.id");
 }  // namespace RolePermissionKeys
 
-// A stored role that can't be read. message() is a translation key; field() names the key.
-class RolePermissionError : public std::runtime_error {
-public:
-    explicit RolePermissionError(QString field);
-    const QString& field() const { return field_; }
-    static inline const QString messageKey = QStringLiteral("record_invalid_field");
-
-private:
-    QString field_;
-};
-
 // One role of one enterprise (collection "roles").
 class RolePermission {
 public:
@@ -44,7 +32,7 @@ public:
     bool isSystem = false;
     std::optional<QDateTime> updatedAt;  // local time
 
-    // Throws RolePermissionError when a permission is no text or "entreprise" is no map (and
+    // Throws records::RecordError when a permission is no text or "entreprise" is no map (and
     // when "nom" or "is_system" holds another kind).
     static RolePermission fromJson(const QString& id, const docdb::Map& map);
     // The stored document; "updated_at" is the server's time of the write.

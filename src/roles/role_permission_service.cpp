@@ -1,5 +1,7 @@
 #include "roles/role_permission_service.h"
 
+#include "foundation/record_fields.h"
+
 #include "roles/permission_decision.h"
 
 #include "clock/clock.h"
@@ -177,7 +179,7 @@ void RolePermissionService::applySnapshot(const docdb::QuerySnapshot& snapshot) 
         try {
             RolePermission r = RolePermission::fromJson(doc.id(), doc.data());
             if (!r.nom.isEmpty()) next.put(std::move(r));
-        } catch (const RolePermissionError& e) {
+        } catch (const records::RecordError& e) {
             qWarning() << "roles: skipping unreadable role document" << doc.id() << "field" << e.field();
             const docdb::Value nom = doc.data().value(K::nom);
             if (nom.isString() && !nom.toString().isEmpty() && !next.index.contains(nom.toString()))

@@ -40,11 +40,12 @@ QString unquoted(const QString& t) {
 }
 }  // namespace
 
-ApiHttpFailure::ApiHttpFailure(std::optional<ApiReply> reply, QString detail) : reply_(std::move(reply)) {
-    what_ = (reply_ ? QStringLiteral("HTTP %1 %2").arg(reply_->status).arg(textOf(reply_->body))
-                    : QStringLiteral("No reply: %1").arg(detail))
-                .toUtf8();
-}
+ApiHttpFailure::ApiHttpFailure(std::optional<ApiReply> reply, QString detail)
+    : dorvik::Error(reply ? QString::fromLatin1(httpStatusCode) : QString::fromLatin1(dorvik::Code::Unavailable),
+                    dorvik::kUnknownErrorKey,
+                    reply ? QStringLiteral("HTTP %1 %2").arg(reply->status).arg(textOf(reply->body))
+                          : QStringLiteral("No reply: %1").arg(detail)),
+      reply_(std::move(reply)) {}
 
 ApiService::ApiService() : nam_(new QNetworkAccessManager) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "errors/error.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -17,17 +18,16 @@ struct ApiReply {
     docdb::Value body;
 };
 
-// Every failure of a request: a status outside 200-299 (with the reply), or no reply at all
-// (connection failure, time-out).
-class ApiHttpFailure : public std::exception {
+// Every failure of a request: a status outside 200-299 (code "http-status", with the reply),
+// or no reply at all (code "unavailable": connection failure, time-out).
+class ApiHttpFailure : public dorvik::Error {
 public:
+    static inline const char* httpStatusCode = "http-status";
     explicit ApiHttpFailure(std::optional<ApiReply> reply, QString detail = {});
     const std::optional<ApiReply>& reply() const { return reply_; }
-    const char* what() const noexcept override { return what_.constData(); }
 
 private:
     std::optional<ApiReply> reply_;
-    QByteArray what_;
 };
 
 // What submitForm needs of the screen: the blocking wait dialog and the error toast. The view

@@ -1,7 +1,7 @@
 #include "session/boutique.h"
 
 #include "foundation/money.h"
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "session/entreprise.h"
 
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 
 namespace K = EntrepriseKeys;
 

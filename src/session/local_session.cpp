@@ -38,16 +38,6 @@ docdb::Value timestampsAsText(const docdb::Value& v) {
     return v;
 }
 
-bool isPermissionDenied(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const docdb::Error& err) {
-        return err.code() == QLatin1String(docdb::Code::PermissionDenied);
-    } catch (...) {
-        return false;
-    }
-}
-
 // A disabled account found at boot: out of the authentication service and the store.
 QCoro::Task<bool> endDisabledSession() {
     co_await platform::AuthService::instance().signOut();
@@ -211,7 +201,7 @@ QCoro::Task<void> updateUserLocalData(bool all) {
         snap = co_await Utilisateur::find(authUser->uid).get();
     } catch (...) {
         const auto error = std::current_exception();
-        if (isPermissionDenied(error) || !signedIn() || generation != state().generation) co_return;
+        if (dorvik::hasCode(error, docdb::Code::PermissionDenied) || !signedIn() || generation != state().generation) co_return;
         std::rethrow_exception(error);
     }
     if (!snap.exists()) co_return;

@@ -1,7 +1,7 @@
 #include "session/section.h"
 
 #include "session/boutique.h"
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 
 namespace {
 const QString kId = QStringLiteral("id");

@@ -1,6 +1,6 @@
 #include "session/site_web_settings.h"
 
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 
 QStringList OffreTypes::all() { return {physique, digital, service}; }
 

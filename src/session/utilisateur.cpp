@@ -1,7 +1,7 @@
 #include "session/utilisateur.h"
 
 #include "session/boutique.h"
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 
 namespace K = UtilisateurKeys;
 

@@ -1,3 +1,4 @@
+#include "foundation/record_fields.h"
 #include "roles/role_permission.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,9 @@ TEST(RolePermissionRecord, FromJson_UnreadableKindsFail) {
         try {
             RolePermission::fromJson(QStringLiteral("x"), map);
             ADD_FAILURE() << "no error for " << field;
-        } catch (const RolePermissionError& e) {
+        } catch (const records::RecordError& e) {
             EXPECT_EQ(e.field(), QString::fromLatin1(field));
-            EXPECT_EQ(QString::fromUtf8(e.what()), RolePermissionError::messageKey);
+            EXPECT_EQ(e.messageKey(), records::ErrorKeys::invalidField);
         }
     }
     // Names that match no action are kept as they are.

@@ -1,5 +1,5 @@
 #include "session/boutique.h"
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "session/boutique.h"
 #include "session/entreprise.h"
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "session/order_notification_prefs.h"
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 #include "session/utilisateur.h"
 
 #include <gtest/gtest.h>

@@ -9,12 +9,10 @@ namespace docdb {
 
 namespace {
 
-const char* kDocumentNotCached =
-    "Failed to get document from cache. (It may exist on the server: read it without the cache "
-    "source to fetch it.)";
-const char* kDocumentsNotCached =
-    "Failed to get documents from cache. (They may exist on the server: run the query without the "
-    "cache source to fetch them.)";
+const QByteArray kDocumentNotCached = QByteArray(CacheMiss::document) +
+    ". (It may exist on the server: read it without the cache source to fetch it.)";
+const QByteArray kDocumentsNotCached = QByteArray(CacheMiss::documents) +
+    ". (They may exist on the server: run the query without the cache source to fetch them.)";
 const char* kDocumentOffline = "Failed to get document because the client is offline.";
 const char* kServerOffline = "Could not reach the server: the client is offline.";
 
@@ -160,7 +158,7 @@ QCoro::Task<DocumentSnapshot> FaultyClient::getDocument(QString path, Source sou
     if (source == Source::Cache || !shared_->reachable) {
         if (failure) throw *failure;
         if (source == Source::Server) throw unavailable(kServerOffline);
-        if (!isCached(path)) throw unavailable(source == Source::Cache ? kDocumentNotCached : kDocumentOffline);
+        if (!isCached(path)) throw unavailable(source == Source::Cache ? kDocumentNotCached.constData() : kDocumentOffline);
         const DocumentSnapshot snap = co_await inner_->getDocument(path, Source::Cache);
         co_return asCached(snap);
     }
@@ -179,7 +177,7 @@ QCoro::Task<QuerySnapshot> FaultyClient::getQuery(QuerySpec query, Source source
     if (source == Source::Cache || !shared_->reachable) {
         if (failure) throw *failure;
         if (source == Source::Server) throw unavailable(kServerOffline);
-        if (source == Source::Cache && !isCached(query.collectionPath)) throw unavailable(kDocumentsNotCached);
+        if (source == Source::Cache && !isCached(query.collectionPath)) throw unavailable(kDocumentsNotCached.constData());
         const QuerySnapshot snap = co_await inner_->getQuery(query, Source::Cache);
         co_return asCached(snap, [this](const QString& p) { return isCached(p); });
     }

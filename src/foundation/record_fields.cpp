@@ -1,4 +1,4 @@
-#include "session/record_fields.h"
+#include "foundation/record_fields.h"
 
 #include <QLocale>
 
@@ -7,9 +7,7 @@
 namespace records {
 
 RecordError::RecordError(QString key, QString field)
-    : std::runtime_error((key + QStringLiteral(": ") + field).toStdString()),
-      key_(std::move(key)),
-      field_(std::move(field)) {}
+    : dorvik::Error(dorvik::Code::InvalidArgument, key, key + QStringLiteral(": ") + field), field_(std::move(field)) {}
 
 namespace {
 // The stored value, or nullptr when absent or null (both read as absent).

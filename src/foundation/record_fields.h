@@ -1,26 +1,25 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "errors/error.h"
 
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
-// Shared readings of the stored fields of the session records. A strict reading throws
+// The readings of stored maps every area's records go through. A strict reading throws
 // RecordError when a present, non-null value has the wrong kind; a null reads like absent.
 namespace records {
 
-// A record could not be built from its map. message() is a translation key; field() names
-// the offending key for logs and tests.
-class RecordError : public std::runtime_error {
+// A record could not be built from its map (code "invalid-argument"). messageKey() is the
+// translation key; field() names the offending key for logs and tests.
+class RecordError : public dorvik::Error {
 public:
     RecordError(QString key, QString field);
-    const QString& messageKey() const { return key_; }
+    const QString& messageKey() const { return translationKey(); }
     const QString& field() const { return field_; }
 
 private:
-    QString key_;
     QString field_;
 };
 
