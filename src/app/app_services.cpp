@@ -7,6 +7,7 @@
 #include "foundation/country_detection.h"
 #include "foundation/write_guard_service.h"
 #include "platform/deployment_settings.h"
+#include "platform/local_auth_service.h"
 #include "platform/reachability.h"
 #include "session/api_service.h"
 #include "session/local_session.h"
@@ -53,6 +54,7 @@ void AppServices::startEmbeddedBackend() {
         throw std::runtime_error("the embedded back end cannot listen on a loopback port");
     embeddedUrl_ = server->apiBaseUrl();
     ApiService::setBaseUrl(embeddedUrl_);
+    platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
     backend_ = server;
 }
 
@@ -77,6 +79,7 @@ void AppServices::startBackgroundTasks() {
 void AppServices::syncRolePermissions() { LocalSession::syncRolePermissions(); }
 
 void AppServices::stopForTests() {
+    platform::LocalAuthService::setEmbeddedIssuer(nullptr);
     backend_.reset();
     embeddedUrl_.clear();
     started_ = false;

@@ -7,11 +7,6 @@
 
 namespace backend {
 
-platform::IdTokenSigner& BackendContext::tokens() {
-    if (!signer) signer = platform::IdTokenSigner::fromSettingsOrFolder(deps.dataFolder);
-    return *signer;
-}
-
 void BackendContext::console(const QString& line) const {
     if (deps.console) {
         deps.console(line);

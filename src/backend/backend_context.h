@@ -2,6 +2,7 @@
 
 #include "backend/backend_server.h"
 #include "backend/verification_codes.h"
+#include "backend/verification_limits.h"
 #include "docdb/database.h"
 #include "platform/auth_admin.h"
 #include "platform/id_token.h"
@@ -19,6 +20,7 @@ struct ApiRequest {
     QByteArray body;
     QByteArray authorization;
     QString pathArg;  // the <email> of DELETE user/<email>
+    QString peer;     // the client's address
 };
 
 struct ApiAnswer {
@@ -33,10 +35,12 @@ struct BackendContext {
     std::shared_ptr<platform::LocalAuthAdmin> auth;
     std::shared_ptr<SmsSender> sms;  // null: codes go to the console
     VerificationCodes codes;
-    std::optional<platform::IdTokenSigner> signer;
+    VerificationLimits limits;
+    // The id-token key lives here: the back end issues the tokens it checks.
+    std::shared_ptr<const platform::IdTokenSigner> signer;
 
     docdb::Database db() const { return docdb::Database(deps.db); }
-    platform::IdTokenSigner& tokens();
+    const platform::IdTokenSigner& tokens() const { return *signer; }
     void console(const QString& line) const;
 };
 

@@ -24,6 +24,9 @@ QCoro::Task<ApiAnswer> resetPasswordAsManager(std::shared_ptr<BackendContext> ct
 // The password rules shared by reset and registration; the 422 to answer, if any.
 std::optional<ApiAnswer> checkNewPassword(const QString& password, const std::optional<QString>& confirmation);
 
+// The account a verified number names, if any.
+QCoro::Task<std::optional<platform::AuthUser>> accountOf(std::shared_ptr<BackendContext> ctx, QString phone);
+
 // Whether utilisateurs/<uid> exists: an account without it is a registration left half-way.
 QCoro::Task<bool> hasUserDocument(std::shared_ptr<BackendContext> ctx, QString uid);
 
@@ -33,6 +36,9 @@ inline const QString codeSms = QStringLiteral("Votre code de vérification Dorvi
 inline const QString consoleLine = QStringLiteral("Code de vérification pour %1: %2");
 inline const QString codeExpired = QStringLiteral("Le code a expiré. Demandez-en un nouveau.");
 inline const QString tooManyAttempts = QStringLiteral("Trop d'essais. Demandez un nouveau code.");
+inline const QString tooManyRequests = QStringLiteral("Trop de demandes. Réessayez dans %1 min.");
+inline const QString phoneLocked = QStringLiteral("Trop de codes erronés pour ce numéro. Réessayez dans %1 min.");
+inline const QString noDialCode = QStringLiteral("The phone number must be international: \"+\", the dial code, then the number.");
 inline const QString smsNotSent = QStringLiteral("Le SMS n'a pas pu être envoyé. Réessayez plus tard.");
 inline const QString confirmationMismatch = QStringLiteral("The password confirmation does not match.");
 inline const QString tooShort = QStringLiteral("The password must be at least 6 characters.");

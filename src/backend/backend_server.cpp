@@ -51,6 +51,7 @@ struct BackendServer::Impl {
         req.authorization = r.value(QByteArrayLiteral("Authorization"));
         req.pathArg = pathArg;
         QPointer<QTcpSocket> socket(responder.socket());
+        if (socket) req.peer = socket->peerAddress().toString();
         respond(handler, ctx, std::move(req), std::move(responder), socket, route);
     }
 
@@ -73,6 +74,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
         c.auth = std::make_shared<platform::LocalAuthAdmin>(o);
     }
     c.sms = c.deps.sms ? c.deps.sms : SystemSmsSender::fromSettings();
+    c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.deps.dataFolder));
 
     d->post("send-code", &handleSendCode);
     d->post("verify-code", &handleVerifyCode);
@@ -86,6 +88,8 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
 }
 
 BackendServer::~BackendServer() = default;
+
+std::shared_ptr<const platform::IdTokenSigner> BackendServer::tokenIssuer() const { return d->ctx->signer; }
 
 quint16 BackendServer::listen(const QHostAddress& address, quint16 port) {
     d->address = address;

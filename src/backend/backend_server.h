@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace platform {
+class IdTokenSigner;
 class LocalAuthAdmin;
 }
 
@@ -33,6 +34,7 @@ class BackendServer : public QObject {
 public:
     static constexpr qsizetype kMaxBodyBytes = 16 * 1024;
 
+    // Throws std::runtime_error when the id-token key (setting or key file) is unusable.
     explicit BackendServer(BackendDeps deps, QObject* parent = nullptr);
     ~BackendServer() override;
 
@@ -40,6 +42,8 @@ public:
     quint16 listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
     // "http://127.0.0.1:<port>/api/" once listening on loopback.
     QString apiBaseUrl() const;
+    // Signs and checks the id tokens of this deployment; the in-process sign-in service asks it.
+    std::shared_ptr<const platform::IdTokenSigner> tokenIssuer() const;
 
 private:
     struct Impl;

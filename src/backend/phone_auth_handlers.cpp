@@ -26,16 +26,36 @@ ApiAnswer accountNotFound() { return errorAnswer(400, QStringLiteral("account_no
 ApiAnswer phoneTaken() { return errorAnswer(400, QStringLiteral("phone_already_taken")); }
 ApiAnswer badToken() { return errorAnswer(401, QStringLiteral("invalid_verification_token")); }
 ApiAnswer noDomain() { return errorAnswer(503, QStringLiteral("not_configured"), BackendText::notConfigured); }
-ApiAnswer badPhone() {
-    return errorAnswer(400, QStringLiteral("invalid_request"), QStringLiteral("The phone number has no digit."));
+ApiAnswer badPhone() { return errorAnswer(400, QStringLiteral("invalid_request"), BackendText::noDialCode); }
+
+ApiAnswer tooMany(const VerificationLimits::Refusal& r) {
+    const int minutes = (r.retryAfterSecs + 59) / 60;
+    const QString& text = r.code == QLatin1String("phone_locked") ? BackendText::phoneLocked : BackendText::tooManyRequests;
+    ApiAnswer a = errorAnswer(429, r.code, text.arg(minutes));
+    a.body.insert(QStringLiteral("retry_after"), docdb::Value(qint64(r.retryAfterSecs)));
+    return a;
 }
 
-// The account of the number under either sign-in e-mail form.
-std::optional<platform::AuthUser> accountOf(BackendContext& ctx, const QString& phone) {
-    if (auto a = ctx.auth->byEmail(signInEmail(phone))) return a;
-    return ctx.auth->byEmail(signInEmail2(phone));
+QString digitsOf(const QString& text) { return VerificationCodes::normalisePhone(text); }
+}  // namespace
+
+// The account of a verified number: the one named by all its digits, dial code included. An
+// older account named by the last nine digits only is that number's when its user document
+// records the same full number; the same nine digits behind another dial code are another
+// person's.
+QCoro::Task<std::optional<platform::AuthUser>> accountOf(std::shared_ptr<BackendContext> ctx, QString phone) {
+    if (auto a = ctx->auth->byEmail(signInEmail(phone))) co_return a;
+    const auto shortForm = ctx->auth->byEmail(signInEmail2(phone));
+    if (!shortForm) co_return std::nullopt;
+    const docdb::DocumentSnapshot doc =
+        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + shortForm->uid).get();
+    const docdb::Value recorded = doc.data().value(UtilisateurKeys::telephone);
+    if (!recorded.isString() || !recorded.toString().trimmed().startsWith(QLatin1Char('+'))) co_return std::nullopt;
+    if (digitsOf(recorded.toString()) != digitsOf(phone)) co_return std::nullopt;
+    co_return shortForm;
 }
 
+namespace {
 bool sameEmail(const QString& given, const QString& expected) {
     return given.trimmed().compare(expected, Qt::CaseInsensitive) == 0;
 }
@@ -68,11 +88,12 @@ QCoro::Task<bool> hasUserDocument(std::shared_ptr<BackendContext> ctx, QString u
     co_return snap.exists();
 }
 
-// An international number as a phone field gives it: one optional leading "+", then 8 to 15
-// digits, possibly grouped by blanks, dots or hyphens. A dial code typed twice is refused
+// An international number as a phone field gives it: a leading "+" and the dial code, then 8
+// to 15 digits in all, possibly grouped by blanks, dots or hyphens. Without its dial code a
+// number could name the same digits in several countries; a dial code typed twice is refused
 // rather than becoming an account nobody can sign in to.
 bool plausiblePhone(const QString& phone) {
-    static const QRegularExpression shape(QStringLiteral(R"(^\+?[0-9][0-9 .\-]*$)"));
+    static const QRegularExpression shape(QStringLiteral(R"(^\+[0-9][0-9 .\-]*$)"));
     const int digits = int(VerificationCodes::normalisePhone(phone).size());
     return shape.match(phone.trimmed()).hasMatch() && digits >= 8 && digits <= 15;
 }
@@ -89,8 +110,9 @@ QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRe
     const bool forgot = forgotValue.isBool() && forgotValue.toBool();
     if (!plausiblePhone(*phone)) co_return badPhone();
     if (signInDomain().isEmpty()) co_return noDomain();
+    if (auto no = ctx->limits.allowSend(*phone, req.peer)) co_return tooMany(*no);
 
-    const auto account = accountOf(*ctx, *phone);
+    const auto account = co_await accountOf(ctx, *phone);
     if (forgot && !account) co_return accountNotFound();
     // An account whose records were never written is a registration to resume, not a taken number.
     if (!forgot && account) {
@@ -99,6 +121,7 @@ QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRe
     }
 
     const QString code = ctx->codes.issue(*phone, forgot ? Purpose::ResetPassword : Purpose::Register);
+    ctx->limits.recordCode(*phone);
     if (!ctx->sms) {
         ctx->console(BackendText::consoleLine.arg(*phone, code));
         co_return userReply(*phone, QStringLiteral("console"));
@@ -116,8 +139,14 @@ QCoro::Task<ApiAnswer> handleVerifyCode(std::shared_ptr<BackendContext> ctx, Api
     const auto phone = textField(parsed.map, kPhone, &error);
     const auto code = textField(parsed.map, QStringLiteral("verification_code"), &error);
     if (error) co_return *error;
+    if (auto no = ctx->limits.allowCheck(*phone, req.peer)) co_return tooMany(*no);
     QString token;
-    switch (ctx->codes.check(*phone, *code, &token)) {
+    const VerificationCodes::CheckResult result = ctx->codes.check(*phone, *code, &token);
+    if (result == VerificationCodes::CheckResult::Ok)
+        ctx->limits.recordSuccess(*phone);
+    else
+        ctx->limits.recordFailure(*phone, req.peer);
+    switch (result) {
     case VerificationCodes::CheckResult::Ok: {
         ApiAnswer a;
         a.body.insert(QStringLiteral("verified"), docdb::Value(true));
@@ -151,10 +180,11 @@ QCoro::Task<ApiAnswer> handleResetPassword(std::shared_ptr<BackendContext> ctx, 
     const auto phone = textField(m, kPhone, &error);
     if (error) co_return *error;
     if (auto bad = checkNewPassword(*password, confirmation)) co_return *bad;
+    if (!plausiblePhone(*phone)) co_return badPhone();
     if (signInDomain().isEmpty()) co_return noDomain();
     if (auto bad = checkClientEmails(m, *phone)) co_return *bad;
     if (!ctx->codes.consumeToken(*token, *phone, Purpose::ResetPassword)) co_return badToken();
-    const auto account = accountOf(*ctx, *phone);
+    const auto account = co_await accountOf(ctx, *phone);
     if (!account) co_return accountNotFound();
     ctx->auth->setPassword(account->uid, *password);
     ApiAnswer a;
@@ -177,16 +207,14 @@ QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRe
         confirmation = textField(m, QStringLiteral("password_confirmation"), &error);
         if (error) co_return *error;
     }
-    if (VerificationCodes::normalisePhone(*phone).isEmpty()) co_return badPhone();
+    if (!plausiblePhone(*phone)) co_return badPhone();
     if (auto bad = checkNewPassword(*password, confirmation)) co_return *bad;
     if (signInDomain().isEmpty()) co_return noDomain();
     if (!ctx->codes.consumeToken(*token, *phone, Purpose::Register)) co_return badToken();
 
     const QString email = signInEmail(*phone);
-    if (const auto other = ctx->auth->byEmail(signInEmail2(*phone)); other && other->email != email) {
-        const bool complete = co_await hasUserDocument(ctx, other->uid);
-        if (complete) co_return phoneTaken();
-    }
+    // An older account of this very number (named by its last nine digits) is this number's.
+    if (const auto older = co_await accountOf(ctx, *phone); older && older->email != email) co_return phoneTaken();
     const auto existing = ctx->auth->byEmail(email);
     if (!existing) {
         const platform::AuthUser made = ctx->auth->createAccount(email, *password);

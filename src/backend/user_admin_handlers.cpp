@@ -98,6 +98,12 @@ QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByt
         out.refusal = forbidden(QStringLiteral("permission_denied"));
         co_return out;
     }
+    // A deactivated user keeps his account and may sign in again, but no longer acts.
+    const docdb::Value status = doc.data().value(UtilisateurKeys::status);
+    if (status.isBool() && !status.toBool()) {
+        out.refusal = forbidden(QStringLiteral("account_disabled"));
+        co_return out;
+    }
     const bool allowed = co_await mayManageUsers(ctx, doc.data(), entrepriseId);
     if (!allowed) {
         out.refusal = forbidden(QStringLiteral("permission_denied"));
@@ -111,14 +117,15 @@ QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByt
 }
 
 // The target's record must belong to the manager's enterprise. An account without any record
-// (a registration left half-way, or a user whose record was deleted) belongs to nobody.
+// (a registration left half-way, or a user whose record was deleted) can't be shown to be in
+// it, so no manager may act on it; a half-made registration is resumed by its own number.
 QCoro::Task<std::optional<ApiAnswer>> checkTarget(std::shared_ptr<BackendContext> ctx, Manager manager, QString uid,
                                                   bool recordRequired) {
     const docdb::DocumentSnapshot doc =
         co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + uid).get();
     if (!doc.exists()) {
         if (recordRequired) co_return errorAnswer(404, QStringLiteral("user_not_found"));
-        co_return std::nullopt;
+        co_return forbidden(QStringLiteral("other_enterprise"));
     }
     if (entrepriseIdOf(doc.data()) != manager.entrepriseId) co_return forbidden(QStringLiteral("other_enterprise"));
     co_return std::nullopt;

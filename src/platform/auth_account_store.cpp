@@ -56,6 +56,7 @@ AuthAccountStore::AuthAccountStore(const QString& file) {
          "CREATE TABLE IF NOT EXISTS accounts ("
          " uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,"
          " created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)");
+    exec(db_, "CREATE TABLE IF NOT EXISTS session_revocations (uid TEXT PRIMARY KEY, revoked_at INTEGER NOT NULL)");
     // Removed rows must not linger in free pages.
     exec(db_, "PRAGMA secure_delete = ON");
 }
@@ -104,6 +105,15 @@ void AuthAccountStore::remove(const QString& uid) {
     Statement st(db_, "DELETE FROM accounts WHERE uid = ?1");
     st.bind(1, uid);
     done(st, db_);
+}
+
+std::optional<qint64> AuthAccountStore::sessionsRevokedAtMs(const QString& uid) const {
+    Statement st(db_, "SELECT revoked_at FROM session_revocations WHERE uid = ?1");
+    st.bind(1, uid);
+    const int rc = st.step();
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) throw std::runtime_error(std::string("auth store: ") + sqlite3_errmsg(db_));
+    return sqlite3_column_int64(st.s, 0);
 }
 
 }  // namespace platform

@@ -32,6 +32,9 @@ public:
     bool insert(const Account& account, qint64 nowMs);
     void setPasswordHash(const QString& uid, const QByteArray& hash, qint64 nowMs);
     void remove(const QString& uid);
+    // When the back end last ended the user's sessions (table "session_revocations", written
+    // by LocalAuthAdmin), in ms on platform::clock().
+    std::optional<qint64> sessionsRevokedAtMs(const QString& uid) const;
 
 private:
     std::optional<Account> one(const char* sql, const QString& key) const;

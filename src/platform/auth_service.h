@@ -32,6 +32,7 @@ inline constexpr const char* RequiresRecentLogin = "requires-recent-login";
 inline constexpr const char* NoCurrentUser = "no-current-user";
 inline constexpr const char* InvalidIdToken = "invalid-id-token";
 inline constexpr const char* IdTokenExpired = "id-token-expired";
+inline constexpr const char* SessionRevoked = "session-revoked";
 inline constexpr const char* Internal = "internal-error";
 }  // namespace AuthCode
 

@@ -11,6 +11,7 @@
 
 #include <sodium.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace platform {
@@ -97,8 +98,18 @@ AuthUser IdTokenSigner::verify(const QString& token) const {
     const QJsonObject claims = QJsonDocument::fromJson(payload.decoded).object();
     const QString uid = claims.value(QStringLiteral("uid")).toString();
     if (!payload || uid.isEmpty()) throw AuthError(AuthCode::InvalidIdToken);
-    const qint64 exp = qint64(claims.value(QStringLiteral("exp")).toDouble());
-    if (clock().nowMs() / 1000 >= exp) throw AuthError(AuthCode::IdTokenExpired);
+    // Only what this issuer makes is accepted: whole-second times, at most one lifetime apart,
+    // issued no later than now (give or take the skew of two clocks on one network).
+    const QJsonValue iatValue = claims.value(QStringLiteral("iat"));
+    const QJsonValue expValue = claims.value(QStringLiteral("exp"));
+    if (!iatValue.isDouble() || !expValue.isDouble()) throw AuthError(AuthCode::InvalidIdToken);
+    const double iatRaw = iatValue.toDouble(), expRaw = expValue.toDouble();
+    if (iatRaw != std::floor(iatRaw) || expRaw != std::floor(expRaw) || std::abs(iatRaw) > 1e15 || std::abs(expRaw) > 1e15)
+        throw AuthError(AuthCode::InvalidIdToken);
+    const qint64 iat = qint64(iatRaw), exp = qint64(expRaw);
+    const qint64 now = clock().nowMs() / 1000;
+    if (exp <= iat || exp - iat > lifetimeSeconds || iat > now + clockSkewSeconds) throw AuthError(AuthCode::InvalidIdToken);
+    if (now >= exp) throw AuthError(AuthCode::IdTokenExpired);
     return AuthUser{uid, claims.value(QStringLiteral("email")).toString()};
 }
 

@@ -15,6 +15,7 @@ class IdTokenSigner {
 public:
     static constexpr int lifetimeSeconds = 3600;
     static constexpr int keyBytes = 32;
+    static constexpr int clockSkewSeconds = 60;  // an "iat" this far ahead still counts
 
     explicit IdTokenSigner(QByteArray key);
     // Throws std::runtime_error when the configured key is unusable or the key file can't be made.
@@ -22,7 +23,8 @@ public:
     static QString keyFileName() { return QStringLiteral("auth_token.key"); }
 
     QString sign(const AuthUser& user) const;  // issued now on platform::clock()
-    // Throws AuthError "invalid-id-token" or "id-token-expired".
+    // Throws AuthError "invalid-id-token" (bad signature or claims: a lifetime over one hour,
+    // an "iat" in the future) or "id-token-expired".
     AuthUser verify(const QString& token) const;
 
 private:

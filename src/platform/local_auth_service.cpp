@@ -41,14 +41,23 @@ QString sessionFileFor(const QString& folder, const QString& name) {
 void checkStrength(const QString& password) {
     if (password.toUcs4().size() < AuthService::passwordMinLength) throw AuthError(AuthCode::WeakPassword);
 }
+
+std::shared_ptr<const IdTokenSigner>& embeddedIssuer() {
+    static std::shared_ptr<const IdTokenSigner> issuer;
+    return issuer;
+}
 }  // namespace
+
+void LocalAuthService::setEmbeddedIssuer(std::shared_ptr<const IdTokenSigner> issuer) {
+    embeddedIssuer() = std::move(issuer);
+}
 
 struct LocalAuthService::Impl {
     LocalAuthService* owner = nullptr;
     Options options;
     std::unique_ptr<AuthAccountStore> store;
-    std::optional<IdTokenSigner> signer;
     std::optional<AuthUser> current;
+    qint64 signedInAtMs = 0;  // when the current session began
     qint64 lastLoginMs = -1;  // recent-login window; not persisted, a restart asks again
 
     QByteArray hash(const QString& password) const { return hashPassword(password, options.opsLimit, options.memLimit); }
@@ -65,7 +74,9 @@ struct LocalAuthService::Impl {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return;
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QJsonObject o{{QStringLiteral("uid"), current->uid}, {QStringLiteral("email"), current->email}};
+        const QJsonObject o{{QStringLiteral("uid"), current->uid},
+                            {QStringLiteral("email"), current->email},
+                            {QStringLiteral("signed_in_at"), signedInAtMs}};
         file.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
         file.commit();
     }
@@ -75,14 +86,30 @@ struct LocalAuthService::Impl {
         const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
         const QString uid = o.value(QStringLiteral("uid")).toString();
         if (uid.isEmpty()) return;
-        // An account deleted meanwhile (through another instance) is no session.
-        if (auto account = store->byUid(uid)) current = AuthUser{account->uid, account->email};
+        // An account deleted meanwhile (through another instance) is no session, nor one whose
+        // sessions were revoked since it began (a file from before sign-in times counts as old).
+        const qint64 began = qint64(o.value(QStringLiteral("signed_in_at")).toDouble());
+        const auto account = store->byUid(uid);
+        if (!account || revokedSince(uid, began)) {
+            QFile::remove(file.fileName());
+            return;
+        }
+        current = AuthUser{account->uid, account->email};
+        signedInAtMs = began;
+    }
+    bool revokedSince(const QString& uid, qint64 beganMs) const {
+        const auto at = store->sessionsRevokedAtMs(uid);
+        return at && beganMs <= *at;
     }
 
-    AuthAccountStore::Account requireCurrentAccount() const {
+    AuthAccountStore::Account requireCurrentAccount() {
         if (!current) throw AuthError(AuthCode::NoCurrentUser);
         auto account = store->byUid(current->uid);
         if (!account) throw AuthError(AuthCode::UserNotFound);
+        if (revokedSince(current->uid, signedInAtMs)) {
+            forget();
+            throw AuthError(AuthCode::SessionRevoked);
+        }
         return *account;
     }
     AuthUser signIn(const QString& email, const QString& password);
@@ -92,7 +119,7 @@ struct LocalAuthService::Impl {
     void reauthenticate(const QString& password);
     void updatePassword(const QString& newPassword);
     void deleteAccount();
-    IdTokenSigner& tokens();
+    const IdTokenSigner& tokens() const;
     QString idToken();
 
     void requireRecentLogin() const {
@@ -144,6 +171,7 @@ AuthUser LocalAuthService::Impl::become(const AuthUser& user) {
     const bool changed = current != user;
     current = user;
     lastLoginMs = clock().nowMs();
+    signedInAtMs = lastLoginMs;
     saveSession();
     if (changed) emit owner->authStateChanged();
     return user;
@@ -178,9 +206,10 @@ void LocalAuthService::Impl::deleteAccount() {
     forget();
 }
 
-IdTokenSigner& LocalAuthService::Impl::tokens() {
-    if (!signer) signer = IdTokenSigner::fromSettingsOrFolder(options.folder);
-    return *signer;
+const IdTokenSigner& LocalAuthService::Impl::tokens() const {
+    const auto& issuer = options.tokens ? options.tokens : embeddedIssuer();
+    if (!issuer) throw AuthError(AuthCode::Internal, QStringLiteral("no id token issuer in this deployment"));
+    return *issuer;
 }
 
 QString LocalAuthService::Impl::idToken() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/auth_service.h"
+#include "platform/id_token.h"
 
 #include <memory>
 
@@ -8,7 +9,8 @@ namespace platform {
 
 // The embedded authentication service: accounts in a small SQLite file of their own in the
 // data folder, passwords kept only as Argon2id hashes, the signed-in user of each named
-// instance in its own session file so that it survives a restart.
+// instance in its own session file so that it survives a restart. A session that began before
+// the back end revoked the user's sessions is over: it is not restored and gives no token.
 class LocalAuthService : public AuthService {
     Q_OBJECT
 public:
@@ -18,7 +20,13 @@ public:
         quint64 opsLimit = 0;            // Argon2id cost; 0: libsodium's interactive level
         size_t memLimit = 0;
         int recentLoginSeconds = 300;    // how long a sign-in counts as recent
+        // Who signs id tokens: the holder of the key. Null: the embedded issuer below.
+        std::shared_ptr<const IdTokenSigner> tokens;
     };
+
+    // The issuer of the back end that runs in this process, set by whoever starts it; the
+    // service itself never reads the signing key. Null: no token can be had or checked.
+    static void setEmbeddedIssuer(std::shared_ptr<const IdTokenSigner> issuer);
 
     explicit LocalAuthService(Options options);
     ~LocalAuthService() override;

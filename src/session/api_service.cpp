@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 QString& baseOverride() {
     static QString s;
@@ -101,7 +103,7 @@ QCoro::Task<void> ApiService::submitForm(docdb::Map body, QString path, std::fun
     } catch (const ApiHttpFailure& f) {
         feedback.closeWait();
         const auto& r = f.reply();
-        const bool serverReason = r && (r->status == 400 || r->status == 401 || r->status == 422);
+        const bool serverReason = r && (r->status == 400 || r->status == 401 || r->status == 422 || r->status == 429);
         feedback.showError(serverReason ? friendlyApiError(r->body, failureKey) : tr(failureKey), tr(QStringLiteral("error")));
         co_return;
     }
@@ -121,6 +123,15 @@ QString ApiService::friendlyApiError(const docdb::Value& value, const QString& f
             return tr(QStringLiteral("error_account_not_found_phone"));
         if (code == QLatin1String("phone_already_taken")) return tr(QStringLiteral("error_email_already_in_use"));
         if (code == QLatin1String("invalid_phone_code")) return tr(QStringLiteral("error_invalid_phone_code"));
+        // The back end's limits on codes: say how long to wait, in whole minutes.
+        if (code == QLatin1String("too_many_requests") || code == QLatin1String("phone_locked")) {
+            const docdb::Value after = value.toMap().value(QStringLiteral("retry_after"));
+            const qint64 secs = after.isInt() ? after.toInt() : after.isDouble() ? qint64(after.toDouble()) : 60;
+            const QString minutes = QString::number(std::max<qint64>(1, (secs + 59) / 60));
+            return trParams(code == QLatin1String("phone_locked") ? QStringLiteral("error_phone_locked")
+                                                                   : QStringLiteral("error_too_many_requests"),
+                            {{QStringLiteral("minutes"), minutes}});
+        }
     }
     QString t;
     if (value.isMap()) {

@@ -10,6 +10,7 @@
 #include "foundation/write_guard_service.h"
 #include "platform/auth_admin.h"
 #include "platform/auth_service.h"
+#include "clock/clock.h"
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 #include "platform/local_auth_service.h"
@@ -139,17 +140,21 @@ protected:
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.db = db;
-        deps.auth = std::make_shared<platform::LocalAuthAdmin>(ao);
+        admin = std::make_shared<platform::LocalAuthAdmin>(ao);
+        deps.auth = admin;
         deps.console = [this](const QString& line) { console << line; };
         server = std::make_unique<backend::BackendServer>(deps);
         ASSERT_NE(server->listen(), 0);
         ApiService::setBaseUrl(server->apiBaseUrl());
+        platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
     }
 
     void closeDevice() {
         await(LocalSession::cancelSessionListeners());
         ApiService::setBaseUrl({});
+        platform::LocalAuthService::setEmbeddedIssuer(nullptr);
         server.reset();
+        admin.reset();
         WriteGuardService::resetForTests();
         platform::KeyValueStore::instance().flush();  // as at the application's quit
         platform::KeyValueStore::instance().close();
@@ -278,10 +283,35 @@ protected:
         EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
     }
 
+    // The message of the next error toast.
+    QString nextToast() {
+        auto& toasts = ToastCenter::instance();
+        if (!waitUntil([&] { return !toasts.visible().isEmpty(); })) return QStringLiteral("<no toast>");
+        const QString m = toasts.visible().last().message;
+        toasts.clear();
+        return m;
+    }
+
+    // Whether the account signs in with that password (asked of the accounts file directly).
+    bool passwordWorks(const QString& email, const QString& password) {
+        platform::LocalAuthService::Options o;
+        o.folder = folder;
+        o.name = QStringLiteral("probe");
+        platform::LocalAuthService probe(o);
+        try {
+            await(probe.signIn(email, password));
+            await(probe.signOut());
+            return true;
+        } catch (const platform::AuthError&) {
+            return false;
+        }
+    }
+
     QTemporaryDir dir;
     QString folder;
     std::shared_ptr<docdb::LocalClient> db;
     std::unique_ptr<backend::BackendServer> server;
+    std::shared_ptr<platform::LocalAuthAdmin> admin;
     QStringList console;
     platform::FakeReachability reach;
     std::unique_ptr<DorvikPos> pos;
@@ -381,4 +411,140 @@ TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterR
     ASSERT_TRUE(platform::AuthService::instance().currentUser());
     ASSERT_NO_FATAL_FAILURE(openWindow());
     ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
+}
+
+TEST_F(SignInFlowTest, GuesserOfRecoveryCodesIsLockedOut) {
+    const QString email = AuthFormRules::signInEmail(kPhone);
+    admin->createAccount(email, QStringLiteral("owner-pw"));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(clickText(page(QStringLiteral("LoginPage")), T("forgot_password")));
+    QWidget* p = page(QStringLiteral("ForgotPasswordPage"));
+    ASSERT_TRUE(p);
+    ASSERT_NO_FATAL_FAILURE(typePhone(p));
+    ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("validate")));
+    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::validation; }));
+    const QString code = lastCode();
+    ASSERT_EQ(code.size(), 6);
+    const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+
+    QWidget* v = page(QStringLiteral("ValidationPage"));
+    ASSERT_TRUE(v);
+    ToastCenter::instance().clear();
+    const QString locked = AppTranslations::trParams(QStringLiteral("error_phone_locked"), {{QStringLiteral("minutes"), QStringLiteral("60")}});
+    int guesses = 0;
+    QString said;
+    for (; guesses < 20; ++guesses) {  // bounded: the lock comes well before
+        ASSERT_NO_FATAL_FAILURE(type(v, QStringLiteral("code_sms"), wrong));
+        ASSERT_NO_FATAL_FAILURE(click(v, QStringLiteral("validate")));
+        said = nextToast();
+        if (said == locked) break;
+        EXPECT_EQ(said, T("error_invalid_phone_code")) << guesses;
+    }
+    EXPECT_EQ(said, locked) << "the page says the number is locked and for how long";
+    EXPECT_LE(guesses, 10);
+    render(QStringLiteral("05_guesser_locked_out"));
+
+    // Locked: even the right code is refused, and no new code is sent.
+    ASSERT_NO_FATAL_FAILURE(type(v, QStringLiteral("code_sms"), code));
+    ASSERT_NO_FATAL_FAILURE(click(v, QStringLiteral("validate")));
+    EXPECT_EQ(nextToast(), locked);
+    EXPECT_EQ(route(), AuthRoutes::validation);
+    const int sent = int(console.size());
+    pos->back();
+    ASSERT_TRUE(waitUntil([&] { return route() == AuthRoutes::forgotPassword; }));
+    p = page(QStringLiteral("ForgotPasswordPage"));
+    ASSERT_NO_FATAL_FAILURE(typePhone(p));
+    ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("validate")));
+    EXPECT_EQ(nextToast(), locked);
+    EXPECT_EQ(console.size(), sent);
+    EXPECT_TRUE(passwordWorks(email, QStringLiteral("owner-pw")));
+}
+
+TEST_F(SignInFlowTest, OtherCountrysOwnerOfTheSameDigitsCannotRecoverTheAccount) {
+    // An account of +224 622123456 named, as older ones were, by its last nine digits.
+    const QString shortEmail = AuthFormRules::signInEmailShort(kPhone);
+    const platform::AuthUser victim = admin->createAccount(shortEmail, QStringLiteral("victim-pw"));
+    docdb::Map doc;
+    doc.insert(QStringLiteral("nom"), QStringLiteral("Aissatou Diallo"));
+    doc.insert(QStringLiteral("telephone"), kPhone);
+    await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + victim.uid).set(doc));
+
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(clickText(page(QStringLiteral("LoginPage")), T("forgot_password")));
+    QWidget* p = page(QStringLiteral("ForgotPasswordPage"));
+    ASSERT_TRUE(p);
+    ToastCenter::instance().clear();
+    ASSERT_NO_FATAL_FAILURE(typePhone(p, QStringLiteral("+33") + kNational));
+    ASSERT_NO_FATAL_FAILURE(click(p, QStringLiteral("validate")));
+    EXPECT_EQ(nextToast(), T("error_account_not_found_phone"));
+    EXPECT_EQ(route(), AuthRoutes::forgotPassword);
+    EXPECT_TRUE(console.isEmpty()) << "no code for another person's account";
+    render(QStringLiteral("06_other_country_refused"));
+
+    // The owner of +224 622123456 recovers it through the same pages; it keeps its e-mail.
+    ASSERT_NO_FATAL_FAILURE(verifyNumber(QStringLiteral("ForgotPasswordPage"), AuthRoutes::resetPassword));
+    QWidget* reset = page(QStringLiteral("ResetPasswodPage"));
+    ASSERT_TRUE(reset);
+    ASSERT_NO_FATAL_FAILURE(type(reset, QStringLiteral("password"), QStringLiteral("owner-new")));
+    ASSERT_NO_FATAL_FAILURE(type(reset, QStringLiteral("password_confirmation"), QStringLiteral("owner-new")));
+    ASSERT_NO_FATAL_FAILURE(click(reset, QStringLiteral("change_password")));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MessageBoxDialog*>(ModalOverlay::top(pos.get())) != nullptr; }));
+    EXPECT_TRUE(passwordWorks(shortEmail, QStringLiteral("owner-new")));
+    EXPECT_FALSE(admin->byEmail(AuthFormRules::signInEmail(kPhone)));
+}
+
+TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
+    const QString nom = QStringLiteral("Mamadou Bah");
+    const QString shop = QStringLiteral("Boutique Madina");
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(clickText(page(QStringLiteral("LoginPage")), T("create_account")));
+    ASSERT_NO_FATAL_FAILURE(verifyNumber(QStringLiteral("VerifyPhonePage"), AuthRoutes::registration));
+    QWidget* reg = page(QStringLiteral("RegisterPage"));
+    ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("nom"), nom));
+    ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("entreprise"), shop));
+    ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("password"), QStringLiteral("owner-pw")));
+    ASSERT_NO_FATAL_FAILURE(type(reg, QStringLiteral("password_confirmation"), QStringLiteral("owner-pw")));
+    ASSERT_NO_FATAL_FAILURE(click(reg, QStringLiteral("register_button")));
+    ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
+    const platform::AuthUser owner = *platform::AuthService::instance().currentUser();
+
+    // A second manager of the enterprise deactivates the owner through the back end.
+    const platform::AuthUser other = admin->createAccount(QStringLiteral("224622999999@") + kDomain, QStringLiteral("other-pw"));
+    docdb::Map otherDoc = await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + owner.uid).get()).data();
+    otherDoc.insert(QStringLiteral("nom"), QStringLiteral("Fatou Sow"));
+    otherDoc.insert(QStringLiteral("telephone"), QStringLiteral("+224622999999"));
+    await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + other.uid).set(otherDoc));
+    {
+        ApiService api;
+        docdb::Map body;
+        body.insert(QStringLiteral("user"), owner.uid);
+        body.insert(QStringLiteral("status"), false);
+        EXPECT_EQ(await(api.post(QStringLiteral("user/logout"), body, server->tokenIssuer()->sign(other))).status, 200);
+    }
+    // His window follows the change back to the sign-in page, and signing in again is refused.
+    ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::login) && page(QStringLiteral("LoginPage")); }))
+        << pos->routeStack().join(' ').toStdString();
+    ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("owner-pw")));
+    ASSERT_TRUE(waitUntil([&] { return !WaitOverlay::isShown() && onlyPage(AuthRoutes::login); }));
+    EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
+    EXPECT_FALSE(platform::AuthService::instance().currentUser());
+
+    // A moment later his own sign-in client still gets a fresh token (one issued after the
+    // revocation); the back end refuses it all the same.
+    platform::FakeClock later(QDateTime::currentDateTime().addSecs(2));
+    platform::setClock(&later);
+    platform::AuthService& own = platform::AuthService::instance(QStringLiteral("ownClient"));
+    await(own.signIn(AuthFormRules::signInEmail(kPhone), QStringLiteral("owner-pw")));
+    const QString token = await(own.idToken());
+    platform::setClock(nullptr);
+    ApiService api;
+    bool refused = false;
+    try {
+        await(api.del(QStringLiteral("user/") + other.email, token));
+    } catch (const ApiHttpFailure& f) {
+        refused = f.reply() && f.reply()->status == 403 &&
+                  f.reply()->body.toMap().value(QStringLiteral("error")).toString() == QStringLiteral("account_disabled");
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(admin->byEmail(other.email));
 }

@@ -5,6 +5,7 @@
 #include "docdb/json.h"
 #include "docdb/local_client.h"
 #include "platform/auth_admin.h"
+#include "clock/clock.h"
 #include "platform/deployment_settings.h"
 #include "platform/id_token.h"
 #include "platform/local_auth_service.h"
@@ -36,9 +37,13 @@ protected:
         o.memLimit = crypto_pwhash_MEMLIMIT_MIN;
         admin = std::make_shared<platform::LocalAuthAdmin>(o);
         db = docdb::LocalClient::openInMemory();
+        platform::setClock(&fake);
         startServer(nullptr);
     }
-    void TearDown() override { ApiService::setBaseUrl({}); }
+    void TearDown() override {
+        ApiService::setBaseUrl({});
+        platform::setClock(nullptr);
+    }
 
     void startServer(std::shared_ptr<backend::SmsSender> sms) {
         backend::BackendDeps deps;
@@ -75,6 +80,18 @@ protected:
     }
     static QString field(const ApiReply& r, const QString& key) { return r.body.toMap().value(key).toString(); }
 
+    ApiReply sendCode(const QString& phone, bool forgot = false) {
+        docdb::Map body;
+        body.insert("phone_number", phone);
+        if (forgot) body.insert("forgot-password", true);
+        return post("send-code", body);
+    }
+    ApiReply verifyCode(const QString& phone, const QString& code) {
+        docdb::Map body;
+        body.insert("phone_number", phone);
+        body.insert("verification_code", code);
+        return post("verify-code", body);
+    }
     // send-code, then the code from the console line.
     QString requestCode(const QString& phone, bool forgot = false) {
         docdb::Map body;
@@ -113,7 +130,7 @@ protected:
         return u;
     }
     QString tokenFor(const platform::AuthUser& u) {
-        return platform::IdTokenSigner::fromSettingsOrFolder(dir.path()).sign(u);
+        return server->tokenIssuer()->sign(u);
     }
     bool signsIn(const QString& email, const QString& password) {
         platform::LocalAuthService::Options o;
@@ -128,6 +145,8 @@ protected:
         }
     }
 
+    // Codes, limits and tokens run on it; the loopback traffic itself needs no time to pass.
+    platform::FakeClock fake{QDateTime::currentDateTime()};
     QTemporaryDir dir;
     std::shared_ptr<platform::LocalAuthAdmin> admin;
     std::shared_ptr<docdb::LocalClient> db;

@@ -1,8 +1,10 @@
 #include "backend_fixture.h"
 
 #include "backend/verification_codes.h"
+#include "backend/verification_limits.h"
 #include "clock/clock.h"
 
+using backend::VerificationLimits;
 using docdb::Map;
 
 namespace {
@@ -16,6 +18,12 @@ Map registerBody(const QString& phone, const QString& password, const QString& t
     m.insert("password", password);
     m.insert("password_confirmation", password);
     if (!token.isNull()) m.insert("verification_token", token);
+    return m;
+}
+
+Map telephone(const QString& phone) {
+    Map m;
+    m.insert("telephone", phone);
     return m;
 }
 
@@ -108,18 +116,66 @@ TEST_F(BackendTest, Registration_TakenNumberRefusedButHalfMadeAccountResumes) {
     EXPECT_FALSE(signsIn("224620000002@dorvik.test", "halfway"));
 }
 
-TEST_F(BackendTest, SendCode_RecoveryNeedsAnAccountUnderEitherEmailForm) {
-    const ApiReply none = [&] {
-        Map body;
-        body.insert("phone_number", kPhone);
-        body.insert("forgot-password", true);
-        return post("send-code", body);
-    }();
-    EXPECT_EQ(none.status, 400);
-    EXPECT_EQ(field(none, "error"), "account_not_found");
+TEST_F(BackendTest, SendCode_RecoveryFindsTheAccountOfTheFullNumberOnly) {
+    EXPECT_EQ(field(sendCode(kPhone, true), "error"), "account_not_found");
 
-    makeUser(kEmail2, "oldpass", "E1");  // the last-nine-digits form
+    // An older account named by the last nine digits is found when its record holds the number.
+    makeUser(kEmail2, "oldpass", "E1", telephone("+224 620 00 00 00"));
     EXPECT_EQ(requestCode(kPhone, true).size(), 6);
+    // The same nine digits behind another dial code are another person's number.
+    const ApiReply other = sendCode("+33620000000", true);
+    EXPECT_EQ(other.status, 400);
+    EXPECT_EQ(field(other, "error"), "account_not_found");
+
+    // A short-form account whose record has no dial code, or no record, is no one's to recover.
+    makeUser("620000001@dorvik.test", "oldpass", "E1", telephone("620000001"));
+    makeUser("620000002@dorvik.test", "oldpass", QString());
+    EXPECT_EQ(field(sendCode("+224620000001", true), "error"), "account_not_found");
+    EXPECT_EQ(field(sendCode("+224620000002", true), "error"), "account_not_found");
+}
+
+TEST_F(BackendTest, ResetPassword_OtherCountrysOwnerOfTheSameDigitsCannotReset) {
+    // "+224 612345678" registered when accounts were named by the last nine digits.
+    makeUser("612345678@dorvik.test", "victim1", "E1", telephone("+224612345678"));
+    const QString attacker = "+33612345678";
+    EXPECT_EQ(field(sendCode(attacker, true), "error"), "account_not_found");
+    EXPECT_TRUE(console.isEmpty()) << "no code is sent for another person's account";
+    // A registration token for his own number resets nothing either.
+    const QString token = verifiedToken(attacker);
+    fake.advance(qint64(VerificationLimits::kFirstWaitSecs) * 1000);
+    Map body = resetBody(attacker, "taken12", token);
+    body.insert("email", "33612345678@dorvik.test");
+    body.insert("email_2", "612345678@dorvik.test");
+    EXPECT_EQ(post("user/reset-password", body).status, 401);
+    EXPECT_TRUE(signsIn("612345678@dorvik.test", "victim1"));
+
+    // He may register his own number: a new account under all its digits.
+    const ApiReply made = post("user/register", registerBody(attacker, "mine123", verifiedToken(attacker)));
+    ASSERT_EQ(made.status, 200) << docdb::json::write(made.body).toStdString();
+    EXPECT_EQ(field(made, "email"), "33612345678@dorvik.test");
+    EXPECT_TRUE(signsIn("612345678@dorvik.test", "victim1"));
+
+    // The rightful owner still recovers his older account, which keeps its e-mail.
+    const QString owner = "+224612345678";
+    Map own = resetBody(owner, "newpass", verifiedToken(owner, true));
+    own.insert("email", "224612345678@dorvik.test");
+    own.insert("email_2", "612345678@dorvik.test");
+    ASSERT_EQ(post("user/reset-password", own).status, 200);
+    EXPECT_TRUE(signsIn("612345678@dorvik.test", "newpass"));
+    EXPECT_FALSE(admin->byEmail("224612345678@dorvik.test"));
+}
+
+TEST_F(BackendTest, Numbers_WithoutDialCodeAreRefused) {
+    makeUser(kEmail, "oldpass", "E1", telephone(kPhone));
+    const QString bare = "224620000000";
+    for (bool forgot : {false, true}) EXPECT_EQ(sendCode(bare, forgot).status, 400) << forgot;
+    EXPECT_EQ(sendCode("620000000", true).status, 400);
+    EXPECT_TRUE(console.isEmpty());
+    // A token of the full number does not stand for its bare digits.
+    const QString token = verifiedToken(kPhone, true);
+    EXPECT_EQ(post("user/reset-password", resetBody(bare, "newpass", token)).status, 400);
+    EXPECT_EQ(post("user/register", registerBody(bare, "newpass", token)).status, 400);
+    EXPECT_TRUE(signsIn(kEmail, "oldpass"));
 }
 
 TEST_F(BackendTest, ResetPassword_NeedsResetTokenAndSetsNewPasswordOnce) {
@@ -139,7 +195,7 @@ TEST_F(BackendTest, ResetPassword_NeedsResetTokenAndSetsNewPasswordOnce) {
 }
 
 TEST_F(BackendTest, ResetPassword_ChecksBodyBeforeSpendingToken) {
-    makeUser(kEmail2, "oldpass", "E1");  // found through "email_2"
+    makeUser(kEmail2, "oldpass", "E1", telephone(kPhone));  // found through "email_2"
     const QString token = verifiedToken(kPhone, true);
     struct Case {
         const char* name;
@@ -167,11 +223,6 @@ TEST_F(BackendTest, ResetPassword_ChecksBodyBeforeSpendingToken) {
 }
 
 TEST_F(BackendTest, VerifyCode_ExpiredAndTooManyAttemptsSayWhy) {
-    platform::FakeClock fake(QDateTime::currentDateTime());
-    platform::setClock(&fake);
-    struct Restore {
-        ~Restore() { platform::setClock(nullptr); }
-    } restore;
     const QString code = requestCode(kPhone);
     fake.advance(qint64(backend::VerificationCodes::kCodeLifetimeSecs) * 1000 + 1);
     Map body;
@@ -222,4 +273,74 @@ TEST_F(BackendTest, Requests_IllFormedBodiesAreRefused) {
     };
     for (const Case& c : cases) EXPECT_EQ(post(c.path, c.body).status, c.status) << c.name;
     EXPECT_TRUE(console.isEmpty());
+}
+
+TEST_F(BackendTest, SendCode_EachFurtherCodeWaitsLongerAndFewArePerWindow) {
+    EXPECT_EQ(sendCode(kPhone).status, 200);
+    qint64 elapsed = 0;
+    for (int n = 1; n < VerificationLimits::kCodesPerWindow; ++n) {
+        const int wait = VerificationLimits::kFirstWaitSecs << (n - 1);
+        const ApiReply early = sendCode(kPhone);
+        ASSERT_EQ(early.status, 429) << n;
+        EXPECT_EQ(field(early, "error"), "too_many_requests");
+        EXPECT_EQ(early.body.toMap().value("retry_after").toInt(), wait) << n;
+        EXPECT_FALSE(field(early, "message").isEmpty());
+        fake.advance(qint64(wait) * 1000);
+        elapsed += wait;
+        EXPECT_EQ(sendCode(kPhone).status, 200) << n;
+    }
+    EXPECT_EQ(console.size(), VerificationLimits::kCodesPerWindow);
+    // The window's share is spent, whatever the wait; it comes back as the window moves on.
+    fake.advance(qint64(VerificationLimits::kFirstWaitSecs) * 1000 << VerificationLimits::kCodesPerWindow);
+    const ApiReply capped = sendCode(kPhone);
+    EXPECT_EQ(capped.status, 429);
+    EXPECT_EQ(console.size(), VerificationLimits::kCodesPerWindow);
+    fake.advance(qint64(VerificationLimits::kWindowSecs) * 1000);
+    EXPECT_EQ(sendCode(kPhone).status, 200);
+    // Another number has its own share.
+    EXPECT_EQ(sendCode("+224620000001").status, 200);
+}
+
+TEST_F(BackendTest, VerifyCode_WrongCodesAcrossCodesLockTheNumber) {
+    int wrong = 0;
+    QString code;
+    // Fresh codes do not give fresh guesses: the failures of the number add up.
+    while (wrong < VerificationLimits::kFailuresBeforeLock) {
+        code = requestCode(kPhone);
+        ASSERT_EQ(code.size(), 6);
+        for (int i = 0; i < 3 && wrong < VerificationLimits::kFailuresBeforeLock; ++i, ++wrong)
+            EXPECT_EQ(verifyCode(kPhone, code == "000000" ? "111111" : "000000").status, 422);
+        fake.advance(qint64(VerificationLimits::kFirstWaitSecs) * 1000 * 8);
+    }
+    const ApiReply locked = verifyCode(kPhone, code);
+    EXPECT_EQ(locked.status, 429);
+    EXPECT_EQ(field(locked, "error"), "phone_locked");
+    EXPECT_GT(locked.body.toMap().value("retry_after").toInt(), 0);
+    EXPECT_EQ(field(sendCode(kPhone), "error"), "phone_locked") << "no new code while locked";
+    EXPECT_EQ(sendCode("+224620000001").status, 200) << "other numbers are not locked";
+
+    fake.advance(qint64(VerificationLimits::kLockSecs) * 1000);
+    const QString fresh = requestCode(kPhone);
+    EXPECT_EQ(verifyCode(kPhone, fresh).status, 200);
+}
+
+TEST_F(BackendTest, SendCode_LimitedPerClientAddress) {
+    for (int i = 0; i < VerificationLimits::kSendsPerAddress; ++i)
+        ASSERT_EQ(sendCode(QStringLiteral("+2246200001%1").arg(i, 2, 10, QLatin1Char('0'))).status, 200) << i;
+    const ApiReply refused = sendCode("+224620000199");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(field(refused, "error"), "too_many_requests");
+    EXPECT_EQ(console.size(), VerificationLimits::kSendsPerAddress);
+    fake.advance(qint64(VerificationLimits::kWindowSecs) * 1000);
+    EXPECT_EQ(sendCode("+224620000199").status, 200);
+}
+
+TEST_F(BackendTest, VerifyCode_WrongGuessesLimitedPerClientAddress) {
+    // Guessing over many numbers, none of which has a code, still spends the address's budget.
+    for (int i = 0; i < VerificationLimits::kFailuresPerAddress; ++i)
+        ASSERT_EQ(verifyCode(QStringLiteral("+2246200002%1").arg(i, 2, 10, QLatin1Char('0')), "123456").status, 422) << i;
+    EXPECT_EQ(verifyCode(kPhone, "123456").status, 429);
+    EXPECT_EQ(sendCode(kPhone).status, 429);
+    fake.advance(qint64(VerificationLimits::kWindowSecs) * 1000);
+    EXPECT_EQ(sendCode(kPhone).status, 200);
 }

@@ -97,6 +97,7 @@ TEST_F(BackendTest, SendCode_ThroughConfiguredSmsAccount) {
     EXPECT_FALSE(docdb::json::write(sent.body).contains("secret-token"));
 
     api.status = 500;
+    body.insert("phone_number", "+224620000001");  // the first number waits before its next code
     const ApiReply failed = post("send-code", body);
     EXPECT_EQ(failed.status, 503);
     EXPECT_EQ(field(failed, "error"), "sms_not_sent");

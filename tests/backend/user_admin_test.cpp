@@ -24,14 +24,8 @@ class UserAdminTest : public BackendTest {
 protected:
     void SetUp() override {
         BackendTest::SetUp();
-        platform::setClock(&fake);
         target = makeUser("224620000010@dorvik.test", "target1", "E1", rights("000123", "Caissier"));
     }
-    void TearDown() override {
-        platform::setClock(nullptr);
-        BackendTest::TearDown();
-    }
-    platform::FakeClock fake{QDateTime::currentDateTime()};
     platform::AuthUser target;
 };
 
@@ -110,9 +104,41 @@ TEST_F(UserAdminTest, Delete_StoredRoleGrantsRightAndAccountGoes) {
     EXPECT_FALSE(signsIn(target.email, "target1"));
     EXPECT_EQ(del("user/" + target.email, tokenFor(manager)).status, 404);
 
-    // An account left without any record (its user was removed) may be cleared for a new user.
-    const auto orphan = makeUser("224620000041@dorvik.test", "pw1234", QString());
-    EXPECT_EQ(del("user/" + orphan.email, tokenFor(manager)).status, 200);
+}
+
+TEST_F(UserAdminTest, Delete_AccountWithoutRecordBelongsToNoManager) {
+    const auto root = makeUser("224620000042@dorvik.test", "pw1234", "E1", rights("000007", "", true));
+    // An unfinished registration, or an account whose record is gone: nothing ties it to E1.
+    const auto halfway = makeUser("224620000041@dorvik.test", "pw1234", QString());
+    const ApiReply out = del("user/" + halfway.email, tokenFor(root));
+    EXPECT_EQ(out.status, 403);
+    EXPECT_EQ(field(out, "error"), "other_enterprise");
+    EXPECT_TRUE(admin->byEmail(halfway.email).has_value());
+    EXPECT_FALSE(admin->sessionsRevokedAtMs(halfway.uid).has_value());
+    // Another enterprise's user is refused the same way.
+    const auto stranger = makeUser("224620000043@dorvik.test", "pw1234", "E2", rights("000008", "Caissier"));
+    EXPECT_EQ(del("user/" + stranger.email, tokenFor(root)).status, 403);
+    EXPECT_TRUE(admin->byEmail(stranger.email).has_value());
+}
+
+TEST_F(UserAdminTest, DeactivatedManager_RefusedEvenWithAFreshToken) {
+    Map inactive = rights("000009", "", true);
+    inactive.insert("status", false);
+    const auto root = makeUser("224620000044@dorvik.test", "pw1234", "E1", inactive);
+    fake.advance(1000);
+    const QString bearer = tokenFor(root);  // signed in again after the deactivation
+    const ApiReply out = post("user/logout", logoutBody(target.uid, false), bearer);
+    EXPECT_EQ(out.status, 403);
+    EXPECT_EQ(field(out, "error"), "account_disabled");
+    EXPECT_EQ(del("user/" + target.email, bearer).status, 403);
+    Map reset;
+    reset.insert("email_2", target.email);
+    reset.insert("password", "reset1");
+    reset.insert("password_confirmation", "reset1");
+    EXPECT_EQ(post("user/reset-password", reset, bearer).status, 403);
+    EXPECT_TRUE(admin->byEmail(target.email).has_value());
+    EXPECT_TRUE(signsIn(target.email, "target1"));
+    EXPECT_FALSE(admin->sessionsRevokedAtMs(target.uid).has_value());
 }
 
 TEST_F(UserAdminTest, ManagerReset_SetsPasswordOfSameEnterpriseUserOnly) {

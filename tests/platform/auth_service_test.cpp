@@ -1,4 +1,5 @@
 #include "clock/clock.h"
+#include "platform/auth_admin.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/id_token.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,8 +63,11 @@ protected:
     }
     void TearDown() override { setClock(nullptr); }
 
+    // With the issuer a back end on this folder would hold (the key setting, else the key file).
     std::unique_ptr<LocalAuthService> open(const QString& name = AuthService::defaultName) {
-        return std::make_unique<LocalAuthService>(cheap(dir.path(), name));
+        LocalAuthService::Options o = cheap(dir.path(), name);
+        o.tokens = std::make_shared<const IdTokenSigner>(IdTokenSigner::fromSettingsOrFolder(dir.path()));
+        return std::make_unique<LocalAuthService>(o);
     }
 
     QTemporaryDir dir;
@@ -212,6 +217,54 @@ TEST_F(AuthServiceTest, IdToken_KeyFileOwnerOnly_ConfiguredKeyWins) {
     EXPECT_EQ(codeOf(configured->verifyIdToken(token)), AuthCode::InvalidIdToken);
     DeploymentSettings::instance().set(Setting::authIdTokenKey, QStringLiteral("c2hvcnQ="));
     EXPECT_THROW(IdTokenSigner::fromSettingsOrFolder(dir.path()), std::runtime_error);
+}
+
+TEST_F(AuthServiceTest, IdToken_TheServiceNeverReadsTheKeyItself) {
+    // As a client of a remote back end runs it: no issuer in this process.
+    LocalAuthService::setEmbeddedIssuer(nullptr);
+    auto client = std::make_unique<LocalAuthService>(cheap(dir.path()));
+    await(client->createAccount(kEmail, kPassword));
+    EXPECT_EQ(codeOf(client->idToken()), AuthCode::Internal);
+    EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath(IdTokenSigner::keyFileName())));
+    DeploymentSettings::instance().set(Setting::authIdTokenKey, QString::fromLatin1(QByteArray(32, 'k').toBase64()));
+    EXPECT_EQ(codeOf(client->idToken()), AuthCode::Internal) << "the key setting is the issuer's, not the client's";
+
+    // In the embedded deployment the in-process back end's issuer is used.
+    auto issuer = std::make_shared<const IdTokenSigner>(QByteArray(32, 'e'));
+    LocalAuthService::setEmbeddedIssuer(issuer);
+    const QString token = await(client->idToken());
+    EXPECT_EQ(issuer->verify(token).email, kEmail);
+    LocalAuthService::setEmbeddedIssuer(nullptr);
+}
+
+TEST_F(AuthServiceTest, Session_RevokedByTheBackEndEndsHereToo) {
+    LocalAuthAdmin::Options ao;
+    ao.folder = dir.path();
+    ao.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+    ao.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+    LocalAuthAdmin admin(ao);
+    const AuthUser user = [&] {
+        auto auth = open();
+        return await(auth->createAccount(kEmail, kPassword));
+    }();
+    auto running = open();
+    ASSERT_EQ(running->currentUser(), user);
+    fake.advance(1000);
+    admin.revokeSessions(user.uid);
+
+    // A restart does not bring the session back.
+    EXPECT_FALSE(open()->currentUser());
+    // The running instance gives no token for it and signs out.
+    QSignalSpy changed(running.get(), &AuthService::authStateChanged);
+    EXPECT_EQ(codeOf(running->idToken()), AuthCode::SessionRevoked);
+    EXPECT_FALSE(running->currentUser());
+    EXPECT_EQ(changed.size(), 1);
+
+    // A sign-in after the revocation is a new session, kept across a restart.
+    fake.advance(1000);
+    await(running->signIn(kEmail, kPassword));
+    EXPECT_EQ(await(running->idToken()).isEmpty(), false);
+    EXPECT_EQ(open()->currentUser(), user);
 }
 
 TEST_F(AuthServiceTest, Storage_HoldsNoPasswordInTheClear) {

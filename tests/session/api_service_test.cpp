@@ -89,7 +89,7 @@ TEST(ApiService, FriendlyErrorTable) {
     EXPECT_EQ(ApiService::friendlyApiError(Value(), "error_unknown"), tr("error_unknown"));
 }
 
-TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422) {
+TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422_429) {
     StandIn standIn;
     struct Case {
         int status;
@@ -101,6 +101,7 @@ TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422) {
         {422, R"({"message":"The password confirmation does not match."})", "The password confirmation does not match."},
         {400, "", tr("error_unknown")},
         {401, R"({"error":"x","message":"aucun compte"})", tr("error_account_not_found_phone")},
+        {429, R"({"error":"too_many_requests","retry_after":90})", trParams("error_too_many_requests", {{"minutes", "2"}})},
     };
     for (const auto& c : cases) {
         standIn.status = c.status;
@@ -115,6 +116,30 @@ TEST(ApiService, SubmitFormShowsServerReasonOnlyFor400_401_422) {
         EXPECT_EQ(fb.message, c.expected) << c.status;
         EXPECT_EQ(fb.title, tr("error"));
     }
+}
+
+TEST(ApiService, LimitRepliesSayHowLongToWaitInBothLanguages) {
+    struct Case {
+        const char* json;
+        const char* fr;
+        const char* en;
+    };
+    const std::vector<Case> cases = {
+        {R"({"error":"too_many_requests","retry_after":30})", "Trop de demandes de code. Réessayez dans 1 min.",
+         "Too many code requests. Try again in 1 min."},
+        {R"({"error":"phone_locked","retry_after":3600,"message":"x"})",
+         "Trop de codes erronés pour ce numéro. Réessayez dans 60 min.",
+         "Too many wrong codes for this number. Try again in 60 min."},
+        {R"({"error":"TOO_MANY_REQUESTS"})", "Trop de demandes de code. Réessayez dans 1 min.",
+         "Too many code requests. Try again in 1 min."},
+    };
+    for (const Case& c : cases) {
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+        EXPECT_EQ(ApiService::friendlyApiError(docdb::json::read(QByteArray(c.json))), QString::fromUtf8(c.fr)) << c.json;
+        AppTranslations::setLocale(AppTranslations::englishLocale);
+        EXPECT_EQ(ApiService::friendlyApiError(docdb::json::read(QByteArray(c.json))), QString::fromUtf8(c.en)) << c.json;
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST(ApiService, SubmitFormSuccessRunsActionWithBodyAndSkipsEmptyReplies) {

@@ -1,0 +1,83 @@
+#include "platform/auth_service.h"
+#include "clock/clock.h"
+#include "platform/id_token.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+using namespace platform;
+
+namespace {
+const QByteArray kKey(32, 's');
+constexpr auto b64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+// A token with any claims, signed with the issuer's own key: what a holder of a leaked token
+// format, or a faulty issuer, could present.
+QString signedClaims(const QJsonObject& claims) {
+    const QByteArray payload = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(b64);
+    QByteArray mac(crypto_auth_hmacsha256_BYTES, '\0');
+    crypto_auth_hmacsha256(reinterpret_cast<unsigned char*>(mac.data()),
+                           reinterpret_cast<const unsigned char*>(payload.constData()), quint64(payload.size()),
+                           reinterpret_cast<const unsigned char*>(kKey.constData()));
+    return QString::fromLatin1(payload + '.' + mac.toBase64(b64));
+}
+
+QString outcome(const IdTokenSigner& signer, const QString& token) {
+    try {
+        signer.verify(token);
+        return QStringLiteral("ok");
+    } catch (const AuthError& e) {
+        return e.code();
+    }
+}
+}  // namespace
+
+TEST(IdTokenClaims, LifetimeAndIssueTimeBound) {
+    ASSERT_GE(sodium_init(), 0);
+    FakeClock fake;
+    setClock(&fake);
+    struct Restore {
+        ~Restore() { setClock(nullptr); }
+    } restore;
+    const IdTokenSigner signer(kKey);
+    const qint64 now = fake.nowMs() / 1000;
+    const qint64 hour = IdTokenSigner::lifetimeSeconds;
+    const qint64 skew = IdTokenSigner::clockSkewSeconds;
+    auto claims = [](const QJsonValue& iat, const QJsonValue& exp) {
+        QJsonObject o{{QStringLiteral("uid"), QStringLiteral("u1")}, {QStringLiteral("email"), QStringLiteral("1@x.test")}};
+        if (!iat.isUndefined()) o.insert(QStringLiteral("iat"), iat);
+        if (!exp.isUndefined()) o.insert(QStringLiteral("exp"), exp);
+        return o;
+    };
+    struct Case {
+        const char* name;
+        QJsonObject claims;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"issued now for an hour", claims(now, now + hour), "ok"},
+        {"issued a while ago, still live", claims(now - 100, now - 100 + hour), "ok"},
+        {"slightly ahead (clock skew)", claims(now + skew, now + skew + hour), "ok"},
+        {"a hundred years", claims(now, now + 100LL * 365 * 24 * 3600), AuthCode::InvalidIdToken},
+        {"an hour and a second", claims(now, now + hour + 1), AuthCode::InvalidIdToken},
+        {"issued in the future", claims(now + skew + 1, now + skew + 1 + hour), AuthCode::InvalidIdToken},
+        {"far future iat to outlive revocation", claims(now + 10LL * 365 * 24 * 3600, now + 10LL * 365 * 24 * 3600 + hour),
+         AuthCode::InvalidIdToken},
+        {"no iat", claims(QJsonValue::Undefined, now + hour), AuthCode::InvalidIdToken},
+        {"no exp", claims(now, QJsonValue::Undefined), AuthCode::InvalidIdToken},
+        {"iat as text", claims(QString::number(now), now + hour), AuthCode::InvalidIdToken},
+        {"fractional iat", claims(double(now) + 0.5, now + hour), AuthCode::InvalidIdToken},
+        {"exp before iat", claims(now, now - 1), AuthCode::InvalidIdToken},
+        {"expired", claims(now - hour, now), AuthCode::IdTokenExpired},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome(signer, signedClaims(c.claims)), QString::fromLatin1(c.expected)) << c.name;
+
+    // What the issuer makes itself passes until it expires.
+    const QString own = signer.sign(AuthUser{QStringLiteral("u1"), QStringLiteral("1@x.test")});
+    EXPECT_EQ(outcome(signer, own), QStringLiteral("ok"));
+    fake.advance(hour * 1000);
+    EXPECT_EQ(outcome(signer, own), QString::fromLatin1(AuthCode::IdTokenExpired));
+}
