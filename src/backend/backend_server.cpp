@@ -1,26 +1,23 @@
 #include "backend/backend_server.h"
 
 #include "backend/backend_handlers.h"
+#include "backend/http_listener.h"
 #include "docdb/json.h"
-
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QPointer>
-#include <QTcpSocket>
+#include "platform/id_token.h"
 
 namespace backend {
 
 namespace {
-void answerWith(QHttpServerResponder& responder, const ApiAnswer& a) {
-    responder.write(docdb::json::write(docdb::Value(a.body)), QByteArrayLiteral("application/json"),
-                    QHttpServerResponder::StatusCode(a.status));
+HttpListener::Limits listenerLimits() {
+    HttpListener::Limits l;
+    l.maxBodyBytes = BackendServer::kMaxBodyBytes;
+    return l;
 }
 
-// Runs one handler and answers when it is done. The socket may be gone by then (the client
-// gave up): the answer is dropped.
-QCoro::Task<void> respond(Handler handler, std::shared_ptr<BackendContext> ctx, ApiRequest req,
-                          QHttpServerResponder responder, QPointer<QTcpSocket> socket, QString route) {
+// Runs one handler and answers when it is done; if the client gave up meanwhile, the answer
+// goes nowhere.
+QCoro::Task<void> respond(Handler handler, std::shared_ptr<BackendContext> ctx, ApiRequest req, HttpListener::Respond reply,
+                          QString route) {
     ApiAnswer answer;
     try {
         answer = co_await handler(ctx, std::move(req));
@@ -29,38 +26,32 @@ QCoro::Task<void> respond(Handler handler, std::shared_ptr<BackendContext> ctx, 
         qWarning("backend: %s failed: %s", qPrintable(route), e.what());
         answer = errorAnswer(500, QStringLiteral("internal_error"));
     }
-    if (!socket) co_return;
-    answerWith(responder, answer);
+    HttpResponse out;
+    out.status = answer.status;
+    out.body = docdb::json::write(docdb::Value(answer.body));
+    if (const docdb::Value* after = answer.body.find(QStringLiteral("retry_after")); after && after->isInt())
+        out.headers.append({QByteArrayLiteral("Retry-After"), QByteArray::number(after->toInt())});
+    reply(out);
 }
 }  // namespace
 
 struct BackendServer::Impl {
     std::shared_ptr<BackendContext> ctx = std::make_shared<BackendContext>();
-    QHttpServer http;
+    HttpListener http{listenerLimits()};
     QHostAddress address;
     quint16 port = 0;
 
-    void dispatch(Handler handler, const QString& route, const QHttpServerRequest& r, QHttpServerResponder&& responder,
-                  const QString& pathArg = QString()) {
-        if (r.body().size() > kMaxBodyBytes) {
-            answerWith(responder, errorAnswer(413, QStringLiteral("body_too_large")));
-            return;
-        }
-        ApiRequest req;
-        req.body = r.body();
-        req.authorization = r.value(QByteArrayLiteral("Authorization"));
-        req.pathArg = pathArg;
-        QPointer<QTcpSocket> socket(responder.socket());
-        if (socket) req.peer = socket->peerAddress().toString();
-        respond(handler, ctx, std::move(req), std::move(responder), socket, route);
-    }
-
-    void post(const char* path, Handler handler) {
-        const QString route = QString::fromLatin1(path);
-        http.route(QStringLiteral("/api/") + route, QHttpServerRequest::Method::Post,
-                   [this, handler, route](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
-                       dispatch(handler, route, r, std::move(responder));
-                   });
+    void add(const QByteArray& method, const QString& route, Handler handler) {
+        const QString pattern = QStringLiteral("/api/") + route;
+        auto c = ctx;
+        http.route(method, pattern, [c, handler, route, pattern](HttpRequest r, HttpListener::Respond reply) {
+            ApiRequest req;
+            req.body = std::move(r.body);
+            req.authorization = r.header(QByteArrayLiteral("authorization"));
+            req.pathArg = HttpListener::argumentOf(pattern, r.path);
+            req.peer = r.peer;
+            respond(handler, c, std::move(req), std::move(reply), route);
+        });
     }
 };
 
@@ -76,15 +67,12 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     c.sms = c.deps.sms ? c.deps.sms : SystemSmsSender::fromSettings();
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.deps.dataFolder));
 
-    d->post("send-code", &handleSendCode);
-    d->post("verify-code", &handleVerifyCode);
-    d->post("user/reset-password", &handleResetPassword);
-    d->post("user/register", &handleRegister);
-    d->post("user/logout", &handleLogout);
-    d->http.route(QStringLiteral("/api/user/<arg>"), QHttpServerRequest::Method::Delete,
-                  [this](const QString& email, const QHttpServerRequest& r, QHttpServerResponder&& responder) {
-                      d->dispatch(&handleDeleteUser, QStringLiteral("user/<email>"), r, std::move(responder), email);
-                  });
+    d->add("POST", QStringLiteral("send-code"), &handleSendCode);
+    d->add("POST", QStringLiteral("verify-code"), &handleVerifyCode);
+    d->add("POST", QStringLiteral("user/reset-password"), &handleResetPassword);
+    d->add("POST", QStringLiteral("user/register"), &handleRegister);
+    d->add("POST", QStringLiteral("user/logout"), &handleLogout);
+    d->add("DELETE", QStringLiteral("user/<arg>"), &handleDeleteUser);
 }
 
 BackendServer::~BackendServer() = default;
@@ -93,7 +81,7 @@ std::shared_ptr<const platform::IdTokenSigner> BackendServer::tokenIssuer() cons
 
 quint16 BackendServer::listen(const QHostAddress& address, quint16 port) {
     d->address = address;
-    d->port = quint16(d->http.listen(address, port));
+    d->port = d->http.listen(address, port);
     return d->port;
 }
 

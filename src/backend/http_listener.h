@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+
+namespace backend {
+
+struct HttpRequest {
+    QByteArray method;
+    QString path;  // the target without its query, as sent (percent-encoded)
+    QHash<QByteArray, QByteArray> headers;  // names lower-cased
+    QByteArray body;
+    QString peer;  // the client's address
+    QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
+};
+
+struct HttpResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = QByteArrayLiteral("application/json");
+    QList<std::pair<QByteArray, QByteArray>> headers;
+};
+
+// A small HTTP/1.1 server that bounds what any client can make it hold, whatever it sends:
+// the head and the body are read only up to their limits (a declared length over the limit is
+// refused before any of the body is read; a chunked body is cut off at the limit), a request
+// must arrive whole within the time-out (and an idle connection is closed after it), and only
+// so many connections are open at once. Requests on one connection are answered in order.
+class HttpListener : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        qsizetype maxHeadBytes = 8 * 1024;
+        qsizetype maxBodyBytes = 16 * 1024;
+        int requestTimeoutMs = 15'000;  // to send a whole request, or to stay idle between two
+        int maxConnections = 64;
+    };
+    // Called once with the answer, at once or later; after the client went away it does nothing.
+    using Respond = std::function<void(const HttpResponse&)>;
+    using Handler = std::function<void(HttpRequest, Respond)>;
+
+    explicit HttpListener(Limits limits, QObject* parent = nullptr);
+    ~HttpListener() override;
+
+    // pattern: an exact path, or one ending in "/<arg>", which matches one more path segment.
+    // A known path asked with another method is answered 405; an unknown one 404.
+    void route(const QByteArray& method, const QString& pattern, Handler handler);
+    // The port listened on, 0 when it can't listen.
+    quint16 listen(const QHostAddress& address, quint16 port);
+
+    const Limits& limits() const { return limits_; }
+    int openConnections() const { return open_; }
+    // The most bytes of unanswered requests any connection has held (the head, the body read so
+    // far, and what came after it), for the checks of the bounds.
+    qsizetype peakBufferedBytes() const { return peakBuffered_; }
+
+    // The segment of a path that matched "<arg>" (still percent-encoded), or empty.
+    static QString argumentOf(const QString& pattern, const QString& path);
+
+private:
+    class Connection;
+    struct Route {
+        QByteArray method;
+        QString pattern;
+        Handler handler;
+    };
+    void accept();
+    void dispatch(Connection* c, HttpRequest request);
+    void noteBuffered(qsizetype bytes);
+
+    Limits limits_;
+    QTcpServer* server_;
+    QList<Route> routes_;
+    int open_ = 0;
+    qsizetype peakBuffered_ = 0;
+};
+
+}  // namespace backend

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+
+// Loopback traffic arrives on later turns of the loop: spin it until pred holds, at most ms.
+inline bool spinUntil(const std::function<bool()>& pred, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms) return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// A raw HTTP client on loopback: what it writes goes out as is, what comes back is collected.
+struct Client {
+    explicit Client(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        connected = socket.waitForConnected(3000);
+    }
+    void send(const QByteArray& bytes) {
+        socket.write(bytes);
+        socket.flush();
+    }
+    // The status of the first answer not yet taken, or 0.
+    int status() {
+        if (!spinUntil([&] { return received.contains("\r\n\r\n") || closed; })) return 0;
+        const qsizetype sp = received.indexOf(' ');
+        return sp < 0 ? 0 : received.mid(sp + 1, 3).toInt();
+    }
+    bool waitClosed(int ms = 5000) { return spinUntil([&] { return closed; }, ms); }
+    QTcpSocket socket;
+    QByteArray received;
+    bool connected = false;
+    bool closed = false;
+};
