@@ -328,7 +328,12 @@ qint64 LocalClient::lastSequence() { return db_->lastSequence(); }
 
 int LocalClient::listenerCount() const { return listeners_->size(); }
 
-void LocalClient::addCompositeIndex(CompositeIndex index) { db_->addCompositeIndex(index); }
+void LocalClient::addCompositeIndex(CompositeIndex index) {
+    // Declaring may back-fill, which writes; a file that failed its check is only read, and
+    // its queries are served from the single-field indexes.
+    if (!integrity_.ok) return;
+    db_->addCompositeIndex(index);
+}
 
 qint64 LocalClient::compositeScanCount() const { return db_->compositeScans; }
 

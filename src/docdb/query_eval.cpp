@@ -163,10 +163,19 @@ void validate(const QuerySpec& query) {
     if (query.limit && *query.limit < 0) refuse(QStringLiteral("a limit cannot be negative"));
     if (query.limitToLast && query.orderBy.empty())
         refuse(QStringLiteral("limit-to-last needs at least one order-by"));
-    const size_t orderSize = effectiveOrder(query).size();
+    const std::vector<OrderBy> order = effectiveOrder(query);
     for (const auto* cursor : {&query.startAt, &query.endAt}) {
-        if (*cursor && (*cursor)->values.size() > orderSize)
+        if (!*cursor) continue;
+        if ((*cursor)->values.size() > order.size())
             refuse(QStringLiteral("a cursor holds more values than the query has order fields"));
+        // A group's results are ordered by full path, which a bare id cannot place.
+        for (size_t i = 0; query.collectionGroup && i < (*cursor)->values.size(); ++i) {
+            const Value& v = (*cursor)->values[i];
+            if (order[i].field == kDocumentIdField && !v.isReference() &&
+                !(v.isString() && v.toString().contains(QLatin1Char('/'))))
+                refuse(QStringLiteral("a collection group's cursor names a document by its full path, not \"%1\"")
+                           .arg(v.toString()));
+        }
     }
 }
 

@@ -82,3 +82,16 @@ TEST_F(LocalClientCursorTest, PagingWithSnapshotCursorsReadsEveryDocumentOnce) {
         for (int n : {1, 2, 4}) EXPECT_EQ(paged(cs.query, n), all) << cs.name << " by " << n;
     }
 }
+
+TEST_F(LocalClientCursorTest, GroupCursorsNameDocumentsByFullPath) {
+    const auto group = db.collectionGroup("produits");
+    EXPECT_EQ(paths(await(group.startAfter(std::vector<Value>{Value("boutiques/B2/produits/p1")}).get())),
+              (QStringList{"boutiques/B2/produits/p2", "boutiques/B3/produits/p1", "boutiques/B3/produits/p2"}));
+    EXPECT_EQ(paths(await(group.endBefore(std::vector<Value>{Value::reference("boutiques/B1/produits/p2")}).get())),
+              QStringList{"boutiques/B1/produits/p1"});
+    EXPECT_EQ(codeOf([&] { await(group.startAfter(std::vector<Value>{Value("p1")}).get()); }), Code::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { await(group.orderBy("stock").startAt(std::vector<Value>{Value(1), Value("p1")}).get()); }),
+              Code::InvalidArgument);
+    // A bare id still pages a single collection.
+    EXPECT_EQ(paths(await(db.collection("c").startAfter(std::vector<Value>{Value("f")}).get())), QStringList{"c/g"});
+}
