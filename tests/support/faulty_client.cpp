@@ -46,7 +46,7 @@ QuerySnapshot asCached(const QuerySnapshot& snap, const std::function<bool(const
         for (size_t i = 0; i < docs.size(); ++i)
             changes.push_back(DocumentChange{DocumentChange::Type::Added, docs[i], -1, int(i)});
     }
-    return QuerySnapshot(std::move(docs), std::move(changes), fromCache(snap.metadata()));
+    return QuerySnapshot(std::move(docs), std::move(changes), fromCache(snap.metadata()), snap.skipped());
 }
 
 void post(std::function<void()> fn) {

@@ -122,7 +122,8 @@ private:
 
     static void apply(std::map<QString, docdb::Map>& docs, const docdb::Write& w) {
         if (w.kind == docdb::Write::Kind::Delete) docs.erase(w.path);
-        else if (w.kind == docdb::Write::Kind::Set && !w.options.merge) docs[w.path] = w.data;
+        else if ((w.kind == docdb::Write::Kind::Set && !w.options.merge) || w.kind == docdb::Write::Kind::Create)
+            docs[w.path] = w.data;
         else
             for (const auto& [k, v] : w.data) docs[w.path].insert(k, v);
     }
