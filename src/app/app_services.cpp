@@ -4,6 +4,7 @@
 #include "docdb/database.h"
 #include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
+#include "docdb/owner_only_files.h"
 #include "foundation/country_detection.h"
 #include "foundation/write_guard_service.h"
 #include "platform/deployment_settings.h"
@@ -61,7 +62,7 @@ void AppServices::startEmbeddedBackend() {
 QCoro::Task<void> AppServices::start() {
     if (started_) co_return;
     const QString folder = dataFolder();
-    QDir().mkpath(folder);
+    docdb::owner_only::makeFolder(folder);
     if (!docdb::Database::hasInstance())
         docdb::Database::setInstance(
             docdb::openApplicationDatabase(QDir(folder).filePath(docdb::kApplicationDatabaseFile)));

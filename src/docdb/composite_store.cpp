@@ -31,30 +31,34 @@ void SqliteStore::addCompositeIndex(const CompositeIndex& index) {
     const QString def = composite::definition(index);
     for (const auto& d : composites_)
         if (composite::definition(d->index) == def) return;
-    qint64 id = -1;
-    {
+    const auto declaredId = [&] {
         auto s = prepare(QStringLiteral("SELECT id FROM composite_indexes WHERE def=?1"));
         s.bind(1, def);
-        if (s.step()) id = s.integer(0);
-    }
+        return s.step() ? s.integer(0) : qint64(-1);
+    };
+    qint64 id = declaredId();
     if (id < 0) {
         begin();
         try {
-            auto add = prepare(QStringLiteral("INSERT INTO composite_indexes(def) VALUES(?1)"));
-            add.bind(1, def).run();
-            id = sqlite3_last_insert_rowid(db_);
-            // Left over by a file whose index was dropped and whose id was reused.
-            prepare(QStringLiteral("DELETE FROM composite_index WHERE idx=?1")).bind(1, id).run();
-            auto ins = prepare(kInsertEntry);
-            for (const auto& c : collectionsInGroup(index.collectionId)) {
-                auto docs = prepare(QStringLiteral("SELECT name, data FROM docs WHERE coll=?1"));
-                docs.bind(1, c.key);
-                while (docs.step()) {
-                    const QString name = docs.text(0);
-                    const auto data = decodeStored(c.path + QLatin1Char('/') + name, docs.blob(1));
-                    if (!data) continue;
-                    for (const auto& k : composite::keysOf(index, *data))
-                        ins.bind(1, id).bind(2, c.key).bind(3, k).bind(4, name).run();
+            // Another process may have declared it meanwhile; the write lock is ours from here.
+            id = declaredId();
+            if (id < 0) {
+                auto add = prepare(QStringLiteral("INSERT INTO composite_indexes(def) VALUES(?1)"));
+                add.bind(1, def).run();
+                id = sqlite3_last_insert_rowid(db_);
+                // Left over by a file whose index was dropped and whose id was reused.
+                prepare(QStringLiteral("DELETE FROM composite_index WHERE idx=?1")).bind(1, id).run();
+                auto ins = prepare(kInsertEntry);
+                for (const auto& c : collectionsInGroup(index.collectionId)) {
+                    auto docs = prepare(QStringLiteral("SELECT name, data FROM docs WHERE coll=?1"));
+                    docs.bind(1, c.key);
+                    while (docs.step()) {
+                        const QString name = docs.text(0);
+                        const auto data = decodeStored(c.path + QLatin1Char('/') + name, docs.blob(1));
+                        if (!data) continue;
+                        for (const auto& k : composite::keysOf(index, *data))
+                            ins.bind(1, id).bind(2, c.key).bind(3, k).bind(4, name).run();
+                    }
                 }
             }
             commit();

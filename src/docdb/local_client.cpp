@@ -4,6 +4,7 @@
 #include "docdb/aggregates.h"
 #include "docdb/doc_path.h"
 #include "docdb/listeners.h"
+#include "docdb/owner_only_files.h"
 #include "docdb/query_eval.h"
 #include "docdb/query_plan.h"
 #include "docdb/sqlite_store.h"
@@ -71,8 +72,11 @@ LocalClient::~LocalClient() = default;
 std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
     if (databaseFile.isEmpty()) throw Error(Code::InvalidArgument, QStringLiteral("No database file given"));
     const QString dir = QFileInfo(databaseFile).absolutePath();
-    if (!QDir().mkpath(dir))
+    if (!owner_only::makeFolder(dir))
         throw Error(Code::Unavailable, QStringLiteral("Cannot create the folder of %1").arg(databaseFile));
+    // The shop's own document holds its secrets: never readable by other local users.
+    if (!owner_only::prepareDatabaseFile(databaseFile))
+        throw Error(Code::Unavailable, QStringLiteral("Cannot create the database file %1").arg(databaseFile));
     // SQLite removes its write-ahead log on a clean close; one left behind means the last run
     // stopped without closing.
     const QFileInfo wal(databaseFile + QStringLiteral("-wal"));

@@ -46,6 +46,23 @@ IndexEntries minus(const IndexEntries& a, const IndexEntries& b) {
     return out;
 }
 
+// Another process opening the same file at the same moment (a second instance, the stand-alone
+// back end) can hold it for the few statements of its own open: wait and try again, a bounded
+// number of times, where SQLite gives up at once (a journal-mode change, a lock upgrade).
+template <typename F>
+void retryWhileBusy(sqlite3* db, F&& step) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const Error&) {
+            const int rc = sqlite3_extended_errcode(db) & 0xff;
+            if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || attempt >= 100) throw;
+            sqlite3_sleep(20);
+        }
+    }
+}
+
 }  // namespace
 
 DocumentIndex indexOf(const Map& data) {
@@ -152,14 +169,23 @@ SqliteStore::SqliteStore(const QString& file) : file_(file) {
     try {
         // WAL with a sync on every commit: a committed batch survives a killed process and a
         // power cut.
-        if (!file.isEmpty()) exec("PRAGMA journal_mode=WAL");
+        if (!file.isEmpty()) retryWhileBusy(db_, [this] { exec("PRAGMA journal_mode=WAL"); });
         exec("PRAGMA synchronous=FULL");
         // The index tables hold a row per field of every document: keep their hot pages in memory.
         exec("PRAGMA cache_size=-65536");
         exec("PRAGMA temp_store=MEMORY");
         if (!file.isEmpty()) exec("PRAGMA mmap_size=268435456");
         exec("PRAGMA foreign_keys=OFF");
-        createSchema();
+        retryWhileBusy(db_, [this] {
+            begin();
+            try {
+                createSchema();
+                commit();
+            } catch (...) {
+                rollback();
+                throw;
+            }
+        });
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;

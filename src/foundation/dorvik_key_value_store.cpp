@@ -1,5 +1,6 @@
 #include "foundation/dorvik_key_value_store.h"
 
+#include "docdb/owner_only_files.h"
 #include "platform/key_value_store.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ QCoro::Task<void> DorvikKeyValueStore::init() {
     // The platform folders need the application object.
     if (!QCoreApplication::instance()) throw std::runtime_error("DorvikKeyValueStore::init needs a QCoreApplication");
     const QString folder = co_await storageDirectoryPath();
-    if (!QDir().mkpath(folder)) throw std::runtime_error("Cannot create the local store folder " + folder.toStdString());
+    if (!docdb::owner_only::makeFolder(folder)) throw std::runtime_error("Cannot create the local store folder " + folder.toStdString());
 
     auto& store = platform::KeyValueStore::instance();
     bool opened = false;

@@ -1,5 +1,7 @@
 #include "platform/auth_account_store.h"
 
+#include "docdb/owner_only_files.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -45,6 +47,8 @@ void done(Statement& st, sqlite3* db) {
 }  // namespace
 
 AuthAccountStore::AuthAccountStore(const QString& file) {
+    // The password hashes: owner-only from the first byte.
+    if (!docdb::owner_only::prepareDatabaseFile(file)) throw std::runtime_error("auth store: cannot create " + file.toStdString());
     if (sqlite3_open(file.toUtf8().constData(), &db_) != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);

@@ -1,6 +1,7 @@
 #include "platform/auth_admin.h"
 
 #include "clock/clock.h"
+#include "docdb/owner_only_files.h"
 #include "platform/auth_account_store.h"
 #include "platform/local_auth_service.h"
 #include "platform/password_hash.h"
@@ -57,7 +58,7 @@ struct Stmt {
 
 LocalAuthAdmin::LocalAuthAdmin(Options options) : options_(std::move(options)) {
     ensureSodium();
-    QDir().mkpath(options_.folder);
+    docdb::owner_only::makeFolder(options_.folder);
     const QString file = QDir(options_.folder).filePath(LocalAuthService::accountsFileName());
     store_ = std::make_unique<AuthAccountStore>(file);
     if (sqlite3_open(file.toUtf8().constData(), &db_) != SQLITE_OK) {

@@ -1,6 +1,7 @@
 #include "platform/id_token.h"
 
 #include "clock/clock.h"
+#include "docdb/owner_only_files.h"
 #include "platform/deployment_settings.h"
 #include "platform/sodium_init.h"
 
@@ -28,7 +29,7 @@ QByteArray mac(const QByteArray& key, const QByteArray& payload) {
 }
 
 QByteArray readOrMakeKeyFile(const QString& folder) {
-    QDir().mkpath(folder);
+    docdb::owner_only::makeFolder(folder);
     const QString path = QDir(folder).filePath(IdTokenSigner::keyFileName());
     QFile file(path);
     if (file.exists()) {
@@ -39,11 +40,8 @@ QByteArray readOrMakeKeyFile(const QString& folder) {
     }
     QByteArray key(IdTokenSigner::keyBytes, '\0');
     randombytes_buf(key.data(), size_t(key.size()));
-    // Owner-only before the key is written, so it is never readable by others even briefly.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw std::runtime_error("id token key file can't be created");
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(key) != key.size() || !file.flush()) throw std::runtime_error("id token key not written");
+    // Created owner-only: the key is never readable by others, not even for a moment.
+    if (!docdb::owner_only::createFile(path, key)) throw std::runtime_error("id token key file can't be created");
     return key;
 }
 }  // namespace

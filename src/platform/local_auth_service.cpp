@@ -1,6 +1,7 @@
 #include "platform/local_auth_service.h"
 
 #include "clock/clock.h"
+#include "docdb/owner_only_files.h"
 #include "platform/auth_account_store.h"
 #include "platform/id_token.h"
 #include "platform/password_hash.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -71,14 +71,10 @@ struct LocalAuthService::Impl {
             QFile::remove(path);
             return;
         }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QJsonObject o{{QStringLiteral("uid"), current->uid},
                             {QStringLiteral("email"), current->email},
                             {QStringLiteral("signed_in_at"), signedInAtMs}};
-        file.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        file.commit();
+        docdb::owner_only::replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
     }
     void loadSession() {
         QFile file(sessionFileFor(options.folder, options.name));
@@ -132,7 +128,7 @@ LocalAuthService::LocalAuthService(Options options) : d(std::make_unique<Impl>()
     ensureSodium();
     d->owner = this;
     d->options = std::move(options);
-    QDir().mkpath(d->options.folder);
+    docdb::owner_only::makeFolder(d->options.folder);
     d->store = std::make_unique<AuthAccountStore>(QDir(d->options.folder).filePath(accountsFileName()));
     d->loadSession();
 }

@@ -2,6 +2,7 @@
 #include "backend/backend_server.h"
 #include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
+#include "docdb/owner_only_files.h"
 #include "platform/deployment_settings.h"
 
 #include <QCommandLineParser>
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     }
     platform::DeploymentSettings::instance().load();
     const QString folder = QDir(cli.value(data)).absolutePath();
-    QDir().mkpath(folder);
+    docdb::owner_only::makeFolder(folder);
     try {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
