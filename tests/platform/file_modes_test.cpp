@@ -35,7 +35,7 @@ TEST(AuthFileModes, DataFolderAccountsSessionAndKeyAreOwnerOnly_UnderAWideUmask)
         o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
         LocalAuthService auth(o);
         await(auth.createAccount(QStringLiteral("224620000001@signin.test"), QStringLiteral("Kaloum-7731")));
-        await(auth.idToken());
+        IdTokenSigner::fromSettingsOrFolder(folder);  // makes the key file
         EXPECT_EQ(modeOf(folder), 0700);
         EXPECT_EQ(modeOf(auth.sessionFilePath()), 0600);
         EXPECT_EQ(modeOf(QDir(folder).filePath(LocalAuthService::accountsFileName())), 0600);
