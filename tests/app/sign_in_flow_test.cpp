@@ -508,12 +508,17 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
     ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
     const platform::AuthUser owner = *platform::AuthService::instance().currentUser();
 
-    // A second manager of the enterprise deactivates the owner through the back end.
+    // The owner quits; meanwhile a second manager of the enterprise deactivates him through
+    // the back end, which also revokes his sessions.
     const platform::AuthUser other = admin->createAccount(QStringLiteral("224622999999@") + kDomain, QStringLiteral("other-pw"));
     docdb::Map otherDoc = await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + owner.uid).get()).data();
     otherDoc.insert(QStringLiteral("nom"), QStringLiteral("Fatou Sow"));
     otherDoc.insert(QStringLiteral("telephone"), QStringLiteral("+224622999999"));
     await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + other.uid).set(otherDoc));
+    pos.reset();
+    closeDevice();
+    platform::AuthService::resetInstances();
+    ASSERT_NO_FATAL_FAILURE(openDevice());
     {
         ApiService api;
         docdb::Map body;
@@ -521,9 +526,13 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
         body.insert(QStringLiteral("status"), false);
         EXPECT_EQ(await(api.post(QStringLiteral("user/logout"), body, server->tokenIssuer()->sign(other))).status, 200);
     }
-    // His window follows the change back to the sign-in page, and signing in again is refused.
-    ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::login) && page(QStringLiteral("LoginPage")); }))
-        << pos->routeStack().join(' ').toStdString();
+    // His next start does not restore the revoked session, though the store still says "connected".
+    ASSERT_TRUE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    EXPECT_TRUE(onlyPage(AuthRoutes::login)) << pos->routeStack().join(' ').toStdString();
+    EXPECT_FALSE(platform::AuthService::instance().currentUser());
+    ASSERT_TRUE(waitUntil([&] { return page(QStringLiteral("LoginPage")) != nullptr; }));
+    // Signing in again is refused.
     ASSERT_NO_FATAL_FAILURE(signIn(QStringLiteral("owner-pw")));
     ASSERT_TRUE(waitUntil([&] { return !WaitOverlay::isShown() && onlyPage(AuthRoutes::login); }));
     EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LocalKeys::connected));
