@@ -125,7 +125,7 @@ std::vector<Write> saleWrites(int sale, const QString& runTag) {
         writes.push_back(Write{Write::Kind::Update, "produits/" + pid, Map{{"stock", FieldValue::increment(-1)}}, {}});
     SetOptions merge;
     merge.merge = true;
-    const QString session = QStringLiteral("sessions_caisse/%1-%2").arg(runTag).arg(sale / kOrdersPerSession);
+    const QString session = QStringLiteral("caisses/%1-%2").arg(runTag).arg(sale / kOrdersPerSession);
     writes.push_back(Write{Write::Kind::Set, session, Map{{"commandes", FieldValue::arrayUnion(Array{orderId})}}, merge});
     return writes;
 }

@@ -67,16 +67,18 @@ docdb::Map toDocument(const Product& p) {
     };
 }
 
-docdb::Map saleOrder(const QString& id, const std::vector<QString>& productIds) {
+docdb::Map saleOrder(const QString& id, const std::vector<QString>& productIds, int shop, int dateOnly, qint64 total) {
     docdb::Map m;
     m.insert("id", id);
-    m.insert("boutique", docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}});
+    m.insert("boutique", docdb::Map{{"id", shopId(shop)}, {"nom", "Boutique Kaloum"}});
     m.insert("caissier", docdb::Map{{"id", "U001"}, {"nom", "Mariama Diallo"}});
     m.insert("client", docdb::Map{{"id", "CL01"}, {"nom", "Client comptoir"}});
     docdb::Array lignes;
     for (const auto& pid : productIds)
         lignes.push_back(docdb::Map{{"id", pid}, {"nom", "Article"}, {"quantite", 1}, {"prix", 5000}});
     m.insert("lignes", lignes);
+    m.insert("date_only", dateOnly);
+    m.insert("total", total);
     // Scalar fields up to about 60 in all, of the kinds an order carries.
     for (int i = m.size(); i < 60; ++i) {
         const QString key = QStringLiteral("champ_%1").arg(i, 2, 10, QLatin1Char('0'));

@@ -37,8 +37,10 @@ struct Product {
 std::vector<Product> makeProducts(int count, unsigned seed);
 docdb::Map toDocument(const Product& p);
 
-// A sale-sized order of about 60 fields with one line per product id.
-docdb::Map saleOrder(const QString& id, const std::vector<QString>& productIds);
+// A sale-sized order of about 60 fields with one line per product id, in a shop on a day
+// (yyyymmdd), with its total.
+docdb::Map saleOrder(const QString& id, const std::vector<QString>& productIds, int shop = 0,
+                     int dateOnly = 20261215, qint64 total = 25000);
 
 // A folder for the process's database files, removed at exit.
 QString workDir();

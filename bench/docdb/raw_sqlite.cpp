@@ -28,7 +28,8 @@ QString columnText(sqlite3_stmt* s, int c) {
 }
 
 QStringList orderColumns(const docdb::Map& order) {
-    QStringList cols{"id", "boutique_id", "boutique_nom", "caissier_id", "caissier_nom", "client_id", "client_nom"};
+    QStringList cols{"id", "boutique_id", "boutique_nom", "caissier_id", "caissier_nom", "client_id", "client_nom",
+                     "date_only", "total"};
     for (const auto& [k, v] : order)
         if (k.startsWith(QLatin1String("champ_"))) cols << k;
     return cols;
@@ -138,6 +139,8 @@ void RawSqlite::commitSale(const docdb::Map& order, const std::vector<QString>& 
         bindValue(ins, i++, sub.value("id"));
         bindValue(ins, i++, sub.value("nom"));
     }
+    bindValue(ins, i++, order.value("date_only"));
+    bindValue(ins, i++, order.value("total"));
     for (const auto& [k, v] : order)
         if (k.startsWith(QLatin1String("champ_"))) bindValue(ins, i++, v);
     step(db_, ins);

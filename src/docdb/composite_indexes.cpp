@@ -11,20 +11,37 @@ using Mode = CompositeIndex::Mode;
 }  // namespace
 
 const std::vector<CompositeIndex>& applicationIndexes() {
+    // Kept apart, the search term and the stock need one row each per product for "stock":
+    // an increment moves one row. The planner walks one and probes the other.
     static const std::vector<CompositeIndex> table = {
-        // A shop's products by search term, lowest stock first (the low-stock search).
+        // A shop's products by search term.
         {QStringLiteral("produits"),
-         {{QStringLiteral("categorie.boutique.id"), Mode::Ascending},
-          {QStringLiteral("search_terme"), Mode::ArrayContains},
-          {QStringLiteral("stock"), Mode::Ascending}}},
-        // A shop's products, lowest stock first.
+         {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("search_terme"), Mode::ArrayContains}}},
+        // A shop's products, lowest stock first (with the term above: the low-stock search).
         {QStringLiteral("produits"),
          {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("stock"), Mode::Ascending}}},
+        // A shop's orders by day: the day, week and month figures.
+        {QStringLiteral("commandes"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}}},
+    };
+    return table;
+}
+
+const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
+    static const std::vector<IndexedFieldsDeclaration> table = {
+        {QStringLiteral("produits"),
+         {QStringLiteral("categorie.boutique.id"), QStringLiteral("code_barre"), QStringLiteral("nom"),
+          QStringLiteral("trashed")}},
+        {QStringLiteral("commandes"),
+         {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("client.id"),
+          QStringLiteral("date_only")}},
+        {QStringLiteral("caisses"), {QStringLiteral("boutique.id"), QStringLiteral("caissier.id")}},
     };
     return table;
 }
 
 void declareApplicationIndexes(LocalClient& client) {
+    for (const auto& d : applicationIndexedFields()) client.declareIndexedFields(d.collectionId, d.fields);
     for (const auto& index : applicationIndexes()) client.addCompositeIndex(index);
 }
 

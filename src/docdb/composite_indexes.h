@@ -3,6 +3,7 @@
 #include "docdb/composite_index.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -14,7 +15,15 @@ class LocalClient;
 // The composite indexes the application's queries need, in one table.
 const std::vector<CompositeIndex>& applicationIndexes();
 
-// Declares every index of the table on a freshly opened database.
+// The collections whose single-field rows are limited to the fields their queries use: the
+// large, hot ones. Every other collection indexes every field.
+struct IndexedFieldsDeclaration {
+    QString collectionId;
+    QStringList fields;
+};
+const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields();
+
+// Declares both tables on a freshly opened database.
 void declareApplicationIndexes(LocalClient& client);
 
 // The application's database file in a data folder, shared by the application and the

@@ -4,12 +4,14 @@
 #include "docdb/value_codec.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace docdb::plan {
 
 namespace {
 
 using Mode = CompositeIndex::Mode;
+using Param = std::variant<qint64, QString, QByteArray>;
 
 struct Bound {
     QByteArray key;
@@ -29,9 +31,10 @@ void tighten(std::optional<Bound>& b, const Bound& nb, bool lower) {
 struct Fit {
     const store::DeclaredIndex* declared = nullptr;
     QByteArray prefix;
-    bool lastIsOrder = false;  // the last field is the leading order, not held by an equality
-    bool streams = false;      // the scan comes in the query's order
+    bool ordered = false;  // the field after the held ones is the leading order
+    bool streams = false;  // the scan comes in the query's order
     size_t held = 0;
+    bool orderDescending() const { return ordered && declared->index.fields[held].mode == Mode::Descending; }
 };
 
 // The fields the query holds to one key: equalities and array-contains.
@@ -51,7 +54,16 @@ Held heldFields(const QuerySpec& q) {
     return h;
 }
 
-std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const OrderBy& lead) {
+// Whether every document the query returns holds the field: it is filtered or ordered on.
+bool constrains(const QuerySpec& q, const QString& field) {
+    for (const auto& f : q.filters)
+        if (f.field == field) return true;
+    for (const auto& o : q.orderBy)
+        if (o.field == field) return true;
+    return false;
+}
+
+std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const QuerySpec& q, const OrderBy& lead) {
     Fit fit{&d, {}, false, false, 0};
     const auto& fields = d.index.fields;
     for (const auto& f : fields) {
@@ -66,19 +78,30 @@ std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const Ord
         fit.streams = lead.field == kDocumentIdField;
         return fit;
     }
-    const auto& last = fields.back();
-    if (fit.held + 1 == fields.size() && last.mode != Mode::ArrayContains && last.path == lead.field) {
-        fit.lastIsOrder = true;
-        fit.streams = true;
-        return fit;
+    const auto& next = fields[fit.held];
+    if (next.mode == Mode::ArrayContains || next.path != lead.field) return std::nullopt;
+    // A document missing a later field is not in the index: only fields every result holds.
+    for (size_t i = fit.held + 1; i < fields.size(); ++i)
+        if (fields[i].mode == Mode::ArrayContains || !constrains(q, fields[i].path)) return std::nullopt;
+    fit.ordered = true;
+    fit.streams = true;
+    return fit;
+}
+
+std::optional<Fit> bestFit(const std::vector<const store::DeclaredIndex*>& indexes, const Held& held,
+                           const QuerySpec& q, const OrderBy& lead) {
+    std::optional<Fit> best;
+    for (const auto* d : indexes) {
+        auto fit = fitOf(*d, held, q, lead);
+        if (fit && (!best || std::pair(fit->streams, fit->held) > std::pair(best->streams, best->held))) best = fit;
     }
-    return std::nullopt;
+    return best;
 }
 
 // The scan's bounds on the index key: [lo, hi), hi empty when unbounded.
 std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, const OrderBy& lead) {
     const QByteArray& p = fit.prefix;
-    if (!fit.lastIsOrder) return {p, composite::successor(p)};
+    if (!fit.ordered) return {p, composite::successor(p)};
     std::optional<Bound> lo, hi;  // on the field's own sort keys
     for (const auto& f : q.filters) {
         if (f.field != lead.field || !codec::hasExactKey(f.value)) continue;
@@ -96,10 +119,12 @@ std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, 
         const bool lower = isStart != lead.descending;
         tighten(lower ? lo : hi, Bound{codec::sortKey(cur->values.front()), true}, lower);
     };
-    cursorBound(q.startAt, true);
-    cursorBound(q.endAt, false);
+    if (!q.orderBy.empty() && q.orderBy.front().field == lead.field) {
+        cursorBound(q.startAt, true);
+        cursorBound(q.endAt, false);
+    }
 
-    const bool desc = fit.declared->index.fields.back().mode == Mode::Descending;
+    const bool desc = fit.orderDescending();
     // Descending keys are inverted: the field's upper bound becomes the key's lower one.
     const std::optional<Bound>& first = desc ? hi : lo;
     const std::optional<Bound>& second = desc ? lo : hi;
@@ -115,7 +140,66 @@ std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, 
     return {from, to};
 }
 
+struct Sql {
+    QString text;
+    std::vector<Param> params;
+    QString p(Param v) {
+        params.push_back(std::move(v));
+        return QStringLiteral("?%1").arg(params.size());
+    }
+};
+
+// The scan of the fitting index with probes of the other fully held indexes and of the
+// single-field rows of the equalities the index does not hold: a candidate is only loaded
+// when every probe finds its row.
+Sql scanSql(store::SqliteStore& db, qint64 coll, const Fit& best, const QuerySpec& q, const OrderBy& lead,
+            const Held& held, const QString& columns) {
+    const auto [from, to] = keyBounds(best, q, lead);
+    Sql sql;
+    const QString c = sql.p(coll);
+    sql.text = QStringLiteral("SELECT %1 FROM composite_index c WHERE c.idx=%2 AND c.coll=%3 AND c.key>=%4")
+                   .arg(columns, sql.p(best.declared->id), c, sql.p(from));
+    if (!to.isEmpty()) sql.text += QStringLiteral(" AND c.key<%1").arg(sql.p(to));
+
+    QSet<QString> covered;
+    for (size_t i = 0; i < best.held; ++i) covered.insert(best.declared->index.fields[i].path);
+    for (const auto* d : db.compositeIndexesOf(coll)) {
+        if (d == best.declared) continue;
+        const auto other = fitOf(*d, held, q, lead);
+        if (!other || other->held != d->index.fields.size()) continue;
+        sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM composite_index p WHERE p.idx=%1 AND p.coll=%2"
+                                   " AND p.key=%3 AND p.name=c.name)")
+                        .arg(sql.p(d->id), c, sql.p(other->prefix));
+        for (const auto& f : d->index.fields) covered.insert(f.path);
+    }
+    const store::IndexedFields* declared = db.declaredFields(coll);
+    const auto probe = [&](const QHash<QString, QByteArray>& keys, const char* table) {
+        for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+            if (covered.contains(it.key()) || (declared && !declared->has(it.key()))) continue;
+            sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4"
+                                       " AND name=c.name)")
+                            .arg(QLatin1String(table), c, sql.p(it.key()), sql.p(it.value()));
+        }
+    };
+    probe(held.equal, "field_index");
+    probe(held.contains, "element_index");
+    return sql;
+}
+
+store::Stmt prepared(store::SqliteStore& db, const Sql& sql) {
+    store::Stmt s = db.prepare(sql.text);
+    for (size_t i = 0; i < sql.params.size(); ++i)
+        std::visit([&](const auto& v) { s.bind(int(i + 1), v); }, sql.params[i]);
+    return s;
+}
+
 }  // namespace
+
+bool compositeFits(const store::SqliteStore& db, const QString& collectionId, const QuerySpec& q) {
+    const auto indexes = db.compositeIndexesOfGroup(collectionId);
+    if (indexes.empty()) return false;
+    return bestFit(indexes, heldFields(q), q, eval::effectiveOrder(q).front()).has_value();
+}
 
 std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db, qint64 coll, const QString& collPath,
                                                           const QuerySpec& q, const SnapshotMetadata& meta) {
@@ -124,40 +208,38 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db
     const Held held = heldFields(q);
     const std::vector<OrderBy> order = eval::effectiveOrder(q);
     const OrderBy lead = order.front();
-    std::optional<Fit> best;
-    for (const auto* d : indexes) {
-        auto fit = fitOf(*d, held, lead);
-        if (fit && (!best || std::pair(fit->streams, fit->held) > std::pair(best->streams, best->held))) best = fit;
-    }
+    const std::optional<Fit> best = bestFit(indexes, held, q, lead);
     if (!best) return std::nullopt;
     ++db.compositeScans;
 
     const bool limited = q.limit && *q.limit > 0;
     const bool streams = limited && best->streams;
     const bool desc = lead.descending != q.limitToLast;
-    const bool fieldDesc = best->lastIsOrder && best->declared->index.fields.back().mode == Mode::Descending;
+    const bool fieldDesc = best->orderDescending();
     const bool scanDesc = desc != fieldDesc;
-    // Past the limit only entries tied on the key can still rank earlier, unless the index
-    // order already breaks ties by id in the query's direction.
-    const bool exact = !best->lastIsOrder ||
-                       (!fieldDesc && order.size() == 2 && order[1].field == kDocumentIdField &&
-                        order[1].descending == order[0].descending);
+    // Past the limit only entries tied on the leading value can still rank earlier, unless the
+    // index order already breaks ties by id in the query's direction.
+    const bool lastField = best->held + 1 >= best->declared->index.fields.size();
+    const bool exact = !best->ordered || (lastField && !fieldDesc && order.size() == 2 &&
+                                          order[1].field == kDocumentIdField &&
+                                          order[1].descending == order[0].descending);
 
-    const auto [from, to] = keyBounds(*best, q, lead);
+    Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"));
+    sql.text.replace(QStringLiteral(" FROM composite_index c WHERE"),
+                     QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
     const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
-    QString sql = QStringLiteral("SELECT c.name, x.data, c.key FROM composite_index c JOIN docs x ON x.coll=c.coll"
-                                 " AND x.name=c.name WHERE c.idx=?1 AND c.coll=?2 AND c.key>=?3");
-    if (!to.isEmpty()) sql += QStringLiteral(" AND c.key<?4");
-    if (streams) sql += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
-    store::Stmt s = db.prepare(sql);
-    s.bind(1, best->declared->id).bind(2, coll).bind(3, from);
-    if (!to.isEmpty()) s.bind(4, to);
+    if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
+    store::Stmt s = prepared(db, sql);
 
     std::vector<DocumentSnapshot> hits;
-    QByteArray lastKey;
+    QByteArray lastLead;
     bool full = false, stopAtNext = false;
+    const auto leadKey = [&](const DocumentSnapshot& doc) {
+        const Value* v = doc.data().findPath(lead.field);
+        return v ? codec::sortKey(*v) : QByteArray();
+    };
     while (s.step()) {
-        if (full && (stopAtNext || s.blob(2) != lastKey)) break;
+        if (full && stopAtNext) break;
         const QString path = collPath + QLatin1Char('/') + s.text(0);
         DocumentSnapshot doc(path, db.decodeStored(path, s.blob(1)), meta);  // damaged: missing
         if (!doc.exists()) continue;
@@ -165,11 +247,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db
             hits.push_back(std::move(doc));
             continue;
         }
+        if (full && (!best->ordered || leadKey(doc) != lastLead)) break;
         if (!eval::matches(q, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc)) continue;
         hits.push_back(std::move(doc));
         if (!full && qint64(hits.size()) >= *q.limit) {
             full = true;
-            lastKey = s.blob(2);
+            if (best->ordered) lastLead = leadKey(hits.back());
             // Arrays and maps share one key per kind: eval orders those, so read all of them.
             const Value* v = hits.back().data().findPath(lead.field);
             stopAtNext = exact && (lead.field == kDocumentIdField || (v && codec::hasExactKey(*v)));

@@ -4,17 +4,23 @@
 #include "docdb/types.h"
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace docdb::plan {
 
 // Answers the query from a declared composite index of the collection when one fits: its
-// leading fields are all held by the query's equality (or array-contains) filters, and its last
-// field is either held too or is the query's leading order (its range filters bound the scan).
-// The index is scanned in order and stops once the limit and the ties at it are read; eval
-// decides the exact result. nullopt when no index fits.
+// leading fields are all held by the query's equality (or array-contains) filters, and the
+// field after them, if any, is the query's leading order (its range filters bound the scan),
+// followed only by fields the query filters or orders on. The index is scanned in order and
+// stops once the limit and the ties at it are read; the other fully held indexes and the
+// single-field rows of the other equalities are probed in SQL before a document is loaded;
+// eval decides the exact result. nullopt when no index fits.
 std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db, qint64 coll,
                                                           const QString& collPath, const QuerySpec& q,
                                                           const SnapshotMetadata& meta);
+
+// Whether a declared index over the collection id fits the query (as runComposite decides).
+bool compositeFits(const store::SqliteStore& db, const QString& collectionId, const QuerySpec& q);
 
 }  // namespace docdb::plan

@@ -75,21 +75,21 @@ std::vector<const DeclaredIndex*> SqliteStore::compositeIndexesOf(qint64 coll) {
     if (composites_.empty() || coll < 0) return {};
     auto it = compositesOf_.constFind(coll);
     if (it != compositesOf_.constEnd()) return *it;
-    QString group;
-    {
-        auto s = prepare(QStringLiteral("SELECT grp FROM collections WHERE key=?1"));
-        s.bind(1, coll);
-        if (s.step()) group = s.text(0);
-    }
+    std::vector<const DeclaredIndex*> out = compositeIndexesOfGroup(groupOf(coll));
+    compositesOf_.insert(coll, out);
+    return out;
+}
+
+std::vector<const DeclaredIndex*> SqliteStore::compositeIndexesOfGroup(const QString& collectionId) const {
     std::vector<const DeclaredIndex*> out;
     for (const auto& d : composites_)
-        if (d->index.collectionId == group) out.push_back(d.get());
-    compositesOf_.insert(coll, out);
+        if (d->index.collectionId == collectionId) out.push_back(d.get());
     return out;
 }
 
 void SqliteStore::dropUndeclaredIndexes() {
     if (undeclaredDropped_) return;
+    restoreUndeclaredFields();
     QStringList keep;
     for (const auto& d : composites_) keep << QString::number(d->id);
     // Ids are integers of our own, never outside input.
@@ -103,22 +103,20 @@ void SqliteStore::dropUndeclaredIndexes() {
 }
 
 void SqliteStore::writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
+    std::vector<std::pair<qint64, QByteArray>> rows;  // (index, key) to add
     for (const DeclaredIndex* d : compositeIndexesOf(coll)) {
         // Rows are only touched when a field of the index changed.
         if (oldData && newData && composite::sameFields(d->index, *oldData, *newData)) continue;
         const auto before = oldData ? composite::keysOf(d->index, *oldData) : std::vector<QByteArray>{};
         const auto after = newData ? composite::keysOf(d->index, *newData) : std::vector<QByteArray>{};
         const auto gone = minus(before, after);
-        const auto added = minus(after, before);
         if (!gone.empty()) {
             auto del = prepare(kDeleteEntry);
             for (const auto& k : gone) del.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).run();
         }
-        if (!added.empty()) {
-            auto ins = prepare(kInsertEntry);
-            for (const auto& k : added) ins.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).run();
-        }
+        for (auto& k : minus(after, before)) rows.emplace_back(d->id, std::move(k));
     }
+    insertRows(QStringLiteral("INSERT OR IGNORE INTO composite_index(coll, name, idx, key) VALUES"), coll, id, rows);
 }
 
 }  // namespace docdb::store

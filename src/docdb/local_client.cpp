@@ -339,6 +339,10 @@ void LocalClient::addCompositeIndex(CompositeIndex index) {
     db_->addCompositeIndex(index);
 }
 
+void LocalClient::declareIndexedFields(const QString& collectionId, const QStringList& fieldPaths) {
+    db_->declareIndexedFields(collectionId, fieldPaths);
+}
+
 qint64 LocalClient::compositeScanCount() const { return db_->compositeScans; }
 
 }  // namespace docdb

@@ -62,6 +62,12 @@ public:
     // The first declaration in a file back-fills it; declare indexes right after opening,
     // since the first write drops the stored indexes this process has not declared.
     void addCompositeIndex(CompositeIndex index);
+    // Declares the fields of the collections with this id that get single-field rows (a path
+    // indexes its value and, for an array, its elements); collections without a declaration
+    // index every field. In a declared collection, a query that needs another field and fits
+    // no composite index fails with "failed-precondition". Declare right after opening, like
+    // composite indexes: a changed declaration back-fills or drops its rows once.
+    void declareIndexedFields(const QString& collectionId, const QStringList& fieldPaths);
     // Queries answered from a composite index so far, for tests.
     qint64 compositeScanCount() const;
 

@@ -1,6 +1,7 @@
 #include "docdb/query_plan.h"
 
 #include "docdb/composite_plan.h"
+#include "docdb/doc_path.h"
 #include "docdb/query_eval.h"
 #include "docdb/value_codec.h"
 
@@ -343,9 +344,36 @@ struct Scan {
     }
 };
 
+// In a collection with declared fields, a query that no composite index answers needs the
+// single-field rows of every field it filters or orders on: without them it would scan.
+void requireDeclared(SqliteStore& db, const QString& collectionId, const QuerySpec& q) {
+    const store::IndexedFields* declared = db.declaredFieldsOfGroup(collectionId);
+    if (!declared) return;
+    QStringList missing;
+    const auto need = [&](const QString& field) {
+        const QString quoted = QLatin1Char('\'') + field + QLatin1Char('\'');
+        if (field != kDocumentIdField && !declared->has(field) && !missing.contains(quoted)) missing << quoted;
+    };
+    for (const auto& f : q.filters) need(f.field);
+    for (const auto& o : q.orderBy) need(o.field);
+    if (missing.isEmpty()) return;
+    throw Error(Code::FailedPrecondition,
+                QStringLiteral("The query on '%1' needs an index on %2: declare the field%3 for the collection '%4'"
+                               " or a composite index that fits")
+                    .arg(q.collectionPath, missing.join(QStringLiteral(", ")),
+                         missing.size() > 1 ? QStringLiteral("s") : QString(), collectionId));
+}
+
 }  // namespace
 
+void checkPlannable(SqliteStore& db, const QuerySpec& q) {
+    const QString collectionId = q.collectionGroup ? q.collectionPath : paths::collectionId(q.collectionPath);
+    if (!q.collectionGroup && compositeFits(db, collectionId, q)) return;
+    requireDeclared(db, collectionId, q);
+}
+
 std::vector<DocumentSnapshot> run(SqliteStore& db, const QuerySpec& q, const SnapshotMetadata& meta) {
+    checkPlannable(db, q);
     const Analysis a = analyse(q);
     if (q.collectionGroup) {
         std::vector<DocumentSnapshot> all;
@@ -366,6 +394,7 @@ std::vector<DocumentSnapshot> run(SqliteStore& db, const QuerySpec& q, const Sna
 }
 
 qint64 count(SqliteStore& db, const QuerySpec& q) {
+    checkPlannable(db, q);
     if (!q.collectionGroup && q.filters.empty() && q.orderBy.empty() && !q.limit && !q.startAt && !q.endAt)
         return db.count(db.collectionKey(q.collectionPath, false));
     return qint64(run(db, q, SnapshotMetadata{}).size());

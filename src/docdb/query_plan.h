@@ -13,6 +13,10 @@ namespace docdb::plan {
 // order, cursor and limit comes from docdb::eval over the candidates. The query must be valid.
 std::vector<DocumentSnapshot> run(store::SqliteStore& db, const QuerySpec& query, const SnapshotMetadata& meta);
 
+// Throws Error("failed-precondition") naming the collection and fields when the query needs
+// rows the collection's declarations do not keep (see LocalClient::declareIndexedFields).
+void checkPlannable(store::SqliteStore& db, const QuerySpec& query);
+
 // How many documents the query returns, without loading them when the index can tell.
 qint64 count(store::SqliteStore& db, const QuerySpec& query);
 

@@ -65,15 +65,58 @@ void retryWhileBusy(sqlite3* db, F&& step) {
 
 }  // namespace
 
-DocumentIndex indexOf(const Map& data) {
+IndexedFields::IndexedFields(const QStringList& fieldPaths) {
+    for (const auto& p : fieldPaths) paths.insert(p);
+    QStringList sorted(paths.begin(), paths.end());
+    sorted.sort();
+    for (const auto& p : sorted) {
+        QStringList segments;
+        if (!paths::parseField(p, &segments)) segments = QStringList{p};
+        split.emplace_back(p, segments);
+    }
+}
+
+namespace {
+
+// A declared path's entries: its value and, for an array, its elements; never its sub-fields.
+void declaredEntry(const QString& path, const Value& v, DocumentIndex& out) {
+    out.scalars.emplace_back(path, codec::sortKey(v));
+    if (v.isArray())
+        for (const auto& e : v.toArray()) out.elements.emplace_back(path, codec::sortKey(e));
+}
+
+}  // namespace
+
+DocumentIndex indexOf(const Map& data, const IndexedFields* declared) {
     DocumentIndex idx;
-    walk(data, QString(), idx);
+    if (declared) {
+        for (const auto& [path, segments] : declared->split)
+            if (const Value* v = data.findPath(segments)) declaredEntry(path, *v, idx);
+    } else {
+        walk(data, QString(), idx);
+    }
     sortUnique(idx.scalars);
     sortUnique(idx.elements);
     return idx;
 }
 
-std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Map* after) {
+std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Map* after,
+                                                     const IndexedFields* declared) {
+    if (declared) {
+        std::pair<DocumentIndex, DocumentIndex> out;
+        for (const auto& [path, segments] : declared->split) {
+            const Value* b = before ? before->findPath(segments) : nullptr;
+            const Value* a = after ? after->findPath(segments) : nullptr;
+            if (a && b && a->type() == b->type() && *a == *b) continue;
+            if (b) declaredEntry(path, *b, out.first);
+            if (a) declaredEntry(path, *a, out.second);
+        }
+        for (DocumentIndex* idx : {&out.first, &out.second}) {
+            sortUnique(idx->scalars);
+            sortUnique(idx->elements);
+        }
+        return out;
+    }
     const auto hasDottedKey = [](const Map* m) {
         return m && std::any_of(m->begin(), m->end(), [](const Map::Entry& e) { return e.first.contains(QLatin1Char('.')); });
     };
@@ -219,19 +262,24 @@ void SqliteStore::createSchema() {
          " key BLOB NOT NULL, name TEXT NOT NULL, PRIMARY KEY(coll, field, key, name)) WITHOUT ROWID;"
          "CREATE TABLE IF NOT EXISTS applied_operations(op_id TEXT PRIMARY KEY,"
          " applied_at INTEGER NOT NULL) WITHOUT ROWID;"
-         "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, op_id TEXT NOT NULL,"
+         // A plain rowid sequence: AUTOINCREMENT costs a sqlite_sequence update on every write.
+         // Sequence numbers never go back as long as the newest change stays in the log.
+         "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY, op_id TEXT NOT NULL,"
          " path TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL);"
          // A row per built composite index; its entries are keyed by the row's id.
          "CREATE TABLE IF NOT EXISTS composite_indexes(id INTEGER PRIMARY KEY, def TEXT NOT NULL UNIQUE);"
+         // Collection ids whose documents index only the fields listed (one per line).
+         "CREATE TABLE IF NOT EXISTS indexed_fields(grp TEXT PRIMARY KEY, fields TEXT NOT NULL);"
          "CREATE TABLE IF NOT EXISTS composite_index(idx INTEGER NOT NULL, coll INTEGER NOT NULL,"
          " key BLOB NOT NULL, name TEXT NOT NULL, PRIMARY KEY(idx, coll, key, name)) WITHOUT ROWID;");
 }
 
-void SqliteStore::begin() { exec("BEGIN IMMEDIATE"); }
-void SqliteStore::commit() { exec("COMMIT"); }
+void SqliteStore::begin() { prepare(QStringLiteral("BEGIN IMMEDIATE")).run(); }
+void SqliteStore::commit() { prepare(QStringLiteral("COMMIT")).run(); }
 void SqliteStore::rollback() {
     // A rolled-back collection key may be handed to another collection later.
     compositesOf_.clear();
+    groups_.clear();
     undeclaredDropped_ = false;  // the drop was part of what is undone
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -367,21 +415,17 @@ void SqliteStore::writeIndex(qint64 coll, const QString& id, const Map* oldData,
         QStringLiteral("DELETE FROM field_index WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4"),
         QStringLiteral("DELETE FROM element_index WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4")};
     static const QString kInsert[] = {
-        QStringLiteral("INSERT OR IGNORE INTO field_index(coll, field, key, name) VALUES(?1, ?2, ?3, ?4)"),
-        QStringLiteral("INSERT OR IGNORE INTO element_index(coll, field, key, name) VALUES(?1, ?2, ?3, ?4)")};
+        QStringLiteral("INSERT OR IGNORE INTO field_index(coll, name, field, key) VALUES"),
+        QStringLiteral("INSERT OR IGNORE INTO element_index(coll, name, field, key) VALUES")};
     // Only the entries that differ are touched: an increment rewrites one row, not sixty.
-    const auto [before, after] = changedIndex(oldData, newData);
+    const auto [before, after] = changedIndex(oldData, newData, declaredFields(coll));
     const auto apply = [&](int table, const IndexEntries& b, const IndexEntries& a) {
         const IndexEntries gone = minus(b, a);
-        const IndexEntries added = minus(a, b);
         if (!gone.empty()) {
             auto del = prepare(kDelete[table]);
             for (const auto& [f, k] : gone) del.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
         }
-        if (!added.empty()) {
-            auto ins = prepare(kInsert[table]);
-            for (const auto& [f, k] : added) ins.bind(1, coll).bind(2, f).bind(3, k).bind(4, id).run();
-        }
+        insertRows(kInsert[table], coll, id, minus(a, b));
     };
     apply(0, before.scalars, after.scalars);
     apply(1, before.elements, after.elements);

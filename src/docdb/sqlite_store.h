@@ -6,9 +6,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -56,10 +57,19 @@ struct DocumentIndex {
     IndexEntries scalars;   // every field reached through maps (arrays and maps by rank only)
     IndexEntries elements;  // every array element, once per distinct key
 };
-DocumentIndex indexOf(const Map& data);
+// The field paths a declared collection keeps single-field rows for (a path indexes its value
+// and, for an array, its elements); collections without a declaration index every field.
+struct IndexedFields {
+    QSet<QString> paths;
+    std::vector<std::pair<QString, QStringList>> split;  // path, its segments; sorted by path
+    explicit IndexedFields(const QStringList& fieldPaths);
+    bool has(const QString& path) const { return paths.contains(path); }
+};
+DocumentIndex indexOf(const Map& data, const IndexedFields* declared = nullptr);
 // The entries of the two versions of a document (either may be absent) that can differ: the
 // fields both hold with the same value are left out of both.
-std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Map* after);
+std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Map* after,
+                                                     const IndexedFields* declared = nullptr);
 
 struct StoredDocument {
     Map data;
@@ -125,13 +135,24 @@ public:
     // Declares a composite index; the first declaration in a file back-fills it from the stored
     // documents in one transaction, later opens find it built. Must not run inside a write.
     void addCompositeIndex(const CompositeIndex& index);
-    // The declared indexes over the collection.
+    // The declared indexes over the collection (or over the collections with that id).
     std::vector<const DeclaredIndex*> compositeIndexesOf(qint64 coll);
+    std::vector<const DeclaredIndex*> compositeIndexesOfGroup(const QString& collectionId) const;
     // Inside the first write of the process: the entries of indexes built by an earlier run but
     // not declared by this one are dropped, since this run's writes would not maintain them.
     void dropUndeclaredIndexes();
     // Queries answered from a composite index, for tests.
     qint64 compositeScans = 0;
+
+    // Declares the fields of a collection id that get single-field rows. A declaration that
+    // differs from the file's back-fills or drops those rows once, in one transaction. Must not
+    // run inside a write.
+    void declareIndexedFields(const QString& collectionId, const QStringList& fieldPaths);
+    // The declaration over the collection (or the collection id), or nullptr: every field.
+    const IndexedFields* declaredFields(qint64 coll);
+    const IndexedFields* declaredFieldsOfGroup(const QString& collectionId) const;
+    // The collection id of a collection key (empty when unknown).
+    QString groupOf(qint64 coll);
 
 private:
     friend class Stmt;
@@ -142,6 +163,12 @@ private:
     void createSchema();
     void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
     void writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
+    // INSERT OR IGNORE of rows (first, name, a, b) into head's table, many rows per statement.
+    template <typename A>
+    void insertRows(const QString& head, qint64 first, const QString& name,
+                    const std::vector<std::pair<A, QByteArray>>& rows);
+    void reindexGroup(const QString& collectionId, const IndexedFields* before, const IndexedFields* after);
+    void restoreUndeclaredFields();
 
     sqlite3* db_ = nullptr;
     QString file_;
@@ -152,6 +179,28 @@ private:
     bool undeclaredDropped_ = false;
     QStringList damaged_;
     QSet<QString> damageLogged_;
+    QHash<QString, std::shared_ptr<const IndexedFields>> indexedFields_;  // by collection id
+    QHash<qint64, QString> groups_;                                       // collection key -> id
 };
+
+template <typename A>
+void SqliteStore::insertRows(const QString& head, qint64 first, const QString& name,
+                             const std::vector<std::pair<A, QByteArray>>& rows) {
+    // One statement for many rows; chunked so that only a few statement shapes get cached.
+    constexpr size_t kChunk = 64;
+    for (size_t at = 0; at < rows.size(); at += kChunk) {
+        const size_t n = std::min(kChunk, rows.size() - at);
+        QString sql = head;
+        for (size_t i = 0; i < n; ++i) {
+            if (i) sql += QLatin1Char(',');
+            sql += QStringLiteral("(?1,?2,?%1,?%2)").arg(3 + 2 * i).arg(4 + 2 * i);
+        }
+        Stmt ins = prepare(sql);
+        ins.bind(1, first).bind(2, name);
+        for (size_t i = 0; i < n; ++i)
+            ins.bind(int(3 + 2 * i), rows[at + i].first).bind(int(4 + 2 * i), rows[at + i].second);
+        ins.run();
+    }
+}
 
 }  // namespace docdb::store

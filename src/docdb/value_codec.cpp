@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace docdb::codec {
 
@@ -25,7 +26,34 @@ void putVarint(QByteArray& out, quint64 v) {
 quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
 qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
 
+// Field names and most values are ASCII: those are copied as they stand, without building a
+// UTF-8 copy first.
+bool isAscii(const QString& s) {
+    const ushort* p = s.utf16();
+    for (qsizetype i = 0, n = s.size(); i < n; ++i)
+        if (p[i] >= 0x80) return false;
+    return true;
+}
+
+void appendAscii(QByteArray& out, const QString& s) {
+    const qsizetype at = out.size();
+    out.resize(at + s.size());
+    char* dst = out.data() + at;
+    const ushort* p = s.utf16();
+    for (qsizetype i = 0, n = s.size(); i < n; ++i) dst[i] = char(p[i]);
+}
+
+void appendUtf8(QByteArray& out, const QString& s) {
+    if (isAscii(s)) appendAscii(out, s);
+    else out.append(s.toUtf8());
+}
+
 void putText(QByteArray& out, const QString& s) {
+    if (isAscii(s)) {
+        putVarint(out, quint64(s.size()));
+        appendAscii(out, s);
+        return;
+    }
     const QByteArray u = s.toUtf8();
     putVarint(out, quint64(u.size()));
     out.append(u);
@@ -239,7 +267,7 @@ QByteArray sortKey(const Value& v) {
         putBigEndian(out, quint64(quint32(v.toTimestamp().nanoseconds)), 4);
         break;
     case Value::Type::String:
-    case Value::Type::Reference: out.append(v.toString().toUtf8()); break;
+    case Value::Type::Reference: appendUtf8(out, v.toString()); break;
     case Value::Type::Bytes: out.append(v.toBytes()); break;
     case Value::Type::Array:
     case Value::Type::Map:
@@ -252,7 +280,11 @@ bool hasExactKey(const Value& v) {
     return !(v.isArray() || v.isMap() || v.isTransform());
 }
 
-QByteArray rankStart(Value::Type t) { return QByteArray(1, char(typeOrder(t))); }
+QByteArray rankStart(Value::Type t) {
+    // NaN keys come first among numbers, and no range holds NaN.
+    if (t == Value::Type::Int || t == Value::Type::Double) return sortKey(Value(-std::numeric_limits<double>::infinity()));
+    return QByteArray(1, char(typeOrder(t)));
+}
 QByteArray rankEnd(Value::Type t) { return QByteArray(1, char(typeOrder(t) + 1)); }
 
 }  // namespace docdb::codec

@@ -25,8 +25,8 @@ Value decodeValue(const QByteArray& bytes);
 QByteArray sortKey(const Value& v);
 // Whether sortKey(v) orders v exactly (false for arrays and maps).
 bool hasExactKey(const Value& v);
-// The first key of a kind's rank, and the first key past it: the bounds of a range that
-// stays within one kind.
+// The first key a range within a kind can hold (past NaN for numbers), and the first key past
+// the kind: the bounds of a range that stays within one kind.
 QByteArray rankStart(Value::Type t);
 QByteArray rankEnd(Value::Type t);
 

@@ -78,7 +78,9 @@ std::vector<Case> cases() {
                                               {{"nom", false}}, 4), true},
         {"descending key, inclusive range without limit",
          query({f("rang", Op::Eq, 4), f("nom", Op::Gt, "n020"), f("nom", Op::Le, "n077")}), true},
-        {"search without order (single-field plans)", query({shop("B1"), co}, {}, 20), false},
+        {"search by id: the term index walked", query({shop("B1"), co}, {}, 20), true},
+        {"search by id descending", query({shop("B2"), co}, {{kDocumentIdField, true}}, 7), true},
+        {"search without limit", query({shop("B1"), co}), true},
         {"order on a field outside the index", query({shop("B1")}, {{"nom", false}}, 5), false},
         {"range without the shop", query({f("stock", Op::Le, 4)}, {{"stock", false}}, 5), false},
     };

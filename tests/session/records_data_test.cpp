@@ -1,3 +1,4 @@
+#include "docdb/composite_indexes.h"
 #include "session/boutique.h"
 #include "session/entreprise.h"
 #include "session/local_session.h"
@@ -46,6 +47,8 @@ protected:
     void SetUp() override {
         platform::setClock(&clock);
         db = docdb::LocalClient::openInMemory();
+        // The application's index declarations, so that its queries are checked against them.
+        docdb::declareApplicationIndexes(*db);
         docdb::Database::setInstance(db);
         WriteGuardService::resetForTests();
     }

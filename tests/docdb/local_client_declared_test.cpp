@@ -1,0 +1,204 @@
+#include "local_client_fixture.h"
+
+#include "docdb/composite_indexes.h"
+#include "docdb/query_eval.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+using namespace docdb;
+
+namespace {
+
+using Op = Filter::Op;
+
+Map commande(int i) {
+    return Map{{"boutique", Map{{"id", i % 2 ? "B1" : "B2"}}},
+               {"caissier", Map{{"id", QStringLiteral("U%1").arg(i % 3)}}},
+               {"date_only", 20260100 + i % 5},
+               {"total", i * 100},
+               {"etiquettes", Array{"a", i % 2 ? "b" : "c"}},
+               {"note", QStringLiteral("n%1").arg(i)}};
+}
+
+QuerySpec query(const QString& coll, std::vector<Filter> filters, std::vector<OrderBy> order = {},
+                std::optional<qint64> limit = {}) {
+    QuerySpec q;
+    q.collectionPath = coll;
+    q.filters = std::move(filters);
+    q.orderBy = std::move(order);
+    q.limit = limit;
+    return q;
+}
+
+// Rows of the single-field tables for one field, read straight from the file.
+qint64 rowsOf(const QString& file, const char* field) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT (SELECT count(*) FROM field_index WHERE field=?1)"
+                       " + (SELECT count(*) FROM element_index WHERE field=?1)",
+                       -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, field, -1, SQLITE_STATIC);
+    const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return n;
+}
+
+class DeclaredFieldsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath("db.sqlite");
+    std::shared_ptr<LocalClient> client;
+
+    void open(std::optional<QStringList> fields) {
+        client.reset();
+        client = LocalClient::open(file);
+        if (fields) client->declareIndexedFields("commandes", *fields);
+    }
+    void fill(int from, int to) {
+        std::vector<Write> writes;
+        for (int i = from; i < to; ++i)
+            writes.push_back(Write{Write::Kind::Set, QStringLiteral("commandes/c%1").arg(i, 3, 10, QLatin1Char('0')),
+                                   commande(i), {}});
+        await(client->commit(std::move(writes), QString()));
+    }
+    std::vector<QString> run(const QuerySpec& q) {
+        std::vector<QString> out;
+        const QuerySnapshot snap = await(client->getQuery(q, Source::Default));
+        for (const auto& d : snap.docs()) out.push_back(d.path());
+        return out;
+    }
+    std::vector<QString> expected(const QuerySpec& q) {
+        std::vector<QString> out;
+        const auto all = await(client->getQuery(query("commandes", {}), Source::Default)).docs();
+        for (const auto& d : eval::run(q, all)) out.push_back(d.path());
+        return out;
+    }
+    QString failure(const QuerySpec& q) {
+        try {
+            run(q);
+        } catch (const Error& e) {
+            return e.code() + QLatin1Char(' ') + e.message();
+        }
+        return QString();
+    }
+};
+
+TEST_F(DeclaredFieldsTest, QueriesOnDeclaredFieldsAnswerAndOthersFailNamingThem) {
+    open(QStringList{"boutique.id", "date_only", "etiquettes"});
+    fill(0, 40);
+    const std::vector<QuerySpec> served = {
+        query("commandes", {{"boutique.id", Op::Eq, "B1"}, {"date_only", Op::Ge, 20260102}}),
+        query("commandes", {{"etiquettes", Op::ArrayContains, "b"}}, {{"date_only", true}}, 5),
+        query("commandes", {{"boutique.id", Op::Eq, "B2"}}, {{kDocumentIdField, true}}, 4),
+        query("commandes", {}, {{kDocumentIdField, false}}, 3),  // the id needs no declaration
+        query("commandes", {{kDocumentIdField, Op::Ge, "commandes/c030"}}),
+    };
+    for (const auto& q : served) EXPECT_EQ(run(q), expected(q));
+
+    struct Refused {
+        QuerySpec q;
+        const char* named;
+    };
+    const std::vector<Refused> refused = {
+        {query("commandes", {{"note", Op::Eq, "n3"}}), "'note'"},
+        {query("commandes", {{"boutique.id", Op::Eq, "B1"}}, {{"total", false}}, 3), "'total'"},
+        {query("commandes", {{"caissier.id", Op::Eq, "U1"}, {"total", Op::Gt, 5}}), "'caissier.id', 'total'"},
+    };
+    for (const auto& r : refused) {
+        const QString why = failure(r.q);
+        EXPECT_TRUE(why.startsWith(QLatin1String(Code::FailedPrecondition))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(r.named))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String("'commandes'"))) << why.toStdString();
+    }
+    // Even before the collection holds anything, and for its nested collections.
+    EXPECT_TRUE(failure(query("boutiques/b1/commandes", {{"note", Op::Eq, "x"}})).startsWith("failed-precondition"));
+    QuerySpec group = query("commandes", {{"note", Op::Eq, "x"}});
+    group.collectionGroup = true;
+    EXPECT_TRUE(failure(group).startsWith("failed-precondition"));
+    // Other collections keep every field indexed.
+    await(client->commit({Write{Write::Kind::Set, "depenses/d1", Map{{"note", "x"}}, {}}}, QString()));
+    EXPECT_EQ(run(query("depenses", {{"note", Op::Eq, "x"}})), std::vector<QString>{"depenses/d1"});
+    EXPECT_EQ(rowsOf(file, "note"), 1);  // the expense only
+    EXPECT_EQ(rowsOf(file, "total"), 0);
+}
+
+TEST_F(DeclaredFieldsTest, AChangedDeclarationBackFillsOrDropsItsRowsOnce) {
+    open(std::nullopt);
+    fill(0, 30);
+    EXPECT_EQ(rowsOf(file, "note"), 30);
+
+    open(QStringList{"boutique.id"});  // every field had rows: the others go
+    EXPECT_EQ(rowsOf(file, "note"), 0);
+    EXPECT_EQ(rowsOf(file, "boutique.id"), 30);
+    EXPECT_EQ(rowsOf(file, "caissier.id"), 0);
+    fill(30, 40);
+    EXPECT_EQ(rowsOf(file, "boutique.id"), 40);
+    EXPECT_EQ(rowsOf(file, "date_only"), 0);
+
+    open(QStringList{"date_only", "etiquettes"});  // one field added, one dropped
+    EXPECT_EQ(rowsOf(file, "boutique.id"), 0);
+    EXPECT_EQ(rowsOf(file, "date_only"), 40);
+    EXPECT_EQ(rowsOf(file, "etiquettes"), 120);  // the array itself and its two elements, per order
+    const QuerySpec day = query("commandes", {{"date_only", Op::Eq, 20260103}});
+    EXPECT_EQ(run(day), expected(day));
+
+    open(QStringList{"date_only", "etiquettes"});  // the same declaration: nothing to do
+    EXPECT_EQ(rowsOf(file, "date_only"), 40);
+
+    open(std::nullopt);  // no declaration: the first write indexes every field again
+    EXPECT_EQ(rowsOf(file, "note"), 0);
+    fill(40, 41);
+    EXPECT_EQ(rowsOf(file, "note"), 41);
+    const QuerySpec byNote = query("commandes", {{"note", Op::Eq, "n7"}});
+    EXPECT_EQ(run(byNote), expected(byNote));
+}
+
+TEST_F(DeclaredFieldsTest, RefusesMalformedDeclarations) {
+    open(std::nullopt);
+    for (const QStringList& bad : {QStringList{}, QStringList{""}, QStringList{"__name__"}, QStringList{"a..b"}})
+        EXPECT_EQ(codeOf([&] { client->declareIndexedFields("commandes", bad); }), Code::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { client->declareIndexedFields("a/b", {"x"}); }), Code::InvalidArgument);
+}
+
+// The application's tables: its hot collections are declared, and the searches of the till
+// are answered by composite indexes probing each other.
+TEST_F(DeclaredFieldsTest, ApplicationDeclarationsServeTheTillQueries) {
+    client = LocalClient::openInMemory();
+    declareApplicationIndexes(*client);
+    std::vector<Write> writes;
+    for (int i = 0; i < 60; ++i)
+        writes.push_back(Write{Write::Kind::Set, QStringLiteral("produits/p%1").arg(i, 2, 10, QLatin1Char('0')),
+                               Map{{"nom", QStringLiteral("n%1").arg(i)},
+                                   {"categorie", Map{{"boutique", Map{{"id", i % 2 ? "B1" : "B2"}}}}},
+                                   {"search_terme", i % 3 ? Array{"c", "co"} : Array{"c"}},
+                                   {"stock", i % 9},
+                                   {"trashed", i % 10 == 0}},
+                               {}});
+    await(client->commit(std::move(writes), QString()));
+    const QuerySpec search = query("produits", {{"categorie.boutique.id", Op::Eq, "B1"}, {"search_terme", Op::ArrayContains, "co"}}, {}, 20);
+    QuerySpec low = search;
+    low.filters.push_back({"stock", Op::Le, 4});
+    low.filters.push_back({"stock", Op::Gt, 0});
+    low.orderBy.push_back({"stock", false});
+    QuerySpec kept = low;
+    kept.filters.push_back({"trashed", Op::Eq, false});
+    const auto all = await(client->getQuery(query("produits", {}), Source::Default)).docs();
+    for (const QuerySpec& q : {search, low, kept}) {
+        const qint64 before = client->compositeScanCount();
+        std::vector<QString> got, want;
+        const QuerySnapshot snap = await(client->getQuery(q, Source::Default));
+        for (const auto& d : snap.docs()) got.push_back(d.path());
+        for (const auto& d : eval::run(q, all)) want.push_back(d.path());
+        EXPECT_EQ(got, want);
+        EXPECT_GT(client->compositeScanCount(), before);
+    }
+    EXPECT_EQ(codeOf([&] { await(client->getQuery(query("produits", {{"prix_vente", Op::Gt, 5}}), Source::Default)); }),
+              Code::FailedPrecondition);
+}
+
+}  // namespace
