@@ -26,12 +26,19 @@ function(dorvik_library name)
   endif()
 endfunction()
 
-# dorvik_test(NAME SOURCES ... LINKS ...): one GoogleTest binary registered with CTest.
+# dorvik_test(NAME SOURCES ... LINKS ... [UI]): one GoogleTest binary registered with CTest. Without
+# UI it runs under a QCoreApplication main and may not reach Qt Widgets.
 function(dorvik_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${DORVIK_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} dorvik_testsupport GTest::gtest GTest::gmock)
+  if(ARG_UI)
+    set(main dorvik_testmain_widgets)
+  else()
+    set(main dorvik_testmain_core)
+    set_target_properties(${name} PROPERTIES DORVIK_NON_UI TRUE)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} ${main} GTest::gtest GTest::gmock)
   # The test main makes the platform offscreen itself. One variable only: discovery splits a
   # list of them into separate properties.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -12,13 +12,11 @@
 #include "session/boot_flow.h"
 #include "session/local_session.h"
 #include "support/faulty_client.h"
-#include "support/local_auth_for_tests.h"
+#include "support/session_world.h"
 #include "support/test_util.h"
 #include "ui/toast_layer.h"
 
-#include <QDir>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -33,32 +31,18 @@ namespace {
 class AppBootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString folder = dir.path();
-        useLocalAuthIn(folder);
-        faulty = std::make_shared<docdb::FaultyClient>(docdb::LocalClient::openInMemory());
-        docdb::Database::setInstance(faulty);
-        QDir().mkpath(folder + QStringLiteral("/kv"));
-        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
-        WriteGuardService::resetForTests();
-        LocalSession::resetHooksForTests();
+        useSession(world);
         registerAppRoutes();
     }
-    void TearDown() override {
-        await(LocalSession::cancelSessionListeners());
-        platform::KeyValueStore::instance().close();
-        platform::AuthService::resetInstances();
-        AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    }
+    void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
 
-    QString signUp() {
-        return await(platform::AuthService::instance().createAccount("224620000001@signin.test", "secret-1")).uid;
-    }
+    QString signUp() { return world.signUp(); }
 
     static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
 
-    QTemporaryDir dir;
-    std::shared_ptr<docdb::FaultyClient> faulty;
+    // Real time: the boot's bounded waits run on the system clock.
+    TestWorld world{{.installClock = false, .faulty = true}};
+    std::shared_ptr<docdb::FaultyClient>& faulty = world.faulty;
 };
 
 }  // namespace

@@ -10,13 +10,12 @@
 #include "platform/id_token.h"
 #include "platform/local_auth_service.h"
 #include "session/api_service.h"
+#include "support/test_world.h"
 #include "test_util.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 // A back end on loopback over a fresh data folder and an in-memory document database, with
 // its console captured and no SMS account: the embedded default.
@@ -25,29 +24,15 @@ protected:
     static inline const QString kDomain = QStringLiteral("dorvik.test");
 
     void SetUp() override {
-        auto& s = platform::DeploymentSettings::instance();
-        s.set(platform::Setting::signInEmailDomain, kDomain);
-        s.set(platform::Setting::authIdTokenKey, QString());
-        s.set(platform::Setting::smsApiBaseUrl, QString());
-        s.set(platform::Setting::smsServiceId, QString());
-        s.set(platform::Setting::smsSecretToken, QString());
-        platform::LocalAuthAdmin::Options o;
-        o.folder = dir.path();
-        o.opsLimit = crypto_pwhash_OPSLIMIT_MIN;  // cheap hashes: the tests make many
-        o.memLimit = crypto_pwhash_MEMLIMIT_MIN;
-        admin = std::make_shared<platform::LocalAuthAdmin>(o);
-        db = docdb::LocalClient::openInMemory();
-        platform::setClock(&fake);
+        world.useEmbeddedSettings(kDomain);
+        world.atEnd([] { ApiService::setBaseUrl({}); });
+        admin = world.makeAdmin();
         startServer(nullptr);
-    }
-    void TearDown() override {
-        ApiService::setBaseUrl({});
-        platform::setClock(nullptr);
     }
 
     void startServer(std::shared_ptr<backend::SmsSender> sms) {
         backend::BackendDeps deps;
-        deps.dataFolder = dir.path();
+        deps.dataFolder = world.folder();
         deps.db = db;
         deps.auth = admin;
         deps.sms = std::move(sms);
@@ -134,7 +119,7 @@ protected:
     }
     bool signsIn(const QString& email, const QString& password) {
         platform::LocalAuthService::Options o;
-        o.folder = dir.path();
+        o.folder = world.folder();
         o.name = QStringLiteral("probe");
         platform::LocalAuthService auth(o);
         try {
@@ -146,10 +131,10 @@ protected:
     }
 
     // Codes, limits and tokens run on it; the loopback traffic itself needs no time to pass.
-    platform::FakeClock fake{QDateTime::currentDateTime()};
-    QTemporaryDir dir;
+    TestWorld world{{.start = QDateTime::currentDateTime()}};
+    platform::FakeClock& fake = world.clock;
     std::shared_ptr<platform::LocalAuthAdmin> admin;
-    std::shared_ptr<docdb::LocalClient> db;
+    std::shared_ptr<docdb::LocalClient>& db = world.local;
     std::unique_ptr<backend::BackendServer> server;
     QStringList console;
 };

@@ -11,8 +11,8 @@
 #include "platform/reachability.h"
 #include "roles/default_role_permissions.h"
 #include "support/faulty_client.h"
-#include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
+#include "support/test_world.h"
 
 #include <QTemporaryDir>
 
@@ -29,28 +29,8 @@ const QString kEntreprise = QStringLiteral("ent-kaloum");
 // A signed-in user, a fresh database and local store, and the guard in the state asked for.
 class RoleServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::setClock(&clock);
-        ASSERT_TRUE(dir.isValid());
-        const QString folder = dir.path();
-        useLocalAuthIn(folder);
-        await(platform::AuthService::instance().createAccount(QStringLiteral("224620000001@signin.test"),
-                                                              QStringLiteral("secret-1")));
-        local = docdb::LocalClient::openInMemory();
-        faulty = std::make_shared<docdb::FaultyClient>(local);
-        docdb::Database::setInstance(faulty);
-        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
-        WriteGuardService::resetForTests();
-        reach = std::make_shared<platform::FakeReachability>();
-    }
-    void TearDown() override {
-        await(service().dispose());
-        reach->release();
-        WriteGuardService::resetForTests();
-        platform::KeyValueStore::instance().close();
-        platform::AuthService::resetInstances();
-        platform::setClock(nullptr);
-    }
+    void SetUp() override { world.signUp(); }
+    void TearDown() override { await(service().dispose()); }
 
     void goOnline() {
         reach->setReachable(true);
@@ -84,11 +64,11 @@ protected:
                    {"entreprise", Value(Map{{"id", Value(kEntreprise)}})}, {"is_system", Value(false)}};
     }
 
-    platform::FakeClock clock;
-    QTemporaryDir dir;
-    std::shared_ptr<docdb::LocalClient> local;
-    std::shared_ptr<docdb::FaultyClient> faulty;
-    std::shared_ptr<platform::FakeReachability> reach;
+    TestWorld world{{.faulty = true}};
+    platform::FakeClock& clock = world.clock;
+    std::shared_ptr<docdb::LocalClient>& local = world.local;
+    std::shared_ptr<docdb::FaultyClient>& faulty = world.faulty;
+    std::shared_ptr<platform::FakeReachability>& reach = world.reach;
 };
 
 }  // namespace

@@ -15,14 +15,12 @@
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
-#include "support/local_auth_for_tests.h"
+#include "support/session_world.h"
 #include "support/test_util.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sodium.h>
 
 // What a page asked of the host.
 struct RecordingNavigator : Navigator {
@@ -56,29 +54,14 @@ protected:
     static inline const QString kDomain = QStringLiteral("dorvik.test");
 
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        auto& s = platform::DeploymentSettings::instance();
-        s.set(platform::Setting::signInEmailDomain, kDomain);
-        s.set(platform::Setting::authIdTokenKey, QString());
-        s.set(platform::Setting::smsApiBaseUrl, QString());
-        s.set(platform::Setting::smsServiceId, QString());
-        s.set(platform::Setting::smsSecretToken, QString());
-        const QString folder = dir.path();
-        useLocalAuthIn(folder);
-        platform::LocalAuthAdmin::Options ao;
-        ao.folder = folder;
-        ao.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
-        ao.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
-        admin = std::make_shared<platform::LocalAuthAdmin>(ao);
-        db = docdb::LocalClient::openInMemory();
-        docdb::Database::setInstance(db);
-        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
-        WriteGuardService::resetForTests();
-        LocalSession::resetHooksForTests();
+        world.useEmbeddedSettings(kDomain);
+        useSession(world);
+        world.atEnd([] { ApiService::setBaseUrl({}); });
+        admin = world.makeAdmin();
 
         backend::BackendDeps deps;
-        deps.dataFolder = folder;
+        deps.dataFolder = world.folder();
         deps.db = db;
         deps.auth = admin;
         deps.console = [this](const QString& line) { console << line; };
@@ -86,16 +69,8 @@ protected:
         ASSERT_NE(server->listen(), 0);
         ApiService::setBaseUrl(server->apiBaseUrl());
     }
-    void TearDown() override {
-        await(LocalSession::cancelSessionListeners());
-        ApiService::setBaseUrl({});
-        WriteGuardService::resetForTests();
-        platform::KeyValueStore::instance().close();
-        platform::AuthService::resetInstances();
-    }
-
-    static platform::AuthService& auth() { return platform::AuthService::instance(); }
-    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+    static platform::AuthService& auth() { return TestWorld::auth(); }
+    static platform::KeyValueStore& kv() { return TestWorld::kv(); }
     static QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
     // The code of the last "send-code", as the back end wrote it on its console.
@@ -111,9 +86,10 @@ protected:
         return u;
     }
 
-    QTemporaryDir dir;
+    // Real time: the pages talk to the back end over loopback.
+    TestWorld world{{.installClock = false}};
     std::shared_ptr<platform::LocalAuthAdmin> admin;
-    std::shared_ptr<docdb::LocalClient> db;
+    std::shared_ptr<docdb::LocalClient>& db = world.local;
     std::unique_ptr<backend::BackendServer> server;
     QStringList console;
     RecordingNavigator nav;

@@ -9,7 +9,7 @@
 #include "platform/key_value_store.h"
 #include "platform/local_auth_service.h"
 #include "roles/role_permission_service.h"
-#include "support/local_auth_for_tests.h"
+#include "support/session_world.h"
 #include "support/test_util.h"
 
 #include <QTemporaryDir>
@@ -26,23 +26,8 @@ namespace {
 class LocalSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setClock(&clock);
-        ASSERT_TRUE(dir.isValid());
-        const QString folder = dir.path();
-        useLocalAuthIn(folder);
-        uid = await(auth().createAccount(QStringLiteral("224620000001@signin.test"), QStringLiteral("secret-1"))).uid;
-        local = docdb::LocalClient::openInMemory();
-        docdb::Database::setInstance(local);
-        platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
-        WriteGuardService::resetForTests();
-        LocalSession::resetHooksForTests();
-    }
-    void TearDown() override {
-        await(LocalSession::cancelSessionListeners());
-        WriteGuardService::resetForTests();
-        platform::KeyValueStore::instance().close();
-        platform::AuthService::resetInstances();
-        platform::setClock(nullptr);
+        useSession(world);
+        uid = world.signUp();
     }
 
     static platform::AuthService& auth() { return platform::AuthService::instance(); }
@@ -69,10 +54,10 @@ protected:
         return await(std::move(task));
     }
 
-    platform::FakeClock clock;
-    QTemporaryDir dir;
+    TestWorld world;
+    platform::FakeClock& clock = world.clock;
     QString uid;
-    std::shared_ptr<docdb::LocalClient> local;
+    std::shared_ptr<docdb::LocalClient>& local = world.local;
 };
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include "foundation/local_keys.h"
 #include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
+#include "support/session_world.h"
 #include "support/test_util.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,19 +45,9 @@ bool holdsSecret(const Value& v) {
 class RecordsDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setClock(&clock);
-        db = docdb::LocalClient::openInMemory();
+        useSession(world);
         // The application's index declarations, so that its queries are checked against them.
-        docdb::declareApplicationIndexes(*db);
-        docdb::Database::setInstance(db);
-        WriteGuardService::resetForTests();
-    }
-    void TearDown() override {
-        SessionListeners::I().cancelAll();
-        await(LocalSession::cancelSessionListeners());
-        docdb::Database::setInstance(nullptr);
-        WriteGuardService::resetForTests();
-        platform::setClock(nullptr);
+        docdb::declareApplicationIndexes(*world.local);
     }
 
     static docdb::Database& database() { return docdb::Database::instance(); }
@@ -78,8 +68,8 @@ protected:
                    {"djomy_client_secret", "djomy-secret"}};
     }
 
-    platform::FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(9, 30))};
-    std::shared_ptr<docdb::LocalClient> db;
+    TestWorld world{{.start = QDateTime(QDate(2026, 3, 5), QTime(9, 30))}};
+    platform::FakeClock& clock = world.clock;
 };
 
 }  // namespace
@@ -115,19 +105,19 @@ TEST_F(RecordsDataTest, OneFollowerPerEnterpriseAndNoneAfterSignOut) {
     put("entreprises/E1", Map{{"nom", "Sow SARL"}});
     put("boutiques/B1", shopDoc("Kaloum", "E1"));
     const Entreprise e = Entreprise::fromJson("E1", doc("entreprises/E1"));
-    const int listenersBefore = db->listenerCount();
+    const int listenersBefore = world.local->listenerCount();
 
     await(e.update(Map{{"telephone", "620"}}));
     await(e.update(Map{{"telephone", "621"}}));
     spin();
     EXPECT_TRUE(SessionListeners::I().isFollowing(SessionListeners::entreprisePropagationKey("E1")));
     EXPECT_EQ(SessionListeners::I().count(), 1);
-    EXPECT_EQ(db->listenerCount(), listenersBefore + 1);
+    EXPECT_EQ(world.local->listenerCount(), listenersBefore + 1);
 
     // Sign-out cancels the follower: a later change of the enterprise no longer reaches shops.
     await(LocalSession::cancelSessionListeners());
     EXPECT_EQ(SessionListeners::I().count(), 0);
-    EXPECT_EQ(db->listenerCount(), listenersBefore);
+    EXPECT_EQ(world.local->listenerCount(), listenersBefore);
     await(database().doc("entreprises/E1").update(Map{{"nom", "Après"}}));
     spin();
     EXPECT_EQ(doc("boutiques/B1").value("entreprise").toMap().value("nom"), Value("Sow SARL"));
@@ -217,9 +207,7 @@ TEST_F(RecordsDataTest, ShopQueriesOfTheSessionEnterprise) {
     EXPECT_EQ(await(Boutique::get(owner).get()).size(), 2);
 
     // Without a user argument: the session user of the local store.
-    QTemporaryDir dir;
-    auto& kv = platform::KeyValueStore::instance();
-    kv.open(dir.path());
+    auto& kv = world.kv();  // empty until written
     EXPECT_THROW(Boutique::get(), docdb::Error);
     kv.write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(owner.toJson()))));
     EXPECT_EQ(await(Boutique::paginate().get()).size(), 2);
@@ -227,7 +215,6 @@ TEST_F(RecordsDataTest, ShopQueriesOfTheSessionEnterprise) {
     spin();
     const docdb::QuerySnapshot after = await(Boutique::get().get());
     EXPECT_EQ(after.size(), 3);
-    kv.close();
 }
 
 TEST_F(RecordsDataTest, UserOperations) {
@@ -254,9 +241,7 @@ TEST_F(RecordsDataTest, UserOperations) {
 }
 
 TEST_F(RecordsDataTest, LocalStoreCopiesOfAShopHoldNoSecret) {
-    QTemporaryDir dir;
-    auto& kv = platform::KeyValueStore::instance();
-    kv.open(dir.path());
+    auto& kv = world.kv();  // empty until written
     const Boutique b = Boutique::fromJson("B1", shopDoc("Kaloum", "E1"));
     Map userMap{{"id", "U1"}, {"nom", "Awa"}, {"code", "12"}, {"boutique", Value(b.toJson())}};
     kv.write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userMap))));
@@ -272,5 +257,4 @@ TEST_F(RecordsDataTest, LocalStoreCopiesOfAShopHoldNoSecret) {
         ASSERT_TRUE(kv.hasData(key)) << key.toStdString();
         EXPECT_FALSE(holdsSecret(kv.read(key))) << key.toStdString() << " " << kv.read(key).debugString().toStdString();
     }
-    kv.close();
 }

@@ -1,14 +1,23 @@
+#ifdef DORVIK_TEST_WIDGETS
 #include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
-// Every test binary gets a QApplication (widget tests need one; the others run on its loop)
-// and test-mode standard paths so that nothing touches the user's real data folders.
+// Every test binary runs on a Qt event loop with test-mode standard paths, so that nothing
+// touches the user's real data folders. Only the binaries of UI areas get a QApplication: the
+// others run under a QCoreApplication and link no Widgets, which proves their areas need none.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
+#ifdef DORVIK_TEST_WIDGETS
     QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("DorvikTests"));
     QCoreApplication::setApplicationName(QStringLiteral("dorvik-tests"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,4 +1,4 @@
-#include "auth_fixture.h"
+#include "../auth_fixture.h"
 
 #include "clock/clock.h"
 #include "session/reset_password_state.h"

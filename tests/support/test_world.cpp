@@ -1,0 +1,68 @@
+#include "support/test_world.h"
+
+#include "foundation/write_guard_service.h"
+#include "platform/deployment_settings.h"
+#include "support/local_auth_for_tests.h"
+#include "support/test_util.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+TestWorld::TestWorld() : TestWorld(Options{}) {}
+
+TestWorld::TestWorld(Options options) : clock(options.start) {
+    if (!dir_.isValid()) ADD_FAILURE() << "no temporary folder for the test world";
+    if (options.installClock) {
+        platform::setClock(&clock);
+        clockInstalled_ = true;
+    }
+    useLocalAuthIn(folder());
+    local = docdb::LocalClient::openInMemory();
+    if (options.faulty) faulty = std::make_shared<docdb::FaultyClient>(local);
+    docdb::Database::setInstance(faulty ? std::shared_ptr<docdb::Client>(faulty) : local);
+    // The application creates the store's folder before opening it.
+    QDir().mkpath(folder() + QStringLiteral("/kv"));
+    kv().open(folder() + QStringLiteral("/kv"));
+    WriteGuardService::resetForTests();
+}
+
+TestWorld::~TestWorld() {
+    for (auto it = resets_.rbegin(); it != resets_.rend(); ++it) (*it)();
+    reach->release();
+    WriteGuardService::resetForTests();
+    kv().close();
+    platform::AuthService::resetInstances();
+    docdb::Database::setInstance(nullptr);
+    auto& settings = platform::DeploymentSettings::instance();
+    for (const auto& [key, value] : savedSettings_) settings.set(key, value);
+    if (clockInstalled_) platform::setClock(nullptr);
+}
+
+std::shared_ptr<platform::LocalAuthAdmin> TestWorld::makeAdmin() const {
+    platform::LocalAuthAdmin::Options o;
+    o.folder = folder();
+    o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;  // the tests make many hashes
+    o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+    return std::make_shared<platform::LocalAuthAdmin>(o);
+}
+
+QString TestWorld::signUp(const QString& email, const QString& password) {
+    return await(auth().createAccount(email, password)).uid;
+}
+
+void TestWorld::setSetting(const QString& key, const QString& value) {
+    auto& settings = platform::DeploymentSettings::instance();
+    savedSettings_.try_emplace(key, settings.value(key));
+    settings.set(key, value);
+}
+
+void TestWorld::useEmbeddedSettings(const QString& domain) {
+    setSetting(platform::Setting::signInEmailDomain, domain);
+    setSetting(platform::Setting::apiBaseUrl, QString());
+    setSetting(platform::Setting::authIdTokenKey, QString());
+    setSetting(platform::Setting::smsApiBaseUrl, QString());
+    setSetting(platform::Setting::smsServiceId, QString());
+    setSetting(platform::Setting::smsSecretToken, QString());
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "docdb/local_client.h"
+#include "platform/auth_admin.h"
+#include "platform/auth_service.h"
+#include "platform/key_value_store.h"
+#include "platform/reachability.h"
+#include "support/faulty_client.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// One device for one test: a fake clock, a temporary data folder, an in-memory database as the
+// process database, the local store and cheap authentication in that folder, and a fake
+// reachability. Every process-wide service it touches is reset when it goes, so tests own
+// one as a member and never repeat that set-up.
+class TestWorld {
+public:
+    struct Options {
+        QDateTime start = QDateTime(QDate(2026, 1, 15), QTime(10, 0));
+        bool installClock = true;  // the fake clock becomes the process clock
+        bool faulty = false;       // the process database goes through a FaultyClient
+    };
+
+    TestWorld();
+    explicit TestWorld(Options options);
+    ~TestWorld();
+    TestWorld(const TestWorld&) = delete;
+    TestWorld& operator=(const TestWorld&) = delete;
+
+    QString folder() const { return dir_.path(); }
+    docdb::Database& db() { return docdb::Database::instance(); }
+    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+    static platform::AuthService& auth() { return platform::AuthService::instance(); }
+
+    // An account administrator over the world's accounts, with the same cheap hashes.
+    std::shared_ptr<platform::LocalAuthAdmin> makeAdmin() const;
+    // A new account, signed in on the process authentication; its uid.
+    QString signUp(const QString& email = QStringLiteral("224620000001@signin.test"),
+                   const QString& password = QStringLiteral("secret-1"));
+
+    // The embedded deployment's settings for the sign-in: e-mails in domain, no SMS account,
+    // a random id-token key and the embedded back end. The former values come back at the end.
+    void useEmbeddedSettings(const QString& domain);
+    void setSetting(const QString& key, const QString& value);
+
+    // A reset that a later area needs when the world goes; the last added runs first.
+    void atEnd(std::function<void()> reset) { resets_.push_back(std::move(reset)); }
+
+    platform::FakeClock clock;
+    std::shared_ptr<docdb::LocalClient> local;    // the engine under the process database
+    std::shared_ptr<docdb::FaultyClient> faulty;  // in between, when Options::faulty
+    std::shared_ptr<platform::FakeReachability> reach = std::make_shared<platform::FakeReachability>();
+
+private:
+    QTemporaryDir dir_;
+    bool clockInstalled_ = false;
+    std::map<QString, QString> savedSettings_;
+    std::vector<std::function<void()>> resets_;
+};
