@@ -1,0 +1,224 @@
+#include "foundation/query_list_model.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcQueryListModel, "dorvik.querylistmodel")
+
+using docdb::DocumentChange;
+using docdb::DocumentSnapshot;
+
+namespace {
+
+QVariant defaultFormat(const DocumentSnapshot& doc, int role) {
+    return role == Qt::DisplayRole ? QVariant(doc.id()) : QVariant();
+}
+
+}  // namespace
+
+QueryListModel::QueryListModel(docdb::Query query, Formatter formatter, int pageSize, QObject* parent)
+    : QAbstractListModel(parent),
+      query_(std::move(query)),
+      formatter_(formatter ? std::move(formatter) : Formatter(defaultFormat)),
+      pageSize_(qMax(1, pageSize)),
+      cap_(query_.spec().limit) {
+    limit_ = cap_ ? qMin<qint64>(pageSize_, *cap_) : pageSize_;
+    listen();
+}
+
+QueryListModel::~QueryListModel() { registration_.remove(); }
+
+void QueryListModel::listen() {
+    registration_.remove();
+    // A callback of a listener replaced or of a model destroyed meanwhile must do nothing,
+    // whatever client sits under the query.
+    auto token = std::make_shared<char>();
+    token_ = token;
+    const std::weak_ptr<char> alive = token;
+    docdb::QuerySpec spec = query_.spec();
+    spec.limit = limit_;
+    fresh_ = true;
+    registration_ = docdb::Query(query_.client(), std::move(spec))
+                        .addSnapshotListener(
+                            [this, alive](const docdb::QuerySnapshot& s) {
+                                if (alive.lock()) applySnapshot(s);
+                            },
+                            [this, alive](const docdb::Error& e) {
+                                if (!alive.lock()) return;
+                                fetching_ = false;
+                                qCWarning(lcQueryListModel) << "live query ended:" << e.toString();
+                                emit failed(e.code(), e.message());
+                            });
+}
+
+int QueryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant QueryListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    const DocumentSnapshot& doc = rows_[size_t(index.row())];
+    if (role == IdRole) return doc.id();
+    if (role == PathRole) return doc.path();
+    return formatter_(doc, role);
+}
+
+QHash<int, QByteArray> QueryListModel::roleNames() const {
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(IdRole, "id");
+    names.insert(PathRole, "path");
+    names.insert(SubtitleRole, "subtitle");
+    names.insert(TrailingRole, "trailing");
+    names.insert(BadgeRole, "badge");
+    names.insert(BadgeColorRole, "badgeColor");
+    return names;
+}
+
+bool QueryListModel::canFetchMore(const QModelIndex& parent) const {
+    if (parent.isValid() || !loaded_ || fetching_) return false;
+    if (cap_ && limit_ >= *cap_) return false;
+    // A page that came back short holds everything there is.
+    return qint64(rows_.size()) >= limit_;
+}
+
+void QueryListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    limit_ += pageSize_;
+    if (cap_) limit_ = qMin(limit_, *cap_);
+    fetching_ = true;
+    listen();
+}
+
+void QueryListModel::applySnapshot(const docdb::QuerySnapshot& snapshot) {
+    const bool first = fresh_;
+    fresh_ = false;
+    fetching_ = false;
+    // A new listener's first snapshot lists every document as added; the rows held already
+    // show most of them, so bring them to it instead of starting over.
+    if (first) {
+        reconcile(snapshot.docs());
+    } else if (!applyChanges(snapshot.docChanges()) || rows_.size() != snapshot.docs().size()) {
+        // Changes that do not fit the rows held would leave the list wrong: follow the
+        // documents instead, still with row signals.
+        qCWarning(lcQueryListModel) << "document changes do not fit the list; following the snapshot";
+        reconcile(snapshot.docs());
+    }
+    if (!loaded_) {
+        loaded_ = true;
+        emit loaded();
+    }
+}
+
+bool QueryListModel::applyChanges(const std::vector<DocumentChange>& changes) {
+    const auto samePath = [this](int row, const DocumentSnapshot& d) {
+        return row >= 0 && row < int(rows_.size()) && rows_[size_t(row)].path() == d.path();
+    };
+    size_t i = 0;
+    while (i < changes.size()) {
+        const DocumentChange& c = changes[i];
+        switch (c.type) {
+        case DocumentChange::Type::Added: {
+            if (c.newIndex < 0 || c.newIndex > int(rows_.size())) return false;
+            // Consecutive additions land in one insertion.
+            size_t end = i + 1;
+            while (end < changes.size() && changes[end].type == DocumentChange::Type::Added &&
+                   changes[end].newIndex == changes[end - 1].newIndex + 1)
+                ++end;
+            const int at = c.newIndex;
+            beginInsertRows(QModelIndex(), at, at + int(end - i) - 1);
+            std::vector<DocumentSnapshot> added;
+            added.reserve(end - i);
+            for (size_t k = i; k < end; ++k) added.push_back(changes[k].document);
+            rows_.insert(rows_.begin() + at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+            endInsertRows();
+            i = end;
+            break;
+        }
+        case DocumentChange::Type::Removed: {
+            if (!samePath(c.oldIndex, c.document)) return false;
+            // Removals one after another at the same index take out a block of rows.
+            size_t end = i + 1;
+            while (end < changes.size() && changes[end].type == DocumentChange::Type::Removed &&
+                   changes[end].oldIndex == c.oldIndex && samePath(c.oldIndex + int(end - i), changes[end].document))
+                ++end;
+            const int at = c.oldIndex;
+            const int count = int(end - i);
+            beginRemoveRows(QModelIndex(), at, at + count - 1);
+            rows_.erase(rows_.begin() + at, rows_.begin() + at + count);
+            endRemoveRows();
+            i = end;
+            break;
+        }
+        case DocumentChange::Type::Modified: {
+            if (!samePath(c.oldIndex, c.document) || c.newIndex < 0 || c.newIndex >= int(rows_.size())) return false;
+            moveRow(c.oldIndex, c.newIndex);
+            replaceRow(c.newIndex, c.document);
+            ++i;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+void QueryListModel::moveRow(int from, int to) {
+    if (from == to) return;
+    // Qt's destination is the row before which the moved row lands, counted before the move.
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+    if (to > from) std::rotate(rows_.begin() + from, rows_.begin() + from + 1, rows_.begin() + to + 1);
+    else std::rotate(rows_.begin() + to, rows_.begin() + from, rows_.begin() + from + 1);
+    endMoveRows();
+}
+
+void QueryListModel::replaceRow(int row, const DocumentSnapshot& doc) {
+    DocumentSnapshot& held = rows_[size_t(row)];
+    const bool same = held.exists() == doc.exists() && held.data() == doc.data();
+    held = doc;
+    if (!same) emit dataChanged(index(row), index(row));
+}
+
+void QueryListModel::reconcile(const std::vector<DocumentSnapshot>& target) {
+    QSet<QString> wanted;
+    wanted.reserve(qsizetype(target.size()));
+    for (const auto& d : target) wanted.insert(d.path());
+    // Rows gone from the result, a block at a time from the end.
+    for (int r = int(rows_.size()) - 1; r >= 0;) {
+        if (wanted.contains(rows_[size_t(r)].path())) {
+            --r;
+            continue;
+        }
+        int first = r;
+        while (first > 0 && !wanted.contains(rows_[size_t(first - 1)].path())) --first;
+        beginRemoveRows(QModelIndex(), first, r);
+        rows_.erase(rows_.begin() + first, rows_.begin() + r + 1);
+        endRemoveRows();
+        r = first - 1;
+    }
+    QSet<QString> held;
+    held.reserve(qsizetype(rows_.size()));
+    for (const auto& d : rows_) held.insert(d.path());
+    // Then row by row in the result's order: keep, move up, or insert a block of new rows.
+    for (size_t i = 0; i < target.size();) {
+        const DocumentSnapshot& want = target[i];
+        if (i < rows_.size() && rows_[i].path() == want.path()) {
+            replaceRow(int(i), want);
+            ++i;
+            continue;
+        }
+        if (held.contains(want.path())) {
+            size_t from = i + 1;
+            while (rows_[from].path() != want.path()) ++from;
+            moveRow(int(from), int(i));
+            replaceRow(int(i), want);
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < target.size() && !held.contains(target[end].path())) ++end;
+        beginInsertRows(QModelIndex(), int(i), int(end) - 1);
+        rows_.insert(rows_.begin() + qsizetype(i), target.begin() + qsizetype(i), target.begin() + qsizetype(end));
+        endInsertRows();
+        i = end;
+    }
+}

@@ -1,0 +1,252 @@
+#include "docdb/database.h"
+#include "docdb/local_client.h"
+#include "foundation/query_list_model.h"
+#include "support/test_util.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace docdb;
+
+namespace {
+
+QStringList modelTesterFailures;
+QtMessageHandler previousHandler = nullptr;
+
+// The model tester reports through warnings of its own category; collect them as failures.
+void collectModelTesterFailures(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (ctx.category && QByteArray(ctx.category) == "qt.modeltest" && type >= QtWarningMsg) modelTesterFailures << msg;
+    else if (previousHandler) previousHandler(type, ctx, msg);
+}
+
+class QueryListModelTest : public ::testing::Test {
+protected:
+    std::shared_ptr<LocalClient> client = LocalClient::openInMemory();
+    Database db{client};
+    QStringList log;
+
+    void SetUp() override {
+        modelTesterFailures.clear();
+        previousHandler = qInstallMessageHandler(collectModelTesterFailures);
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previousHandler);
+        EXPECT_TRUE(modelTesterFailures.isEmpty()) << modelTesterFailures.join('\n').toStdString();
+    }
+
+    // The model under a tester, with every row signal written to the log. The tester calls
+    // fetchMore() itself whenever rows change, so tests that count pages go without it.
+    std::unique_ptr<QueryListModel> watch(const Query& q, int pageSize = QueryListModel::kDefaultPageSize, bool tester = true) {
+        auto m = std::make_unique<QueryListModel>(q, QueryListModel::Formatter{}, pageSize);
+        if (tester) new QAbstractItemModelTester(m.get(), QAbstractItemModelTester::FailureReportingMode::Warning, m.get());
+        QObject::connect(m.get(), &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int a, int b) {
+            log << QStringLiteral("insert %1-%2").arg(a).arg(b);
+        });
+        QObject::connect(m.get(), &QAbstractItemModel::rowsRemoved, [this](const QModelIndex&, int a, int b) {
+            log << QStringLiteral("remove %1-%2").arg(a).arg(b);
+        });
+        QObject::connect(m.get(), &QAbstractItemModel::rowsMoved, [this](const QModelIndex&, int a, int, const QModelIndex&, int to) {
+            log << QStringLiteral("move %1>%2").arg(a).arg(to);
+        });
+        QObject::connect(m.get(), &QAbstractItemModel::dataChanged, [this](const QModelIndex& a, const QModelIndex&) {
+            log << QStringLiteral("change %1").arg(a.row());
+        });
+        QObject::connect(m.get(), &QAbstractItemModel::modelReset, [this] { log << QStringLiteral("reset"); });
+        return m;
+    }
+
+    void set(const QString& path, const Map& data) { await(db.doc(path).set(data)); }
+    static void drain() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    static QStringList rows(const QueryListModel& m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r) out << m.index(r).data(QueryListModel::IdRole).toString();
+        return out;
+    }
+    QStringList queryIds(const Query& q) {
+        QStringList out;
+        const QuerySnapshot snap = await(q.get());
+        for (const auto& d : snap.docs()) out << d.id();
+        return out;
+    }
+    QStringList takeLog() { return std::exchange(log, {}); }
+};
+
+Query shopProducts(const Database& db) {
+    return db.collection("produits").whereEqualTo("boutique", "b1").orderBy("prix");
+}
+
+}  // namespace
+
+TEST_F(QueryListModelTest, FirstSnapshotArrivesAsOneInsertion) {
+    set("produits/a", Map{{"boutique", "b1"}, {"prix", 10}});
+    set("produits/b", Map{{"boutique", "b1"}, {"prix", 20}});
+    set("produits/c", Map{{"boutique", "b1"}, {"prix", 30}});
+    set("produits/z", Map{{"boutique", "b2"}, {"prix", 5}});
+    auto m = watch(shopProducts(db));
+    EXPECT_FALSE(m->isLoaded());
+    EXPECT_EQ(m->rowCount(), 0);
+    drain();
+    EXPECT_TRUE(m->isLoaded());
+    EXPECT_EQ(rows(*m), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(takeLog(), QStringList{"insert 0-2"});
+    EXPECT_EQ(m->index(1).data(Qt::DisplayRole).toString(), "b");
+    EXPECT_EQ(m->index(1).data(QueryListModel::PathRole).toString(), "produits/b");
+}
+
+// Each write, the row signals it must give, never a reset; the rows always match the query.
+TEST_F(QueryListModelTest, WritesBecomeInsertsMovesRemovalsAndChanges) {
+    for (auto [id, prix] : {std::pair{"a", 10}, {"b", 20}, {"c", 30}, {"d", 40}})
+        set(QStringLiteral("produits/%1").arg(id), Map{{"boutique", "b1"}, {"prix", prix}, {"nom", id}});
+    const Query q = shopProducts(db);
+    auto m = watch(q);
+    drain();
+    takeLog();
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+        QStringList expected;
+    };
+    const std::vector<Step> steps = {
+        {"enters in the middle", [&] { set("produits/x", Map{{"boutique", "b1"}, {"prix", 25}, {"nom", "x"}}); }, {"insert 2-2"}},
+        {"enters first", [&] { set("produits/y", Map{{"boutique", "b1"}, {"prix", 1}, {"nom", "y"}}); }, {"insert 0-0"}},
+        {"price rise moves it down", [&] { await(db.doc("produits/a").update(Map{{"prix", 35}})); }, {"move 1>5", "change 4"}},
+        {"price drop moves it up", [&] { await(db.doc("produits/d").update(Map{{"prix", 0}})); }, {"move 5>0", "change 0"}},
+        {"other field changes in place", [&] { await(db.doc("produits/b").update(Map{{"nom", "B"}})); }, {"change 2"}},
+        {"deleted", [&] { await(db.doc("produits/x").remove()); }, {"remove 3-3"}},
+        {"leaves the shop", [&] { await(db.doc("produits/y").update(Map{{"boutique", "b2"}})); }, {"remove 1-1"}},
+        {"unrelated shop", [&] { set("produits/w", Map{{"boutique", "b2"}, {"prix", 3}}); }, {}},
+        {"one batch, two changes",
+         [&] {
+             WriteBatch batch = db.batch();
+             batch.remove(db.doc("produits/b"));
+             batch.set(db.doc("produits/v"), Map{{"boutique", "b1"}, {"prix", 100}});
+             await(batch.commit());
+         },
+         {"remove 1-1", "insert 3-3"}},
+    };
+    for (const Step& s : steps) {
+        s.write();
+        drain();
+        EXPECT_EQ(takeLog(), s.expected) << s.what;
+        EXPECT_EQ(rows(*m), queryIds(q)) << s.what;
+    }
+    EXPECT_EQ(m->index(0).data(Qt::DisplayRole).toString(), "d");
+}
+
+TEST_F(QueryListModelTest, PagesByRaisingTheLimit) {
+    for (int i = 0; i < 25; ++i)
+        set(QStringLiteral("produits/p%1").arg(i, 2, 10, QLatin1Char('0')), Map{{"boutique", "b1"}, {"prix", 10 * (i + 1)}});
+    const Query q = shopProducts(db);
+    auto m = watch(q, 10, false);
+    drain();
+    EXPECT_EQ(m->rowCount(), 10);
+    EXPECT_EQ(m->limit(), 10);
+    EXPECT_TRUE(m->canFetchMore({}));
+    takeLog();
+
+    m->fetchMore({});
+    EXPECT_FALSE(m->canFetchMore({})) << "one page at a time";
+    EXPECT_EQ(m->rowCount(), 10) << "the rows stay while the next page loads";
+    drain();
+    EXPECT_EQ(takeLog(), QStringList{"insert 10-19"});
+    EXPECT_EQ(rows(*m), queryIds(q.limit(20)));
+
+    // A page full of rows: a new first product pushes the last one out.
+    set("produits/first", Map{{"boutique", "b1"}, {"prix", 1}});
+    drain();
+    EXPECT_EQ(takeLog(), (QStringList{"remove 19-19", "insert 0-0"}));
+    EXPECT_EQ(rows(*m), queryIds(q.limit(20)));
+
+    m->fetchMore({});
+    drain();
+    EXPECT_EQ(takeLog(), QStringList{"insert 20-25"});
+    EXPECT_EQ(m->rowCount(), 26);
+    EXPECT_FALSE(m->canFetchMore({})) << "a short page holds everything";
+
+    // A write while the next page loads is in the rows once it arrives.
+    auto capped = watch(q.limit(15), 10, false);
+    drain();
+    takeLog();
+    capped->fetchMore({});
+    await(db.doc("produits/p00").remove());
+    drain();
+    EXPECT_EQ(rows(*capped), queryIds(q.limit(15)));
+    EXPECT_EQ(capped->limit(), 15) << "the query's own limit caps the paging";
+    EXPECT_FALSE(capped->canFetchMore({}));
+    EXPECT_FALSE(log.contains("reset"));
+}
+
+// Random writes and batches over a small set of ids, with paging in between: the rows follow
+// the query through row signals alone. Under the tester, which fetches more at every change,
+// and without it, where the pages stay short.
+TEST_F(QueryListModelTest, FollowsRandomWritesWithoutReset) {
+    const Query q = db.collection("produits").whereEqualTo("boutique", "b1").orderBy("prix", true);
+    for (const bool tester : {true, false}) {
+        SCOPED_TRACE(tester ? "under the tester" : "alone");
+        QRandomGenerator rng(1234);
+        auto m = watch(q, 6, tester);
+        drain();
+        for (int step = 0; step < 150; ++step) {
+            WriteBatch batch = db.batch();
+            QSet<int> used;
+            for (int w = 1 + int(rng.bounded(3)); w > 0; --w) {
+                const int id = int(rng.bounded(30));
+                if (used.contains(id)) continue;
+                used.insert(id);
+                const DocumentReference ref = db.doc(QStringLiteral("produits/p%1").arg(id));
+                if (rng.bounded(4) == 0) batch.remove(ref);
+                else batch.set(ref, Map{{"boutique", rng.bounded(3) ? "b1" : "b2"}, {"prix", int(rng.bounded(20))}, {"n", step}});
+            }
+            await(batch.commit());
+            if (step % 25 == 10) m->fetchMore({});
+            drain();
+            ASSERT_EQ(rows(*m), queryIds(q.limit(m->limit()))) << "step " << step;
+        }
+        EXPECT_GT(m->limit(), 6);
+    }
+    EXPECT_FALSE(log.contains("reset"));
+}
+
+TEST_F(QueryListModelTest, ChangesThatDoNotFitAreFollowedThroughTheDocuments) {
+    set("produits/a", Map{{"boutique", "b1"}, {"prix", 1}});
+    set("produits/b", Map{{"boutique", "b1"}, {"prix", 2}});
+    auto m = watch(shopProducts(db));
+    drain();
+    takeLog();
+    const SnapshotMetadata meta;
+    DocumentSnapshot c("produits/c", Map{{"prix", 3}}, meta);
+    DocumentSnapshot b("produits/b", Map{{"prix", 2}}, meta);
+    // A removal at an index that holds another document.
+    m->applySnapshot(QuerySnapshot({b, c}, {DocumentChange{DocumentChange::Type::Removed, b, 0, -1},
+                                            DocumentChange{DocumentChange::Type::Added, c, -1, 1}}, meta));
+    EXPECT_EQ(rows(*m), (QStringList{"b", "c"}));
+    EXPECT_FALSE(log.contains("reset"));
+}
+
+TEST_F(QueryListModelTest, ListenerErrorIsReportedAndRowsStay) {
+    auto m = watch(db.collection("produits/a"));  // a document path: not a collection
+    QString code;
+    QObject::connect(m.get(), &QueryListModel::failed, [&](const QString& c, const QString&) { code = c; });
+    drain();
+    EXPECT_EQ(code, Code::InvalidArgument);
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_FALSE(m->canFetchMore({}));
+}
+
+TEST_F(QueryListModelTest, ModelDestroyedBeforeItsFirstSnapshotIsNeverCalled) {
+    set("produits/a", Map{{"boutique", "b1"}, {"prix", 1}});
+    watch(shopProducts(db)).reset();
+    drain();
+    EXPECT_EQ(client->listenerCount(), 0);
+}
