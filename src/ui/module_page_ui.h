@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Chip;
+class QueryListModel;
 
 // How an empty state is laid out for the height it gets.
 struct EmptyStateMetrics {
@@ -57,6 +58,10 @@ BottomSheet* showSheet(QWidget* child, QWidget* context, const QString& icon, co
                        double heightFactor = 0.88);
 QWidget* statusChip(const QColor& color, const QString& text);
 QWidget* fieldDecoration(QLineEdit* edit, const QString& label, const QString& icon = QString());
+// A long list drawn as cards (CardDelegate): only the rows on screen are painted, and the next
+// page is asked for as the view nears the end. With an empty state, that shows instead once
+// the model has loaded no row. The model must outlive the list.
+QWidget* modelList(QueryListModel* model, QWidget* emptyState = nullptr, std::function<void(int row)> onTap = {});
 
 }  // namespace ModulePageUi
 

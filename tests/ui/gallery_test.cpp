@@ -1,8 +1,12 @@
 // Renders every piece of the view kit offscreen, in French and English, at desktop and phone
 // width, so the look can be checked picture by picture.
 #include "clock/clock.h"
+#include "docdb/database.h"
+#include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "foundation/country_detection.h"
+#include "foundation/money.h"
+#include "foundation/query_list_model.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
 #include "ui/coupon_ui.h"
@@ -14,6 +18,7 @@
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
+#include "support/test_util.h"
 
 #include <QApplication>
 #include <QDir>
@@ -264,6 +269,46 @@ QWidget* modulePage(bool phone, bool empty) {
     return body;
 }
 
+// A catalogue of 1,000 products in a live query, drawn by the card delegate a page at a time.
+std::unique_ptr<QueryListModel> catalogue(const docdb::Database& db) {
+    const char* names[] = {"Riz parfumé 25 kg", "Huile végétale 5 L", "Sucre en poudre 1 kg", "Lait en poudre 400 g", "Savon de Marseille"};
+    for (int b = 0; b < 2; ++b) {
+        docdb::WriteBatch batch = db.batch();
+        for (int i = b * 500; i < (b + 1) * 500; ++i)
+            batch.set(db.doc(QStringLiteral("produits/p%1").arg(i, 4, 10, QLatin1Char('0'))),
+                      docdb::Map{{"nom", QStringLiteral("%1 n°%2").arg(QString::fromUtf8(names[i % 5])).arg(i + 1)},
+                                 {"categorie", i % 2 ? "Épicerie" : "Hygiène"},
+                                 {"prix", 5000 + 2500 * (i % 40)},
+                                 {"stock", (i * 7) % 30}});
+        await(batch.commit());
+    }
+    return std::make_unique<QueryListModel>(db.collection("produits").orderBy("nom"), [](const docdb::DocumentSnapshot& d, int role) -> QVariant {
+        const int stock = int(d.get("stock").toInt());
+        switch (role) {
+        case Qt::DisplayRole: return d.get("nom").toString();
+        case QueryListModel::SubtitleRole: return QStringLiteral("%1 • %2 en stock").arg(d.get("categorie").toString()).arg(stock);
+        case QueryListModel::TrailingRole: return Money::moneyFormat(d.get("prix"), "GNF");
+        case QueryListModel::BadgeRole: return stock == 0 ? "Rupture" : stock <= 5 ? "Stock bas" : "En stock";
+        case QueryListModel::BadgeColorRole: return stock == 0 ? Theme::softRed : stock <= 5 ? Theme::orange : Theme::brand;
+        default: return {};
+        }
+    }, 50);
+}
+
+QWidget* modelListPage(QueryListModel* model, bool phone) {
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(ModulePageUi::filterPanel(nullptr, [](const QString&) {}));
+    auto* list = new QWidget;
+    auto* ll = new QVBoxLayout(list);
+    ll->setContentsMargins(phone ? 6 : 18, 6, phone ? 6 : 18, 0);
+    ll->addWidget(ModulePageUi::modelList(model, ModulePageUi::emptyState("inventory_2", "Aucun produit")));
+    l->addWidget(list, 1);
+    return body;
+}
+
 QWidget* sheetForm() {
     auto* body = new QWidget;
     auto* l = new QVBoxLayout(body);
@@ -302,6 +347,8 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     QString detected;
     detector.getCountry(nullptr, [&](const QString& c) { detected = c; });
     clock.advance(6000);
+    docdb::Database db(docdb::LocalClient::openInMemory());
+    const std::unique_ptr<QueryListModel> products = catalogue(db);
     const QString saved = AppTranslations::locale();
     for (const char* locale : locales) {
         AppTranslations::setLocale(locale);
@@ -352,6 +399,11 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
                 std::unique_ptr<QWidget> w(page("Dépenses", modulePage(phone, true)));
                 w->resize(s.w, s.h);
                 render(w.get(), "module_empty_" + tag);
+            }
+            {  // the catalogue as a model list
+                std::unique_ptr<QWidget> w(page("Produits", modelListPage(products.get(), phone)));
+                w->resize(s.w, s.h);
+                render(w.get(), "module_model_list_" + tag);
             }
             {
                 std::unique_ptr<QWidget> w(page("Coupons", scroll(couponBody(phone))));

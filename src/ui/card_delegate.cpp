@@ -1,0 +1,108 @@
+#include "ui/card_delegate.h"
+
+#include "foundation/query_list_model.h"
+#include "ui/coupon_ui.h"
+#include "ui/surfaces.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kPadding = 14;
+constexpr int kLineGap = 3;
+constexpr int kPillGap = 6;
+constexpr int kRadius = 14;
+
+QFont titleFont() { return CouponUi::heading(15).font; }
+QFont subtitleFont() { return Theme::font(13, 500); }
+QFont pillFont() { return Theme::font(11, 700); }
+
+int pillHeight() { return QFontMetrics(pillFont()).height() + 8; }
+
+// The inside of the card, without its shadow margins and padding.
+QRect contentRect(const QRect& row) {
+    return row.marginsRemoved(Card::shadowMargins()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
+}
+
+void drawPill(QPainter& p, const QRect& bounds, const QString& text, const QColor& color) {
+    const QFontMetrics fm(pillFont());
+    const QRectF r(bounds.right() - fm.horizontalAdvance(text) - 20 + 1, bounds.top(), fm.horizontalAdvance(text) + 20,
+                   pillHeight());
+    const QRectF edge = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(Theme::alpha(color, 0.25), 1));
+    p.setBrush(Theme::alpha(color, 0.12));
+    p.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
+    p.setPen(color);
+    p.setFont(pillFont());
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+CardDelegate::CardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+int CardDelegate::rowHeight() {
+    const int left = QFontMetrics(titleFont()).height() + kLineGap + QFontMetrics(subtitleFont()).height();
+    const int right = QFontMetrics(titleFont()).height() + kPillGap + pillHeight();
+    const QMargins sm = Card::shadowMargins();
+    return sm.top() + sm.bottom() + 2 * kPadding + qMax(left, right);
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return QSize(option.rect.width(), rowHeight());
+}
+
+void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QPainter& p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect.marginsRemoved(Card::shadowMargins())).adjusted(0.5, 0.5, -0.5, -0.5);
+    Paint::shadow(p, card, kRadius, Theme::alpha(Theme::darkText, 0.04), 4, 16);
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    p.setPen(QPen(selected ? Theme::brand : Theme::alpha(Theme::border, 0.7), 1));
+    p.setBrush(hovered ? QColor(Qt::white).darker(102) : QColor(Qt::white));
+    p.drawRoundedRect(card, kRadius, kRadius);
+
+    const QRect content = contentRect(option.rect);
+    const QString trailing = index.data(QueryListModel::TrailingRole).toString();
+    const QString badge = index.data(QueryListModel::BadgeRole).toString();
+    const QFontMetrics tfm(titleFont());
+    const QFontMetrics sfm(subtitleFont());
+    int right = content.right();
+    if (!trailing.isEmpty() || !badge.isEmpty()) {
+        const int trailingWidth = trailing.isEmpty() ? 0 : tfm.horizontalAdvance(trailing);
+        const int badgeWidth = badge.isEmpty() ? 0 : QFontMetrics(pillFont()).horizontalAdvance(badge) + 20;
+        const int column = qMin(qMax(trailingWidth, badgeWidth), content.width() / 2);
+        const QRect col(content.right() - column + 1, content.top(), column, content.height());
+        if (!trailing.isEmpty()) {
+            p.setFont(titleFont());
+            p.setPen(Theme::darkText);
+            p.drawText(QRect(col.left(), col.top(), col.width(), tfm.height()), Qt::AlignRight | Qt::AlignVCenter,
+                       tfm.elidedText(trailing, Qt::ElideRight, col.width()));
+        }
+        if (!badge.isEmpty()) {
+            const QColor color = index.data(QueryListModel::BadgeColorRole).value<QColor>();
+            const int top = trailing.isEmpty() ? col.top() : col.top() + tfm.height() + kPillGap;
+            drawPill(p, QRect(col.left(), top, col.width(), pillHeight()), badge, color.isValid() ? color : Theme::slate);
+        }
+        right = col.left() - 12;
+    }
+    const int width = qMax(0, right - content.left());
+    const QString subtitle = index.data(QueryListModel::SubtitleRole).toString();
+    // The left column is centred against the taller right one.
+    const int leftHeight = tfm.height() + (subtitle.isEmpty() ? 0 : kLineGap + sfm.height());
+    const int top = content.top() + qMax(0, (content.height() - leftHeight) / 2);
+    p.setFont(titleFont());
+    p.setPen(Theme::darkText);
+    p.drawText(QRect(content.left(), top, width, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tfm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    if (!subtitle.isEmpty()) {
+        p.setFont(subtitleFont());
+        p.setPen(Theme::slate);
+        p.drawText(QRect(content.left(), top + tfm.height() + kLineGap, width, sfm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, sfm.elidedText(subtitle, Qt::ElideRight, width));
+    }
+    p.restore();
+}

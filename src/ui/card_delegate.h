@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws a list model's rows as the module pages' cards, painted rather than built from
+// widgets so that a list of any length costs only the rows on screen: the title
+// (Qt::DisplayRole) and subtitle on the left, the trailing value and a status pill on the
+// right, read through QueryListModel's roles. Every row has the same height.
+class CardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CardDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    static int rowHeight();
+};
