@@ -1,0 +1,46 @@
+# cmake -DMANIFEST=<dorvik_layers.cmake> -P check_includes.cmake
+# Fails when a library's file includes a header of one of our libraries that it does not reach
+# through its links: an area including a later area, or one it forgot to declare.
+cmake_minimum_required(VERSION 3.25)
+include("${MANIFEST}")
+
+# Which library owns a folder: the longest folder that prefixes the include wins
+# ("session/ui/x.h" belongs to the session's pages, not to the session).
+set(owners)
+foreach(lib IN LISTS DORVIK_LIBS)
+  foreach(dir IN LISTS DORVIK_${lib}_DIRS)
+    list(APPEND owners "${dir}=${lib}")
+  endforeach()
+endforeach()
+
+set(faults)
+foreach(lib IN LISTS DORVIK_LIBS)
+  foreach(file IN LISTS DORVIK_${lib}_FILES)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+      set(owner)
+      set(best -1)
+      foreach(entry IN LISTS owners)
+        string(REGEX REPLACE "=.*$" "" dir "${entry}")
+        string(REGEX REPLACE "^.*=" "" candidate "${entry}")
+        string(FIND "${header}" "${dir}/" at)
+        string(LENGTH "${dir}" len)
+        if(at EQUAL 0 AND len GREATER best)
+          set(owner ${candidate})
+          set(best ${len})
+        endif()
+      endforeach()
+      if(owner AND NOT owner STREQUAL lib AND NOT owner IN_LIST DORVIK_${lib}_REACHES)
+        list(APPEND faults "  ${lib}: ${file} includes \"${header}\" of ${owner}, which it does not link")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "Includes that run past the declared links:\n${text}")
+endif()
+list(LENGTH DORVIK_LIBS count)
+message(STATUS "Includes of ${count} libraries match their links")

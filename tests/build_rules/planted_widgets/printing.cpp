@@ -1,0 +1,1 @@
+// Never compiled: the configure of this tree stops first.
