@@ -1,0 +1,21 @@
+#pragma once
+
+#include "clock/clock.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The expiry dates of lots as the stock ledger writes them ("2026-03-09").
+namespace LotProduit {
+
+// A year-month-day text as that local date at midnight, else a general date-time parse; none
+// for an empty or unreadable text.
+std::optional<QDateTime> parseDate(const QString& text);
+QString todayDate(const platform::Clock& clock = platform::clock());
+// 30 days (2,592,000 s) after today's midnight, in the same form.
+QString alertLimitDate(const platform::Clock& clock = platform::clock());
+QDateTime todayMidnight(const platform::Clock& clock = platform::clock());
+
+}  // namespace LotProduit

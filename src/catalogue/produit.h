@@ -1,0 +1,91 @@
+#pragma once
+
+#include "catalogue/produit_keys.h"
+#include "catalogue/vitrine_options.h"
+#include "clock/clock.h"
+#include "docdb/database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The article record of "produits". A plain value: writes go through the data operations with
+// patches, never through the record itself.
+class Produit {
+public:
+    QString id;
+    QString nom;
+    bool suivreStock = false;
+    bool suivrePeremption = false;
+    bool sendSms = true;
+    bool includePrice = true;
+    qint64 prixVente = 0;
+    std::optional<qint64> prixVenteEnLigne;
+    qint64 prixAchat = 0;
+    docdb::Map categorie;
+    std::optional<QString> description;
+    QString image = ProduitDefaults::placeholderImage;
+    docdb::Array conditionnements;
+    docdb::Array codeBarres;
+    docdb::Array searchTerme;
+    qint64 stock = 0;
+    qint64 stockDefaut = 0;
+    bool passageCuisine = false;
+    bool tva = false;
+    std::optional<qint64> seuilCritique;
+    std::optional<qint64> prixGros;
+    std::optional<qint64> seuilGros;
+    bool publieEnLigne = false;
+    qint64 ordreVitrine = 0;
+    bool tarifAuPoids = false;
+    std::vector<ProduitOptionVitrine> optionsVitrine;
+    std::vector<ProduitVarianteVitrine> variantesVitrine;
+    bool suivreStockVariantesVitrine = false;
+    QStringList imagesVitrine;
+    std::optional<QString> delaiLivraison;
+    std::optional<QString> prochainePeremption;
+    bool paiementTrancheActif = false;
+    std::optional<QString> acompteType;
+    std::optional<qint64> acompteValeur;
+    bool promoVitrineActif = false;
+    std::optional<qint64> prixPromoVitrine;
+    std::optional<QString> promoBadgeVitrine;
+    std::optional<QDateTime> promoFinVitrine;
+    std::optional<QString> roleCadeau;
+    QString typeLivraison = LivraisonTypes::physique;
+    std::optional<QString> modeLivraisonDigital;
+    std::vector<docdb::Map> assetsDigitaux;
+    int digitalMaxDownloads = ProduitDefaults::digitalMaxDownloads;
+    int digitalExpirationJours = ProduitDefaults::digitalExpirationJours;
+    bool digitalWatermark = false;
+    std::optional<docdb::Map> formation;
+    std::optional<docdb::Map> cleConfig;
+
+    // Throws records::RecordError when "nom" is missing or a key taken by kind holds another
+    // kind; every other key is read leniently.
+    static Produit fromJson(const QString& id, const docdb::Map& map);
+    // The products of a query result; a document that is no readable product is skipped and
+    // logged, so one damaged product does not hide the others.
+    static std::vector<Produit> fromSnapshot(const docdb::QuerySnapshot& snapshot);
+    docdb::Map toJson() const;
+
+    bool isDigital() const;
+    bool isPeremptionExpired(const platform::Clock& clock = platform::clock()) const;
+    bool isPeremptionExpiringSoon(const platform::Clock& clock = platform::clock()) const;
+    std::optional<qint64> daysUntilPeremption(const platform::Clock& clock = platform::clock()) const;
+    bool hasBarcode(const QString& code) const { return barcodesContain(codeBarres, code); }
+
+    static bool barcodesContain(const docdb::Array& list, const QString& code);
+    static qint64 parseStock(const docdb::Value& value);
+    static docdb::Array parseCodeBarres(const docdb::Value& value);
+    static std::optional<QDateTime> parsePromoFin(const docdb::Value& value);
+    static std::optional<QString> serializePromoFin(const std::optional<QDateTime>& at);
+    static std::optional<QString> parseRoleCadeau(const docdb::Value& value);
+    static std::optional<QString> parseAcompteType(const docdb::Value& value);
+    static std::optional<qint64> parseAcompteValeur(const docdb::Value& value);
+    static std::optional<QString> parseDelaiLivraison(const docdb::Value& value);
+    static QStringList parseImagesVitrine(const docdb::Value& value, const QString& mainImage);
+};
