@@ -14,6 +14,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 
+#include <QDebug>
 #include <QApplication>
 #include <QLocale>
 #include <QPointer>
@@ -84,7 +85,8 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
             try {
                 runOrderStatsMigration();
                 AppServices::syncRolePermissions();
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qWarning() << "start-up: the session's background refresh failed:" << e.what();
             }
         });
     }

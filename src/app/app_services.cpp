@@ -5,6 +5,7 @@
 #include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
+#include "foundation/offline_safe.h"
 #include "foundation/country_detection.h"
 #include "foundation/write_guard_service.h"
 #include "platform/deployment_settings.h"
@@ -13,6 +14,7 @@
 #include "session/api_service.h"
 #include "session/local_session.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -28,7 +30,8 @@ QCoro::Task<void> connectDefaultPrinterIfNeeded() { co_return; }
 QCoro::Task<void> detectCountry() {
     try {
         co_await CountryDetector::instance().getCountryManual();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning() << "start-up: country detection failed, the default stays:" << e.what();
     }
 }
 }  // namespace
@@ -73,8 +76,8 @@ QCoro::Task<void> AppServices::start() {
 }
 
 void AppServices::startBackgroundTasks() {
-    detectCountry();
-    connectDefaultPrinterIfNeeded();
+    runInBackground(detectCountry());
+    runInBackground(connectDefaultPrinterIfNeeded(), logBackgroundFailure(QStringLiteral("start-up: printer connection")));
 }
 
 void AppServices::syncRolePermissions() { LocalSession::syncRolePermissions(); }

@@ -1,5 +1,6 @@
 #include "app/dashboard_placeholder.h"
 
+#include "foundation/offline_safe.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
@@ -89,4 +90,5 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, QWidget
     LocalSession::listenUserUpdate();
 }
 
-void DashboardPlaceholderPage::signOut() { signOutThenLogin(QPointer<DashboardPlaceholderPage>(this), &nav_); }
+void DashboardPlaceholderPage::signOut() { runInBackground(signOutThenLogin(QPointer<DashboardPlaceholderPage>(this), &nav_),
+                    logBackgroundFailure(QStringLiteral("sign-out"))); }

@@ -1,5 +1,6 @@
 #include "dorvik_pos.h"
 
+#include "foundation/offline_safe.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
@@ -68,7 +69,7 @@ QString DorvikPos::localeFromStore() {
 void DorvikPos::startBoot() {
     replaceAll(QString());
     stack_->addWidget(progressPage());
-    bootAndRoute(QPointer<DorvikPos>(this));
+    runInBackground(bootAndRoute(QPointer<DorvikPos>(this)), logBackgroundFailure(QStringLiteral("boot")));
 }
 
 QWidget* DorvikPos::build(const QString& page, const docdb::Map& args) {

@@ -3,6 +3,8 @@
 #include "foundation/bounded_wait.h"
 #include "foundation/write_guard_service.h"
 
+#include <QDebug>
+
 namespace {
 
 // A refused single write reaches the indicator; without a label the error's text is shown.
@@ -93,6 +95,12 @@ void runInBackground(QCoro::Task<void> task, std::function<void(std::exception_p
     };
     outcome->detach();
     BoundedOutcome::watch(outcome, std::move(task));
+}
+
+std::function<void(std::exception_ptr)> logBackgroundFailure(QString what) {
+    return [what = std::move(what)](std::exception_ptr e) {
+        qWarning().noquote() << what << "failed:" << WriteGuardService::errorText(e);
+    };
 }
 
 void guardedSet(const docdb::DocumentReference& ref, const docdb::Map& data, std::optional<docdb::SetOptions> options) {

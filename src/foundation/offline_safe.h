@@ -29,8 +29,11 @@ inline constexpr int kLocalViewWaitMs = 800;
 }  // namespace offline_safe
 
 // Starts task and lets it run on by itself; its outcome is never raised. onError, when given,
-// is told about a failure (on the event loop, whenever it comes).
+// is told about a failure (on the event loop, whenever it comes). Every task started without
+// being awaited goes through here, never through a discarded call.
 void runInBackground(QCoro::Task<void> task, std::function<void(std::exception_ptr)> onError = {});
+// An onError that logs the failure with what names the task.
+std::function<void(std::exception_ptr)> logBackgroundFailure(QString what);
 
 // Single-document writes: handed to the database client in call order, returning at once. A
 // later refusal by the server is never raised to the caller but is reported to the

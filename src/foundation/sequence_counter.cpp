@@ -69,6 +69,7 @@ QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString name) {
             textCounter = stored.isString();
         }
     } catch (...) {
+        // Not cached or unreadable: count from 1; the increment below meets the server's value.
     }
     // The increment is resolved against whatever the server holds when it arrives, so a stale
     // cache can only move the counter on, never back. An increment would reset a counter kept

@@ -18,7 +18,7 @@ QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int ms, Clock& on) {
         try {
             co_await std::move(t);
         } catch (...) {
-            ok = false;
+            ok = false;  // the caller is told it failed; what failed is the task's to report
         }
         l->finish(ok);
     };

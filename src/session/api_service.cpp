@@ -96,23 +96,23 @@ QCoro::Task<ApiReply> ApiService::send(QByteArray method, QString path, std::opt
 
 QCoro::Task<void> ApiService::submitForm(docdb::Map body, QString path, std::function<void(const docdb::Value&)> onSuccess,
                                          ApiFeedback& feedback, QString failureKey) {
-    feedback.showWait();
+    ScopedWait wait(feedback);
     ApiReply reply;
     try {
         reply = co_await post(std::move(path), std::move(body));
     } catch (const ApiHttpFailure& f) {
-        feedback.closeWait();
+        wait.close();
         const auto& r = f.reply();
         const bool serverReason = r && (r->status == 400 || r->status == 401 || r->status == 422 || r->status == 429);
         feedback.showError(serverReason ? friendlyApiError(r->body, failureKey) : tr(failureKey), tr(QStringLiteral("error")));
         co_return;
     }
-    feedback.closeWait();
+    wait.close();
     if (reply.body.isNull() || !onSuccess) co_return;
     try {
         onSuccess(reply.body);
     } catch (...) {
-        // The action reports its own failures.
+        // Silent on purpose: the action reports its own failures.
     }
 }
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
 
@@ -38,6 +39,22 @@ public:
     virtual void showWait() = 0;
     virtual void closeWait() = 0;
     virtual void showError(const QString& message, const QString& title) = 0;
+};
+
+// Shows the wait dialog for a scope and closes it on every way out. close() closes it earlier
+// (before an error toast or a page change); a second close does nothing.
+class ScopedWait {
+public:
+    explicit ScopedWait(ApiFeedback& feedback) : feedback_(&feedback) { feedback_->showWait(); }
+    ~ScopedWait() { close(); }
+    ScopedWait(const ScopedWait&) = delete;
+    ScopedWait& operator=(const ScopedWait&) = delete;
+    void close() {
+        if (feedback_) std::exchange(feedback_, nullptr)->closeWait();
+    }
+
+private:
+    ApiFeedback* feedback_;
 };
 
 // The client of the back end's HTTP API. Short-lived: one per page action.

@@ -4,6 +4,8 @@
 #include "platform/key_value_store.h"
 #include "session/local_session.h"
 
+#include <QDebug>
+
 namespace BootFlow {
 
 QCoro::Task<bool> performBoot() {
@@ -13,7 +15,8 @@ QCoro::Task<bool> performBoot() {
         auto& kv = platform::KeyValueStore::instance();
         if (kv.hasData(LocalKeys::connected) && kv.hasData(LocalKeys::user)) co_return true;
         co_return co_await LocalSession::restoreLocalSessionFromFirebase();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning() << "boot: the session could not be restored, showing the sign-in page:" << e.what();
         co_return false;
     }
 }

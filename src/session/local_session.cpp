@@ -121,7 +121,7 @@ QCoro::Task<std::optional<platform::AuthUser>> resolveInitialAuthUser() {
     try {
         co_return co_await auth.firstAuthState(kAuthStateWaitMs);
     } catch (...) {
-        co_return auth.currentUser();
+        co_return auth.currentUser();  // no first state in time: whoever is signed in now decides
     }
 }
 
@@ -151,12 +151,14 @@ QCoro::Task<bool> restoreLocalSessionFromFirebase() {
     try {
         snap = co_await ref.get(firestoreReadOptions());
         read = true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning() << "session: user document unreadable, trying the cache:" << e.what();
     }
     if (!read) {
         try {
             snap = co_await ref.get(docdb::Source::Cache);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qWarning() << "session: user document not in the cache either:" << e.what();
             co_return false;
         }
     }

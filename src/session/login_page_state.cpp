@@ -1,5 +1,9 @@
 #include "session/login_page_state.h"
 
+#include "foundation/scoped_flag.h"
+
+#include <QDebug>
+
 #include "docdb/database.h"
 #include "foundation/app_translations.h"
 #include "platform/auth_service.h"
@@ -50,29 +54,25 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
         co_return Outcome::Invalid;
     const QString mail = email();
     const QString pass = password_;
-    busy_ = true;
-    struct Busy {
-        bool& b;
-        ~Busy() { b = false; }
-    } guard{busy_};
+    ScopedFlag busy(busy_);
 
     try {
         co_await docdb::Database::instance().enableNetwork();
     } catch (...) {
-        co_return Outcome::NetworkOff;
+        co_return Outcome::NetworkOff;  // the page says the network is off; no other detail helps
     }
-    feedback_.showWait();
+    ScopedWait wait(feedback_);
     auto& auth = platform::AuthService::instance();
     platform::AuthUser user;
     try {
         user = co_await auth.signIn(mail, pass);
     } catch (const platform::AuthError& e) {
-        feedback_.closeWait();
+        wait.close();
         const AuthFailureText t = signInFailureText(e.code());
         feedback_.showError(T(t.messageKey), T(t.titleKey));
         co_return Outcome::Failed;
     } catch (...) {
-        feedback_.closeWait();
+        wait.close();
         feedback_.showError(T(kUnknown), T(kError));
         co_return Outcome::Failed;
     }
@@ -84,26 +84,27 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
         if (!snap.exists()) {
             try {
                 co_await auth.signOut();
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qWarning() << "sign-in: signing out an account without its profile failed:" << e.what();
             }
-            feedback_.closeWait();
+            wait.close();
             feedback_.showError(T(kProfileMissing), T(kErrorLogin));
             co_return Outcome::Refused;
         }
         co_await AuthSession::updateUserLocalData();
         if (!AuthSession::hasLocalUser()) {
             // The refresh found the account disabled and ended the session.
-            feedback_.closeWait();
+            wait.close();
             nav_.replaceAll(AuthRoutes::login);
             co_return Outcome::SessionEnded;
         }
         AuthSession::markConnected();
     } catch (...) {
-        feedback_.closeWait();
+        wait.close();
         feedback_.showError(T(kUnknown), T(kError));
         co_return Outcome::Failed;
     }
-    feedback_.closeWait();
+    wait.close();
     nav_.replaceAll(ShellRoutes::dashboard);
     co_return Outcome::SignedIn;
 }

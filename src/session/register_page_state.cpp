@@ -1,5 +1,7 @@
 #include "session/register_page_state.h"
 
+#include "foundation/scoped_flag.h"
+
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "foundation/app_translations.h"
@@ -20,10 +22,6 @@ const QString kError = QStringLiteral("error");
 const QString kUnknown = QStringLiteral("error_unknown");
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
-struct BusyFlag {
-    bool& b;
-    ~BusyFlag() { b = false; }
-};
 }  // namespace
 
 RegisterPageState::RegisterPageState(QString phoneNumber, QString verificationToken, Navigator& navigator,
@@ -53,7 +51,7 @@ QString RegisterPageState::signupDateText() {
     return platform::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount() {
+QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(ScopedWait& wait) {
     if (!accountPassword_.isEmpty() && accountPassword_ == password_) co_return AccountStep::Created;
     docdb::Map body;
     body.insert(VerifyApi::phoneNumber, phone_);
@@ -71,7 +69,7 @@ QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount() {
             accountPassword_ = password_;
             co_return AccountStep::Created;
         }
-        feedback_.closeWait();
+        wait.close();
         if (r && r->status >= 400 && r->status < 500)
             feedback_.showError(ApiService::friendlyApiError(r->body, kUnknown), T(kErrorRegister));
         else
@@ -107,11 +105,10 @@ QCoro::Task<Boutique> RegisterPageState::writeRecords(QString uid) {
 
 QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     if (busy_ || !isValid()) co_return Outcome::Invalid;
-    busy_ = true;
-    BusyFlag guard{busy_};
-    feedback_.showWait();
+    ScopedFlag busy(busy_);
+    ScopedWait wait(feedback_);
 
-    const AccountStep step = co_await ensureAccount();
+    const AccountStep step = co_await ensureAccount(wait);
     if (step == AccountStep::Failed) co_return Outcome::Failed;
 
     auto& auth = platform::AuthService::instance();
@@ -119,7 +116,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     try {
         account = co_await auth.signIn(email(), password_);
     } catch (const platform::AuthError& e) {
-        feedback_.closeWait();
+        wait.close();
         const QString code = e.code();
         if (code == QLatin1String(platform::AuthCode::WeakPassword))
             feedback_.showError(T(QStringLiteral("error_weak_password")), T(kErrorRegister));
@@ -129,7 +126,7 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
             feedback_.showError(T(kUnknown), T(kError));
         co_return Outcome::Failed;
     } catch (...) {
-        feedback_.closeWait();
+        wait.close();
         feedback_.showError(T(kUnknown), T(kError));
         co_return Outcome::Failed;
     }
@@ -150,11 +147,11 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
         if (shop) AuthSession::setFavorisStore(*shop);
         AuthSession::markConnected();
     } catch (...) {
-        feedback_.closeWait();
+        wait.close();
         feedback_.showError(T(kUnknown), T(kError));
         co_return Outcome::Failed;
     }
-    feedback_.closeWait();
+    wait.close();
     nav_.replaceAll(ShellRoutes::dashboard);
     co_return Outcome::Registered;
 }

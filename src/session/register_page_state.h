@@ -7,6 +7,7 @@
 #include <QString>
 
 class ApiFeedback;
+class ScopedWait;
 class Boutique;
 class Navigator;
 
@@ -52,7 +53,7 @@ signals:
 
 private:
     enum class AccountStep { Created, Failed };
-    QCoro::Task<AccountStep> ensureAccount();
+    QCoro::Task<AccountStep> ensureAccount(ScopedWait& wait);
     QCoro::Task<Boutique> writeRecords(QString uid);
 
     QString phone_;

@@ -1,5 +1,7 @@
 #include "session/reset_password_state.h"
 
+#include "foundation/scoped_flag.h"
+
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
 #include "foundation/navigator.h"
@@ -38,13 +40,12 @@ docdb::Map ResetPasswordState::requestBody() const {
 QCoro::Task<bool> ResetPasswordState::reset() {
     if (busy_ || !passwordError(password_).isEmpty() || !confirmationError(password_, confirmation_).isEmpty())
         co_return false;
-    busy_ = true;
+    ScopedFlag busy(busy_);
     auto done = std::make_shared<bool>(false);
     std::function<void(const docdb::Value&)> onSuccess = [done](const docdb::Value&) { *done = true; };
     ApiService api;
     const docdb::Map body = requestBody();
     co_await api.submitForm(body, ResetApi::path, onSuccess, feedback_, ResetApi::failedKey);
-    busy_ = false;
     if (!*done) co_return false;
     password_.clear();
     confirmation_.clear();

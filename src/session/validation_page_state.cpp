@@ -1,5 +1,7 @@
 #include "session/validation_page_state.h"
 
+#include "foundation/scoped_flag.h"
+
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
 #include "foundation/navigator.h"
@@ -30,7 +32,7 @@ docdb::Map ValidationPageState::requestBody() const {
 
 QCoro::Task<bool> ValidationPageState::verify() {
     if (busy_ || !codeError(code_).isEmpty()) co_return false;
-    busy_ = true;
+    ScopedFlag busy(busy_);
     auto token = std::make_shared<std::optional<QString>>();
     std::function<void(const docdb::Value&)> onSuccess = [token](const docdb::Value& body) {
         *token = body.isMap() ? body.toMap().value(VerifyApi::verificationToken).toString() : QString();
@@ -38,7 +40,6 @@ QCoro::Task<bool> ValidationPageState::verify() {
     ApiService api;
     const docdb::Map body = requestBody();
     co_await api.submitForm(body, VerifyApi::verifyCode, onSuccess, feedback_, VerifyApi::verifyFailedKey);
-    busy_ = false;
     if (!*token) co_return false;  // the code stays typed for another try
     docdb::Map args;
     args.insert(AuthArgs::phoneNumber, phoneNumber());

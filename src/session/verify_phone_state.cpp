@@ -1,5 +1,7 @@
 #include "session/verify_phone_state.h"
 
+#include "foundation/scoped_flag.h"
+
 #include "foundation/app_translations.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
@@ -35,7 +37,7 @@ docdb::Map VerifyPhoneState::requestBody() const {
 
 QCoro::Task<bool> VerifyPhoneState::sendCode() {
     if (busy_ || !phoneError(national_).isEmpty()) co_return false;
-    busy_ = true;
+    ScopedFlag busy(busy_);
     auto sent = std::make_shared<bool>(false);
     auto reply = std::make_shared<docdb::Map>();
     std::function<void(const docdb::Value&)> onSuccess = [sent, reply](const docdb::Value& body) {
@@ -45,7 +47,6 @@ QCoro::Task<bool> VerifyPhoneState::sendCode() {
     ApiService api;
     const docdb::Map body = requestBody();
     co_await api.submitForm(body, VerifyApi::sendCode, onSuccess, feedback_, VerifyApi::sendFailedKey);
-    busy_ = false;
     if (!*sent) co_return false;
     // Both the code check and the page after it need the number the server answered.
     if (VerifyApi::replyPhone(docdb::Value(docdb::Map(*reply))).isEmpty()) {

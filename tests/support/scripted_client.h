@@ -45,7 +45,7 @@ public:
             if (cacheReadError) throw *cacheReadError;
             auto it = cache.find(path);
             if (it == cache.end())
-                throw docdb::Error(docdb::Code::Unavailable, QStringLiteral("Failed to get document from cache."));
+                throw docdb::Error(docdb::Code::Unavailable, QString::fromLatin1(docdb::CacheMiss::document) + QLatin1Char('.'));
             co_return docdb::DocumentSnapshot(path, it->second, {true, false});
         }
         ++serverReads;
@@ -59,7 +59,7 @@ public:
             ++cacheReads;
             if (cacheReadError) throw *cacheReadError;
             if (!cachedCollections.count(q.collectionPath))
-                throw docdb::Error(docdb::Code::Unavailable, QStringLiteral("Failed to get documents from cache."));
+                throw docdb::Error(docdb::Code::Unavailable, QString::fromLatin1(docdb::CacheMiss::documents) + QLatin1Char('.'));
             co_return docdb::QuerySnapshot(run(q, cache), {}, {true, false});
         }
         ++serverReads;
