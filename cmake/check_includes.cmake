@@ -1,6 +1,8 @@
 # cmake -DMANIFEST=<dorvik_layers.cmake> -P check_includes.cmake
 # Fails when a library's file includes a header of one of our libraries that it does not reach
-# through its links: an area including a later area, or one it forgot to declare.
+# through its links (an area including a later area, or one it forgot to declare), and when a
+# header, which every includer compiles again, pulls in something heavy: a whole Qt module, a
+# Widgets or Charts header outside a UI library, or the database engine's internals outside it.
 cmake_minimum_required(VERSION 3.25)
 include("${MANIFEST}")
 
@@ -13,9 +15,28 @@ foreach(lib IN LISTS DORVIK_LIBS)
   endforeach()
 endforeach()
 
+set(engine_internals "^docdb/(sqlite_store|query_eval|query_plan|composite_plan|write_apply|value_codec|listeners)\\.h$|^sqlite3\\.h$")
+
 set(faults)
 foreach(lib IN LISTS DORVIK_LIBS)
   foreach(file IN LISTS DORVIK_${lib}_FILES)
+    if(file MATCHES "\\.h$")
+      file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
+        set(why)
+        if(header MATCHES "^Qt[A-Z][A-Za-z]*$")
+          set(why "a whole Qt module")
+        elseif(DORVIK_${lib}_NON_UI AND header MATCHES "^(QtWidgets|QtCharts)/|^QChart")
+          set(why "Widgets or Charts in a non-UI library")
+        elseif(NOT lib MATCHES "^dorvik_docdb" AND header MATCHES "${engine_internals}")  # the engine and its fakes
+          set(why "the database engine's internals")
+        endif()
+        if(why)
+          list(APPEND faults "  ${lib}: header ${file} includes <${header}>: ${why}")
+        endif()
+      endforeach()
+    endif()
     file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
@@ -40,7 +61,7 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n" text)
-  message(FATAL_ERROR "Includes that run past the declared links:\n${text}")
+  message(FATAL_ERROR "Includes that break the layer rules:\n${text}")
 endif()
 list(LENGTH DORVIK_LIBS count)
 message(STATUS "Includes of ${count} libraries match their links")

@@ -2,12 +2,9 @@
 
 #include "clock/clock.h"
 #include "docdb/database.h"
-#include "docdb/local_client.h"
-#include "platform/auth_admin.h"
 #include "platform/auth_service.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
-#include "support/faulty_client.h"
 
 #include <QTemporaryDir>
 
@@ -15,6 +12,15 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+// Included by many tests: the engine and its fakes stay in test_world.cpp.
+namespace docdb {
+class FaultyClient;
+class LocalClient;
+}  // namespace docdb
+namespace platform {
+class LocalAuthAdmin;
+}  // namespace platform
 
 // One device for one test: a fake clock, a temporary data folder, an in-memory database as the
 // process database, the local store and cheap authentication in that folder, and a fake

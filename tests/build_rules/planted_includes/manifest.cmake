@@ -7,3 +7,6 @@ set(DORVIK_planted_low_REACHES "")
 set(DORVIK_planted_high_FILES "${CMAKE_CURRENT_LIST_DIR}/src/high/high.h")
 set(DORVIK_planted_high_DIRS "high")
 set(DORVIK_planted_high_REACHES "planted_low")
+# low.h, a header of a non-UI library, includes a Widgets header.
+set(DORVIK_planted_low_NON_UI TRUE)
+list(APPEND DORVIK_planted_low_FILES "${CMAKE_CURRENT_LIST_DIR}/src/low/low.h")
