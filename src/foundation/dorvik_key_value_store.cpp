@@ -1,6 +1,7 @@
 #include "foundation/dorvik_key_value_store.h"
 
 #include "docdb/owner_only_files.h"
+#include "platform/key_value_file.h"
 #include "platform/key_value_store.h"
 
 #include <QCoreApplication>
@@ -44,12 +45,13 @@ QCoro::Task<QString> DorvikKeyValueStore::storageDirectoryPath() {
     co_return QDir(docs).filePath(kSubfolder);
 }
 
-QCoro::Task<void> DorvikKeyValueStore::deleteStorageFiles(QString folder) {
+QCoro::Task<void> DorvikKeyValueStore::setStorageFilesAside(QString folder) {
     const QStringList names{platform::KeyValueStore::dataFileName(), platform::KeyValueStore::backupFileName()};
     for (const QString& name : names) {
         const QString path = folder + QLatin1Char('/') + name;
-        if (QFile::exists(path) && !QFile::remove(path))
-            qCWarning(lcLocalStore) << "could not delete" << path;
+        const QString aside = platform::kvfile::setAside(path, QStringLiteral("damaged"));
+        if (!aside.isEmpty()) qCWarning(lcLocalStore) << "kept aside:" << path << "as" << aside;
+        else if (QFile::exists(path)) qCWarning(lcLocalStore) << "could not move aside" << path;
     }
     co_return;
 }
@@ -67,10 +69,10 @@ QCoro::Task<void> DorvikKeyValueStore::init() {
         store.open(folder);
         opened = true;
     } catch (const std::exception& e) {
-        qCWarning(lcLocalStore) << "local store unreadable, starting empty:" << e.what();
+        qCWarning(lcLocalStore) << "local store cannot be opened, its files are moved aside:" << e.what();
     }
     if (!opened) {
-        co_await deleteStorageFiles(folder);
+        co_await setStorageFilesAside(folder);
         store.open(folder);  // a second failure goes to the caller
     }
     ++state().opens;

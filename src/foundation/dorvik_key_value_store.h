@@ -4,8 +4,9 @@
 #include <QString>
 
 // Opens the device's local key-value store (platform::KeyValueStore::instance()) once at
-// start-up, in the application's documents folder, and repairs it when its file cannot be
-// read: both files are deleted and the store starts empty (the device then behaves as a fresh
+// start-up, in the application's documents folder. The store itself falls back on its backup
+// when its data file is unreadable; when it still cannot open, both files are moved aside
+// (never deleted) and the store starts empty (the device then behaves as a fresh
 // installation). Afterwards everyone uses platform::KeyValueStore::instance() directly.
 class DorvikKeyValueStore {
 public:
@@ -16,8 +17,9 @@ public:
 
     // The documents folder the platform reports, plus the application's own subfolder.
     static QCoro::Task<QString> storageDirectoryPath();
-    // Deletes the data file, then the backup file, in folder; a failed deletion is ignored.
-    static QCoro::Task<void> deleteStorageFiles(QString folder);
+    // Moves the data file, then the backup file, in folder aside ("<name>.damaged-<time>");
+    // a failed move is logged and the next file still tried.
+    static QCoro::Task<void> setStorageFilesAside(QString folder);
 
     static inline const QString kSubfolder = QStringLiteral("Dorvik");
 

@@ -1,25 +1,52 @@
 #include "platform/key_value_store.h"
 
+#include "docdb/owner_only_files.h"
 #include "platform/key_value_codec.h"
+#include "platform/key_value_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <QTimer>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSet>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcKeyValueStore, "dorvik.localstore")
 
 namespace platform {
 
+namespace {
+struct Slot {
+    qint64 pos = 0;
+    docdb::Value value;
+};
+
+// The single JSON file of earlier versions, rewritten whole on every save.
+const QString kLegacyData = QStringLiteral("dorvik_store.json");
+const QString kLegacyBackup = QStringLiteral("dorvik_store.json.bak");
+}  // namespace
+
 struct KeyValueStore::Impl {
     QString folder;
-    bool open = false;
-    docdb::Map data;
-    bool dirty = false;
+    std::unique_ptr<kvfile::StoreFile> file;
+    QHash<QString, Slot> data;
+    qint64 nextPos = 0;
+    QSet<QString> dirty;  // written or removed since the last save
     bool flushQueued = false;
-    quint64 epoch = 0;      // moved on by close() so that a queued flush of old data is dropped
-    QByteArray onDisk;      // the last good content of the data file, the next backup
+    quint64 epoch = 0;  // moved on by close() so that a queued flush of old data is dropped
+
+    void load(const kvfile::Entries& entries) {
+        data.clear();
+        nextPos = 0;
+        for (const auto& e : entries) {
+            data.insert(e.key, Slot{e.pos, e.value});
+            nextPos = std::max(nextPos, e.pos + 1);
+        }
+    }
 };
 
 KeyValueStore& KeyValueStore::instance() {
@@ -38,86 +65,148 @@ KeyValueStore::~KeyValueStore() {
     delete d;
 }
 
-QString KeyValueStore::dataFileName() { return QStringLiteral("dorvik_store.json"); }
-QString KeyValueStore::backupFileName() { return QStringLiteral("dorvik_store.json.bak"); }
+QString KeyValueStore::dataFileName() { return QStringLiteral("dorvik_store.sqlite"); }
+QString KeyValueStore::backupFileName() { return QStringLiteral("dorvik_store.sqlite.bak"); }
 
 namespace {
-QByteArray readWhole(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Local store file cannot be read: " + path.toStdString());
-    return f.readAll();
+
+void warnAside(const QString& path, const char* why, const QString& aside) {
+    if (aside.isEmpty())
+        qCWarning(lcKeyValueStore, "local store file %s is unreadable (%s) and could not be moved aside",
+                  qPrintable(path), why);
+    else
+        qCWarning(lcKeyValueStore, "local store file %s is unreadable (%s); kept aside as %s", qPrintable(path), why,
+                  qPrintable(aside));
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
+// The entries of an earlier version's JSON file, or of its backup when it is unreadable;
+// nullopt when there is neither. Unreadable legacy files are moved aside.
+std::optional<kvfile::Entries> readLegacy(const QDir& dir) {
+    for (const QString& name : {kLegacyData, kLegacyBackup}) {
+        const QString path = dir.filePath(name);
+        if (!QFile::exists(path)) continue;
+        try {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot be read");
+            kvfile::Entries out;
+            qint64 pos = 0;
+            for (auto& [k, v] : kvcodec::decode(f.readAll())) out.push_back(kvfile::Entry{k, pos++, std::move(v)});
+            return out;
+        } catch (const std::exception& e) {
+            warnAside(path, e.what(), kvfile::setAside(path, QStringLiteral("damaged")));
+        }
     }
-    return f.commit();
+    return std::nullopt;
 }
+
 }  // namespace
 
 void KeyValueStore::open(const QString& folder) {
+    if (!docdb::owner_only::makeFolder(folder))
+        throw std::runtime_error("local store: cannot create the folder " + folder.toStdString());
     const QDir dir(folder);
     const QString dataPath = dir.filePath(dataFileName());
     const QString backupPath = dir.filePath(backupFileName());
+    QStringList skipped;
 
-    // A missing data file with a backup beside it means a save was cut short: the backup is the
-    // last good copy. A data file that exists but does not decode is an error for the caller.
-    docdb::Map loaded;
-    QByteArray bytes;
+    std::unique_ptr<kvfile::StoreFile> file;
+    kvfile::Entries entries;
     if (QFile::exists(dataPath)) {
-        bytes = readWhole(dataPath);
-    } else if (QFile::exists(backupPath)) {
-        bytes = readWhole(backupPath);
+        try {
+            file = kvfile::StoreFile::openExisting(dataPath);
+            entries = file->readAll(&skipped);
+        } catch (const kvfile::Unreadable& e) {
+            file.reset();
+            entries.clear();
+            warnAside(dataPath, e.what(), kvfile::setAside(dataPath, QStringLiteral("damaged")));
+        }
     }
-    if (!bytes.isNull()) {
-        for (auto& [k, v] : kvcodec::decode(bytes)) loaded.insert(k, std::move(v));
+    if (!file) {
+        // The backup is the last good copy; failing that, an earlier version's file.
+        int saves = 0;
+        bool migrated = false;
+        if (QFile::exists(backupPath)) {
+            try {
+                auto backup = kvfile::StoreFile::openExisting(backupPath, true);
+                entries = backup->readAll(&skipped);
+                saves = backup->saves();
+                qCWarning(lcKeyValueStore, "local store restored from its backup %s", qPrintable(backupPath));
+            } catch (const kvfile::Unreadable& e) {
+                entries.clear();
+                warnAside(backupPath, e.what(), kvfile::setAside(backupPath, QStringLiteral("damaged")));
+            }
+        } else if (auto legacy = readLegacy(dir)) {
+            entries = std::move(*legacy);
+            migrated = true;
+        }
+        file = kvfile::StoreFile::create(dataPath, entries, saves);  // a failure goes to the caller
+        if (migrated) {
+            for (const QString& name : {kLegacyData, kLegacyBackup}) kvfile::setAside(dir.filePath(name), QStringLiteral("migrated"));
+            qCInfo(lcKeyValueStore, "local store moved from %s into %s (%d keys)", qPrintable(kLegacyData),
+                   qPrintable(dataPath), int(entries.size()));
+        }
+    }
+    for (const QString& key : std::as_const(skipped))
+        qCWarning(lcKeyValueStore, "local store: the value of \"%s\" no longer reads and was dropped", qPrintable(key));
+
+    // Bring the backup up to this file, keeping a damaged one aside rather than overwriting it.
+    const int backupSaves = kvfile::savesOf(backupPath);
+    if (backupSaves != file->saves()) {
+        if (backupSaves < 0 && QFile::exists(backupPath))
+            warnAside(backupPath, "damaged", kvfile::setAside(backupPath, QStringLiteral("damaged")));
+        try {
+            file->copyTo(backupPath);
+        } catch (const std::exception& e) {
+            qCWarning(lcKeyValueStore, "local store backup %s not refreshed: %s", qPrintable(backupPath), e.what());
+        }
     }
 
     ++d->epoch;
     d->folder = folder;
-    d->data = std::move(loaded);
-    d->onDisk = QFile::exists(dataPath) ? bytes : QByteArray();
-    d->open = true;
-    d->dirty = false;
+    d->file = std::move(file);
+    d->load(entries);
+    d->dirty.clear();
+    for (const QString& key : std::as_const(skipped)) d->dirty.insert(key);  // removed from the file too
     d->flushQueued = false;
 }
 
-bool KeyValueStore::isOpen() const { return d->open; }
+bool KeyValueStore::isOpen() const { return d->file != nullptr; }
 QString KeyValueStore::folder() const { return d->folder; }
 
 void KeyValueStore::close() {
     ++d->epoch;
-    d->open = false;
+    d->file.reset();
     d->folder.clear();
     d->data.clear();
-    d->onDisk.clear();
-    d->dirty = false;
+    d->nextPos = 0;
+    d->dirty.clear();
     d->flushQueued = false;
 }
 
-docdb::Value KeyValueStore::read(const QString& key) const { return d->data.value(key); }
+docdb::Value KeyValueStore::read(const QString& key) const {
+    auto it = d->data.constFind(key);
+    return it == d->data.constEnd() ? docdb::Value() : it->value;
+}
 
 void KeyValueStore::write(const QString& key, const docdb::Value& value) {
-    d->data.insert(key, value);
+    auto it = d->data.find(key);
+    if (it == d->data.end()) d->data.insert(key, Slot{d->nextPos++, value});
+    else it->value = value;  // keeps its place
+    d->dirty.insert(key);
     scheduleFlush();
     emit changed(key);
 }
 
 void KeyValueStore::remove(const QString& key) {
     if (!d->data.remove(key)) return;
+    d->dirty.insert(key);
     scheduleFlush();
     emit changed(key);
 }
 
 void KeyValueStore::scheduleFlush() {
-    d->dirty = true;
     // Many writes in one turn of the event loop reach the disk as one save.
-    if (d->flushQueued || !d->open) return;
+    if (d->flushQueued || !d->file) return;
     d->flushQueued = true;
     const quint64 epoch = d->epoch;
     QMetaObject::invokeMethod(
@@ -130,25 +219,37 @@ void KeyValueStore::scheduleFlush() {
         Qt::QueuedConnection);
 }
 
-bool KeyValueStore::hasData(const QString& key) const { return d->data.has(key); }
+bool KeyValueStore::hasData(const QString& key) const {
+    auto it = d->data.constFind(key);
+    return it != d->data.constEnd() && !it->value.isNull();
+}
 
-QStringList KeyValueStore::keys() const { return d->data.keys(); }
+QStringList KeyValueStore::keys() const {
+    std::vector<std::pair<qint64, QString>> order;
+    order.reserve(size_t(d->data.size()));
+    for (auto it = d->data.cbegin(); it != d->data.cend(); ++it) order.emplace_back(it->pos, it.key());
+    std::sort(order.begin(), order.end());
+    QStringList out;
+    out.reserve(qsizetype(order.size()));
+    for (auto& [pos, key] : order) out << key;
+    return out;
+}
 
 void KeyValueStore::flush() {
-    if (!d->open || !d->dirty) return;
-    const QDir dir(d->folder);
-    kvcodec::Entries entries;
-    entries.reserve(size_t(d->data.size()));
-    for (const auto& e : d->data) entries.push_back(e);
-    const QByteArray bytes = kvcodec::encode(entries);
-    // The backup is always a complete earlier save; each file is replaced atomically.
-    if (!d->onDisk.isEmpty() && d->onDisk != bytes)
-        writeAtomically(dir.filePath(backupFileName()), d->onDisk);
-    if (writeAtomically(dir.filePath(dataFileName()), bytes)) {
-        d->onDisk = bytes;
-        d->dirty = false;
-    } else {
-        qWarning("Local store: saving %s failed", qPrintable(dir.filePath(dataFileName())));
+    if (!d->file || d->dirty.isEmpty()) return;
+    kvfile::Entries set;
+    QStringList removed;
+    for (const QString& key : std::as_const(d->dirty)) {
+        auto it = d->data.constFind(key);
+        if (it == d->data.constEnd()) removed << key;
+        else set.push_back(kvfile::Entry{key, it->pos, it->value});
+    }
+    try {
+        d->file->save(set, removed);
+        d->dirty.clear();
+    } catch (const std::exception& e) {
+        // Kept pending: the next write or flush tries again.
+        qCWarning(lcKeyValueStore, "local store: saving in %s failed: %s", qPrintable(d->folder), e.what());
     }
 }
 

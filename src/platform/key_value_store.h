@@ -9,8 +9,13 @@ namespace platform {
 
 // The device's local key-value store: one data file with a backup beside it in a folder.
 // Reads see every earlier write of the process at once; the file catches up shortly after
-// (flush() forces it). Values are texts, numbers, booleans, lists and maps (docdb::Value,
-// so maps keep their key order and integers stay integers).
+// (flush() forces it), writing only the keys that changed. Values are texts, numbers,
+// booleans, lists and maps (docdb::Value, so maps keep their key order and integers stay
+// integers).
+//
+// A data file that cannot be read (damaged, empty, not ours) is moved aside, never deleted,
+// and the backup is loaded in its place; the backup is brought up to the data file at each
+// open. An earlier version's JSON file is taken over on the first open.
 class KeyValueStore : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +24,7 @@ public:
     ~KeyValueStore() override;
 
     // Opens the container at folder, loading its data file (or its backup when the data file
-    // is missing). Throws std::runtime_error when the file exists but cannot be read.
+    // is missing or unreadable). Throws std::runtime_error when no data file can be made.
     void open(const QString& folder);
     bool isOpen() const;
     QString folder() const;

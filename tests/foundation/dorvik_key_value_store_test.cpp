@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,7 +40,7 @@ TEST_F(DorvikStore, InitTwice_OpensOnce_AndCreatesAMissingFolder) {
     EXPECT_EQ(platform::KeyValueStore::instance().folder(), folder);
 }
 
-TEST_F(DorvikStore, CorruptDataFile_BothFilesDeletedAndTheStoreOpensEmpty) {
+TEST_F(DorvikStore, CorruptDataAndBackup_BothKeptAsideAndTheStoreOpensEmpty) {
     QDir().mkpath(folder);
     write(file(platform::KeyValueStore::dataFileName()), "\x01garbage");
     write(file(platform::KeyValueStore::backupFileName()), "older garbage");
@@ -47,8 +49,15 @@ TEST_F(DorvikStore, CorruptDataFile_BothFilesDeletedAndTheStoreOpensEmpty) {
     EXPECT_TRUE(store.isOpen());
     EXPECT_TRUE(store.keys().isEmpty());
     EXPECT_FALSE(store.hasData("user"));
-    EXPECT_FALSE(QFile::exists(file(platform::KeyValueStore::dataFileName())));
-    EXPECT_FALSE(QFile::exists(file(platform::KeyValueStore::backupFileName())));
+    const QStringList aside = QDir(folder).entryList({"*.damaged-*"}, QDir::Files);
+    EXPECT_EQ(aside.filter(QRegularExpression("^dorvik_store\\.sqlite\\.damaged-[0-9-]+$")).size(), 1) << aside.join(",").toStdString();
+    EXPECT_EQ(aside.filter(QRegularExpression("^dorvik_store\\.sqlite\\.bak\\.damaged-[0-9-]+$")).size(), 1) << aside.join(",").toStdString();
+}
+
+TEST_F(DorvikStore, DocumentsFolderIsOwnerOnly) {
+    await(DorvikKeyValueStore::init());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(DorvikStore, KeptDataSurvivesARestart) {
