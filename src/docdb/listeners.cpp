@@ -4,7 +4,10 @@
 #include "docdb/query_eval.h"
 #include "docdb/value_codec.h"
 
+#include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace docdb {
 
@@ -21,6 +24,8 @@ struct ListenerHub::Entry {
 
     bool delivered = false;
     bool dirty = false;
+    // The changes since the last delivery, in commit order.
+    std::vector<std::shared_ptr<const ChangedDocument>> pending;
     SnapshotMetadata lastMeta;
     std::optional<Map> lastDocument;
     std::vector<DocumentSnapshot> lastDocs;
@@ -40,7 +45,8 @@ QString bucketOf(const QuerySpec& q) {
 // order as the changes are applied one by one, so that applying them in turn rebuilds the new
 // snapshot.
 std::vector<DocumentChange> diff(const std::vector<OrderBy>& order, const std::vector<DocumentSnapshot>& before,
-                                 const std::vector<DocumentSnapshot>& after, bool initial) {
+                                 const std::vector<DocumentSnapshot>& after, bool initial,
+                                 const QSet<QString>* touched) {
     std::vector<DocumentChange> out;
     if (initial) {
         for (size_t i = 0; i < after.size(); ++i)
@@ -74,6 +80,8 @@ std::vector<DocumentChange> diff(const std::vector<OrderBy>& order, const std::v
         out.push_back(DocumentChange{DocumentChange::Type::Added, d, -1, at});
     }
     for (const auto& d : after) {
+        // Only a touched document can have been modified.
+        if (touched && !touched->contains(d.path())) continue;
         const auto* old = oldByPath.value(d.path());
         if (!old || old->data() == d.data()) continue;
         const int from = find(d.path());
@@ -180,42 +188,43 @@ void ListenerHub::remove(ListenerId id) {
     entries_.erase(it);
 }
 
-void ListenerHub::markIfTouched(ListenerId id, const ChangedDocument& c) {
+void ListenerHub::markIfTouched(ListenerId id, const std::shared_ptr<const ChangedDocument>& c) {
     auto it = entries_.find(id);
-    if (it == entries_.end() || it->second->dirty) return;
+    if (it == entries_.end()) return;
     const QuerySpec& q = it->second->query;
     // A document that matches neither before nor after cannot change the result.
-    if ((c.before && eval::matches(q, c.path, *c.before)) || (c.after && eval::matches(q, c.path, *c.after)))
-        markDirty(id);
+    if ((c->before && eval::matches(q, c->path, *c->before)) || (c->after && eval::matches(q, c->path, *c->after)))
+        markDirty(id, c);
 }
 
-void ListenerHub::touchBucket(const QString& bucketKey, const ChangedDocument& c) {
+void ListenerHub::touchBucket(const QString& bucketKey, const std::shared_ptr<const ChangedDocument>& c) {
     auto bit = buckets_.constFind(bucketKey);
     if (bit == buckets_.constEnd()) return;
     const QSet<ListenerId> unkeyed = bit->unkeyed;
     for (ListenerId id : unkeyed) markIfTouched(id, c);
-    std::vector<ListenerId> hits;
+    QSet<ListenerId> hits;
     for (auto fit = bit->keyed.constBegin(); fit != bit->keyed.constEnd(); ++fit) {
-        for (const std::optional<Map>* side : {&c.before, &c.after}) {
+        for (const std::optional<Map>* side : {&c->before, &c->after}) {
             if (!*side) continue;
             const Value* v = (*side)->findPath(fit.key());
             if (!v) continue;
             auto vit = fit->constFind(codec::sortKey(*v));
-            if (vit != fit->constEnd()) hits.insert(hits.end(), vit->begin(), vit->end());
+            if (vit != fit->constEnd()) hits.unite(*vit);
         }
     }
-    for (ListenerId id : hits) markIfTouched(id, c);
+    for (ListenerId id : std::as_const(hits)) markIfTouched(id, c);
 }
 
 void ListenerHub::documentsChanged(const std::vector<ChangedDocument>& changes) {
-    for (const auto& c : changes) {
-        auto dit = byDocument_.constFind(c.path);
+    for (const auto& one : changes) {
+        const auto c = std::make_shared<const ChangedDocument>(one);
+        auto dit = byDocument_.constFind(c->path);
         if (dit != byDocument_.constEnd()) {
             const QSet<ListenerId> ids = *dit;
-            for (ListenerId id : ids) markDirty(id);
+            for (ListenerId id : ids) markDirty(id, c);
         }
-        touchBucket(QStringLiteral("c:") + c.collection, c);
-        touchBucket(QStringLiteral("g:") + paths::collectionId(c.collection), c);
+        touchBucket(QStringLiteral("c:") + c->collection, c);
+        touchBucket(QStringLiteral("g:") + paths::collectionId(c->collection), c);
     }
 }
 
@@ -226,9 +235,11 @@ void ListenerHub::setMetadata(const SnapshotMetadata& meta) {
         if (e->changes == MetadataChanges::Include) markDirty(id);
 }
 
-void ListenerHub::markDirty(ListenerId id) {
+void ListenerHub::markDirty(ListenerId id, const std::shared_ptr<const ChangedDocument>& change) {
     auto it = entries_.find(id);
-    if (it == entries_.end() || it->second->dirty) return;
+    if (it == entries_.end()) return;
+    if (change) it->second->pending.push_back(change);
+    if (it->second->dirty) return;
     it->second->dirty = true;
     dirty_.push_back(id);
     schedule();
@@ -253,11 +264,62 @@ void ListenerHub::flush() {
     }
 }
 
+// The new result from the last one and the changed documents alone. False when a limited
+// result lost documents from its window: only the query knows what comes next.
+bool ListenerHub::applyChanges(const Entry& e, const std::vector<std::shared_ptr<const ChangedDocument>>& pending,
+                               std::vector<DocumentSnapshot>& out) const {
+    const QuerySpec& q = e.query;
+    const std::vector<OrderBy> order = eval::effectiveOrder(q);
+    QHash<QString, const std::optional<Map>*> latest;  // path -> its data after the last change
+    for (const auto& c : pending) latest.insert(c->path, &c->after);
+    const bool full = q.limit && qint64(e.lastDocs.size()) >= *q.limit;
+
+    out.clear();
+    out.reserve(e.lastDocs.size() + size_t(latest.size()));
+    const bool sameMeta = e.lastMeta == meta_;
+    for (const auto& d : e.lastDocs) {
+        if (latest.contains(d.path())) continue;
+        out.push_back(sameMeta ? d : DocumentSnapshot(d.path(), d.data(), meta_));
+    }
+    const auto before = [&](const DocumentSnapshot& a, const DocumentSnapshot& b) {
+        return eval::compareDocuments(order, a, b) < 0;
+    };
+    for (auto it = latest.constBegin(); it != latest.constEnd(); ++it) {
+        const std::optional<Map>& data = *it.value();
+        if (!data || !eval::inCollection(q, it.key()) || !eval::matches(q, it.key(), *data)) continue;
+        DocumentSnapshot doc(it.key(), *data, meta_);
+        if (!eval::withinCursors(q, order, doc)) continue;
+        out.insert(std::upper_bound(out.begin(), out.end(), doc, before), std::move(doc));
+    }
+    if (!q.limit) return true;
+    const size_t limit = size_t(std::max<qint64>(0, *q.limit));
+    if (full && limit > 0) {
+        // Documents never held all rank past the old window's last one: the window is exact
+        // only when enough of what is known still ranks within it.
+        const DocumentSnapshot& edge = q.limitToLast ? e.lastDocs.front() : e.lastDocs.back();
+        size_t within = 0;
+        for (const auto& d : out) {
+            const int c = eval::compareDocuments(order, d, edge);
+            if (q.limitToLast ? c >= 0 : c <= 0) ++within;
+        }
+        if (within < limit) return false;
+    }
+    if (out.size() > limit) {
+        if (q.limitToLast) out.erase(out.begin(), out.end() - qsizetype(limit));
+        else out.resize(limit);
+    }
+    return true;
+}
+
 void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
+    std::vector<std::shared_ptr<const ChangedDocument>> pending;
+    pending.swap(e->pending);
     if (!e->error) {
         try {
             if (!e->isQuery) {
-                std::optional<Map> data = reader_(e->path);
+                // The last change tells the document's state; without one (first call, metadata)
+                // it is read.
+                std::optional<Map> data = e->delivered && !pending.empty() ? pending.back()->after : reader_(e->path);
                 const bool changed = !e->delivered || data != e->lastDocument ||
                                      (e->changes == MetadataChanges::Include && meta_ != e->lastMeta);
                 e->lastMeta = meta_;
@@ -267,13 +329,28 @@ void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
                 if (e->onDocument) e->onDocument(DocumentSnapshot(e->path, std::move(data), meta_));
                 return;
             }
+            std::vector<DocumentSnapshot> docs;
             std::vector<Error> skipped;
-            std::vector<DocumentSnapshot> docs = runner_(e->query, meta_, &skipped);
-            std::vector<DocumentChange> changes = diff(eval::effectiveOrder(e->query), e->lastDocs, docs, !e->delivered);
+            QSet<QString> touched;
+            bool incremental = e->delivered;
+            if (incremental) {
+                incremental = applyChanges(*e, pending, docs);
+                for (const auto& c : pending) touched.insert(c->path);
+            }
+            if (!incremental) {
+                docs = runner_(e->query, meta_, &skipped);
+                ++reruns_;
+            }
+            std::vector<DocumentChange> changes = diff(eval::effectiveOrder(e->query), e->lastDocs, docs, !e->delivered,
+                                                       incremental ? &touched : nullptr);
             const bool changed = !e->delivered || !changes.empty() ||
                                  (e->changes == MetadataChanges::Include && meta_ != e->lastMeta);
             e->lastMeta = meta_;
-            if (!changed) return;
+            if (!changed) {
+                // Kept up to date even when nothing is told, so that later changes apply to it.
+                e->lastDocs = std::move(docs);
+                return;
+            }
             e->delivered = true;
             e->lastDocs = docs;
             if (e->onQuery) e->onQuery(QuerySnapshot(std::move(docs), std::move(changes), meta_, std::move(skipped)));

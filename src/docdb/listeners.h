@@ -24,7 +24,8 @@ struct ChangedDocument {
 
 // The live listeners of one client. A commit marks only the listeners it can affect (by
 // document path, by collection and, for queries with an equality, by that field's value);
-// one queued pass on the event loop then recomputes them and calls back.
+// one queued pass on the event loop then brings each up to date from the changed documents
+// alone, running its query again only when a limit's boundary needs documents it never held.
 class ListenerHub {
 public:
     using DocumentReader = std::function<std::optional<Map>(const QString& path)>;
@@ -42,6 +43,8 @@ public:
     void documentsChanged(const std::vector<ChangedDocument>& changes);
     void setMetadata(const SnapshotMetadata& meta);
     int size() const { return int(entries_.size()); }
+    // Query listeners brought up to date by running their query, for tests.
+    qint64 reruns() const { return reruns_; }
 
 private:
     struct Entry;
@@ -53,9 +56,11 @@ private:
 
     void index(Entry& e);
     void unindex(const Entry& e);
-    void markIfTouched(ListenerId id, const ChangedDocument& c);
-    void touchBucket(const QString& bucketKey, const ChangedDocument& c);
-    void markDirty(ListenerId id);
+    void markIfTouched(ListenerId id, const std::shared_ptr<const ChangedDocument>& c);
+    void touchBucket(const QString& bucketKey, const std::shared_ptr<const ChangedDocument>& c);
+    bool applyChanges(const Entry& e, const std::vector<std::shared_ptr<const ChangedDocument>>& pending,
+                      std::vector<DocumentSnapshot>& out) const;
+    void markDirty(ListenerId id, const std::shared_ptr<const ChangedDocument>& change = {});
     void schedule();
     void flush();
     void deliver(const std::shared_ptr<Entry>& e);
@@ -69,6 +74,7 @@ private:
     QHash<QString, Bucket> buckets_;
     std::vector<ListenerId> dirty_;
     bool scheduled_ = false;
+    qint64 reruns_ = 0;
     QObject context_;  // queued passes die with the hub
 };
 

@@ -332,6 +332,8 @@ qint64 LocalClient::lastSequence() { return db_->lastSequence(); }
 
 int LocalClient::listenerCount() const { return listeners_->size(); }
 
+qint64 LocalClient::listenerReruns() const { return listeners_->reruns(); }
+
 void LocalClient::addCompositeIndex(CompositeIndex index) {
     // Declaring may back-fill, which writes; a file that failed its check is only read, and
     // its queries are served from the single-field indexes.

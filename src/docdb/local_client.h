@@ -56,6 +56,9 @@ public:
     // The change log's last sequence number: a change feed catches up from here.
     qint64 lastSequence();
     int listenerCount() const;
+    // Query listeners brought up to date by running their query again (not from the changed
+    // documents alone), for tests.
+    qint64 listenerReruns() const;
 
     // Declares a composite index (see CompositeIndex); queries whose equality filters cover
     // its leading fields and whose order or range is on its last field are answered from it.

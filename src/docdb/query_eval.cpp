@@ -129,7 +129,6 @@ int compareToCursor(const std::vector<OrderBy>& order, const DocumentSnapshot& d
 }  // namespace
 
 void validate(const QuerySpec& query) {
-    QString inequalityField;
     int arrayContains = 0;
     bool hasNe = false, hasNotIn = false, hasIn = false;
     const auto checkField = [](const QString& field) {
@@ -145,11 +144,6 @@ void validate(const QuerySpec& query) {
             if (f.value.toArray().size() > size_t(kMaxDisjunction))
                 refuse(QStringLiteral("'%1' allows at most %2 values").arg(f.field).arg(kMaxDisjunction));
         }
-        if (isInequality(f.op)) {
-            if (!inequalityField.isNull() && inequalityField != f.field)
-                refuse(QStringLiteral("inequality filters on both '%1' and '%2'").arg(inequalityField, f.field));
-            inequalityField = f.field;
-        }
         if (f.op == Filter::Op::ArrayContains || f.op == Filter::Op::ArrayContainsAny) ++arrayContains;
         hasNe = hasNe || f.op == Filter::Op::Ne;
         hasNotIn = hasNotIn || f.op == Filter::Op::NotIn;
@@ -158,8 +152,6 @@ void validate(const QuerySpec& query) {
     if (hasNe && hasNotIn) refuse(QStringLiteral("'not-in' cannot be combined with '!='"));
     if (hasIn && hasNotIn) refuse(QStringLiteral("'not-in' cannot be combined with 'in'"));
     if (arrayContains > 1) refuse(QStringLiteral("at most one 'array-contains' or 'array-contains-any' filter"));
-    if (!inequalityField.isNull() && !query.orderBy.empty() && query.orderBy.front().field != inequalityField)
-        refuse(QStringLiteral("the first order-by must be the inequality field '%1'").arg(inequalityField));
     if (query.limit && *query.limit < 0) refuse(QStringLiteral("a limit cannot be negative"));
     if (query.limitToLast && query.orderBy.empty())
         refuse(QStringLiteral("limit-to-last needs at least one order-by"));
@@ -177,6 +169,14 @@ void validate(const QuerySpec& query) {
                            .arg(v.toString()));
         }
     }
+}
+
+QStringList inequalityFields(const QuerySpec& query) {
+    QStringList fields;
+    for (const Filter& f : query.filters)
+        if (isInequality(f.op) && !fields.contains(f.field)) fields << f.field;
+    fields.sort();
+    return fields;
 }
 
 bool inCollection(const QuerySpec& query, const QString& documentPath) {
@@ -223,12 +223,9 @@ std::vector<OrderBy> effectiveOrder(const QuerySpec& query) {
     auto ordered = [&](const QString& field) {
         return std::any_of(order.begin(), order.end(), [&](const OrderBy& o) { return o.field == field; });
     };
-    for (const Filter& f : query.filters) {
-        if (isInequality(f.op) && !ordered(f.field)) {
-            order.push_back(OrderBy{f.field, false});
-            break;  // validate() allows one inequality field
-        }
-    }
+    // Inequality fields not ordered explicitly follow, by field name.
+    for (const QString& field : inequalityFields(query))
+        if (!ordered(field)) order.push_back(OrderBy{field, false});
     if (!ordered(kDocumentIdField)) {
         const bool descending = query.orderBy.empty() ? false : query.orderBy.back().descending;
         order.push_back(OrderBy{kDocumentIdField, descending});

@@ -9,9 +9,10 @@
 // it to decide which documents a change touches.
 namespace docdb::eval {
 
-// Throws Error("invalid-argument") for a query the database refuses (for example an
-// inequality on two different fields, more than 30 elements in "in", a cursor with more
-// values than order fields, "not-in" combined with "!=").
+// Throws Error("invalid-argument") for a query the database refuses (for example more than
+// 30 elements in "in", a cursor with more values than order fields, "not-in" combined with
+// "!="). Inequalities on several fields, and an order not led by the inequality field, are
+// valid but need a composite index (the planner decides).
 void validate(const QuerySpec& query);
 
 // Whether the document at documentPath belongs to the query's collection (or collection group).
@@ -23,8 +24,11 @@ bool matchesFilter(const Filter& filter, const QString& documentPath, const Map&
 // All filters, plus the rule that a document lacking an ordered field is left out.
 bool matches(const QuerySpec& query, const QString& documentPath, const Map& data);
 
-// The order the results come in: explicit order-by fields, then the inequality field when not
-// already ordered, then the document id (in the direction of the last explicit order).
+// The fields of the query's inequality filters, by name.
+QStringList inequalityFields(const QuerySpec& query);
+
+// The order the results come in: explicit order-by fields, then the inequality fields not
+// already ordered (by name), then the document id (in the direction of the last explicit order).
 std::vector<OrderBy> effectiveOrder(const QuerySpec& query);
 
 // Negative, zero or positive as a sorts before, with or after b under that order.

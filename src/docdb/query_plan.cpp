@@ -364,11 +364,31 @@ void requireDeclared(SqliteStore& db, const QString& collectionId, const QuerySp
                          missing.size() > 1 ? QStringLiteral("s") : QString(), collectionId));
 }
 
+// Inequalities on several fields, or an order led by another field than the inequality's,
+// can only be served in order from a composite index.
+QString needsComposite(const QuerySpec& q) {
+    const QStringList fields = eval::inequalityFields(q);
+    const auto quoted = [](QStringList l) {
+        for (auto& f : l) f = QLatin1Char('\'') + f + QLatin1Char('\'');
+        return l.join(QStringLiteral(", "));
+    };
+    if (fields.size() > 1) return QStringLiteral("inequalities on %1").arg(quoted(fields));
+    if (fields.size() == 1 && !q.orderBy.empty() && q.orderBy.front().field != fields.front())
+        return QStringLiteral("an order on '%1' before its inequality field '%2'").arg(q.orderBy.front().field, fields.front());
+    return QString();
+}
+
 }  // namespace
 
 void checkPlannable(SqliteStore& db, const QuerySpec& q) {
     const QString collectionId = q.collectionGroup ? q.collectionPath : paths::collectionId(q.collectionPath);
     if (!q.collectionGroup && compositeFits(db, collectionId, q)) return;
+    const QString form = needsComposite(q);
+    if (!form.isEmpty())
+        throw Error(Code::FailedPrecondition,
+                    QStringLiteral("The query on '%1' (%2) needs a composite index on the collection '%3' that"
+                                   " holds its equalities, then its first order")
+                        .arg(q.collectionPath, form, collectionId));
     requireDeclared(db, collectionId, q);
 }
 

@@ -35,6 +35,9 @@ std::vector<CompositeIndex> testIndexes() {
     auto all = applicationIndexes();
     all.push_back({"produits", {{"rang", Mode::Ascending}, {"categorie.boutique.id", Mode::Ascending}}});
     all.push_back({"produits", {{"rang", Mode::Ascending}, {"nom", Mode::Descending}}});
+    // Inequalities on several fields, and an order before the inequality field.
+    all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"rang", Mode::Ascending}, {"stock", Mode::Ascending}}});
+    all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"nom", Mode::Descending}, {"stock", Mode::Ascending}}});
     return all;
 }
 
@@ -83,6 +86,13 @@ std::vector<Case> cases() {
         {"search without limit", query({shop("B1"), co}), true},
         {"order on a field outside the index", query({shop("B1")}, {{"nom", false}}, 5), false},
         {"range without the shop", query({f("stock", Op::Le, 4)}, {{"stock", false}}, 5), false},
+        {"two inequalities", query({shop("B1"), f("stock", Op::Ge, 1), f("rang", Op::Lt, 4)}), true},
+        {"two inequalities, limited", query({shop("B2"), f("stock", Op::Gt, 1), f("rang", Op::Ge, 2)}, {}, 5), true},
+        {"two inequalities, ordered by the second",
+         query({shop("B1"), f("rang", Op::Gt, 0), f("stock", Op::Le, 3)}, {{"rang", true}, {"stock", false}}, 6), true},
+        {"order before the inequality", query({shop("B2"), f("stock", Op::Gt, 1)}, {{"nom", true}}, 5), true},
+        {"order before the inequality, ascending", query({shop("B1"), f("stock", Op::Le, 3)}, {{"nom", false}}, 4), true},
+        {"order before a not-equal", query({shop("B1"), f("stock", Op::Ne, 2)}, {{"nom", true}}, 7), true},
     };
     QuerySpec last = query({shop("B1"), co, f("stock", Op::Le, 4)}, {{"stock", false}}, 4);
     last.limitToLast = true;
@@ -134,6 +144,33 @@ protected:
         }
     }
 };
+
+// Without a composite index that fits, those forms fail, naming what they need.
+TEST_F(CompositeIndexTest, FormsWithoutAFittingIndexFailWithFailedPrecondition) {
+    open(true);
+    fill();
+    using Op = Filter::Op;
+    const std::vector<QuerySpec> refused = {
+        query({f("stock", Op::Gt, 1), f("rang", Op::Lt, 3)}),
+        query({f("categorie.boutique.id", Op::Eq, "B1"), f("stock", Op::Gt, 1)}, {{"prix", false}}, 3),
+        query({f("categorie.boutique.id", Op::Eq, "B1"), f("stock", Op::Gt, 1), f("prix", Op::Lt, 5)}),
+    };
+    for (const auto& q : refused) {
+        try {
+            await(client->getQuery(q, Source::Default));
+            ADD_FAILURE() << "served without an index";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), Code::FailedPrecondition);
+            EXPECT_TRUE(e.message().contains("'produits'")) << e.message().toStdString();
+        }
+    }
+    // A listener gets the same error.
+    std::optional<Error> seen;
+    client->listenQuery(refused.front(), MetadataChanges::Exclude, [](const QuerySnapshot&) {}, [&](const Error& e) { seen = e; });
+    for (int i = 0; i < 5 && !seen; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->code(), Code::FailedPrecondition);
+}
 
 TEST_F(CompositeIndexTest, QueriesMatchEvaluationThroughWritesAndReopen) {
     open(true);

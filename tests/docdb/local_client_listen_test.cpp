@@ -155,10 +155,11 @@ TEST_F(LocalClientListenTest, RemovedListenerIsNeverCalledEvenWhenAlreadyQueued)
 
 TEST_F(LocalClientListenTest, InvalidQueryGoesToTheErrorCallback) {
     Seen seen;
+    // Inequalities on two fields need a composite index.
     auto reg = listen(db.collection("c").whereGreaterThan("a", 1).whereLessThan("b", 2), seen);
     EXPECT_TRUE(seen.errors.empty());
     drain();
-    EXPECT_EQ(seen.errors, std::vector<QString>{Code::InvalidArgument});
+    EXPECT_EQ(seen.errors, std::vector<QString>{Code::FailedPrecondition});
     EXPECT_TRUE(seen.snaps.empty());
     std::vector<QString> docErrors;
     db.doc("c").addSnapshotListener([](const DocumentSnapshot&) {}, [&](const Error& e) { docErrors.push_back(e.code()); });

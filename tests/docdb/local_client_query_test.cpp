@@ -207,7 +207,7 @@ TEST_F(LocalClientQueryTest, InvalidQueriesAreRefused) {
     EXPECT_EQ(codeOf([&] {
                   await(db.collection("produits").whereGreaterThan("stock", 1).whereLessThan("prix", 5).get());
               }),
-              Code::InvalidArgument);
+              Code::FailedPrecondition);  // served only from a composite index that fits
     EXPECT_EQ(codeOf([&] { await(db.collection("produits").whereGreaterThan("stock", 1).count()); }), QString());
 }
 

@@ -197,10 +197,10 @@ TEST(QueryEvalValidate, RefusesQueriesTheDatabaseCannotServe) {
     };
     std::vector<Case> cases = {
         {"plain", with({{"stock", Op::Gt, 0}, {"stock", Op::Le, 10}}, {{"stock"}}), "ok"},
-        {"inequalities on two fields", with({{"stock", Op::Gt, 0}, {"prix", Op::Lt, 5}}), "invalid-argument"},
-        {"ne and range on two fields", with({{"nom", Op::Ne, "x"}, {"prix", Op::Lt, 5}}), "invalid-argument"},
-        {"first order is not the inequality field", with({{"stock", Op::Gt, 0}}, {{"nom"}, {"stock"}}),
-         "invalid-argument"},
+        // Valid; the planner asks for a composite index.
+        {"inequalities on two fields", with({{"stock", Op::Gt, 0}, {"prix", Op::Lt, 5}}), "ok"},
+        {"ne and range on two fields", with({{"nom", Op::Ne, "x"}, {"prix", Op::Lt, 5}}), "ok"},
+        {"first order is not the inequality field", with({{"stock", Op::Gt, 0}}, {{"nom"}, {"stock"}}), "ok"},
         {"order after the inequality field", with({{"stock", Op::Gt, 0}}, {{"stock"}, {"nom"}}), "ok"},
         {"ne with not-in", with({{"nom", Op::Ne, "x"}, {"nom", Op::NotIn, Array{"y"}}}), "invalid-argument"},
         {"in with not-in", with({{"a", Op::In, Array{1}}, {"b", Op::NotIn, Array{2}}}), "invalid-argument"},
@@ -256,6 +256,10 @@ TEST(QueryEvalOrder, EffectiveOrderAddsInequalityFieldThenId) {
         {"inequality already first", {{"stock", Op::Le, 10}}, {{"stock", true}},
          {{"stock", true}, {kDocumentIdField, true}}},
         {"equality adds nothing", {{"nom", Op::Eq, "x"}}, {}, {{kDocumentIdField, false}}},
+        {"inequalities on two fields, by name", {{"stock", Op::Gt, 0}, {"prix", Op::Lt, 5}, {"stock", Op::Lt, 9}}, {},
+         {{"prix", false}, {"stock", false}, {kDocumentIdField, false}}},
+        {"order before the inequality", {{"stock", Op::Gt, 0}}, {{"nom", true}},
+         {{"nom", true}, {"stock", false}, {kDocumentIdField, true}}},
         {"id ordered explicitly", {}, {{kDocumentIdField, true}}, {{kDocumentIdField, true}}},
     };
     for (const auto& c : cases) {
