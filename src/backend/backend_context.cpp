@@ -49,6 +49,11 @@ std::optional<QString> textField(const docdb::Map& map, const QString& key, std:
     return v->toString();
 }
 
+QString entrepriseIdOf(const docdb::Map& record) {
+    const docdb::Value* v = record.findPath(QStringLiteral("entreprise.id"));
+    return v && v->isString() ? v->toString() : QString();
+}
+
 QString signInDomain() {
     return platform::DeploymentSettings::instance().value(platform::Setting::signInEmailDomain).trimmed();
 }

@@ -58,6 +58,9 @@ ParsedBody parseBody(const QByteArray& body);
 std::optional<QString> textField(const docdb::Map& map, const QString& key, std::optional<ApiAnswer>* error);
 ApiAnswer missingField(const QString& key);
 
+// The "entreprise"."id" of a user or shop document; empty when it has none.
+QString entrepriseIdOf(const docdb::Map& record);
+
 // The two sign-in e-mails of a number: all its digits, and its last nine, at the deployment's
 // domain. Empty when the number has no digit or no domain is configured.
 QString signInEmail(const QString& phone);

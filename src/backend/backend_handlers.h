@@ -24,6 +24,22 @@ QCoro::Task<ApiAnswer> resetPasswordAsManager(std::shared_ptr<BackendContext> ct
 // The password rules shared by reset and registration; the 422 to answer, if any.
 std::optional<ApiAnswer> checkNewPassword(const QString& password, const std::optional<QString>& confirmation);
 
+// The caller of a request that needs a signed-in user: a valid, unrevoked id token of an
+// account whose user record exists, names an enterprise and is not deactivated.
+struct Caller {
+    QString uid;
+    QString entrepriseId;
+    docdb::Map record;  // utilisateurs/<uid>
+};
+struct CallerCheck {
+    std::optional<Caller> caller;
+    ApiAnswer refusal;  // 401 without a usable token, 403 otherwise
+};
+QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteArray authorization);
+
+// "sms/send": a text to one number from the shop's own SMS account, else the system's.
+QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+
 // The account a verified number names, if any.
 QCoro::Task<std::optional<platform::AuthUser>> accountOf(std::shared_ptr<BackendContext> ctx, QString phone);
 

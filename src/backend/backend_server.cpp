@@ -64,7 +64,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
         o.folder = c.deps.dataFolder;
         c.auth = std::make_shared<platform::LocalAuthAdmin>(o);
     }
-    c.sms = c.deps.sms ? c.deps.sms : SystemSmsSender::fromSettings();
+    c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings();
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.deps.dataFolder));
 
     d->add("POST", QStringLiteral("send-code"), &handleSendCode);
@@ -73,6 +73,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("user/register"), &handleRegister);
     d->add("POST", QStringLiteral("user/logout"), &handleLogout);
     d->add("DELETE", QStringLiteral("user/<arg>"), &handleDeleteUser);
+    d->add("POST", QStringLiteral("sms/send"), &handleSmsSend);
 }
 
 BackendServer::~BackendServer() = default;

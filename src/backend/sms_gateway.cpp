@@ -44,22 +44,28 @@ QCoro::Task<docdb::Map> NimbaSMS::send(QString message, QStringList to, QString 
     co_return v.toMap();
 }
 
-SystemSmsSender::SystemSmsSender(QString baseUrl, QString serviceId, QString secretToken, QString senderName)
+AccountSmsSender::AccountSmsSender(QString baseUrl, QString serviceId, QString secretToken, QString senderName)
     : baseUrl_(std::move(baseUrl)),
       serviceId_(std::move(serviceId)),
       secretToken_(std::move(secretToken)),
       senderName_(senderName.trimmed().isEmpty() ? kDefaultSmsSenderName : std::move(senderName)) {}
 
-std::shared_ptr<SmsSender> SystemSmsSender::fromSettings() {
+std::shared_ptr<SmsSender> AccountSmsSender::fromSettings() {
     const auto& s = platform::DeploymentSettings::instance();
     const QString base = s.value(platform::Setting::smsApiBaseUrl).trimmed();
     const QString id = s.value(platform::Setting::smsServiceId).trimmed();
     const QString token = s.value(platform::Setting::smsSecretToken).trimmed();
     if (base.isEmpty() || id.isEmpty() || token.isEmpty()) return nullptr;
-    return std::make_shared<SystemSmsSender>(base, id, token, s.value(platform::Setting::smsSenderName));
+    return std::make_shared<AccountSmsSender>(base, id, token, s.value(platform::Setting::smsSenderName));
 }
 
-QCoro::Task<bool> SystemSmsSender::send(QString phone, QString message) {
+std::shared_ptr<SmsSender> AccountSmsSender::forShop(QString serviceId, QString secretToken, QString senderName) {
+    const QString base = platform::DeploymentSettings::instance().value(platform::Setting::smsApiBaseUrl).trimmed();
+    if (base.isEmpty()) return nullptr;
+    return std::make_shared<AccountSmsSender>(base, std::move(serviceId), std::move(secretToken), std::move(senderName));
+}
+
+QCoro::Task<bool> AccountSmsSender::send(QString phone, QString message) {
     const auto to = normalizeSmsPhoneNumber(phone);
     if (!to || to->isEmpty() || message.trimmed().isEmpty()) co_return false;
     NimbaSMS client(secretToken_, serviceId_, baseUrl_);

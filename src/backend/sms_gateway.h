@@ -43,12 +43,17 @@ public:
     virtual QCoro::Task<bool> send(QString phone, QString message) = 0;
 };
 
-// The system's own account from the deployment settings.
-class SystemSmsSender : public SmsSender {
+// One account of the SMS API: the system's own, or a shop's.
+class AccountSmsSender : public SmsSender {
 public:
-    SystemSmsSender(QString baseUrl, QString serviceId, QString secretToken, QString senderName);
-    // Null when the deployment configures no SMS account (address, id and token all needed).
+    // A blank sender name is the default one.
+    AccountSmsSender(QString baseUrl, QString serviceId, QString secretToken, QString senderName);
+    // The system's account. Null when the deployment configures none (address, id and token
+    // all needed).
     static std::shared_ptr<SmsSender> fromSettings();
+    // A shop's own account at the deployment's SMS API; null when no API address is set.
+    // Empty credentials are used as they are (the API refuses them).
+    static std::shared_ptr<SmsSender> forShop(QString serviceId, QString secretToken, QString senderName);
     // The number normalised to international form; false before any call when there is no
     // number or no text, and on every failure of the call.
     QCoro::Task<bool> send(QString phone, QString message) override;

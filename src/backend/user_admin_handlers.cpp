@@ -28,11 +28,6 @@ struct ManagerCheck {
 ApiAnswer unauthorized(const QString& code) { return errorAnswer(401, code); }
 ApiAnswer forbidden(const QString& code) { return errorAnswer(403, code); }
 
-QString entrepriseIdOf(const docdb::Map& userDoc) {
-    const docdb::Value* v = userDoc.findPath(QStringLiteral("entreprise.id"));
-    return v && v->isString() ? v->toString() : QString();
-}
-
 QString textOr(const docdb::Map& m, const QString& key) {
     const docdb::Value v = m.value(key);
     return v.isString() ? v.toString() : QString();
@@ -75,24 +70,60 @@ QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map
 
 QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {
     ManagerCheck out;
+    CallerCheck caller = co_await checkCaller(ctx, std::move(authorization));
+    if (!caller.caller) {
+        out.refusal = caller.refusal;
+        co_return out;
+    }
+    const bool allowed = co_await mayManageUsers(ctx, caller.caller->record, caller.caller->entrepriseId);
+    if (!allowed) {
+        out.refusal = forbidden(QStringLiteral("permission_denied"));
+        co_return out;
+    }
+    Manager manager;
+    manager.uid = caller.caller->uid;
+    manager.entrepriseId = caller.caller->entrepriseId;
+    out.manager = manager;
+    co_return out;
+}
+
+// The target's record must belong to the manager's enterprise: that is what ties an account
+// to an enterprise.
+QCoro::Task<std::optional<ApiAnswer>> checkTarget(std::shared_ptr<BackendContext> ctx, Manager manager, QString uid) {
+    const docdb::DocumentSnapshot doc =
+        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + uid).get();
+    if (!doc.exists()) co_return errorAnswer(404, QStringLiteral("user_not_found"));
+    if (entrepriseIdOf(doc.data()) != manager.entrepriseId) co_return forbidden(QStringLiteral("other_enterprise"));
+    co_return std::nullopt;
+}
+
+ApiAnswer messageAnswer(const QString& message) {
+    ApiAnswer a;
+    a.body.insert(QStringLiteral("message"), docdb::Value(message));
+    return a;
+}
+}  // namespace
+
+QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {
+    CallerCheck out;
     if (!authorization.startsWith("Bearer ")) {
         out.refusal = unauthorized(QStringLiteral("missing_id_token"));
         co_return out;
     }
     const QString token = QString::fromLatin1(authorization.mid(7).trimmed());
-    platform::AuthUser caller;
+    platform::AuthUser account;
     try {
-        caller = ctx->tokens().verify(token);
+        account = ctx->tokens().verify(token);
     } catch (const platform::AuthError&) {
         out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
         co_return out;
     }
-    if (!ctx->auth->byUid(caller.uid) || ctx->auth->isRevoked(caller.uid, issuedAtSecs(token))) {
+    if (!ctx->auth->byUid(account.uid) || ctx->auth->isRevoked(account.uid, issuedAtSecs(token))) {
         out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
         co_return out;
     }
     const docdb::DocumentSnapshot doc =
-        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + caller.uid).get();
+        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + account.uid).get();
     const QString entrepriseId = entrepriseIdOf(doc.data());
     if (!doc.exists() || entrepriseId.isEmpty()) {
         out.refusal = forbidden(QStringLiteral("permission_denied"));
@@ -104,39 +135,13 @@ QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByt
         out.refusal = forbidden(QStringLiteral("account_disabled"));
         co_return out;
     }
-    const bool allowed = co_await mayManageUsers(ctx, doc.data(), entrepriseId);
-    if (!allowed) {
-        out.refusal = forbidden(QStringLiteral("permission_denied"));
-        co_return out;
-    }
-    Manager manager;
-    manager.uid = caller.uid;
-    manager.entrepriseId = entrepriseId;
-    out.manager = manager;
+    Caller c;
+    c.uid = account.uid;
+    c.entrepriseId = entrepriseId;
+    c.record = doc.data();
+    out.caller = std::move(c);
     co_return out;
 }
-
-// The target's record must belong to the manager's enterprise. An account without any record
-// (a registration left half-way, or a user whose record was deleted) can't be shown to be in
-// it, so no manager may act on it; a half-made registration is resumed by its own number.
-QCoro::Task<std::optional<ApiAnswer>> checkTarget(std::shared_ptr<BackendContext> ctx, Manager manager, QString uid,
-                                                  bool recordRequired) {
-    const docdb::DocumentSnapshot doc =
-        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + uid).get();
-    if (!doc.exists()) {
-        if (recordRequired) co_return errorAnswer(404, QStringLiteral("user_not_found"));
-        co_return forbidden(QStringLiteral("other_enterprise"));
-    }
-    if (entrepriseIdOf(doc.data()) != manager.entrepriseId) co_return forbidden(QStringLiteral("other_enterprise"));
-    co_return std::nullopt;
-}
-
-ApiAnswer messageAnswer(const QString& message) {
-    ApiAnswer a;
-    a.body.insert(QStringLiteral("message"), docdb::Value(message));
-    return a;
-}
-}  // namespace
 
 QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ManagerCheck check = co_await checkManager(ctx, req.authorization);
@@ -150,7 +155,7 @@ QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequ
     if (!status.isBool()) co_return errorAnswer(400, QStringLiteral("invalid_request"), QStringLiteral("\"status\" must be true or false."));
     static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
     if (!plainId.match(*uid).hasMatch()) co_return errorAnswer(404, QStringLiteral("user_not_found"));
-    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, *uid, true);
+    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, *uid);
     if (refused) co_return *refused;
 
     docdb::Map patch;
@@ -161,14 +166,16 @@ QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequ
     co_return messageAnswer(status.toBool() ? BackendText::activated : BackendText::loggedOut);
 }
 
+// The users page deletes only a user's record; a later creation for the same number meets
+// the account left behind and asks for it to go. Only such an orphan goes: an account that a
+// user record still uses would leave that user a record without account.
 QCoro::Task<ApiAnswer> handleDeleteUser(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ManagerCheck check = co_await checkManager(ctx, req.authorization);
     if (!check.manager) co_return check.refusal;
     const QString email = QUrl::fromPercentEncoding(req.pathArg.toUtf8());
     const auto account = ctx->auth->byEmail(email);
     if (!account) co_return errorAnswer(404, QStringLiteral("account_not_found"));
-    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, account->uid, false);
-    if (refused) co_return *refused;
+    if (co_await hasUserDocument(ctx, account->uid)) co_return errorAnswer(409, QStringLiteral("account_in_use"));
     ctx->auth->revokeSessions(account->uid);
     ctx->auth->deleteByEmail(account->email);
     co_return messageAnswer(BackendText::accountDeleted);
@@ -190,8 +197,7 @@ QCoro::Task<ApiAnswer> resetPasswordAsManager(std::shared_ptr<BackendContext> ct
         if (!account && v.isString()) account = ctx->auth->byEmail(v.toString());
     }
     if (!account) co_return errorAnswer(400, QStringLiteral("account_not_found"));
-    // Here the target must have a record: that is what ties it to an enterprise.
-    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, account->uid, true);
+    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, account->uid);
     if (refused) co_return *refused;
     ctx->auth->setPassword(account->uid, *password);
     co_return messageAnswer(BackendText::passwordChanged);

@@ -292,13 +292,32 @@ QCoro::Task<void> RolePermissionService::dispose() {
 
 // ---- Writes ---------------------------------------------------------------------------------
 
-QCoro::Task<void> RolePermissionService::saveRole(RolePermission role) {
+namespace {
+void requireManager(const RolePermissionService& service, const RoleEditor& by) {
+    if (!service.can(UserAction::gererLesUtilisateurs, by.code, by.isRoot, by.role))
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::PermissionDenied), QStringLiteral("access_denied"),
+                            QStringLiteral("role change without the right to manage users"));
+}
+}  // namespace
+
+QCoro::Task<void> RolePermissionService::saveRole(RolePermission role, RoleEditor by) {
+    requireManager(*this, by);
+    role.nom = role.nom.trimmed();
+    // The table keeps one record per name: a second stored role of a name would silently
+    // replace the first one's rights for everyone who holds it.
+    for (const RolePermission& other : table_.records) {
+        if (!other.id || other.id->isEmpty() || other.nom.trimmed() != role.nom) continue;
+        if (role.id && *role.id == *other.id) continue;
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::AlreadyExists), QStringLiteral("role_name_exists"),
+                            QStringLiteral("a role of that name exists"));
+    }
     if (role.id && !role.id->isEmpty()) guardedUpdate(RolePermission::collection().doc(*role.id), role.toJson());
     else guardedAdd(RolePermission::collection(), role.toJson());
     co_return;
 }
 
-QCoro::Task<void> RolePermissionService::deleteRole(RolePermission role) {
+QCoro::Task<void> RolePermissionService::deleteRole(RolePermission role, RoleEditor by) {
+    requireManager(*this, by);
     if (!role.isSystem) role.remove();
     co_return;
 }

@@ -19,6 +19,13 @@ namespace platform {
 class WaitLatch;
 }
 
+// Who asks for a role change: the decision inputs of the signed-in user.
+struct RoleEditor {
+    QString code;
+    bool isRoot = false;
+    std::optional<QString> role;
+};
+
 // The roles of the signed-in user's enterprise, answering every permission check at once from
 // a table filled from the local cache, then the database, then a live query.
 class RolePermissionService : public QObject {
@@ -36,9 +43,12 @@ public:
     std::set<UserAction> getPermissionsForRole(const QString& role) const;
     std::vector<RolePermission> roles() const;  // sorted by name
 
-    // Guarded writes: they return at once; the table follows through the live query.
-    QCoro::Task<void> saveRole(RolePermission role);
-    QCoro::Task<void> deleteRole(RolePermission role);
+    // Guarded writes: they return at once; the table follows through the live query. Both
+    // throw dorvik::Error "access_denied" (code permission-denied) unless the editor may
+    // gererLesUtilisateurs; saveRole throws "role_name_exists" (code already-exists) when the
+    // trimmed name is another stored role's, and stores the name trimmed.
+    QCoro::Task<void> saveRole(RolePermission role, RoleEditor by);
+    QCoro::Task<void> deleteRole(RolePermission role, RoleEditor by);
     // Reloads the current enterprise without seeding; failures reach the caller.
     QCoro::Task<void> refresh();
     QCoro::Task<void> seedDefaultRoles(QString entrepriseId, docdb::Map entreprise);

@@ -2,9 +2,7 @@
 #include "backend_fixture.h"
 #include "foundation/sms_phone.h"
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
+#include "sms_stand_in.h"
 
 using docdb::Map;
 
@@ -23,26 +21,6 @@ TEST(SmsPhone, NormalisesToInternationalForm) {
     };
     for (const Case& c : cases) EXPECT_EQ(normalizeSmsPhoneNumber(c.in), c.out) << c.in.value_or("<absent>").toStdString();
 }
-
-namespace {
-// A local stand-in of the SMS API recording what it was sent.
-struct SmsStandIn {
-    SmsStandIn() {
-        server.route("/v1/messages", QHttpServerRequest::Method::Post, [this](const QHttpServerRequest& req) {
-            ++calls;
-            auth = req.value("Authorization");
-            body = req.body();
-            return QHttpServerResponse("application/json", reply, QHttpServerResponse::StatusCode(status));
-        });
-        port = server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
-    QHttpServer server;
-    int port = 0, calls = 0, status = 201;
-    QByteArray reply = R"({"messageid":"m1"})";
-    QByteArray auth, body;
-};
-}  // namespace
 
 TEST(NimbaSMS, SendsBasicCredentialsAndOrderedBody) {
     SmsStandIn api;
@@ -64,13 +42,13 @@ TEST(NimbaSMS, AnyStatusButCreatedFails) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to send SMS: quota");
     }
-    backend::SystemSmsSender sender(api.base(), "s", "t", "");
+    backend::AccountSmsSender sender(api.base(), "s", "t", "");
     EXPECT_FALSE(await(sender.send("+224620000000", "x")));
 }
 
-TEST(SystemSmsSender, NoRecipientOrNoTextSendsNothing) {
+TEST(AccountSmsSender, NoRecipientOrNoTextSendsNothing) {
     SmsStandIn api;
-    backend::SystemSmsSender sender(api.base(), "s", "t", "");
+    backend::AccountSmsSender sender(api.base(), "s", "t", "");
     EXPECT_FALSE(await(sender.send("  ", "Bonjour")));
     EXPECT_FALSE(await(sender.send("+224620000000", "  ")));
     EXPECT_EQ(api.calls, 0);
@@ -80,11 +58,10 @@ TEST(SystemSmsSender, NoRecipientOrNoTextSendsNothing) {
 
 TEST_F(BackendTest, SendCode_ThroughConfiguredSmsAccount) {
     SmsStandIn api;
-    auto& s = platform::DeploymentSettings::instance();
-    s.set(platform::Setting::smsApiBaseUrl, api.base());
-    s.set(platform::Setting::smsServiceId, "sid");
-    s.set(platform::Setting::smsSecretToken, "secret-token");
-    s.set(platform::Setting::smsSenderName, "Ma Boutique");
+    world.setSetting(platform::Setting::smsApiBaseUrl, api.base());
+    world.setSetting(platform::Setting::smsServiceId, "sid");
+    world.setSetting(platform::Setting::smsSecretToken, "secret-token");
+    world.setSetting(platform::Setting::smsSenderName, "Ma Boutique");
     startServer(nullptr);  // picks the system account from the settings
 
     Map body;

@@ -37,19 +37,20 @@ TEST_F(UserAdminTest, ManagerChecks_RefuseWhoMayNotManageThisEnterprise) {
         const char* name;
         QString bearer;
         int status;
+        int deleteStatus;  // a manager's delete is refused for any account a record uses
     };
     const std::vector<Case> cases = {
-        {"no bearer", QString(), 401},
-        {"forged token", "eyJ1aWQiOiJ4In0.AAAA", 401},
-        {"root of another enterprise", tokenFor(rootOther), 403},
-        {"role without the right", tokenFor(cashier), 403},
-        {"account without a record", tokenFor(noRecord), 403},
+        {"no bearer", QString(), 401, 401},
+        {"forged token", "eyJ1aWQiOiJ4In0.AAAA", 401, 401},
+        {"root of another enterprise", tokenFor(rootOther), 403, 409},
+        {"role without the right", tokenFor(cashier), 403, 403},
+        {"account without a record", tokenFor(noRecord), 403, 403},
     };
     for (const Case& c : cases) {
         const ApiReply out = post("user/logout", logoutBody(target.uid, false), c.bearer);
         EXPECT_EQ(out.status, c.status) << c.name;
         EXPECT_FALSE(field(out, "error").isEmpty()) << c.name;
-        EXPECT_EQ(del("user/" + target.email, c.bearer).status, c.status) << c.name;
+        EXPECT_EQ(del("user/" + target.email, c.bearer).status, c.deleteStatus) << c.name;
     }
     EXPECT_TRUE(admin->byEmail(target.email).has_value());
     EXPECT_FALSE(admin->sessionsRevokedAtMs(target.uid).has_value());
@@ -98,27 +99,30 @@ TEST_F(UserAdminTest, Delete_StoredRoleGrantsRightAndAccountGoes) {
     await(docdb::Database(db).collection("roles").doc("r1").set(role));
     const auto manager = makeUser("224620000040@dorvik.test", "pw1234", "E1", rights("000004", "Caissier"));
 
+    // The page deletes the record first; the account left behind is an orphan.
+    await(docdb::Database(db).doc("utilisateurs/" + target.uid).remove());
     const ApiReply out = del("user/" + target.email, tokenFor(manager));
     ASSERT_EQ(out.status, 200);
     EXPECT_FALSE(admin->byEmail(target.email).has_value());
     EXPECT_FALSE(signsIn(target.email, "target1"));
     EXPECT_EQ(del("user/" + target.email, tokenFor(manager)).status, 404);
-
 }
 
-TEST_F(UserAdminTest, Delete_AccountWithoutRecordBelongsToNoManager) {
+TEST_F(UserAdminTest, Delete_OnlyAnAccountNoRecordUses) {
     const auto root = makeUser("224620000042@dorvik.test", "pw1234", "E1", rights("000007", "", true));
-    // An unfinished registration, or an account whose record is gone: nothing ties it to E1.
-    const auto halfway = makeUser("224620000041@dorvik.test", "pw1234", QString());
-    const ApiReply out = del("user/" + halfway.email, tokenFor(root));
-    EXPECT_EQ(out.status, 403);
-    EXPECT_EQ(field(out, "error"), "other_enterprise");
-    EXPECT_TRUE(admin->byEmail(halfway.email).has_value());
-    EXPECT_FALSE(admin->sessionsRevokedAtMs(halfway.uid).has_value());
-    // Another enterprise's user is refused the same way.
     const auto stranger = makeUser("224620000043@dorvik.test", "pw1234", "E2", rights("000008", "Caissier"));
-    EXPECT_EQ(del("user/" + stranger.email, tokenFor(root)).status, 403);
-    EXPECT_TRUE(admin->byEmail(stranger.email).has_value());
+    // A user of the manager's own enterprise and one of another keep their accounts.
+    for (const platform::AuthUser& used : {target, stranger}) {
+        const ApiReply out = del("user/" + used.email, tokenFor(root));
+        EXPECT_EQ(out.status, 409);
+        EXPECT_EQ(field(out, "error"), "account_in_use");
+        EXPECT_TRUE(admin->byEmail(used.email).has_value());
+        EXPECT_FALSE(admin->sessionsRevokedAtMs(used.uid).has_value());
+    }
+    // An unfinished registration, or an account whose record was deleted: it goes.
+    const auto orphan = makeUser("224620000041@dorvik.test", "pw1234", QString());
+    EXPECT_EQ(del("user/" + orphan.email, tokenFor(root)).status, 200);
+    EXPECT_FALSE(admin->byEmail(orphan.email).has_value());
 }
 
 TEST_F(UserAdminTest, DeactivatedManager_RefusedEvenWithAFreshToken) {

@@ -240,3 +240,60 @@ TEST_F(RoleServiceTest, AssignableRoleNames) {
               QStringList({"Administrateur", "Caissier", "Chauffeur", "Collaborateur", "Commerciale", "Cuisinier",
                            "GestionnaireStock", "Livreur", "Manager", "Serveur", "Root", "Partenaire", "Autres"}));
 }
+
+TEST_F(RoleServiceTest, SaveAndDelete_NeedTheRightToManageUsers) {
+    goOnline();
+    storeRole(QStringLiteral("c"), role(QStringLiteral("Caissier"), {}));
+    storeRole(QStringLiteral("g"), role(QStringLiteral("Gerant"), {Value("gererLesUtilisateurs")}));
+    initialize();
+    RolePermission nouveau = RolePermission::fromJson(QString(), role(QStringLiteral("Livreur"), {}));
+    nouveau.id.reset();
+    const RolePermission caissier = RolePermission::fromJson("c", role(QStringLiteral("Caissier"), {}));
+    const RoleEditor cashier{QStringLiteral("123456"), false, QStringLiteral("Caissier")};
+    const RoleEditor noRole{QStringLiteral("123456"), false, std::nullopt};
+    for (const RoleEditor& refused : {cashier, noRole}) {
+        try {
+            await(service().saveRole(nouveau, refused));
+            ADD_FAILURE() << "saved without the right";
+        } catch (const dorvik::Error& e) {
+            EXPECT_EQ(e.translationKey(), "access_denied");
+        }
+        EXPECT_THROW(await(service().deleteRole(caissier, refused)), dorvik::Error);
+    }
+    clock.advance(0);
+    EXPECT_EQ(service().roles().size(), 2u);
+
+    const RoleEditor gerant{QStringLiteral("654321"), false, QStringLiteral("Gerant")};
+    await(service().saveRole(nouveau, gerant));
+    await(service().deleteRole(caissier, RoleEditor{}));  // no personal code: every right
+    clock.advance(0);
+    QStringList names;
+    for (const RolePermission& r : service().roles()) names << r.nom;
+    EXPECT_EQ(names, QStringList({"Gerant", "Livreur"}));
+}
+
+TEST_F(RoleServiceTest, SaveRole_RefusesAnotherRolesName) {
+    goOnline();
+    storeRole(QStringLiteral("c"), role(QStringLiteral("Caissier"), {Value("vendre")}));
+    storeRole(QStringLiteral("m"), role(QStringLiteral("Manager"), {}));
+    initialize();
+    RolePermission second = RolePermission::fromJson(QString(), role(QStringLiteral("  Caissier "), {}));
+    second.id.reset();
+    RolePermission renamed = RolePermission::fromJson("m", role(QStringLiteral("Caissier"), {}));
+    for (const RolePermission& r : {second, renamed}) {
+        try {
+            await(service().saveRole(r, RoleEditor{}));
+            ADD_FAILURE() << "second role named Caissier";
+        } catch (const dorvik::Error& e) {
+            EXPECT_EQ(e.translationKey(), "role_name_exists");
+        }
+    }
+    // Its own name, trimmed, is no clash.
+    RolePermission same = RolePermission::fromJson("c", role(QStringLiteral(" Caissier  "), {}));
+    await(service().saveRole(same, RoleEditor{}));
+    clock.advance(0);
+    const auto doc = await(docdb::Database(local).doc("roles/c").get());
+    EXPECT_EQ(doc.data().value("nom").toString(), "Caissier");
+    EXPECT_TRUE(doc.data().value("permissions").toArray().empty());
+    EXPECT_EQ(await(docdb::Database(local).collection("roles").get()).docs().size(), 2u);
+}

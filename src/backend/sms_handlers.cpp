@@ -1,0 +1,77 @@
+#include "backend/backend_handlers.h"
+
+#include "foundation/sms_phone.h"
+
+namespace backend {
+
+namespace {
+const QString kTo = QStringLiteral("to");
+const QString kMessage = QStringLiteral("message");
+const QString kBoutiqueId = QStringLiteral("boutique_id");
+const QString kShopText = QStringLiteral("shop_text");
+const QString kShops = QStringLiteral("boutiques");
+const QString kSid = QStringLiteral("sid");
+const QString kToken = QStringLiteral("token");
+const QString kSenderName = QStringLiteral("sender_name");
+
+ApiAnswer sent() {
+    ApiAnswer a;
+    a.body.insert(QStringLiteral("sent"), docdb::Value(true));
+    return a;
+}
+ApiAnswer notSent() {
+    ApiAnswer a = errorAnswer(503, QStringLiteral("sms_not_sent"), BackendText::smsNotSent);
+    a.body.insert(QStringLiteral("sent"), docdb::Value(false));
+    return a;
+}
+
+// An optional text field: absent or null is none; another kind is a bad request.
+bool optionalText(const docdb::Map& m, const QString& key, QString* out) {
+    const docdb::Value* v = m.find(key);
+    if (!v || v->isNull()) return true;
+    if (!v->isString()) return false;
+    *out = v->toString();
+    return true;
+}
+}  // namespace
+
+// Tills hold neither the shops' SMS tokens nor the system's account, so the text is sent from
+// here. The texts are never written anywhere: a welcome message holds a password.
+QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    CallerCheck check = co_await checkCaller(ctx, req.authorization);
+    if (!check.caller) co_return check.refusal;
+    ParsedBody parsed = parseBody(req.body);
+    if (parsed.error) co_return *parsed.error;
+    std::optional<ApiAnswer> error;
+    const auto to = textField(parsed.map, kTo, &error);
+    const auto message = textField(parsed.map, kMessage, &error);
+    if (error) co_return *error;
+    QString shopId, shopText;
+    if (!optionalText(parsed.map, kBoutiqueId, &shopId)) co_return missingField(kBoutiqueId);
+    if (!optionalText(parsed.map, kShopText, &shopText)) co_return missingField(kShopText);
+    const auto recipient = normalizeSmsPhoneNumber(*to);
+    if (!recipient || recipient->isEmpty()) co_return notSent();
+
+    std::shared_ptr<SmsSender> sender = ctx->sms;
+    QString text = *message;
+    if (!shopId.isEmpty()) {
+        if (shopId.contains(QLatin1Char('/'))) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
+        const docdb::DocumentSnapshot shop = co_await ctx->db().doc(kShops + QLatin1Char('/') + shopId).get();
+        if (!shop.exists()) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
+        if (entrepriseIdOf(shop.data()) != check.caller->entrepriseId)
+            co_return errorAnswer(403, QStringLiteral("other_enterprise"));
+        const docdb::Value sid = shop.data().value(kSid);
+        const docdb::Value token = shop.data().value(kToken);
+        // An empty identifier or token still names the shop's own account.
+        if (sid.isString() && token.isString()) {
+            const docdb::Value name = shop.data().value(kSenderName);
+            sender = AccountSmsSender::forShop(sid.toString(), token.toString(), name.isString() ? name.toString() : QString());
+            if (parsed.map.has(kShopText)) text = shopText;
+        }
+    }
+    if (!sender || text.trimmed().isEmpty()) co_return notSent();
+    const bool accepted = co_await sender->send(*recipient, text);
+    co_return accepted ? sent() : notSent();
+}
+
+}  // namespace backend

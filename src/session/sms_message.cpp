@@ -1,0 +1,65 @@
+#include "session/sms_message.h"
+
+#include "foundation/money.h"
+#include "foundation/sms_phone.h"
+#include "platform/auth_service.h"
+#include "session/api_service.h"
+
+namespace {
+const QString kPath = QStringLiteral("sms/send");
+}
+
+docdb::Map SmsRequest::toJson() const {
+    docdb::Map m;
+    m.insert(QStringLiteral("to"), docdb::Value(to));
+    m.insert(QStringLiteral("message"), docdb::Value(message));
+    if (boutiqueId) m.insert(QStringLiteral("boutique_id"), docdb::Value(*boutiqueId));
+    if (shopText) m.insert(QStringLiteral("shop_text"), docdb::Value(*shopText));
+    return m;
+}
+
+QString fillPurchaseTemplate(const QString& tpl, const Commande& commande, const Boutique& boutique) {
+    QString text = tpl;
+    text.replace(QStringLiteral("$produits"), commande.productNames().join(QStringLiteral(", ")));
+    text.replace(QStringLiteral("$client"), commande.clientName());
+    text.replace(QStringLiteral("$boutique"), boutique.nom);
+    text.replace(QStringLiteral("$montant"), Money::moneyFormat(docdb::Value(commande.montantTotal), boutique.devise));
+    return text;
+}
+
+std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& message, const Boutique* boutique,
+                                          const Commande* commande, const std::optional<QString>& customMessage) {
+    const auto to = normalizeSmsPhoneNumber(phone);
+    if (!to || to->isEmpty()) return std::nullopt;
+    SmsRequest r;
+    r.to = *to;
+    r.message = message;
+    if (boutique) {
+        r.boutiqueId = boutique->id;
+        if (customMessage && !customMessage->trimmed().isEmpty())
+            r.shopText = customMessage->trimmed();
+        else if (boutique->modeleMessageAchat && commande)
+            r.shopText = fillPurchaseTemplate(*boutique->modeleMessageAchat, *commande, *boutique);
+        else
+            r.shopText = message;
+    }
+    const bool anyText = !message.trimmed().isEmpty() || (r.shopText && !r.shopText->trimmed().isEmpty());
+    if (!anyText) return std::nullopt;
+    return r;
+}
+
+QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Boutique> boutique,
+                              std::optional<Commande> commande, std::optional<QString> customMessage) {
+    const auto request = buildSmsRequest(phone, message, boutique ? &*boutique : nullptr, commande ? &*commande : nullptr,
+                                         customMessage);
+    if (!request) co_return false;
+    try {
+        const QString token = co_await platform::AuthService::instance().idToken();
+        ApiService api;
+        const ApiReply reply = co_await api.post(kPath, request->toJson(), token);
+        const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
+        co_return sent.isBool() && sent.toBool();
+    } catch (...) {
+        co_return false;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "session/boutique.h"
+#include "session/commande.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// What the device sends to "sms/send". The back end chooses the account: the shop's own when
+// its document holds one (then shopText is sent), else the system's (then message).
+struct SmsRequest {
+    QString to;  // international form
+    QString message;
+    std::optional<QString> boutiqueId;
+    std::optional<QString> shopText;
+    docdb::Map toJson() const;
+};
+
+// The shop's purchase template with "$produits", "$client", "$boutique" and "$montant" filled
+// from the order, in that order.
+QString fillPurchaseTemplate(const QString& tpl, const Commande& commande, const Boutique& boutique);
+
+// None when the number normalises to nothing, or when every text that could be sent is blank.
+std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& message, const Boutique* boutique,
+                                          const Commande* commande, const std::optional<QString>& customMessage);
+
+// Sends through the back end with the signed-in user's id token. Yes only when the SMS API
+// accepted the text; never throws.
+QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Boutique> boutique = std::nullopt,
+                              std::optional<Commande> commande = std::nullopt,
+                              std::optional<QString> customMessage = std::nullopt);

@@ -1,0 +1,45 @@
+#include "users/user_form.h"
+
+#include "session/utilisateur.h"
+
+#include <cmath>
+
+namespace UserRecords {
+
+std::optional<double> parseCommission(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0 || v > 100) return std::nullopt;
+    return v;
+}
+
+docdb::Map newUserRecord(const Boutique& shop, const UserForm& form, const QString& code, const QString& signupDate) {
+    namespace K = UtilisateurKeys;
+    QString telephone = form.fullPhone;
+    telephone.remove(QLatin1Char('+'));
+    const double commission = shop.commission ? parseCommission(form.commission).value_or(0.0) : 0.0;
+    docdb::Map m;
+    m.insert(K::boutique, docdb::Value(shop.toJson()));
+    m.insert(K::nom, docdb::Value(form.nom));
+    m.insert(K::entreprise, docdb::Value(shop.entreprise));
+    m.insert(K::code, docdb::Value(code));
+    m.insert(K::telephone, docdb::Value(telephone));
+    m.insert(K::commission, docdb::Value(commission));
+    m.insert(K::role, docdb::Value(form.role));
+    m.insert(K::signupDate, docdb::Value(signupDate));
+    return m;
+}
+
+bool SearchTerm::onText(const QString& text) {
+    const QString t = text.trimmed();
+    QString next = term_;
+    if (t.isEmpty()) next.clear();
+    else if (t.size() >= 3) next = t;
+    if (next == term_) return false;
+    term_ = next;
+    return true;
+}
+
+}  // namespace UserRecords

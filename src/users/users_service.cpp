@@ -1,0 +1,241 @@
+#include "users/users_service.h"
+
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "foundation/app_translations.h"
+#include "foundation/money_keypad.h"
+#include "platform/auth_service.h"
+#include "session/api_service.h"
+#include "session/auth_form_rules.h"
+#include "session/sms_message.h"
+#include "users/user_codes.h"
+
+#include <QUrl>
+
+namespace K = UtilisateurKeys;
+
+namespace {
+const QString kAccessDenied = QStringLiteral("access_denied");
+const QString kCreationError = QStringLiteral("account_creation_error");
+
+QCoro::Task<bool> systemSms(QString phone, QString message) {
+    co_return co_await sendMessage(std::move(phone), std::move(message));
+}
+
+enum class CreateFailure { None, Weak, InUse, Other };
+}  // namespace
+
+UserOutcome UserOutcome::success(QString key, QString title) {
+    UserOutcome o;
+    o.ok = true;
+    o.messageKey = std::move(key);
+    o.titleKey = std::move(title);
+    return o;
+}
+
+UserOutcome UserOutcome::failure(QString key, QString title) {
+    UserOutcome o;
+    o.messageKey = std::move(key);
+    o.titleKey = std::move(title);
+    return o;
+}
+
+UsersService::UsersService(Boutique shop, Utilisateur manager, Deps deps)
+    : shop_(std::move(shop)), manager_(std::move(manager)), deps_(std::move(deps)) {
+    if (!deps_.sendSms) deps_.sendSms = &systemSms;
+}
+
+bool UsersService::canManage() const { return manager_.can(UserAction::gererLesUtilisateurs); }
+
+bool UsersService::isRootManager() const { return canManage() && (manager_.isRoot || manager_.code.isEmpty()); }
+
+bool UsersService::mayChangeRole(const Utilisateur& target) const {
+    if (target.id == manager_.id || !canManage()) return false;
+    return isRootManager() || !target.isRoot;
+}
+
+QStringList UsersService::roleChoices(const QStringList& assignable, const Utilisateur* target) const {
+    if (isRootManager()) return assignable;
+    QStringList out;
+    const bool keepsAdmin = target && target->role == Roles::administrateur;
+    for (const QString& r : assignable)
+        if (r != Roles::administrateur || keepsAdmin) out << r;
+    return out;
+}
+
+docdb::Query UsersService::usersQuery(const QString& term) const { return Utilisateur::paginate(shop_, term); }
+
+QCoro::Task<QString> UsersService::bearer() const { co_return co_await platform::AuthService::instance().idToken(); }
+
+QCoro::Task<UserOutcome> UsersService::createUser(UserForm form) {
+    if (!canManage()) co_return UserOutcome::failure(kAccessDenied);
+    form.nom = form.nom.trimmed();
+    if (form.nom.isEmpty() || form.role.isEmpty() || AuthFormRules::digitsOf(form.fullPhone).isEmpty())
+        co_return UserOutcome::failure(QStringLiteral("required"));
+    // Only a root manager makes administrators: the role grants everything.
+    if (form.role == Roles::administrateur && !isRootManager()) co_return UserOutcome::failure(kAccessDenied);
+    if (shop_.commission && !UserRecords::parseCommission(form.commission))
+        co_return UserOutcome::failure(UsersText::badCommission);
+    co_return co_await createOnce(std::move(form), true);
+}
+
+QCoro::Task<UserOutcome> UsersService::createOnce(UserForm form, bool mayRetry) {
+    const QString code = UserCodes::generateUniqueCode();
+    const bool generated = form.password.isEmpty();
+    const QString password = generated ? UserCodes::generatePassword() : form.password;
+    QString telephone = form.fullPhone;
+    telephone.remove(QLatin1Char('+'));
+    const QString domain = AuthFormRules::emailDomain();
+    if (domain.isEmpty()) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
+    const QString email = (telephone + QLatin1Char('@') + domain).toLower();
+
+    platform::AuthService& accounts = platform::AuthService::instance(kCreateUserAuth);
+    platform::AuthUser account;
+    CreateFailure failed = CreateFailure::None;
+    try {
+        account = co_await accounts.createAccount(email, password);
+    } catch (const std::exception& e) {
+        failed = dorvik::hasCode(e, platform::AuthCode::WeakPassword)      ? CreateFailure::Weak
+                 : dorvik::hasCode(e, platform::AuthCode::EmailAlreadyInUse) ? CreateFailure::InUse
+                                                                             : CreateFailure::Other;
+    }
+    if (failed == CreateFailure::Weak) co_return UserOutcome::failure(QStringLiteral("password_too_weak"), kCreationError);
+    if (failed == CreateFailure::InUse) {
+        // An account left by a deleted record: the back end removes it when no record uses
+        // it. Once: a back end that answers 200 while the account stays must not loop.
+        if (mayRetry && co_await deleteAccount(email)) co_return co_await createOnce(std::move(form), false);
+        co_return UserOutcome::failure(QStringLiteral("account_already_exists_phone"), kCreationError);
+    }
+    if (failed == CreateFailure::Other) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
+    // The creating instance signed the new user in: no other person's session stays here.
+    try {
+        co_await accounts.signOut();
+    } catch (const std::exception&) {
+    }
+
+    const docdb::Map record =
+        UserRecords::newUserRecord(shop_, form, code, UserCodes::signupDateText(platform::clock().now()));
+    co_await Utilisateur::create(record, account.uid);
+
+    UserOutcome out = UserOutcome::success(QStringLiteral("user_added_success"));
+    if (generated) {
+        const QString text = trParams(QStringLiteral("user_welcome_sms"),
+                                      {{QStringLiteral("name"), form.nom}, {QStringLiteral("password"), password}});
+        // Nobody else knows this password: a message that did not go must be said.
+        if (!co_await deps_.sendSms(form.fullPhone, text)) out.warningKey = QStringLiteral("user_welcome_sms_failed");
+    }
+    co_return out;
+}
+
+QCoro::Task<UserOutcome> UsersService::editUser(Utilisateur target, UserForm form) {
+    const bool self = target.id == manager_.id;
+    if (!self && !canManage()) co_return UserOutcome::failure(kAccessDenied);
+    form.nom = form.nom.trimmed();
+    if (form.nom.isEmpty()) co_return UserOutcome::failure(QStringLiteral("required"));
+    const bool managerFields = canManage();
+    std::optional<double> commission;
+    if (managerFields && shop_.commission) {
+        commission = UserRecords::parseCommission(form.commission);
+        if (!commission) co_return UserOutcome::failure(UsersText::badCommission);
+    }
+    docdb::Map patch;
+    patch.insert(K::nom, docdb::Value(form.nom));
+    if (!self) {
+        const bool roleChanged = form.role != target.role.value_or(QString());
+        if (roleChanged && !mayChangeRole(target)) co_return UserOutcome::failure(kAccessDenied);
+        if (roleChanged && form.role == Roles::administrateur && !isRootManager())
+            co_return UserOutcome::failure(kAccessDenied);
+        if (form.role.isEmpty()) co_return UserOutcome::failure(QStringLiteral("required"));
+        patch.insert(K::role, docdb::Value(form.role));
+        // Only a root manager's edit moves the root flag; it follows the administrator role.
+        if (isRootManager()) patch.insert(K::isRoot, docdb::Value(form.role == Roles::administrateur));
+    }
+    if (managerFields) {
+        if (commission) patch.insert(K::commission, docdb::Value(*commission));
+        patch.insert(K::boutique, docdb::Value(shop_.toJson()));
+    }
+    co_await target.update(patch);
+    co_return UserOutcome::success(QStringLiteral("user_updated_success"));
+}
+
+QCoro::Task<UserOutcome> UsersService::setStatus(Utilisateur target, bool active) {
+    if (!canManage()) co_return UserOutcome::failure(kAccessDenied);
+    docdb::Map patch;
+    patch.insert(K::status, docdb::Value(active));
+    co_await target.update(patch);
+    docdb::Map body;
+    body.insert(QStringLiteral("user"), docdb::Value(target.id));
+    body.insert(K::status, docdb::Value(active));
+    bool answered = false;
+    ApiReply reply;
+    try {
+        const QString token = co_await bearer();
+        ApiService api;
+        reply = co_await api.post(QStringLiteral("user/logout"), body, token);
+        answered = true;
+    } catch (const std::exception&) {
+    }
+    // Without the back end the sessions did not end: the manager must know.
+    if (!answered) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
+    UserOutcome out = UserOutcome::success(QString(), UsersText::success);
+    const docdb::Value message = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("message")) : docdb::Value();
+    out.text = message.isString() ? message.toString() : QString();
+    co_return out;
+}
+
+QCoro::Task<UserOutcome> UsersService::resetPassword(Utilisateur target, QString password, QString confirmation) {
+    if (!canManage()) co_return UserOutcome::failure(kAccessDenied);
+    if (password.size() < AuthFormRules::passwordMinLength) co_return UserOutcome::failure(AuthFormKeys::passwordTooShort);
+    if (password != confirmation) co_return UserOutcome::failure(AuthFormKeys::passwordMismatch);
+    const QString phone = target.telephone.value_or(QString());
+    if (AuthFormRules::digitsOf(phone).isEmpty()) co_return UserOutcome::failure(UsersText::resetFailed, UsersText::error);
+    docdb::Map body;
+    // The number's two sign-in e-mails: all its digits, and the older last-nine form.
+    body.insert(QStringLiteral("email"), docdb::Value(AuthFormRules::signInEmail(phone)));
+    body.insert(QStringLiteral("email_2"), docdb::Value(AuthFormRules::signInEmailShort(phone)));
+    body.insert(QStringLiteral("password"), docdb::Value(password));
+    body.insert(QStringLiteral("password_confirmation"), docdb::Value(confirmation));
+    bool done = false;
+    try {
+        const QString token = co_await bearer();
+        ApiService api;
+        co_await api.post(QStringLiteral("user/reset-password"), body, token);
+        done = true;
+    } catch (const std::exception&) {
+    }
+    if (!done) co_return UserOutcome::failure(UsersText::resetFailed, UsersText::error);
+    co_return UserOutcome::success(UsersText::resetDone, UsersText::success);
+}
+
+QCoro::Task<UserOutcome> UsersService::deleteUser(Utilisateur target) {
+    if (!canManage()) co_return UserOutcome::failure(kAccessDenied);
+    co_await target.remove();
+    co_return UserOutcome::success(QStringLiteral("operation_success"));
+}
+
+QCoro::Task<bool> UsersService::deleteAccount(QString email) {
+    try {
+        const QString token = co_await bearer();
+        ApiService api;
+        const ApiReply reply = co_await api.del(QStringLiteral("user/") + QString::fromLatin1(QUrl::toPercentEncoding(email)), token);
+        co_return reply.status == 200;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<UserOutcome> UsersService::payCredit(Commande order, QString typed) {
+    const qint64 amount = MoneyKeypad::parseKeyPadStoredAmount(typed, shop_.devise);
+    if (amount <= 0) co_return UserOutcome::failure(UsersText::creditZero, UsersText::creditTooHighTitle);
+    // The list may be stale: another till may have taken a payment meanwhile.
+    const docdb::DocumentSnapshot doc =
+        co_await docdb::Database::instance().collection(CommandeKeys::collection).doc(order.id).get();
+    if (!doc.exists()) co_return UserOutcome::failure(UsersText::creditGone, UsersText::error);
+    const Commande fresh = Commande::fromJson(doc.id(), doc.data());
+    if (amount > fresh.credit) co_return UserOutcome::failure(UsersText::creditTooHigh, UsersText::creditTooHighTitle);
+    docdb::Map patch;
+    patch.insert(CommandeKeys::credit, docdb::Value(fresh.credit - amount));
+    patch.insert(CommandeKeys::montantPayer, docdb::Value(fresh.montantPayer + amount));
+    co_await fresh.update(patch);
+    co_return UserOutcome::success(QStringLiteral("operation_success"));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "session/boutique.h"
+#include "session/commande.h"
+#include "session/utilisateur.h"
+#include "users/user_form.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// How an action of the users page ended: the toast to show (translation keys, or a server's
+// own text), and a warning to show after a success.
+struct UserOutcome {
+    bool ok = false;
+    QString messageKey;
+    QString titleKey;
+    QString text;        // the back end's message, shown instead of messageKey when set
+    QString warningKey;  // e.g. the welcome SMS was not accepted
+
+    static UserOutcome success(QString key, QString title = QStringLiteral("operation_success"));
+    static UserOutcome failure(QString key, QString title = QStringLiteral("error"));
+};
+
+// The fixed French texts of the page's password reset and credit payment.
+namespace UsersText {
+inline const QString resetDone = QStringLiteral("Mot de passe réinitialisé avec succès");
+inline const QString resetFailed = QStringLiteral("Erreur lors de la réinitialisation du mot de passe");
+inline const QString success = QStringLiteral("Succès");
+inline const QString error = QStringLiteral("Erreur");
+inline const QString creditTooHigh = QStringLiteral("Le montant à payer ne doit pas dépasser le montant restant à payer");
+inline const QString creditTooHighTitle = QStringLiteral("Montant supérieur au montant restant à payer");
+inline const QString creditZero = QStringLiteral("Le montant à payer doit être supérieur à zéro");
+inline const QString creditGone = QStringLiteral("Cette commande n'existe plus");
+inline const QString badCommission = QStringLiteral("La commission doit être un nombre de 0 à 100");
+}  // namespace UsersText
+
+// What the users page does for the signed-in manager on one shop. The page only shows; every
+// rule (rights, root, self-edit) is decided here.
+class UsersService {
+public:
+    static constexpr int kPageSize = 15;
+    // The instance of the authentication service that creates accounts, so that the manager
+    // stays signed in.
+    static inline const QString kCreateUserAuth = QStringLiteral("createUser");
+
+    struct Deps {
+        // Sends a text from the system's account; default: sendMessage without shop.
+        std::function<QCoro::Task<bool>(QString phone, QString message)> sendSms;
+    };
+
+    UsersService(Boutique shop, Utilisateur manager, Deps deps = {});
+
+    const Boutique& shop() const { return shop_; }
+    const Utilisateur& manager() const { return manager_; }
+    bool canManage() const;
+    // Root, or no personal code: may make administrators and change a root user's role.
+    bool isRootManager() const;
+    // The roles the add and edit sheet offers for target (none: a new user).
+    QStringList roleChoices(const QStringList& assignable, const Utilisateur* target = nullptr) const;
+    // Whether the sheet may change target's role at all.
+    bool mayChangeRole(const Utilisateur& target) const;
+
+    docdb::Query usersQuery(const QString& term) const;
+
+    // Creates the account and the record; sends the generated password by SMS.
+    QCoro::Task<UserOutcome> createUser(UserForm form);
+    // The edit sheet's save; editing oneself changes one's name only (and, for a manager, the
+    // commission and shop), never one's role or "is_root".
+    QCoro::Task<UserOutcome> editUser(Utilisateur target, UserForm form);
+    // Writes the status and has the back end end (or restore) the user's sessions.
+    QCoro::Task<UserOutcome> setStatus(Utilisateur target, bool active);
+    QCoro::Task<UserOutcome> resetPassword(Utilisateur target, QString password, QString confirmation);
+    // Deletes the record only; the account stays until a creation for the number removes it.
+    QCoro::Task<UserOutcome> deleteUser(Utilisateur target);
+    // Asks the back end to delete the account of that sign-in e-mail; true on 200.
+    QCoro::Task<bool> deleteAccount(QString email);
+
+    // Records a payment of the typed amount on the order's credit, checked against the order
+    // read again just before the write. No payment entry, no cash movement.
+    QCoro::Task<UserOutcome> payCredit(Commande order, QString typed);
+
+private:
+    QCoro::Task<UserOutcome> createOnce(UserForm form, bool mayRetry);
+    QCoro::Task<QString> bearer() const;
+
+    Boutique shop_;
+    Utilisateur manager_;
+    Deps deps_;
+};

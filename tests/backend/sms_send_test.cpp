@@ -1,0 +1,151 @@
+#include "backend_fixture.h"
+#include "sms_stand_in.h"
+#include "session/sms_message.h"
+
+using docdb::Map;
+
+namespace {
+Map shopDoc(const QString& entrepriseId, const Map& extra = {}) {
+    Map entreprise;
+    entreprise.insert("id", entrepriseId);
+    entreprise.insert("nom", "Entreprise " + entrepriseId);
+    Map m;
+    m.insert("nom", "Chez Vuz");
+    m.insert("entreprise", entreprise);
+    m.insert("devise", "GNF");
+    for (const QString& k : extra.keys()) m.insert(k, extra.value(k));
+    return m;
+}
+
+Commande riceAndOil() {
+    Map riz, huile, l1, l2, client, m;
+    riz.insert("nom", "Riz");
+    huile.insert("nom", "Huile");
+    l1.insert("produit", riz);
+    l1.insert("quantite", 1);
+    l2.insert("produit", huile);
+    l2.insert("quantite", 2);
+    client.insert("nom", "Vuz");
+    m.insert("lignes", docdb::Array{docdb::Value(l1), docdb::Value(l2)});
+    m.insert("client", client);
+    m.insert("montant_total", 150000);
+    return Commande::fromJson("c1", m);
+}
+
+const QString kTemplate = QStringLiteral("Merci $client pour $produits ($montant) - $boutique");
+}  // namespace
+
+TEST(SmsRequest, ChoosesRecipientAndTexts) {
+    Map withTemplate = shopDoc("E1", Map{{"modele_message_achat", kTemplate}});
+    const Boutique shop = Boutique::fromJson("b1", withTemplate);
+    const Boutique plain = Boutique::fromJson("b2", shopDoc("E1"));
+    const Commande order = riceAndOil();
+
+    auto r = buildSmsRequest("620 00 00 00", "Bonjour", &shop, &order, std::nullopt);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->to, "+224620000000");
+    EXPECT_EQ(r->message, "Bonjour");
+    EXPECT_EQ(r->boutiqueId, "b1");
+    EXPECT_EQ(r->shopText, "Merci Vuz pour Riz, Huile (150 000 FG) - Chez Vuz");
+
+    r = buildSmsRequest("620000000", "Bonjour", &shop, &order, QStringLiteral("  Promo du jour  "));
+    EXPECT_EQ(r->shopText, "Promo du jour");
+    r = buildSmsRequest("620000000", "Bonjour", &shop, &order, QStringLiteral("   "));
+    EXPECT_EQ(r->shopText->left(5), "Merci");
+    r = buildSmsRequest("620000000", "Bonjour", &shop, nullptr, std::nullopt);
+    EXPECT_EQ(r->shopText, "Bonjour");
+    r = buildSmsRequest("620000000", "Bonjour", &plain, &order, std::nullopt);
+    EXPECT_EQ(r->shopText, "Bonjour");
+
+    r = buildSmsRequest("620000000", "Bonjour", nullptr, &order, QStringLiteral("ignored"));
+    EXPECT_FALSE(r->boutiqueId);
+    EXPECT_FALSE(r->shopText);
+    EXPECT_FALSE(r->toJson().has("shop_text"));
+
+    EXPECT_FALSE(buildSmsRequest("  - . ", "Bonjour", &shop, &order, std::nullopt));
+    EXPECT_FALSE(buildSmsRequest("620000000", "  ", nullptr, nullptr, std::nullopt));
+}
+
+// The device, its back end and the SMS API all on loopback.
+class SmsSendTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        world.setSetting(platform::Setting::smsApiBaseUrl, api.base());
+        world.setSetting(platform::Setting::smsServiceId, "system-sid");
+        world.setSetting(platform::Setting::smsSecretToken, "system-token");
+        world.setSetting(platform::Setting::smsSenderName, QString());
+        startServer(nullptr);
+        platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
+        world.atEnd([] { platform::LocalAuthService::setEmbeddedIssuer(nullptr); });
+        const auto u = makeUser("224620000009@dorvik.test", "secret-1", "E1");
+        await(world.auth().signIn(u.email, "secret-1"));
+        Map own = shopDoc("E1", Map{{"sid", "shop-sid"}, {"token", "shop-token"}, {"sender_name", "Ma Boutique"},
+                                    {"modele_message_achat", kTemplate}});
+        await(docdb::Database(db).doc("boutiques/own").set(own));
+        await(docdb::Database(db).doc("boutiques/blank").set(shopDoc("E1", Map{{"sid", ""}, {"token", ""}})));
+        await(docdb::Database(db).doc("boutiques/none").set(shopDoc("E1", Map{{"modele_message_achat", kTemplate}})));
+        await(docdb::Database(db).doc("boutiques/other").set(shopDoc("E2", Map{{"sid", "x"}, {"token", "y"}})));
+    }
+    Boutique shop(const QString& id) {
+        const auto doc = await(docdb::Database(db).doc("boutiques/" + id).get());
+        return Boutique::fromJson(id, doc.data());
+    }
+    bool send(const QString& message, std::optional<Boutique> b, std::optional<QString> custom = std::nullopt) {
+        return await(sendMessage("+224 620 00 00 01", message, std::move(b), riceAndOil(), std::move(custom)));
+    }
+    static QByteArray basic(const char* idAndToken) { return "Basic " + QByteArray(idAndToken).toBase64(); }
+
+    SmsStandIn api;
+};
+
+TEST_F(SmsSendTest, ShopAccountSendsTheShopText) {
+    EXPECT_TRUE(send("Bonjour", shop("own")));
+    EXPECT_EQ(api.auth, basic("shop-sid:shop-token"));
+    EXPECT_EQ(api.body, R"({"sender_name":"Ma Boutique","to":["+224620000001"],)"
+                        R"("message":"Merci Vuz pour Riz, Huile (150 000 FG) - Chez Vuz"})");
+    // Empty credentials are still the shop's own account, with the default sender name.
+    EXPECT_TRUE(send("Bonjour", shop("blank"), QStringLiteral(" Promo ")));
+    EXPECT_EQ(api.auth, basic(":"));
+    EXPECT_EQ(api.body, R"({"sender_name":"Dorvik POS","to":["+224620000001"],"message":"Promo"})");
+    EXPECT_TRUE(console.isEmpty());
+}
+
+TEST_F(SmsSendTest, WithoutShopAccountTheSystemSendsTheMessage) {
+    EXPECT_TRUE(send("Bonjour", shop("none"), QStringLiteral("not this")));
+    EXPECT_EQ(api.auth, basic("system-sid:system-token"));
+    EXPECT_EQ(api.body, R"({"sender_name":"Dorvik POS","to":["+224620000001"],"message":"Bonjour"})");
+    EXPECT_TRUE(send("Bonjour", std::nullopt));
+    EXPECT_EQ(api.calls, 2);
+
+    EXPECT_FALSE(send("", std::nullopt));
+    EXPECT_FALSE(send("   ", shop("none")));  // the system path's text is blank
+    EXPECT_EQ(api.calls, 2);
+    api.status = 200;
+    EXPECT_FALSE(send("Bonjour", std::nullopt));
+}
+
+TEST_F(SmsSendTest, RefusesStrangersAndOtherEnterprises) {
+    Map body;
+    body.insert("to", "+224620000001");
+    body.insert("message", "Bonjour");
+    EXPECT_EQ(post("sms/send", body).status, 401);
+    EXPECT_EQ(post("sms/send", body, "not-a-token").status, 401);
+    EXPECT_FALSE(send("Bonjour", shop("other")));
+    body.insert("boutique_id", "other");
+    const QString token = await(world.auth().idToken());
+    EXPECT_EQ(post("sms/send", body, token).status, 403);
+    body.insert("boutique_id", "../utilisateurs/x");
+    EXPECT_EQ(post("sms/send", body, token).status, 404);
+    EXPECT_EQ(api.calls, 0);
+}
+
+TEST_F(SmsSendTest, NoAccountConfiguredSendsNothingAndPrintsNothing) {
+    world.setSetting(platform::Setting::smsApiBaseUrl, QString());
+    startServer(nullptr);
+    platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
+    EXPECT_FALSE(send("Votre mot de passe : 123456", std::nullopt));
+    EXPECT_FALSE(send("Votre mot de passe : 123456", shop("own")));
+    EXPECT_EQ(api.calls, 0);
+    EXPECT_TRUE(console.isEmpty());
+}
