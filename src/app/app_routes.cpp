@@ -6,12 +6,14 @@
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/ui/auth_pages.h"
+#include "shell/ui/module_placeholder_page.h"
 #include "ui/route_table.h"
 
 #include <QApplication>
 
 void registerAppRoutes() {
     registerSessionRoutes();
+    registerShellRoutes();
     RouteTable::add(ShellRoutes::dashboard,
                     [](const docdb::Map&, Navigator& nav) { return new DashboardPlaceholderPage(nav); });
     // A disabled account seen by a refresh ends on the sign-in page.

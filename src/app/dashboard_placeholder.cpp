@@ -6,6 +6,8 @@
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/utilisateur.h"
+#include "shell/drawer_menu_config.h"
+#include "shell/ui/module_page_frame.h"
 #include "ui/theme.h"
 
 #include <QCoro/QCoroTask>
@@ -24,23 +26,11 @@ QCoro::Task<void> signOutThenLogin(QPointer<DashboardPlaceholderPage> page, Navi
 DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, QWidget* parent)
     : QWidget(parent), nav_(navigator) {
     setObjectName(QStringLiteral("dashboardPage"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#dashboardPage { background: %1; }").arg(Theme::pageBackground.name()));
-
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setFixedHeight(64);
-    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(Theme::brand.name()));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(20, 0, 68, 0);
-    auto* title = new QLabel(AppTranslations::tr(QStringLiteral("dashboard")), bar);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: 700;"));
-    barLayout->addWidget(title);
-    barLayout->addStretch(1);
+    // The drawer and the connectivity icon come with the frame.
+    setProperty("ownsConnectivityIcon", true);
 
     const auto user = Utilisateur::auth();
-    auto* card = new QWidget(this);
+    auto* card = new QWidget;
     card->setObjectName(QStringLiteral("welcomeCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
     card->setStyleSheet(QStringLiteral("#welcomeCard { background: white; border-radius: 20px; }"));
@@ -78,14 +68,21 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, QWidget
     cardLayout->addSpacing(8);
     cardLayout->addWidget(logout, 0, Qt::AlignLeft);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    auto* body = new QVBoxLayout;
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 32, 24, 24);
     body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
     body->addStretch(1);
-    layout->addLayout(body, 1);
+
+    // The dashboard offers the drawer with its own shop and the bar without an index.
+    ModulePageSetup setup;
+    setup.title = AppTranslations::tr(QStringLiteral("dashboard"));
+    setup.shop = DrawerMenuConfig::contextBoutique();
+    setup.withDrawer = true;
+    frame_ = new ModulePageFrame(nav_, setup, content, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame_);
 
     LocalSession::listenUserUpdate();
 }

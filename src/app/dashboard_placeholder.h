@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ModulePageFrame;
 class Navigator;
 
 // The landing page until the dashboard's figures exist: who is signed in, in which shop, and
@@ -13,7 +14,9 @@ public:
 
     // Ends the session and shows the sign-in page.
     void signOut();
+    ModulePageFrame* frame() const { return frame_; }
 
 private:
     Navigator& nav_;
+    ModulePageFrame* frame_ = nullptr;
 };

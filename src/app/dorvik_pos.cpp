@@ -73,7 +73,8 @@ void DorvikPos::startBoot() {
 }
 
 QWidget* DorvikPos::build(const QString& page, const docdb::Map& args) {
-    if (QWidget* w = RouteTable::build(page, args, *this)) return withOfflineWifiIcon(w);
+    if (QWidget* w = RouteTable::build(page, args, *this))
+        return w->property("ownsConnectivityIcon").toBool() ? w : withOfflineWifiIcon(w);
     auto* missing = new QLabel(page);
     missing->setAlignment(Qt::AlignCenter);
     return missing;

@@ -32,6 +32,16 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("description"), 0xe873},  {QStringLiteral("email"), 0xe0be},
         {QStringLiteral("visibility"), 0xe8f4},   {QStringLiteral("label"), 0xe892},
         {QStringLiteral("campaign"), 0xef49},     {QStringLiteral("save"), 0xe161},
+        {QStringLiteral("dashboard"), 0xe871},    {QStringLiteral("point_of_sale"), 0xf17e},
+        {QStringLiteral("receipt_long"), 0xef6e}, {QStringLiteral("request_quote"), 0xf1b6},
+        {QStringLiteral("badge"), 0xea67},        {QStringLiteral("apartment"), 0xea40},
+        {QStringLiteral("local_shipping"), 0xe558}, {QStringLiteral("category"), 0xe574},
+        {QStringLiteral("inventory_2"), 0xe1a1},  {QStringLiteral("warehouse"), 0xebb8},
+        {QStringLiteral("handshake"), 0xebcb},    {QStringLiteral("assignment"), 0xe85d},
+        {QStringLiteral("swap_horiz"), 0xe8d4},   {QStringLiteral("storefront"), 0xea12},
+        {QStringLiteral("restaurant"), 0xe56c},   {QStringLiteral("print"), 0xe8ad},
+        {QStringLiteral("account_circle"), 0xe853}, {QStringLiteral("logout"), 0xe9ba},
+        {QStringLiteral("menu"), 0xe5d2},         {QStringLiteral("arrow_back"), 0xe5c4},
     };
     return t;
 }

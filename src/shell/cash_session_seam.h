@@ -1,0 +1,25 @@
+#pragma once
+
+#include "session/boutique.h"
+
+#include <QString>
+
+#include <memory>
+
+// The day's cash session as the shell needs it. The cash-session area installs the real one;
+// until then nothing is open and opening does nothing.
+class CashSessionSeam {
+public:
+    virtual ~CashSessionSeam() = default;
+    // Whether this device holds today's open session of the session user for the shop.
+    virtual bool haveOpenCashRegister(const QString& shopId) = 0;
+    // Opens today's session with this opening amount (in the shop's stored unit); returns at
+    // once, the opening runs on its own.
+    virtual void openDailyCashRegister(const Boutique& shop, qint64 openingAmount) = 0;
+};
+
+namespace CashSessions {
+CashSessionSeam& seam();
+// nullptr restores the default.
+void setSeam(std::shared_ptr<CashSessionSeam> seam);
+}  // namespace CashSessions

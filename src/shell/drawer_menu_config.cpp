@@ -1,0 +1,136 @@
+#include "shell/drawer_menu_config.h"
+
+#include "foundation/local_keys.h"
+#include "foundation/record_fields.h"
+#include "platform/key_value_store.h"
+#include "session/entreprise.h"
+#include "shell/shell_session.h"
+
+#include <exception>
+
+namespace DrawerMenuConfig {
+
+namespace {
+namespace EK = EntrepriseKeys;
+
+const QString kId = QStringLiteral("id");
+const QString kNom = QStringLiteral("nom");
+const QString kEntreprise = QStringLiteral("entreprise");
+const QString kDevise = QStringLiteral("devise");
+
+// The switches the shop's enterprise copy decides, in the order they are laid over.
+const QStringList& moduleKeys() {
+    static const QStringList keys = {EK::moduleRh,      EK::moduleImmo,    EK::moduleReseau,
+                                     EK::moduleVitrine, EK::moduleCamions, EK::moduleProductAi};
+    return keys;
+}
+
+QString idText(const docdb::Map& map) { return records::textForm(map.value(kId)).value_or(QString()); }
+
+bool switchOf(const std::optional<docdb::Map>& map, const QString& key) {
+    return map && records::parseSwitch(map->value(key));
+}
+
+bool resolvedSwitch(const std::optional<Boutique>& shop, const QString& key) {
+    return switchOf(resolvedEntrepriseMap(shop), key);
+}
+}  // namespace
+
+std::optional<docdb::Map> resolvedEntrepriseMap(const std::optional<Boutique>& shop) {
+    const auto user = ShellSession::user();
+    docdb::Map result;
+    if (user && user->entreprise && !user->entreprise->isEmpty()) result = *user->entreprise;
+
+    std::optional<docdb::Map> copy;
+    if (shop) copy = shop->entreprise;
+    else if (user && user->boutique.value(kEntreprise).isMap()) copy = user->boutique.value(kEntreprise).toMap();
+
+    if (copy && !copy->isEmpty()) {
+        for (const QString& key : {kId, kNom})
+            if (result.value(key).isNull() && copy->find(key)) result.insert(key, copy->value(key));
+        for (const QString& key : moduleKeys())
+            if (copy->find(key)) result.insert(key, copy->value(key));  // a null decides too
+    }
+    if (result.isEmpty()) return std::nullopt;
+    return result;
+}
+
+bool isRhModuleEnabled(const std::optional<Boutique>& shop) { return resolvedSwitch(shop, EK::moduleRh); }
+bool isCamionsModuleEnabled(const std::optional<Boutique>& shop) { return resolvedSwitch(shop, EK::moduleCamions); }
+bool isReseauModuleEnabled(const std::optional<Boutique>& shop) { return resolvedSwitch(shop, EK::moduleReseau); }
+bool isProductAiModuleEnabled(const std::optional<Boutique>& shop) { return resolvedSwitch(shop, EK::moduleProductAi); }
+
+bool isImmoModuleEnabled(const std::optional<Boutique>& shop) {
+    if (!resolvedSwitch(shop, EK::moduleImmo)) return false;
+    return !shop || shop->immo;
+}
+
+bool entrepriseModuleRhEnabledFor(const std::optional<docdb::Map>& e) { return switchOf(e, EK::moduleRh); }
+bool entrepriseModuleImmoEnabledFor(const std::optional<docdb::Map>& e) { return switchOf(e, EK::moduleImmo); }
+bool entrepriseModuleReseauEnabledFor(const std::optional<docdb::Map>& e) { return switchOf(e, EK::moduleReseau); }
+bool entrepriseModuleCamionsEnabledFor(const std::optional<docdb::Map>& e) { return switchOf(e, EK::moduleCamions); }
+bool entrepriseModuleProductAiEnabledFor(const std::optional<docdb::Map>& e) { return switchOf(e, EK::moduleProductAi); }
+bool entrepriseModuleVitrineEnabledFor(const docdb::Map& e) { return records::parseSwitch(e.value(EK::moduleVitrine)); }
+
+bool isPreparationMode() {
+    const auto user = ShellSession::user();
+    return user && switchOf(user->entreprise, EK::modePreparation);
+}
+
+std::optional<Boutique> contextBoutique(const std::optional<Boutique>& override) {
+    if (override) return override;
+    try {
+        if (const auto user = ShellSession::user()) {
+            docdb::Map copy = user->boutique;
+            const QString id = idText(copy);
+            if (!id.isEmpty()) {
+                if (copy.value(kNom).isNull()) copy.insert(kNom, QString());
+                if (copy.value(kEntreprise).isNull()) copy.insert(kEntreprise, docdb::Map{{kId, QString()}, {kNom, QString()}});
+                if (copy.value(kDevise).isNull()) copy.insert(kDevise, QStringLiteral("GNF"));
+                return Boutique::fromJson(id, copy);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        auto& kv = platform::KeyValueStore::instance();
+        if (!kv.isOpen() || !kv.hasData(LocalKeys::lastCaisse)) return std::nullopt;
+        const docdb::Value last = kv.read(LocalKeys::lastCaisse);
+        if (!last.isMap()) return std::nullopt;
+        docdb::Map copy = last.toMap();
+        const QString id = idText(copy);
+        if (id.isEmpty()) return std::nullopt;
+        return Boutique::fromJson(id, copy);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool isFeatureEnabled(DrawerMenuFeature feature, const std::optional<Boutique>& shop) {
+    using F = DrawerMenuFeature;
+    switch (feature) {
+    case F::logout: return true;
+    case F::companies: {
+        const auto user = ShellSession::user();
+        return user && user->isRoot;
+    }
+    case F::globalConfig:
+    case F::djomyPaymentsMonitor: return false;
+    case F::dashboard:
+    case F::myAccount: return true;
+    case F::customerDisplay: return false;
+    case F::kitchenDisplay: return ShellSession::restaurantContext();
+    case F::hrModule: return isRhModuleEnabled(shop);
+    case F::immoModule: return isImmoModuleEnabled(shop);
+    case F::camionsModule: return isCamionsModuleEnabled(shop);
+    case F::reseauModule: return isReseauModuleEnabled(shop);
+    case F::boutiqueDjomy: {
+        const std::optional<Boutique> b = shop ? shop : contextBoutique();
+        if (!b) return false;
+        return b->djomyActif || b->siteWeb.djomyActif();
+    }
+    default: return true;
+    }
+}
+
+}  // namespace DrawerMenuConfig

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "session/boutique.h"
+
+#include <optional>
+
+// One value per drawer entry, and five that have no entry.
+enum class DrawerMenuFeature {
+    dashboard,
+    cashRegister,
+    orders,
+    proforma,
+    hrModule,
+    immoModule,
+    camionsModule,
+    cashMovement,
+    clients,
+    coupons,
+    categories,
+    articles,
+    inventory,
+    warehouses,
+    suppliers,
+    purchaseOrders,
+    stockMovement,
+    vitrineModule,
+    boutiqueDjomy,
+    shops,
+    kitchenDisplay,
+    printers,
+    myAccount,
+    logout,
+    companies,
+    reseauModule,
+    customerDisplay,
+    globalConfig,
+    djomyPaymentsMonitor,
+};
+
+// Which drawer entries and business modules are switched on, and which shop is current when a
+// screen was given none. Synchronous and local: every answer is computed afresh from the
+// session user, the given shop and the local store (nothing is cached, nothing throws).
+namespace DrawerMenuConfig {
+
+bool isFeatureEnabled(DrawerMenuFeature feature, const std::optional<Boutique>& shop = std::nullopt);
+// The override, else the session user's shop, else the shop of the last cash session.
+std::optional<Boutique> contextBoutique(const std::optional<Boutique>& override = std::nullopt);
+
+bool isRhModuleEnabled(const std::optional<Boutique>& shop = std::nullopt);
+bool isImmoModuleEnabled(const std::optional<Boutique>& shop = std::nullopt);
+bool isCamionsModuleEnabled(const std::optional<Boutique>& shop = std::nullopt);
+bool isReseauModuleEnabled(const std::optional<Boutique>& shop = std::nullopt);
+bool isProductAiModuleEnabled(const std::optional<Boutique>& shop = std::nullopt);
+
+// For callers holding their own enterprise map (the roles editor); no map: off.
+bool entrepriseModuleRhEnabledFor(const std::optional<docdb::Map>& entreprise);
+bool entrepriseModuleImmoEnabledFor(const std::optional<docdb::Map>& entreprise);
+bool entrepriseModuleReseauEnabledFor(const std::optional<docdb::Map>& entreprise);
+bool entrepriseModuleCamionsEnabledFor(const std::optional<docdb::Map>& entreprise);
+bool entrepriseModuleProductAiEnabledFor(const std::optional<docdb::Map>& entreprise);
+bool entrepriseModuleVitrineEnabledFor(const docdb::Map& entreprise);
+
+// "mode_preparation" of the session user's own enterprise map (not the resolved one).
+bool isPreparationMode();
+
+// The session user's enterprise map with the module switches of the shop's enterprise copy
+// laid over it; none when empty.
+std::optional<docdb::Map> resolvedEntrepriseMap(const std::optional<Boutique>& shop = std::nullopt);
+
+}  // namespace DrawerMenuConfig

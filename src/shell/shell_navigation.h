@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/drawer_menu.h"
+#include "shell/shop_selection.h"
+
+#include <QObject>
+
+#include <functional>
+
+class Navigator;
+
+// Runs what the drawer's entries and the bottom bar's tabs ask: settles the shop, closes what
+// must close, and opens the screen by route name.
+class ShellNavigation : public QObject {
+    Q_OBJECT
+public:
+    // closeDrawer: closes the drawer the entry was tapped in (the topmost route when no sheet
+    // was shown).
+    ShellNavigation(Navigator& nav, ShopSheetPresenter& sheet, std::function<void()> closeDrawer,
+                    QObject* parent = nullptr);
+
+    // A tap, or a long press (the shop choice forced once, the favourite kept).
+    void activate(const DrawerEntry& entry, bool longPress = false);
+    // A bottom-bar tab (0..5). onCancel runs when the tab is refused or the shop sheet quit.
+    void openTab(int index, std::function<void()> onCancel);
+    // Ends the session, then shows the sign-in page.
+    void logout();
+
+private:
+    Navigator& nav_;
+    ShopSheetPresenter& sheet_;
+    std::function<void()> closeDrawer_;
+};

@@ -1,0 +1,35 @@
+#include "shell/shell_routes.h"
+
+#include "foundation/record_fields.h"
+
+#include <exception>
+
+namespace ModuleRoutes {
+const QStringList& all() {
+    static const QStringList routes = {boutiqueSale, commandes,    rhDashboard,     immobilierDashboard, camionsDashboard,
+                                       depenses,     clients,      coupons,         categories,          produits,
+                                       inventaires,  entrepots,    fournisseurs,    bonsCommande,        mouvementsStock,
+                                       maVitrine,    boutiqueDjomy, boutiques,      kitchenDisplay,      parametres,
+                                       profil};
+    return routes;
+}
+}  // namespace ModuleRoutes
+
+namespace ModuleArgs {
+docdb::Map forShop(const Boutique& shop, bool withDrawer) {
+    docdb::Map args;
+    args.insert(boutique, shop.toJson());
+    args.insert(ModuleArgs::withDrawer, withDrawer);
+    return args;
+}
+
+std::optional<Boutique> shopOf(const docdb::Map& args) {
+    const docdb::Value v = args.value(boutique);
+    if (!v.isMap()) return std::nullopt;
+    try {
+        return Boutique::fromJson(records::textForm(v.toMap().value(QStringLiteral("id"))).value_or(QString()), v.toMap());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+}  // namespace ModuleArgs

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "foundation/navigator.h"
+#include "session/boutique.h"
+
+#include <QString>
+
+#include <optional>
+
+// Every screen the navigation shell opens, by route name. The shell opens screens only through
+// these names; the areas that build the real pages register them under the same names (their
+// registration replaces the placeholder's).
+namespace ModuleRoutes {
+inline const QString dashboard = ShellRoutes::dashboard;                             // no arguments
+inline const QString boutiqueSale = QStringLiteral("boutique_sale");                 // shop, from_bottom
+inline const QString commandes = QStringLiteral("commandes");                        // shop, with_drawer, pro_format, commande_id
+inline const QString rhDashboard = QStringLiteral("rh_dashboard");                   // shop
+inline const QString immobilierDashboard = QStringLiteral("immobilier_dashboard");   // shop
+inline const QString camionsDashboard = QStringLiteral("camions_dashboard");         // shop
+inline const QString depenses = QStringLiteral("depenses");                          // shop, with_drawer
+inline const QString clients = QStringLiteral("clients");                            // shop, with_drawer
+inline const QString coupons = QStringLiteral("coupons");                            // shop, with_drawer
+inline const QString categories = QStringLiteral("categories");                      // shop, with_drawer
+inline const QString produits = QStringLiteral("produits");                          // shop, with_drawer
+inline const QString inventaires = QStringLiteral("inventaires");                    // shop
+inline const QString entrepots = QStringLiteral("entrepots");                        // shop
+inline const QString fournisseurs = QStringLiteral("fournisseurs");                  // shop
+inline const QString bonsCommande = QStringLiteral("bons_commande");                 // shop
+inline const QString mouvementsStock = QStringLiteral("mouvements_stock");           // no arguments
+inline const QString maVitrine = QStringLiteral("ma_vitrine");                       // shop
+inline const QString boutiqueDjomy = QStringLiteral("boutique_djomy");               // shop
+inline const QString boutiques = QStringLiteral("boutiques");                        // no arguments
+inline const QString kitchenDisplay = QStringLiteral("kitchen_display");             // no arguments
+inline const QString parametres = QStringLiteral("parametres");                      // tab
+inline const QString profil = QStringLiteral("profil");                              // no arguments
+
+// Every module route above, dashboard excluded (the application registers it).
+const QStringList& all();
+}  // namespace ModuleRoutes
+
+// Names of the route arguments.
+namespace ModuleArgs {
+inline const QString boutique = QStringLiteral("boutique");        // map: the shop's embedded form
+inline const QString withDrawer = QStringLiteral("with_drawer");   // bool: the page offers the side drawer
+inline const QString proFormat = QStringLiteral("pro_format");     // bool: pro-forma invoices instead of sales
+inline const QString commandeId = QStringLiteral("commande_id");   // text: an order to open
+inline const QString tab = QStringLiteral("tab");                  // text: the settings tab
+inline const QString fromBottom = QStringLiteral("from_bottom");   // bool: opened from the bottom bar
+
+inline const QString printersTab = QStringLiteral("printers");
+
+// The arguments of a screen for a shop.
+docdb::Map forShop(const Boutique& shop, bool withDrawer = false);
+// The shop of a route's arguments; none when absent or unreadable.
+std::optional<Boutique> shopOf(const docdb::Map& args);
+}  // namespace ModuleArgs

@@ -1,0 +1,180 @@
+#include "shell/ui/desktop_bottom_bar.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/device_helpers.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QEasingCurve>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+const QColor kAccent(0x0B, 0x8E, 0x36);
+const QColor kIdle(0x64, 0x74, 0x8B);
+
+// One tab: icon over a one-line label cut with an ellipsis.
+class TabButton : public QWidget {
+public:
+    TabButton(const BottomTab& tab, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), tab_(tab), onTap_(std::move(onTap)) {
+        setObjectName(QStringLiteral("bottomTab"));
+        setProperty("tabIndex", tab.index);
+        setCursor(Qt::PointingHandCursor);
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(6, 8, 6, 8);
+        l->setSpacing(2);
+        icon_ = Icons::label(tab.icon, kIdle, 22, this);
+        icon_->setAlignment(Qt::AlignCenter);
+        text_ = new QLabel(this);
+        text_->setObjectName(QStringLiteral("bottomTabLabel"));
+        text_->setAlignment(Qt::AlignCenter);
+        full_ = AppTranslations::tr(tab.labelKey);
+        l->addWidget(icon_);
+        l->addWidget(text_);
+        setSelected(false);
+    }
+    void setSelected(bool on) {
+        selected_ = on;
+        const QColor c = on ? kAccent : kIdle;
+        icon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.name()));
+        text_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: %2; background: transparent;")
+                                 .arg(c.name(), on ? QStringLiteral("800") : QStringLiteral("500")));
+        elide();
+    }
+    QString fullLabel() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { elide(); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
+    }
+
+private:
+    void elide() {
+        const int w = std::max(0, width() - 12);
+        text_->setText(text_->fontMetrics().elidedText(full_, Qt::ElideRight, w));
+    }
+    BottomTab tab_;
+    std::function<void()> onTap_;
+    QLabel* icon_;
+    QLabel* text_;
+    QString full_;
+    bool selected_ = false;
+};
+}  // namespace
+
+DorvikDesktopBottomBar::DorvikDesktopBottomBar(std::optional<int> currentIndex, ChangePage changePage, QWidget* parent)
+    : QWidget(parent), selection_(currentIndex), changePage_(std::move(changePage)), tabs_(BottomBarTabs::visibleTabs()),
+      anim_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("bottomBar"));
+    setFixedHeight(BottomBarTabs::height);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 7, 8, 7);
+    layout->setSpacing(6);
+    for (const BottomTab& t : tabs_) {
+        const int index = t.index;
+        auto* w = new TabButton(t, [this, index] { tap(index); }, this);
+        tabWidgets_ << w;
+        layout->addWidget(w, 1);
+    }
+    anim_->setDuration(BottomBarTabs::highlightMs);
+    anim_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        highlight_ = v.toRectF();
+        update();
+    });
+    // The soft upward shadow falls on the content above the bar.
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(14);
+    shadow->setOffset(0, -2);
+    shadow->setColor(QColor(15, 23, 42, 28));
+    setGraphicsEffect(shadow);
+    restyle();
+    if (tabs_.empty()) hide();
+}
+
+bool DorvikDesktopBottomBar::shownFor(const QSize& windowSize, double devicePixelRatio) {
+    return !isMobile(ScreenMetrics{QSizeF(windowSize), devicePixelRatio});
+}
+
+void DorvikDesktopBottomBar::fitWindow(const QSize& windowSize) {
+    setVisible(!tabs_.empty() && shownFor(windowSize, devicePixelRatioF()));
+}
+
+void DorvikDesktopBottomBar::setCurrentIndex(std::optional<int> currentIndex) {
+    const int before = selection_.selected();
+    selection_.follow(currentIndex);
+    if (selection_.selected() != before) restyle();
+}
+
+void DorvikDesktopBottomBar::tap(int index) {
+    selection_.tap(index);
+    restyle();
+    QPointer<DorvikDesktopBottomBar> alive(this);
+    changePage_(index, [alive] {
+        if (!alive) return;
+        alive->selection_.revert();
+        alive->restyle();
+    });
+}
+
+QWidget* DorvikDesktopBottomBar::tabWidget(int index) const {
+    for (QWidget* w : tabWidgets_)
+        if (w->property("tabIndex").toInt() == index) return w;
+    return nullptr;
+}
+
+QStringList DorvikDesktopBottomBar::tabLabels() const {
+    QStringList out;
+    for (QWidget* w : tabWidgets_) out << static_cast<TabButton*>(w)->fullLabel();
+    return out;
+}
+
+void DorvikDesktopBottomBar::restyle() {
+    for (QWidget* w : tabWidgets_)
+        static_cast<TabButton*>(w)->setSelected(w->property("tabIndex").toInt() == selection_.selected());
+    moveHighlight(isVisible());
+}
+
+QRectF DorvikDesktopBottomBar::targetRect() const {
+    QWidget* w = tabWidget(selection_.selected());
+    if (!w) return {};
+    return QRectF(w->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+void DorvikDesktopBottomBar::moveHighlight(bool animate) {
+    const QRectF to = targetRect();
+    anim_->stop();
+    if (!animate || highlight_.isNull() || to.isNull()) {
+        highlight_ = to;
+        update();
+        return;
+    }
+    anim_->setStartValue(highlight_);
+    anim_->setEndValue(to);
+    anim_->start();
+}
+
+void DorvikDesktopBottomBar::resizeEvent(QResizeEvent*) {
+    anim_->stop();
+    highlight_ = targetRect();
+}
+
+void DorvikDesktopBottomBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), Qt::white);
+    p.fillRect(QRect(0, 0, width(), 1), Theme::border);
+    if (!highlight_.isNull()) {
+        p.setPen(QPen(Theme::alpha(kAccent, 0.35), 1));
+        p.setBrush(Theme::alpha(kAccent, 0.10));
+        p.drawRoundedRect(highlight_, 12, 12);
+    }
+}

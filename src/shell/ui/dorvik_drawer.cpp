@@ -1,0 +1,171 @@
+#include "shell/ui/dorvik_drawer.h"
+
+#include "foundation/app_translations.h"
+#include "shell/shell_session.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyleHints>
+#include <QTimer>
+#include <QVBoxLayout>
+
+static void initShellResources() { Q_INIT_RESOURCE(shell_assets); }
+
+namespace {
+// The picture under the header's dark layer, cropped to cover.
+class DrawerHeader : public QWidget {
+public:
+    DrawerHeader(const QString& name, QWidget* parent) : QWidget(parent) {
+        initShellResources();
+        picture_.load(QStringLiteral(":/assets/images/bg-auth.jpg"));
+        setFixedHeight(DorvikDrawer::headerHeight);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(name, this);
+        label->setObjectName(QStringLiteral("drawerUserName"));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: 700; padding: 10px;"
+                                            " background: transparent;"));
+        layout->addWidget(label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (!picture_.isNull()) {
+            const QSize scaled = picture_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+            const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                               scaled.height());
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawPixmap(target, picture_);
+        } else {
+            p.fillRect(rect(), Theme::brandDark);
+        }
+        p.fillRect(rect(), QColor(0, 0, 0, 153));  // 60 % black
+    }
+
+private:
+    QPixmap picture_;
+};
+}  // namespace
+
+DrawerRow::DrawerRow(const DrawerEntry& entry, std::function<void(const DrawerEntry&, bool)> activate, QWidget* parent)
+    : QWidget(parent), entry_(entry), activate_(std::move(activate)), hold_(new QTimer(this)) {
+    setObjectName(QStringLiteral("drawerRow"));
+    setProperty("labelKey", entry.labelKey);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(48);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(18, 4, 16, 4);
+    layout->setSpacing(18);
+    layout->addWidget(Icons::label(entry.icon, Theme::brand, 22, this));
+    auto* title = new QLabel(AppTranslations::tr(entry.labelKey), this);
+    title->setObjectName(QStringLiteral("drawerRowTitle"));
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600; background: transparent;")
+                             .arg(Theme::darkText.name()));
+    layout->addWidget(title, 1);
+    hold_->setSingleShot(true);
+    hold_->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(hold_, &QTimer::timeout, this, [this] {
+        held_ = true;
+        update();
+        if (entry_.longPress) activate_(entry_, true);
+    });
+}
+
+void DrawerRow::mousePressEvent(QMouseEvent* e) {
+    pressed_ = true;
+    held_ = false;
+    if (e->button() == Qt::LeftButton) hold_->start();
+    update();
+}
+
+void DrawerRow::mouseReleaseEvent(QMouseEvent* e) {
+    hold_->stop();
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    update();
+    if (!wasPressed || held_ || !rect().contains(e->position().toPoint())) return;
+    if (e->button() == Qt::RightButton) {
+        if (entry_.longPress) activate_(entry_, true);
+    } else if (e->button() == Qt::LeftButton) {
+        activate_(entry_, false);
+    }
+}
+
+void DrawerRow::leaveEvent(QEvent*) {
+    hold_->stop();
+    pressed_ = false;
+    update();
+}
+
+void DrawerRow::paintEvent(QPaintEvent*) {
+    if (!pressed_) return;
+    QPainter p(this);
+    p.fillRect(rect(), Theme::alpha(Theme::brand, 0.08));
+}
+
+DorvikDrawer::DorvikDrawer(const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool)> activate,
+                           QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("dorvikDrawer"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#dorvikDrawer { background: white; }"));
+    setFixedWidth(width);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto user = ShellSession::user();
+    layout->addWidget(new DrawerHeader(user ? user->nom : QString(), this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("drawerMenu"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget(scroll);
+    list->setObjectName(QStringLiteral("drawerList"));
+    list->setStyleSheet(QStringLiteral("#drawerList { background: white; }"));
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 8, 0, 8);
+    rows->setSpacing(0);
+    for (const DrawerEntry& e : DrawerMenuBuilder::buildMenuItems(shop)) {
+        if (!e.permitted) continue;  // a denied entry takes no room
+        if (e.open == DrawerOpen::divider) {
+            auto* line = new QWidget(list);
+            line->setObjectName(QStringLiteral("drawerDivider"));
+            line->setFixedHeight(1);
+            line->setAttribute(Qt::WA_StyledBackground, true);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::border.name()));
+            rows->addSpacing(8);
+            rows->addWidget(line);
+            rows->addSpacing(8);
+            continue;
+        }
+        rows->addWidget(new DrawerRow(e, activate, list));
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+}
+
+QString DorvikDrawer::headerName() const {
+    auto* l = findChild<QLabel*>(QStringLiteral("drawerUserName"));
+    return l ? l->text() : QString();
+}
+
+QList<DrawerRow*> DorvikDrawer::rows() const { return findChildren<DrawerRow*>(); }
+
+DrawerRow* DorvikDrawer::row(const QString& labelKey) const {
+    for (DrawerRow* r : rows())
+        if (r->entry().labelKey == labelKey) return r;
+    return nullptr;
+}

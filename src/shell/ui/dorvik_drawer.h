@@ -1,0 +1,49 @@
+#pragma once
+
+#include "session/boutique.h"
+#include "shell/drawer_menu.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+// One entry of the drawer: icon and title; a tap, and a long press (or a right click, its
+// desktop form) for the entries that have one.
+class DrawerRow : public QWidget {
+    Q_OBJECT
+public:
+    DrawerRow(const DrawerEntry& entry, std::function<void(const DrawerEntry&, bool longPress)> activate,
+              QWidget* parent = nullptr);
+    const DrawerEntry& entry() const { return entry_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    DrawerEntry entry_;
+    std::function<void(const DrawerEntry&, bool)> activate_;
+    QTimer* hold_;
+    bool pressed_ = false;
+    bool held_ = false;
+};
+
+// The side drawer: a header with the session user's name over the house picture, then the
+// drawer menu for the hosting screen's shop.
+class DorvikDrawer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int width = 280;
+    static constexpr int headerHeight = 160;
+
+    DorvikDrawer(const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool longPress)> activate,
+                 QWidget* parent = nullptr);
+    QString headerName() const;
+    QList<DrawerRow*> rows() const;
+    DrawerRow* row(const QString& labelKey) const;
+};

@@ -1,0 +1,153 @@
+#include "shell/ui/module_page_frame.h"
+
+#include "foundation/navigator.h"
+#include "shell/shell_icons.h"
+#include "shell/shell_navigation.h"
+#include "shell/ui/desktop_bottom_bar.h"
+#include "shell/ui/dorvik_drawer.h"
+#include "shell/ui/shop_sheet.h"
+#include "ui/icons.h"
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// The drawer over the frame: a dark scrim and the drawer at the left edge. A tap on the scrim
+// or Escape closes it.
+class DrawerOverlay : public QWidget {
+public:
+    DrawerOverlay(ModulePageFrame* frame, DorvikDrawer* drawer) : QWidget(frame), frame_(frame), drawer_(drawer) {
+        setObjectName(QStringLiteral("drawerOverlay"));
+        drawer->setParent(this);
+        setFocusPolicy(Qt::StrongFocus);
+        place();
+    }
+    void place() {
+        setGeometry(frame_->rect());
+        drawer_->setGeometry(0, 0, DorvikDrawer::width, height());
+    }
+    DorvikDrawer* drawer() const { return drawer_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 138));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!drawer_->geometry().contains(e->position().toPoint())) frame_->closeDrawer();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) frame_->closeDrawer();
+        else QWidget::keyPressEvent(e);
+    }
+
+private:
+    ModulePageFrame* frame_;
+    DorvikDrawer* drawer_;
+};
+
+QToolButton* barButton(const QString& icon, const QString& name, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setIcon(Icons::icon(icon, Qt::white, 26));
+    b->setIconSize(QSize(26, 26));
+    b->setFixedSize(44, 44);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
+                                    "QToolButton:pressed { background: rgba(255,255,255,40); }"));
+    return b;
+}
+}  // namespace
+
+ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget* content, QWidget* parent)
+    : QWidget(parent), nav_(nav), setup_(std::move(setup)), sheet_(std::make_unique<ShopSheet>(this)) {
+    setObjectName(QStringLiteral("modulePage"));
+    // The window host pins its own indicator on pages that do not carry one.
+    setProperty("ownsConnectivityIcon", true);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#modulePage { background: %1; }").arg(Theme::pageBackground.name()));
+    navigation_ = new ShellNavigation(nav_, *sheet_, [this] { closeDrawer(); }, this);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setFixedHeight(64);
+    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(Theme::brand.name()));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(10, 0, 6, 0);
+    barLayout->setSpacing(6);
+    if (setup_.withDrawer) {
+        drawerButton_ = barButton(ShellIcons::menu, QStringLiteral("drawerButton"), bar);
+        connect(drawerButton_, &QToolButton::clicked, this, &ModulePageFrame::openDrawer);
+        barLayout->addWidget(drawerButton_);
+    } else {
+        auto* back = barButton(QStringLiteral("arrow_back"), QStringLiteral("backButton"), bar);
+        connect(back, &QToolButton::clicked, this, [this] { nav_.back(); });
+        barLayout->addWidget(back);
+    }
+    auto* title = new QLabel(setup_.title, bar);
+    title->setObjectName(QStringLiteral("appBarTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 21px; font-weight: 700; background: transparent;"));
+    barLayout->addWidget(title, 1);
+    barLayout->addWidget(new OfflineWifiAppBarButton(bar));
+
+    bar_ = new DorvikDesktopBottomBar(
+        setup_.tabIndex, [this](int index, std::function<void()> cancelled) { navigation_->openTab(index, cancelled); },
+        this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(content, 1);
+    layout->addWidget(bar_);
+    if (!setup_.bottomBar) bar_->hide();
+}
+
+ModulePageFrame::~ModulePageFrame() = default;
+
+void ModulePageFrame::openDrawer() {
+    if (overlay_) return;
+    // Built afresh at each opening, so it shows the rights and switches of the moment.
+    auto* drawer = new DorvikDrawer(setup_.shop, [this](const DrawerEntry& e, bool longPress) {
+        navigation_->activate(e, longPress);
+    });
+    auto* overlay = new DrawerOverlay(this, drawer);
+    overlay_ = overlay;
+    overlay->show();
+    overlay->raise();
+    overlay->setFocus();
+}
+
+void ModulePageFrame::closeDrawer() {
+    if (!overlay_) return;
+    overlay_->hide();
+    overlay_->deleteLater();
+    overlay_ = nullptr;
+}
+
+bool ModulePageFrame::drawerOpen() const { return overlay_ != nullptr; }
+
+DorvikDrawer* ModulePageFrame::drawer() const {
+    return overlay_ ? static_cast<DrawerOverlay*>(overlay_.data())->drawer() : nullptr;
+}
+
+void ModulePageFrame::fit() {
+    QWidget* w = window();
+    if (setup_.bottomBar) bar_->fitWindow(w ? w->size() : size());
+    if (overlay_) static_cast<DrawerOverlay*>(overlay_.data())->place();
+}
+
+void ModulePageFrame::resizeEvent(QResizeEvent*) { fit(); }
+
+void ModulePageFrame::showEvent(QShowEvent*) { fit(); }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "session/boutique.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class DorvikDesktopBottomBar;
+class DorvikDrawer;
+class Navigator;
+class QLabel;
+class QToolButton;
+class ShellNavigation;
+class ShopSheet;
+
+// What a module screen tells its frame.
+struct ModulePageSetup {
+    QString title;
+    std::optional<Boutique> shop;    // the shop the screen works on
+    bool withDrawer = false;         // offers the side drawer (opened from the bottom bar)
+    std::optional<int> tabIndex;     // the bottom-bar tab the screen belongs to; none: the dashboard
+    bool bottomBar = true;           // screens outside the bar's sections show none
+};
+
+// The frame of every main screen: app bar (drawer button with the with-drawer flag, else the
+// way back; title; connectivity icon), content, and the desktop bottom bar with the screen's
+// tab. The drawer opens over the whole frame.
+class ModulePageFrame : public QWidget {
+    Q_OBJECT
+public:
+    ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget* content, QWidget* parent = nullptr);
+    ~ModulePageFrame() override;
+
+    const ModulePageSetup& setup() const { return setup_; }
+    void openDrawer();
+    void closeDrawer();
+    bool drawerOpen() const;
+    DorvikDrawer* drawer() const;
+    DorvikDesktopBottomBar* bottomBar() const { return bar_; }
+    QToolButton* drawerButton() const { return drawerButton_; }
+    ShellNavigation& navigation() { return *navigation_; }
+    ShopSheet& shopSheet() { return *sheet_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void fit();
+
+    Navigator& nav_;
+    ModulePageSetup setup_;
+    std::unique_ptr<ShopSheet> sheet_;
+    ShellNavigation* navigation_;
+    QToolButton* drawerButton_ = nullptr;
+    DorvikDesktopBottomBar* bar_;
+    QPointer<QWidget> overlay_;
+};

@@ -1,0 +1,107 @@
+#include "shell/ui/module_placeholder_page.h"
+
+#include "foundation/app_translations.h"
+#include "shell/drawer_menu_config.h"
+#include "shell/shell_icons.h"
+#include "shell/shell_routes.h"
+#include "shell/shell_session.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/icons.h"
+#include "ui/route_table.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ModulePlaceholder {
+
+namespace R = ModuleRoutes;
+namespace I = ShellIcons;
+
+Look lookOf(const QString& route, const docdb::Map& args) {
+    const bool preparation = DrawerMenuConfig::isPreparationMode();
+    if (route == R::boutiqueSale) return {preparation ? "preparation" : "cash_register", I::cashRegister, 1};
+    if (route == R::commandes) {
+        if (args.value(ModuleArgs::proFormat).toBool()) return {"proforma_invoices", I::proforma, 2};
+        const bool orders = preparation || ShellSession::restaurantContext();
+        return {orders ? "orders" : "invoices", I::invoices, 2};
+    }
+    if (route == R::rhDashboard) return {"hr_module", I::hr, std::nullopt};
+    if (route == R::immobilierDashboard) return {"immo", I::immo, std::nullopt};
+    if (route == R::camionsDashboard) return {"camions_module", I::camions, std::nullopt};
+    if (route == R::depenses) return {"cash_movement", I::expenses, 4};
+    if (route == R::clients) return {"clients", I::clients, 3};
+    if (route == R::coupons) return {"coupons", I::coupons, std::nullopt};
+    if (route == R::categories) return {"categories", I::categories, std::nullopt};
+    if (route == R::produits) return {"articles", I::articles, 5};
+    if (route == R::inventaires) return {"inventory", I::inventory, std::nullopt};
+    if (route == R::entrepots) return {"warehouses", I::warehouses, std::nullopt};
+    if (route == R::fournisseurs) return {"suppliers", I::suppliers, std::nullopt};
+    if (route == R::bonsCommande) return {"purchase_orders", I::purchaseOrders, std::nullopt};
+    if (route == R::mouvementsStock) return {"stock_movement", I::stockMovement, std::nullopt};
+    if (route == R::maVitrine) return {"ma_vitrine_hub_title", I::vitrine, std::nullopt};
+    if (route == R::boutiqueDjomy) return {"boutique_djomy_menu", I::djomy, std::nullopt};
+    if (route == R::boutiques) return {"shops", I::shops, std::nullopt};
+    if (route == R::kitchenDisplay) return {"kitchen_display_menu", I::kitchen, std::nullopt};
+    if (route == R::parametres) return {"printers", I::printers, std::nullopt};
+    if (route == R::profil) return {"my_account", I::myAccount, std::nullopt};
+    return {QString(), QString(), std::nullopt};
+}
+
+QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
+    const Look look = lookOf(route, args);
+    const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+
+    auto* content = new QWidget;
+    auto* card = new QWidget(content);
+    card->setObjectName(QStringLiteral("placeholderCard"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral("#placeholderCard { background: white; border-radius: 20px; }"));
+    card->setMaximumWidth(560);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(28, 28, 28, 28);
+    cardLayout->setSpacing(10);
+    auto* icon = Icons::label(look.icon, Theme::brand, 44, card);
+    cardLayout->addWidget(icon, 0, Qt::AlignLeft);
+    auto* name = new QLabel(AppTranslations::tr(look.titleKey), card);
+    name->setObjectName(QStringLiteral("placeholderTitle"));
+    name->setWordWrap(true);
+    name->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 800;").arg(Theme::darkText.name()));
+    cardLayout->addWidget(name);
+    if (shop) {
+        auto* shopLine = new QLabel(shop->nom, card);
+        shopLine->setObjectName(QStringLiteral("shopName"));
+        shopLine->setTextFormat(Qt::PlainText);
+        shopLine->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(Theme::slate.name()));
+        cardLayout->addWidget(shopLine);
+    }
+    auto* soon = new QLabel(AppTranslations::tr(QStringLiteral("module_placeholder_text")), card);
+    soon->setWordWrap(true);
+    soon->setMinimumHeight(44);
+    soon->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(Theme::slate.name()));
+    cardLayout->addWidget(soon);
+
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(24, 32, 24, 24);
+    body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    body->addStretch(1);
+
+    ModulePageSetup setup;
+    setup.title = AppTranslations::tr(look.titleKey);
+    setup.shop = shop;
+    setup.withDrawer = args.value(ModuleArgs::withDrawer).toBool();
+    setup.tabIndex = look.tabIndex;
+    setup.bottomBar = look.tabIndex.has_value();
+    auto* frame = new ModulePageFrame(nav, setup, content);
+    frame->setProperty("route", route);
+    return frame;
+}
+
+}  // namespace ModulePlaceholder
+
+void registerShellRoutes() {
+    for (const QString& route : ModuleRoutes::all())
+        RouteTable::add(route, [route](const docdb::Map& args, Navigator& nav) {
+            return ModulePlaceholder::create(route, args, nav);
+        });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QString>
+
+class Navigator;
+class QWidget;
+
+// The screen of a module that is not built yet: it names itself and its shop inside the frame
+// the real page will have.
+namespace ModulePlaceholder {
+
+struct Look {
+    QString titleKey;
+    QString icon;
+    std::optional<int> tabIndex;
+};
+// How a route's placeholder presents itself; the pro-forma flag and the preparation wording
+// change the order list's title.
+Look lookOf(const QString& route, const docdb::Map& args);
+
+QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav);
+
+}  // namespace ModulePlaceholder
+
+// Registers a placeholder page under every module route.
+void registerShellRoutes();

@@ -1,0 +1,74 @@
+#include "shell/ui/shop_sheet.h"
+
+#include "foundation/app_translations.h"
+#include "ui/bottom_sheet.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QVariant kPicked(QStringLiteral("picked"));
+
+QPushButton* actionButton(const QString& text, const QColor& color, bool bold, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(52);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-top: 1px solid %1;"
+                                    " color: %2; font-size: 17px; font-weight: %3; padding: 0 16px; }"
+                                    "QPushButton:pressed { background: %4; }")
+                         .arg(Theme::border.name(), color.name(), bold ? QStringLiteral("700") : QStringLiteral("500"),
+                              Theme::paleField.name()));
+    return b;
+}
+}  // namespace
+
+void ShopSheet::showShopSheet(const std::vector<Boutique>& shops, std::function<void(const Boutique&)> onPick,
+                              std::function<void()> onQuit) {
+    closeShopSheet();
+    auto* sheet = new BottomSheet(context_, 0.8, BottomSheet::Height::FitContent);
+    sheet->setObjectName(QStringLiteral("shopSheet"));
+    sheet_ = sheet;
+    QVBoxLayout* l = sheet->panelLayout();
+    l->setContentsMargins(0, 18, 0, 8);
+    l->setSpacing(0);
+
+    auto* title = new QLabel(AppTranslations::tr(QStringLiteral("points_of_sale")), sheet->panel());
+    title->setObjectName(QStringLiteral("shopSheetTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(Theme::slate.name()));
+    auto* message = new QLabel(AppTranslations::tr(QStringLiteral("select_point_of_sale")), sheet->panel());
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding: 4px 16px 14px 16px;").arg(Theme::slate.name()));
+    l->addWidget(title);
+    l->addWidget(message);
+
+    for (const Boutique& shop : shops) {
+        auto* b = actionButton(shop.nom, Theme::brand, false, sheet->panel());
+        b->setObjectName(QStringLiteral("shopAction"));
+        b->setProperty("shopId", shop.id);
+        QObject::connect(b, &QPushButton::clicked, sheet, [onPick, shop] { onPick(shop); });
+        l->addWidget(b);
+    }
+    auto* quit = actionButton(AppTranslations::tr(QStringLiteral("quit")), Theme::errorRed, true, sheet->panel());
+    quit->setObjectName(QStringLiteral("shopSheetQuit"));
+    QObject::connect(quit, &QPushButton::clicked, sheet, [sheet] { sheet->close(); });
+    l->addSpacing(6);
+    l->addWidget(quit);
+
+    // Quit and a tap outside both cancel; a pick closes it with the marker and cancels nothing.
+    sheet->onClosed([onQuit](const QVariant& result) {
+        if (result != kPicked && onQuit) onQuit();
+    });
+    sheet->open();
+}
+
+void ShopSheet::closeShopSheet() {
+    if (sheet_) sheet_->close(kPicked);
+    sheet_ = nullptr;
+}
+
+bool ShopSheet::shopSheetOpen() const { return sheet_ && sheet_->isOpen(); }
