@@ -35,8 +35,11 @@ public:
         text_ = new QLabel(this);
         text_->setObjectName(QStringLiteral("bottomTabLabel"));
         text_->setAlignment(Qt::AlignCenter);
+        // The label is cut to the tab's share of the width, never the other way round.
+        text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(0);
         full_ = AppTranslations::tr(tab.labelKey);
-        l->addWidget(icon_);
+        l->addWidget(icon_, 0, Qt::AlignHCenter);
         l->addWidget(text_);
         setSelected(false);
     }

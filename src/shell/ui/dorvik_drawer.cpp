@@ -119,7 +119,7 @@ DorvikDrawer::DorvikDrawer(const std::optional<Boutique>& shop, std::function<vo
     setObjectName(QStringLiteral("dorvikDrawer"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#dorvikDrawer { background: white; }"));
-    setFixedWidth(width);
+    setFixedWidth(drawerWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -38,7 +38,7 @@ private:
 class DorvikDrawer : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 280;
+    static constexpr int drawerWidth = 280;
     static constexpr int headerHeight = 160;
 
     DorvikDrawer(const std::optional<Boutique>& shop, std::function<void(const DrawerEntry&, bool longPress)> activate,

@@ -31,7 +31,7 @@ public:
     }
     void place() {
         setGeometry(frame_->rect());
-        drawer_->setGeometry(0, 0, DorvikDrawer::width, height());
+        drawer_->setGeometry(0, 0, DorvikDrawer::drawerWidth, height());
     }
     DorvikDrawer* drawer() const { return drawer_; }
 

@@ -1,0 +1,203 @@
+#include "shell/shell_routes.h"
+#include "shell/ui/desktop_bottom_bar.h"
+#include "shell/ui/dorvik_drawer.h"
+#include "shell/ui/module_page_frame.h"
+#include "shell/ui/module_placeholder_page.h"
+#include "shell/ui/shop_sheet.h"
+#include "shell_fixture.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString renderDir() {
+    const QString d = QCoreApplication::applicationDirPath() + QStringLiteral("/shell_renders");
+    QDir().mkpath(d);
+    return d;
+}
+
+class ShellWidgetsTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (!qApp->property("dorvikThemeInstalled").toBool()) {
+            qApp->setProperty("dorvikThemeInstalled", true);
+            Theme::install(*qApp);
+        }
+    }
+    void TearDown() override {
+        frame.reset();
+        ShellTest::TearDown();
+    }
+    ModulePageFrame* show(ModulePageSetup setup, QSize size = QSize(1280, 800)) {
+        frame = std::make_unique<ModulePageFrame>(nav, setup, new QLabel(QStringLiteral("contenu")));
+        frame->resize(size);
+        frame->show();
+        QCoreApplication::processEvents();
+        return frame.get();
+    }
+    static void click(QWidget* w, Qt::MouseButton b = Qt::LeftButton) {
+        ASSERT_TRUE(w);
+        QTest::mouseClick(w, b, Qt::NoModifier, w->rect().center());
+        QCoreApplication::processEvents();
+    }
+    QPushButton* shopAction(const QString& id) {
+        auto* sheet = frame->shopSheet().sheet();
+        if (!sheet) return nullptr;
+        for (auto* b : sheet->findChildren<QPushButton*>(QStringLiteral("shopAction")))
+            if (b->property("shopId").toString() == id) return b;
+        return nullptr;
+    }
+    QPushButton* quitAction() {
+        auto* sheet = frame->shopSheet().sheet();
+        return sheet ? sheet->findChild<QPushButton*>(QStringLiteral("shopSheetQuit")) : nullptr;
+    }
+
+    RecordingNavigator nav;
+    std::unique_ptr<ModulePageFrame> frame;
+};
+
+TEST_F(ShellWidgetsTest, LongPressAsksAmongTheShops_TapOpensTheFavourite) {
+    signIn(owner());
+    threeShops();
+    setFavourite(shop("b-2", "Taouyah"));
+    ModulePageFrame* f = show({QStringLiteral("Tableau de bord"), std::nullopt, true, std::nullopt, true});
+    click(f->drawerButton());
+    ASSERT_TRUE(f->drawerOpen());
+    click(f->drawer()->row("articles"), Qt::RightButton);
+    ASSERT_TRUE(f->shopSheet().shopSheetOpen());
+    click(shopAction("b-3"));
+    EXPECT_FALSE(f->shopSheet().shopSheetOpen());
+    EXPECT_TRUE(f->drawerOpen());  // under the new screen
+    ASSERT_EQ(nav.steps.size(), 1u);
+    EXPECT_EQ(ModuleArgs::shopOf(nav.steps[0].args)->id, "b-3");
+
+    click(f->drawer()->row("articles"));
+    EXPECT_FALSE(f->drawerOpen());
+    ASSERT_EQ(nav.steps.size(), 2u);
+    EXPECT_EQ(nav.steps[1].route, ModuleRoutes::produits);
+    EXPECT_EQ(ModuleArgs::shopOf(nav.steps[1].args)->id, "b-2");
+}
+
+TEST_F(ShellWidgetsTest, QuitOpensNothingAndLeavesTheDrawerOpen) {
+    signIn(owner());
+    threeShops();
+    ModulePageFrame* f = show({QStringLiteral("Tableau de bord"), std::nullopt, true, std::nullopt, true});
+    f->openDrawer();
+    click(f->drawer()->row("clients"));
+    ASSERT_TRUE(f->shopSheet().shopSheetOpen());
+    click(quitAction());
+    EXPECT_FALSE(f->shopSheet().shopSheetOpen());
+    EXPECT_TRUE(f->drawerOpen());
+    EXPECT_TRUE(nav.steps.empty());
+}
+
+TEST_F(ShellWidgetsTest, ClientTabQuit_TheHighlightGoesBack) {
+    signIn(owner());
+    threeShops();
+    ModulePageFrame* f = show({QStringLiteral("Articles"), std::nullopt, true, 5, true});
+    DorvikDesktopBottomBar* bar = f->bottomBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->selectedIndex(), 5);
+    click(bar->tabWidget(3));
+    EXPECT_EQ(bar->selectedIndex(), 3);
+    ASSERT_TRUE(f->shopSheet().shopSheetOpen());
+    click(quitAction());
+    EXPECT_EQ(bar->selectedIndex(), 5);
+    EXPECT_TRUE(nav.steps.empty());
+}
+
+TEST_F(ShellWidgetsTest, StaffArticlesTab_ReplacesTheStackWithHisShopsList) {
+    grantRole("Rayon", {"consulterLesProduits"});
+    signIn(staff("Rayon"));
+    threeShops();
+    ModulePageFrame* f = show({QStringLiteral("Tableau de bord"), std::nullopt, true, std::nullopt, true});
+    EXPECT_EQ(f->bottomBar()->tabLabels(), (QStringList{"Tableau de bord", "Articles"}));
+    click(f->bottomBar()->tabWidget(5));
+    EXPECT_FALSE(f->shopSheet().shopSheetOpen());
+    ASSERT_EQ(nav.steps.size(), 1u);
+    EXPECT_EQ(nav.steps[0].kind, "replaceAll");
+    EXPECT_EQ(nav.steps[0].route, ModuleRoutes::produits);
+    EXPECT_EQ(ModuleArgs::shopOf(nav.steps[0].args)->id, "b-2");
+    // The product list it builds: tab 5 selected, drawer offered.
+    std::unique_ptr<QWidget> page(ModulePlaceholder::create(nav.steps[0].route, nav.steps[0].args, nav));
+    auto* placeholder = static_cast<ModulePageFrame*>(page.get());
+    EXPECT_TRUE(placeholder->drawerButton());
+    EXPECT_EQ(placeholder->bottomBar()->selectedIndex(), 5);
+}
+
+TEST_F(ShellWidgetsTest, PhoneWidth_NoBar) {
+    signIn(owner());
+    ModulePageFrame* f = show({QStringLiteral("Articles"), std::nullopt, true, 5, true}, QSize(390, 800));
+    EXPECT_FALSE(f->bottomBar()->isVisible());
+    f->resize(1280, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->bottomBar()->isVisible());
+    EXPECT_EQ(f->bottomBar()->height(), 68);
+}
+
+TEST_F(ShellWidgetsTest, DrawerHeader_ShowsTheSessionUserOnAnotherShopsScreen) {
+    signIn(owner());
+    threeShops();
+    ModulePageFrame* f = show({QStringLiteral("Clients"), Boutique::fromJson("b-3", shop("b-3", "Kipé")), true, 3, true});
+    f->openDrawer();
+    EXPECT_EQ(f->drawer()->headerName(), "Mamadou Diallo");
+    EXPECT_EQ(f->drawer()->width(), 280);
+}
+
+TEST_F(ShellWidgetsTest, Logout_ShowsTheSignInPageWithTheSessionKeysGone) {
+    signIn(owner());
+    threeShops();
+    ModulePageFrame* f = show({QStringLiteral("Tableau de bord"), std::nullopt, true, std::nullopt, true});
+    f->openDrawer();
+    click(f->drawer()->row("logout"));
+    for (int i = 0; i < 40 && nav.steps.empty(); ++i) clock.advance(100);
+    ASSERT_EQ(nav.steps.size(), 1u);
+    EXPECT_EQ(nav.steps[0].kind, "replaceAll");
+    EXPECT_EQ(nav.steps[0].route, QStringLiteral("login"));
+    EXPECT_FALSE(kv().hasData(LocalKeys::user));
+    EXPECT_FALSE(kv().hasData(LocalKeys::connected));
+    EXPECT_FALSE(kv().hasData(LocalKeys::boutiques));
+}
+
+TEST_F(ShellWidgetsTest, Renders) {
+    signIn(owner());
+    threeShops();
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {QSize(1280, 800), QSize(390, 800)}) {
+            const QString tag = locale + QStringLiteral("_") + QString::number(size.width());
+            frame = std::make_unique<ModulePageFrame>(
+                nav, ModulePageSetup{AppTranslations::tr("dashboard"), std::nullopt, true, std::nullopt, true},
+                new QLabel);
+            frame->resize(size);
+            frame->show();
+            QCoreApplication::processEvents();
+            frame->openDrawer();
+            QCoreApplication::processEvents();
+            frame->grab().save(renderDir() + "/dashboard_drawer_" + tag + ".png");
+            frame->drawer()->row("articles");
+            click(frame->drawer()->row("articles"), Qt::RightButton);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(frame->shopSheet().shopSheetOpen());
+            frame->grab().save(renderDir() + "/shop_sheet_" + tag + ".png");
+            frame.reset();
+
+            Map args = ModuleArgs::forShop(Boutique::fromJson("b-1", shop("b-1", "Madina")), true);
+            std::unique_ptr<QWidget> page(ModulePlaceholder::create(ModuleRoutes::produits, args, nav));
+            page->resize(size);
+            page->show();
+            QCoreApplication::processEvents();
+            page->grab().save(renderDir() + "/placeholder_" + tag + ".png");
+        }
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
+}  // namespace
