@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 const QString kId = QStringLiteral("id");
 const QString kProduit = QStringLiteral("produit");
@@ -48,4 +50,16 @@ Panier Panier::fromJson(const std::optional<QString>& id, const docdb::Map& map)
 docdb::Map Panier::toJson() const {
     return docdb::Map{{kId, id}, {kProduit, produit}, {kQuantite, quantite}, {kCourse, course},
                       {kConditionnement, conditionnement}};
+}
+
+qint64 Panier::unitesParConditionnement(const docdb::Map& conditionnement) {
+    docdb::Value v = conditionnement.value(QStringLiteral("total_unite"));
+    if (v.isNull()) v = conditionnement.value(kQuantite);
+    if (v.isNumber()) return std::max<qint64>(1, v.toInt());
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        if (ok) return n;
+    }
+    return 1;
 }

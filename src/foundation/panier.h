@@ -30,4 +30,9 @@ public:
 
     // The sale unit of a product sold by the piece.
     static docdb::Map defaultConditionnement(const docdb::Map& produit);
+
+    // Base units in one sale unit: "total_unite", else "quantite"; a number's whole part, at
+    // least 1; a text parsed as a whole number; 1 when absent or unreadable. Every stock
+    // change counted from sale units goes through it.
+    static qint64 unitesParConditionnement(const docdb::Map& conditionnement);
 };
