@@ -23,6 +23,9 @@ private:
     QString field_;
 };
 
+// The path of the enterprise a record belongs to, the field every per-enterprise query filters on.
+inline const QString entrepriseIdPath = QStringLiteral("entreprise.id");
+
 namespace ErrorKeys {
 inline const QString missingField = QStringLiteral("record_missing_field");
 inline const QString invalidField = QStringLiteral("record_invalid_field");

@@ -41,6 +41,8 @@ QStringList permissionsToNames(const std::vector<UserAction>& actions);
 
 // Role names other screens assign that have no built-in set.
 namespace RoleNames {
+inline const QString administrateur = QStringLiteral("Administrateur");
+inline const QString commerciale = QStringLiteral("Commerciale");
 inline const QString root = QStringLiteral("Root");
 inline const QString partenaire = QStringLiteral("Partenaire");
 inline const QString autres = QStringLiteral("Autres");

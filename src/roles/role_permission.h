@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/record_fields.h"
 #include "roles/user_action.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ inline const QString entreprise = QStringLiteral("entreprise");
 inline const QString isSystem = QStringLiteral("is_system");
 inline const QString searchTerme = QStringLiteral("search_terme");
 inline const QString updatedAt = QStringLiteral("updated_at");
-inline const QString entrepriseIdPath = QStringLiteral("entreprise.id");
+inline const QString& entrepriseIdPath = records::entrepriseIdPath;
 }  // namespace RolePermissionKeys
 
 // One role of one enterprise (collection "roles").

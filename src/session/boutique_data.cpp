@@ -1,6 +1,7 @@
 #include "session/boutique.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "session/local_session.h"
 #include "session/storefront_public_sync.h"
@@ -9,7 +10,7 @@
 namespace K = BoutiqueKeys;
 
 namespace {
-const QString kEntrepriseId = QStringLiteral("entreprise.id");
+const QString& kEntrepriseId = records::entrepriseIdPath;
 
 docdb::CollectionReference boutiques() { return docdb::Database::instance().collection(K::collection); }
 

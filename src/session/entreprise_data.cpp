@@ -1,6 +1,7 @@
 #include "session/entreprise.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "session/boutique.h"
 #include "session/session_listeners.h"
@@ -8,7 +9,7 @@
 namespace K = EntrepriseKeys;
 
 namespace {
-const QString kEntrepriseId = QStringLiteral("entreprise.id");
+const QString& kEntrepriseId = records::entrepriseIdPath;
 
 docdb::CollectionReference entreprises() { return docdb::Database::instance().collection(K::collection); }
 

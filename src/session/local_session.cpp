@@ -4,6 +4,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "platform/key_value_store.h"
 #include "platform/wait_within.h"
 #include "roles/role_permission_service.h"
@@ -181,7 +182,7 @@ QCoro::Task<docdb::Map> repairUserDocDataIfNeeded(QString userId, docdb::Map dat
 
     const docdb::Query first = docdb::Database::instance()
                                    .collection(BoutiqueKeys::collection)
-                                   .whereEqualTo(QStringLiteral("entreprise.id"), entrepriseId)
+                                   .whereEqualTo(records::entrepriseIdPath, entrepriseId)
                                    .limit(1);
     const docdb::QuerySnapshot shops = co_await first.get();
     if (shops.empty()) co_return data;

@@ -4,6 +4,7 @@
 #include "foundation/device_helpers.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "platform/key_value_store.h"
 #include "roles/role_permission_service.h"
 #include "session/boutique_keys.h"
@@ -47,7 +48,7 @@ QCoro::Task<void> saveBoutiqueToLocal() {
         // The enterprise's shops, as Boutique::get asks them.
         const docdb::Query query = docdb::Database::instance()
                                        .collection(BoutiqueKeys::collection)
-                                       .whereEqualTo(QStringLiteral("entreprise.id"), entrepriseId);
+                                       .whereEqualTo(records::entrepriseIdPath, entrepriseId);
         const docdb::QuerySnapshot snap = co_await query.get(network ? docdb::Source::Default : docdb::Source::Cache);
         if (generation != state().generation) co_return;
         const std::optional<Boutique> favourite = getFavorisStore();

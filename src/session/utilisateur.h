@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "roles/default_role_permissions.h"
 #include "roles/user_action.h"
 #include "session/order_notification_prefs.h"
 
@@ -42,14 +43,6 @@ inline const QString viewTable = QStringLiteral("table");
 inline const QString viewGrid = QStringLiteral("grid");
 }  // namespace UtilisateurDefaults
 
-namespace Roles {
-inline const QString administrateur = QStringLiteral("Administrateur");
-inline const QString serveur = QStringLiteral("Serveur");
-inline const QString commerciale = QStringLiteral("Commerciale");
-inline const QString root = QStringLiteral("Root");
-inline const QString partenaire = QStringLiteral("Partenaire");
-}  // namespace Roles
-
 // A person who signs in. The session user's copy lives in the local key "user".
 class Utilisateur {
 public:
@@ -82,10 +75,10 @@ public:
     docdb::Map toJson(bool withExtratData = true) const;
 
     bool isShopBound() const { return !code.isEmpty(); }
-    bool isAdmin() const { return !role || *role == Roles::administrateur; }
-    bool isServeur() const { return role && *role == Roles::serveur; }
-    bool isCommerciale() const { return role && *role == Roles::commerciale; }
-    bool canManageEntreprise() const { return role && (*role == Roles::root || *role == Roles::partenaire); }
+    bool isAdmin() const { return !role || *role == RoleNames::administrateur; }
+    bool isServeur() const { return role && *role == RoleNames::serveur; }
+    bool isCommerciale() const { return role && *role == RoleNames::commerciale; }
+    bool canManageEntreprise() const { return role && (*role == RoleNames::root || *role == RoleNames::partenaire); }
 
     // The session user from the local key "user" (utilisateur_auth.cpp); none without a session.
     static std::optional<Utilisateur> auth();

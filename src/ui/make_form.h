@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/form_state.h"
+#include "ui/theme.h"
 
 #include <QColor>
 #include <QDate>
@@ -21,8 +22,6 @@ struct PhoneNumber;
 // Feedback and form fields shared by every screen: toasts, the wait dialog, and fields that
 // register in the screen's FormState under their name.
 namespace MakeForm {
-
-inline const QColor brandGreen{0x0B, 0x8E, 0x36};
 
 void errorMessage(const QString& message, const QString& title);
 void successMessage(const QString& message, const QString& title);
@@ -129,7 +128,7 @@ void formDecoration(QLineEdit* edit, const QString& label, int contentPadding = 
                     const QString& prefixIcon = QString(), const QString& suffixIcon = QString());
 
 struct ButtonOptions {
-    QColor color = brandGreen;
+    QColor color = Theme::brand;
     int fontSize = 0;  // 0: the button's default size
     bool fullWidthButton = true;
     QMargins padding{10, 10, 10, 10};
