@@ -1,6 +1,7 @@
 #include "backend/backend_context.h"
 
 #include "docdb/json.h"
+#include "foundation/record_fields.h"
 #include "platform/deployment_settings.h"
 
 #include <cstdio>
@@ -50,7 +51,7 @@ std::optional<QString> textField(const docdb::Map& map, const QString& key, std:
 }
 
 QString entrepriseIdOf(const docdb::Map& record) {
-    const docdb::Value* v = record.findPath(QStringLiteral("entreprise.id"));
+    const docdb::Value* v = record.findPath(records::entrepriseIdPath);
     return v && v->isString() ? v->toString() : QString();
 }
 
