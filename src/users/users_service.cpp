@@ -57,9 +57,9 @@ bool UsersService::mayChangeRole(const Utilisateur& target) const {
 QStringList UsersService::roleChoices(const QStringList& assignable, const Utilisateur* target) const {
     if (isRootManager()) return assignable;
     QStringList out;
-    const bool keepsAdmin = target && target->role == Roles::administrateur;
+    const bool keepsAdmin = target && target->role == RoleNames::administrateur;
     for (const QString& r : assignable)
-        if (r != Roles::administrateur || keepsAdmin) out << r;
+        if (r != RoleNames::administrateur || keepsAdmin) out << r;
     return out;
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<UserOutcome> UsersService::createUser(UserForm form) {
     if (form.nom.isEmpty() || form.role.isEmpty() || AuthFormRules::digitsOf(form.fullPhone).isEmpty())
         co_return UserOutcome::failure(QStringLiteral("required"));
     // Only a root manager makes administrators: the role grants everything.
-    if (form.role == Roles::administrateur && !isRootManager()) co_return UserOutcome::failure(kAccessDenied);
+    if (form.role == RoleNames::administrateur && !isRootManager()) co_return UserOutcome::failure(kAccessDenied);
     if (shop_.commission && !UserRecords::parseCommission(form.commission))
         co_return UserOutcome::failure(UsersText::badCommission);
     co_return co_await createOnce(std::move(form), true);
@@ -143,12 +143,12 @@ QCoro::Task<UserOutcome> UsersService::editUser(Utilisateur target, UserForm for
     if (!self) {
         const bool roleChanged = form.role != target.role.value_or(QString());
         if (roleChanged && !mayChangeRole(target)) co_return UserOutcome::failure(kAccessDenied);
-        if (roleChanged && form.role == Roles::administrateur && !isRootManager())
+        if (roleChanged && form.role == RoleNames::administrateur && !isRootManager())
             co_return UserOutcome::failure(kAccessDenied);
         if (form.role.isEmpty()) co_return UserOutcome::failure(QStringLiteral("required"));
         patch.insert(K::role, docdb::Value(form.role));
         // Only a root manager's edit moves the root flag; it follows the administrator role.
-        if (isRootManager()) patch.insert(K::isRoot, docdb::Value(form.role == Roles::administrateur));
+        if (isRootManager()) patch.insert(K::isRoot, docdb::Value(form.role == RoleNames::administrateur));
     }
     if (managerFields) {
         if (commission) patch.insert(K::commission, docdb::Value(*commission));
