@@ -42,6 +42,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("restaurant"), 0xe56c},   {QStringLiteral("print"), 0xe8ad},
         {QStringLiteral("account_circle"), 0xe853}, {QStringLiteral("logout"), 0xe9ba},
         {QStringLiteral("menu"), 0xe5d2},         {QStringLiteral("arrow_back"), 0xe5c4},
+        {QStringLiteral("assignment_turned_in"), 0xe862},
     };
     return t;
 }
