@@ -36,6 +36,9 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
          {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("client.id"),
           QStringLiteral("date_only")}},
         {QStringLiteral("caisses"), {QStringLiteral("boutique.id"), QStringLiteral("caissier.id")}},
+        // A product's lots in stock in one shop, consumed earliest expiry first.
+        {QStringLiteral("lots_produits"),
+         {QStringLiteral("boutique_id"), QStringLiteral("produit_id"), QStringLiteral("quantite")}},
     };
     return table;
 }

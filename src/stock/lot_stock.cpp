@@ -1,0 +1,119 @@
+#include "stock/lot_stock.h"
+
+#include "foundation/offline_safe.h"
+#include "stock/stock_write.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+const QString kLots = QStringLiteral("lots_produits");
+const QString kQuantite = QStringLiteral("quantite");
+const QString kDate = QStringLiteral("date_peremption");
+const QString kNumero = QStringLiteral("numero_lot");
+const QString kUpdatedAt = QStringLiteral("updated_at");
+const QString kSansLot = QStringLiteral("SANS-LOT");
+
+QString safeIdPart(const QString& text) {
+    QString out = text;
+    for (QChar& c : out) {
+        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
+        if (!keep) c = QLatin1Char('_');
+    }
+    return out;
+}
+
+QString text(const docdb::Value& v) {
+    if (v.isString()) return v.toString();
+    if (v.isNull()) return {};
+    if (v.isInt()) return QString::number(v.toInt());
+    return v.debugString();
+}
+}  // namespace
+
+namespace LotProduit {
+
+QString docIdFor(const QString& boutiqueId, const QString& datePeremption, const QString& numeroLot,
+                 const QString& produitId) {
+    const QChar sep = QLatin1Char('|');
+    return safeIdPart(boutiqueId + sep + produitId + sep + numeroLot + sep + datePeremption);
+}
+
+QString prochaineApresEntree(const std::optional<QString>& courante, const QString& datePeremption) {
+    if (courante && !courante->isEmpty()) return std::min(*courante, datePeremption);
+    return datePeremption;
+}
+
+std::optional<QString> applyEntree(const std::optional<QString>& prochaineCourante, docdb::WriteBatch& batch,
+                                   const QString& boutiqueId, const QString& datePeremption,
+                                   const std::optional<QString>& entrepriseId, const QString& numeroLot,
+                                   const QString& produitId, const std::optional<QString>& produitNom,
+                                   qint64 quantite, docdb::Database db) {
+    if (quantite < 1) return std::nullopt;
+    const QString numero = numeroLot.trimmed().isEmpty() ? kSansLot : numeroLot.trimmed();
+    docdb::Map data{{QStringLiteral("boutique_id"), boutiqueId}, {QStringLiteral("produit_id"), produitId}};
+    if (produitNom) data.insert(QStringLiteral("produit_nom"), *produitNom);
+    if (entrepriseId) data.insert(QStringLiteral("entreprise_id"), *entrepriseId);
+    data.insert(kNumero, numero);
+    data.insert(kDate, datePeremption);
+    data.insert(kQuantite, docdb::FieldValue::increment(quantite));
+    data.insert(kUpdatedAt, docdb::FieldValue::serverTimestamp());
+    batch.set(db.collection(kLots).doc(docIdFor(boutiqueId, datePeremption, numero, produitId)), data,
+              docdb::SetOptions{true, std::nullopt});
+    return prochaineApresEntree(prochaineCourante, datePeremption);
+}
+
+docdb::Query queryActiveByProduit(const QString& boutiqueId, const QString& produitId, docdb::Database db) {
+    return db.collection(kLots)
+        .where(QStringLiteral("boutique_id"), docdb::Filter::Op::Eq, boutiqueId)
+        .where(QStringLiteral("produit_id"), docdb::Filter::Op::Eq, produitId)
+        .where(kQuantite, docdb::Filter::Op::Gt, 0);
+}
+
+QCoro::Task<Consommation> consumeFefo(docdb::WriteBatch& batch, QString boutiqueId, QString produitId,
+                                      qint64 quantite, docdb::Database db) {
+    if (quantite < 1) co_return Consommation{true, std::nullopt};
+    std::optional<docdb::QuerySnapshot> snap;
+    try {
+        snap = co_await getQueryOfflineSafe(queryActiveByProduit(boutiqueId, produitId, db));
+    } catch (const std::exception&) {
+        co_return Consommation{false, std::nullopt};
+    }
+    struct Lot {
+        QString id, date, numero;
+        qint64 reste;
+    };
+    std::vector<Lot> lots;
+    for (const docdb::DocumentSnapshot& doc : snap->docs()) {
+        const docdb::Map& d = doc.data();
+        // Read like the product's stock: a stored 5.0 is 5.
+        lots.push_back({doc.id(), text(d.value(kDate)), text(d.value(kNumero)), StockWrite::parseQty(d.value(kQuantite))});
+    }
+    std::sort(lots.begin(), lots.end(), [](const Lot& a, const Lot& b) {
+        return std::tie(a.date, a.numero, a.id) < std::tie(b.date, b.numero, b.id);
+    });
+    qint64 reste = quantite;
+    for (Lot& lot : lots) {
+        if (reste <= 0) break;
+        const qint64 pris = std::max<qint64>(0, std::min(lot.reste, reste));
+        batch.update(db.collection(kLots).doc(lot.id),
+                     docdb::Map{{kQuantite, docdb::FieldValue::increment(-pris)},
+                                {kUpdatedAt, docdb::FieldValue::serverTimestamp()}});
+        lot.reste -= pris;
+        reste -= pris;
+    }
+    Consommation out{true, std::nullopt};
+    for (const Lot& lot : lots)
+        if (lot.reste > 0 && (!out.prochaine || lot.date < *out.prochaine)) out.prochaine = lot.date;
+    co_return out;
+}
+
+std::optional<docdb::Map> prochainePeremptionField(const Consommation& c) {
+    if (!c.lotsRead) return std::nullopt;
+    const QString key = QStringLiteral("prochaine_peremption");
+    if (c.prochaine && !c.prochaine->isEmpty()) return docdb::Map{{key, *c.prochaine}};
+    return docdb::Map{{key, docdb::FieldValue::deleteField()}};
+}
+
+}  // namespace LotProduit
