@@ -9,6 +9,7 @@
 #include "foundation/country_detection.h"
 #include "foundation/write_guard_service.h"
 #include "platform/deployment_settings.h"
+#include "platform/file_storage.h"
 #include "platform/local_auth_service.h"
 #include "platform/reachability.h"
 #include "session/api_service.h"
@@ -69,6 +70,10 @@ QCoro::Task<void> AppServices::start() {
     if (!docdb::Database::hasInstance())
         docdb::Database::setInstance(
             docdb::openApplicationDatabase(QDir(folder).filePath(docdb::kApplicationDatabaseFile)));
+    if (!platform::FileStorage::hasInstance())
+        platform::FileStorage::setInstance(std::make_shared<platform::EmbeddedFileStorage>(
+            QDir(folder).filePath(QStringLiteral("storage")),
+            platform::DeploymentSettings::instance().value(platform::Setting::storagePublicBase)));
     if (!reachability_) reachability_ = std::make_shared<platform::NetworkReachability>();
     co_await WriteGuardService::I().init(reachability_);
     startEmbeddedBackend();

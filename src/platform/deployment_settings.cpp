@@ -30,6 +30,7 @@ const QList<Row>& table() {
         {Setting::apiBaseUrl, "DORVIK_API_BASE_URL", QString()},
         {Setting::signInEmailDomain, "DORVIK_SIGNIN_EMAIL_DOMAIN", QString()},
         {Setting::docdbConsoleHost, "DORVIK_DOCDB_CONSOLE_HOST", QString()},
+        {Setting::storagePublicBase, "DORVIK_STORAGE_PUBLIC_BASE", QString()},
         {Setting::smsApiBaseUrl, "DORVIK_SMS_API_BASE_URL", QString()},
         {Setting::smsServiceId, "DORVIK_SMS_SERVICE_ID", QString()},
         {Setting::smsSecretToken, "DORVIK_SMS_SECRET_TOKEN", QString()},

@@ -40,6 +40,9 @@ inline const QString apiBaseUrl = QStringLiteral("api/base_url");
 inline const QString signInEmailDomain = QStringLiteral("auth/signin_email_domain");
 // Host name of the cloud database's console, whose links create missing indexes.
 inline const QString docdbConsoleHost = QStringLiteral("docdb/console_host");
+// Public base of the file storage's download addresses; the embedded profile names a local
+// scheme that is never fetched over the network.
+inline const QString storagePublicBase = QStringLiteral("storage/public_base");
 // Base addresses of the six IP-to-country services, in the order the detection starts them.
 inline const QString ipCountryService1 = QStringLiteral("network/ip_country_service_1");
 inline const QString ipCountryService2 = QStringLiteral("network/ip_country_service_2");

@@ -1,0 +1,154 @@
+#include "platform/file_storage.h"
+
+#include "platform/deployment_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace platform {
+
+namespace {
+std::shared_ptr<FileStorage>& current() {
+    static std::shared_ptr<FileStorage> s;
+    return s;
+}
+
+bool validSegment(const QString& s) {
+    if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) return false;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' ||
+                        u == '_' || u == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void checkPath(const QString& path) {
+    if (!isValidStoragePath(path)) throw StorageError(dorvik::Code::InvalidArgument, QStringLiteral("refused path"));
+}
+
+QString newToken() {
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
+}
+
+void saveWhole(const QString& file, const QByteArray& bytes) {
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        throw StorageError(dorvik::Code::Unavailable, QStringLiteral("cannot make the folder of an object"));
+    QSaveFile out(file);  // written aside, renamed over the old one on commit
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw StorageError(dorvik::Code::Unavailable, QStringLiteral("cannot write an object"));
+}
+}  // namespace
+
+bool isStorageError(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const StorageError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+FileStorage& FileStorage::instance() {
+    if (!current()) throw StorageError(dorvik::Code::Unavailable, QStringLiteral("no file storage set"));
+    return *current();
+}
+void FileStorage::setInstance(std::shared_ptr<FileStorage> storage) { current() = std::move(storage); }
+bool FileStorage::hasInstance() { return bool(current()); }
+
+bool isValidStoragePath(const QString& path) {
+    if (path.isEmpty() || path.contains(QLatin1Char('\\'))) return false;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    for (const QString& s : segments)
+        if (!validSegment(s)) return false;  // a leading "/" gives an empty first segment
+    return true;
+}
+
+EmbeddedFileStorage::EmbeddedFileStorage(QString folder, QString publicBase)
+    : folder_(std::move(folder)), publicBase_(std::move(publicBase)) {}
+
+QString EmbeddedFileStorage::localPath(const QString& path) const { return folder_ + QStringLiteral("/objects/") + path; }
+QString EmbeddedFileStorage::metaPath(const QString& path) const {
+    return folder_ + QStringLiteral("/meta/") + path + QStringLiteral(".json");
+}
+
+void EmbeddedFileStorage::write(const QString& path, const QByteArray& bytes, const QString& contentType,
+                                const StorageCustomMetadata& custom) {
+    checkPath(path);
+    QJsonObject customJson;
+    for (const auto& [k, v] : custom) customJson.insert(k, v);
+    // Every write gets a fresh token, so a picture cached under its former address is not shown
+    // for the new one.
+    const QJsonObject meta{{QStringLiteral("content_type"), contentType},
+                           {QStringLiteral("custom"), customJson},
+                           {QStringLiteral("token"), newToken()}};
+    saveWhole(localPath(path), bytes);
+    saveWhole(metaPath(path), QJsonDocument(meta).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<void> EmbeddedFileStorage::putBytes(QString path, QByteArray bytes, QString contentType,
+                                                StorageCustomMetadata custom) {
+    write(path, bytes, contentType, custom);
+    co_return;
+}
+
+QCoro::Task<void> EmbeddedFileStorage::putFile(QString path, QString localFile, QString contentType,
+                                               StorageCustomMetadata custom) {
+    checkPath(path);
+    QFile in(localFile);
+    if (!in.open(QIODevice::ReadOnly)) throw StorageError(dorvik::Code::NotFound, QStringLiteral("cannot read the file to put"));
+    write(path, in.readAll(), contentType, custom);
+    co_return;
+}
+
+QCoro::Task<void> EmbeddedFileStorage::remove(QString path) {
+    checkPath(path);
+    if (!QFileInfo(localPath(path)).isFile()) throw StorageError(dorvik::Code::NotFound, QStringLiteral("no such object"));
+    if (!QFile::remove(localPath(path))) throw StorageError(dorvik::Code::Unavailable, QStringLiteral("cannot delete"));
+    QFile::remove(metaPath(path));
+    co_return;
+}
+
+QCoro::Task<StorageMetadata> EmbeddedFileStorage::metadata(QString path) {
+    checkPath(path);
+    const QFileInfo info(localPath(path));
+    if (!info.isFile()) throw StorageError(dorvik::Code::NotFound, QStringLiteral("no such object"));
+    QFile metaFile(metaPath(path));
+    QJsonObject meta;
+    if (metaFile.open(QIODevice::ReadOnly)) meta = QJsonDocument::fromJson(metaFile.readAll()).object();
+    StorageMetadata out;
+    out.path = path;
+    out.contentType = meta.value(QStringLiteral("content_type")).toString();
+    out.size = info.size();
+    out.updated = info.lastModified();
+    const QJsonObject custom = meta.value(QStringLiteral("custom")).toObject();
+    for (auto it = custom.begin(); it != custom.end(); ++it) out.custom[it.key()] = it.value().toString();
+    co_return out;
+}
+
+QCoro::Task<QString> EmbeddedFileStorage::downloadUrl(QString path) {
+    checkPath(path);
+    if (path.startsWith(kPrivateStoragePrefix))
+        throw StorageError(dorvik::Code::FailedPrecondition, QStringLiteral("private objects have no address"));
+    if (publicBase_.isEmpty()) throw StorageError(dorvik::Code::FailedPrecondition, QStringLiteral("no public base set"));
+    if (!QFileInfo(localPath(path)).isFile()) throw StorageError(dorvik::Code::NotFound, QStringLiteral("no such object"));
+    QFile metaFile(metaPath(path));
+    if (!metaFile.open(QIODevice::ReadOnly)) throw StorageError(dorvik::Code::Unavailable, QStringLiteral("no token"));
+    const QString token = QJsonDocument::fromJson(metaFile.readAll()).object().value(QStringLiteral("token")).toString();
+    if (token.isEmpty()) throw StorageError(dorvik::Code::Unavailable, QStringLiteral("no token"));
+    QString base = publicBase_;
+    if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+    co_return base + path + QStringLiteral("?token=") + token;
+}
+
+}  // namespace platform
