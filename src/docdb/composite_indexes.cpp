@@ -20,6 +20,9 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's products, lowest stock first (with the term above: the low-stock search).
         {QStringLiteral("produits"),
          {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("stock"), Mode::Ascending}}},
+        // A shop's categories by search term.
+        {QStringLiteral("categories"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("search_terme"), Mode::ArrayContains}}},
         // A shop's orders by day: the day, week and month figures.
         {QStringLiteral("commandes"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}}},
@@ -30,12 +33,14 @@ const std::vector<CompositeIndex>& applicationIndexes() {
 const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
     static const std::vector<IndexedFieldsDeclaration> table = {
         {QStringLiteral("produits"),
-         {QStringLiteral("categorie.boutique.id"), QStringLiteral("code_barre"), QStringLiteral("nom"),
+         {QStringLiteral("categorie.boutique.id"), QStringLiteral("categorie.id"), QStringLiteral("code_barre"), QStringLiteral("nom"),
           QStringLiteral("trashed")}},
         {QStringLiteral("commandes"),
          {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("client.id"),
           QStringLiteral("date_only")}},
         {QStringLiteral("caisses"), {QStringLiteral("boutique.id"), QStringLiteral("caissier.id")}},
+        // A shop's categories.
+        {QStringLiteral("categories"), {QStringLiteral("boutique.id")}},
         // A product's lots in stock in one shop, consumed earliest expiry first.
         {QStringLiteral("lots_produits"),
          {QStringLiteral("boutique_id"), QStringLiteral("produit_id"), QStringLiteral("quantite")}},
