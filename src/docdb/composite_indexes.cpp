@@ -44,6 +44,10 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         // A product's lots in stock in one shop, consumed earliest expiry first.
         {QStringLiteral("lots_produits"),
          {QStringLiteral("boutique_id"), QStringLiteral("produit_id"), QStringLiteral("quantite")}},
+        // The stock movement journal, newest first, by enterprise or shop, type and product.
+        {QStringLiteral("mouvements"),
+         {QStringLiteral("boutique.entreprise.id"), QStringLiteral("boutique.id"), QStringLiteral("type_mouvement"),
+          QStringLiteral("produit_ids"), QStringLiteral("date")}},
     };
     return table;
 }
