@@ -163,29 +163,21 @@ void BM_SaleBatch_RawSqlite(benchmark::State& state) {
 
 // ---- live queries ----------------------------------------------------------------------------
 
-constexpr int kLiveShops = 200;
-
-// One write to a product of shop 0, with `listeners` live queries on shops, `matching` of
-// which watch shop 0: the time from the commit until every matching listener has its snapshot.
+// On the 100,000-product catalogue: `listeners` live searches (shop and term "co", limit 20),
+// `matching` of them on shop 0, the others on the other shops; one increment of a product in
+// the matching listeners' windows; the time from the commit until each matching listener has
+// its snapshot.
 void BM_Notify_Engine(benchmark::State& state) {
     const int listeners = int(state.range(0));
     const int matching = int(state.range(1));
-    static auto client = [] {
-        auto c = LocalClient::open(workDir() + "/live_docdb.sqlite");
-        declareApplicationIndexes(*c);
-        std::vector<Product> products = makeProducts(kLiveShops * 5, 11);
-        for (size_t i = 0; i < products.size(); ++i) products[i].shop = int(i % kLiveShops);
-        load(*c, products, "produits");
-        return c;
-    }();
+    auto& c = Catalogue::get();
+    auto client = c.docdb;
     int received = 0;
     std::vector<ListenerId> ids;
     for (int l = 0; l < listeners; ++l) {
-        QuerySpec q;
-        q.collectionPath = "produits";
-        const int shop = l < matching ? 0 : 1 + (l - matching) % (kLiveShops - 1);
-        q.filters.push_back(Filter{"categorie.boutique.id", Filter::Op::Eq, shopId(shop)});
-        ids.push_back(client->listenQuery(q, MetadataChanges::Exclude, [&](const QuerySnapshot&) { ++received; }, {}));
+        const int shop = l < matching ? 0 : 1 + (l - matching) % (kShops - 1);
+        ids.push_back(client->listenQuery(searchInShop(shopId(shop), "co"), MetadataChanges::Exclude,
+                                          [&](const QuerySnapshot&) { ++received; }, {}));
     }
     auto drain = [&](int expected) {
         for (int spins = 0; received < expected; ++spins) {
@@ -197,14 +189,19 @@ void BM_Notify_Engine(benchmark::State& state) {
         }
     };
     drain(listeners);  // first snapshots
-    const QString target = "produits/P000000";  // product 0 belongs to shop 0
+    const auto first = sync(client->getQuery(searchInShop(shopId(0), "co"), Source::Default));
+    const QString target = first.docs().front().path();
+    const qint64 rerunsBefore = client->listenerReruns();
+    int step = 1;
     for (auto _ : state) {
         received = 0;
         std::vector<Write> w;
-        w.push_back(Write{Write::Kind::Update, target, Map{{"stock", FieldValue::increment(1)}}, {}});
+        w.push_back(Write{Write::Kind::Update, target, Map{{"stock", FieldValue::increment(step)}}, {}});
+        step = -step;  // the catalogue keeps its stock for the other benchmarks
         sync(client->commit(std::move(w), newOperationId()));
         drain(matching);
     }
+    state.counters["reruns"] = double(client->listenerReruns() - rerunsBefore);
     for (auto id : ids) client->removeListener(id);
     QCoreApplication::processEvents();
     state.counters["listeners"] = listeners;

@@ -45,6 +45,10 @@ public:
                                    ErrorCallback onError) = 0;
     virtual void removeListener(ListenerId id) = 0;
 
+    // Whether counts and sums are answered here, from local data, whatever the network does
+    // (the embedded engine); a cloud client asks its server.
+    virtual bool answersAggregatesLocally() const { return false; }
+
     // The change log after a sequence number, for services that catch up after a restart.
     // Throws "out-of-range" when entries after that number were pruned (read the collections
     // again), "unimplemented" from a client without a change log.

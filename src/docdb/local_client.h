@@ -38,6 +38,7 @@ public:
     ListenerId listenQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext,
                            ErrorCallback onError) override;
     void removeListener(ListenerId id) override;
+    bool answersAggregatesLocally() const override { return true; }
     QCoro::Task<void> enableNetwork() override;
     QCoro::Task<void> disableNetwork() override;
     QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery query) override;

@@ -175,13 +175,23 @@ docdb::Source firestoreReadOptions() {
     return WriteGuardService::I().isOnline() ? docdb::Source::Default : docdb::Source::Cache;
 }
 
-bool canUseFirestoreAggregates() { return WriteGuardService::I().isOnline(); }
-bool canUseFirestoreSumAggregates() { return false; }
+namespace {
+// The embedded engine answers counts and sums from its own file, online or not.
+bool answersLocally(const std::shared_ptr<docdb::Client>& client) { return client && client->answersAggregatesLocally(); }
+bool processDatabaseAnswersLocally() {
+    return docdb::Database::hasInstance() && answersLocally(docdb::Database::instance().client());
+}
+}  // namespace
+
+bool canUseFirestoreAggregates() { return WriteGuardService::I().isOnline() || processDatabaseAnswersLocally(); }
+bool canUseFirestoreSumAggregates() { return processDatabaseAnswersLocally(); }
 
 QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
     docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport) {
-    if (requireSumSupport && !canUseFirestoreSumAggregates()) co_return std::nullopt;
-    if (!canUseFirestoreAggregates()) co_return std::nullopt;
+    // Decided by the client the query runs on, which need not be the process database.
+    const bool local = answersLocally(query.client());
+    if (requireSumSupport && !local) co_return std::nullopt;
+    if (!local && !WriteGuardService::I().isOnline()) co_return std::nullopt;
     auto result = co_await attempt(query.aggregate(std::move(fields)));
     co_return result.value;  // absent after any failure
 }

@@ -65,10 +65,14 @@ bool isFirestoreCacheMiss(const std::exception_ptr& error);
 // Server and cache (Source::Default) while the guard is online, else cache only.
 docdb::Source firestoreReadOptions();
 
-bool canUseFirestoreAggregates();     // only while the guard is online
-bool canUseFirestoreSumAggregates();  // never: callers add up loaded records themselves
+// Counts: while the guard is online, or always when the process database is the embedded
+// engine, which answers them itself. Sums: only from the embedded engine (the cloud client's
+// callers add up loaded records themselves).
+bool canUseFirestoreAggregates();
+bool canUseFirestoreSumAggregates();
 
-// Absent when sums are asked, when the guard is not online, or when the server fails; callers
-// then compute the figure from a normal read.
+// Absent when sums are asked of a client that does not answer them locally, when the guard is
+// not online and the client does not answer locally, or when the aggregate fails; callers then
+// compute the figure from a normal read.
 QCoro::Task<std::optional<docdb::AggregateSnapshot>> getFirestoreAggregateOnline(
     docdb::Query query, std::vector<docdb::AggregateField> fields, bool requireSumSupport = false);

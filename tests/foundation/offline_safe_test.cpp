@@ -2,6 +2,7 @@
 #include "support/scripted_client.h"
 
 #include "docdb/database.h"
+#include "docdb/local_client.h"
 #include "foundation/connectivity_indicator.h"
 #include "foundation/offline_safe.h"
 
@@ -274,4 +275,26 @@ TEST_F(OfflineSafe, Aggregate_AbsentUnlessOnlineAndNoSumsAndNoFailure) {
     EXPECT_FALSE(count(true));
     client->aggregateError = docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("index"));
     EXPECT_FALSE(count(false));
+}
+
+// The embedded engine answers counts and sums itself: usable offline, sums included.
+TEST_F(OfflineSafe, Aggregate_EmbeddedEngineAnswersCountsAndSumsOffline) {
+    auto local = docdb::LocalClient::openInMemory();
+    docdb::Database localDb(local);
+    await(localDb.doc(QStringLiteral("commandes/c1")).set(Map{{"total", 300}}));
+    await(localDb.doc(QStringLiteral("commandes/c2")).set(Map{{"total", 200}}));
+    std::vector<docdb::AggregateField> fields;
+    fields.push_back(docdb::AggregateField{});
+    fields.push_back(docdb::AggregateField{docdb::AggregateField::Kind::Sum, QStringLiteral("total"), QString()});
+    // The guard is not online (checking).
+    const auto got = await(getFirestoreAggregateOnline(localDb.collection(QStringLiteral("commandes")), fields, true));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->count(), 2);
+    EXPECT_EQ(got->get(QStringLiteral("sum_total")), docdb::Value(500));
+    // The process database decides the getters.
+    EXPECT_FALSE(canUseFirestoreSumAggregates());
+    docdb::Database::setInstance(local);
+    EXPECT_TRUE(canUseFirestoreAggregates());
+    EXPECT_TRUE(canUseFirestoreSumAggregates());
+    docdb::Database::setInstance(nullptr);
 }
