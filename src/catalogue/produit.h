@@ -5,6 +5,7 @@
 #include "clock/clock.h"
 #include "docdb/database.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,15 @@ public:
     bool hasBarcode(const QString& code) const { return barcodesContain(codeBarres, code); }
 
     static bool barcodesContain(const docdb::Array& list, const QString& code);
+
+    // ---- Look-ups (produit_lookups.cpp) ----
+    static docdb::Query getByBoutique(const QString& boutiqueId);
+    // The first product of the shop holding a barcode equivalent to code, the excluded one
+    // left out; none for a code without equivalence keys. A read failure reaches the caller.
+    static QCoro::Task<std::optional<Produit>> findByBarcodeInBoutique(
+        QString code, QString boutiqueId, std::optional<QString> excludeProductId = std::nullopt);
+    // The first product of the shop whose name, trimmed and lower-cased, is the same.
+    static QCoro::Task<std::optional<Produit>> findByNameInBoutique(QString boutiqueId, QString name);
     static qint64 parseStock(const docdb::Value& value);
     static docdb::Array parseCodeBarres(const docdb::Value& value);
     static std::optional<QDateTime> parsePromoFin(const docdb::Value& value);
