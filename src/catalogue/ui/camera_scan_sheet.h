@@ -1,0 +1,52 @@
+#pragma once
+
+#include "catalogue/camera_scan.h"
+#include "ui/bottom_sheet.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QToolButton;
+class CameraView;
+
+// The live camera picture in a black sheet with a guide frame. The first confirmed code is shown
+// and handed to onCode once. The sheet owns its source and stops it however it closes.
+class CameraScanSheet : public BottomSheet {
+    Q_OBJECT
+public:
+    static constexpr double kHeightFactor = 0.85;
+    static constexpr int kFrameSide = 240;
+
+    CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
+                    std::function<void(const QString&)> onCode, QWidget* host = nullptr,
+                    platform::Clock& clock = platform::clock());
+    ~CameraScanSheet() override;
+
+    // The text under the frame: the confirmed code, else the hint.
+    QString messageText() const;
+    bool showsError() const { return unavailable_; }
+    QToolButton* closeButton() const { return closeButton_; }
+
+    void open();
+
+private:
+    void stopSource();
+
+    std::unique_ptr<CameraBarcodeSource> source_;
+    std::function<void(const QString&)> onCode_;
+    CameraScanHandler handler_;
+    CameraView* view_;
+    QToolButton* closeButton_;
+    bool unavailable_ = false;
+};
+
+// Opens the camera sheet over host and completes with the confirmed code, or none when closed.
+QCoro::Task<std::optional<QString>> scanBarcodeWithCamera(
+    std::unique_ptr<CameraBarcodeSource> source, QWidget* host = nullptr,
+    platform::Clock& clock = platform::clock());
+
+// Reads one barcode. This desktop has no full-screen platform scanner, so it is the camera sheet
+// on the system's camera.
+QCoro::Task<std::optional<QString>> scanBarcodeCode(QWidget* host = nullptr);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "catalogue/camera_scan.h"
+
+// A camera driven by the test: it reports what the test tells it to.
+class FakeCameraSource : public CameraBarcodeSource {
+    Q_OBJECT
+public:
+    explicit FakeCameraSource(bool* stopped = nullptr) : stopped_(stopped) {}
+    bool failing = false;
+    bool started = false;
+    void start() override {
+        started = true;
+        if (failing) emit unavailable();
+    }
+    void stop() override {
+        if (stopped_) *stopped_ = true;
+    }
+    void report(const std::vector<DetectedBarcode>& codes) { emit codesDetected(codes); }
+    void show(const QImage& frame) { emit frameReady(frame); }
+
+private:
+    bool* stopped_;
+};
