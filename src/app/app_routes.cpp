@@ -5,6 +5,7 @@
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
+#include "session/session_user.h"
 #include "session/ui/auth_pages.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "ui/route_table.h"
@@ -15,7 +16,7 @@ void registerAppRoutes() {
     registerSessionRoutes();
     registerShellRoutes();
     RouteTable::add(ShellRoutes::dashboard,
-                    [](const docdb::Map&, Navigator& nav) { return new DashboardPlaceholderPage(nav); });
+                    [](const docdb::Map&, Navigator& nav) { return new DashboardPlaceholderPage(nav, LocalSession::sessionUser()); });
     // A disabled account seen by a refresh ends on the sign-in page.
     LocalSession::setSignedOutHandler([] {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -23,13 +23,13 @@ QCoro::Task<void> signOutThenLogin(QPointer<DashboardPlaceholderPage> page, Navi
 }
 }  // namespace
 
-DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, QWidget* parent)
+DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const std::optional<Utilisateur>& user,
+                                                   QWidget* parent)
     : QWidget(parent), nav_(navigator) {
     setObjectName(QStringLiteral("dashboardPage"));
     // The drawer and the connectivity icon come with the frame.
     setProperty("ownsConnectivityIcon", true);
 
-    const auto user = Utilisateur::auth();
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("welcomeCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "session/utilisateur.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class ModulePageFrame;
 class Navigator;
@@ -10,7 +14,8 @@ class Navigator;
 class DashboardPlaceholderPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardPlaceholderPage(Navigator& navigator, QWidget* parent = nullptr);
+    // user: the signed-in user the page greets (none: no name, no shop).
+    DashboardPlaceholderPage(Navigator& navigator, const std::optional<Utilisateur>& user, QWidget* parent = nullptr);
 
     // Ends the session and shows the sign-in page.
     void signOut();

@@ -10,6 +10,7 @@
 #include "roles/role_permission_service.h"
 #include "session/boutique_keys.h"
 #include "session/local_session_state.h"
+#include "session/session_user.h"
 
 #include <QDebug>
 
@@ -48,7 +49,7 @@ QCoro::Task<bool> endDisabledSession() {
 }
 
 QCoro::Task<bool> activate(Utilisateur user, bool writeUser) {
-    if (writeUser) store().write(LocalKeys::user, encodeUserForStorage(user));
+    if (writeUser) setSessionUser(user);
     store().write(LocalKeys::connected, true);
     // A cached session keeps its stored shop list; a fresh one always rebuilds it.
     const bool needShops = writeUser || !store().hasData(LocalKeys::boutiques);
@@ -67,13 +68,6 @@ State& state() {
 }
 bool signedIn() { return platform::AuthService::instance().currentUser().has_value(); }
 bool hasUser() { return store().isOpen() && store().hasData(LocalKeys::user); }
-std::optional<docdb::Map> storedUserMap() {
-    if (!hasUser()) return std::nullopt;
-    const docdb::Value v = store().read(LocalKeys::user);
-    const docdb::Value decoded = v.isString() ? docdb::json::read(v.toString().toUtf8(), nullptr) : v;
-    if (!decoded.isMap()) return std::nullopt;
-    return decoded.toMap();
-}
 QString textOf(const docdb::Value& v) {
     if (v.isString()) return v.toString();
     if (v.isInt()) return QString::number(v.toInt());
@@ -130,18 +124,10 @@ QCoro::Task<bool> restoreLocalSessionFromFirebase() {
     const auto authUser = platform::AuthService::instance().currentUser();
     if (!authUser) co_return false;
 
-    std::optional<Utilisateur> cached;
-    try {
-        if (auto map = storedUserMap()) {
-            QString id = textOf(map->value(UK::id));
-            if (id.isEmpty()) id = authUser->uid;
-            if (!id.isEmpty()) cached = Utilisateur::fromJson(id, *map);
-        }
-    } catch (const std::exception& e) {
-        qWarning() << "session: stored user unreadable:" << e.what();
-        cached.reset();
-    }
-    if (cached) {
+    // An unreadable stored copy counts as none: the user's document replaces it.
+    std::optional<Utilisateur> cached = sessionUser();
+    if (cached && cached->id.isEmpty()) cached->id = authUser->uid;
+    if (cached && !cached->id.isEmpty()) {
         if (!cached->status) co_return co_await endDisabledSession();
         co_return co_await activate(*cached, false);
     }
@@ -213,7 +199,7 @@ QCoro::Task<void> updateUserLocalData(bool all) {
     if (generation != state().generation || !signedIn()) co_return;
     const Utilisateur user = Utilisateur::fromJson(snap.id(), data);
     if (user.status) {
-        store().write(LocalKeys::user, encodeUserForStorage(user));
+        setSessionUser(user);
         if (all) co_await saveBoutiqueToLocal();
         syncRolePermissions();
         co_return;

@@ -10,6 +10,9 @@
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
 #include "session/local_session_state.h"
+#include "session/session_user.h"
+
+#include <QDebug>
 
 namespace LocalSession {
 
@@ -35,7 +38,7 @@ Boutique shopFrom(docdb::Map map) { return Boutique::fromJson(textOf(map.value(B
 // ---- Shop list --------------------------------------------------------------------------------------
 
 QCoro::Task<void> saveBoutiqueToLocal() {
-    const auto user = Utilisateur::auth();
+    const auto user = sessionUser();
     if (!user) co_return;
     const quint64 generation = state().generation;
     docdb::Array list;
@@ -71,7 +74,7 @@ std::vector<Boutique> getLocalBoutiques() {
         if (!map.contains(BoutiqueKeys::devise)) map.insert(BoutiqueKeys::devise, QStringLiteral("GNF"));
         shops.push_back(shopFrom(map));
     }
-    const auto user = Utilisateur::auth();
+    const auto user = sessionUser();
     if (user && user->isShopBound()) {
         const QString own = textOf(user->boutique.value(BoutiqueKeys::id));
         std::erase_if(shops, [&](const Boutique& b) { return b.id != own; });
@@ -84,11 +87,10 @@ std::optional<Boutique> getLocalBoutiqueById(const QString& id) {
     for (Boutique& b : getLocalBoutiques())
         if (b.id == id) return b;
     try {
-        if (auto map = storedUserMap()) {
-            const docdb::Value shop = map->value(UK::boutique);
-            if (shop.isMap() && textOf(shop.toMap().value(BoutiqueKeys::id)) == id) return shopFrom(shop.toMap());
-        }
-    } catch (const std::exception&) {
+        if (const auto user = sessionUser(); user && textOf(user->boutique.value(BoutiqueKeys::id)) == id)
+            return shopFrom(user->boutique);
+    } catch (const std::exception& e) {
+        qWarning() << "session: the user's own shop is unreadable:" << e.what();
     }
     return std::nullopt;
 }
@@ -125,15 +127,9 @@ Boutique applyLocalBoutiqueUpdate(const Boutique& shop, const docdb::Map& patch)
         store().write(LocalKeys::boutiques, list);
     }
 
-    try {
-        if (auto user = storedUserMap()) {
-            const docdb::Value own = user->value(UK::boutique);
-            if (own.isMap() && textOf(own.toMap().value(BoutiqueKeys::id)) == shop.id) {
-                user->insert(UK::boutique, updated.toJson());
-                store().write(LocalKeys::user, jsonText(*user));
-            }
-        }
-    } catch (const std::exception&) {
+    if (auto user = sessionUser(); user && textOf(user->boutique.value(BoutiqueKeys::id)) == shop.id) {
+        user->boutique = updated.toJson();
+        setSessionUser(*user);
     }
     return updated;
 }
@@ -143,7 +139,7 @@ Boutique applyLocalBoutiqueUpdate(const Boutique& shop, const docdb::Map& patch)
 void listenUserUpdate() {
     State& s = state();
     if (!signedIn() || !hasUser() || s.user.isActive()) return;
-    const auto user = Utilisateur::auth();
+    const auto user = sessionUser();
     if (!user || user->id.isEmpty()) return;
     s.user = Utilisateur::find(user->id).addSnapshotListener(
         [](const docdb::DocumentSnapshot&) {
@@ -160,7 +156,7 @@ void listenEntrepriseModuleUpdates() {
     if (!signedIn() || !hasUser()) return;
     s.entreprise.remove();
     s.entreprise = {};
-    const auto user = Utilisateur::auth();
+    const auto user = sessionUser();
     const QString id = user ? sessionEntrepriseId(*user) : QString();
     if (id.isEmpty()) return;
     s.entreprise = docdb::Database::instance().collection(EntrepriseKeys::collection).doc(id).addSnapshotListener(
@@ -183,12 +179,7 @@ void listenStoreUpdate(const Boutique& shop) {
 
 void syncRolePermissions() {
     if (!signedIn() || !hasUser()) return;
-    std::optional<Utilisateur> user;
-    try {
-        user = Utilisateur::auth();
-    } catch (const std::exception&) {
-        return;
-    }
+    const std::optional<Utilisateur> user = sessionUser();
     if (!user) return;
     const QString id = sessionEntrepriseId(*user);
     if (id.isEmpty()) return;

@@ -26,8 +26,6 @@ State& state();
 
 bool signedIn();
 bool hasUser();
-// The "user" key decoded to its map, or none.
-std::optional<docdb::Map> storedUserMap();
 QString textOf(const docdb::Value& v);
 
 }  // namespace LocalSession::detail

@@ -80,7 +80,7 @@ public:
     bool isCommerciale() const { return role && *role == RoleNames::commerciale; }
     bool canManageEntreprise() const { return role && (*role == RoleNames::root || *role == RoleNames::partenaire); }
 
-    // The session user from the local key "user" (utilisateur_auth.cpp); none without a session.
+    // The session user held by the local session (session_user.h); none without a session.
     static std::optional<Utilisateur> auth();
     // Asked of the role service with this user's code, root flag and role.
     bool can(UserAction action) const;

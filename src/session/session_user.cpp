@@ -1,0 +1,123 @@
+#include "session/session_user.h"
+
+#include "docdb/json.h"
+#include "foundation/local_keys.h"
+#include "platform/key_value_store.h"
+#include "session/local_session.h"
+
+#include <QDebug>
+
+#include <map>
+
+namespace LocalSession {
+
+namespace {
+
+struct Held {
+    bool watching = false;
+    bool known = false;     // raw/user describe the store's current copy
+    docdb::Value raw;       // the stored copy user was decoded from
+    std::optional<Utilisateur> user;
+    std::map<int, SessionUserObserver> observers;
+    int nextId = 0;
+};
+
+Held& held() {
+    static Held h;
+    return h;
+}
+
+platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+
+docdb::Value storedCopy() {
+    if (!store().isOpen() || !store().hasData(LocalKeys::user)) return {};
+    return store().read(LocalKeys::user);
+}
+
+bool sameUser(const std::optional<Utilisateur>& a, const std::optional<Utilisateur>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || a->toJson() == b->toJson();
+}
+
+void hold(docdb::Value raw, std::optional<Utilisateur> user) {
+    Held& h = held();
+    const bool changed = !h.known || !sameUser(h.user, user);
+    h.known = true;
+    h.raw = std::move(raw);
+    h.user = std::move(user);
+    if (!changed) return;
+    const auto observers = h.observers;  // an observer may remove itself
+    for (const auto& [id, observer] : observers) observer(h.user);
+}
+
+// Brings the held value up to the stored copy; decodes only when the copy differs.
+void follow() {
+    docdb::Value raw = storedCopy();
+    Held& h = held();
+    if (h.known && raw == h.raw) return;
+    std::optional<Utilisateur> user = raw.isNull() ? std::nullopt : decodeStoredUser(raw);
+    hold(std::move(raw), std::move(user));
+}
+
+void watch() {
+    Held& h = held();
+    if (h.watching) return;
+    h.watching = true;
+    QObject::connect(&store(), &platform::KeyValueStore::changed, [](const QString& key) {
+        if (key == LocalKeys::user) follow();
+    });
+}
+
+}  // namespace
+
+std::optional<Utilisateur> decodeStoredUser(const docdb::Value& stored) {
+    docdb::Value decoded = stored;
+    if (stored.isString()) {
+        QString error;
+        decoded = docdb::json::read(stored.toString().toUtf8(), &error);
+        if (!error.isEmpty()) {
+            qWarning() << "session: stored user is no JSON:" << error;
+            return std::nullopt;
+        }
+    }
+    if (!decoded.isMap()) {
+        qWarning() << "session: stored user is no map";
+        return std::nullopt;
+    }
+    docdb::Map map = decoded.toMap();
+    const docdb::Value id = map.value(UtilisateurKeys::id);
+    try {
+        return Utilisateur::fromJson(id.isInt() ? QString::number(id.toInt()) : id.toString(), map);
+    } catch (const std::exception& e) {
+        qWarning() << "session: stored user unreadable:" << e.what();
+        return std::nullopt;
+    }
+}
+
+std::optional<Utilisateur> sessionUser() {
+    watch();
+    follow();  // a store opened or closed since says nothing through its signal
+    return held().user;
+}
+
+void setSessionUser(const Utilisateur& user) {
+    watch();
+    const docdb::Value raw(encodeUserForStorage(user));
+    // Held as a later start would read it back (timestamps as text), and before the write, so
+    // the store's signal finds it current.
+    hold(raw, decodeStoredUser(raw));
+    store().write(LocalKeys::user, raw);
+}
+
+int onSessionUserChanged(SessionUserObserver observer) {
+    watch();
+    follow();
+    Held& h = held();
+    const int id = ++h.nextId;
+    h.observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void removeSessionUserObserver(int id) { held().observers.erase(id); }
+
+}  // namespace LocalSession

@@ -1,0 +1,107 @@
+#include "session/session_user.h"
+
+#include "docdb/json.h"
+#include "foundation/local_keys.h"
+#include "platform/auth_service.h"
+#include "platform/key_value_store.h"
+#include "session/local_session.h"
+#include "support/session_world.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+// A signed-in account with its user document, on an empty local store.
+class SessionUserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useSession(world);
+        uid = world.signUp();
+        observer = LocalSession::onSessionUserChanged([this](const std::optional<Utilisateur>& u) {
+            seen.push_back(u ? u->nom : QStringLiteral("<none>"));
+        });
+        seen.clear();
+    }
+    void TearDown() override { LocalSession::removeSessionUserObserver(observer); }
+
+    static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
+
+    Map userDoc(const char* nom) const {
+        return Map{{"id", Value(uid)},
+                   {"nom", Value(nom)},
+                   {"boutique", Value(Map{{"id", Value("b1")}, {"nom", Value("Kaloum")}})},
+                   {"entreprise", Value(Map{{"id", Value("e1")}})},
+                   {"status", Value(true)}};
+    }
+    void writeDoc(const char* nom) {
+        await(docdb::Database::instance().collection("utilisateurs").doc(uid).set(userDoc(nom)));
+    }
+    template <typename T>
+    T run(QCoro::Task<T>&& task) {
+        for (int i = 0; i < 20 && !task.isReady(); ++i) world.clock.advance(500);
+        EXPECT_TRUE(task.isReady());
+        return await(std::move(task));
+    }
+
+    TestWorld world;
+    QString uid;
+    int observer = 0;
+    std::vector<QString> seen;
+};
+
+}  // namespace
+
+TEST_F(SessionUserTest, FollowsRestoreRefreshAndSignOut) {
+    writeDoc("Awa Sylla");
+    ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase()));
+    ASSERT_TRUE(Utilisateur::auth());
+    EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Awa Sylla"));
+
+    writeDoc("Awa Sylla Camara");
+    run(LocalSession::updateUserLocalData(false));
+    EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Awa Sylla Camara"));
+    // The held value is what the stored copy reads back as.
+    EXPECT_EQ(Utilisateur::auth()->toJson(), LocalSession::decodeStoredUser(kv().read(LocalKeys::user))->toJson());
+
+    run(LocalSession::disconnectSession());
+    EXPECT_FALSE(Utilisateur::auth());
+    EXPECT_EQ(seen, (std::vector<QString>{"Awa Sylla", "Awa Sylla Camara", "<none>"}));
+}
+
+TEST_F(SessionUserTest, WriteFromElsewhereIsFollowed) {
+    kv().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(userDoc("Fanta")))));
+    EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Fanta"));
+    kv().write(LocalKeys::user, Value(userDoc("Fanta Bah")));  // a map, as older code wrote it
+    EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Fanta Bah"));
+    EXPECT_EQ(seen, (std::vector<QString>{"Fanta", "Fanta Bah"}));
+}
+
+TEST_F(SessionUserTest, CorruptStoredUser_IsNoUserEverywhere_AndRestoreReplacesIt) {
+    Map noName = userDoc("x");
+    noName.remove("nom");
+    Map wrongKind = userDoc("x");
+    wrongKind.insert("boutique", Value("b1"));
+    const std::vector<std::pair<const char*, Value>> cases = {
+        {"not JSON", Value("{\"id\": ")},
+        {"JSON but no map", Value("[1, 2]")},
+        {"a number", Value(12)},
+        {"no name", Value(QString::fromUtf8(docdb::json::write(Value(noName))))},
+        {"a field of the wrong kind", Value(QString::fromUtf8(docdb::json::write(Value(wrongKind))))},
+    };
+    writeDoc("Awa Sylla");
+    for (const auto& [name, stored] : cases) {
+        kv().write(LocalKeys::user, stored);
+        EXPECT_FALSE(LocalSession::decodeStoredUser(stored)) << name;
+        EXPECT_NO_THROW(EXPECT_FALSE(Utilisateur::auth()) << name) << name;
+        EXPECT_FALSE(LocalSession::getLocalBoutiqueById(QStringLiteral("b1"))) << name;
+        // The stored copy is kept until the user's document replaces it.
+        EXPECT_EQ(kv().read(LocalKeys::user), stored) << name;
+        ASSERT_TRUE(run(LocalSession::restoreLocalSessionFromFirebase())) << name;
+        ASSERT_TRUE(Utilisateur::auth()) << name;
+        EXPECT_EQ(Utilisateur::auth()->nom, QStringLiteral("Awa Sylla")) << name;
+    }
+}
