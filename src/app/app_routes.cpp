@@ -2,6 +2,7 @@
 
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
+#include "foundation/local_panier.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
@@ -15,12 +16,18 @@
 void registerAppRoutes() {
     registerSessionRoutes();
     registerShellRoutes();
-    RouteTable::add(ShellRoutes::dashboard,
-                    [](const docdb::Map&, Navigator& nav) { return new DashboardPlaceholderPage(nav, LocalSession::sessionUser()); });
+    RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
+        return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
+    });
     // A disabled account seen by a refresh ends on the sign-in page.
     LocalSession::setSignedOutHandler([] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
     });
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
+    // The cart reads the held session user rather than decoding the stored copy itself.
+    LocalPanier::setUserIdProvider([] {
+        const auto user = LocalSession::sessionUser();
+        return user ? user->id : QString();
+    });
 }
