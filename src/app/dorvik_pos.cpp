@@ -1,6 +1,7 @@
 #include "dorvik_pos.h"
 
 #include "foundation/offline_safe.h"
+#include "ui/theme.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
@@ -47,7 +48,7 @@ DorvikPos::DorvikPos(platform::Reachability* reachability, QWidget* parent)
     setWindowTitle(QStringLiteral("Dorvik POS"));
     setObjectName(QStringLiteral("dorvikPos"));
     stack_->setObjectName(QStringLiteral("pageStack"));
-    stack_->setStyleSheet(QStringLiteral("#pageStack { background: #d3d3d1; }"));
+    stack_->setStyleSheet(Theme::sheet(QStringLiteral("#pageStack { background: @stackBackdrop; }")));
     setCentralWidget(stack_);
     setMinimumSize(360, 560);
     if (reachability_) {

@@ -31,8 +31,8 @@ void PrimaryButton::setLoading(bool loading) {
     setText(loading ? QString() : label_);
     setEnabled(!loading);
     // Keep the brand colour while loading: it is busy, not unavailable.
-    setStyleSheet(QStringLiteral("font-size:15px;font-weight:700;min-height:48px;") +
-                  (loading ? QStringLiteral("background:#0B8E36;") : QString()));
+    setStyleSheet(Theme::sheet(QStringLiteral("font-size:15px;font-weight:700;min-height:48px;") +
+                  (loading ? QStringLiteral("background:@brand;") : QString())));
     spinner_->setVisible(loading);
     resizeEvent(nullptr);
 }
@@ -75,7 +75,7 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
     QFont f = Theme::font(11, 700);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:#64748B;background:transparent;padding-bottom:10px;"));
+    l->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;background:transparent;padding-bottom:10px;")));
     return l;
 }
 
@@ -171,7 +171,7 @@ QWidget* sheetHandle(QWidget* parent) {
     l->setContentsMargins(0, 10, 0, 4);
     auto* bar = new QWidget(w);
     bar->setFixedSize(44, 5);
-    bar->setStyleSheet(QStringLiteral("background:#E2E8F0;border-radius:2px;"));
+    bar->setStyleSheet(Theme::sheet(QStringLiteral("background:@border;border-radius:2px;")));
     l->addWidget(bar, 0, Qt::AlignHCenter);
     return w;
 }

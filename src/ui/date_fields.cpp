@@ -58,7 +58,7 @@ CalendarDialog::CalendarDialog(QDate initial, bool range, QDate first, QDate las
     actions->addStretch(1);
     auto* cancel = new QPushButton(AppTranslations::tr(QStringLiteral("cancel")), card_);
     cancel->setProperty("look", QStringLiteral("text"));
-    cancel->setStyleSheet(QStringLiteral("color:#64748B;"));
+    cancel->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
     auto* ok = new QPushButton(QStringLiteral("OK"), card_);
     ok->setProperty("look", QStringLiteral("primary"));
     ok->setMinimumWidth(96);

@@ -21,7 +21,7 @@ MessageBoxDialog::MessageBoxDialog(const QString& title, const QString& message,
     t->setWordWrap(true);
     auto* m = new QLabel(message, card_);
     m->setFont(Theme::font(15, 500));
-    m->setStyleSheet(QStringLiteral("color:#475569;"));
+    m->setStyleSheet(Theme::sheet(QStringLiteral("color:@slateDark;")));
     m->setWordWrap(true);
     l->addWidget(t);
     l->addWidget(m);

@@ -37,16 +37,16 @@ BottomSheet* ModuleFormSheet::show(const ModuleFormSheet& s, QWidget* context) {
     scroll->setObjectName(QStringLiteral("sheetBody"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#sheetBody{background:#F0F4F8;border:none;}"));
+    scroll->setStyleSheet(Theme::sheet(QStringLiteral("QScrollArea#sheetBody{background:@paleField;border:none;}")));
     scroll->viewport()->setObjectName(QStringLiteral("sheetViewport"));
-    scroll->viewport()->setStyleSheet(QStringLiteral("QWidget#sheetViewport{background:#F0F4F8;}"));
+    scroll->viewport()->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#sheetViewport{background:@paleField;}")));
     if (s.body) scroll->setWidget(s.body);
     l->addWidget(scroll, 1);
     if (s.footer) {
         auto* band = new QWidget;
         band->setObjectName(QStringLiteral("sheetFooter"));
         band->setAttribute(Qt::WA_StyledBackground);
-        band->setStyleSheet(QStringLiteral("QWidget#sheetFooter{background:white;border-top:1px solid #E2E8F0;}"));
+        band->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#sheetFooter{background:white;border-top:1px solid @border;}")));
         auto* fl = new QVBoxLayout(band);
         fl->setContentsMargins(16, 8, 16, 16);
         fl->addWidget(s.footer);

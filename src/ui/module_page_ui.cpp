@@ -115,7 +115,7 @@ QWidget* filterPanel(QWidget* child, std::function<void(const QString&)> onSearc
     auto* band = new QWidget;
     band->setObjectName(QStringLiteral("filterPanel"));
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("QWidget#filterPanel{background:white;border-bottom:1px solid #E2E8F0;}"));
+    band->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#filterPanel{background:white;border-bottom:1px solid @border;}")));
     auto* l = new QVBoxLayout(band);
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(0);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <vector>
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -76,6 +78,26 @@ QColor alpha(const QColor& c, double opacity) {
 
 QString css(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString sheet(QString styleSheet) {
+    // Longest names first, so "@brandDark" is never read as "@brand" followed by "Dark".
+    static const std::vector<std::pair<QString, QColor>> names = [] {
+        std::vector<std::pair<QString, QColor>> v{
+            {"brand", brand},         {"brandDark", brandDark},       {"darkText", darkText},
+            {"slate", slate},         {"border", border},             {"paleField", paleField},
+            {"pageBackground", pageBackground}, {"errorRed", errorRed}, {"successGreen", successGreen},
+            {"softRed", softRed},     {"orange", orange},             {"grey", grey},
+            {"greyLight", greyLight}, {"closeGrey", closeGrey},       {"nearBlack", nearBlack},
+            {"mutedText", mutedText}, {"slateDark", slateDark},       {"warningText", warningText},
+            {"pressedField", pressedField}, {"divider", divider},     {"stackBackdrop", stackBackdrop},
+        };
+        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        return v;
+    }();
+    for (const auto& [name, colour] : names)
+        styleSheet.replace(QLatin1Char('@') + name, colour.name(QColor::HexRgb));
+    return styleSheet;
 }
 
 QString family() {

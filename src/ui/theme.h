@@ -27,11 +27,20 @@ inline const QColor grey{0x9E, 0x9E, 0x9E};
 inline const QColor greyLight{0xBD, 0xBD, 0xBD};
 inline const QColor closeGrey{0x75, 0x75, 0x75};
 inline const QColor nearBlack{0x1D, 0x1D, 0x1B};
+inline const QColor mutedText{0x94, 0xA3, 0xB8};     // footers, hints
+inline const QColor slateDark{0x47, 0x55, 0x69};     // dialog body text
+inline const QColor warningText{0x8A, 0x4B, 0x00};   // text on the warning band
+inline const QColor pressedField{0xEE, 0xF2, 0xF6};  // a pale button held down
+inline const QColor divider{0xF1, 0xF5, 0xF9};       // rows of a list
+inline const QColor stackBackdrop{0xD3, 0xD3, 0xD1}; // behind the page stack
 
 // The colour at a share of its opacity (0..1).
 QColor alpha(const QColor& c, double opacity);
 // "rgba(r,g,b,a)" for style sheets.
 QString css(const QColor& c);
+// A style sheet with the palette's names ("@brand", "@slate", ...) replaced by their colours, so
+// screens never type the palette again. An unknown name is left as it is.
+QString sheet(QString styleSheet);
 
 // The typeface family in use: "Nunito" once loaded, else the system sans-serif.
 QString family();

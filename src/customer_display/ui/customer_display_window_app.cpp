@@ -20,7 +20,7 @@ CustomerDisplayWindowApp::CustomerDisplayWindowApp(QWidget* parent) : QWidget(pa
     layout->addStretch(1);
     auto* brand = new QLabel(QStringLiteral("Dorvik"), this);
     brand->setAlignment(Qt::AlignCenter);
-    brand->setStyleSheet(QStringLiteral("color:#0B8E36; font-size:64px; font-weight:800;"));
+    brand->setStyleSheet(Theme::sheet(QStringLiteral("color:@brand; font-size:64px; font-weight:800;")));
     auto* welcome = new QLabel(AppTranslations::tr(QStringLiteral("customer_display_welcome")), this);
     welcome->setAlignment(Qt::AlignCenter);
     welcome->setStyleSheet(QStringLiteral("color:#333; font-size:32px; font-weight:600;"));

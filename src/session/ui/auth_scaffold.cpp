@@ -29,16 +29,16 @@ constexpr int kBackSize = 44;
 
 // Fields on the white card need a fill of their own to be seen.
 const char* kCardSheet = R"(
-QLineEdit { background: #F0F4F8; border: 1px solid #E2E8F0; border-radius: 12px; padding: 11px 12px;
+QLineEdit { background: @paleField; border: 1px solid @border; border-radius: 12px; padding: 11px 12px;
   min-height: 26px; font-size: 15px; }
-QLineEdit:focus { background: white; border: 1px solid #0B8E36; }
-QLineEdit:disabled { background: #F0F4F8; }
+QLineEdit:focus { background: white; border: 1px solid @brand; }
+QLineEdit:disabled { background: @paleField; }
 )";
 
 const char* kCountrySheet =
-    "QPushButton{background:#F0F4F8;border:1px solid #E2E8F0;border-radius:12px;min-height:48px;max-height:48px;"
-    "padding:0 10px 0 8px;font-size:15px;font-weight:700;color:#1A1A2E;text-align:left;}"
-    "QPushButton:pressed{background:#E2E8F0;}";
+    "QPushButton{background:@paleField;border:1px solid @border;border-radius:12px;min-height:48px;max-height:48px;"
+    "padding:0 10px 0 8px;font-size:15px;font-weight:700;color:@darkText;text-align:left;}"
+    "QPushButton:pressed{background:@border;}";
 
 QIcon chevronLeft(const QColor& color) {
     QPixmap pm(48, 48);
@@ -81,7 +81,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     card_->setRadius(20);
     card_->setBorderColor(Qt::transparent);
     card_->setShadow(QColor(0, 0, 0, 60), 8, 28);
-    card_->setStyleSheet(QString::fromLatin1(kCardSheet));
+    card_->setStyleSheet(Theme::sheet(QString::fromLatin1(kCardSheet)));
     card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(card_, 100);
     row->addStretch(1);
@@ -100,8 +100,8 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     backButton_->setIconSize(QSize(26, 26));
     backButton_->setFixedSize(kBackSize, kBackSize);
     backButton_->setCursor(Qt::PointingHandCursor);
-    backButton_->setStyleSheet(QStringLiteral("QToolButton{background:#F0F4F8;border:none;border-radius:22px;}"
-                                              "QToolButton:pressed{background:#E2E8F0;}"));
+    backButton_->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@paleField;border:none;border-radius:22px;}"
+                                              "QToolButton:pressed{background:@border;}")));
     backButton_->hide();
     auto* balance = new QWidget(card_);  // keeps the logo centred when the back button shows
     balance->setFixedSize(kBackSize, kBackSize);
@@ -120,7 +120,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     titleLabel->setWordWrap(true);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setFont(Theme::font(22, 800));
-    titleLabel->setStyleSheet(QStringLiteral("color:#1A1A2E;"));
+    titleLabel->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;")));
     cl->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         auto* sub = new QLabel(subtitle, card_);
@@ -128,7 +128,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
         sub->setWordWrap(true);
         sub->setAlignment(Qt::AlignCenter);
         sub->setFont(Theme::font(14, 500));
-        sub->setStyleSheet(QStringLiteral("color:#64748B;"));
+        sub->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
         cl->addSpacing(4);
         cl->addWidget(sub);
     }
@@ -145,7 +145,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
     footer->setFont(Theme::font(12, 500));
-    footer->setStyleSheet(QStringLiteral("color:#94A3B8;"));
+    footer->setStyleSheet(Theme::sheet(QStringLiteral("color:@mutedText;")));
     cl->addWidget(footer);
 
     layoutForSize();
@@ -163,9 +163,9 @@ QWidget* AuthScaffold::link(const QString& text, std::function<void()> action, Q
     auto* b = new QPushButton(text);
     b->setProperty("look", QStringLiteral("text"));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:#0B8E36;font-weight:800;font-size:14px;background:transparent;"
+    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:@brand;font-weight:800;font-size:14px;background:transparent;"
                                     "border:none;min-height:44px;padding:0 6px;}"
-                                    "QPushButton:pressed{background:rgba(11,142,54,0.10);border-radius:8px;}"));
+                                    "QPushButton:pressed{background:rgba(11,142,54,0.10);border-radius:8px;}")));
     QObject::connect(b, &QPushButton::clicked, b, [a = std::move(action)] {
         if (a) a();
     });
@@ -186,7 +186,7 @@ QWidget* AuthScaffold::promptLink(const QString& prompt, const QString& linkText
     l->addStretch(1);
     auto* q = new QLabel(prompt.trimmed());
     q->setFont(Theme::font(14, 500));
-    q->setStyleSheet(QStringLiteral("color:#64748B;"));
+    q->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
     l->addWidget(q);
     l->addWidget(link(linkText, std::move(action), Qt::AlignLeft)->layout()->itemAt(0)->widget());
     l->addStretch(1);
@@ -219,7 +219,7 @@ QWidget* AuthScaffold::phoneField(FormState& form, const QString& name, const QS
         },
         QString(), QStringLiteral("phone"));
     if (auto* b = field->findChild<QPushButton*>(QStringLiteral("countryButton"))) {
-        b->setStyleSheet(QString::fromLatin1(kCountrySheet));
+        b->setStyleSheet(Theme::sheet(QString::fromLatin1(kCountrySheet)));
         // On a phone-wide card the number would squeeze the country to its arrow alone.
         QObject::connect(field->state(), &PhoneFieldState::countryKnown, b, [b] { b->setMinimumWidth(b->sizeHint().width()); });
     }

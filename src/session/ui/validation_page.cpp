@@ -29,7 +29,7 @@ QWidget* consoleNotice() {
     auto* text = new QLabel(::tr("verification_code_console"));
     text->setWordWrap(true);
     text->setFont(Theme::font(13, 600));
-    text->setStyleSheet(QStringLiteral("color:#8A4B00;background:transparent;border:none;"));
+    text->setStyleSheet(Theme::sheet(QStringLiteral("color:@warningText;background:transparent;border:none;")));
     l->addWidget(text, 1);
     return w;
 }
