@@ -10,6 +10,7 @@
 #include "foundation/write_guard_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"
+#include "platform/http_client.h"
 #include "platform/local_auth_service.h"
 #include "platform/reachability.h"
 #include "session/api_service.h"
@@ -36,6 +37,13 @@ QCoro::Task<void> detectCountry() {
     }
 }
 }  // namespace
+
+void AppServices::installHttpClient() {
+    // One access manager for the whole application, kept to the end of the process (it must
+    // not be torn down in a static destructor after the event loop).
+    static platform::NetworkHttpClient* http = new platform::NetworkHttpClient;
+    platform::setHttpClient(http);
+}
 
 AppServices& AppServices::instance() {
     static AppServices s;
@@ -74,7 +82,8 @@ QCoro::Task<void> AppServices::start() {
         platform::FileStorage::setInstance(std::make_shared<platform::EmbeddedFileStorage>(
             QDir(folder).filePath(QStringLiteral("storage")),
             platform::DeploymentSettings::instance().value(platform::Setting::storagePublicBase)));
-    if (!reachability_) reachability_ = std::make_shared<platform::NetworkReachability>();
+    installHttpClient();
+    if (!reachability_) reachability_ = std::make_shared<platform::NetworkReachability>(platform::httpClient());
     co_await WriteGuardService::I().init(reachability_);
     startEmbeddedBackend();
     started_ = true;

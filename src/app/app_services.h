@@ -37,6 +37,9 @@ public:
 
     void stopForTests();
 
+    // Makes the application's HTTP client the process-wide one (platform::httpClient()).
+    static void installHttpClient();
+
 private:
     AppServices() = default;
     void startEmbeddedBackend();

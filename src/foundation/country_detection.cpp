@@ -2,43 +2,13 @@
 
 #include "clock/clock.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
-
-// ---- Getter over QNetworkAccessManager
-
-NetworkHttpGetter::NetworkHttpGetter() : nam_(std::make_unique<QNetworkAccessManager>()) {}
-NetworkHttpGetter::~NetworkHttpGetter() = default;
-
-void NetworkHttpGetter::get(const QUrl& url, int timeoutMs, std::function<void(int, QByteArray)> done) {
-    if (!url.isValid() || url.scheme().isEmpty()) {
-        done(0, QByteArray());
-        return;
-    }
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = nam_->get(req);
-    QPointer<QNetworkReply> guard(reply);
-    std::shared_ptr<platform::Timer> timer =
-        platform::clock().singleShot(timeoutMs, [guard] {
-            if (guard) guard->abort();
-        });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, done] {
-        timer->cancel();
-        const int status = reply->error() == QNetworkReply::NoError || reply->error() >= QNetworkReply::ContentAccessDenied
-                               ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
-                               : 0;
-        const QByteArray body = status ? reply->readAll() : QByteArray();
-        reply->deleteLater();
-        done(status, body);
-    });
-}
 
 // ---- Parsing
 
@@ -124,8 +94,8 @@ QUrl lookupUrl(const QString& base, const char* path) {
 }
 }  // namespace
 
-CountryDetector::CountryDetector(std::shared_ptr<HttpGetter> getter, QStringList bases, QObject* parent)
-    : QObject(parent), getter_(std::move(getter)), bases_(std::move(bases)) {}
+CountryDetector::CountryDetector(platform::HttpClient& http, QStringList bases, QObject* parent)
+    : QObject(parent), http_(&http), bases_(std::move(bases)) {}
 
 CountryDetector::~CountryDetector() = default;
 
@@ -134,7 +104,7 @@ CountryDetector& CountryDetector::instance() {
         using namespace platform;
         QStringList bases;
         for (const QString& key : Setting::ipCountryServices) bases << DeploymentSettings::instance().value(key);
-        return new CountryDetector(std::make_shared<NetworkHttpGetter>(), bases);
+        return new CountryDetector(httpClient(), bases);
     }();
     return *d;
 }
@@ -183,7 +153,14 @@ void CountryDetector::start() {
             QMetaObject::invokeMethod(this, [handle] { handle(0, QByteArray()); }, Qt::QueuedConnection);
             continue;
         }
-        getter_->get(url, lookupTimeoutMs, handle);
+        // Detached: the answer comes back through handle, which checks the detector still lives.
+        [](platform::HttpClient* http, QUrl url, decltype(handle) handle) -> QCoro::Task<void> {
+            platform::HttpRequest req;
+            req.url = std::move(url);
+            req.timeoutMs = lookupTimeoutMs;
+            const platform::HttpResponse res = co_await http->send(std::move(req));
+            handle(res.replied() ? res.status : 0, res.replied() ? res.body : QByteArray());
+        }(http_, url, handle);
     }
 }
 

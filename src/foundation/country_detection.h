@@ -14,30 +14,10 @@
 #include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
-
 namespace platform {
+class HttpClient;
 class Timer;
-}
-
-// One HTTP GET with a time limit; the detection reaches the network only through this.
-class HttpGetter {
-public:
-    virtual ~HttpGetter() = default;
-    // Calls done exactly once: with the status and body, or with status 0 on failure or
-    // when timeoutMs (on platform::clock()) runs out first.
-    virtual void get(const QUrl& url, int timeoutMs, std::function<void(int status, QByteArray body)> done) = 0;
-};
-
-class NetworkHttpGetter : public HttpGetter {
-public:
-    NetworkHttpGetter();
-    ~NetworkHttpGetter() override;
-    void get(const QUrl& url, int timeoutMs, std::function<void(int, QByteArray)> done) override;
-
-private:
-    std::unique_ptr<QNetworkAccessManager> nam_;
-};
+}  // namespace platform
 
 // The answers of the IP-to-country services, read as country codes.
 namespace CountryParse {
@@ -58,7 +38,8 @@ public:
     static constexpr int raceTimeoutMs = 6000;
 
     // bases: the six services' base addresses in lookup order (an empty one fails at once).
-    CountryDetector(std::shared_ptr<HttpGetter> getter, QStringList bases, QObject* parent = nullptr);
+    // http outlives the detector.
+    CountryDetector(platform::HttpClient& http, QStringList bases, QObject* parent = nullptr);
     ~CountryDetector() override;
 
     // The application's detector, on the deployment's service addresses.
@@ -89,7 +70,7 @@ private:
     void lookupEnded(std::optional<QString> code);
     void finish(const QString& code);
 
-    std::shared_ptr<HttpGetter> getter_;
+    platform::HttpClient* http_;
     QStringList bases_;
     std::optional<QString> localeName_;
     std::optional<QString> detected_;

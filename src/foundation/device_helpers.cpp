@@ -2,12 +2,11 @@
 
 #include "docdb/value.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
+#include "platform/reachability.h"
 
-#include <QCoroNetworkReply>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
 #include <QNetworkInterface>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QScreen>
 
@@ -114,15 +113,12 @@ bool hasNetworkConnectivity() {
 QCoro::Task<bool> isInternet() {
     const QUrl url(platform::DeploymentSettings::instance().value(platform::Setting::internetProbeUrl));
     if (!url.isValid() || url.isRelative()) co_return false;
-    QNetworkAccessManager nam;
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply* reply = nam.get(req);
-    co_await reply;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && status == 200;
-    reply->deleteLater();
-    co_return ok;
+    platform::HttpRequest req;
+    req.url = url;
+    // The same limit as the reachability probe: a silent network must not hold the caller.
+    req.timeoutMs = platform::NetworkReachability::kProbeTimeoutMs;
+    const platform::HttpResponse res = co_await platform::httpClient().send(std::move(req));
+    co_return res.replied() && res.status == 200;
 }
 
 bool parseFirestoreBool(const docdb::Value& value, bool defaultValue) {

@@ -80,7 +80,8 @@ bool hasNetworkConnectivity();
 bool anyInterfaceConnected(const std::optional<QList<NetworkInterfaceInfo>>& interfaces);
 
 // An HTTP GET of the installation's probe page (Setting::internetProbeUrl) answers 200. No
-// configured page, any other status, or any failure: no. No time limit of its own.
+// configured page, any other status, any failure, or no answer within the reachability
+// probe's limit: no.
 QCoro::Task<bool> isInternet();
 
 // Reads a yes/no flag that old documents stored as a bool, a number or a text ("true", "1").

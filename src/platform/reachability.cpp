@@ -2,12 +2,10 @@
 
 #include "clock/clock.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
 
@@ -16,13 +14,17 @@ namespace platform {
 // ---- NetworkReachability ----------------------------------------------------------------------
 
 struct NetworkReachability::Impl {
-    QNetworkAccessManager nam;
+    HttpClient* http = nullptr;
     std::unique_ptr<Timer> pollTimer;
     std::optional<bool> lastPolled;
     bool polling = false;
 };
 
-NetworkReachability::NetworkReachability(QObject* parent) : Reachability(parent), d(std::make_unique<Impl>()) {
+NetworkReachability::NetworkReachability(QObject* parent) : NetworkReachability(httpClient(), parent) {}
+
+NetworkReachability::NetworkReachability(HttpClient& http, QObject* parent)
+    : Reachability(parent), d(std::make_unique<Impl>()) {
+    d->http = &http;
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                 [this](QNetworkInformation::Reachability r) {
@@ -70,20 +72,12 @@ QCoro::Task<bool> NetworkReachability::isInternetReachable() {
     const QUrl url(probe);
     if (probe.isEmpty() || !url.isValid()) co_return hasNetworkInterfaceUp();
 
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = d->nam.head(req);
-    auto timeout = clock().singleShot(kProbeTimeoutMs, [reply] {
-        if (reply) reply->abort();
-    });
-    co_await reply.get();
-    timeout.reset();
-    if (!reply) co_return false;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 400;
-    reply->deleteLater();
-    co_return ok;
+    HttpRequest req;
+    req.method = "HEAD";
+    req.url = url;
+    req.timeoutMs = kProbeTimeoutMs;
+    const HttpResponse res = co_await d->http->send(std::move(req));
+    co_return res.replied() && res.status >= 200 && res.status < 400;
 }
 
 // ---- FakeReachability -------------------------------------------------------------------------

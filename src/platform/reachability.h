@@ -10,6 +10,7 @@
 
 namespace platform {
 
+class HttpClient;
 class Timer;
 
 // Whether the internet can be reached: an awaited yes/no now, and a stream of changes.
@@ -39,6 +40,8 @@ public:
     static constexpr int kPollIntervalMs = 15000;
 
     explicit NetworkReachability(QObject* parent = nullptr);
+    // http: the probe's client (the application's one unless given); it outlives this.
+    explicit NetworkReachability(HttpClient& http, QObject* parent = nullptr);
     ~NetworkReachability() override;
 
     QCoro::Task<bool> isInternetReachable() override;

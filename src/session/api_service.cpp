@@ -4,10 +4,6 @@
 #include "foundation/app_translations.h"
 #include "platform/deployment_settings.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include <algorithm>
@@ -49,9 +45,7 @@ ApiHttpFailure::ApiHttpFailure(std::optional<ApiReply> reply, QString detail)
                           : QStringLiteral("No reply: %1").arg(detail)),
       reply_(std::move(reply)) {}
 
-ApiService::ApiService() : nam_(new QNetworkAccessManager) {}
-
-ApiService::~ApiService() { nam_->deleteLater(); }
+ApiService::ApiService(platform::HttpClient& http) : http_(&http) {}
 
 QString ApiService::baseUrl() {
     if (!baseOverride().isEmpty()) return baseOverride();
@@ -79,17 +73,18 @@ QCoro::Task<ApiReply> ApiService::del(QString path, QString bearer) {
 QCoro::Task<ApiReply> ApiService::send(QByteArray method, QString path, std::optional<docdb::Map> body, QString bearer) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.scheme().isEmpty()) throw ApiHttpFailure(std::nullopt, QStringLiteral("no API address"));
-    QNetworkRequest req(url);
-    req.setTransferTimeout(kTimeoutMs);
-    if (body) req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (!bearer.isEmpty()) req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    QNetworkReply* reply = body ? nam_->sendCustomRequest(req, method, docdb::json::write(docdb::Value(*body)))
-                                : nam_->sendCustomRequest(req, method);
-    co_await reply;
-    reply->deleteLater();
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid()) throw ApiHttpFailure(std::nullopt, reply->errorString());
-    ApiReply r = decodeReply(statusAttr.toInt(), reply->readAll());
+    platform::HttpRequest req;
+    req.method = std::move(method);
+    req.url = url;
+    req.timeoutMs = kTimeoutMs;
+    if (body) {
+        req.headers.emplace_back("Content-Type", "application/json");
+        req.body = docdb::json::write(docdb::Value(*body));
+    }
+    if (!bearer.isEmpty()) req.headers.emplace_back("Authorization", "Bearer " + bearer.toUtf8());
+    const platform::HttpResponse res = co_await http_->send(std::move(req));
+    if (!res.replied()) throw ApiHttpFailure(std::nullopt, res.errorText);
+    ApiReply r = decodeReply(res.status, res.body);
     if (r.status < 200 || r.status > 299) throw ApiHttpFailure(r);
     co_return r;
 }

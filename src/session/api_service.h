@@ -2,6 +2,7 @@
 
 #include "docdb/value.h"
 #include "errors/error.h"
+#include "platform/http_client.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <optional>
 #include <utility>
-
-class QNetworkAccessManager;
 
 // A decoded reply of the back end: its status and its body (a map, a text, or null).
 struct ApiReply {
@@ -57,13 +56,13 @@ private:
     ApiFeedback* feedback_;
 };
 
-// The client of the back end's HTTP API. Short-lived: one per page action.
+// The client of the back end's HTTP API. Short-lived: one per page action; the HTTP client
+// (the application's unless given) outlives it.
 class ApiService {
 public:
     static constexpr int kTimeoutMs = 30000;
 
-    ApiService();
-    ~ApiService();
+    explicit ApiService(platform::HttpClient& http = platform::httpClient());
 
     // The base address ("…/api/") from the deployment, or the one set by the host that runs
     // the embedded back end.
@@ -87,5 +86,5 @@ public:
 
 private:
     QCoro::Task<ApiReply> send(QByteArray method, QString path, std::optional<docdb::Map> body, QString bearer);
-    QNetworkAccessManager* nam_;
+    platform::HttpClient* http_;
 };

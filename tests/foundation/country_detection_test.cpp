@@ -1,5 +1,7 @@
 #include "clock/clock.h"
 #include "foundation/country_detection.h"
+#include "platform/http_client.h"
+#include "support/fake_http_client.h"
 #include "support/test_util.h"
 
 #include <QCoreApplication>
@@ -61,7 +63,7 @@ struct Race {
         : servers(std::move(s)) {
         QStringList bases;
         for (auto& srv : servers) bases << srv->base();
-        detector = std::make_unique<CountryDetector>(std::make_shared<NetworkHttpGetter>(), bases);
+        detector = std::make_unique<CountryDetector>(platform::httpClient(), bases);
         detector->setLocaleName(locale);
     }
     int requests() const {
@@ -175,23 +177,16 @@ TEST(CountryDetection, SilentServicesTimeOutAtFourSecondsEach) {
     EXPECT_EQ(*got, "GN");  // a locale without a region
 }
 
-namespace {
-// A getter whose requests never end: only the 6 s limit of the race can finish it.
-class NeverAnswers : public HttpGetter {
-public:
-    int calls = 0;
-    void get(const QUrl&, int, std::function<void(int, QByteArray)>) override { ++calls; }
-};
-}  // namespace
-
 TEST(CountryDetection, RaceEndsWithTheLocaleAtSixSeconds) {
     FakeTime t;
-    auto getter = std::make_shared<NeverAnswers>();
-    CountryDetector d(getter, {"http://a", "http://b", "http://c", "http://d", "http://e", "http://f"});
+    FakeHttpClient never;  // no response scripted: only the 6 s limit of the race can finish it
+    CountryDetector d(never, {"http://a", "http://b", "http://c", "http://d", "http://e", "http://f"});
     d.setLocaleName(QStringLiteral("fr_CI"));
     std::optional<QString> got;
     d.getCountry(nullptr, [&](const QString& c) { got = c; });
-    EXPECT_EQ(getter->calls, 6);
+    ASSERT_EQ(never.requests.size(), 6u);
+    EXPECT_EQ(never.requests[0].url, QUrl("http://a/"));
+    EXPECT_EQ(never.requests[0].timeoutMs, CountryDetector::lookupTimeoutMs);
     t.clock.advance(5999);
     EXPECT_FALSE(got.has_value());
     t.clock.advance(1);
@@ -200,7 +195,7 @@ TEST(CountryDetection, RaceEndsWithTheLocaleAtSixSeconds) {
     std::optional<QString> again;
     d.getCountry(nullptr, [&](const QString& c) { again = c; });
     EXPECT_EQ(again, "CI");
-    EXPECT_EQ(getter->calls, 6);
+    EXPECT_EQ(never.requests.size(), 6u);
 }
 
 TEST(CountryDetection, CallersShareOneDetectionAndDestroyedReceiversAreSkipped) {

@@ -18,6 +18,7 @@
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
+#include "support/fake_http_client.h"
 #include "support/test_util.h"
 
 #include <QApplication>
@@ -48,9 +49,11 @@ struct Size {
 const Size sizes[] = {{"desktop", 1280, 800}, {"phone", 390, 844}};
 const char* locales[] = {"fr_FR", "en_US"};
 
-class Never : public HttpGetter {
-    void get(const QUrl&, int, std::function<void(int, QByteArray)>) override {}
-};
+// Never answers: the country comes from the locale when the race ends.
+FakeHttpClient& never() {
+    static FakeHttpClient* c = new FakeHttpClient;
+    return *c;
+}
 
 // A page with the brand app bar and a body.
 QWidget* page(const QString& title, QWidget* body, QWidget** bodyHost = nullptr) {
@@ -342,7 +345,7 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     Theme::install(*qApp);
     platform::FakeClock clock;
     platform::setClock(&clock);
-    CountryDetector detector(std::make_shared<Never>(), QStringList(6, "http://x"));
+    CountryDetector detector(never(), QStringList(6, "http://x"));
     detector.setLocaleName("fr_GN");
     QString detected;
     detector.getCountry(nullptr, [&](const QString& c) { detected = c; });

@@ -1,5 +1,7 @@
 #include "clock/clock.h"
 #include "foundation/country_detection.h"
+#include "platform/http_client.h"
+#include "support/fake_http_client.h"
 #include "ui/phone_field.h"
 
 #include <QCoreApplication>
@@ -51,7 +53,7 @@ TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
         servers.push_back(std::make_unique<CountingServer>(i == 4 ? QByteArray("SN") : QByteArray(), i == 4 ? 200 : 500));
         bases << servers.back()->base();
     }
-    CountryDetector detector(std::make_shared<NetworkHttpGetter>(), bases);
+    CountryDetector detector(platform::httpClient(), bases);
     PhoneField a("Téléphone", {}, "+221771234567", QString(), &detector);
     PhoneField b("Téléphone", {}, QString(), QString(), &detector);
     EXPECT_FALSE(a.numberEdit()->isEnabled());  // nothing can be typed before the country is known
@@ -75,10 +77,8 @@ TEST(PhoneField, TwoFieldsOpenedTogetherShareOneDetection) {
 TEST(PhoneField, ReportsDialCodeAndNumberAndSkipsDisposedFields) {
     platform::FakeClock clock;
     platform::setClock(&clock);
-    class Never : public HttpGetter {
-        void get(const QUrl&, int, std::function<void(int, QByteArray)>) override {}
-    };
-    CountryDetector detector(std::make_shared<Never>(), QStringList(6, "http://x"));
+    FakeHttpClient never;  // no response scripted: no lookup ever answers
+    CountryDetector detector(never, QStringList(6, "http://x"));
     detector.setLocaleName("fr_GN");
     std::vector<PhoneNumber> seen;
     PhoneField field("Téléphone", [&](const PhoneNumber& n) { seen.push_back(n); }, "224620000000", QString(), &detector);

@@ -1,0 +1,86 @@
+#include "platform/http_client.h"
+
+#include "clock/clock.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace platform {
+
+QByteArray HttpResponse::header(const QByteArray& name) const {
+    for (const auto& [k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+NetworkHttpClient::NetworkHttpClient() : nam_(std::make_unique<QNetworkAccessManager>()) {}
+NetworkHttpClient::~NetworkHttpClient() = default;
+
+QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
+    HttpResponse out;
+    if (!request.url.isValid() || request.url.isRelative()) {
+        out.error = HttpError::invalidRequest;
+        out.errorText = QStringLiteral("unusable address: %1").arg(request.url.toString());
+        co_return out;
+    }
+    QNetworkRequest req(request.url);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
+
+    QNetworkReply* raw = nullptr;
+    if (request.method == "GET") raw = nam_->get(req);
+    else if (request.method == "HEAD") raw = nam_->head(req);
+    else if (request.body.isEmpty()) raw = nam_->sendCustomRequest(req, request.method);
+    else raw = nam_->sendCustomRequest(req, request.method, request.body);
+    QPointer<QNetworkReply> reply(raw);
+
+    auto timedOut = std::make_shared<bool>(false);
+    auto timer = clock().singleShot(request.timeoutMs, [reply, timedOut] {
+        *timedOut = true;
+        if (reply) reply->abort();
+    });
+    co_await raw;
+    timer.reset();
+    if (!reply) {
+        out.error = HttpError::network;
+        out.errorText = QStringLiteral("the request was dropped");
+        co_return out;
+    }
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (*timedOut) {
+        out.error = HttpError::timeout;
+        out.errorText = QStringLiteral("no reply within %1 ms").arg(request.timeoutMs);
+    } else if (!status.isValid()) {
+        out.error = HttpError::network;
+        out.errorText = reply->errorString();
+    } else {
+        out.status = status.toInt();
+        out.headers = reply->rawHeaderPairs();
+        out.body = reply->readAll();
+    }
+    co_return out;
+}
+
+namespace {
+HttpClient*& installed() {
+    static HttpClient* c = nullptr;
+    return c;
+}
+}  // namespace
+
+HttpClient& httpClient() {
+    if (installed()) return *installed();
+    // Made on first use and kept to the end: an access manager must not outlive the event loop's
+    // teardown in a static destructor.
+    static HttpClient* own = new NetworkHttpClient;
+    return *own;
+}
+
+void setHttpClient(HttpClient* client) { installed() = client; }
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace platform {
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    QByteArray method = "GET";
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;  // sent only when not empty
+    // The whole exchange, on platform::clock(); when it runs out the request is abandoned.
+    int timeoutMs = kDefaultTimeoutMs;
+};
+
+enum class HttpError {
+    none,            // a reply came (whatever its status)
+    invalidRequest,  // the address cannot be used; nothing was sent
+    timeout,         // the time limit ran out first
+    network,         // no reply: refused, unreachable, closed early
+};
+
+struct HttpResponse {
+    int status = 0;  // 0 when no reply came
+    HttpHeaders headers;
+    QByteArray body;
+    HttpError error = HttpError::none;
+    QString errorText;
+
+    bool replied() const { return error == HttpError::none; }
+    QByteArray header(const QByteArray& name) const;
+};
+
+// Every outside HTTP service is reached through here, so that tests can script the other side.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    // Never throws for a failed exchange: the response says what went wrong.
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+};
+
+// The network itself, through one access manager. Lives on the thread that uses it.
+class NetworkHttpClient : public HttpClient {
+public:
+    NetworkHttpClient();
+    ~NetworkHttpClient() override;
+    QCoro::Task<HttpResponse> send(HttpRequest request) override;
+
+private:
+    std::unique_ptr<QNetworkAccessManager> nam_;
+};
+
+// The process-wide client: the one the application's wiring (or a test) installs, else one
+// real client made on first use.
+HttpClient& httpClient();
+void setHttpClient(HttpClient* client);  // nullptr restores the process's own real client
+
+}  // namespace platform
