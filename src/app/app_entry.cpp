@@ -3,9 +3,12 @@
 #include "app/app_routes.h"
 #include "app/app_services.h"
 #include "app/dorvik_pos.h"
+#include "app/startup_failure.h"
 #include "app/window_host.h"
 #include "customer_display/customer_display_window.h"
 #include "customer_display/ui/customer_display_window_app.h"
+#include "docdb/composite_indexes.h"
+#include "docdb/database.h"
 #include "foundation/app_translations.h"
 #include "foundation/dorvik_key_value_store.h"
 #include "foundation/local_keys.h"
@@ -16,6 +19,7 @@
 
 #include <QDebug>
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
@@ -54,10 +58,19 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
 
     loadAppResources();
     platform::DeploymentSettings::setProfile(QStringLiteral(":/config/embedded.ini"));
+    QString storeError;
     try {
         co_await DorvikKeyValueStore::init();
     } catch (const std::exception& e) {
-        qCritical("Start-up failed: the local store cannot be opened: %s", e.what());
+        storeError = QString::fromUtf8(e.what());
+    }
+    if (!storeError.isNull()) {
+        qCritical("Start-up failed: the local store cannot be opened: %s", qPrintable(storeError));
+        const QString folder = co_await DorvikKeyValueStore::storageDirectoryPath();
+        showStartupFailure(describeStartupFailure(StartupFailure::Step::LocalStore,
+                                                  QDir(folder).filePath(platform::KeyValueStore::dataFileName()),
+                                                  storeError),
+                           [](int code) { QCoreApplication::exit(code); });
         co_return;
     }
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
@@ -68,6 +81,13 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
         co_await services.start();
     } catch (const std::exception& e) {
         qCritical("Start-up failed: %s", e.what());
+        // The database opens first; its file is the one a damaged start names.
+        const bool database = !docdb::Database::hasInstance();
+        showStartupFailure(describeStartupFailure(
+                               database ? StartupFailure::Step::Database : StartupFailure::Step::Services,
+                               database ? QDir(AppServices::dataFolder()).filePath(docdb::kApplicationDatabaseFile) : QString(),
+                               QString::fromUtf8(e.what())),
+                           [](int code) { QCoreApplication::exit(code); });
         co_return;
     }
 
