@@ -16,6 +16,7 @@
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
+#include "platform/single_instance.h"
 
 #include <QDebug>
 #include <QApplication>
@@ -39,6 +40,36 @@ void initDesktopWindow(QWidget* window) {
         window->activateWindow();
     });
 }
+
+// One till per data folder. A second start asks the running one to come forward and leaves;
+// when the running one does not answer, it says so in a window instead of starting beside it.
+bool holdDataFolder() {
+    auto* guard = new platform::SingleInstance(AppServices::dataFolder(), QCoreApplication::instance());
+    if (guard->acquire()) {
+        QObject::connect(guard, &platform::SingleInstance::activationRequested, guard, [] {
+            if (!g_pos) return;
+            g_pos->showMaximized();
+            g_pos->raise();
+            g_pos->activateWindow();
+        });
+        return true;
+    }
+    const bool told = guard->notifyRunning();
+    delete guard;
+    if (told) {
+        qInfo("Dorvik already runs on %s: its window was brought forward.", qPrintable(AppServices::dataFolder()));
+        // The event loop has not started yet: quit once it does.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        return false;
+    }
+    StartupFailure failure;
+    failure.title = QStringLiteral("Dorvik est déjà ouvert");
+    failure.message = QStringLiteral("Dorvik fonctionne déjà sur ce dossier de données, mais ne répond pas. "
+                                     "Fermez-le, puis relancez l'application.");
+    failure.file = AppServices::dataFolder();
+    showStartupFailure(failure, [](int code) { QCoreApplication::exit(code); });
+    return false;
+}
 }  // namespace
 
 // A static library's resources must be registered by hand (outside any namespace).
@@ -58,6 +89,7 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
 
     loadAppResources();
     platform::DeploymentSettings::setProfile(QStringLiteral(":/config/embedded.ini"));
+    if (!holdDataFolder()) co_return;
     QString storeError;
     try {
         co_await DorvikKeyValueStore::init();
