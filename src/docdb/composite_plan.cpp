@@ -1,6 +1,7 @@
 #include "docdb/composite_plan.h"
 
 #include "docdb/query_eval.h"
+#include "docdb/sql_builder.h"
 #include "docdb/value_codec.h"
 
 #include <QHash>
@@ -11,7 +12,6 @@ namespace docdb::plan {
 namespace {
 
 using Mode = CompositeIndex::Mode;
-using Param = std::variant<qint64, QString, QByteArray>;
 
 struct Bound {
     QByteArray key;
@@ -140,15 +140,6 @@ std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, 
     return {from, to};
 }
 
-struct Sql {
-    QString text;
-    std::vector<Param> params;
-    QString p(Param v) {
-        params.push_back(std::move(v));
-        return QStringLiteral("?%1").arg(params.size());
-    }
-};
-
 // The scan of the fitting index with probes of the other fully held indexes and of the
 // single-field rows of the equalities the index does not hold: a candidate is only loaded
 // when every probe finds its row.
@@ -184,13 +175,6 @@ Sql scanSql(store::SqliteStore& db, qint64 coll, const Fit& best, const QuerySpe
     probe(held.equal, "field_index");
     probe(held.contains, "element_index");
     return sql;
-}
-
-store::Stmt prepared(store::SqliteStore& db, const Sql& sql) {
-    store::Stmt s = db.prepare(sql.text);
-    for (size_t i = 0; i < sql.params.size(); ++i)
-        std::visit([&](const auto& v) { s.bind(int(i + 1), v); }, sql.params[i]);
-    return s;
 }
 
 }  // namespace
@@ -229,7 +213,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db
                      QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
     const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
     if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
-    store::Stmt s = prepared(db, sql);
+    store::Stmt s = sql.prepare(db);
 
     std::vector<DocumentSnapshot> hits;
     QByteArray lastLead;

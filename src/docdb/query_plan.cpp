@@ -3,6 +3,7 @@
 #include "docdb/composite_plan.h"
 #include "docdb/doc_path.h"
 #include "docdb/query_eval.h"
+#include "docdb/sql_builder.h"
 #include "docdb/value_codec.h"
 
 #include <QSet>
@@ -45,23 +46,6 @@ struct Bound {
 struct Range {
     QString field;
     std::optional<Bound> lo, hi;
-};
-
-using Param = std::variant<qint64, QString, QByteArray>;
-
-struct Sql {
-    QString text;
-    std::vector<Param> params;
-    QString p(Param v) {
-        params.push_back(std::move(v));
-        return QStringLiteral("?%1").arg(params.size());
-    }
-    Stmt prepare(SqliteStore& db) const {
-        Stmt s = db.prepare(text);
-        for (size_t i = 0; i < params.size(); ++i)
-            std::visit([&](const auto& v) { s.bind(int(i + 1), v); }, params[i]);
-        return s;
-    }
 };
 
 bool allExact(const Value& arrayValue) {
