@@ -96,6 +96,16 @@ sqlite3* openRaw(const QString& path, int flags) {
     return db;
 }
 
+template <typename Entries>
+void writeEntries(Stmt& statement, const Entries& entries) {
+    for (const Entry& e : entries) {
+        statement.text(1, e.key);
+        statement.integer(2, e.pos);
+        statement.blob(3, docdb::codec::encodeValue(e.value));
+        statement.run();
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<StoreFile> StoreFile::openExisting(const QString& path, bool readOnly) {
@@ -139,12 +149,7 @@ std::unique_ptr<StoreFile> StoreFile::create(const QString& path, const Entries&
         exec(db, "CREATE TABLE entries(key TEXT NOT NULL UNIQUE, pos INTEGER NOT NULL, value BLOB NOT NULL)");
         {
             Stmt ins(db, "INSERT INTO entries(key, pos, value) VALUES(?1, ?2, ?3)");
-            for (const Entry& e : entries) {
-                ins.text(1, e.key);
-                ins.integer(2, e.pos);
-                ins.blob(3, docdb::codec::encodeValue(e.value));
-                ins.run();
-            }
+            writeEntries(ins, entries);
         }
         exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
         exec(db, ("PRAGMA user_version=" + std::to_string(saves)).c_str());
@@ -192,12 +197,7 @@ void StoreFile::save(const Entries& set, const QStringList& removed) {
         }
         if (!set.empty()) {
             Stmt put(db_, "INSERT OR REPLACE INTO entries(key, pos, value) VALUES(?1, ?2, ?3)");
-            for (const Entry& e : set) {
-                put.text(1, e.key);
-                put.integer(2, e.pos);
-                put.blob(3, docdb::codec::encodeValue(e.value));
-                put.run();
-            }
+            writeEntries(put, set);
         }
         exec(db_, ("PRAGMA user_version=" + std::to_string(next)).c_str());
         exec(db_, "COMMIT");
