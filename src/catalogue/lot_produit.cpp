@@ -31,10 +31,21 @@ std::optional<QDateTime> parseDate(const QString& text) {
 
 QDateTime todayMidnight(const platform::Clock& clock) { return QDateTime(clock.now().toLocalTime().date(), QTime(0, 0)); }
 
-QString todayDate(const platform::Clock& clock) { return todayMidnight(clock).toString(QStringLiteral("yyyy-MM-dd")); }
+QString formatDate(const QDate& date) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
 
-QString alertLimitDate(const platform::Clock& clock) {
-    return todayMidnight(clock).addSecs(2592000).toString(QStringLiteral("yyyy-MM-dd"));
+QString todayDate(const platform::Clock& clock) { return formatDate(todayMidnight(clock).date()); }
+
+QString alertLimitDate(const platform::Clock& clock) { return formatDate(todayMidnight(clock).addSecs(2592000).date()); }
+
+qint64 daysFromToday(const QDateTime& date, const platform::Clock& clock) {
+    // On wall-clock time, so a change of offset between the two days shifts no day.
+    const auto wallMs = [](const QDateTime& dt) { return dt.toMSecsSinceEpoch() + qint64(dt.offsetFromUtc()) * 1000; };
+    return (wallMs(date) - wallMs(todayMidnight(clock))) / 86400000;
 }
 
 }  // namespace LotProduit

@@ -1,6 +1,7 @@
 #include "stock/lot_stock.h"
 
 #include "foundation/offline_safe.h"
+#include "stock/lot_record.h"
 #include "stock/stock_write.h"
 
 #include <algorithm>
@@ -22,13 +23,6 @@ QString safeIdPart(const QString& text) {
         if (!keep) c = QLatin1Char('_');
     }
     return out;
-}
-
-QString text(const docdb::Value& v) {
-    if (v.isString()) return v.toString();
-    if (v.isNull()) return {};
-    if (v.isInt()) return QString::number(v.toInt());
-    return v.debugString();
 }
 }  // namespace
 
@@ -80,32 +74,25 @@ QCoro::Task<Consommation> consumeFefo(docdb::WriteBatch& batch, QString boutique
     } catch (const std::exception&) {
         co_return Consommation{false, std::nullopt};
     }
-    struct Lot {
-        QString id, date, numero;
-        qint64 reste;
-    };
+    // Each lot's quantite is what remains of it as the plan takes from it.
     std::vector<Lot> lots;
-    for (const docdb::DocumentSnapshot& doc : snap->docs()) {
-        const docdb::Map& d = doc.data();
-        // Read like the product's stock: a stored 5.0 is 5.
-        lots.push_back({doc.id(), text(d.value(kDate)), text(d.value(kNumero)), StockWrite::parseQty(d.value(kQuantite))});
-    }
+    for (const docdb::DocumentSnapshot& doc : snap->docs()) lots.push_back(fromJson(doc.id(), doc.data()));
     std::sort(lots.begin(), lots.end(), [](const Lot& a, const Lot& b) {
-        return std::tie(a.date, a.numero, a.id) < std::tie(b.date, b.numero, b.id);
+        return std::tie(a.datePeremption, a.numeroLot, a.id) < std::tie(b.datePeremption, b.numeroLot, b.id);
     });
     qint64 reste = quantite;
     for (Lot& lot : lots) {
         if (reste <= 0) break;
-        const qint64 pris = std::max<qint64>(0, std::min(lot.reste, reste));
+        const qint64 pris = std::max<qint64>(0, std::min(lot.quantite, reste));
         batch.update(db.collection(kLots).doc(lot.id),
                      docdb::Map{{kQuantite, docdb::FieldValue::increment(-pris)},
                                 {kUpdatedAt, docdb::FieldValue::serverTimestamp()}});
-        lot.reste -= pris;
+        lot.quantite -= pris;
         reste -= pris;
     }
     Consommation out{true, std::nullopt};
     for (const Lot& lot : lots)
-        if (lot.reste > 0 && (!out.prochaine || lot.date < *out.prochaine)) out.prochaine = lot.date;
+        if (lot.quantite > 0 && (!out.prochaine || lot.datePeremption < *out.prochaine)) out.prochaine = lot.datePeremption;
     co_return out;
 }
 
