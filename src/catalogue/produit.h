@@ -83,6 +83,15 @@ public:
 
     // ---- Look-ups (produit_lookups.cpp) ----
     static docdb::Query getByBoutique(const QString& boutiqueId);
+    // One read through the default source; the database's errors reach the caller.
+    static QCoro::Task<docdb::DocumentSnapshot> find(QString id);
+    static docdb::DocumentReference findStream(const QString& id);
+    // A copy of the first sale unit, or the product's own unit when it has none.
+    docdb::Map primaryConditionnement() const;
+    // The download address of storefront picture n (0 to 4) of the product, or none for another
+    // number or a storage failure; other errors reach the caller.
+    static QCoro::Task<std::optional<QString>> uploadVitrineImage(QString localFile, int n, QString produitId);
+    static QString vitrineImagePath(const QString& produitId, int n);
     // The first product of the shop holding a barcode equivalent to code, the excluded one
     // left out; none for a code without equivalence keys. A read failure reaches the caller.
     static QCoro::Task<std::optional<Produit>> findByBarcodeInBoutique(

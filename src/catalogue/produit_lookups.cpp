@@ -3,6 +3,7 @@
 #include "catalogue/barcode_integrity.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "platform/file_storage.h"
 
 #include <QLoggingCategory>
 
@@ -23,6 +24,51 @@ std::optional<Produit> readable(const docdb::DocumentSnapshot& doc) {
 
 docdb::Query Produit::getByBoutique(const QString& boutiqueId) {
     return docdb::Database::instance().collection(K::collection).whereEqualTo(K::categorieBoutiqueId, boutiqueId);
+}
+
+QCoro::Task<docdb::DocumentSnapshot> Produit::find(QString id) {
+    co_return co_await findStream(id).get();
+}
+
+docdb::DocumentReference Produit::findStream(const QString& id) {
+    return docdb::Database::instance().collection(K::collection).doc(id);
+}
+
+docdb::Map Produit::primaryConditionnement() const {
+    if (!conditionnements.empty() && conditionnements.front().isMap()) return conditionnements.front().toMap();
+    docdb::Map unit;
+    unit.insert(K::id, id + QStringLiteral("_unite"));
+    unit.insert(K::nom, ProduitDefaults::uniteNom);
+    unit.insert(QStringLiteral("quantite"), 1);
+    unit.insert(QStringLiteral("total_unite"), 1);
+    unit.insert(K::prixVente, prixVente);
+    unit.insert(QStringLiteral("unite_base"), docdb::Value());
+    if (prixGros) unit.insert(K::prixGros, *prixGros);
+    if (seuilGros) unit.insert(K::seuilGros, *seuilGros);
+    return unit;
+}
+
+QString Produit::vitrineImagePath(const QString& produitId, int n) {
+    return QStringLiteral("images/produits/%1/vitrine_%2.jpg").arg(produitId).arg(n);
+}
+
+QCoro::Task<std::optional<QString>> Produit::uploadVitrineImage(QString localFile, int n, QString produitId) {
+    if (n < 0 || n >= ProduitDefaults::maxImagesVitrine) co_return std::nullopt;
+    const QString path = vitrineImagePath(produitId, n);
+    platform::StorageCustomMetadata custom;
+    custom.emplace(QString::fromLatin1("produit_id"), produitId);
+    const QString contentType = QString::fromLatin1("image/jpeg");
+    std::exception_ptr failure;
+    try {
+        platform::FileStorage& storage = platform::FileStorage::instance();
+        co_await storage.putFile(path, localFile, contentType, custom);
+        co_return co_await storage.downloadUrl(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!platform::isStorageError(failure)) std::rethrow_exception(failure);
+    qCWarning(lcLookups) << "storefront picture not uploaded" << path;
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(QString code, QString boutiqueId,

@@ -23,6 +23,8 @@ inline const QString caisseUser = QStringLiteral("caisse_user");
 inline const QString caisseInitial = QStringLiteral("caisse_initial");
 inline const QString caisseOpenedAt = QStringLiteral("caisse_opened_at");
 inline const QString lastCaisse = QStringLiteral("last_caisse");
+inline QString offlineProducts(const QString& boutiqueId) { return QStringLiteral("offline_products_") + boutiqueId; }
+inline QString offlineProductsAt(const QString& boutiqueId) { return offlineProducts(boutiqueId) + QStringLiteral("_at"); }
 
 // Devices
 inline const QString printer = QStringLiteral("printer");

@@ -1,7 +1,10 @@
 #include "catalogue/produit.h"
 
+#include "platform/file_storage.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -39,4 +42,70 @@ TEST_F(ProduitLookups, NameTypedWithSpacesAndCapitals) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, QStringLiteral("b"));
     EXPECT_FALSE(await(Produit::findByNameInBoutique(QStringLiteral("b3"), QStringLiteral("Riz Parfumé"))));
+}
+
+TEST(ProduitSaleUnit, DefaultUnitCarriesWholesaleKeysOnlyWhenSet) {
+    Produit p = Produit::fromJson(QStringLiteral("p1"), Map{{K::nom, "Savon"}, {K::prixVente, 2500}});
+    const Map unit = p.primaryConditionnement();
+    EXPECT_EQ(unit.value(K::id).toString(), QStringLiteral("p1_unite"));
+    EXPECT_EQ(unit.value(K::nom).toString(), QStringLiteral("Unité"));
+    EXPECT_EQ(unit.value(QStringLiteral("quantite")).toInt(), 1);
+    EXPECT_EQ(unit.value(QStringLiteral("total_unite")).toInt(), 1);
+    EXPECT_EQ(unit.value(K::prixVente).toInt(), 2500);
+    EXPECT_TRUE(unit.contains(QStringLiteral("unite_base")));
+    EXPECT_FALSE(unit.contains(K::prixGros));
+    EXPECT_FALSE(unit.contains(K::seuilGros));
+
+    p.prixGros = 2000;
+    p.seuilGros = 10;
+    EXPECT_EQ(p.primaryConditionnement().value(K::prixGros).toInt(), 2000);
+    EXPECT_EQ(p.primaryConditionnement().value(K::seuilGros).toInt(), 10);
+
+    p.conditionnements = docdb::Array{Value(Map{{K::id, "carton"}, {QStringLiteral("quantite"), 12}})};
+    Map first = p.primaryConditionnement();
+    EXPECT_EQ(first.value(K::id).toString(), QStringLiteral("carton"));
+    first.insert(K::id, QStringLiteral("changed"));
+    EXPECT_EQ(p.conditionnements.front().toMap().value(K::id).toString(), QStringLiteral("carton"));
+}
+
+TEST_F(ProduitLookups, FindReadsOneProductAndFollowsItsDocument) {
+    put(QStringLiteral("a"), QStringLiteral("Lait"), QStringLiteral("b1"), Value());
+    EXPECT_TRUE(await(Produit::find(QStringLiteral("a"))).exists());
+    EXPECT_FALSE(await(Produit::find(QStringLiteral("zz"))).exists());
+    EXPECT_EQ(Produit::findStream(QStringLiteral("a")).path(), QStringLiteral("produits/a"));
+    EXPECT_THROW(await(Produit::find(QStringLiteral("a/b/c"))), std::exception);
+}
+
+namespace {
+class VitrineUpload : public ::testing::Test {
+protected:
+    TestWorld world;
+    std::shared_ptr<platform::EmbeddedFileStorage> storage =
+        std::make_shared<platform::EmbeddedFileStorage>(world.folder() + "/storage", QStringLiteral("dorvik-storage://local/"));
+    QString picture = world.folder() + "/pick.jpg";
+
+    void SetUp() override {
+        platform::FileStorage::setInstance(storage);
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("jpeg bytes");
+    }
+    void TearDown() override { platform::FileStorage::setInstance(nullptr); }
+};
+}  // namespace
+
+TEST_F(VitrineUpload, NumbersZeroToFourOnlyAndStorageFailuresGiveNone) {
+    for (int n : {-1, 5}) {
+        EXPECT_FALSE(await(Produit::uploadVitrineImage(picture, n, QStringLiteral("p1")))) << n;
+        EXPECT_FALSE(QFile::exists(storage->localPath(Produit::vitrineImagePath(QStringLiteral("p1"), n))));
+    }
+    const auto url = await(Produit::uploadVitrineImage(picture, 4, QStringLiteral("p1")));
+    ASSERT_TRUE(url);
+    EXPECT_TRUE(url->startsWith(QStringLiteral("dorvik-storage://local/images/produits/p1/vitrine_4.jpg")));
+    const auto meta = await(storage->metadata(QStringLiteral("images/produits/p1/vitrine_4.jpg")));
+    EXPECT_EQ(meta.contentType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(meta.custom.at(QStringLiteral("produit_id")), QStringLiteral("p1"));
+
+    EXPECT_FALSE(await(Produit::uploadVitrineImage(world.folder() + "/missing.jpg", 0, QStringLiteral("p1"))));
+    EXPECT_FALSE(await(Produit::uploadVitrineImage(picture, 0, QStringLiteral("../p1"))));
 }
