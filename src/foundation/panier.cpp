@@ -1,8 +1,14 @@
 #include "foundation/panier.h"
 
+#include "foundation/local_keys.h"
+#include "foundation/local_panier.h"
+#include "foundation/offline_safe.h"
+#include "platform/key_value_store.h"
+
 #include <QUuid>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 const QString kId = QStringLiteral("id");
@@ -48,8 +54,8 @@ Panier Panier::fromJson(const std::optional<QString>& id, const docdb::Map& map)
 }
 
 docdb::Map Panier::toJson() const {
-    return docdb::Map{{kId, id}, {kProduit, produit}, {kQuantite, quantite}, {kCourse, course},
-                      {kConditionnement, conditionnement}};
+    return docdb::Map{{kId, id}, {kProduit, produit}, {kQuantite, quantite}, {kConditionnement, conditionnement},
+                      {kCourse, course}};
 }
 
 qint64 Panier::unitesParConditionnement(const docdb::Map& conditionnement) {
@@ -62,4 +68,34 @@ qint64 Panier::unitesParConditionnement(const docdb::Map& conditionnement) {
         if (ok) return n;
     }
     return 1;
+}
+
+QList<Panier> Panier::groupQuantiteByProduit(const QList<Panier>& lines) {
+    QList<Panier> grouped;
+    std::map<QString, qsizetype> position;
+    for (const Panier& line : lines) {
+        const QString key = line.produit.value(kId).toString();
+        const qint64 units = unitesParConditionnement(line.conditionnement) * line.quantite;
+        const auto found = position.find(key);
+        if (found == position.end()) {
+            position.emplace(key, grouped.size());
+            Panier first = line;
+            first.quantite = units;
+            grouped.append(first);
+        } else {
+            grouped[found->second].quantite += units;
+        }
+    }
+    return grouped;
+}
+
+QCoro::Task<void> Panier::empty() {
+    const QString userId = LocalPanier::currentUserId();
+    if (!userId.isEmpty()) platform::KeyValueStore::instance().remove(LocalKeys::panier(userId));
+    co_return;
+}
+
+QCoro::Task<void> Panier::remove() const {
+    guardedDelete(docdb::Database::instance().collection(QStringLiteral("paniers")).doc(id));
+    co_return;
 }

@@ -2,6 +2,8 @@
 
 #include "docdb/value.h"
 
+#include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -35,4 +37,14 @@ public:
     // least 1; a text parsed as a whole number; 1 when absent or unreadable. Every stock
     // change counted from sale units goes through it.
     static qint64 unitesParConditionnement(const docdb::Map& conditionnement);
+
+    // One line per product, in order of first appearance, built from that product's first
+    // line (id, product, sale unit, course) with quantite = the summed base units. The sale
+    // unit no longer matches the quantity: callers move that many base units of stock.
+    static QList<Panier> groupQuantiteByProduit(const QList<Panier>& lines);
+
+    // Removes the signed-in user's local cart; nothing without a signed-in user.
+    static QCoro::Task<void> empty();
+    // Offline-safe delete of paniers/<id>; returns at once.
+    QCoro::Task<void> remove() const;
 };

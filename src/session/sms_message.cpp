@@ -18,17 +18,39 @@ docdb::Map SmsRequest::toJson() const {
     return m;
 }
 
-QString fillPurchaseTemplate(const QString& tpl, const Commande& commande, const Boutique& boutique) {
+namespace {
+// The product names of the lines, in order ("nom" of each line's "produit").
+QStringList productNames(const docdb::Map& commande) {
+    QStringList names;
+    const docdb::Value lignes = commande.value(QStringLiteral("lignes"));
+    if (!lignes.isArray()) return names;
+    for (const docdb::Value& l : lignes.toArray()) {
+        const docdb::Value produit = l.isMap() ? l.toMap().value(QStringLiteral("produit")) : docdb::Value();
+        const docdb::Value nom = produit.isMap() ? produit.toMap().value(QStringLiteral("nom")) : docdb::Value();
+        if (nom.isString()) names << nom.toString();
+    }
+    return names;
+}
+
+QString clientName(const docdb::Map& commande) {
+    const docdb::Value client = commande.value(QStringLiteral("client"));
+    const docdb::Value nom = client.isMap() ? client.toMap().value(QStringLiteral("nom")) : docdb::Value();
+    return nom.isString() ? nom.toString() : QString();
+}
+}  // namespace
+
+QString fillPurchaseTemplate(const QString& tpl, const docdb::Map& commande, const Boutique& boutique) {
     QString text = tpl;
-    text.replace(QStringLiteral("$produits"), commande.productNames().join(QStringLiteral(", ")));
-    text.replace(QStringLiteral("$client"), commande.clientName());
+    text.replace(QStringLiteral("$produits"), productNames(commande).join(QStringLiteral(", ")));
+    text.replace(QStringLiteral("$client"), clientName(commande));
     text.replace(QStringLiteral("$boutique"), boutique.nom);
-    text.replace(QStringLiteral("$montant"), Money::moneyFormat(docdb::Value(commande.montantTotal), boutique.devise));
+    text.replace(QStringLiteral("$montant"),
+                 Money::moneyFormat(commande.value(QStringLiteral("montant_total"), docdb::Value(0)), boutique.devise));
     return text;
 }
 
 std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& message, const Boutique* boutique,
-                                          const Commande* commande, const std::optional<QString>& customMessage) {
+                                          const docdb::Map* commande, const std::optional<QString>& customMessage) {
     const auto to = normalizeSmsPhoneNumber(phone);
     if (!to || to->isEmpty()) return std::nullopt;
     SmsRequest r;
@@ -49,7 +71,7 @@ std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& m
 }
 
 QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Boutique> boutique,
-                              std::optional<Commande> commande, std::optional<QString> customMessage) {
+                              std::optional<docdb::Map> commande, std::optional<QString> customMessage) {
     const auto request = buildSmsRequest(phone, message, boutique ? &*boutique : nullptr, commande ? &*commande : nullptr,
                                          customMessage);
     if (!request) co_return false;

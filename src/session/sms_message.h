@@ -1,7 +1,7 @@
 #pragma once
 
 #include "session/boutique.h"
-#include "session/commande.h"
+#include "docdb/value.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -19,15 +19,15 @@ struct SmsRequest {
 };
 
 // The shop's purchase template with "$produits", "$client", "$boutique" and "$montant" filled
-// from the order, in that order.
-QString fillPurchaseTemplate(const QString& tpl, const Commande& commande, const Boutique& boutique);
+// from the order's stored map (its "lignes", "client" and "montant_total"), in that order.
+QString fillPurchaseTemplate(const QString& tpl, const docdb::Map& commande, const Boutique& boutique);
 
 // None when the number normalises to nothing, or when every text that could be sent is blank.
 std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& message, const Boutique* boutique,
-                                          const Commande* commande, const std::optional<QString>& customMessage);
+                                          const docdb::Map* commande, const std::optional<QString>& customMessage);
 
 // Sends through the back end with the signed-in user's id token. Yes only when the SMS API
 // accepted the text; never throws.
 QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Boutique> boutique = std::nullopt,
-                              std::optional<Commande> commande = std::nullopt,
+                              std::optional<docdb::Map> commande = std::nullopt,
                               std::optional<QString> customMessage = std::nullopt);

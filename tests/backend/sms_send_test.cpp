@@ -17,7 +17,7 @@ Map shopDoc(const QString& entrepriseId, const Map& extra = {}) {
     return m;
 }
 
-Commande riceAndOil() {
+Map riceAndOil() {
     Map riz, huile, l1, l2, client, m;
     riz.insert("nom", "Riz");
     huile.insert("nom", "Huile");
@@ -29,7 +29,7 @@ Commande riceAndOil() {
     m.insert("lignes", docdb::Array{docdb::Value(l1), docdb::Value(l2)});
     m.insert("client", client);
     m.insert("montant_total", 150000);
-    return Commande::fromJson("c1", m);
+    return m;
 }
 
 const QString kTemplate = QStringLiteral("Merci $client pour $produits ($montant) - $boutique");
@@ -39,7 +39,7 @@ TEST(SmsRequest, ChoosesRecipientAndTexts) {
     Map withTemplate = shopDoc("E1", Map{{"modele_message_achat", kTemplate}});
     const Boutique shop = Boutique::fromJson("b1", withTemplate);
     const Boutique plain = Boutique::fromJson("b2", shopDoc("E1"));
-    const Commande order = riceAndOil();
+    const Map order = riceAndOil();
 
     auto r = buildSmsRequest("620 00 00 00", "Bonjour", &shop, &order, std::nullopt);
     ASSERT_TRUE(r);

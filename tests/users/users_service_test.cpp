@@ -119,7 +119,7 @@ TEST(CommandeRecord, AmountsAreNeverAbsent) {
     const Commande c = Commande::fromJson("c", Map{{"montant_total", "150000"}, {"montant_payer", 1000.6},
                                                    {"credit", Value()}, {"reduction", "n/a"}});
     EXPECT_EQ(c.montantTotal, 150000);
-    EXPECT_EQ(c.montantPayer, 1001);
+    EXPECT_EQ(c.montantPayer, 1000);  // a real is truncated
     EXPECT_EQ(c.credit, 0);
     EXPECT_EQ(c.reduction, 0);
     EXPECT_TRUE(c.dateCommande.isValid());

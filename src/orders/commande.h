@@ -1,0 +1,155 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "orders/commande_keys.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace docdb {
+class DocumentReference;
+class Query;
+}  // namespace docdb
+
+struct OrderFilters;
+
+// A sales order of "commandes": a till sale, a pro-forma, an open restaurant order, a free
+// invoice, a customer-account credit order or an online order. Amounts are whole numbers in
+// the shop currency's stored unit.
+class Commande {
+public:
+    QString id;
+    qint64 ordre = 0;
+    QString numeroCommande;
+    qint64 montantTotal = 0;
+    qint64 montantPayer = 0;
+    qint64 reduction = 0;
+    qint64 credit = 0;
+    qint64 pourboire = 0;
+    qint64 montantRembourseSavStored = 0;
+    QDateTime dateCommande;
+    qint64 dateOnly = 0;
+    docdb::Array lignes;
+    docdb::Array paiements;
+    QStringList methodes;
+    std::optional<docdb::Map> client;
+    docdb::Map caissier;
+    docdb::Map boutiqueMap;  // the shop copy as stored
+    std::optional<docdb::Map> table;
+    std::optional<docdb::Map> serveur;
+    bool proFormat = false;
+    bool restaurant = false;
+    QStringList produitIds;  // "produits"
+    qint64 montantTva = 0;
+    qint64 montantTtc = 0;
+    qint64 montantHt = 0;
+    bool freeForm = false;
+    bool rappel = true;
+    docdb::Value dateRappel;  // timestamp or null
+    std::optional<QString> paysProvenance;
+    std::optional<QString> paysDestination;
+    std::optional<QString> referenceSuivi;
+    std::optional<QString> statutExpedition;
+    std::optional<QString> smsExpeditionStatut;
+    std::optional<QString> statutPressing;
+    std::optional<QString> smsPressingStatut;
+    docdb::Value dateRecuperationPrevue;  // timestamp or null
+    std::optional<QString> statutFulfillment;
+    std::optional<QString> smsFulfillmentStatut;
+    std::optional<QString> storefrontTrackingToken;
+    std::optional<QString> storefrontTrackingUrl;
+    std::optional<QString> storefrontTrackingShortUrl;
+    std::optional<QString> paymentStatus;
+    bool vitrine = false;
+    QString source;
+    std::optional<double> poidsTotalKg;
+    bool status = false;
+    std::optional<QString> reductionSource;
+    QStringList searchTerme;
+    bool commandeEnGros = false;
+    qint64 economieGros = 0;
+    bool suivreLivraison = false;
+    docdb::Value dateLivraison;  // timestamp or null
+    std::optional<QString> livreurId;
+    std::optional<QString> livreurNom;
+    std::optional<QString> livreurTelephone;
+    bool livraisonEnAttenteLivreur = false;
+    bool trashed = false;
+    // Read only.
+    bool affecterStock = true;
+    std::shared_ptr<const Commande> historique;  // the order before its last edit
+    // The shop built from the copy: the profit rules use it, never the live shop.
+    Boutique boutique;
+
+    // Amounts and booleans never fail; a present value of the wrong kind for "ordre", the
+    // texts, the maps, the lists, the dates or "poids_total_kg" throws records::RecordError.
+    // Without "date_commande" the order reads the clock's now, and map gains it.
+    static Commande fromJson(const QString& id, docdb::Map& map);
+    static Commande fromJson(const QString& id, const docdb::Map& map);
+    // The 57 keys in their stored order; "source" only when set, the "livreur_" keys only
+    // when set; never "affecter_stock" nor "historique".
+    docdb::Map toJson() const;
+
+    // null 0; integers as they are; other numbers truncated; texts trimmed and parsed as an
+    // integer, else as a real rounded half away from zero; anything else 0.
+    static qint64 parseMoneyField(const docdb::Value& value);
+
+    // The lines' amounts; the TTC adds the VAT and takes off a discount typed at checkout.
+    qint64 calculateTotalHT() const;
+    qint64 calculateTotalTTC() const;
+    // One line's amount: its unit price (wholesale when asked) × its quantity; 0 without a
+    // product id.
+    static qint64 calculMontantLigne(const docdb::Map& line, bool wholesale);
+
+    qint64 montantRembourseSav() const;
+    qint64 montantPayeNet() const;
+    qint64 montantTtcNet() const;
+    bool hasRetourDefectueux() const;
+    // "2 x Riz, 1 x Huile"
+    QString produits() const;
+    QString clientName() const;
+
+    // Profit of a line: quantity × (sale price − purchase price of the line's packaging).
+    qint64 getLigneBenefice(const docdb::Map& line, const Boutique* boutique,
+                            std::optional<bool> commandeEnGros = std::nullopt) const;
+    qint64 getBenefice(const Boutique* boutique) const;
+    qint64 getMargeCaissier(const Boutique* boutique) const;
+
+    // {"benefice", "marge_caissier"} of a stored map; without a shop, the map's copy, which
+    // must carry an "id" (else a dorvik::Error "invalid-argument").
+    static docdb::Map computeDenormalizedStats(const docdb::Map& data, const Boutique* boutique = nullptr);
+    static void enrichDataWithDenormalizedStats(docdb::Map& data, const Boutique* boutique = nullptr);
+    static docdb::Map patchWithDenormalizedStats(const docdb::Map& stored, const docdb::Map& patch,
+                                                 const Boutique* boutique = nullptr);
+    static bool isVitrineData(const docdb::Map& data);
+    static bool isCurrencyArchived(const docdb::Map& data);
+
+    // ---- Data operations (commande_data.cpp) ----
+    // Completes the map (user, search terms, trashed, profit) and adds it; returns at once.
+    // Throws dorvik::Error "invalid-argument" when the map has no shop copy with an "id".
+    static docdb::DocumentReference create(docdb::Map map);
+    // Writes the patch with fresh profit figures; the record in memory is not changed.
+    QCoro::Task<void> update(docdb::Map patch) const;
+    QCoro::Task<void> refreshDenormalizedStats() const { return update({}); }
+    static QCoro::Task<std::optional<Commande>> find(QString id);
+    QCoro::Task<void> remove() const;
+    static QCoro::Task<std::optional<Commande>> getByCommandNumber(Boutique boutique, QString numero);
+    static QCoro::Task<QList<Commande>> getByCaissier(Boutique boutique, QDate date);
+    static docdb::Query getTrashed(const Boutique& boutique, bool proFormat,
+                                   const std::optional<std::pair<QDate, QDate>>& dateRange, const QString& terme);
+    // The order list: shop, pro-forma kind, untrashed, one server filter, the day range
+    // unless the filter spans all days, newest first.
+    static docdb::Query get(const Boutique& boutique, const std::optional<std::pair<QDate, QDate>>& dateRange,
+                            bool proFormat, const OrderFilters& filters, bool includeOpenRestaurantOrders = false);
+    // True when the signed-in user may still change the order (the clock says how old it is).
+    // Throws dorvik::Error "invalid-argument" when the shop copy has no "id".
+    bool canDeleteOrEdit() const;
+    qint64 repartirRemise(const QString& produitId) const;
+    static void preserveStorefrontFields(const docdb::Map& stored, docdb::Map& replacement);
+};

@@ -1,0 +1,187 @@
+#include "orders/commande.h"
+
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "errors/error.h"
+#include "foundation/dates.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "foundation/search_terms.h"
+#include "orders/order_filters.h"
+#include "roles/user_action.h"
+#include "session/utilisateur.h"
+
+#include <cmath>
+
+namespace K = CommandeKeys;
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+docdb::CollectionReference commandes() { return docdb::Database::instance().collection(K::collection); }
+
+Value searchTermsOf(const QString& numero) {
+    Array terms;
+    for (const QString& t : SearchTerms::setSearchParam(numero, true)) terms.push_back(t);
+    return Value(std::move(terms));
+}
+
+docdb::Query dayRange(docdb::Query q, const std::optional<std::pair<QDate, QDate>>& range) {
+    if (!range) return q;
+    return q.whereGreaterThanOrEqualTo(K::dateOnly, Dates::dayKey(range->first))
+        .whereLessThanOrEqualTo(K::dateOnly, Dates::dayKey(range->second));
+}
+
+}  // namespace
+
+docdb::DocumentReference Commande::create(Map map) {
+    if (const auto user = Utilisateur::auth()) map.insert(K::utilisateur, user->toJson());
+    map.insert(K::searchTerme, searchTermsOf(records::textForm(map.value(K::numeroCommande)).value_or(QString())));
+    if (!map.contains(K::trashed)) map.insert(K::trashed, false);
+    enrichDataWithDenormalizedStats(map);
+    return guardedAdd(commandes(), map);
+}
+
+QCoro::Task<void> Commande::update(Map patch) const {
+    Map merged = toJson();
+    for (const auto& [key, value] : patch) merged.insert(key, value);
+    if (isVitrineData(merged) && !patch.contains(K::caissier)) {
+        if (const auto user = Utilisateur::auth()) {
+            patch.insert(K::caissier, user->toJson());
+            merged.insert(K::caissier, user->toJson());
+        }
+    }
+    const Map stats = computeDenormalizedStats(merged, &boutique);
+    patch.insert(K::benefice, stats.value(K::benefice));
+    patch.insert(K::margeCaissier, stats.value(K::margeCaissier));
+    guardedUpdate(commandes().doc(id), patch);
+    co_return;
+}
+
+QCoro::Task<std::optional<Commande>> Commande::find(QString id) {
+    const docdb::DocumentSnapshot doc = co_await commandes().doc(id).get();
+    if (!doc.exists()) co_return std::nullopt;
+    co_return fromJson(doc.id(), doc.data());
+}
+
+QCoro::Task<void> Commande::remove() const {
+    guardedDelete(commandes().doc(id));
+    co_return;
+}
+
+QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(Boutique shop, QString numero) {
+    const docdb::QuerySnapshot snap =
+        co_await commandes().whereEqualTo(QStringLiteral("boutique.id"), shop.id).whereEqualTo(K::numeroCommande, numero).get();
+    if (snap.empty()) co_return std::nullopt;
+    const docdb::DocumentSnapshot& doc = snap.docs().front();
+    co_return fromJson(doc.id(), doc.data());
+}
+
+QCoro::Task<QList<Commande>> Commande::getByCaissier(Boutique shop, QDate date) {
+    QList<Commande> orders;
+    const auto user = Utilisateur::auth();
+    if (!user) co_return orders;
+    const docdb::QuerySnapshot snap = co_await commandes()
+                                          .whereEqualTo(K::dateOnly, Dates::dayKey(date))
+                                          .whereEqualTo(K::proFormat, false)
+                                          .whereEqualTo(QStringLiteral("boutique.id"), shop.id)
+                                          .whereEqualTo(QStringLiteral("caissier.id"), user->id)
+                                          .get();
+    for (const docdb::DocumentSnapshot& doc : snap.docs()) orders.append(fromJson(doc.id(), doc.data()));
+    co_return orders;
+}
+
+docdb::Query Commande::getTrashed(const Boutique& shop, bool proFormat,
+                                  const std::optional<std::pair<QDate, QDate>>& range, const QString& terme) {
+    docdb::Query q = commandes().whereEqualTo(QStringLiteral("boutique.id"), shop.id).whereEqualTo(K::trashed, true);
+    if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
+    q = dayRange(q, range);
+    return q.whereEqualTo(K::proFormat, proFormat);
+}
+
+docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<QDate, QDate>>& range, bool proFormat,
+                           const OrderFilters& f, bool includeOpenRestaurantOrders) {
+    using S = OrderFilters::Server;
+    docdb::Query q = commandes().whereEqualTo(QStringLiteral("boutique.id"), shop.id);
+    if (includeOpenRestaurantOrders && !proFormat)
+        q = q.whereIn(K::proFormat, Array{Value(false), Value(true)});
+    else
+        q = q.whereEqualTo(K::proFormat, proFormat);
+    q = q.whereEqualTo(K::trashed, false);
+    switch (f.serverFilter()) {
+        case S::terme: q = q.whereArrayContains(K::searchTerme, f.terme.toLower()); break;
+        case S::credit: q = q.whereGreaterThan(K::credit, 0); break;
+        case S::remise: q = q.whereGreaterThan(K::reduction, 0); break;
+        case S::produit: q = q.whereArrayContains(K::produits, f.produit); break;
+        case S::methode: q = q.whereArrayContains(K::methodes, f.methode); break;
+        // Equal to a non-empty id: never null.
+        case S::client: q = q.whereEqualTo(QStringLiteral("client.id"), f.client); break;
+        case S::caissier: q = q.whereEqualTo(QStringLiteral("caissier.id"), f.caissier); break;
+        case S::statutExpedition: q = q.whereEqualTo(K::statutExpedition, f.statutExpedition); break;
+        case S::statutPressing: q = q.whereEqualTo(K::statutPressing, f.statutPressing); break;
+        case S::commandeEnGros: q = q.whereEqualTo(K::commandeEnGros, true); break;
+        case S::vitrine: q = q.whereEqualTo(K::vitrine, true); break;
+        case S::none: break;
+    }
+    if (!f.spansAllDays()) q = dayRange(q, range);
+    return q.orderBy(K::dateCommande, true);
+}
+
+bool Commande::canDeleteOrEdit() const {
+    if (proFormat) return true;
+    if (!boutiqueMap.has(K::id))
+        throw dorvik::Error(dorvik::Code::InvalidArgument, dorvik::kUnknownErrorKey,
+                            QStringLiteral("canDeleteOrEdit: shop copy without id"));
+    const qint64 ageHours = dateCommande.msecsTo(platform::clock().now()) / (3600LL * 1000LL);
+    if (ageHours < boutique.delais) return true;
+    const auto user = Utilisateur::auth();
+    return user && user->can(UserAction::annulerCommande);
+}
+
+qint64 Commande::repartirRemise(const QString& produitId) const {
+    qint64 total = 0;
+    std::optional<qint64> amount;
+    for (const Value& l : lignes) {
+        if (!l.isMap()) continue;
+        const Map line = l.toMap();
+        const qint64 a = calculMontantLigne(line, commandeEnGros);
+        total += a;
+        const Value produit = line.value(K::produit);
+        if (!amount && produit.isMap() && records::textForm(produit.toMap().value(K::id)) == produitId) amount = a;
+    }
+    if (!amount) return 0;
+    if (total < 1) return *amount;
+    return *amount - std::llround(double(reduction) * double(*amount) / double(total));
+}
+
+void Commande::preserveStorefrontFields(const Map& stored, Map& replacement) {
+    if (!isVitrineData(stored) && !isVitrineData(replacement)) return;
+    replacement.insert(K::vitrine, true);
+    const auto nonEmpty = [](const Map& m) {
+        const Value v = m.value(K::source);
+        return v.isString() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    replacement.insert(K::source, nonEmpty(stored).value_or(nonEmpty(replacement).value_or(K::sourceStorefront)));
+    static const QStringList kept = {
+        QStringLiteral("storefront_checkout_id"), K::storefrontTrackingToken, K::storefrontTrackingUrl,
+        K::storefrontTrackingShortUrl, K::statutFulfillment, K::smsFulfillmentStatut, K::paymentStatus,
+        QStringLiteral("djomy_reference"), QStringLiteral("mode_retrait"), QStringLiteral("adresse_livraison"),
+        QStringLiteral("ville_livraison"), QStringLiteral("quartier_livraison"), QStringLiteral("latitude_livraison"),
+        QStringLiteral("longitude_livraison"), QStringLiteral("cadeau"), K::suivreLivraison, K::livreurId,
+        K::livreurNom, K::livreurTelephone, K::livraisonEnAttenteLivreur};
+    for (const QString& key : kept)
+        if (!replacement.contains(key) && stored.contains(key)) replacement.insert(key, stored.value(key));
+    const Value storedClient = stored.value(K::client);
+    Value* newClient = replacement.find(K::client);
+    if (!storedClient.isMap() || !newClient || !newClient->isMap()) return;
+    Map& target = newClient->mapRef();
+    target.insert(K::vitrine, true);
+    static const QStringList clientKeys = {QStringLiteral("mode_retrait"), QStringLiteral("email"),
+                                           QStringLiteral("ville"), QStringLiteral("quartier"),
+                                           QStringLiteral("notes"), QStringLiteral("cadeau"),
+                                           QStringLiteral("nom_destinataire"), QStringLiteral("telephone_destinataire")};
+    for (const QString& key : clientKeys)
+        if (!target.has(key) && storedClient.toMap().has(key)) target.insert(key, storedClient.toMap().value(key));
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QString>
+
+// The stored names of an order document in "commandes", in one place.
+namespace CommandeKeys {
+inline const QString collection = QStringLiteral("commandes");
+
+inline const QString ordre = QStringLiteral("ordre");
+inline const QString id = QStringLiteral("id");
+inline const QString numeroCommande = QStringLiteral("numero_commande");
+inline const QString montantTotal = QStringLiteral("montant_total");
+inline const QString montantPayer = QStringLiteral("montant_payer");
+inline const QString reduction = QStringLiteral("reduction");
+inline const QString credit = QStringLiteral("credit");
+inline const QString pourboire = QStringLiteral("pourboire");
+inline const QString montantRembourseSav = QStringLiteral("montant_rembourse_sav");
+inline const QString dateCommande = QStringLiteral("date_commande");
+inline const QString dateOnly = QStringLiteral("date_only");
+inline const QString lignes = QStringLiteral("lignes");
+inline const QString paiements = QStringLiteral("paiements");
+inline const QString methodes = QStringLiteral("methodes");
+inline const QString client = QStringLiteral("client");
+inline const QString caissier = QStringLiteral("caissier");
+inline const QString boutique = QStringLiteral("boutique");
+inline const QString table = QStringLiteral("table");
+inline const QString serveur = QStringLiteral("serveur");
+inline const QString proFormat = QStringLiteral("pro_format");
+inline const QString restaurant = QStringLiteral("restaurant");
+inline const QString produits = QStringLiteral("produits");
+inline const QString montantTva = QStringLiteral("montant_tva");
+inline const QString montantTtc = QStringLiteral("montant_ttc");
+inline const QString montantHt = QStringLiteral("montant_ht");
+inline const QString freeForm = QStringLiteral("free_form");
+inline const QString rappel = QStringLiteral("rappel");
+inline const QString dateRappel = QStringLiteral("date_rappel");
+inline const QString paysProvenance = QStringLiteral("pays_provenance");
+inline const QString paysDestination = QStringLiteral("pays_destination");
+inline const QString referenceSuivi = QStringLiteral("reference_suivi");
+inline const QString statutExpedition = QStringLiteral("statut_expedition");
+inline const QString smsExpeditionStatut = QStringLiteral("sms_expedition_statut");
+inline const QString statutPressing = QStringLiteral("statut_pressing");
+inline const QString smsPressingStatut = QStringLiteral("sms_pressing_statut");
+inline const QString dateRecuperationPrevue = QStringLiteral("date_recuperation_prevue");
+inline const QString statutFulfillment = QStringLiteral("statut_fulfillment");
+inline const QString smsFulfillmentStatut = QStringLiteral("sms_fulfillment_statut");
+inline const QString storefrontTrackingToken = QStringLiteral("storefront_tracking_token");
+inline const QString storefrontTrackingUrl = QStringLiteral("storefront_tracking_url");
+inline const QString storefrontTrackingShortUrl = QStringLiteral("storefront_tracking_short_url");
+inline const QString paymentStatus = QStringLiteral("payment_status");
+inline const QString vitrine = QStringLiteral("vitrine");
+inline const QString source = QStringLiteral("source");
+inline const QString poidsTotalKg = QStringLiteral("poids_total_kg");
+inline const QString status = QStringLiteral("status");
+inline const QString reductionSource = QStringLiteral("reduction_source");
+inline const QString searchTerme = QStringLiteral("search_terme");
+inline const QString commandeEnGros = QStringLiteral("commande_en_gros");
+inline const QString economieGros = QStringLiteral("economie_gros");
+inline const QString suivreLivraison = QStringLiteral("suivre_livraison");
+inline const QString dateLivraison = QStringLiteral("date_livraison");
+inline const QString livreurId = QStringLiteral("livreur_id");
+inline const QString livreurNom = QStringLiteral("livreur_nom");
+inline const QString livreurTelephone = QStringLiteral("livreur_telephone");
+inline const QString livraisonEnAttenteLivreur = QStringLiteral("livraison_en_attente_livreur");
+inline const QString trashed = QStringLiteral("trashed");
+
+// Read, never written by the record.
+inline const QString affecterStock = QStringLiteral("affecter_stock");
+inline const QString historique = QStringLiteral("historique");
+// Kept on the document by other writers.
+inline const QString benefice = QStringLiteral("benefice");
+inline const QString margeCaissier = QStringLiteral("marge_caissier");
+inline const QString utilisateur = QStringLiteral("utilisateur");
+inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
+
+// Line keys.
+inline const QString produit = QStringLiteral("produit");
+inline const QString quantite = QStringLiteral("quantite");
+inline const QString conditionnement = QStringLiteral("conditionnement");
+inline const QString prixAchat = QStringLiteral("prix_achat");
+inline const QString nom = QStringLiteral("nom");
+inline const QString quantiteRetournee = QStringLiteral("quantite_retournee");
+inline const QString quantiteEntierementPayee = QStringLiteral("quantite_entierement_payee");
+inline const QString entierementPaye = QStringLiteral("entierement_paye");
+inline const QString commission = QStringLiteral("commission");
+
+// "reduction_source" values.
+inline const QString sourceRemise = QStringLiteral("remise");
+inline const QString sourceCoupon = QStringLiteral("coupon");
+inline const QString sourceBonAchat = QStringLiteral("bon_achat");
+inline const QString sourcePrixModifie = QStringLiteral("prix_modifie");
+inline const QString sourceStorefront = QStringLiteral("storefront");
+}  // namespace CommandeKeys
+
+namespace CommandeDefaults {
+inline const QString missingShop = QStringLiteral("boutique manquante pour computeDenormalizedStats");
+}  // namespace CommandeDefaults

@@ -1,0 +1,154 @@
+#include "orders/commande.h"
+
+#include "errors/error.h"
+#include "foundation/device_helpers.h"
+#include "foundation/money.h"
+#include "foundation/panier.h"
+#include "foundation/record_fields.h"
+#include "foundation/wholesale_prices.h"
+#include "orders/commande_readings.h"
+#include "orders/paiement_entry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace K = CommandeKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+bool hasProductId(const Map& line) {
+    const Value produit = line.value(K::produit);
+    return produit.isMap() && produit.toMap().has(K::id);
+}
+
+qint64 lineQuantity(const Map& line) { return WholesalePrices::parseGrosInt(line.value(K::quantite)).value_or(0); }
+
+// Units of a line paid off on a credit order; none when nothing says so.
+std::optional<qint64> paidUnits(const Map& line, qint64 quantity) {
+    const Value paid = line.value(K::quantiteEntierementPayee);
+    if (paid.isNumber()) return paid.toInt();
+    if (paid.isString()) {
+        bool ok = false;
+        const qint64 n = paid.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    if (paid.isNull() && parseFirestoreBool(line.value(K::entierementPaye))) return quantity;
+    return std::nullopt;
+}
+
+}  // namespace
+
+qint64 Commande::calculMontantLigne(const Map& line, bool wholesale) {
+    if (!hasProductId(line)) return 0;
+    return WholesalePrices::getPrixUnitaireLigne(wholesale, line) * lineQuantity(line);
+}
+
+qint64 Commande::calculateTotalHT() const {
+    qint64 total = 0;
+    for (const Value& l : lignes)
+        if (l.isMap()) total += calculMontantLigne(l.toMap(), commandeEnGros);
+    return total;
+}
+
+qint64 Commande::calculateTotalTTC() const {
+    qint64 total = calculateTotalHT() + montantTva;
+    if (reductionSource == K::sourceRemise) total -= reduction;
+    return total;
+}
+
+qint64 Commande::montantRembourseSav() const {
+    qint64 refunds = 0;
+    for (const Value& p : paiements) {
+        if (!p.isMap()) continue;
+        const PaiementEntry entry = PaiementEntry::fromJson(p.toMap());
+        if (entry.retourDefectueux) refunds += std::llabs(entry.montant);
+    }
+    return std::max(refunds, montantRembourseSavStored);
+}
+
+qint64 Commande::montantPayeNet() const { return std::max<qint64>(0, montantPayer - montantRembourseSav()); }
+
+qint64 Commande::montantTtcNet() const {
+    qint64 gross = credit + montantPayer;
+    for (const qint64 candidate : {calculateTotalTTC(), montantTtc, montantTotal}) {
+        if (candidate >= 1) {
+            gross = candidate;
+            break;
+        }
+    }
+    return std::max<qint64>(0, gross - montantRembourseSav());
+}
+
+bool Commande::hasRetourDefectueux() const {
+    if (montantRembourseSav() >= 1) return true;
+    return std::any_of(lignes.begin(), lignes.end(), [](const Value& l) {
+        return l.isMap() && parseMoneyField(l.toMap().value(K::quantiteRetournee)) >= 1;
+    });
+}
+
+qint64 Commande::getLigneBenefice(const Map& line, const Boutique* shop, std::optional<bool> enGros) const {
+    const Value produitValue = line.value(K::produit);
+    if (!produitValue.isMap()) return 0;
+    const Map produit = produitValue.toMap();
+    const qint64 prixAchat = parseMoneyField(produit.value(K::prixAchat));
+    if (prixAchat <= 0) return 0;
+    // The purchase price is per base unit; a packaging of 12 cost 12 of them.
+    const Value cond = line.value(K::conditionnement);
+    const qint64 coutConditionnement =
+        prixAchat * Panier::unitesParConditionnement(cond.isMap() ? cond.toMap() : Map());
+    const bool wholesale = enGros.value_or(commandeEnGros);
+    qint64 quantity = lineQuantity(line);
+    if (shop && shop->beneficeSurCredit && credit > 0) {
+        const std::optional<qint64> paid = paidUnits(line, quantity);
+        if (!paid || *paid < 1) return 0;
+        quantity = std::min(quantity, *paid);
+    }
+    const qint64 prixVente = hasProductId(line) ? WholesalePrices::getPrixUnitaireLigne(wholesale, line) : 0;
+    return std::max<qint64>(0, quantity * (prixVente - coutConditionnement));
+}
+
+qint64 Commande::getBenefice(const Boutique* shop) const {
+    qint64 total = 0;
+    for (const Value& l : lignes) total += getLigneBenefice(l.isMap() ? l.toMap() : Map(), shop);
+    if (reductionSource != K::sourcePrixModifie) total -= reduction;
+    return std::max<qint64>(0, total);
+}
+
+qint64 Commande::getMargeCaissier(const Boutique* shop) const {
+    if (!shop || !shop->commission || caissier.isEmpty()) return 0;
+    const Value rate = caissier.value(K::commission);
+    if (!rate.isNumber() || rate.toDouble() <= 0) return 0;
+    return Money::roundHalfAwayFromZero(double(getBenefice(shop)) * rate.toDouble() / 100.0);
+}
+
+Map Commande::computeDenormalizedStats(const Map& data, const Boutique* given) {
+    std::optional<Boutique> fromCopy;
+    if (!given) {
+        const Value copy = data.value(K::boutique);
+        if (!copy.isMap() || !copy.toMap().has(K::id))
+            throw dorvik::Error(dorvik::Code::InvalidArgument, dorvik::kUnknownErrorKey, CommandeDefaults::missingShop);
+        fromCopy = OrderReadings::shopFromCopy(copy.toMap());
+        given = &*fromCopy;
+    }
+    const QString id = records::textForm(data.value(K::id)).value_or(QStringLiteral("tmp"));
+    const Commande order = fromJson(id, data);
+    return Map{{K::benefice, order.getBenefice(given)}, {K::margeCaissier, order.getMargeCaissier(given)}};
+}
+
+void Commande::enrichDataWithDenormalizedStats(Map& data, const Boutique* shop) {
+    const Map stats = computeDenormalizedStats(data, shop);
+    data.insert(K::benefice, stats.value(K::benefice));
+    data.insert(K::margeCaissier, stats.value(K::margeCaissier));
+}
+
+Map Commande::patchWithDenormalizedStats(const Map& stored, const Map& patch, const Boutique* shop) {
+    Map merged = stored;
+    for (const auto& [key, value] : patch) merged.insert(key, value);
+    Map out = patch;
+    const Map stats = computeDenormalizedStats(merged, shop);
+    out.insert(K::benefice, stats.value(K::benefice));
+    out.insert(K::margeCaissier, stats.value(K::margeCaissier));
+    return out;
+}
