@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -35,4 +36,32 @@ public:
     // The search text is folded like the stored prefixes (lower case, no accents).
     static docdb::Query paginate(const QString& boutiqueId, const QString& search = {});
     docdb::Query getProduits() const;
+
+    // ---- Writes (categorie_writes.cpp) ----
+    // Creating, changing and the picture need ajouterModifierCategorie, the delete
+    // supprimerCategorie (its products' deletes need no product right); a refusal raises
+    // dorvik::Error "action_not_permitted" before anything is written.
+    static QCoro::Task<docdb::DocumentSnapshot> find(QString id);
+    // Throws a record error without a "nom" text.
+    static docdb::DocumentReference create(docdb::Map data);
+    // Issues the patch, then rewrites the category's products in the background.
+    QCoro::Task<void> update(docdb::Map patch) const;
+    // Rewrites "categorie" in every product of the category from its stored document. Stops
+    // when a newer propagation of the same category has started: that one carries the newer copy.
+    QCoro::Task<void> propagateToProducts() const;
+    // Uploads to "images/categories/<id>.jpg", sets "image" and propagates; the URL, or none
+    // without a file or when the storage failed.
+    static QCoro::Task<std::optional<QString>> updateImage(QString categoryId, std::optional<QString> localFile);
+    // The first category of the shop with the same name trimmed, in any capitals.
+    static QCoro::Task<std::optional<Categorie>> findByNameInBoutique(
+        QString boutiqueId, QString name, std::optional<QString> excludeCategoryId = std::nullopt);
+
+    struct Removal {
+        bool removed = false;          // the category document is deleted
+        int produitsSupprimes = 0;
+        QString produitBloquant;       // the product that could not be read or deleted
+    };
+    // Deletes the products one by one, then the category. Stops at the first product it cannot
+    // read or delete and keeps the category, so that no product embeds a deleted category.
+    QCoro::Task<Removal> remove() const;
 };

@@ -98,6 +98,31 @@ public:
         QString code, QString boutiqueId, std::optional<QString> excludeProductId = std::nullopt);
     // The first product of the shop whose name, trimmed and lower-cased, is the same.
     static QCoro::Task<std::optional<Produit>> findByNameInBoutique(QString boutiqueId, QString name);
+
+    // ---- Writes and queries (produit_writes.cpp) ----
+    // Creating, changing and deleting raise dorvik::Error "action_not_permitted" (code
+    // permission-denied) before anything is written unless the session user holds the right.
+    // The search text is folded like the stored prefixes (lower case, no accents); filter is
+    // one of the product list's filter names. No order, no limit.
+    static docdb::Query paginate(const QString& boutiqueId, const QString& search = {},
+                                 const std::optional<QString>& categorieId = std::nullopt,
+                                 const QString& filter = {});
+    static docdb::Query getPublishedByBoutique(const QString& boutiqueId, const QString& entrepriseId);
+    static QCoro::Task<docdb::DocumentSnapshot> find(QString id);
+    static docdb::DocumentReference findStream(const QString& id);
+    // The placeholder picture, the search prefixes, the stock read and floored, and the single
+    // unit when the data names none; returns at once. Throws a record error without a "nom" text.
+    static docdb::DocumentReference create(docdb::Map data);
+    // Rebuilds "search_terme" when the patch renames; the storefront follows in the background.
+    void update(docdb::Map patch) const;
+    // The carts holding the product, its storefront copy and the product itself in offline-safe
+    // batches of 450, the product in the last: false when a batch was refused, and nothing
+    // after it was written (the product stays).
+    QCoro::Task<bool> remove() const;
+    // Uploads the picture to "images/produits/<id>.jpg" and sets "image" to its download URL,
+    // which it returns; none without a file. A storage failure raises platform::StorageError.
+    static QCoro::Task<std::optional<QString>> updateImage(QString productId, std::optional<QString> localFile);
+
     static qint64 parseStock(const docdb::Value& value);
     static docdb::Array parseCodeBarres(const docdb::Value& value);
     static std::optional<QDateTime> parsePromoFin(const docdb::Value& value);

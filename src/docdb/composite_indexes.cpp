@@ -20,6 +20,20 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's products, lowest stock first (with the term above: the low-stock search).
         {QStringLiteral("produits"),
          {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("stock"), Mode::Ascending}}},
+        // The product list's filters on expiry, after-sales stock and critical threshold.
+        {QStringLiteral("produits"),
+         {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("prochaine_peremption"), Mode::Ascending}}},
+        {QStringLiteral("produits"),
+         {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("stock_defaut"), Mode::Ascending}}},
+        {QStringLiteral("produits"),
+         {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("seuil_critique"), Mode::Ascending}}},
+        // A shop's products published in the storefront.
+        {QStringLiteral("produits"),
+         {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("publie_en_ligne"), Mode::Ascending}}},
+        // A shop's sales or pro-forma orders, newest first.
+        {QStringLiteral("commandes"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("pro_format"), Mode::Ascending},
+          {QStringLiteral("date_commande"), Mode::Descending}}},
         // A shop's categories by search term.
         {QStringLiteral("categories"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("search_terme"), Mode::ArrayContains}}},

@@ -1,0 +1,145 @@
+#include "catalogue/categorie.h"
+
+#include "catalogue/catalogue_rights.h"
+#include "catalogue/produit.h"
+#include "catalogue/produit_removal.h"
+#include "catalogue/storefront_product_sync.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "foundation/search_terms.h"
+#include "platform/file_storage.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+
+namespace K = CategorieKeys;
+
+namespace {
+Q_LOGGING_CATEGORY(lcCategories, "dorvik.catalogue.categories")
+
+docdb::CollectionReference categories() { return docdb::Database::instance().collection(K::collection); }
+docdb::CollectionReference produits() { return docdb::Database::instance().collection(ProduitKeys::collection); }
+
+docdb::Array searchTerms(const QString& nom) {
+    docdb::Array terms;
+    for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(docdb::Value(t));
+    return terms;
+}
+
+// The latest propagation started per category; an older one stops at its next product.
+QHash<QString, quint64>& propagations() {
+    static QHash<QString, quint64> latest;
+    return latest;
+}
+quint64 propagationCounter = 0;
+
+bool isPublished(const docdb::Map& data) {
+    const docdb::Value p = data.value(ProduitKeys::publieEnLigne);
+    return p.isBool() && p.toBool();
+}
+}  // namespace
+
+QCoro::Task<docdb::DocumentSnapshot> Categorie::find(QString id) { co_return co_await categories().doc(id).get(); }
+
+docdb::DocumentReference Categorie::create(docdb::Map data) {
+    CatalogueRights::require(UserAction::ajouterModifierCategorie);
+    data.insert(K::searchTerme, searchTerms(records::requiredText(data, K::nom)));
+    return guardedAdd(categories(), data);
+}
+
+QCoro::Task<void> Categorie::update(docdb::Map patch) const {
+    CatalogueRights::require(UserAction::ajouterModifierCategorie);
+    if (const docdb::Value nom = patch.value(K::nom); nom.isString()) patch.insert(K::searchTerme, searchTerms(nom.toString()));
+    guardedUpdate(categories().doc(id), patch);
+    runInBackground(propagateToProducts(), logBackgroundFailure(QStringLiteral("category propagation")));
+    co_return;
+}
+
+QCoro::Task<void> Categorie::propagateToProducts() const {
+    const QString categoryId = id;
+    if (categoryId.isEmpty()) co_return;
+    const quint64 mine = ++propagationCounter;
+    propagations().insert(categoryId, mine);
+    const auto superseded = [categoryId, mine] { return propagations().value(categoryId) != mine; };
+
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(categories().doc(categoryId));
+    if (!fresh.exists() || fresh.data().isEmpty() || superseded()) co_return;
+    const docdb::Map embedded = Categorie::fromJson(categoryId, fresh.data()).toJson();
+    const docdb::QuerySnapshot products =
+        co_await getQueryOfflineSafe(produits().whereEqualTo(ProduitKeys::categorieId, categoryId));
+    for (const docdb::DocumentSnapshot& product : products.docs()) {
+        if (superseded()) co_return;
+        guardedUpdate(produits().doc(product.id()), docdb::Map{{ProduitKeys::categorie, embedded}});
+        if (isPublished(product.data())) {
+            docdb::Map copy = product.data();
+            copy.insert(ProduitKeys::categorie, embedded);
+            runInBackground(StorefrontProductSync::syncFromMap(product.id(), copy),
+                            logBackgroundFailure(QStringLiteral("storefront sync of a renamed category")));
+        }
+    }
+    if (!superseded()) propagations().remove(categoryId);
+}
+
+QCoro::Task<std::optional<QString>> Categorie::updateImage(QString categoryId, std::optional<QString> localFile) {
+    CatalogueRights::require(UserAction::ajouterModifierCategorie);
+    if (!localFile) co_return std::nullopt;
+    const QString path = QStringLiteral("images/categories/") + categoryId + QStringLiteral(".jpg");
+    QString url;
+    try {
+        platform::FileStorage& storage = platform::FileStorage::instance();
+        co_await storage.putFile(path, *localFile, QStringLiteral("image/jpeg"));
+        url = co_await storage.downloadUrl(path);
+    } catch (const platform::StorageError& e) {
+        qCWarning(lcCategories) << "category picture not stored:" << e.what();
+        co_return std::nullopt;  // the caller shows its own message
+    }
+    const docdb::DocumentReference ref = categories().doc(categoryId);
+    guardedUpdate(ref, docdb::Map{{K::image, url}});
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
+    if (fresh.exists() && !fresh.data().isEmpty())
+        runInBackground(Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(),
+                        logBackgroundFailure(QStringLiteral("category propagation")));
+    co_return url;
+}
+
+QCoro::Task<std::optional<Categorie>> Categorie::findByNameInBoutique(QString boutiqueId, QString name,
+                                                                      std::optional<QString> excludeCategoryId) {
+    const QString wanted = name.trimmed().toUpper();
+    if (wanted.isEmpty()) co_return std::nullopt;
+    const docdb::QuerySnapshot snap = co_await get(boutiqueId).get();
+    for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+        if (excludeCategoryId && doc.id() == *excludeCategoryId) continue;
+        const auto nom = records::textForm(doc.data().value(K::nom));
+        if (!nom || nom->trimmed().toUpper() != wanted) continue;
+        try {
+            co_return Categorie::fromJson(doc.id(), doc.data());
+        } catch (const records::RecordError& e) {
+            qCWarning(lcCategories) << "skipped unreadable category" << doc.id() << "field" << e.field();
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<Categorie::Removal> Categorie::remove() const {
+    CatalogueRights::require(UserAction::supprimerCategorie);
+    Removal outcome;
+    const docdb::QuerySnapshot products = co_await getQueryOfflineSafe(getProduits());
+    for (const docdb::DocumentSnapshot& product : products.docs()) {
+        bool deleted = false;
+        try {
+            Produit::fromJson(product.id(), product.data());
+            deleted = co_await ProduitRemoval::removeCascade(product.id());
+        } catch (const std::exception& e) {
+            qCWarning(lcCategories) << "product" << product.id() << "of category" << id << "not deleted:" << e.what();
+        }
+        if (!deleted) {
+            outcome.produitBloquant = product.id();
+            qCWarning(lcCategories) << "category" << id << "kept: product" << product.id() << "still holds it";
+            co_return outcome;
+        }
+        ++outcome.produitsSupprimes;
+    }
+    guardedDelete(categories().doc(id));
+    outcome.removed = true;
+    co_return outcome;
+}

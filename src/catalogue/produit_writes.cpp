@@ -1,0 +1,149 @@
+#include "catalogue/produit.h"
+
+#include "catalogue/catalogue_rights.h"
+#include "catalogue/lot_produit.h"
+#include "catalogue/produit_filters.h"
+#include "catalogue/produit_removal.h"
+#include "catalogue/storefront_product_sync.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "foundation/search_terms.h"
+#include "platform/file_storage.h"
+
+#include <QUuid>
+
+namespace K = ProduitKeys;
+namespace F = ProduitFilters;
+
+namespace {
+docdb::CollectionReference produits() { return docdb::Database::instance().collection(K::collection); }
+
+docdb::Array searchTerms(const QString& nom) {
+    docdb::Array terms;
+    for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(docdb::Value(t));
+    return terms;
+}
+
+QString folded(const QString& text) { return SearchTerms::replaceAccentedCharacters(text).toLower(); }
+
+const QString kImageContentType = QStringLiteral("image/jpeg");
+QString imagePath(const QString& productId) { return QStringLiteral("images/produits/") + productId + QStringLiteral(".jpg"); }
+
+docdb::Map defaultUnit(const docdb::Map& data) {
+    const auto orNull = [&](const QString& key) { return data.contains(key) ? data.value(key) : docdb::Value(); };
+    return docdb::Map{{QStringLiteral("nom"), ProduitDefaults::uniteNom},
+                      {QStringLiteral("quantite"), 1},
+                      {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                      {QStringLiteral("unite_base"), docdb::Value()},
+                      {QStringLiteral("total_unite"), 1},
+                      {QStringLiteral("prix_vente"), data.contains(K::prixVente) ? data.value(K::prixVente) : docdb::Value(0)},
+                      {QStringLiteral("prix_gros"), orNull(K::prixGros)},
+                      {QStringLiteral("seuil_gros"), orNull(K::seuilGros)}};
+}
+}  // namespace
+
+docdb::Query Produit::paginate(const QString& boutiqueId, const QString& search,
+                               const std::optional<QString>& categorieId, const QString& filter) {
+    docdb::Query q = produits();
+    if (!search.isEmpty()) q = q.whereArrayContains(K::searchTerme, folded(search));
+    q = q.whereEqualTo(K::categorieBoutiqueId, boutiqueId);
+    const auto tracked = [](const docdb::Query& base) { return base.whereEqualTo(K::suivreStock, true); };
+    if (filter == F::outOfStock) {
+        q = tracked(q.whereEqualTo(K::stock, 0));
+    } else if (filter == F::stockAlert) {
+        q = tracked(q.whereLessThanOrEqualTo(K::stock, F::stockAlertLimit).whereGreaterThan(K::stock, 0));
+    } else if (filter == F::belowCriticalThreshold) {
+        q = tracked(q.whereGreaterThan(K::seuilCritique, 0));
+    } else if (filter == F::inStock) {
+        q = tracked(q.whereGreaterThan(K::stock, 0));
+    } else if (filter == F::expiringSoon) {
+        q = tracked(q.whereGreaterThanOrEqualTo(K::prochainePeremption, LotProduit::todayDate())
+                        .whereLessThanOrEqualTo(K::prochainePeremption, LotProduit::alertLimitDate()));
+    } else if (filter == F::expired) {
+        q = tracked(q.whereLessThan(K::prochainePeremption, LotProduit::todayDate()));
+    } else if (filter == F::stockSav) {
+        q = q.whereGreaterThan(K::stockDefaut, 0);
+    }
+    if (categorieId) q = q.whereEqualTo(K::categorieId, *categorieId);
+    return q;
+}
+
+docdb::Query Produit::getPublishedByBoutique(const QString& boutiqueId, const QString& entrepriseId) {
+    return produits()
+        .whereEqualTo(K::categorieEntrepriseId, entrepriseId)
+        .whereEqualTo(K::categorieBoutiqueId, boutiqueId)
+        .whereEqualTo(K::publieEnLigne, true);
+}
+
+QCoro::Task<docdb::DocumentSnapshot> Produit::find(QString id) { co_return co_await produits().doc(id).get(); }
+
+docdb::DocumentReference Produit::findStream(const QString& id) { return produits().doc(id); }
+
+docdb::DocumentReference Produit::create(docdb::Map data) {
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    const QString nom = records::requiredText(data, K::nom);
+    // The chosen picture comes after, through updateImage.
+    data.insert(K::image, ProduitDefaults::placeholderImage);
+    data.insert(K::searchTerme, searchTerms(nom));
+    const docdb::Value stock = data.value(K::stock);
+    const bool given = data.contains(K::stock) && !records::textForm(stock).value_or(QString()).trimmed().isEmpty();
+    data.insert(K::stock, given ? parseStock(stock) : 0);
+    if (!data.contains(K::conditionnements)) data.insert(K::conditionnements, docdb::Array{defaultUnit(data)});
+    const docdb::DocumentReference ref = produits().doc();
+    guardedSet(ref, data);
+    if (const docdb::Value p = data.value(K::publieEnLigne); p.isBool() && p.toBool())
+        runInBackground(StorefrontProductSync::syncFromMap(ref.id(), data),
+                        logBackgroundFailure(QStringLiteral("storefront sync of a new product")));
+    return ref;
+}
+
+void Produit::update(docdb::Map patch) const {
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    if (const docdb::Value nomValue = patch.value(K::nom); nomValue.isString())
+        patch.insert(K::searchTerme, searchTerms(nomValue.toString()));
+    guardedUpdate(produits().doc(id), patch);
+    runInBackground(StorefrontProductSync::applyProductPatch(patch, *this),
+                    logBackgroundFailure(QStringLiteral("storefront sync of a product patch")));
+}
+
+QCoro::Task<bool> Produit::remove() const {
+    CatalogueRights::require(UserAction::supprimerDesProduits);
+    co_return co_await ProduitRemoval::removeCascade(id);
+}
+
+QCoro::Task<std::optional<QString>> Produit::updateImage(QString productId, std::optional<QString> localFile) {
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    if (!localFile) co_return std::nullopt;
+    platform::FileStorage& storage = platform::FileStorage::instance();
+    const QString path = imagePath(productId);
+    co_await storage.putFile(path, *localFile, kImageContentType);
+    const QString url = co_await storage.downloadUrl(path);
+    const docdb::DocumentReference ref = produits().doc(productId);
+    guardedUpdate(ref, docdb::Map{{K::image, url}});
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
+    if (fresh.exists() && !fresh.data().isEmpty())
+        runInBackground(StorefrontProductSync::syncFromMap(productId, fresh.data()),
+                        logBackgroundFailure(QStringLiteral("storefront sync of a product picture")));
+    co_return url;
+}
+
+namespace ProduitRemoval {
+
+QCoro::Task<bool> removeCascade(QString productId) {
+    docdb::Database& db = docdb::Database::instance();
+    const docdb::QuerySnapshot carts =
+        co_await getQueryOfflineSafe(db.collection(panierCollection).whereEqualTo(panierProduitId, productId));
+    std::vector<docdb::DocumentReference> doomed;
+    doomed.reserve(carts.docs().size() + 2);
+    for (const docdb::DocumentSnapshot& cart : carts.docs()) doomed.push_back(db.doc(cart.path()));
+    doomed.push_back(StorefrontProductSync::publicCopy(productId));
+    doomed.push_back(produits().doc(productId));
+    for (size_t start = 0; start < doomed.size(); start += kChunk) {
+        docdb::WriteBatch batch = db.batch();
+        for (size_t i = start; i < std::min(doomed.size(), start + size_t(kChunk)); ++i) batch.remove(doomed[i]);
+        if (!co_await commitBatchOfflineSafe(std::move(batch))) co_return false;
+    }
+    co_return true;
+}
+
+}  // namespace ProduitRemoval

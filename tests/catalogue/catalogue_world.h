@@ -1,0 +1,48 @@
+#pragma once
+
+#include "docdb/composite_indexes.h"
+#include "docdb/local_client.h"
+#include "platform/file_storage.h"
+#include "session/session_user.h"
+#include "support/session_world.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+
+#include <memory>
+
+// A device for the catalogue's writes: the application's index declarations (so every query
+// is checked against them), a file storage in the data folder, and a signed-in user of a role.
+struct CatalogueWorld {
+    explicit CatalogueWorld(TestWorld::Options options = {}) : world(options) {
+        useSession(world);
+        docdb::declareApplicationIndexes(*world.local);
+        storage = std::make_shared<platform::EmbeddedFileStorage>(world.folder() + QStringLiteral("/files"),
+                                                                  QStringLiteral("dorvik-storage://local/"));
+        platform::FileStorage::setInstance(storage);
+        world.atEnd([] { platform::FileStorage::setInstance(nullptr); });
+        signInAs(std::nullopt);
+    }
+
+    // No role: an administrator. "Manager" may add and change products but delete none;
+    // "Collaborateur" only looks.
+    void signInAs(std::optional<QString> role) {
+        Utilisateur u;
+        u.id = QStringLiteral("u1");
+        u.nom = QStringLiteral("Awa");
+        u.role = role;
+        u.code = role ? QStringLiteral("1234") : QString();
+        LocalSession::setSessionUser(u);
+    }
+
+    docdb::Database& db() { return world.db(); }
+    bool exists(const QString& path) { return await(db().doc(path).get()).exists(); }
+    docdb::Map data(const QString& path) { return await(db().doc(path).get()).data(); }
+    void put(const QString& path, const docdb::Map& map) { await(db().doc(path).set(map)); }
+    // Guarded writes and background steps run on from the event loop.
+    static void spin(int rounds = 20) {
+        for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+    }
+
+    TestWorld world;
+    std::shared_ptr<platform::EmbeddedFileStorage> storage;
+};
