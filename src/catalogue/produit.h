@@ -108,8 +108,6 @@ public:
                                  const std::optional<QString>& categorieId = std::nullopt,
                                  const QString& filter = {});
     static docdb::Query getPublishedByBoutique(const QString& boutiqueId, const QString& entrepriseId);
-    static QCoro::Task<docdb::DocumentSnapshot> find(QString id);
-    static docdb::DocumentReference findStream(const QString& id);
     // The placeholder picture, the search prefixes, the stock read and floored, and the single
     // unit when the data names none; returns at once. Throws a record error without a "nom" text.
     static docdb::DocumentReference create(docdb::Map data);

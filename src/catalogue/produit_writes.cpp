@@ -75,10 +75,6 @@ docdb::Query Produit::getPublishedByBoutique(const QString& boutiqueId, const QS
         .whereEqualTo(K::publieEnLigne, true);
 }
 
-QCoro::Task<docdb::DocumentSnapshot> Produit::find(QString id) { co_return co_await produits().doc(id).get(); }
-
-docdb::DocumentReference Produit::findStream(const QString& id) { return produits().doc(id); }
-
 docdb::DocumentReference Produit::create(docdb::Map data) {
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     const QString nom = records::requiredText(data, K::nom);
