@@ -1,5 +1,7 @@
 #include "catalogue/camera_scan.h"
 
+#include "foundation/app_translations.h"
+
 bool isTwoDimensionalFormat(const QString& format) {
     static const QStringList kTwoD = {QStringLiteral("QRCode"), QStringLiteral("MicroQRCode"),
                                       QStringLiteral("DataMatrix"), QStringLiteral("PDF417"),
@@ -21,4 +23,9 @@ void CameraScanHandler::handle(const std::vector<DetectedBarcode>& codes) {
     handled_ = true;
     message_ = confirmed;
     if (onCode_) onCode_(*confirmed);
+}
+
+ScannerLabels ScannerLabels::defaults() {
+    return {AppTranslations::tr(QStringLiteral("cancel")), AppTranslations::tr(QStringLiteral("flash_on")),
+            AppTranslations::tr(QStringLiteral("flash_off"))};
 }

@@ -31,11 +31,25 @@ public:
     ~CameraBarcodeSource() override = default;
     virtual void start() = 0;
     virtual void stop() = 0;
+    // The torch of a camera that has one; it starts off.
+    virtual bool hasFlash() const { return false; }
+    virtual void setFlash(bool /*on*/) {}
 
 signals:
     void frameReady(const QImage& frame);
     void codesDetected(const std::vector<DetectedBarcode>& codes);
     void unavailable();
+    // Known once the camera runs.
+    void flashAvailabilityChanged(bool available);
+};
+
+// The texts of the scanner's buttons; by default the translations of "cancel", "flash_on" and
+// "flash_off". The flash button names the torch's present state.
+struct ScannerLabels {
+    QString cancel;
+    QString flashOn;
+    QString flashOff;
+    static ScannerLabels defaults();
 };
 
 // What the scan sheet does with each report: picks the likeliest product code, waits for the

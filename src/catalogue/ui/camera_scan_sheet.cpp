@@ -13,26 +13,43 @@
 // error view when there is no camera.
 class CameraView : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit CameraView(QWidget* parent) : QWidget(parent) {
+        // Its rounded corners must show the scrim, never a background a style sheet above gives.
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("background: transparent;"));
+    }
     QImage frame;
     QString text;
     bool error = false;
     QWidget* closeButton = nullptr;
+    QWidget* flashButton = nullptr;
+
+    void placeButtons() {
+        if (closeButton) closeButton->move(width() - 16 - closeButton->width(), 16);
+        if (flashButton) flashButton->move(16, 16);
+    }
 
 protected:
-    void resizeEvent(QResizeEvent*) override {
-        if (closeButton) closeButton->move(width() - 16 - closeButton->width(), 16);
-    }
+    void resizeEvent(QResizeEvent*) override { placeButtons(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
+        // The panel's own corner curve, so no black edge shows between the two.
         const QRectF r = rect();
-        clip.addRoundedRect(r.adjusted(0, 0, 0, 24), 24, 24);
+        const qreal k = 24;
+        QPainterPath clip;
+        clip.moveTo(r.left(), r.bottom() + 1);
+        clip.lineTo(r.left(), r.top() + k);
+        clip.quadTo(r.left(), r.top(), r.left() + k, r.top());
+        clip.lineTo(r.right() + 1 - k, r.top());
+        clip.quadTo(r.right() + 1, r.top(), r.right() + 1, r.top() + k);
+        clip.lineTo(r.right() + 1, r.bottom() + 1);
+        clip.closeSubpath();
         p.setClipPath(clip);
         p.fillRect(r, Qt::black);
         QFont font = p.font();
-        font.setPixelSize(16);
+        font.setPixelSize(14);
         p.setFont(font);
         p.setPen(Qt::white);
         if (error) {
@@ -55,9 +72,21 @@ protected:
     }
 };
 
+namespace {
+// A white mark on a dark, half-transparent circle; the thin light ring keeps it visible on the
+// black error view.
+const QString kRoundButtonSheet = QStringLiteral(
+    "QToolButton { color: white; background: rgba(0,0,0,140); border: 1px solid rgba(255,255,255,70);"
+    " border-radius: 20px; font-size: 18px; }");
+const QString kFlashButtonSheet = QStringLiteral(
+    "QToolButton { color: white; background: rgba(0,0,0,140); border: 1px solid rgba(255,255,255,70);"
+    " border-radius: 20px; font-size: 14px; padding: 0 14px; }"
+    "QToolButton:checked { color: #1A1A2E; background: white; }");
+}  // namespace
+
 CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
                                  std::function<void(const QString&)> onCode, QWidget* host,
-                                 platform::Clock& clock)
+                                 platform::Clock& clock, ScannerLabels labels)
     : BottomSheet(host, kHeightFactor),
       source_(std::move(source)),
       onCode_(std::move(onCode)),
@@ -67,8 +96,12 @@ CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
               view_->update();
               if (onCode_) onCode_(code);
           },
-          clock) {
+          clock),
+      labels_(std::move(labels)) {
     setPanelColor(Qt::black);
+    // Outside its rounded corners the panel shows the scrim, whatever background a style sheet
+    // of the window would give every widget.
+    panel()->setStyleSheet(QStringLiteral("background: transparent;"));
     panelLayout()->setContentsMargins(0, 0, 0, 0);
     view_ = new CameraView(panel());
     view_->text = AppTranslations::tr(QStringLiteral("place_barcode_in_frame"));
@@ -76,16 +109,27 @@ CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
 
     closeButton_ = new QToolButton(view_);
     closeButton_->setText(QStringLiteral("\u2715"));
-    closeButton_->setAccessibleName(AppTranslations::tr(QStringLiteral("cancel")));
+    closeButton_->setAccessibleName(labels_.cancel);
+    closeButton_->setToolTip(labels_.cancel);
     closeButton_->setFixedSize(40, 40);
-    closeButton_->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; background: rgba(0,0,0,140); border: none;"
-        " border-radius: 20px; font-size: 18px; }"));
+    closeButton_->setStyleSheet(kRoundButtonSheet);
     connect(closeButton_, &QToolButton::clicked, this, [this] {
         stopSource();
         close();
     });
     view_->closeButton = closeButton_;
+
+    flashButton_ = new QToolButton(view_);
+    flashButton_->setCheckable(true);
+    flashButton_->setFixedHeight(40);
+    flashButton_->setStyleSheet(kFlashButtonSheet);
+    flashButton_->hide();
+    showFlash(false);
+    connect(flashButton_, &QToolButton::toggled, this, [this](bool on) {
+        if (source_) source_->setFlash(on);
+        showFlash(on);
+    });
+    view_->flashButton = flashButton_;
 
     if (source_) {
         connect(source_.get(), &CameraBarcodeSource::frameReady, this, [this](const QImage& f) {
@@ -94,14 +138,26 @@ CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
         });
         connect(source_.get(), &CameraBarcodeSource::codesDetected, this,
                 [this](const std::vector<DetectedBarcode>& codes) { handler_.handle(codes); });
-        connect(source_.get(), &CameraBarcodeSource::unavailable, this, [this] {
-            unavailable_ = true;
-            view_->error = true;
-            view_->text = AppTranslations::tr(QStringLiteral("camera_unavailable"));
-            view_->update();
+        connect(source_.get(), &CameraBarcodeSource::unavailable, this, [this] { showError(); });
+        connect(source_.get(), &CameraBarcodeSource::flashAvailabilityChanged, this, [this](bool available) {
+            flashButton_->setVisible(available && !unavailable_);
         });
     }
     onClosed([this](const QVariant&) { stopSource(); });
+}
+
+void CameraScanSheet::showFlash(bool on) {
+    flashButton_->setText(on ? labels_.flashOn : labels_.flashOff);
+    flashButton_->setFixedWidth(flashButton_->sizeHint().width());
+    view_->placeButtons();
+}
+
+void CameraScanSheet::showError() {
+    unavailable_ = true;
+    view_->error = true;
+    view_->text = AppTranslations::tr(QStringLiteral("camera_unavailable"));
+    flashButton_->hide();
+    view_->update();
 }
 
 CameraScanSheet::~CameraScanSheet() { stopSource(); }
@@ -111,12 +167,11 @@ QString CameraScanSheet::messageText() const { return view_->text; }
 void CameraScanSheet::open() {
     BottomSheet::open();
     if (!source_) {
-        unavailable_ = true;
-        view_->error = true;
-        view_->text = AppTranslations::tr(QStringLiteral("camera_unavailable"));
-    } else {
-        source_->start();
+        showError();
+        return;
     }
+    source_->start();
+    if (source_ && source_->hasFlash() && !unavailable_) flashButton_->show();
 }
 
 void CameraScanSheet::stopSource() {
@@ -128,16 +183,18 @@ void CameraScanSheet::stopSource() {
 }
 
 QCoro::Task<std::optional<QString>> scanBarcodeWithCamera(std::unique_ptr<CameraBarcodeSource> source,
-                                                          QWidget* host, platform::Clock& clock) {
+                                                          QWidget* host, platform::Clock& clock,
+                                                          ScannerLabels labels) {
     CameraScanSheet* sheet = nullptr;
     sheet = new CameraScanSheet(
-        std::move(source), [&sheet](const QString& code) { sheet->close(code); }, host, clock);
+        std::move(source), [&sheet](const QString& code) { sheet->close(code); }, host, clock, std::move(labels));
     sheet->open();
     const QVariant result = co_await sheet->result();
     if (result.typeId() != QMetaType::QString) co_return std::nullopt;
-    co_return result.toString();
+    co_return result.toString().trimmed();
 }
 
-QCoro::Task<std::optional<QString>> scanBarcodeCode(QWidget* host) {
-    co_return co_await scanBarcodeWithCamera(std::make_unique<ZxingCameraSource>(), host);
+QCoro::Task<std::optional<QString>> scanBarcodeCode(std::optional<ScannerLabels> labels, QWidget* host) {
+    co_return co_await scanBarcodeWithCamera(std::make_unique<ZxingCameraSource>(), host, platform::clock(),
+                                             labels.value_or(ScannerLabels::defaults()));
 }

@@ -21,32 +21,40 @@ public:
 
     CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
                     std::function<void(const QString&)> onCode, QWidget* host = nullptr,
-                    platform::Clock& clock = platform::clock());
+                    platform::Clock& clock = platform::clock(),
+                    ScannerLabels labels = ScannerLabels::defaults());
     ~CameraScanSheet() override;
 
     // The text under the frame: the confirmed code, else the hint.
     QString messageText() const;
     bool showsError() const { return unavailable_; }
     QToolButton* closeButton() const { return closeButton_; }
+    // Shown only for a camera with a torch; it names the torch's state.
+    QToolButton* flashButton() const { return flashButton_; }
 
     void open();
 
 private:
     void stopSource();
+    void showError();
+    void showFlash(bool on);
 
     std::unique_ptr<CameraBarcodeSource> source_;
     std::function<void(const QString&)> onCode_;
     CameraScanHandler handler_;
     CameraView* view_;
     QToolButton* closeButton_;
+    QToolButton* flashButton_;
+    ScannerLabels labels_;
     bool unavailable_ = false;
 };
 
 // Opens the camera sheet over host and completes with the confirmed code, or none when closed.
 QCoro::Task<std::optional<QString>> scanBarcodeWithCamera(
     std::unique_ptr<CameraBarcodeSource> source, QWidget* host = nullptr,
-    platform::Clock& clock = platform::clock());
+    platform::Clock& clock = platform::clock(), ScannerLabels labels = ScannerLabels::defaults());
 
 // Reads one barcode. This desktop has no full-screen platform scanner, so it is the camera sheet
-// on the system's camera.
-QCoro::Task<std::optional<QString>> scanBarcodeCode(QWidget* host = nullptr);
+// on the system's camera, with labels for its buttons (the default ones when none are given).
+QCoro::Task<std::optional<QString>> scanBarcodeCode(std::optional<ScannerLabels> labels = std::nullopt,
+                                                    QWidget* host = nullptr);

@@ -67,6 +67,9 @@ void ZxingCameraSource::start() {
         emit unavailable();
     });
     connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &ZxingCameraSource::onFrame);
+    connect(camera_.get(), &QCamera::activeChanged, this, [this](bool active) {
+        if (active) emit flashAvailabilityChanged(hasFlash());
+    });
     camera_->start();
 }
 
@@ -83,6 +86,14 @@ void ZxingCameraSource::stop() {
         delete workerContext_;
     }
     workerContext_ = nullptr;
+}
+
+bool ZxingCameraSource::hasFlash() const {
+    return camera_ && camera_->isActive() && camera_->isTorchModeSupported(QCamera::TorchOn);
+}
+
+void ZxingCameraSource::setFlash(bool on) {
+    if (hasFlash()) camera_->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
 }
 
 void ZxingCameraSource::onFrame(const QVideoFrame& frame) {

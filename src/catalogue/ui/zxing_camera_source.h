@@ -22,6 +22,8 @@ public:
 
     void start() override;
     void stop() override;
+    bool hasFlash() const override;
+    void setFlash(bool on) override;
 
     // The codes zxing finds in one picture.
     static std::vector<DetectedBarcode> decode(const QImage& image);

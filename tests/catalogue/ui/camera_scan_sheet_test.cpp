@@ -1,4 +1,5 @@
 #include "catalogue/ui/camera_scan_sheet.h"
+#include "catalogue/ui/code128_image.h"
 
 #include "fake_camera_source.h"
 #include "foundation/app_translations.h"
@@ -92,6 +93,45 @@ TEST_F(SheetFixture, TheConfirmedCodeReplacesTheHintAndIsHandedBackOnce) {
     sheet->close();
 }
 
+TEST_F(SheetFixture, TheFlashButtonComesWithATorchAndNamesItsState) {
+    struct Case {
+        const char* name;
+        bool torch;
+        bool failing;
+        std::optional<ScannerLabels> labels;
+        bool shown;
+        QString off, on;
+    };
+    const ScannerLabels own{QStringLiteral("Fermer"), QStringLiteral("Lampe allumée"), QStringLiteral("Lampe éteinte")};
+    const std::vector<Case> cases = {
+        {"torch, default labels", true, false, std::nullopt, true, QStringLiteral("Flash désactivé"), QStringLiteral("Flash activé")},
+        {"torch, the caller's labels", true, false, own, true, own.flashOff, own.flashOn},
+        {"no torch", false, false, std::nullopt, false, {}, {}},
+        {"camera failing", true, true, std::nullopt, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        auto* cam = new FakeCameraSource;
+        cam->flash = c.torch;
+        cam->failing = c.failing;
+        auto* sheet = new CameraScanSheet(std::unique_ptr<CameraBarcodeSource>(cam), nullptr, window.get(), clock,
+                                          c.labels.value_or(ScannerLabels::defaults()));
+        sheet->open();
+        QToolButton* flash = sheet->flashButton();
+        EXPECT_EQ(!flash->isHidden(), c.shown) << c.name;
+        if (c.labels) EXPECT_EQ(sheet->closeButton()->accessibleName(), c.labels->cancel) << c.name;
+        if (c.shown) {
+            EXPECT_EQ(flash->text(), c.off) << c.name;
+            flash->click();
+            EXPECT_TRUE(cam->flashOn) << c.name;
+            EXPECT_EQ(flash->text(), c.on) << c.name;
+            flash->click();
+            EXPECT_FALSE(cam->flashOn) << c.name;
+            EXPECT_EQ(flash->text(), c.off) << c.name;
+        }
+        sheet->close();
+    }
+}
+
 TEST(CameraScanSheetRenders, HintCodeAndErrorInBothLanguagesAndWidths) {
     platform::FakeClock clock;
     const QString dir = QDir::temp().filePath(QStringLiteral("dorvik-camera-sheet"));
@@ -106,6 +146,7 @@ TEST(CameraScanSheetRenders, HintCodeAndErrorInBothLanguagesAndWidths) {
                 window.show();
                 auto* camera = new FakeCameraSource;
                 camera->failing = state == QLatin1String("error");
+                camera->flash = true;
                 auto* sheet = new CameraScanSheet(std::unique_ptr<CameraBarcodeSource>(camera), nullptr,
                                                   &window, clock);
                 sheet->open();
@@ -123,4 +164,7 @@ TEST(CameraScanSheetRenders, HintCodeAndErrorInBothLanguagesAndWidths) {
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    const auto chip = code128Image(QStringLiteral("4006381333931"));
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->save(dir + QStringLiteral("/code128.png")));
 }

@@ -16,6 +16,10 @@ public:
     void stop() override {
         if (stopped_) *stopped_ = true;
     }
+    bool flash = false;   // the camera has a torch
+    bool flashOn = false;
+    bool hasFlash() const override { return flash; }
+    void setFlash(bool on) override { flashOn = on; }
     void report(const std::vector<DetectedBarcode>& codes) { emit codesDetected(codes); }
     void show(const QImage& frame) { emit frameReady(frame); }
 
