@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/zxing_camera_source.h"
 #include "foundation/app_translations.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -78,10 +79,12 @@ namespace {
 const QString kRoundButtonSheet = QStringLiteral(
     "QToolButton { color: white; background: rgba(0,0,0,140); border: 1px solid rgba(255,255,255,70);"
     " border-radius: 20px; font-size: 18px; }");
-const QString kFlashButtonSheet = QStringLiteral(
+QString flashButtonSheet() {
+    return Theme::sheet(QStringLiteral(
     "QToolButton { color: white; background: rgba(0,0,0,140); border: 1px solid rgba(255,255,255,70);"
     " border-radius: 20px; font-size: 14px; padding: 0 14px; }"
-    "QToolButton:checked { color: #1A1A2E; background: white; }");
+    "QToolButton:checked { color: @darkText; background: white; }"));
+}
 }  // namespace
 
 CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
@@ -122,7 +125,7 @@ CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
     flashButton_ = new QToolButton(view_);
     flashButton_->setCheckable(true);
     flashButton_->setFixedHeight(40);
-    flashButton_->setStyleSheet(kFlashButtonSheet);
+    flashButton_->setStyleSheet(flashButtonSheet());
     flashButton_->hide();
     showFlash(false);
     connect(flashButton_, &QToolButton::toggled, this, [this](bool on) {
