@@ -1,0 +1,118 @@
+#include "catalogue/digital_product_service.h"
+
+#include "catalogue/produit_keys.h"
+#include "errors/error.h"
+#include "foundation/offline_safe.h"
+#include "roles/user_action.h"
+#include "session/session_user.h"
+
+#include <QRegularExpression>
+
+namespace F = DigitalKeyFields;
+
+namespace DigitalProductService {
+
+namespace {
+docdb::DocumentReference produitRef(const QString& produitId) {
+    return docdb::Database::instance().collection(ProduitKeys::collection).doc(produitId);
+}
+
+docdb::Query availableKeys(const QString& produitId) {
+    return keysCollection(produitId).whereEqualTo(F::statut, F::disponible);
+}
+
+docdb::Map newKey(const QString& valeur) {
+    return docdb::Map{{F::valeur, valeur}, {F::statut, F::disponible}, {F::createdAt, docdb::FieldValue::serverTimestamp()}};
+}
+
+dorvik::Error importRefused(int stored, qsizetype asked) {
+    return dorvik::Error(QString::fromLatin1(dorvik::Code::Aborted), QStringLiteral("digital_keys_import_failed"),
+                         QStringLiteral("%1 of %2 keys stored").arg(stored).arg(asked));
+}
+
+docdb::Map stockFields(qint64 n) {
+    return docdb::Map{{ProduitKeys::stock, n},
+                      {ProduitKeys::suivreStock, true},
+                      {F::updatedAt, docdb::FieldValue::serverTimestamp()}};
+}
+
+void warnStorefrontUnread(const std::exception& e) {
+    qWarning("storefront copy of a product not read for its key stock: %s", e.what());
+}
+
+void requireProductRight() {
+    const auto user = LocalSession::sessionUser();
+    if (!user || !user->can(UserAction::ajouterModifierDesProduits))
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::PermissionDenied), QStringLiteral("access_denied"),
+                            QStringLiteral("importing keys needs ajouterModifierDesProduits"));
+}
+}  // namespace
+
+docdb::CollectionReference keysCollection(const QString& produitId) {
+    return produitRef(produitId).collection(F::collection);
+}
+
+QCoro::Task<qint64> countAvailableKeys(QString produitId) {
+    const docdb::Query query = availableKeys(produitId);
+    std::vector<docdb::AggregateField> count(1);
+    const auto aggregate = co_await getFirestoreAggregateOnline(query, std::move(count));
+    if (aggregate) co_return aggregate->count();
+    // Offline the server cannot count; the local copy holds the keys, queued ones included.
+    const docdb::QuerySnapshot local = co_await getQueryOfflineSafe(query);
+    qint64 n = 0;
+    for (const docdb::DocumentSnapshot& doc : local.docs())
+        if (doc.get(F::statut) == docdb::Value(F::disponible)) ++n;
+    co_return n;
+}
+
+QCoro::Task<int> importKeys(QString produitId, QStringList keys) {
+    requireProductRight();
+    QStringList values;
+    for (const QString& k : keys) {
+        const QString t = k.trimmed();
+        if (!t.isEmpty()) values << t;
+    }
+    bool refused = false;
+    int stored = 0;
+    for (qsizetype from = 0; from < values.size() && !refused; from += F::importBatchSize) {
+        docdb::WriteBatch batch = docdb::Database::instance().batch();
+        const qsizetype to = std::min<qsizetype>(from + F::importBatchSize, values.size());
+        for (qsizetype i = from; i < to; ++i)
+            batch.set(keysCollection(produitId).doc(), newKey(values[i]));
+        // Confirmed, or still pending after the bounded wait (then the offline queue sends it).
+        if (co_await commitBatchOfflineSafe(std::move(batch), F::queueTag)) stored += int(to - from);
+        else refused = true;
+    }
+    co_await syncKeyStockCount(produitId);
+    if (refused) throw importRefused(stored, values.size());
+    co_return stored;
+}
+
+QCoro::Task<void> syncKeyStockCount(QString produitId) {
+    const qint64 n = co_await countAvailableKeys(produitId);
+    const docdb::Map fields = stockFields(n);
+    guardedUpdate(produitRef(produitId), fields);
+    // Only a published product has a storefront copy; none is made here. A copy that cannot be
+    // read now keeps its former stock until the next sync, as a failed write would.
+    const docdb::DocumentReference vitrine =
+        docdb::Database::instance().collection(F::vitrineCollection).doc(produitId);
+    std::optional<docdb::DocumentSnapshot> snapshot;
+    try {
+        snapshot = co_await getDocOfflineSafe(vitrine);
+    } catch (const std::exception& e) {
+        warnStorefrontUnread(e);
+    }
+    if (snapshot && snapshot->exists()) guardedSet(vitrine, fields, docdb::SetOptions{true, std::nullopt});
+}
+
+QStringList splitKeys(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[\n,;]+"));
+    QStringList out;
+    for (const QString& piece : text.split(separators)) {
+        const QString t = piece.trimmed();
+        if (!t.isEmpty()) out << t;
+    }
+    return out;
+}
+
+}  // namespace DigitalProductService

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "catalogue/produit_keys.h"
+#include "platform/file_storage.h"
+#include "session/session_user.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+// A file storage that records each upload and can refuse the n-th one.
+class RecordingStorage : public platform::FileStorage {
+public:
+    struct Put {
+        QString path, localFile, contentType;
+        platform::StorageCustomMetadata custom;
+    };
+    std::vector<Put> puts;
+    int failAt = -1;  // 0-based index of the upload that fails
+
+    QCoro::Task<void> putBytes(QString, QByteArray, QString, platform::StorageCustomMetadata) override { co_return; }
+    QCoro::Task<void> putFile(QString path, QString localFile, QString contentType,
+                              platform::StorageCustomMetadata custom) override {
+        if (int(puts.size()) == failAt) {
+            failAt = -1;  // refuses once
+            throw platform::StorageError(QStringLiteral("unavailable"), QStringLiteral("disk full"));
+        }
+        puts.push_back({path, localFile, contentType, custom});
+        co_return;
+    }
+    QCoro::Task<void> remove(QString) override { co_return; }
+    QCoro::Task<platform::StorageMetadata> metadata(QString) override { co_return platform::StorageMetadata{}; }
+    QCoro::Task<QString> downloadUrl(QString) override { co_return QString(); }
+};
+
+// Runs a task that may wait on the fake clock (bounded commits) until it ends.
+template <typename T>
+T drive(platform::FakeClock& clock, QCoro::Task<T>&& task) {
+    for (int i = 0; i < 100 && !task.isReady(); ++i) clock.advance(100);
+    return await(std::move(task));
+}
+inline void drive(platform::FakeClock& clock, QCoro::Task<void>&& task) {
+    for (int i = 0; i < 100 && !task.isReady(); ++i) clock.advance(100);
+    await(std::move(task));
+}
+
+// Signs a user in on the local session for rights checks; gone with the world.
+inline void signInAs(TestWorld& world, const QString& code, std::optional<QString> role) {
+    Utilisateur u;
+    u.id = QStringLiteral("u1");
+    u.nom = QStringLiteral("Awa");
+    u.code = code;
+    u.role = std::move(role);
+    LocalSession::setSessionUser(u);
+    world.atEnd([] { TestWorld::kv().remove(QStringLiteral("user")); });
+}
+
+inline void putProduit(TestWorld& world, const QString& id, docdb::Map extra = {}) {
+    docdb::Map m{{ProduitKeys::nom, QStringLiteral("Licence")}, {ProduitKeys::stock, 7}};
+    for (const auto& [k, v] : extra) m.insert(k, v);
+    await(world.db().collection(ProduitKeys::collection).doc(id).set(m));
+}
