@@ -58,6 +58,11 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         // A product's lots in stock in one shop, consumed earliest expiry first.
         {QStringLiteral("lots_produits"),
          {QStringLiteral("boutique_id"), QStringLiteral("produit_id"), QStringLiteral("quantite")}},
+        // A warehouse's rows with stock for one shop, and whether a warehouse still holds any.
+        {QStringLiteral("stock_emplacements"),
+         {QStringLiteral("boutique_id"), QStringLiteral("entrepot_id"), QStringLiteral("quantite")}},
+        // An enterprise's warehouses, and those listing one shop.
+        {QStringLiteral("entrepots"), {QStringLiteral("entreprise.id"), QStringLiteral("boutique_ids")}},
         // The stock movement journal, newest first, by enterprise or shop, type and product.
         {QStringLiteral("mouvements"),
          {QStringLiteral("boutique.entreprise.id"), QStringLiteral("boutique.id"), QStringLiteral("type_mouvement"),

@@ -12,16 +12,6 @@ const QString kProduits = QStringLiteral("produits");
 const QString kVitrine = QStringLiteral("produits_vitrine");
 const QString kStock = QStringLiteral("stock");
 
-void addTo(QuantiteMap& map, const QString& id, qint64 amount) {
-    for (auto& [key, value] : map) {
-        if (key == id) {
-            value += amount;
-            return;
-        }
-    }
-    map.emplace_back(id, amount);
-}
-
 // Floors at 0; the stock before is what was read outside the batch.
 qint64 floored(qint64 before, qint64 change) { return std::max<qint64>(0, before + change); }
 }  // namespace
@@ -53,6 +43,16 @@ bool alreadyApplied(const std::optional<docdb::Map>& data) {
     return v.isBool() && v.toBool();
 }
 
+void addQuantite(QuantiteMap& map, const QString& produitId, qint64 amount) {
+    for (auto& [key, value] : map) {
+        if (key == produitId) {
+            value += amount;
+            return;
+        }
+    }
+    map.emplace_back(produitId, amount);
+}
+
 qint64 quantiteOf(const QuantiteMap& map, const QString& produitId) {
     for (const auto& [key, value] : map)
         if (key == produitId) return value;
@@ -78,7 +78,7 @@ QuantiteMap soldQtysFromLignes(const docdb::Array& lignes) {
         if (quantite == 0) continue;
         const docdb::Value cond = ligne.value(QStringLiteral("conditionnement"));
         const qint64 unites = cond.isMap() ? Panier::unitesParConditionnement(cond.toMap()) : 1;
-        addTo(out, id, quantite * unites);
+        addQuantite(out, id, quantite * unites);
     }
     return out;
 }
@@ -99,8 +99,8 @@ QuantiteMap soldQtysFromCommandeData(const docdb::Map& commande) {
 
 QuantiteMap saleStockDeltas(const QuantiteMap& soldNow, const QuantiteMap& appliedBefore) {
     QuantiteMap ids;
-    for (const auto& [key, value] : appliedBefore) addTo(ids, key, 0);
-    for (const auto& [key, value] : soldNow) addTo(ids, key, 0);
+    for (const auto& [key, value] : appliedBefore) addQuantite(ids, key, 0);
+    for (const auto& [key, value] : soldNow) addQuantite(ids, key, 0);
     QuantiteMap out;
     for (const auto& [key, unused] : ids) {
         const qint64 change = quantiteOf(appliedBefore, key) - quantiteOf(soldNow, key);

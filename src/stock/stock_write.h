@@ -42,5 +42,7 @@ QuantiteMap soldQtysFromCommandeData(const docdb::Map& commande);
 QuantiteMap saleStockDeltas(const QuantiteMap& soldNow, const QuantiteMap& appliedBefore);
 
 qint64 quantiteOf(const QuantiteMap& map, const QString& produitId);
+// Adds amount to the product's entry, appending it when absent.
+void addQuantite(QuantiteMap& map, const QString& produitId, qint64 amount);
 
 }  // namespace StockWrite

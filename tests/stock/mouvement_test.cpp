@@ -1,5 +1,7 @@
 #include "stock/mouvement.h"
 
+#include "docdb/composite_indexes.h"
+#include "docdb/local_client.h"
 #include "foundation/record_fields.h"
 #include "test_util.h"
 #include "test_world.h"
@@ -26,6 +28,7 @@ Utilisateur user(const QString& role, const QString& boutique) {
 class JournalTest : public ::testing::Test {
 protected:
     TestWorld world;
+    JournalTest() { docdb::declareApplicationIndexes(*world.local); }  // the journal runs on its declared fields
 
     void save(const QString& id, const QString& boutique, const QString& date,
               const QString& type = Mouvement::entree) {

@@ -1,0 +1,273 @@
+#include "stock/entrepot_stock_service.h"
+
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "foundation/search_terms.h"
+#include "clock/clock.h"
+#include "stock/stock_error.h"
+
+namespace {
+const QString kProduit = QStringLiteral("produit");
+const QString kQuantite = QStringLiteral("quantite");
+const QString kNom = QStringLiteral("nom");
+const QString kUpdatedAt = QStringLiteral("updated_at");
+const QString kProduitNom = QStringLiteral("produit_nom");
+
+struct Ligne {
+    QString produitId;
+    std::optional<QString> nom;
+    qint64 quantite = 0;
+};
+
+// A line without a product map, an id or a quantity above 0 is left out.
+std::vector<Ligne> readLignes(const docdb::Array& lignes) {
+    std::vector<Ligne> out;
+    for (const docdb::Value& v : lignes) {
+        if (!v.isMap()) continue;
+        const docdb::Value produit = v.toMap().value(kProduit);
+        if (!produit.isMap()) continue;
+        const QString id = records::textForm(produit.toMap().value(QStringLiteral("id"))).value_or(QString());
+        const qint64 q = StockWrite::parseQty(v.toMap().value(kQuantite));
+        if (id.isEmpty() || q <= 0) continue;
+        out.push_back({id, records::textForm(produit.toMap().value(kNom)), q});
+    }
+    return out;
+}
+
+QString entrepotIdOf(const EmplacementStock& e) {
+    if (!e.entrepotId || e.entrepotId->isEmpty())
+        throw dorvik::Error(dorvik::Code::InvalidArgument, dorvik::kUnknownErrorKey,
+                            QStringLiteral("warehouse location without a warehouse id"));
+    return *e.entrepotId;
+}
+
+// Pending changes of warehouse rows, one per row, in the order first made.
+struct EntrepotDelta {
+    QString boutiqueId, produitId, entrepotId;
+    qint64 change = 0;
+    std::optional<QString> produitNom, entrepotNom;
+};
+class EntrepotDeltas {
+public:
+    void add(const QString& boutiqueId, const QString& produitId, const QString& entrepotId, qint64 change,
+             const std::optional<QString>& produitNom, const std::optional<QString>& entrepotNom) {
+        const QString key = StockEmplacement::docId(boutiqueId, entrepotId, produitId);
+        auto it = index_.constFind(key);
+        if (it == index_.constEnd()) {
+            index_.insert(key, deltas_.size());
+            deltas_.push_back({boutiqueId, produitId, entrepotId, change, produitNom, entrepotNom});
+            return;
+        }
+        EntrepotDelta& d = deltas_[size_t(*it)];
+        d.change += change;
+        d.produitNom = produitNom;
+        d.entrepotNom = entrepotNom;
+    }
+    bool empty() const { return deltas_.empty(); }
+    const std::vector<EntrepotDelta>& all() const { return deltas_; }
+
+private:
+    std::vector<EntrepotDelta> deltas_;
+    QHash<QString, qsizetype> index_;
+};
+
+// An existing row moves by an increment (renaming the product when known); a new row is set
+// whole, and only when something positive arrives.
+void queueRowChange(docdb::WriteBatch& batch, const docdb::DocumentReference& ref, bool exists, qint64 change,
+                    const EntrepotDelta& d) {
+    const bool named = d.produitNom && !d.produitNom->isEmpty();
+    if (exists) {
+        docdb::Map update{{kQuantite, docdb::FieldValue::increment(change)}, {kUpdatedAt, docdb::FieldValue::serverTimestamp()}};
+        if (named) {
+            update.insert(kProduitNom, *d.produitNom);
+            update.insert(SearchTerms::searchTermeKey, StockEmplacement::searchTerms(*d.produitNom));
+        }
+        batch.update(ref, update);
+        return;
+    }
+    if (change < 1) return;
+    docdb::Map row{{QStringLiteral("produit_id"), d.produitId},
+                   {QStringLiteral("boutique_id"), d.boutiqueId},
+                   {QStringLiteral("entrepot_id"), d.entrepotId},
+                   {kProduitNom, records::nullable(d.produitNom)},
+                   {QStringLiteral("entrepot_nom"), records::nullable(d.entrepotNom)},
+                   {kQuantite, change}};
+    if (named) row.insert(SearchTerms::searchTermeKey, StockEmplacement::searchTerms(*d.produitNom));
+    row.insert(kUpdatedAt, docdb::FieldValue::serverTimestamp());
+    batch.set(ref, row);
+}
+
+// Rows read one after the other; a decrease past what a row holds refuses the whole batch.
+QCoro::Task<void> flush(docdb::WriteBatch& batch, const EntrepotDeltas& deltas, docdb::Database db) {
+    for (const EntrepotDelta& d : deltas.all()) {
+        const auto ref = StockEmplacement::ref(d.boutiqueId, d.entrepotId, d.produitId, db);
+        const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(ref);
+        const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(kQuantite)) : 0;
+        const qint64 after = held + d.change;
+        if (d.change < 0 && after < 0) throw StockError(StockErrors::insufficientSource);
+        queueRowChange(batch, ref, row.exists(), std::max<qint64>(0, after) - held, d);
+    }
+}
+
+QCoro::Task<void> commitOrFail(docdb::WriteBatch batch, QString tag) {
+    if (!co_await commitBatchOfflineSafe(std::move(batch), tag)) throw StockError(StockErrors::batchFailed);
+}
+
+QString localIsoNow() {
+    return platform::clock().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+bool samePlace(const EmplacementStock& a, const EmplacementStock& b) {
+    return a.type == b.type && a.entrepotId.value_or(QString()) == b.entrepotId.value_or(QString());
+}
+}  // namespace
+
+namespace EntrepotStockService {
+
+QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplacement, QString produitId,
+                                     docdb::Database db) {
+    if (emplacement.isRayon()) {
+        const docdb::DocumentSnapshot p = co_await getDocOfflineSafe(db.collection(QStringLiteral("produits")).doc(produitId));
+        co_return p.exists() ? StockWrite::parseQty(p.data().value(QStringLiteral("stock"))) : 0;
+    }
+    co_return co_await StockEmplacement::readQty(boutiqueId, entrepotIdOf(emplacement), produitId, db);
+}
+
+QCoro::Task<QuantiteMap> qtysForProduits(QString boutiqueId, EmplacementStock emplacement, std::vector<Produit> produits,
+                                         docdb::Database db) {
+    if (emplacement.isRayon()) {
+        QuantiteMap out;
+        for (const Produit& p : produits) out.emplace_back(p.id, p.stock);
+        co_return out;
+    }
+    QStringList ids;
+    for (const Produit& p : produits) ids << p.id;
+    co_return co_await StockEmplacement::readQtysForProduits(boutiqueId, entrepotIdOf(emplacement), ids, db);
+}
+
+QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementStock destination, docdb::Array lignes,
+                                  std::optional<QString> note, EmplacementStock source, docdb::Database db) {
+    if (!user.can(UserAction::transfererEntrepot)) throw StockError(StockErrors::accessDenied);
+    if (samePlace(source, destination)) throw StockError(StockErrors::sameLocation);
+    const std::vector<Ligne> lines = readLignes(lignes);
+
+    // Two lines of one product draw on the same stock: the source must hold their sum.
+    QuantiteMap requested;
+    QHash<QString, QString> names;
+    for (const Ligne& l : lines) {
+        StockWrite::addQuantite(requested, l.produitId, l.quantite);
+        if (!names.contains(l.produitId)) names.insert(l.produitId, l.nom.value_or(l.produitId));
+    }
+    for (const auto& [id, wanted] : requested) {
+        const qint64 available = co_await qtyAtEmplacement(shop.id, source, id, db);
+        if (wanted > available)
+            throw StockError(StockErrors::insufficient, {{QStringLiteral("product"), names.value(id)},
+                                                          {QStringLiteral("available"), QString::number(available)},
+                                                          {QStringLiteral("requested"), QString::number(wanted)}});
+    }
+
+    docdb::WriteBatch batch = db.batch();
+    QuantiteMap floor;
+    EntrepotDeltas rows;
+    for (const Ligne& l : lines) {
+        if (source.isRayon()) StockWrite::addQuantite(floor, l.produitId, -l.quantite);
+        else rows.add(shop.id, l.produitId, entrepotIdOf(source), -l.quantite, l.nom, source.entrepotNom);
+        if (destination.isRayon()) StockWrite::addQuantite(floor, l.produitId, l.quantite);
+        else rows.add(shop.id, l.produitId, entrepotIdOf(destination), l.quantite, l.nom, destination.entrepotNom);
+    }
+    if (floor.empty() && rows.empty()) throw StockError(StockErrors::empty);
+    if (!floor.empty()) co_await StockWrite::queueMap(batch, floor, db);
+    co_await flush(batch, rows, db);
+
+    const QString entrepriseId =
+        user.entreprise ? records::textForm(user.entreprise->value(QStringLiteral("id"))).value_or(QString()) : QString();
+    batch.set(db.collection(QStringLiteral("transferts_emplacements")).doc(),
+              docdb::Map{{QStringLiteral("date"), localIsoNow()},
+                         {QStringLiteral("entreprise_id"), entrepriseId},
+                         {QStringLiteral("boutique"), shop.toJson()},
+                         {QStringLiteral("emplacement_src"), source.toJson()},
+                         {QStringLiteral("emplacement_dest"), destination.toJson()},
+                         {QStringLiteral("lignes"), lignes},
+                         {QStringLiteral("note"), records::nullable(note)},
+                         {QStringLiteral("status"), QStringLiteral("confirme")},
+                         {QStringLiteral("stock_applied"), true},
+                         {QStringLiteral("stock_applied_at"), docdb::FieldValue::serverTimestamp()},
+                         {QStringLiteral("utilisateur"), user.toJson()}});
+    co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.transfert"));
+}
+
+QCoro::Task<void> commitAjoutManuel(Utilisateur user, Boutique shop, QString entrepotId, QString entrepotNom,
+                                    docdb::Array lignes, docdb::Database db) {
+    if (!user.can(UserAction::gererEntrepot)) throw StockError(StockErrors::accessDenied);
+    QuantiteMap perProduct;
+    QHash<QString, QString> names;
+    for (const Ligne& l : readLignes(lignes)) {
+        StockWrite::addQuantite(perProduct, l.produitId, l.quantite);
+        names.insert(l.produitId, l.nom.value_or(l.produitId));
+    }
+    if (perProduct.empty()) throw StockError(StockErrors::empty);
+    docdb::Map quantites;
+    for (const auto& [id, q] : perProduct) quantites.insert(id, q);
+    docdb::WriteBatch batch = db.batch();
+    co_await queueReceptionDeltas(batch, shop.id, quantites, entrepotId, entrepotNom, names, 1, db);
+    co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.ajoutManuel"));
+}
+
+QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqueId, docdb::Map quantites,
+                                       QString entrepotId, QString entrepotNom, QHash<QString, QString> noms,
+                                       qint64 factor, docdb::Database db) {
+    EntrepotDeltas rows;
+    for (const auto& [produitId, value] : quantites) {
+        const qint64 q = StockWrite::parseQty(value);
+        if (q == 0 || produitId.isEmpty()) continue;
+        const auto nom = noms.contains(produitId) ? std::optional<QString>(noms.value(produitId)) : std::nullopt;
+        rows.add(boutiqueId, produitId, entrepotId, factor * q, nom, entrepotNom);
+    }
+    co_await flush(batch, rows, db);
+}
+
+QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacement, docdb::Map inventaire,
+                                        docdb::Array lignes, docdb::Database db) {
+    docdb::WriteBatch batch = db.batch();
+    batch.set(db.collection(QStringLiteral("inventaires")).doc(), inventaire);
+
+    struct Compte {
+        QString produitId;
+        std::optional<QString> nom;
+        qint64 change;
+    };
+    std::vector<Compte> comptes;
+    for (const docdb::Value& v : lignes) {
+        if (!v.isMap()) continue;
+        const docdb::Map& l = v.toMap();
+        const docdb::Value produit = l.value(kProduit);
+        const docdb::Map p = produit.isMap() ? produit.toMap() : docdb::Map();
+        const QString id = records::textForm(p.value(QStringLiteral("id"))).value_or(QString());
+        if (id.isEmpty()) continue;
+        const qint64 before = StockWrite::parseQty(l.value(QStringLiteral("ancien_stock")));
+        const qint64 counted = std::max<qint64>(0, StockWrite::parseQty(l.value(QStringLiteral("nouveau_stock"))));
+        if (before == counted) continue;
+        comptes.push_back({id, records::textForm(p.value(kNom)), counted - before});
+    }
+
+    if (emplacement.isRayon()) {
+        QuantiteMap floor;
+        for (const Compte& c : comptes) StockWrite::addQuantite(floor, c.produitId, c.change);
+        if (floor.size() > size_t(kMaxInventoryFloorProducts)) throw StockError(StockErrors::inventoryTooLarge);
+        if (!floor.empty()) co_await StockWrite::queueMap(batch, floor, db);
+    } else {
+        const QString entrepotId = entrepotIdOf(emplacement);
+        for (const Compte& c : comptes) {
+            const auto ref = StockEmplacement::ref(shop.id, entrepotId, c.produitId, db);
+            const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(ref);
+            const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(kQuantite)) : 0;
+            // Sold since the count began: the row falls to 0 at most.
+            const qint64 change = held + c.change < 0 ? -held : c.change;
+            queueRowChange(batch, ref, row.exists(), change,
+                           EntrepotDelta{shop.id, c.produitId, entrepotId, change, c.nom, emplacement.entrepotNom});
+        }
+    }
+    co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.inventaire"));
+}
+
+}  // namespace EntrepotStockService

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "docdb/composite_indexes.h"
+#include "docdb/local_client.h"
+#include "session/boutique.h"
+#include "session/utilisateur.h"
+#include "support/faulty_client.h"
+#include "test_util.h"
+#include "test_world.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+// A device whose store keeps only the application's declared indexes, so a query of the
+// stock area that no declaration serves fails here as it would in the application.
+class StockFixture : public ::testing::Test {
+protected:
+    TestWorld world{{.faulty = true}};
+
+    StockFixture() { docdb::declareApplicationIndexes(*world.local); }
+
+    static Utilisateur owner() {
+        Utilisateur u;
+        u.id = QStringLiteral("u1");
+        u.nom = QStringLiteral("Awa");
+        u.role = QStringLiteral("Administrateur");
+        u.entreprise = docdb::Map{{QStringLiteral("id"), QStringLiteral("E1")}};
+        u.boutique = docdb::Map{{QStringLiteral("id"), QStringLiteral("B1")}};
+        return u;
+    }
+    // A shop-bound cashier: no right on warehouses.
+    static Utilisateur cashier() {
+        Utilisateur u = owner();
+        u.code = QStringLiteral("4821");
+        u.role = QStringLiteral("Caissier");
+        return u;
+    }
+    static Boutique shop() {
+        Boutique b;
+        b.id = QStringLiteral("B1");
+        b.nom = QStringLiteral("Boutique Kaloum");
+        b.entreprise = docdb::Map{{QStringLiteral("id"), QStringLiteral("E1")}};
+        b.token = QStringLiteral("sms-secret");
+        return b;
+    }
+
+    void set(const QString& path, const docdb::Map& data) { await(world.db().doc(path).set(data)); }
+    docdb::DocumentSnapshot get(const QString& path) { return await(world.db().doc(path).get()); }
+    docdb::Value field(const QString& path, const QString& key) { return get(path).data().value(key); }
+    void product(const QString& id, qint64 stock, qint64 prixAchat = 0) {
+        set(QStringLiteral("produits/") + id, docdb::Map{{QStringLiteral("nom"), QStringLiteral("Produit ") + id},
+                                                        {QStringLiteral("stock"), stock},
+                                                        {QStringLiteral("prix_achat"), prixAchat}});
+    }
+    void row(const QString& produit, const QString& entrepot, docdb::Value quantite, const QString& boutique = QStringLiteral("B1")) {
+        set(QStringLiteral("stock_emplacements/%1_%2_%3").arg(boutique, produit, entrepot),
+            docdb::Map{{QStringLiteral("produit_id"), produit}, {QStringLiteral("boutique_id"), boutique},
+                       {QStringLiteral("entrepot_id"), entrepot}, {QStringLiteral("quantite"), quantite}});
+    }
+    qint64 rowQty(const QString& produit, const QString& entrepot) {
+        const auto snap = get(QStringLiteral("stock_emplacements/B1_%1_%2").arg(produit, entrepot));
+        return snap.exists() ? snap.data().value(QStringLiteral("quantite")).toInt() : -1;
+    }
+    qint64 count(const QString& collection) { return qint64(await(world.db().collection(collection).get()).size()); }
+    int reads() const {
+        return world.faulty->calls(docdb::FaultyClient::Kind::DocumentRead) + world.faulty->calls(docdb::FaultyClient::Kind::QueryRead);
+    }
+    // Guarded writes run on the event loop: a bounded number of turns.
+    template <typename F>
+    static void pumpUntil(F cond) {
+        for (int i = 0; i < 200 && !cond(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+// The message of a refusal, or "" when the task succeeded.
+template <typename T>
+QString refusal(QCoro::Task<T>&& task) {
+    try {
+        await(std::move(task));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
