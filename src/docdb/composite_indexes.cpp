@@ -37,6 +37,12 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's categories by search term.
         {QStringLiteral("categories"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("search_terme"), Mode::ArrayContains}}},
+        // A shop's order list, newest first.
+        {QStringLiteral("commandes"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_commande"), Mode::Descending}}},
+        // A shop's order drafts, newest first.
+        {QStringLiteral("commandes_brouillon"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_creation"), Mode::Descending}}},
         // A shop's orders by day: the day, week and month figures.
         {QStringLiteral("commandes"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}}},
@@ -51,7 +57,17 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
           QStringLiteral("trashed")}},
         {QStringLiteral("commandes"),
          {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("client.id"),
-          QStringLiteral("date_only")}},
+          QStringLiteral("date_only"),
+          // The order list's kind, trash flag, order and filters, and the look-up by number.
+          QStringLiteral("pro_format"), QStringLiteral("trashed"), QStringLiteral("date_commande"),
+          QStringLiteral("search_terme"), QStringLiteral("credit"), QStringLiteral("reduction"),
+          QStringLiteral("produits"), QStringLiteral("methodes"), QStringLiteral("statut_expedition"),
+          QStringLiteral("statut_pressing"), QStringLiteral("commande_en_gros"), QStringLiteral("vitrine"),
+          QStringLiteral("numero_commande")}},
+        // A shop's order drafts, by creator, search term and day, newest first.
+        {QStringLiteral("commandes_brouillon"),
+         {QStringLiteral("boutique.id"), QStringLiteral("utilisateur.id"), QStringLiteral("search_terme"),
+          QStringLiteral("date_only"), QStringLiteral("date_creation")}},
         {QStringLiteral("caisses"), {QStringLiteral("boutique.id"), QStringLiteral("caissier.id")}},
         // A shop's categories.
         {QStringLiteral("categories"), {QStringLiteral("boutique.id")}},
