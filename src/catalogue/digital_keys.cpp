@@ -1,10 +1,10 @@
 #include "catalogue/digital_product_service.h"
 
+#include "catalogue/catalogue_rights.h"
 #include "catalogue/produit_keys.h"
+#include "catalogue/storefront_product_sync.h"
 #include "errors/error.h"
 #include "foundation/offline_safe.h"
-#include "roles/user_action.h"
-#include "session/session_user.h"
 
 #include <QRegularExpression>
 
@@ -40,12 +40,6 @@ void warnStorefrontUnread(const std::exception& e) {
     qWarning("storefront copy of a product not read for its key stock: %s", e.what());
 }
 
-void requireProductRight() {
-    const auto user = LocalSession::sessionUser();
-    if (!user || !user->can(UserAction::ajouterModifierDesProduits))
-        throw dorvik::Error(QString::fromLatin1(dorvik::Code::PermissionDenied), QStringLiteral("access_denied"),
-                            QStringLiteral("importing keys needs ajouterModifierDesProduits"));
-}
 }  // namespace
 
 docdb::CollectionReference keysCollection(const QString& produitId) {
@@ -66,7 +60,7 @@ QCoro::Task<qint64> countAvailableKeys(QString produitId) {
 }
 
 QCoro::Task<int> importKeys(QString produitId, QStringList keys) {
-    requireProductRight();
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     QStringList values;
     for (const QString& k : keys) {
         const QString t = k.trimmed();
@@ -94,8 +88,7 @@ QCoro::Task<void> syncKeyStockCount(QString produitId) {
     guardedUpdate(produitRef(produitId), fields);
     // Only a published product has a storefront copy; none is made here. A copy that cannot be
     // read now keeps its former stock until the next sync, as a failed write would.
-    const docdb::DocumentReference vitrine =
-        docdb::Database::instance().collection(F::vitrineCollection).doc(produitId);
+    const docdb::DocumentReference vitrine = StorefrontProductSync::publicCopy(produitId);
     std::optional<docdb::DocumentSnapshot> snapshot;
     try {
         snapshot = co_await getDocOfflineSafe(vitrine);

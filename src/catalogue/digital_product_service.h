@@ -17,7 +17,6 @@ inline const QString statut = QStringLiteral("statut");
 inline const QString createdAt = QStringLiteral("created_at");
 inline const QString disponible = QStringLiteral("disponible");
 inline const QString updatedAt = QStringLiteral("updated_at");
-inline const QString vitrineCollection = QStringLiteral("produits_vitrine");
 // One import is written in batches of this size, each committed after the one before.
 inline constexpr int importBatchSize = 450;
 // The offline queue's tag for key batches: reported failures name it, never a key.
@@ -75,7 +74,7 @@ docdb::CollectionReference keysCollection(const QString& produitId);
 // from the local copy, which holds keys still queued.
 QCoro::Task<qint64> countAvailableKeys(QString produitId);
 // Stores each trimmed non-empty key as "disponible" (duplicates kept), then sets the stock.
-// Needs ajouterModifierDesProduits ("access_denied", code permission-denied). A batch refused
+// Needs ajouterModifierDesProduits (CatalogueRights' refusal, before anything is written). A batch refused
 // within the bounded wait fails the import with "digital_keys_import_failed" after the stock
 // was set from what did go in; a batch not confirmed in time is left to the offline queue.
 QCoro::Task<int> importKeys(QString produitId, QStringList keys);

@@ -1,6 +1,8 @@
 #include "catalogue/digital_product_service.h"
+#include "catalogue/storefront_product_sync.h"
 
 #include "digital_fixture.h"
+#include "catalogue/catalogue_rights.h"
 #include "errors/error.h"
 #include "roles/default_role_permissions.h"
 #include "support/faulty_client.h"
@@ -65,14 +67,14 @@ TEST_F(DigitalKeys, ImportStoresEveryKeyAndTheStockFollowsTheAvailableOnes) {
     EXPECT_EQ(p.value(K::suivreStock), Value(true));
     EXPECT_TRUE(p.value(F::updatedAt).isTimestamp());
     // Unpublished: no storefront copy is made.
-    EXPECT_FALSE(await(world.db().collection(F::vitrineCollection).doc("p1").get()).exists());
+    EXPECT_FALSE(await(StorefrontProductSync::publicCopy("p1").get()).exists());
 }
 
 TEST_F(DigitalKeys, StorefrontCopyGetsTheCountWhenItExists) {
-    await(world.db().collection(F::vitrineCollection).doc("p1").set(Map{{"nom", "Licence"}, {"stock", 99}}));
+    await(StorefrontProductSync::publicCopy("p1").set(Map{{"nom", "Licence"}, {"stock", 99}}));
     drive(world.clock, S::importKeys("p1", {"A", "B"}));
     world.clock.advance(0);
-    const docdb::DocumentSnapshot snap = await(world.db().collection(F::vitrineCollection).doc("p1").get());
+    const docdb::DocumentSnapshot snap = await(StorefrontProductSync::publicCopy("p1").get());
     const Map v = snap.data();
     EXPECT_EQ(v.value("stock"), Value(2));
     EXPECT_EQ(v.value("nom"), Value("Licence"));
@@ -123,6 +125,7 @@ TEST_F(DigitalKeys, ImportNeedsTheProductRight) {
         FAIL() << "a cashier may not import keys";
     } catch (const dorvik::Error& e) {
         EXPECT_TRUE(dorvik::hasCode(e, dorvik::Code::PermissionDenied));
+        EXPECT_EQ(e.translationKey(), CatalogueRights::refusedKey);
     }
     EXPECT_TRUE(await(S::keysCollection("p1").get()).empty());
     EXPECT_EQ(produit().value(K::stock), Value(7));
