@@ -2,6 +2,8 @@
 
 #include "catalogue/produit_keys.h"
 #include "catalogue/produit_livraison.h"
+#include "errors/error.h"
+#include "foundation/app_translations.h"
 #include "platform/file_storage.h"
 
 #include <QFileInfo>
@@ -120,6 +122,20 @@ std::optional<QString> mimeFor(const QString& name) {
     if (ext == QLatin1String(".epub")) return QStringLiteral("application/epub+zip");
     if (ext == QLatin1String(".zip")) return QStringLiteral("application/zip");
     return std::nullopt;
+}
+
+QString failureText(const std::exception_ptr& error) {
+    if (!error) return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const dorvik::Error& e) {
+        if (e.translationKey() != dorvik::kUnknownErrorKey) return AppTranslations::tr(e.translationKey());
+        return e.detail().isEmpty() ? QString::fromUtf8(e.what()) : e.detail();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return AppTranslations::tr(dorvik::kUnknownErrorKey);
+    }
 }
 
 docdb::Map assetMap(const QString& nom, const QString& storagePath, qint64 size, int ordre) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,9 @@ QString extensionFor(const QString& name);
 QString contentTypeFor(const QString& extension, const QString& displayName);
 // The asset's "mime": only pdf, epub and zip are named; anything else none.
 std::optional<QString> mimeFor(const QString& name);
+// The text a person is shown for a failure: its translated message, else its own
+// description (a storage error's, for instance).
+QString failureText(const std::exception_ptr& error);
 // A new asset map of "assets_digitaux".
 docdb::Map assetMap(const QString& nom, const QString& storagePath, qint64 size, int ordre);
 

@@ -62,3 +62,41 @@ inline void putProduit(TestWorld& world, const QString& id, docdb::Map extra = {
     for (const auto& [k, v] : extra) m.insert(k, v);
     await(world.db().collection(ProduitKeys::collection).doc(id).set(m));
 }
+
+#include "catalogue/digital_file_picker.h"
+#include "foundation/navigator.h"
+#include "session/boutique.h"
+
+#include <deque>
+
+struct DigitalNavigator : Navigator {
+    std::vector<std::pair<QString, docdb::Map>> pushed;
+    void push(const QString& route, const docdb::Map& args) override { pushed.emplace_back(route, args); }
+    void replaceAll(const QString&, const docdb::Map&) override {}
+    void back() override {}
+};
+
+// Hands out the queued answers one by one; none once they are used up.
+struct FakePicker : DigitalFilePicker {
+    std::deque<std::optional<PickedFile>> answers;
+    int asked = 0;
+    QCoro::Task<std::optional<PickedFile>> pickOne() override {
+        ++asked;
+        if (answers.empty()) co_return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        co_return a;
+    }
+};
+
+// A shop whose storefront offers these kinds (none: every kind), of enterprise entreprise.
+inline Boutique shopOffering(const QStringList& kinds, const QString& entreprise = QStringLiteral("e1")) {
+    docdb::Array types;
+    for (const QString& k : kinds) types.emplace_back(k);
+    docdb::Map ent;
+    if (!entreprise.isEmpty()) ent.insert(QStringLiteral("id"), entreprise);
+    const docdb::Map m{{QStringLiteral("nom"), QStringLiteral("Kaloum")},
+                       {QStringLiteral("entreprise"), ent},
+                       {QStringLiteral("site_web"), docdb::Map{{QStringLiteral("types_offre"), types}}}};
+    return Boutique::fromJson(QStringLiteral("b1"), m);
+}

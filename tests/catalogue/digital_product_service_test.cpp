@@ -129,7 +129,9 @@ TEST(DigitalPatch, ModesAndLimits) {
         EXPECT_EQ(p.value(K::modeLivraisonDigital), c.mode_) << c.name;
         EXPECT_EQ(p.value(K::suivreStock), c.suivre) << c.name;
         EXPECT_EQ(p.contains(K::stock), !c.stock.isNull()) << c.name;
-        if (!c.stock.isNull()) EXPECT_EQ(p.value(K::stock), c.stock) << c.name;
+        if (!c.stock.isNull()) {
+            EXPECT_EQ(p.value(K::stock), c.stock) << c.name;
+        }
         EXPECT_EQ(p.value(K::digitalMaxDownloads), Value(c.wantDownloads)) << c.name;
         EXPECT_EQ(p.value(K::digitalExpirationJours), Value(c.wantDays)) << c.name;
         EXPECT_EQ(p.value(K::suivrePeremption), Value(false)) << c.name;
