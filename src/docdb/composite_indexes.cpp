@@ -46,6 +46,13 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's orders by day: the day, week and month figures.
         {QStringLiteral("commandes"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}}},
+        // A cashier's sessions in a shop by day: opening, the watch, a cashier's totals.
+        {QStringLiteral("caisses"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("utilisateur.id"), Mode::Ascending},
+          {QStringLiteral("date_only"), Mode::Ascending}}},
+        // A shop's sessions by day: a day's session, the totals and the history, newest first.
+        {QStringLiteral("caisses"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Descending}}},
     };
     return table;
 }
@@ -68,7 +75,9 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         {QStringLiteral("commandes_brouillon"),
          {QStringLiteral("boutique.id"), QStringLiteral("utilisateur.id"), QStringLiteral("search_terme"),
           QStringLiteral("date_only"), QStringLiteral("date_creation")}},
-        {QStringLiteral("caisses"), {QStringLiteral("boutique.id"), QStringLiteral("caissier.id")}},
+        {QStringLiteral("caisses"),
+         {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("utilisateur.id"),
+          QStringLiteral("date_only"), QStringLiteral("closedAt")}},
         // A shop's categories.
         {QStringLiteral("categories"), {QStringLiteral("boutique.id")}},
         // A product's lots in stock in one shop, consumed earliest expiry first.

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "cash/cash_device.h"
+#include "docdb/database.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class Boutique;
+class CaisseWatch;
+
+namespace CaisseKeys {
+inline const QString collection = QStringLiteral("caisses");
+inline const QString openedAt = QStringLiteral("openedAt");
+inline const QString dateOnly = QStringLiteral("date_only");
+inline const QString closedAt = QStringLiteral("closedAt");
+inline const QString initialAmount = QStringLiteral("initialAmount");
+inline const QString closingAmount = QStringLiteral("closingAmount");
+inline const QString boutique = QStringLiteral("boutique");
+inline const QString utilisateur = QStringLiteral("utilisateur");
+inline const QString transactions = QStringLiteral("transactions");
+inline const QString autoClosed = QStringLiteral("auto_closed");
+inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
+inline const QString boutiqueId = QStringLiteral("boutique.id");
+inline const QString utilisateurId = QStringLiteral("utilisateur.id");
+// One transaction's map.
+inline const QString transactionId = QStringLiteral("transactionId");
+inline const QString amount = QStringLiteral("amount");
+inline const QString type = QStringLiteral("type");
+inline const QString timestamp = QStringLiteral("timestamp");
+}  // namespace CaisseKeys
+
+namespace CaisseTags {
+inline const QString openDaily = QStringLiteral("caisse.openDaily");
+inline const QString closeSession = QStringLiteral("caisse.closeSession");
+}  // namespace CaisseTags
+
+// One signed cash movement of a session: positive into the drawer, negative out of it.
+struct PosTransaction {
+    QString transactionId;
+    qint64 amount = 0;
+    QString type;
+    QDateTime timestamp;
+
+    docdb::Map toMap() const;
+    // Never fails: an amount that is no whole number (nor a text of one) reads 0, a missing or
+    // unreadable time reads as now.
+    static PosTransaction fromMap(const docdb::Map& map);
+    // Same id, amount, type and time (to the millisecond, as read back).
+    bool sameAs(const PosTransaction& other) const;
+};
+
+// One cashier's drawer in one shop for one day, in "caisses".
+class Caisse {
+public:
+    QString id;
+    QString openedAt;
+    std::optional<QString> closedAt;
+    qint64 initialAmount = 0;
+    std::optional<qint64> closingAmount;
+    qint64 dateOnly = 0;
+    std::vector<PosTransaction> transactions;
+    docdb::Map utilisateur;
+
+    bool isOpen() const { return !closedAt.has_value(); }
+
+    // Throws records::RecordError for a stored value of the wrong kind ("boutique" is checked
+    // and dropped).
+    static Caisse fromJson(const QString& id, const docdb::Map& map);
+
+    // shop_user_yyyymmdd, and _suffix for a day reopened after its session was closed.
+    static QString dailySessionDocId(const QString& shopId, qint64 day, const QString& userId,
+                                     const QString& reopenSuffix = {});
+    // Eight lower-case hexadecimal characters of a new random UUID.
+    static QString newReopenSuffix();
+
+    static qint64 computeExpectedBalance(qint64 initialAmount, const std::vector<PosTransaction>& transactions);
+    qint64 expectedBalance() const { return computeExpectedBalance(initialAmount, transactions); }
+
+    // The stored time form: local ISO 8601 without zone, with milliseconds.
+    static QString isoText(const QDateTime& time);
+    static int todayDateInt();
+
+    static docdb::DocumentReference find(const QString& id, const CashDevice& device = CashDevice::current());
+
+    // ---- The device's mirror of its open session (caisse_local_session.cpp) ----
+    // Writes the seven keys; the opening amount and time only when given.
+    static void updateLocalStorage(const CashDevice& device, const QString& id, qint64 day, const Boutique& shop,
+                                   std::optional<qint64> initialAmount, std::optional<QString> openedAt);
+    static void clearLocalSession(const CashDevice& device = CashDevice::current());
+    // Today's open session of the signed-in user in the shop, from the mirror alone.
+    static bool haveOpenCashRegister(const QString& shopId, const CashDevice& device = CashDevice::current());
+    static bool hasOpenSession(const CashDevice& device = CashDevice::current());
+    // A shop that does not manage cash always may sell.
+    static bool assertOpenForSale(const Boutique& shop, const CashDevice& device = CashDevice::current());
+    static std::optional<Caisse> caisseFromLocalStorage(const Boutique& shop,
+                                                        const CashDevice& device = CashDevice::current());
+
+    // ---- Opening, finding and closing (caisse_sessions.cpp) ----
+    // Never fails: none on failure. Never replaces a stored session (see the .cpp).
+    static QCoro::Task<std::optional<QString>> openDailyCashRegister(Boutique shop, qint64 amount,
+                                                                     CashDevice device = CashDevice::current());
+    static QCoro::Task<std::optional<Caisse>> loadOpenSession(Boutique shop, CashDevice device = CashDevice::current());
+    static QCoro::Task<std::optional<QString>> getOpenCashRegisterId(Boutique shop,
+                                                                     CashDevice device = CashDevice::current());
+    static QCoro::Task<std::optional<Caisse>> tryLoadCachedOpenCaisse(QString id,
+                                                                      CashDevice device = CashDevice::current());
+    // False when the mirror names no session; the mirror is cleared whatever the commit does.
+    static QCoro::Task<bool> closeSession(qint64 closingAmount, CashDevice device = CashDevice::current());
+
+    // Today's open session of the user in the shop, live (caisse_watch.cpp). Cancelled when the
+    // returned watch is destroyed.
+    using WatchCallback = std::function<void(const std::optional<Caisse>&)>;
+    using WatchErrorCallback = std::function<void(std::exception_ptr)>;
+    static std::unique_ptr<CaisseWatch> watchOpenSession(const Boutique& shop, WatchCallback onNext,
+                                                         WatchErrorCallback onError = {},
+                                                         CashDevice device = CashDevice::current());
+
+    // ---- Cash movements into a caller's batch (caisse_queue.cpp) ----
+    // False, with the batch unchanged, when no session id is known (no caisseId, no mirror).
+    static bool queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, const QString& transactionId,
+                                        const QString& type, const std::optional<QString>& caisseId = {},
+                                        const std::optional<QDateTime>& timestamp = {},
+                                        const CashDevice& device = CashDevice::current());
+    // False when the day has no session. The batch must outlive the task.
+    static QCoro::Task<bool> queueTransactionForDateInBatch(qint64 amount, docdb::WriteBatch& batch, Boutique shop,
+                                                            QDate day, QDateTime timestamp, QString transactionId,
+                                                            QString type, std::optional<QString> preferredUserId = {},
+                                                            CashDevice device = CashDevice::current());
+    static QCoro::Task<std::optional<QString>> resolveCaisseIdForDate(QString shopId, QDate day,
+                                                                      std::optional<QString> preferredUserId = {},
+                                                                      CashDevice device = CashDevice::current());
+
+    // ---- Corrections and totals (caisse_corrections.cpp) ----
+    // Corrections need the session's own user or a user who manages the enterprise; else they
+    // throw dorvik::Error "access_denied" (permission-denied) and write nothing.
+    void update(const docdb::Map& fields, const CashDevice& device = CashDevice::current()) const;
+    // Removes exactly the stored element equal to the chosen transaction.
+    QCoro::Task<void> removeTransaction(PosTransaction transaction, CashDevice device = CashDevice::current()) const;
+    void clearClosingAmount(const CashDevice& device = CashDevice::current()) const;
+    void clearInitialAmount(const CashDevice& device = CashDevice::current()) const;
+
+    static QCoro::Task<qint64> getTotalTransactions(Boutique shop, std::optional<QDateTime> date = {},
+                                                    CashDevice device = CashDevice::current());
+    static QCoro::Task<qint64> getTotalTransactionsByDates(Boutique shop, std::optional<QDateTime> end,
+                                                           std::optional<QDateTime> start,
+                                                           CashDevice device = CashDevice::current());
+    // A session archived by a currency change counts 0.
+    static qint64 sumCaisseBalance(const docdb::Map& map, const QString& id);
+    // The history list: the range's days, else from the shop's first transaction day.
+    static docdb::Query buildBaseQuery(const Boutique& shop, const std::optional<std::pair<QDateTime, QDateTime>>& range,
+                                       const CashDevice& device = CashDevice::current());
+};

@@ -1,0 +1,69 @@
+#include "cash/caisse.h"
+
+#include "clock/clock.h"
+#include "foundation/dates.h"
+#include "foundation/local_keys.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "session/boutique.h"
+
+namespace K = CaisseKeys;
+using docdb::Map;
+using docdb::Value;
+
+bool Caisse::queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, const QString& transactionId,
+                                     const QString& type, const std::optional<QString>& caisseId,
+                                     const std::optional<QDateTime>& timestamp, const CashDevice& device) {
+    QString id = caisseId.value_or(QString());
+    if (id.isEmpty()) {
+        const Value mirrored = device.store->read(LocalKeys::caisse);
+        if (mirrored.isString()) id = mirrored.toString();
+    }
+    if (id.isEmpty()) return false;
+    const PosTransaction t{transactionId, amount, type, timestamp.value_or(platform::clock().now())};
+    batch.update(find(id, device), Map{{K::transactions, docdb::FieldValue::arrayUnion({Value(t.toMap())})}});
+    return true;
+}
+
+QCoro::Task<std::optional<QString>> Caisse::resolveCaisseIdForDate(QString shopId, QDate day,
+                                                                   std::optional<QString> preferredUserId,
+                                                                   CashDevice device) {
+    const int dayInt = Dates::dayKey(day);
+    const QString preferred = preferredUserId.value_or(QString());
+    if (!preferred.isEmpty()) {
+        const QString baseId = dailySessionDocId(shopId, dayInt, preferred);
+        const docdb::DocumentSnapshot base = co_await getDocOfflineSafe(find(baseId, device));
+        if (base.exists()) co_return baseId;
+    }
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(device.db.collection(K::collection)
+                                                                       .whereEqualTo(K::boutiqueId, shopId)
+                                                                       .whereEqualTo(K::dateOnly, dayInt));
+    if (snap.empty()) co_return std::nullopt;
+
+    auto userOf = [](const docdb::DocumentSnapshot& doc) {
+        const Value u = doc.data().value(K::utilisateur);
+        return u.isMap() ? records::textForm(u.toMap().value(QStringLiteral("id"))).value_or(QString()) : QString();
+    };
+    auto isOpen = [](const docdb::DocumentSnapshot& doc) { return doc.data().value(K::closedAt).isNull(); };
+    auto isPreferred = [&](const docdb::DocumentSnapshot& doc) { return !preferred.isEmpty() && userOf(doc) == preferred; };
+
+    const docdb::DocumentSnapshot* preferredAny = nullptr;
+    const docdb::DocumentSnapshot* anyOpen = nullptr;
+    for (const auto& doc : snap.docs()) {
+        if (isPreferred(doc) && isOpen(doc)) co_return doc.id();
+        if (!preferredAny && isPreferred(doc)) preferredAny = &doc;
+        if (!anyOpen && isOpen(doc)) anyOpen = &doc;
+    }
+    if (preferredAny) co_return preferredAny->id();
+    if (anyOpen) co_return anyOpen->id();
+    co_return snap.docs().front().id();
+}
+
+QCoro::Task<bool> Caisse::queueTransactionForDateInBatch(qint64 amount, docdb::WriteBatch& batch, Boutique shop,
+                                                         QDate day, QDateTime timestamp, QString transactionId,
+                                                         QString type, std::optional<QString> preferredUserId,
+                                                         CashDevice device) {
+    const auto id = co_await resolveCaisseIdForDate(shop.id, day, preferredUserId, device);
+    if (!id) co_return false;
+    co_return queueTransactionInBatch(amount, batch, transactionId, type, *id, timestamp, device);
+}

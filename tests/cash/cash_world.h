@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cash/caisse.h"
+#include "docdb/composite_indexes.h"
+#include "docdb/json.h"
+#include "docdb/local_client.h"
+#include "foundation/local_keys.h"
+#include "session/boutique.h"
+#include "session/utilisateur.h"
+#include "support/faulty_client.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+
+#include <map>
+
+// A second till's local store, kept in memory.
+class MemoryCaisseStore : public CaisseStore {
+public:
+    docdb::Value read(const QString& key) const override {
+        auto it = values.find(key);
+        return it == values.end() ? docdb::Value() : it->second;
+    }
+    void write(const QString& key, const docdb::Value& value) override { values[key] = value; }
+    void remove(const QString& key) override { values.erase(key); }
+    std::map<QString, docdb::Value> values;
+};
+
+inline docdb::Map userMap(const QString& id, const QString& nom, const std::optional<QString>& role = {}) {
+    docdb::Map m{{QStringLiteral("id"), id}, {QStringLiteral("nom"), nom}};
+    if (role) m.insert(QStringLiteral("role"), *role);
+    return m;
+}
+
+inline Utilisateur makeUser(const QString& id, const QString& nom, const std::optional<QString>& role = {}) {
+    return Utilisateur::fromJson(id, userMap(id, nom, role));
+}
+
+inline Boutique makeShop(const QString& id, bool caisse = true) {
+    return Boutique::fromJson(id, docdb::Map{{QStringLiteral("id"), id},
+                                             {QStringLiteral("nom"), QStringLiteral("Boutique ") + id},
+                                             {QStringLiteral("caisse"), caisse},
+                                             {QStringLiteral("entreprise"), docdb::Map{{QStringLiteral("id"), QStringLiteral("E1")}}}});
+}
+
+// The world's till signed in as user; its database checked against the declared indexes.
+inline void signIn(const Utilisateur& user) {
+    platform::KeyValueStore::instance().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(docdb::Value(user.toJson()))));
+}
+
+// Another till of a user over the same store as the world's: its own client on the world's
+// engine (so it sees the same documents and listeners) and its own local store.
+inline CashDevice secondTill(const std::shared_ptr<docdb::Client>& client, const Utilisateur& user) {
+    return CashDevice{docdb::Database(client), std::make_shared<MemoryCaisseStore>(), [user] { return std::optional<Utilisateur>(user); }};
+}
+
+inline QDateTime day(int daysFromToday, QTime at = QTime(9, 0)) {
+    return QDateTime(platform::clock().now().date().addDays(daysFromToday), at);
+}
