@@ -1,0 +1,31 @@
+#pragma once
+
+#include "orders/commande.h"
+
+#include <QString>
+
+#include <optional>
+
+// The order being edited on the selling screen, kept in the local store under
+// "editing_commande_" + the signed-in user's id so that the edit survives a restart. One per
+// user, whatever the shop; a new one replaces the old. Without a signed-in user nothing is
+// kept and nothing is found.
+namespace EditingCommandeSession {
+
+// Nothing when the order's id is empty.
+void save(const QString& boutiqueId, const Commande& commande, bool remboursement);
+// The remembered order when it belongs to that shop and reads; none otherwise.
+std::optional<Commande> loadForBoutique(const QString& boutiqueId);
+bool isRemboursementForBoutique(const QString& boutiqueId);
+void clear();
+
+}  // namespace EditingCommandeSession
+
+// Whether an edited order's customer was changed at checkout.
+namespace CommandeEditGuard {
+
+// A text trimmed, a map's "id" trimmed; none when blank or of another kind.
+std::optional<QString> normalizeClientId(const docdb::Value& value);
+bool isCommandeClientChanged(const std::optional<QString>& chosenId, const std::optional<docdb::Map>& orderClient);
+
+}  // namespace CommandeEditGuard
