@@ -1,0 +1,91 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "orders/commande.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace docdb {
+class DocumentReference;
+class Query;
+}  // namespace docdb
+
+namespace CommandeBrouillonKeys {
+inline const QString collection = QStringLiteral("commandes_brouillon");
+inline const QString statut = QStringLiteral("statut");
+inline const QString brouillon = QStringLiteral("brouillon");
+inline const QString finalisee = QStringLiteral("finalisee");
+inline const QString dateCreation = QStringLiteral("date_creation");
+inline const QString dateFinalisation = QStringLiteral("date_finalisation");
+inline const QString numeroPrefix = QStringLiteral("BR");
+}  // namespace CommandeBrouillonKeys
+
+// A cart saved from the checkout to be resumed later, in "commandes_brouillon". It stays
+// "brouillon" until the sale resumed from it is done, then becomes "finalisee" with a copy of
+// that order.
+class CommandeBrouillon {
+public:
+    QString id;
+    QString numeroCommande;
+    qint64 montantTotal = 0;
+    qint64 reduction = 0;
+    QDateTime dateCreation;
+    qint64 dateOnly = 0;
+    docdb::Array lignes;
+    std::optional<docdb::Map> client;
+    docdb::Map caissier;
+    docdb::Map boutiqueMap;
+    Boutique boutique;
+    std::optional<docdb::Map> table;
+    std::optional<docdb::Map> serveur;
+    std::optional<docdb::Array> terme;
+    qint64 totalTva = 0;
+    qint64 totalTtc = 0;
+    qint64 totalHt = 0;
+    qint64 creditCadeauUtilise = 0;
+    QString reductionSource;
+    bool commandeEnGros = false;
+    qint64 economieGros = 0;
+    bool suivreLivraison = false;
+    docdb::Value dateLivraison;  // timestamp or null
+    QString note;
+    QString statut = CommandeBrouillonKeys::brouillon;
+    docdb::Array keys;
+    bool restaurant = false;
+    docdb::Array paiements;
+    std::shared_ptr<const Commande> commande;
+
+    // Values as stored: a present value of another kind, or no "boutique" map, throws
+    // records::RecordError. The totals fall back to "montant_ht", "montant_tva" and
+    // "montant_ttc", which are what the checkout stores.
+    static CommandeBrouillon fromJson(const QString& id, const docdb::Map& map);
+    docdb::Map toJson() const;
+    bool isFinalisee() const { return statut == CommandeBrouillonKeys::finalisee; }
+
+    qint64 calculateTotalHT() const;
+    // The stored VAT plus the lines, less a discount typed at checkout.
+    qint64 calculateTotalTTC() const;
+    // The VAT the checkout computed and stored.
+    qint64 calculateTotalTVA() const { return totalTva; }
+
+    // Completes the map (creator, creation time and day, status, search terms) and adds it;
+    // returns at once.
+    static docdb::DocumentReference create(docdb::Map map);
+    QCoro::Task<void> update(docdb::Map map) const;
+    QCoro::Task<void> remove() const;
+    static QCoro::Task<void> finaliser(Commande commande, QString brouillonId);
+    // "BR" and the clock's milliseconds without their first 8 digits: not unique, never a key.
+    static QString generateNumeroCommande();
+    // A shop's drafts, newest first: a "Commerciale" sees only their own; the search text is
+    // folded like the stored terms; the days apply only when both are given.
+    static docdb::Query getBrouillonsUtilisateur(const QString& boutiqueId, const std::optional<QDate>& endDay,
+                                                 const std::optional<QDate>& startDay, const QString& search,
+                                                 const QString& userId);
+};
