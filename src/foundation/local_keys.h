@@ -35,4 +35,10 @@ inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_pri
 inline QString rolesPermissionsCache(const QString& entrepriseId) { return QStringLiteral("roles_permissions_cache_") + entrepriseId; }
 inline QString rolesPermissionsVersion(const QString& entrepriseId) { return QStringLiteral("roles_permissions_version_") + entrepriseId; }
 
+// Suppliers' currencies: the last rate per shop and currency (a real), the last foreign currency
+inline QString fournisseurTaux(const QString& boutiqueId, const QString& devise) {
+    return QStringLiteral("fournisseur_taux_") + boutiqueId + QLatin1Char('_') + devise;
+}
+inline QString fournisseurDerniereDevise(const QString& boutiqueId) { return QStringLiteral("fournisseur_derniere_devise_") + boutiqueId; }
+
 }  // namespace LocalKeys

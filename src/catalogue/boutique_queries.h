@@ -1,0 +1,26 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "session/boutique.h"
+#include "session/section.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <vector>
+
+// What a shop's screens list beyond the shop's own document.
+namespace BoutiqueQueries {
+
+// The shops of the session user's enterprise, in the query's order; a document that is no
+// readable shop is skipped and logged. Fails without a session user or enterprise map.
+QCoro::Task<std::vector<Boutique>> getList();
+docdb::Query getUtilisateurs(const QString& boutiqueId);
+// The shop's waiters.
+docdb::Query getServeurs(const QString& boutiqueId);
+docdb::Query getClients(const QString& boutiqueId);
+QCoro::Task<std::vector<Section>> getSections(QString boutiqueId);
+// Sales (false) or pro-forma orders (true), newest first.
+docdb::Query getCommandes(const QString& boutiqueId, bool proFormat);
+
+}  // namespace BoutiqueQueries

@@ -1,0 +1,118 @@
+#include "catalogue/visible_categories.h"
+
+#include "catalogue/categorie.h"
+#include "catalogue/produit.h"
+#include "catalogue/storefront_product_sync.h"
+#include "foundation/offline_safe.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace K = ProduitKeys;
+
+namespace {
+Q_LOGGING_CATEGORY(lcVisible, "dorvik.catalogue.visible_categories")
+
+// A stock text as the number it holds: a whole number, else a real; none when it holds neither.
+std::optional<docdb::Value> numberInText(const QString& text) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 whole = t.toLongLong(&ok);
+    if (ok) return docdb::Value(whole);
+    const double real = t.toDouble(&ok);
+    if (ok && std::isfinite(real)) return docdb::Value(real);
+    return std::nullopt;
+}
+
+double stockOf(const docdb::Value& v) { return v.isNumber() ? v.toDouble() : 0.0; }
+
+QCoro::Task<void> repairInBackground(VisibleCategories::Repair repair) {
+    const docdb::DocumentSnapshot doc = co_await Produit::find(repair.produitId);
+    if (!doc.exists()) co_return;
+    const Produit product = Produit::fromJson(doc.id(), doc.data());
+    const docdb::Map patch{{K::stock, repair.stock}};
+    guardedUpdate(Produit::findStream(product.id), patch);
+    co_await StorefrontProductSync::applyProductPatch(patch, product);
+}
+}  // namespace
+
+VisibleCategories::VisibleCategories(const QString& boutiqueId, Output onNext, Failure onError)
+    : onNext_(std::move(onNext)), onError_(std::move(onError)) {
+    const auto fail = [this](const docdb::Error& e) {
+        if (onError_) onError_(e);
+    };
+    categoriesListener_ = Categorie::get(boutiqueId).addSnapshotListener(
+        [this](const docdb::QuerySnapshot& snap) {
+            categories_ = snap;
+            emitIfReady();
+        },
+        fail);
+    produitsListener_ = Produit::getByBoutique(boutiqueId).addSnapshotListener(
+        [this](const docdb::QuerySnapshot& snap) {
+            produits_ = snap;
+            emitIfReady();
+        },
+        fail);
+}
+
+VisibleCategories::~VisibleCategories() { cancel(); }
+
+void VisibleCategories::cancel() {
+    categoriesListener_.remove();
+    produitsListener_.remove();
+}
+
+void VisibleCategories::emitIfReady() {
+    if (!categories_ || !produits_) return;
+    std::vector<Repair> repairs;
+    const std::vector<docdb::Map> out = build(*categories_, *produits_, &repairs);
+    for (const Repair& r : repairs) repairStock(r);
+    if (onNext_) onNext_(out);
+}
+
+std::vector<docdb::Map> VisibleCategories::build(const docdb::QuerySnapshot& categories,
+                                                 const docdb::QuerySnapshot& produits, std::vector<Repair>* repairs) {
+    QSet<QString> visible;
+    for (const docdb::DocumentSnapshot& doc : produits.docs()) {
+        const docdb::Map& data = doc.data();
+        docdb::Value stock = data.value(K::stock);
+        if (stock.isString()) {
+            const auto number = numberInText(stock.toString());
+            if (number) {
+                if (repairs) repairs->push_back({doc.id(), *number});
+                stock = *number;
+            } else {
+                // One unreadable stock must not hide the shop's other categories from the till.
+                qCWarning(lcVisible) << "product" << doc.id() << "has an unreadable stock; counted as 0";
+                stock = docdb::Value(0);
+            }
+        }
+        const docdb::Value tracked = data.value(K::suivreStock);
+        const bool counts = stockOf(stock) > 0 || !(tracked.isBool() && tracked.toBool());
+        if (!counts) continue;
+        const docdb::Value categorie = data.value(K::categorie);
+        if (!categorie.isMap()) continue;
+        const docdb::Value id = categorie.toMap().value(CategorieKeys::id);
+        if (id.isString() && !id.toString().isEmpty()) visible.insert(id.toString());
+    }
+    std::vector<std::pair<QString, docdb::Map>> keyed;
+    for (const docdb::DocumentSnapshot& doc : categories.docs()) {
+        if (!visible.contains(doc.id())) continue;
+        docdb::Map m = doc.data();
+        m.insert(CategorieKeys::id, doc.id());
+        const docdb::Value nom = doc.data().value(CategorieKeys::nom);
+        keyed.emplace_back(nom.isString() ? nom.toString().toLower() : QString(), std::move(m));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<docdb::Map> out;
+    out.reserve(keyed.size());
+    for (auto& [key, m] : keyed) out.push_back(std::move(m));
+    return out;
+}
+
+void VisibleCategories::repairStock(const Repair& repair) {
+    runInBackground(repairInBackground(repair), logBackgroundFailure(QStringLiteral("stock text repair")));
+}
