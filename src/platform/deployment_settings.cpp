@@ -35,6 +35,9 @@ const QList<Row>& table() {
         {Setting::smsServiceId, "DORVIK_SMS_SERVICE_ID", QString()},
         {Setting::smsSecretToken, "DORVIK_SMS_SECRET_TOKEN", QString()},
         {Setting::smsSenderName, "DORVIK_SMS_SENDER_NAME", QStringLiteral("Dorvik POS")},
+        {Setting::removeBgBaseUrl, "DORVIK_REMOVE_BG_BASE_URL", QString()},
+        {Setting::removeBgApiKey, "DORVIK_REMOVE_BG_API_KEY", QString()},
+        {Setting::sampleProductImageUrl, "DORVIK_SAMPLE_PRODUCT_IMAGE_URL", QString()},
     };
     return rows;
 }

@@ -56,6 +56,12 @@ inline const QString smsApiBaseUrl = QStringLiteral("sms/api_base_url");
 inline const QString smsServiceId = QStringLiteral("sms/service_id");
 inline const QString smsSecretToken = QStringLiteral("sms/secret_token");
 inline const QString smsSenderName = QStringLiteral("sms/sender_name");
+// The background-removal service: its base address (HTTPS; "/v1.0/removebg" is added) and its
+// API key (never logged or shown). Either empty: pictures are not sent anywhere.
+inline const QString removeBgBaseUrl = QStringLiteral("catalogue/remove_bg_base_url");
+inline const QString removeBgApiKey = QStringLiteral("catalogue/remove_bg_api_key");
+// The sample picture address that some products carry in place of their own picture.
+inline const QString sampleProductImageUrl = QStringLiteral("catalogue/sample_image_url");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

@@ -136,6 +136,36 @@ QCoro::Task<StorageMetadata> EmbeddedFileStorage::metadata(QString path) {
     co_return out;
 }
 
+QCoro::Task<QByteArray> FileStorage::readDownloadUrl(QString /*url*/) {
+    throw StorageError(dorvik::Code::FailedPrecondition, QStringLiteral("this storage serves no addresses"));
+    co_return {};
+}
+
+bool EmbeddedFileStorage::ownsUrl(const QString& url) const {
+    return !publicBase_.isEmpty() && url.startsWith(publicBase_);
+}
+
+QCoro::Task<QByteArray> EmbeddedFileStorage::readDownloadUrl(QString url) {
+    if (!ownsUrl(url)) throw StorageError(dorvik::Code::InvalidArgument, QStringLiteral("not an address of this storage"));
+    QString rest = url.mid(publicBase_.size());
+    if (rest.startsWith(QLatin1Char('/'))) rest.remove(0, 1);
+    const qsizetype q = rest.indexOf(QLatin1Char('?'));
+    const QString path = q < 0 ? rest : rest.left(q);
+    const QString query = q < 0 ? QString() : rest.mid(q + 1);
+    const QString prefix = QStringLiteral("token=");
+    const QString given = query.startsWith(prefix) ? query.mid(prefix.size()) : QString();
+    if (!isValidStoragePath(path) || path.startsWith(kPrivateStoragePrefix))
+        throw StorageError(dorvik::Code::NotFound, QStringLiteral("no such object"));
+    QFile metaFile(metaPath(path));
+    QFile object(localPath(path));
+    if (!metaFile.open(QIODevice::ReadOnly) || !object.open(QIODevice::ReadOnly))
+        throw StorageError(dorvik::Code::NotFound, QStringLiteral("no such object"));
+    const QString token = QJsonDocument::fromJson(metaFile.readAll()).object().value(QStringLiteral("token")).toString();
+    // A former token names a former version of the object, which is gone.
+    if (token.isEmpty() || given != token) throw StorageError(dorvik::Code::NotFound, QStringLiteral("no such object"));
+    co_return object.readAll();
+}
+
 QCoro::Task<QString> EmbeddedFileStorage::downloadUrl(QString path) {
     checkPath(path);
     if (path.startsWith(kPrivateStoragePrefix))

@@ -49,6 +49,12 @@ public:
     // The public base + path + "?token=" + the object's token. Objects under "digital/" are
     // goods sold to buyers and never get one.
     virtual QCoro::Task<QString> downloadUrl(QString path) = 0;
+    // Whether url is one of this storage's download addresses (it starts with the public base);
+    // such an address is read through readDownloadUrl, never over the network.
+    virtual bool ownsUrl(const QString& /*url*/) const { return false; }
+    // The bytes behind one of its download addresses; "not-found" for a wrong token, an object
+    // that is not there or under "digital/".
+    virtual QCoro::Task<QByteArray> readDownloadUrl(QString url);
 
     // The process-wide storage; set at start-up and by tests.
     static FileStorage& instance();
@@ -73,6 +79,8 @@ public:
     QCoro::Task<void> remove(QString path) override;
     QCoro::Task<StorageMetadata> metadata(QString path) override;
     QCoro::Task<QString> downloadUrl(QString path) override;
+    bool ownsUrl(const QString& url) const override;
+    QCoro::Task<QByteArray> readDownloadUrl(QString url) override;
 
     // Where an object's bytes are, for the image views of this machine.
     QString localPath(const QString& path) const;

@@ -37,6 +37,7 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     else if (request.body.isEmpty()) raw = nam_->sendCustomRequest(req, request.method);
     else raw = nam_->sendCustomRequest(req, request.method, request.body);
     QPointer<QNetworkReply> reply(raw);
+    if (request.onProgress) QObject::connect(raw, &QNetworkReply::downloadProgress, raw, request.onProgress);
 
     auto timedOut = std::make_shared<bool>(false);
     auto timer = clock().singleShot(request.timeoutMs, [reply, timedOut] {

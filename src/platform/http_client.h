@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -24,6 +25,8 @@ struct HttpRequest {
     QByteArray body;  // sent only when not empty
     // The whole exchange, on platform::clock(); when it runs out the request is abandoned.
     int timeoutMs = kDefaultTimeoutMs;
+    // Told what has arrived of the reply's body; total is -1 while the size is unknown.
+    std::function<void(qint64 received, qint64 total)> onProgress;
 };
 
 enum class HttpError {

@@ -96,3 +96,29 @@ TEST(FileStorageErrors, TellsAStorageErrorFromOthers) {
     EXPECT_FALSE(platform::isStorageError(std::make_exception_ptr(dorvik::Error(QStringLiteral("not-found"), {}))));
     EXPECT_FALSE(platform::isStorageError(std::exception_ptr()));
 }
+
+TEST_F(FileStorageTest, ItsOwnAddressesAreReadWithTheirCurrentTokenOnly) {
+    const QString path = QStringLiteral("images/produits/p1.jpg");
+    await(storage.putBytes(path, "first", QStringLiteral("image/jpeg")));
+    const QString firstUrl = await(storage.downloadUrl(path));
+    EXPECT_TRUE(storage.ownsUrl(firstUrl));
+    EXPECT_FALSE(storage.ownsUrl(QStringLiteral("https://cdn.example/p1.jpg")));
+    EXPECT_EQ(await(storage.readDownloadUrl(firstUrl)), QByteArray("first"));
+    await(storage.putBytes(path, "second", QStringLiteral("image/jpeg")));
+    EXPECT_EQ(await(storage.readDownloadUrl(await(storage.downloadUrl(path)))), QByteArray("second"));
+
+    await(storage.putBytes(QStringLiteral("digital/e1/p1/k.pdf"), "goods", QStringLiteral("application/pdf")));
+    const QString base = QStringLiteral("dorvik-storage://local/");
+    struct Case {
+        const char* name;
+        QString url;
+        QString code;
+    } cases[] = {
+        {"a former token", firstUrl, "not-found"},
+        {"no token", base + path, "not-found"},
+        {"sold goods", base + QStringLiteral("digital/e1/p1/k.pdf?token=x"), "not-found"},
+        {"out of the folder", base + QStringLiteral("../meta/x?token=x"), "not-found"},
+        {"another address", QStringLiteral("https://cdn.example/p1.jpg"), "invalid-argument"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(codeOf(storage.readDownloadUrl(c.url)), c.code) << c.name;
+}

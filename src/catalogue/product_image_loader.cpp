@@ -1,0 +1,97 @@
+#include "catalogue/product_image_loader.h"
+
+#include "catalogue/produit_keys.h"
+#include "platform/file_storage.h"
+#include "platform/http_client.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+static void initCatalogueResources() { Q_INIT_RESOURCE(catalogue_assets); }
+
+namespace {
+Q_LOGGING_CATEGORY(lcImages, "dorvik.catalogue.images")
+
+constexpr qsizetype kMemoryBytes = 48 * 1024 * 1024;
+
+std::optional<QByteArray> readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
+}
+}  // namespace
+
+ProductImageLoader::ProductImageLoader(QString diskFolder) : folder_(std::move(diskFolder)) {
+    memory_.setMaxCost(kMemoryBytes);
+    if (!folder_.isEmpty()) QDir().mkpath(folder_);
+}
+
+ProductImageLoader& ProductImageLoader::instance() {
+    static ProductImageLoader loader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                     QStringLiteral("/product_images"));
+    return loader;
+}
+
+QString ProductImageLoader::defaultPicturePath() {
+    static const bool ready = (initCatalogueResources(), true);
+    Q_UNUSED(ready);
+    return QStringLiteral(":/catalogue/assets/default_product.png");
+}
+
+QString ProductImageLoader::diskPath(const QString& url) const {
+    if (folder_.isEmpty()) return {};
+    return folder_ + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool ProductImageLoader::isCached(const QString& url) const {
+    const QString path = diskPath(url);
+    return memory_.contains(url) || (!path.isEmpty() && QFile::exists(path));
+}
+
+void ProductImageLoader::keep(const QString& url, const QByteArray& bytes) {
+    memory_.insert(url, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size()));
+    const QString path = diskPath(url);
+    if (path.isEmpty()) return;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        qCWarning(lcImages) << "picture not kept on disk" << path;
+}
+
+QCoro::Task<std::optional<QByteArray>> ProductImageLoader::load(QString url, Progress onProgress) {
+    url = url.trimmed();
+    if (url.isEmpty()) co_return std::nullopt;
+    if (url == ProduitDefaults::placeholderImage) co_return readFile(defaultPicturePath());
+    if (const QByteArray* kept = memory_.object(url)) co_return *kept;
+
+    if (platform::FileStorage::hasInstance() && platform::FileStorage::instance().ownsUrl(url)) {
+        try {
+            co_return co_await platform::FileStorage::instance().readDownloadUrl(url);
+        } catch (const std::exception& e) {
+            qCInfo(lcImages) << "stored picture not read:" << e.what();
+            co_return std::nullopt;
+        }
+    }
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://"))) co_return std::nullopt;
+    const QString path = diskPath(url);
+    if (!path.isEmpty()) {
+        if (auto bytes = readFile(path)) {
+            memory_.insert(url, new QByteArray(*bytes), qMax<qsizetype>(1, bytes->size()));
+            co_return bytes;
+        }
+    }
+    platform::HttpRequest request;
+    request.url = QUrl(url);
+    request.onProgress = std::move(onProgress);
+    const platform::HttpResponse reply = co_await platform::httpClient().send(std::move(request));
+    if (!reply.replied() || reply.status != 200 || reply.body.isEmpty()) {
+        qCInfo(lcImages) << "picture not fetched, status" << reply.status << reply.errorText;
+        co_return std::nullopt;
+    }
+    keep(url, reply.body);
+    co_return reply.body;
+}
