@@ -2,6 +2,7 @@
 
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
+#include "catalogue/ui/digital_keys_page.h"
 #include "foundation/local_panier.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
@@ -16,6 +17,7 @@
 void registerAppRoutes() {
     registerSessionRoutes();
     registerShellRoutes();
+    registerDigitalProductRoutes();
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
         return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
     });
