@@ -92,7 +92,12 @@ ProduitClesDigitalesPage::ProduitClesDigitalesPage(QString produitId, QString pr
     inButton->addStretch();
     connect(import_, &QPushButton::clicked, this, [this] { runInBackground(state_->importKeys()); });
     body->addWidget(import_);
-    outer->addWidget(card, 0, Qt::AlignTop | Qt::AlignHCenter);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(card, 1);
+    centred->addStretch(0);
+    outer->addLayout(centred);
     outer->addStretch();
     stack_->addWidget(content);
     col->addWidget(stack_, 1);

@@ -11,11 +11,13 @@
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +25,26 @@
 
 namespace {
 QMargins noPadding() { return QMargins(0, 6, 0, 6); }
+
+// A file name cut with an ellipsis to the width it gets, whole in its tooltip.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(QString text) : full_(std::move(text)) {
+        setToolTip(full_);
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    const QString& fullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString full_;
+};
 
 QLabel* hint(const QString& text) {
     auto* l = new QLabel(text);
@@ -153,6 +175,12 @@ void ProduitDigitalSection::rebuild() {
         else if (s.mode() == DigitalModes::formation) col->addWidget(courseSettings(*form));
         else col->addWidget(keySettings(*form));
     }
+    // The section sits in the editor's white card: fields take the pale, bordered look.
+    for (QLineEdit* e : body_->findChildren<QLineEdit*>())
+        if (!e->isReadOnly()) Theme::setLook(e, "module");
+    for (QComboBox* c : body_->findChildren<QComboBox*>()) Theme::setLook(c, "module");
+    for (QPlainTextEdit* e : body_->findChildren<QPlainTextEdit*>())
+        e->setStyleSheet(Theme::sheet(QStringLiteral("QPlainTextEdit{background:@paleField;border:1px solid @border;}")));
     layout_->addWidget(body_);
 }
 
@@ -191,14 +219,17 @@ QWidget* ProduitDigitalSection::fileRow(const QString& icon, const QColor& color
     row->setContentsMargins(12, 6, 6, 6);
     row->setSpacing(10);
     row->addWidget(Icons::label(icon, color, 20));
-    auto* nameLabel = new QLabel(name);
+    // Name above its size, so that a phone still shows most of the name.
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* nameLabel = new ElidedLabel(name);
+    nameLabel->setObjectName(QStringLiteral("digitalFileName"));
     nameLabel->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:14px;font-weight:600;")));
-    nameLabel->setMinimumWidth(40);
-    nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(nameLabel, 1);
+    texts->addWidget(nameLabel);
     auto* sizeLabel = new QLabel(size);
     sizeLabel->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:12px;")));
-    row->addWidget(sizeLabel);
+    texts->addWidget(sizeLabel);
+    row->addLayout(texts, 1);
     auto* remove = new QToolButton;
     Theme::setLook(remove, "icon");
     remove->setIcon(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 20));
@@ -210,7 +241,7 @@ QWidget* ProduitDigitalSection::fileRow(const QString& icon, const QColor& color
     return card;
 }
 
-QWidget* ProduitDigitalSection::fileSettings(FormState& form) {
+QWidget* ProduitDigitalSection::fileSettings(FormState&) {
     const ProduitDigitalSectionState& s = *state_;
     auto* w = new QWidget;
     auto* col = new QVBoxLayout(w);
@@ -232,11 +263,21 @@ QWidget* ProduitDigitalSection::fileSettings(FormState& form) {
     }
     col->addWidget(busyButton(QStringLiteral("file_upload"), ::tr("digital_upload_file"), s.busy(), false,
                               [this] { runInBackground(state_->pickAsset()); }));
-    MakeForm::SwitchOptions so;
-    so.initialValue = s.watermark();
-    so.padding = noPadding();
-    so.onChanged = [this](bool on) { state_->setWatermark(on); };
-    col->addWidget(MakeForm::switchButton(form, ::tr("digital_watermark"), ProduitKeys::digitalWatermark, so));
+    // The label wraps on a phone; the kit's switch would cut it.
+    auto* wm = new QWidget;
+    auto* wmRow = new QHBoxLayout(wm);
+    wmRow->setContentsMargins(4, 6, 0, 6);
+    auto* wmLabel = new QLabel(::tr("digital_watermark"));
+    wmLabel->setWordWrap(true);
+    wmLabel->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:15px;font-weight:600;")));
+    wmRow->addWidget(wmLabel, 1);
+    auto* sw = new SwitchButton(QString());
+    sw->setObjectName(ProduitKeys::digitalWatermark);
+    sw->setChecked(s.watermark());
+    sw->setFixedWidth(sw->sizeHint().width());
+    connect(sw, &SwitchButton::toggled, this, [this](bool on) { state_->setWatermark(on); });
+    wmRow->addWidget(sw);
+    col->addWidget(wm);
     return w;
 }
 

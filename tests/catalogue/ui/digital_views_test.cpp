@@ -74,7 +74,12 @@ QWidget* inPage(QWidget* section) {
     title->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:16px;font-weight:800;")));
     body->addWidget(title);
     body->addWidget(section);
-    col->addWidget(card, 0, Qt::AlignTop | Qt::AlignHCenter);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(card, 1);
+    centred->addStretch(0);
+    col->addLayout(centred);
     col->addStretch();
     scroll->setWidget(inner);
     auto* l = new QVBoxLayout(page);
