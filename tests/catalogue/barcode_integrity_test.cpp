@@ -73,6 +73,7 @@ TEST(BarcodeEquivalent, BothWaysForEachPair) {
         {kUpcA, QStringLiteral("0") + kUpcA, true},
         {kIsbn13, kIsbn10, true},
         {QStringLiteral("978-0-306-40615-7"), kIsbn13, true},
+        {QStringLiteral(" 4006 3813-3393 1 "), kEan13, true},
         {QStringLiteral("080442957X"), QStringLiteral("9780804429573"), true},
         {QStringLiteral("080442957x"), QStringLiteral("9780804429573"), false},
         {QStringLiteral("080442957x"), QStringLiteral("080442957x"), true},

@@ -1,6 +1,7 @@
 #include "catalogue/ui/barcode_wedge_filter.h"
 
 #include "ui/bottom_sheet.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -111,13 +112,21 @@ TEST_F(WedgeFixture, EnterAloneGivesNothing) {
     EXPECT_TRUE(scans.isEmpty());
 }
 
-TEST_F(WedgeFixture, ASheetOverTheScreenDropsTheScan) {
-    auto* sheet = new BottomSheet(window.get());
-    sheet->open();
+TEST_F(WedgeFixture, ASheetOrADialogOverTheScreenDropsTheScan) {
+    const std::vector<std::pair<const char*, std::function<ModalOverlay*()>>> covers = {
+        {"sheet", [&] { return new BottomSheet(window.get()); }},
+        {"dialog", [&] { return new MessageBoxDialog(QStringLiteral("Supprimer ?"), QStringLiteral("Sûr ?"), window.get()); }},
+    };
+    for (const auto& [name, make] : covers) {
+        ModalOverlay* cover = make();
+        cover->open();
+        type(kEan13, 50);
+        EXPECT_TRUE(scans.isEmpty()) << name;
+        cover->close();
+        QApplication::processEvents();
+    }
     type(kEan13, 50);
-    EXPECT_TRUE(scans.isEmpty());
-    sheet->close();
-    QApplication::processEvents();
+    EXPECT_EQ(scans, QStringList{kEan13});
 }
 
 TEST_F(WedgeFixture, AClosedScreenTakesNothing) {
