@@ -246,6 +246,24 @@ QCoro::Task<void> ProduitDigitalSectionState::flushPendingDigitalAssets(QString 
     if (failure) std::rethrow_exception(failure);
 }
 
+QString ProduitDigitalSectionState::afterCreateFailureText(const std::exception_ptr& error) {
+    return AppTranslations::trParams(QStringLiteral("digital_upload_after_create_failed"),
+                                     {{QStringLiteral("error"), S::failureText(error)}});
+}
+
+QCoro::Task<bool> ProduitDigitalSectionState::flushAfterCreate(QString produitId) {
+    QPointer<ProduitDigitalSectionState> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await flushPendingDigitalAssets(std::move(produitId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return true;
+    if (self) emit toast(false, afterCreateFailureText(failure), AppTranslations::tr(QStringLiteral("error")));
+    co_return false;
+}
+
 void ProduitDigitalSectionState::resetForNewProduct() {
     produit_.reset();
     type_ = defaultType();

@@ -85,6 +85,10 @@ public:
     // Uploads the staged files of a just-created product and patches it; a failure still
     // patches with the files uploaded before it, then reaches the caller.
     QCoro::Task<void> flushPendingDigitalAssets(QString produitId);
+    // The flush as the editor runs it after a creation: a failure becomes the error toast
+    // "digital_upload_after_create_failed" with the failure's text; false then.
+    QCoro::Task<bool> flushAfterCreate(QString produitId);
+    static QString afterCreateFailureText(const std::exception_ptr& error);
     void resetForNewProduct();
     void openKeysPage();
 

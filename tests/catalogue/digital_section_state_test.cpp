@@ -190,7 +190,10 @@ TEST_F(DigitalSection, AFailingSecondUploadKeepsTheFirstInTheProduct) {
     for (int i = 0; i < 3; ++i) await(s->pickAsset());
     putProduit(world, "p9");
     storage->failAt = 1;
-    EXPECT_THROW(await(s->flushPendingDigitalAssets("p9")), platform::StorageError);
+    EXPECT_FALSE(await(s->flushAfterCreate("p9")));
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_FALSE(toasts.back().ok);
+    EXPECT_EQ(toasts.back().message, AppTranslations::trParams("digital_upload_after_create_failed", {{"error", "disk full"}}));
     world.clock.advance(0);
     const auto assets = ProduitLivraison::parseAssets(stored("p9").value(K::assetsDigitaux));
     ASSERT_EQ(assets.size(), 1u);
