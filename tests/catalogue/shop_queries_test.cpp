@@ -170,3 +170,20 @@ TEST(BoutiqueQueries, OrdersByKindNewestFirstAndShopLists) {
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections[0].nom, QStringLiteral("Salle"));
 }
+
+TEST(BoutiqueQueries, ShopsOfTheSessionEnterprise) {
+    CatalogueWorld w;
+    EXPECT_ANY_THROW(await(BoutiqueQueries::getList()));  // the session user has no enterprise
+    Utilisateur u;
+    u.id = QStringLiteral("u1");
+    u.nom = QStringLiteral("Awa");
+    u.entreprise = Map{{"id", "e1"}};
+    LocalSession::setSessionUser(u);
+    w.put("boutiques/b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}});
+    w.put("boutiques/b2", Map{{"nom", "Autre"}, {"entreprise", Map{{"id", "e2"}}}});
+    w.put("boutiques/b3", Map{{"entreprise", Map{{"id", "e1"}}}});  // no name: skipped
+    const std::vector<Boutique> shops = await(BoutiqueQueries::getList());
+    ASSERT_EQ(shops.size(), 1u);
+    EXPECT_EQ(shops[0].nom, QStringLiteral("Kaloum"));
+    EXPECT_EQ(shops[0].devise, QStringLiteral("GNF"));
+}
