@@ -1,5 +1,6 @@
 #include "catalogue/digital_product_service.h"
 
+#include "catalogue/catalogue_rights.h"
 #include "catalogue/produit_keys.h"
 #include "catalogue/produit_livraison.h"
 #include "errors/error.h"
@@ -155,6 +156,8 @@ platform::StorageCustomMetadata uploadMetadata(const QString& displayName, const
 }  // namespace
 
 QCoro::Task<QString> uploadAsset(QString displayName, QString entrepriseId, QString localFile, QString produitId) {
+    // A product's files are part of the product: the same right as its other writes.
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     // The extension of the file's own name: a dot in a folder name is no extension.
     const QString extension = extensionFor(QFileInfo(localFile).fileName());
     const QString base = platform::kPrivateStoragePrefix + entrepriseId + QLatin1Char('/') + produitId +

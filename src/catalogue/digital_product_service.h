@@ -56,7 +56,7 @@ const QStringList& cleConfigKeysKept();
 
 // Streams the local file to "digital/<enterprise>/<product>/<uuid><ext>" with its content type
 // and the metadata "display_name" and "produit_id"; returns the path. Storage failures reach
-// the caller unchanged.
+// the caller unchanged. Needs ajouterModifierDesProduits, checked before anything is sent.
 QCoro::Task<QString> uploadAsset(QString displayName, QString entrepriseId, QString localFile, QString produitId);
 
 // Lower-case extension with its dot, at most 12 characters with it; empty otherwise, and for

@@ -1,5 +1,6 @@
 #include "catalogue/digital_section_state.h"
 
+#include "catalogue/catalogue_rights.h"
 #include "catalogue/digital_product_service.h"
 #include "catalogue/digital_routes.h"
 #include "catalogue/produit_livraison.h"
@@ -132,12 +133,14 @@ void ProduitDigitalSectionState::setAccessDurationText(const QString& text) {
 }
 
 void ProduitDigitalSectionState::removeAsset(int index) {
+    if (busy_) return;  // an upload appends to the list meanwhile
     if (index < 0 || index >= int(assets_.size())) return;
     assets_.erase(assets_.begin() + index);
     emit changed();
 }
 
 void ProduitDigitalSectionState::removePending(int index) {
+    if (busy_) return;  // a flush walks the list meanwhile
     if (index < 0 || index >= int(pending_.size())) return;
     pending_.erase(pending_.begin() + index);
     emit changed();
@@ -207,6 +210,8 @@ docdb::Map ProduitDigitalSectionState::buildPatch() const {
 QCoro::Task<void> ProduitDigitalSectionState::flushPendingDigitalAssets(QString produitId) {
     if (type_ != LivraisonTypes::digital || mode_ != DigitalModes::fichier || (pending_.empty() && assets_.empty()))
         co_return;
+    // Even with nothing to upload the product is patched: the same right as its other writes.
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     QPointer<ProduitDigitalSectionState> self(this);
     setBusy(true);
     std::exception_ptr failure;

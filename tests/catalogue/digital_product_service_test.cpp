@@ -59,6 +59,7 @@ TEST(DigitalNames, ExtensionContentTypeAndMime) {
 
 TEST(DigitalUpload, PathContentTypeAndMetadata) {
     TestWorld world;
+    signInAs(world, QString(), std::nullopt);
     auto storage = std::make_shared<RecordingStorage>();
     platform::FileStorage::setInstance(storage);
     world.atEnd([] { platform::FileStorage::setInstance(nullptr); });

@@ -4,7 +4,9 @@
 #include "catalogue/digital_routes.h"
 #include "catalogue/produit_livraison.h"
 #include "digital_fixture.h"
+#include "catalogue/catalogue_rights.h"
 #include "foundation/app_translations.h"
+#include "roles/default_role_permissions.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ protected:
     std::vector<Toast> toasts;
 
     void SetUp() override {
+        signInAs(world, QString(), std::nullopt);
         platform::FileStorage::setInstance(storage);
         world.atEnd([] { platform::FileStorage::setInstance(nullptr); });
     }
@@ -221,6 +224,18 @@ TEST_F(DigitalSection, PickingForAnExistingProductUploadsAtOnce) {
     // Removing an asset only changes the next patch; its stored file stays.
     s->removeAsset(0);
     EXPECT_TRUE(s->buildPatch().value(K::assetsDigitaux).isTransform());
+}
+
+TEST_F(DigitalSection, UploadsNeedTheProductRight) {
+    signInAs(world, QStringLiteral("1234"), RoleNames::caissier);
+    auto s = section(shopOffering({}), produit(Map{{K::typeLivraison, "digital"}}));
+    picker.answers = {file("a.pdf", 1)};
+    await(s->pickAsset());
+    EXPECT_TRUE(storage->puts.empty());
+    EXPECT_TRUE(s->assets().empty());
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].message, AppTranslations::tr(CatalogueRights::refusedKey));
+    EXPECT_FALSE(s->busy());
 }
 
 TEST_F(DigitalSection, NoEnterpriseOpensNoPicker) {
