@@ -180,14 +180,19 @@ QCoro::Task<void> ProduitDigitalSectionState::pickAsset() {
     setBusy(false);
 }
 
-docdb::Map ProduitDigitalSectionState::buildPatch() const {
-    const bool isNew = !hasProductId();
+DigitalPatchSettings ProduitDigitalSectionState::settingsWithoutMaps() const {
     DigitalPatchSettings s;
     s.modeLivraisonDigital = mode_;
     s.assetsDigitaux = assets_;
     s.digitalMaxDownloads = maxDownloads_;
     s.digitalExpirationJours = expirationJours_;
     s.digitalWatermark = watermark_;
+    return s;
+}
+
+docdb::Map ProduitDigitalSectionState::buildPatch() const {
+    const bool isNew = !hasProductId();
+    DigitalPatchSettings s = settingsWithoutMaps();
     const bool digital = type_ == LivraisonTypes::digital;
     if (digital && mode_ == DigitalModes::formation) {
         docdb::Map f{{QStringLiteral("type_acces"), accessType_}};
@@ -239,13 +244,7 @@ QCoro::Task<void> ProduitDigitalSectionState::flushPendingDigitalAssets(QString 
     // also leave the staged list, so nothing is sent twice.
     pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(uploaded));
     if (!failure || uploaded > 0) {
-        DigitalPatchSettings s;
-        s.modeLivraisonDigital = mode_;
-        s.assetsDigitaux = assets_;
-        s.digitalMaxDownloads = maxDownloads_;
-        s.digitalExpirationJours = expirationJours_;
-        s.digitalWatermark = watermark_;
-        guardedUpdate(produitRef(produitId), S::buildDigitalPatch(false, type_, s));
+        guardedUpdate(produitRef(produitId), S::buildDigitalPatch(false, type_, settingsWithoutMaps()));
     }
     setBusy(false);
     if (failure) std::rethrow_exception(failure);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/digital_file_picker.h"
+#include "catalogue/digital_product_service.h"
 #include "catalogue/produit.h"
 #include "docdb/value.h"
 #include "session/boutique.h"
@@ -99,6 +100,8 @@ signals:
 
 private:
     QString entrepriseId() const;
+    // Everything of the patch but the course and key maps.
+    DigitalPatchSettings settingsWithoutMaps() const;
     QString defaultType() const;
     void setBusy(bool on);
     void reportType();
