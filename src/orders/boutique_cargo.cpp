@@ -50,8 +50,11 @@ bool isCargoBoutique(const Boutique& shop) { return shop.boutiqueType() == Bouti
 bool allowsFreeInvoiceBoutique(const Boutique& shop) { return shop.factureLibre || isCargoBoutique(shop); }
 
 QString statutExpeditionLabel(const std::optional<QString>& statut) {
-    const QString value = statut && statuts().contains(*statut) ? *statut : enAttente;
-    return tr(QStringLiteral("cargo_status_") + value);
+    if (statut == enTransit) return tr(QStringLiteral("cargo_status_en_transit"));
+    if (statut == enDouane) return tr(QStringLiteral("cargo_status_en_douane"));
+    if (statut == livre) return tr(QStringLiteral("cargo_status_livre"));
+    if (statut == annule) return tr(QStringLiteral("cargo_status_annule"));
+    return tr(QStringLiteral("cargo_status_en_attente"));
 }
 
 Map syncLegacyStatus(Map order) {

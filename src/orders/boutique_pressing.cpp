@@ -30,8 +30,10 @@ const QStringList& statuts() {
 bool isPressingBoutique(const Boutique& shop) { return shop.boutiqueType() == BoutiqueType::pressingBlanchisserie; }
 
 QString statutPressingLabel(const std::optional<QString>& statut) {
-    const QString value = statut && statuts().contains(*statut) ? *statut : recu;
-    return tr(QStringLiteral("pressing_status_") + value);
+    if (statut == enTraitement) return tr(QStringLiteral("pressing_status_en_traitement"));
+    if (statut == pret) return tr(QStringLiteral("pressing_status_pret"));
+    if (statut == recupere) return tr(QStringLiteral("pressing_status_recupere"));
+    return tr(QStringLiteral("pressing_status_recu"));
 }
 
 Map syncPressingLegacyStatus(Map order) {
