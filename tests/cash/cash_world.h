@@ -31,8 +31,11 @@ inline docdb::Map userMap(const QString& id, const QString& nom, const std::opti
     return m;
 }
 
+// With a role, the user is bound to a shop (has a code) so that the role's rights apply.
 inline Utilisateur makeUser(const QString& id, const QString& nom, const std::optional<QString>& role = {}) {
-    return Utilisateur::fromJson(id, userMap(id, nom, role));
+    docdb::Map m = userMap(id, nom, role);
+    if (role) m.insert(QStringLiteral("code"), QStringLiteral("1234"));
+    return Utilisateur::fromJson(id, m);
 }
 
 inline Boutique makeShop(const QString& id, bool caisse = true) {

@@ -1,0 +1,198 @@
+#include "order_trash/commande_trash.h"
+
+#include "cash/caisse.h"
+#include "clock/clock.h"
+#include "foundation/dates.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "stock/stock_write.h"
+
+namespace K = CommandeKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+const QString kStockApplied = QStringLiteral("stock_applied");
+const QString kStockAppliedQtys = QStringLiteral("stock_applied_qtys");
+const QString kClients = QStringLiteral("clients");
+const QString kCarteReduction = QStringLiteral("carte_reduction");
+const QString kBonAchat = QStringLiteral("bon_achat");
+const QString kRetourDefectueux = QStringLiteral("retour_defectueux");
+const QString kDatePaiement = QStringLiteral("date_paiement");
+const QString kMontant = QStringLiteral("montant");
+
+[[noreturn]] void fail(const char* code, const QString& key, const QString& detail) {
+    throw dorvik::Error(QString::fromLatin1(code), key, detail);
+}
+
+QString textOf(const Value& v) { return records::textForm(v).value_or(QString()); }
+
+bool isRefund(const Map& entry) {
+    const Value v = entry.value(kRetourDefectueux);
+    return (v.isBool() && v.toBool()) || (v.isInt() && v.toInt() == 1) || (v.isString() && v.toString() == QStringLiteral("true"));
+}
+
+Map toMap(const QuantiteMap& q) {
+    Map m;
+    for (const auto& [id, n] : q) m.insert(id, n);
+    return m;
+}
+
+QuantiteMap negated(QuantiteMap q) {
+    for (auto& [id, n] : q) n = -n;
+    return q;
+}
+
+struct Stored {
+    Map data;
+    Commande order;
+};
+
+// What the database holds now, not what the screen loaded: another till may have moved it.
+QCoro::Task<Stored> readBack(const Commande& order, const CashDevice& device) {
+    const docdb::DocumentSnapshot snap =
+        co_await getDocOfflineSafe(device.db.collection(K::collection).doc(order.id));
+    if (!snap.exists()) fail(dorvik::Code::NotFound, dorvik::kUnknownErrorKey, QStringLiteral("order %1 not found").arg(order.id));
+    co_return Stored{snap.data(), Commande::fromJson(order.id, snap.data())};
+}
+
+Utilisateur signedIn(const CashDevice& device) {
+    auto user = device.user ? device.user() : std::nullopt;
+    if (!user) fail(dorvik::Code::PermissionDenied, CommandeTrash::ErrorKeys::accessDenied, QStringLiteral("nobody signed in"));
+    return *user;
+}
+
+QCoro::Task<void> commitOrFail(docdb::WriteBatch batch, QString tag) {
+    if (!co_await commitBatchOfflineSafe(std::move(batch), tag))
+        fail(dorvik::Code::Aborted, CommandeTrash::ErrorKeys::batchFailed, tag);
+}
+
+struct Move {
+    bool toTrash;
+    int sign;
+    QString tag;
+    QString simpleTag;
+    QString prefix;
+};
+
+QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
+    const Stored stored = co_await readBack(order, device);
+    const Commande& c = stored.order;
+    const Utilisateur user = signedIn(device);
+    const bool allowed = move.toTrash ? c.canDeleteOrEdit() : user.can(UserAction::annulerCommande);
+    if (!allowed) fail(dorvik::Code::PermissionDenied, CommandeTrash::ErrorKeys::accessDenied, c.id);
+    if (c.trashed == move.toTrash)
+        fail(dorvik::Code::FailedPrecondition,
+             move.toTrash ? CommandeTrash::ErrorKeys::alreadyInTrash : CommandeTrash::ErrorKeys::notInTrash, c.id);
+
+    const docdb::DocumentReference ref = device.db.collection(K::collection).doc(c.id);
+    docdb::WriteBatch batch = device.db.batch();
+    if (CommandeTrash::isSimple(c)) {
+        batch.update(ref, Map{{K::trashed, move.toTrash}});
+        co_await commitOrFail(std::move(batch), move.simpleTag);
+        co_return;
+    }
+    if (textOf(c.boutiqueMap.value(K::id)).isEmpty())
+        fail(dorvik::Code::InvalidArgument, dorvik::kUnknownErrorKey, QStringLiteral("order %1: shop copy without id").arg(c.id));
+
+    // A trash gives back what the sale recorded taking; a restore takes the lines again.
+    QuantiteMap quantities;
+    if (move.toTrash) quantities = StockWrite::soldQtysFromCommandeData(stored.data);
+    else quantities = StockWrite::soldQtysFromLignes(c.lignes);
+    QuantiteMap deltas = quantities;
+    if (!move.toTrash) deltas = negated(std::move(deltas));
+    co_await StockWrite::queueMap(batch, std::move(deltas), device.db);
+
+    const QString clientId = c.client ? textOf(c.client->value(K::id)) : QString();
+    if (c.reduction > 0 && c.reductionSource == kBonAchat && !clientId.isEmpty())
+        batch.update(device.db.collection(kClients).doc(clientId),
+                     Map{{kCarteReduction, docdb::FieldValue::increment(qint64(-move.sign) * c.reduction)}});
+
+    if (move.toTrash)
+        batch.update(ref, Map{{K::trashed, true}, {kStockApplied, false}, {kStockAppliedQtys, Map{}}});
+    else
+        batch.update(ref, Map{{K::trashed, false}, {kStockApplied, !quantities.empty()}, {kStockAppliedQtys, toMap(quantities)}});
+
+    const QString description = CommandeTrash::caisseDescription(c, move.prefix, user.nom);
+    const QString cashTag = move.toTrash ? QStringLiteral("trash") : QStringLiteral("restore");
+    co_await CommandeTrash::queueCaisseAdjustmentInBatch(batch, c, description, move.sign, cashTag, device);
+    co_await commitOrFail(std::move(batch), move.tag);
+}
+
+}  // namespace
+
+namespace CommandeTrash {
+
+bool isSimple(const Commande& order) { return order.proFormat || !order.affecterStock; }
+
+QString caisseDescription(const Commande& order, const QString& prefix, const QString& userName) {
+    QStringList names;
+    for (const Value& l : order.lignes) {
+        if (!l.isMap()) continue;
+        const Value produit = l.toMap().value(K::produit);
+        if (!produit.isMap()) continue;
+        const QString nom = textOf(produit.toMap().value(QStringLiteral("nom")));
+        if (!nom.isEmpty()) names << nom;
+    }
+    QString text = prefix + QStringLiteral(" (") + order.numeroCommande + QLatin1Char(')');
+    if (!names.isEmpty()) text += QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    return text + QStringLiteral(", par ") + userName;
+}
+
+QCoro::Task<void> queueCaisseAdjustmentInBatch(docdb::WriteBatch& batch, Commande order, QString description, int sign,
+                                               QString tag, CashDevice device) {
+    if (isSimple(order) || !order.boutique.caisse) co_return;
+    const QString shopId = textOf(order.boutiqueMap.value(K::id));
+    const QString preferred = textOf(order.caissier.value(K::id));
+    const QDateTime now = platform::clock().now();
+    const int today = Dates::dateTimeToInt(now);
+
+    struct Amount {
+        qint64 montant;
+        QDateTime date;
+        QString suffix;
+    };
+    std::vector<Amount> amounts;
+    for (size_t i = 0; i < order.paiements.size(); ++i) {
+        const Value& e = order.paiements[i];
+        if (!e.isMap() || isRefund(e.toMap())) continue;
+        const Map entry = e.toMap();
+        const qint64 montant = Commande::parseMoneyField(entry.value(kMontant));
+        if (montant == 0) continue;
+        const Value paid = entry.value(kDatePaiement);
+        const QString id = textOf(entry.value(K::id));
+        amounts.push_back({montant, paid.isTimestamp() ? paid.toDateTime() : order.dateCommande,
+                           id.isEmpty() ? QString::number(i) : id});
+    }
+    if (amounts.empty() && order.montantPayer > 0)
+        amounts.push_back({order.montantPayer, order.dateCommande, QStringLiteral("main")});
+
+    Boutique shop = order.boutique;
+    shop.id = shopId;
+    for (const Amount& a : amounts) {
+        const qint64 posted = sign * a.montant;
+        if (posted == 0) continue;
+        const bool isToday = Dates::dateTimeToInt(a.date) == today;
+        const QDateTime at = isToday ? now : a.date;
+        const QString transactionId = tag + QLatin1Char('_') + order.id + QLatin1Char('_') + a.suffix;
+        if (isToday && Caisse::haveOpenCashRegister(shopId, device) &&
+            Caisse::queueTransactionInBatch(posted, batch, transactionId, description, std::nullopt, at, device))
+            continue;
+        if (!co_await Caisse::queueTransactionForDateInBatch(posted, batch, shop, a.date.date(), at, transactionId,
+                                                             description, preferred, device))
+            fail(dorvik::Code::FailedPrecondition, ErrorKeys::mustOpenCashRegister, transactionId);
+    }
+}
+
+QCoro::Task<void> moveToTrash(Commande order, CashDevice device) {
+    co_await run(std::move(order), std::move(device),
+                 Move{true, -1, Tags::moveToTrash, Tags::moveToTrashSimple, QStringLiteral("Annulation de commande")});
+}
+
+QCoro::Task<void> restoreFromTrash(Commande order, CashDevice device) {
+    co_await run(std::move(order), std::move(device),
+                 Move{false, +1, Tags::restoreFromTrash, Tags::restoreFromTrashSimple, QStringLiteral("Restauration de commande")});
+}
+
+}  // namespace CommandeTrash

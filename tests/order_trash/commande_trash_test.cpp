@@ -1,0 +1,216 @@
+#include "order_trash/commande_trash.h"
+
+#include "../cash/cash_world.h"
+#include "foundation/dates.h"
+#include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
+#include "roles/default_role_permissions.h"
+
+#include <gtest/gtest.h>
+
+using docdb::Array;
+using docdb::FaultyClient;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+class CommandeTrashTest : public ::testing::Test {
+protected:
+    TestWorld world{TestWorld::Options{.faulty = true}};
+    Utilisateur awa = makeUser("U1", "Awa");
+    Boutique shop = makeShop("B1");
+    const QDateTime now = world.clock.now();
+    const QDateTime twoDaysAgo = now.addDays(-2).addSecs(-3600);
+
+    void SetUp() override {
+        docdb::declareApplicationIndexes(*world.local);
+        signIn(awa);
+        await(world.db().collection("produits").doc("P").set(Map{{"nom", "Riz"}, {"stock", 100}}));
+        await(world.db().collection("clients").doc("C1").set(Map{{"nom", "Binta"}, {"carte_reduction", 0}}));
+    }
+
+    static Map ligne(qint64 quantite, qint64 parBoite) {
+        return Map{{"produit", Map{{"id", "P"}, {"nom", "Riz"}, {"suivre_stock", true}}},
+                   {"quantite", quantite},
+                   {"conditionnement", Map{{"nom", "Boîte"}, {"total_unite", parBoite}}}};
+    }
+    Map order(const Map& extra = {}) {
+        Map m{{"numero_commande", "N1"},
+              {"lignes", Array{ligne(2, 12)}},
+              {"boutique", shop.toJson()},
+              {"caissier", Map{{"id", "U1"}, {"nom", "Awa"}}},
+              {"date_commande", Value(docdb::Timestamp::fromDateTime(now))},
+              {"paiements", Array{}},
+              {"montant_payer", 0},
+              {"affecter_stock", true},
+              {"trashed", false}};
+        for (const auto& [k, v] : extra) m.insert(k, v);
+        return m;
+    }
+    Commande stored(const Map& extra = {}) {
+        const Map m = order(extra);
+        await(world.db().collection("commandes").doc("o1").set(m));
+        return Commande::fromJson("o1", m);
+    }
+    Map doc(const QString& path) { return await(world.db().doc(path).get()).data(); }
+    qint64 stock() { return doc("produits/P").value("stock").toInt(); }
+    QString openToday() {
+        const auto id = await(Caisse::openDailyCashRegister(shop, 0));
+        world.clock.advance(1500);
+        return *id;
+    }
+    QString sessionOf(const QDateTime& day, const QString& userId = "U2") {
+        const QString id = Caisse::dailySessionDocId("B1", Dates::dateTimeToInt(day), userId);
+        await(Caisse::find(id).set(Map{{"date_only", Dates::dateTimeToInt(day)}, {"closedAt", "x"}, {"initialAmount", 0},
+                                       {"boutique", shop.toJson()}, {"utilisateur", userMap(userId, userId)},
+                                       {"transactions", Array{}}}));
+        return id;
+    }
+    std::vector<PosTransaction> transactionsOf(const QString& id) {
+        return Caisse::fromJson(id, doc("caisses/" + id)).transactions;
+    }
+    static QString failureKey(std::function<void()> f) {
+        try {
+            f();
+        } catch (const dorvik::Error& e) {
+            return e.translationKey();
+        }
+        return QStringLiteral("<none>");
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandeTrashTest, ProFormaOnlyFlipsItsFlag) {
+    const Commande c = stored(Map{{"pro_format", true}, {"montant_payer", 2000}});
+    const qint64 before = world.local->lastSequence();
+    await(CommandeTrash::moveToTrash(c));
+    const auto changes = await(world.local->readChanges(docdb::ChangeLogQuery{before}));
+    ASSERT_EQ(changes.entries.size(), 1u);
+    EXPECT_EQ(changes.entries[0].path, QStringLiteral("commandes/o1"));
+    Map expected = order(Map{{"pro_format", true}, {"montant_payer", 2000}});
+    expected.insert("trashed", true);
+    EXPECT_EQ(doc("commandes/o1"), expected);
+    EXPECT_EQ(stock(), 100);
+}
+
+TEST_F(CommandeTrashTest, BoxesGoBackAsBaseUnitsAndComeOutAgainOnRestore) {
+    const Commande c = stored();
+    await(CommandeTrash::moveToTrash(c));
+    EXPECT_EQ(stock(), 124);
+    EXPECT_EQ(doc("commandes/o1").value("stock_applied_qtys"), Value(Map{}));
+    EXPECT_EQ(doc("commandes/o1").value("stock_applied"), Value(false));
+
+    await(CommandeTrash::restoreFromTrash(c));
+    EXPECT_EQ(stock(), 100);
+    EXPECT_EQ(doc("commandes/o1").value("stock_applied_qtys"), Value(Map{{"P", 24}}));
+    EXPECT_EQ(doc("commandes/o1").value("stock_applied"), Value(true));
+    EXPECT_EQ(doc("commandes/o1").value("trashed"), Value(false));
+}
+
+// An edited restaurant order saved without taking stock names more than it took.
+TEST_F(CommandeTrashTest, TrashGivesBackWhatTheSaleRecordedTaking) {
+    await(CommandeTrash::moveToTrash(stored(Map{{"stock_applied_qtys", Map{{"P", 12}}}})));
+    EXPECT_EQ(stock(), 112);
+}
+
+TEST_F(CommandeTrashTest, EachPaymentIsReversedInTheSessionOfItsDay) {
+    const QString todays = openToday();
+    const QString earlier = sessionOf(twoDaysAgo);
+    const Commande c = stored(Map{{"paiements", Array{Map{{"id", "e1"}, {"montant", 5000}, {"date_paiement", Value(docdb::Timestamp::fromDateTime(now))}},
+                                                      Map{{"id", "e2"}, {"montant", 3000}, {"date_paiement", Value(docdb::Timestamp::fromDateTime(twoDaysAgo))}}}}});
+    world.clock.advance(60'000);
+    await(CommandeTrash::moveToTrash(c));
+
+    const auto today = transactionsOf(todays);
+    ASSERT_EQ(today.size(), 1u);
+    EXPECT_EQ(today[0].transactionId, QStringLiteral("trash_o1_e1"));
+    EXPECT_EQ(today[0].amount, -5000);
+    EXPECT_EQ(today[0].type, QStringLiteral("Annulation de commande (N1): Riz, par Awa"));
+    EXPECT_EQ(today[0].timestamp, world.clock.now());
+    const auto before = transactionsOf(earlier);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].transactionId, QStringLiteral("trash_o1_e2"));
+    EXPECT_EQ(before[0].amount, -3000);
+    EXPECT_EQ(before[0].timestamp, twoDaysAgo);
+
+    await(CommandeTrash::restoreFromTrash(c));
+    const auto restored = transactionsOf(todays);
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(restored[1].transactionId, QStringLiteral("restore_o1_e1"));
+    EXPECT_EQ(restored[1].amount, 5000);
+    EXPECT_TRUE(restored[1].type.startsWith(QStringLiteral("Restauration de commande (N1)")));
+}
+
+TEST_F(CommandeTrashTest, PaidAmountWithoutEntriesRefundsSkippedAndVoucherBack) {
+    const QString todays = openToday();
+    const Commande c = stored(Map{{"montant_payer", 2000},
+                                  {"paiements", Array{Map{{"montant", 700}, {"retour_defectueux", "true"}}}},
+                                  {"reduction", 1500},
+                                  {"reduction_source", "bon_achat"},
+                                  {"client", Map{{"id", "C1"}, {"nom", "Binta"}}}});
+    await(CommandeTrash::moveToTrash(c));
+    const auto ts = transactionsOf(todays);
+    ASSERT_EQ(ts.size(), 1u);
+    EXPECT_EQ(ts[0].transactionId, QStringLiteral("trash_o1_main"));
+    EXPECT_EQ(ts[0].amount, -2000);
+    EXPECT_EQ(doc("clients/C1").value("carte_reduction"), Value(1500));
+
+    await(CommandeTrash::restoreFromTrash(c));
+    EXPECT_EQ(doc("clients/C1").value("carte_reduction"), Value(0));
+}
+
+TEST_F(CommandeTrashTest, ShopWithoutCashPostsNothing) {
+    shop = makeShop("B1", false);
+    await(CommandeTrash::moveToTrash(stored(Map{{"montant_payer", 2000}})));
+    EXPECT_EQ(stock(), 124);
+}
+
+TEST_F(CommandeTrashTest, RefusalsWriteNothing) {
+    // No session on the payment's day.
+    const Commande c = stored(Map{{"paiements", Array{Map{{"id", "e2"}, {"montant", 3000}, {"date_paiement", Value(docdb::Timestamp::fromDateTime(twoDaysAgo))}}}}});
+    const qint64 before = world.local->lastSequence();
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(c)); }), QStringLiteral("must_open_cash_register"));
+    EXPECT_EQ(world.local->lastSequence(), before);
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::restoreFromTrash(c)); }), QStringLiteral("order_not_in_trash"));
+
+    // Trashed on another till meanwhile: the stale record is refused.
+    sessionOf(twoDaysAgo);
+    const Commande seenBefore = c;
+    await(CommandeTrash::moveToTrash(c));
+    EXPECT_EQ(stock(), 124);
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(seenBefore)); }), QStringLiteral("order_already_in_trash"));
+    EXPECT_EQ(stock(), 124);
+}
+
+TEST_F(CommandeTrashTest, RefusedCommitFailsWithItsTag) {
+    struct Case {
+        Map extra;
+        QString tag;
+        bool restore;
+    };
+    const Case cases[] = {{Map{}, "moveToTrash", false},
+                          {Map{{"pro_format", true}}, "moveToTrash.simple", false},
+                          {Map{{"trashed", true}}, "restoreFromTrash", true}};
+    for (const auto& k : cases) {
+        const Commande c = stored(k.extra);
+        world.faulty->failWith(FaultyClient::Kind::Commit, docdb::Error("permission-denied", "refused"));
+        EXPECT_EQ(failureKey([&] { await(k.restore ? CommandeTrash::restoreFromTrash(c) : CommandeTrash::moveToTrash(c)); }),
+                  QStringLiteral("stock_batch_failed"))
+            << k.tag.toStdString();
+        EXPECT_EQ(WriteGuardService::I().lastWriteError(), k.tag);
+        world.faulty->clearFailure(FaultyClient::Kind::Commit);
+    }
+    EXPECT_EQ(stock(), 100);
+}
+
+TEST_F(CommandeTrashTest, RightsAreCheckedInTheService) {
+    signIn(makeUser("U3", "Kadi", RoleNames::caissier));
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::restoreFromTrash(stored(Map{{"trashed", true}}))); }),
+              QStringLiteral("access_denied"));
+    // Past the shop's delay (2,400 hours) an order may only be trashed with the cancel right.
+    const Commande old = stored(Map{{"date_commande", Value(docdb::Timestamp::fromDateTime(now.addDays(-200)))}});
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(old)); }), QStringLiteral("access_denied"));
+    EXPECT_EQ(stock(), 100);
+}
