@@ -53,7 +53,8 @@ struct Orders {
             sqlite3_exec(o.raw,
                          "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                          "CREATE TABLE orders(id TEXT PRIMARY KEY, boutique_id TEXT, date_only INTEGER, total INTEGER);"
-                         "CREATE INDEX orders_shop_day ON orders(boutique_id, date_only);",
+                         "CREATE INDEX orders_shop_day ON orders(boutique_id, date_only);"
+                         "CREATE INDEX orders_shop_day_total ON orders(boutique_id, date_only, total);",
                          nullptr, nullptr, nullptr);
             sqlite3_stmt* ins = nullptr;
             sqlite3_prepare_v2(o.raw, "INSERT INTO orders VALUES(?1, ?2, ?3, ?4)", -1, &ins, nullptr);
@@ -103,22 +104,42 @@ void BM_DayWeekMonth_Engine(benchmark::State& state) {
     const std::vector<AggregateField> fields{{AggregateField::Kind::Count, {}, {}},
                                              {AggregateField::Kind::Sum, QStringLiteral("total"), {}}};
     qint64 n = 0;
+    const qint64 fromRows = o.docdb->aggregatesFromIndexRows();
+    Value sum;
     for (auto _ : state) {
         const AggregateSnapshot snap = sync(o.docdb->aggregate(q, fields));
         n = snap.get(QStringLiteral("count")).toInt();
+        sum = snap.get(QStringLiteral("sum_total"));
         benchmark::DoNotOptimize(snap);
     }
+    // The same figures as the plain table's.
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(o.raw, "SELECT count(*), sum(total) FROM orders WHERE boutique_id=?1 AND date_only>=?2 AND date_only<?3",
+                       -1, &s, nullptr);
+    const QByteArray shop = shopId(0).toUtf8();
+    sqlite3_bind_text(s, 1, shop.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, from);
+    sqlite3_bind_int(s, 3, to);
+    if (sqlite3_step(s) != SQLITE_ROW || sqlite3_column_int64(s, 0) != n || !sum.isInt() ||
+        sqlite3_column_int64(s, 1) != sum.toInt())
+        state.SkipWithError("the engine's figures differ from the plain table's");
+    sqlite3_finalize(s);
+    state.counters["from_rows"] = o.docdb->aggregatesFromIndexRows() > fromRows ? 1 : 0;
     state.counters["orders"] = double(n);
     state.SetLabel(periodName(int(state.range(0))));
 }
 
+// The plain table's aggregate through the index on (shop, day), reading each row for its
+// total; or (covering = 1) through an index that holds the total too, as the engine's rows do.
 void BM_DayWeekMonth_RawSqlite(benchmark::State& state) {
     Orders& o = Orders::get();
     const auto [from, to] = period(int(state.range(0)));
+    const bool covering = state.range(1) == 1;
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(o.raw,
-                       "SELECT count(*), sum(total) FROM orders WHERE boutique_id=?1 AND date_only>=?2 AND date_only<?3",
-                       -1, &s, nullptr);
+    const QByteArray sql = QByteArray("SELECT count(*), sum(total) FROM orders INDEXED BY ") +
+                           (covering ? "orders_shop_day_total" : "orders_shop_day") +
+                           " WHERE boutique_id=?1 AND date_only>=?2 AND date_only<?3";
+    sqlite3_prepare_v2(o.raw, sql.constData(), -1, &s, nullptr);
     const QByteArray shop = shopId(0).toUtf8();
     qint64 n = 0;
     for (auto _ : state) {
@@ -131,10 +152,14 @@ void BM_DayWeekMonth_RawSqlite(benchmark::State& state) {
     }
     sqlite3_finalize(s);
     state.counters["orders"] = double(n);
-    state.SetLabel(periodName(int(state.range(0))));
+    state.SetLabel(QByteArray(periodName(int(state.range(0)))).append(covering ? " covering" : "").constData());
 }
 
 }  // namespace
 
 BENCHMARK(BM_DayWeekMonth_Engine)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_DayWeekMonth_RawSqlite)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_DayWeekMonth_RawSqlite)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3);

@@ -12,6 +12,23 @@ QString aliasOf(const AggregateField& f) {
     return {};
 }
 
+void Sum::add(const Value& v) {
+    if (v.isInt()) addInt(v.toInt());
+    else if (v.isNumber()) addReal(v.toDouble());
+}
+
+void Sum::addInt(qint64 v) {
+    ++n_;
+    real_ += double(v);
+    if (allInts_ && __builtin_add_overflow(int_, v, &int_)) allInts_ = false;
+}
+
+void Sum::addReal(double v) {
+    ++n_;
+    real_ += v;
+    allInts_ = false;
+}
+
 Map compute(const std::vector<DocumentSnapshot>& docs, const std::vector<AggregateField>& fields) {
     Map out;
     for (const auto& f : fields) {
@@ -19,23 +36,10 @@ Map compute(const std::vector<DocumentSnapshot>& docs, const std::vector<Aggrega
             out.insert(aliasOf(f), Value(qint64(docs.size())));
             continue;
         }
-        bool allInts = true;
-        qint64 intSum = 0;
-        double realSum = 0;
-        qint64 n = 0;
-        for (const auto& d : docs) {
-            const Value* v = d.data().findPath(f.field);
-            if (!v || !v->isNumber()) continue;
-            ++n;
-            realSum += v->toDouble();
-            if (allInts && v->isInt()) {
-                if (__builtin_add_overflow(intSum, v->toInt(), &intSum)) allInts = false;
-            } else {
-                allInts = false;
-            }
-        }
-        if (f.kind == AggregateField::Kind::Sum) out.insert(aliasOf(f), allInts ? Value(intSum) : Value(realSum));
-        else out.insert(aliasOf(f), n == 0 ? Value() : Value(realSum / double(n)));
+        Sum sum;
+        for (const auto& d : docs)
+            if (const Value* v = d.data().findPath(f.field)) sum.add(*v);
+        out.insert(aliasOf(f), f.kind == AggregateField::Kind::Sum ? sum.sum() : sum.average());
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 
 namespace docdb::composite {
 
@@ -41,11 +42,20 @@ void check(const CompositeIndex& index) {
         if (f.mode == CompositeIndex::Mode::ArrayContains) ++contains;
     }
     if (contains > 1) invalid(QStringLiteral("A composite index has at most one array-contains field"));
+    QSet<QString> totals;
+    for (const auto& t : index.totals) {
+        if (t.isEmpty() || t == kDocumentIdField) invalid(QStringLiteral("A composite index total needs a document field path"));
+        if (totals.contains(t)) invalid(QStringLiteral("Total %1 is listed twice in an index").arg(t));
+        totals.insert(t);
+    }
+    if (!index.totals.isEmpty() && contains > 0)
+        invalid(QStringLiteral("A composite index with an array-contains field carries no totals"));
 }
 
 QString definition(const CompositeIndex& index) {
     QString out = QStringLiteral("v%1|%2").arg(kKeyFormat).arg(index.collectionId);
     for (const auto& f : index.fields) out += QStringLiteral("|%1:%2").arg(f.path, QLatin1String(modeName(f.mode)));
+    for (const auto& t : index.totals) out += QStringLiteral("|%1:total").arg(t);
     return out;
 }
 
@@ -107,6 +117,44 @@ bool sameFields(const CompositeIndex& index, const Map& a, const Map& b) {
         if (x->type() != y->type() || !(*x == *y)) return false;
     }
     return true;
+}
+
+QByteArray totalsOf(const CompositeIndex& index, const Map& data) {
+    QByteArray out;
+    for (const auto& t : index.totals) {
+        const Value* v = data.findPath(t);
+        if (!v || !v->isNumber()) {
+            out.append('-');
+            continue;
+        }
+        // Kept typed: the index key holds 5 and 5.0 alike, a sum must not.
+        out.append(v->isInt() ? 'i' : 'r');
+        const quint64 bits = v->isInt() ? quint64(v->toInt()) : std::bit_cast<quint64>(v->toDouble());
+        for (int i = 0; i < 8; ++i) out.append(char(quint8(bits >> (8 * i))));
+    }
+    return out;
+}
+
+bool totalAt(const char* data, qsizetype size, qsizetype at, Number* out) {
+    qsizetype p = 0;
+    for (qsizetype i = 0;; ++i) {
+        if (p >= size) return false;
+        const char kind = data[p++];
+        if (kind == '-') {
+            if (i == at) return false;
+            continue;
+        }
+        if (p + 8 > size) return false;
+        if (i == at) {
+            quint64 bits = 0;
+            for (int b = 0; b < 8; ++b) bits |= quint64(quint8(data[p + b])) << (8 * b);
+            out->isInt = kind == 'i';
+            if (out->isInt) out->i = qint64(bits);
+            else out->r = std::bit_cast<double>(bits);
+            return true;
+        }
+        p += 8;
+    }
 }
 
 }  // namespace docdb::composite

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace docdb {
 // collectionId (top-level or nested: "produits" also covers "boutiques/b1/produits"). Fields
 // come in index order; at most one of them is an array-contains member. A document that lacks
 // any of the fields (or whose array-contains member is not a non-empty array) is not in it.
+// Its rows may also carry the numbers of a few "totals" fields, typed, so that a count and a
+// sum over the documents the index selects are read from the rows alone.
 struct CompositeIndex {
     enum class Mode { Ascending, Descending, ArrayContains };
     struct Field {
@@ -21,12 +24,14 @@ struct CompositeIndex {
     };
     QString collectionId;
     std::vector<Field> fields;
+    QStringList totals;  // field paths
 };
 
 namespace composite {
 
 // Throws Error("invalid-argument") for an empty index, an empty field path, a field listed
-// twice, or more than one array-contains member.
+// twice, more than one array-contains member, or totals on an index with one (its rows
+// would count a document once per element).
 void check(const CompositeIndex& index);
 
 // A stable text naming the index and its key format: what the store records once built.
@@ -44,6 +49,17 @@ std::vector<QByteArray> keysOf(const CompositeIndex& index, const Map& data);
 
 // Whether two versions of a document hold the same values for every field of the index.
 bool sameFields(const CompositeIndex& index, const Map& a, const Map& b);
+
+// The document's totals as its rows carry them (empty when the index has none): per total,
+// a kind byte ('i' an integer, 'r' a real, '-' no number) and for a number its 8 bytes.
+QByteArray totalsOf(const CompositeIndex& index, const Map& data);
+// Reads total `at` of totalsOf's form; false when it holds no number (or the bytes are short).
+struct Number {
+    bool isInt = false;
+    qint64 i = 0;
+    double r = 0;
+};
+bool totalAt(const char* data, qsizetype size, qsizetype at, Number* out);
 
 }  // namespace composite
 

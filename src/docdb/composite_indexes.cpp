@@ -43,9 +43,10 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's order drafts, newest first.
         {QStringLiteral("commandes_brouillon"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_creation"), Mode::Descending}}},
-        // A shop's orders by day: the day, week and month figures.
+        // A shop's orders by day, their rows carrying "total": the day, week and month figures.
         {QStringLiteral("commandes"),
-         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}}},
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}},
+         {QStringLiteral("total")}},
         // A cashier's sessions in a shop by day: opening, the watch, a cashier's totals.
         {QStringLiteral("caisses"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("utilisateur.id"), Mode::Ascending},

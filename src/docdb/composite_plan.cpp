@@ -1,5 +1,6 @@
 #include "docdb/composite_plan.h"
 
+#include "docdb/aggregates.h"
 #include "docdb/query_eval.h"
 #include "docdb/sql_builder.h"
 #include "docdb/value_codec.h"
@@ -143,8 +144,10 @@ std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, 
 // The scan of the fitting index with probes of the other fully held indexes and of the
 // single-field rows of the equalities the index does not hold: a candidate is only loaded
 // when every probe finds its row.
+// enforced, when given, gets the equalities ("=" + field) and array-contains ("[" + field)
+// whose held key the SQL checks.
 Sql scanSql(store::SqliteStore& db, qint64 coll, const Fit& best, const QuerySpec& q, const OrderBy& lead,
-            const Held& held, const QString& columns) {
+            const Held& held, const QString& columns, QSet<QString>* enforced = nullptr) {
     const auto [from, to] = keyBounds(best, q, lead);
     Sql sql;
     const QString c = sql.p(coll);
@@ -153,7 +156,12 @@ Sql scanSql(store::SqliteStore& db, qint64 coll, const Fit& best, const QuerySpe
     if (!to.isEmpty()) sql.text += QStringLiteral(" AND c.key<%1").arg(sql.p(to));
 
     QSet<QString> covered;
-    for (size_t i = 0; i < best.held; ++i) covered.insert(best.declared->index.fields[i].path);
+    const auto enforce = [&](const CompositeIndex::Field& f, size_t at, size_t heldCount) {
+        covered.insert(f.path);
+        if (enforced && at < heldCount)
+            enforced->insert((f.mode == Mode::ArrayContains ? QStringLiteral("[") : QStringLiteral("=")) + f.path);
+    };
+    for (size_t i = 0; i < best.held; ++i) enforce(best.declared->index.fields[i], i, best.held);
     for (const auto* d : db.compositeIndexesOf(coll)) {
         if (d == best.declared) continue;
         const auto other = fitOf(*d, held, q, lead);
@@ -161,12 +169,13 @@ Sql scanSql(store::SqliteStore& db, qint64 coll, const Fit& best, const QuerySpe
         sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM composite_index p WHERE p.idx=%1 AND p.coll=%2"
                                    " AND p.key=%3 AND p.name=c.name)")
                         .arg(sql.p(d->id), c, sql.p(other->prefix));
-        for (const auto& f : d->index.fields) covered.insert(f.path);
+        for (size_t i = 0; i < d->index.fields.size(); ++i) enforce(d->index.fields[i], i, other->held);
     }
     const store::IndexedFields* declared = db.declaredFields(coll);
     const auto probe = [&](const QHash<QString, QByteArray>& keys, const char* table) {
         for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
             if (covered.contains(it.key()) || (declared && !declared->has(it.key()))) continue;
+            if (enforced) enforced->insert(QLatin1String(table[0] == 'f' ? "=" : "[") + it.key());
             sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4"
                                        " AND name=c.name)")
                             .arg(QLatin1String(table), c, sql.p(it.key()), sql.p(it.value()));
@@ -243,6 +252,129 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db
         }
     }
     return eval::run(q, std::move(hits));
+}
+
+}  // namespace docdb::plan
+
+namespace docdb::plan {
+
+namespace {
+
+// Whether the rows the scan selects are exactly the query's results: every filter is decided
+// by the key range or a probe in SQL, and every order field is one every row holds.
+bool selectsExactly(const Fit& fit, const QuerySpec& q, const OrderBy& lead, const Held& held,
+                    const QSet<QString>& enforced) {
+    for (const auto& f : q.filters) {
+        if (f.field == kDocumentIdField || !codec::hasExactKey(f.value)) return false;
+        switch (f.op) {
+        case Filter::Op::Eq:
+        case Filter::Op::ArrayContains: {
+            const bool eq = f.op == Filter::Op::Eq;
+            // A second equality on a field with another value is not in the SQL.
+            if ((eq ? held.equal : held.contains).value(f.field) != codec::sortKey(f.value)) return false;
+            if (!enforced.contains(QLatin1String(eq ? "=" : "[") + f.field)) return false;
+            break;
+        }
+        case Filter::Op::Lt:
+        case Filter::Op::Le:
+        case Filter::Op::Gt:
+        case Filter::Op::Ge:
+            if (!fit.ordered || f.field != lead.field) return false;
+            break;
+        default: return false;
+        }
+    }
+    const auto& fields = fit.declared->index.fields;
+    for (const auto& o : q.orderBy)
+        if (o.field != kDocumentIdField &&
+            std::none_of(fields.begin(), fields.end(), [&](const auto& f) { return f.path == o.field; }))
+            return false;
+    return true;
+}
+
+// The direction of the rows in the query's own order, so that a real sum adds its values as
+// the documents come: "" or " DESC" for the key, then for the id; nullopt when the index
+// order is not the query's.
+std::optional<std::pair<QString, QString>> rowOrder(const Fit& fit, const std::vector<OrderBy>& order) {
+    const auto dir = [](bool desc) { return desc ? QStringLiteral(" DESC") : QString(); };
+    if (!fit.ordered) {
+        // Every key of the scan is the same: the documents come by id.
+        for (const auto& o : order)
+            if (o.field == kDocumentIdField) return std::pair(dir(o.descending), dir(o.descending));
+        return std::nullopt;
+    }
+    const bool lastField = fit.held + 1 == fit.declared->index.fields.size();
+    if (!lastField || order.size() != 2 || order[1].field != kDocumentIdField) return std::nullopt;
+    return std::pair(dir(order[0].descending != fit.orderDescending()), dir(order[1].descending));
+}
+
+}  // namespace
+
+std::optional<Map> aggregateFromRows(store::SqliteStore& db, qint64 coll, const QuerySpec& q,
+                                     const std::vector<AggregateField>& fields) {
+    if (q.collectionGroup || q.startAt || q.endAt || q.limit) return std::nullopt;
+    const Held held = heldFields(q);
+    const std::vector<OrderBy> order = eval::effectiveOrder(q);
+    const OrderBy lead = order.front();
+    bool sums = false;
+    for (const auto& f : fields) sums = sums || f.kind != AggregateField::Kind::Count;
+
+    // The narrowest fitting index that selects exactly and carries every summed field.
+    std::optional<Fit> best;
+    std::optional<std::pair<QString, QString>> bestOrder;
+    for (const auto* d : db.compositeIndexesOf(coll)) {
+        auto fit = fitOf(*d, held, q, lead);
+        if (!fit || (best && fit->held <= best->held)) continue;
+        const bool carried = std::all_of(fields.begin(), fields.end(), [&](const AggregateField& f) {
+            return f.kind == AggregateField::Kind::Count || d->index.totals.contains(f.field);
+        });
+        if (!carried) continue;
+        const auto rows = rowOrder(*fit, order);
+        if (sums && !rows) continue;
+        QSet<QString> enforced;
+        scanSql(db, coll, *fit, q, lead, held, QString(), &enforced);
+        if (!selectsExactly(*fit, q, lead, held, enforced)) continue;
+        best = fit;
+        bestOrder = rows;
+    }
+    if (!best) return std::nullopt;
+
+    Sql sql = scanSql(db, coll, *best, q, lead, held, sums ? QStringLiteral("c.totals") : QStringLiteral("count(*)"));
+    // A record found damaged keeps its index rows (its last good values) but is left out here,
+    // as from count() and from every query (SqliteStore::markDamaged).
+    if (db.hasDamaged(coll))
+        sql.text += QStringLiteral(" AND NOT EXISTS(SELECT 1 FROM damaged g WHERE g.coll=c.coll AND g.name=c.name)");
+    if (sums) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%2").arg(bestOrder->first, bestOrder->second);
+    store::Stmt s = sql.prepare(db);
+    ++db.aggregatesFromRows;
+
+    qint64 n = 0;
+    std::vector<aggregates::Sum> totals(fields.size());
+    std::vector<qsizetype> at(fields.size(), -1);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].kind != AggregateField::Kind::Count) at[i] = best->declared->index.totals.indexOf(fields[i].field);
+    if (!sums) {
+        n = s.step() ? s.integer(0) : 0;
+    } else {
+        while (s.step()) {
+            ++n;
+            const QByteArray row = s.blob(0);
+            for (size_t i = 0; i < fields.size(); ++i) {
+                composite::Number v;
+                if (at[i] < 0 || !composite::totalAt(row.constData(), row.size(), at[i], &v)) continue;
+                if (v.isInt) totals[i].addInt(v.i);
+                else totals[i].addReal(v.r);
+            }
+        }
+    }
+    Map out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
+        const QString alias = aggregates::aliasOf(f);
+        if (f.kind == AggregateField::Kind::Count) out.insert(alias, Value(n));
+        else out.insert(alias, f.kind == AggregateField::Kind::Sum ? totals[i].sum() : totals[i].average());
+    }
+    return out;
 }
 
 }  // namespace docdb::plan

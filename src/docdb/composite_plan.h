@@ -20,6 +20,14 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db
                                                           const QString& collPath, const QuerySpec& q,
                                                           const SnapshotMetadata& meta);
 
+// Count, sum and average answered from the rows of a declared composite index, without
+// loading a document: when an index fits, its key range and probes select exactly the query's
+// documents (equalities, array-contains and a range on the field after them; no cursor, no
+// limit) and its rows carry every summed field as a total (in the query's order, so a real
+// sum adds as the documents come). nullopt otherwise.
+std::optional<Map> aggregateFromRows(store::SqliteStore& db, qint64 coll, const QuerySpec& q,
+                                     const std::vector<AggregateField>& fields);
+
 // Whether a declared index over the collection id fits the query (as runComposite decides).
 bool compositeFits(const store::SqliteStore& db, const QString& collectionId, const QuerySpec& q);
 

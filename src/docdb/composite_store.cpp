@@ -21,6 +21,10 @@ std::vector<QByteArray> minus(const std::vector<QByteArray>& a, const std::vecto
 
 const QString kInsertEntry =
     QStringLiteral("INSERT OR IGNORE INTO composite_index(idx, coll, key, name) VALUES(?1, ?2, ?3, ?4)");
+const QString kInsertWithTotals = QStringLiteral(
+    "INSERT OR REPLACE INTO composite_index(idx, coll, key, name, totals) VALUES(?1, ?2, ?3, ?4, ?5)");
+const QString kUpdateTotals =
+    QStringLiteral("UPDATE composite_index SET totals=?1 WHERE idx=?2 AND coll=?3 AND name=?4");
 const QString kDeleteEntry =
     QStringLiteral("DELETE FROM composite_index WHERE idx=?1 AND coll=?2 AND key=?3 AND name=?4");
 
@@ -48,7 +52,8 @@ void SqliteStore::addCompositeIndex(const CompositeIndex& index) {
                 id = sqlite3_last_insert_rowid(db_);
                 // Left over by a file whose index was dropped and whose id was reused.
                 prepare(QStringLiteral("DELETE FROM composite_index WHERE idx=?1")).bind(1, id).run();
-                auto ins = prepare(kInsertEntry);
+                const bool totals = !index.totals.isEmpty();
+                auto ins = prepare(totals ? kInsertWithTotals : kInsertEntry);
                 for (const auto& c : collectionsInGroup(index.collectionId)) {
                     auto docs = prepare(QStringLiteral("SELECT name, data FROM docs WHERE coll=?1"));
                     docs.bind(1, c.key);
@@ -56,8 +61,11 @@ void SqliteStore::addCompositeIndex(const CompositeIndex& index) {
                         const QString name = docs.text(0);
                         const auto data = decodeStored(c.path + QLatin1Char('/') + name, docs.blob(1));
                         if (!data) continue;
-                        for (const auto& k : composite::keysOf(index, *data))
-                            ins.bind(1, id).bind(2, c.key).bind(3, k).bind(4, name).run();
+                        for (const auto& k : composite::keysOf(index, *data)) {
+                            ins.bind(1, id).bind(2, c.key).bind(3, k).bind(4, name);
+                            if (totals) ins.bind(5, composite::totalsOf(index, *data));
+                            ins.run();
+                        }
                     }
                 }
             }
@@ -105,8 +113,14 @@ void SqliteStore::dropUndeclaredIndexes() {
 void SqliteStore::writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
     std::vector<std::pair<qint64, QByteArray>> rows;  // (index, key) to add
     for (const DeclaredIndex* d : compositeIndexesOf(coll)) {
-        // Rows are only touched when a field of the index changed.
-        if (oldData && newData && composite::sameFields(d->index, *oldData, *newData)) continue;
+        const bool withTotals = !d->index.totals.isEmpty();
+        const QByteArray totals = withTotals && newData ? composite::totalsOf(d->index, *newData) : QByteArray();
+        const bool totalsChanged = withTotals && oldData && newData && composite::totalsOf(d->index, *oldData) != totals;
+        // Rows are only touched when a field of the index (or a total it carries) changed.
+        if (oldData && newData && composite::sameFields(d->index, *oldData, *newData)) {
+            if (totalsChanged) prepare(kUpdateTotals).bind(1, totals).bind(2, d->id).bind(3, coll).bind(4, id).run();
+            continue;
+        }
         const auto before = oldData ? composite::keysOf(d->index, *oldData) : std::vector<QByteArray>{};
         const auto after = newData ? composite::keysOf(d->index, *newData) : std::vector<QByteArray>{};
         const auto gone = minus(before, after);
@@ -114,7 +128,16 @@ void SqliteStore::writeComposite(qint64 coll, const QString& id, const Map* oldD
             auto del = prepare(kDeleteEntry);
             for (const auto& k : gone) del.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).run();
         }
-        for (auto& k : minus(after, before)) rows.emplace_back(d->id, std::move(k));
+        auto added = minus(after, before);
+        if (!withTotals) {
+            for (auto& k : added) rows.emplace_back(d->id, std::move(k));
+            continue;
+        }
+        // A key kept (5 became 5.0) keeps its row: its totals may still have changed.
+        if (totalsChanged && added.size() < after.size())
+            prepare(kUpdateTotals).bind(1, totals).bind(2, d->id).bind(3, coll).bind(4, id).run();
+        auto ins = prepare(kInsertWithTotals);
+        for (const auto& k : added) ins.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).bind(5, totals).run();
     }
     insertRows(QStringLiteral("INSERT OR IGNORE INTO composite_index(coll, name, idx, key) VALUES"), coll, id, rows);
 }

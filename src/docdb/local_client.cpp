@@ -62,7 +62,7 @@ LocalClient::LocalClient(const QString& file) : db_(std::make_unique<store::Sqli
         [this](const QString& path) { return read(path); },
         [this](const QuerySpec& q, const SnapshotMetadata& meta, std::vector<Error>* skipped) {
             auto docs = plan::run(*db_, q, meta);
-            for (const auto& path : db_->takeDamaged()) skipped->push_back(damagedError(path));
+            for (const auto& path : takeDamaged()) skipped->push_back(damagedError(path));
             return docs;
         });
 }
@@ -130,7 +130,7 @@ std::optional<Map> LocalClient::readStored(qint64 coll, const QString& path, con
     if (version) *version = doc ? doc->version : 0;
     if (!doc) return std::nullopt;
     if (doc->damaged) {
-        db_->takeDamaged();
+        takeDamaged();
         throw damagedError(path);
     }
     return std::move(doc->data);
@@ -152,7 +152,7 @@ QCoro::Task<QuerySnapshot> LocalClient::getQuery(QuerySpec query, Source source)
     checkQuery(query);
     std::vector<DocumentSnapshot> docs = plan::run(*db_, query, metadata());
     std::vector<Error> skipped;
-    for (const auto& path : db_->takeDamaged()) skipped.push_back(damagedError(path));
+    for (const auto& path : takeDamaged()) skipped.push_back(damagedError(path));
     std::vector<DocumentChange> changes;
     changes.reserve(docs.size());
     for (size_t i = 0; i < docs.size(); ++i)
@@ -165,17 +165,18 @@ QCoro::Task<AggregateSnapshot> LocalClient::aggregate(QuerySpec query, std::vect
     for (const auto& f : fields)
         if (f.kind != AggregateField::Kind::Count && f.field.isEmpty())
             throw Error(Code::InvalidArgument, QStringLiteral("A sum or an average needs a field"));
+    if (auto fromRows = plan::aggregate(*db_, query, fields)) co_return AggregateSnapshot(std::move(*fromRows));
     const bool countOnly = std::all_of(fields.begin(), fields.end(),
                                        [](const AggregateField& f) { return f.kind == AggregateField::Kind::Count; });
     if (countOnly) {
         const qint64 n = plan::count(*db_, query);
-        db_->takeDamaged();  // logged; a count leaves them out
+        takeDamaged();  // logged and marked; a count leaves them out
         Map out;
         for (const auto& f : fields) out.insert(aggregates::aliasOf(f), Value(n));
         co_return AggregateSnapshot(std::move(out));
     }
     auto docs = plan::run(*db_, query, metadata());
-    db_->takeDamaged();
+    takeDamaged();
     co_return AggregateSnapshot(aggregates::compute(docs, fields));
 }
 
@@ -346,5 +347,21 @@ void LocalClient::declareIndexedFields(const QString& collectionId, const QStrin
 }
 
 qint64 LocalClient::compositeScanCount() const { return db_->compositeScans; }
+
+qint64 LocalClient::aggregatesFromIndexRows() const { return db_->aggregatesFromRows; }
+
+QStringList LocalClient::takeDamaged() {
+    const QStringList paths = db_->takeDamaged();
+    // A file that failed its check takes no writes, marks included.
+    if (integrity_.ok) {
+        try {
+            db_->markDamaged();
+        } catch (const Error& e) {
+            // The read stands; the records are found and marked again by a later one.
+            qWarning("docdb: marking damaged records failed: %s", qPrintable(e.message()));
+        }
+    }
+    return paths;
+}
 
 }  // namespace docdb

@@ -74,6 +74,8 @@ public:
     void declareIndexedFields(const QString& collectionId, const QStringList& fieldPaths);
     // Queries answered from a composite index so far, for tests.
     qint64 compositeScanCount() const;
+    // Counts and sums read from composite index rows without loading documents, for tests.
+    qint64 aggregatesFromIndexRows() const;
 
     static constexpr int kMaxWrites = 500;
 
@@ -92,6 +94,8 @@ private:
     // Reads a document for a reader that cannot skip it: a damaged record fails "data-loss".
     // *version is 0 when the document is absent.
     std::optional<Map> readStored(qint64 coll, const QString& path, const QString& id, qint64* version = nullptr);
+    // The records the last reads found damaged, marked in the file (SqliteStore::markDamaged).
+    QStringList takeDamaged();
 
     std::unique_ptr<store::SqliteStore> db_;
     upkeep::IntegrityReport integrity_;

@@ -1,5 +1,6 @@
 #include "docdb/query_plan.h"
 
+#include "docdb/aggregates.h"
 #include "docdb/composite_plan.h"
 #include "docdb/doc_path.h"
 #include "docdb/query_eval.h"
@@ -395,6 +396,14 @@ std::vector<DocumentSnapshot> run(SqliteStore& db, const QuerySpec& q, const Sna
     std::vector<DocumentSnapshot> all;
     scan.candidates(q, a, all);
     return eval::run(q, std::move(all));
+}
+
+std::optional<Map> aggregate(SqliteStore& db, const QuerySpec& q, const std::vector<AggregateField>& fields) {
+    checkPlannable(db, q);
+    if (q.collectionGroup) return std::nullopt;
+    const qint64 coll = db.collectionKey(q.collectionPath, false);
+    if (coll < 0) return aggregates::compute({}, fields);
+    return aggregateFromRows(db, coll, q, fields);
 }
 
 qint64 count(SqliteStore& db, const QuerySpec& q) {

@@ -20,4 +20,8 @@ void checkPlannable(store::SqliteStore& db, const QuerySpec& query);
 // How many documents the query returns, without loading them when the index can tell.
 qint64 count(store::SqliteStore& db, const QuerySpec& query);
 
+// The aggregates of the query read from index rows alone (see aggregateFromRows), or nullopt
+// when the documents must be loaded. Throws as run() does for a query that cannot be planned.
+std::optional<Map> aggregate(store::SqliteStore& db, const QuerySpec& query, const std::vector<AggregateField>& fields);
+
 }  // namespace docdb::plan

@@ -270,8 +270,15 @@ void SqliteStore::createSchema() {
          "CREATE TABLE IF NOT EXISTS composite_indexes(id INTEGER PRIMARY KEY, def TEXT NOT NULL UNIQUE);"
          // Collection ids whose documents index only the fields listed (one per line).
          "CREATE TABLE IF NOT EXISTS indexed_fields(grp TEXT PRIMARY KEY, fields TEXT NOT NULL);"
+         // totals: the numbers of the index's totals fields (composite::totalsOf), or null.
          "CREATE TABLE IF NOT EXISTS composite_index(idx INTEGER NOT NULL, coll INTEGER NOT NULL,"
-         " key BLOB NOT NULL, name TEXT NOT NULL, PRIMARY KEY(idx, coll, key, name)) WITHOUT ROWID;");
+         " key BLOB NOT NULL, name TEXT NOT NULL, totals BLOB, PRIMARY KEY(idx, coll, key, name)) WITHOUT ROWID;"
+         // Records found undecodable (see markDamaged).
+         "CREATE TABLE IF NOT EXISTS damaged(coll INTEGER NOT NULL, name TEXT NOT NULL,"
+         " PRIMARY KEY(coll, name)) WITHOUT ROWID;");
+    // Files made before index rows carried totals.
+    auto has = prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('composite_index') WHERE name='totals'"));
+    if (!has.step()) exec("ALTER TABLE composite_index ADD COLUMN totals BLOB");
 }
 
 void SqliteStore::begin() { prepare(QStringLiteral("BEGIN IMMEDIATE")).run(); }
@@ -361,6 +368,49 @@ void SqliteStore::noteDamaged(const QString& path, const Error& e) {
                  qPrintable(path), qPrintable(e.message()));
     }
     damaged_ << path;
+    unmarked_ << path;
+}
+
+bool SqliteStore::hasDamaged(qint64 coll) {
+    auto s = prepare(QStringLiteral("SELECT 1 FROM damaged WHERE coll=?1 LIMIT 1"));
+    s.bind(1, coll);
+    return s.step();
+}
+
+void SqliteStore::markDamaged() {
+    if (unmarked_.isEmpty() || !sqlite3_get_autocommit(db_)) return;
+    QStringList found;
+    found.swap(unmarked_);
+    found.removeDuplicates();
+    std::vector<std::pair<qint64, QString>> fresh;
+    for (const auto& path : std::as_const(found)) {
+        const auto p = paths::parseDocument(path);
+        const qint64 coll = collectionKey(p.collection, false);
+        if (coll < 0) continue;
+        auto known = prepare(QStringLiteral("SELECT 1 FROM damaged WHERE coll=?1 AND name=?2"));
+        known.bind(1, coll).bind(2, p.id);
+        if (!known.step()) fresh.emplace_back(coll, p.id);
+    }
+    if (fresh.empty()) return;
+    begin();
+    try {
+        for (const auto& [coll, name] : fresh) {
+            // Replaced or deleted meanwhile (by this process or another): nothing to mark.
+            auto s = prepare(QStringLiteral("SELECT data FROM docs WHERE coll=?1 AND name=?2"));
+            s.bind(1, coll).bind(2, name);
+            if (!s.step()) continue;
+            try {
+                codec::decodeDocument(s.blob(0));
+                continue;
+            } catch (const Error&) {
+            }
+            prepare(QStringLiteral("INSERT OR IGNORE INTO damaged(coll, name) VALUES(?1, ?2)")).bind(1, coll).bind(2, name).run();
+        }
+        commit();
+    } catch (...) {
+        rollback();
+        throw;
+    }
 }
 
 QStringList SqliteStore::takeDamaged() {
@@ -384,7 +434,8 @@ void SqliteStore::purge(qint64 coll, const QString& id) {
     for (const char* sql : {"DELETE FROM docs WHERE coll=?1 AND name=?2",
                             "DELETE FROM field_index WHERE coll=?1 AND name=?2",
                             "DELETE FROM element_index WHERE coll=?1 AND name=?2",
-                            "DELETE FROM composite_index WHERE coll=?1 AND name=?2"}) {
+                            "DELETE FROM composite_index WHERE coll=?1 AND name=?2",
+                            "DELETE FROM damaged WHERE coll=?1 AND name=?2"}) {
         auto s = prepare(QString::fromLatin1(sql));
         s.bind(1, coll).bind(2, id).run();
     }
@@ -434,7 +485,9 @@ void SqliteStore::writeIndex(qint64 coll, const QString& id, const Map* oldData,
 
 qint64 SqliteStore::count(qint64 coll) {
     if (coll < 0) return 0;
-    auto s = prepare(QStringLiteral("SELECT count(*) FROM docs WHERE coll=?1"));
+    // Records marked damaged are left out, as they are of the counts served from index rows.
+    auto s = prepare(QStringLiteral(
+        "SELECT (SELECT count(*) FROM docs WHERE coll=?1) - (SELECT count(*) FROM damaged WHERE coll=?1)"));
     s.bind(1, coll);
     return s.step() ? s.integer(0) : 0;
 }

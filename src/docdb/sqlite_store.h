@@ -122,6 +122,15 @@ public:
     std::optional<Map> decodeStored(const QString& path, const QByteArray& blob);
     // The paths found damaged since the last call.
     QStringList takeDamaged();
+    // Records the records found damaged since the last call in the file (outside a write; a
+    // record replaced meanwhile is left alone). A count or a sum served from index rows cannot
+    // see that a record is damaged without reading it: the rule is that a record counts, by
+    // what its index rows say, until a read finds it damaged, and from then on no count or sum
+    // includes it (count() neither), as no query returns it. Replacing or deleting it (purge)
+    // ends the mark.
+    void markDamaged();
+    // Whether a record of the collection is marked damaged.
+    bool hasDamaged(qint64 coll);
     // Rows changed by the last statement.
     qint64 changedRows() const;
 
@@ -143,6 +152,8 @@ public:
     void dropUndeclaredIndexes();
     // Queries answered from a composite index, for tests.
     qint64 compositeScans = 0;
+    // Counts and sums answered from composite index rows, for tests.
+    qint64 aggregatesFromRows = 0;
 
     // Declares the fields of a collection id that get single-field rows. A declaration that
     // differs from the file's back-fills or drops those rows once, in one transaction. Must not
@@ -178,6 +189,7 @@ private:
     QHash<qint64, std::vector<const DeclaredIndex*>> compositesOf_;  // by collection key
     bool undeclaredDropped_ = false;
     QStringList damaged_;
+    QStringList unmarked_;  // found damaged, not yet recorded by markDamaged
     QSet<QString> damageLogged_;
     QHash<QString, std::shared_ptr<const IndexedFields>> indexedFields_;  // by collection id
     QHash<qint64, QString> groups_;                                       // collection key -> id
