@@ -33,6 +33,11 @@ CalendarDialog::CalendarDialog(QDate initial, bool range, QDate first, QDate las
     auto* l = new QVBoxLayout(card_);
     l->setContentsMargins(16, 16, 16, 12);
     l->setSpacing(10);
+    help_ = new QLabel(card_);
+    help_->setFont(Theme::font(13, 600));
+    help_->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
+    help_->hide();
+    l->addWidget(help_);
     summary_ = new QLabel(card_);
     summary_->setFont(Theme::font(18, 800));
     l->addWidget(summary_);
@@ -77,6 +82,12 @@ CalendarDialog::CalendarDialog(QDate initial, bool range, QDate first, QDate las
     start_ = calendar_->selectedDate();
     if (range_) end_ = start_;
     paintRange();
+}
+
+void CalendarDialog::setHelpText(const QString& text) {
+    help_->setText(text);
+    help_->setVisible(!text.isEmpty());
+    if (isOpen()) layoutContent();
 }
 
 void CalendarDialog::setRange(const QDate& start, const QDate& end) {

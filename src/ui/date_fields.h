@@ -31,6 +31,8 @@ public:
     // The picked value: a QDate, or a QVariantList of start and end.
     void onPicked(std::function<void(const QVariant&)> picked) { picked_ = std::move(picked); }
     QCalendarWidget* calendar() const { return calendar_; }
+    // A line above the calendar saying what the date is for; hidden when empty.
+    void setHelpText(const QString& text);
     void setRange(const QDate& start, const QDate& end);
 
 protected:
@@ -43,6 +45,7 @@ private:
     QWidget* card_;
     QCalendarWidget* calendar_;
     QLabel* summary_;
+    QLabel* help_;
     bool range_;
     QDate start_, end_;
     std::function<void(const QVariant&)> picked_;

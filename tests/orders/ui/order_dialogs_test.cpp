@@ -1,0 +1,107 @@
+#include "foundation/app_translations.h"
+#include "orders/ui/order_dialogs.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+#include "ui/date_fields.h"
+#include "ui/message_box.h"
+#include "ui/theme.h"
+#include "ui/time_field.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void spin() {
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+}
+
+QPushButton* button(QWidget* in, const QString& text) {
+    for (QPushButton* b : in->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// Renders the window into the shared render folder when one is asked for.
+void render(QWidget* window, const QString& name) {
+    const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    window->grab().save(dir + "/" + name + ".png");
+}
+
+class OrderDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qApp->setProperty("dorvikThemeInstalled", true);
+        Theme::install(*qApp);
+        window.resize(1280, 800);
+        window.show();
+    }
+    void TearDown() override { AppTranslations::setLocale(saved); }
+    TestWorld world;
+    QWidget window;
+    const QString saved = AppTranslations::locale();
+};
+
+TEST_F(OrderDialogsTest, PickUpIsADayWithinAYearThenATimeFrom17) {
+    for (const char* locale : {"fr_FR", "en_US"}) {
+        AppTranslations::setLocale(locale);
+        for (const int width : {1280, 390}) {
+            window.resize(width, 800);
+            auto task = OrderDialogs::pickDateRecuperationPrevue(&window);
+            spin();
+            auto* calendar = qobject_cast<CalendarDialog*>(ModalOverlay::top(&window));
+            ASSERT_TRUE(calendar);
+            const QDate today = world.clock.now().date();
+            EXPECT_EQ(calendar->calendar()->minimumDate(), today);
+            EXPECT_EQ(calendar->calendar()->maximumDate(), today.addDays(365));
+            calendar->calendar()->setSelectedDate(today.addDays(2));
+            render(&window, QString("pickup_date_%1_%2").arg(locale).arg(width));
+            button(calendar, "OK")->click();
+            spin();
+            auto* clock = qobject_cast<TimeDialog*>(ModalOverlay::top(&window));
+            ASSERT_TRUE(clock);
+            EXPECT_EQ(clock->time(), QTime(17, 0));
+            clock->minutes()->setValue(30);
+            render(&window, QString("pickup_time_%1_%2").arg(locale).arg(width));
+            button(clock, "OK")->click();
+            const std::optional<QDateTime> picked = await(std::move(task));
+            ASSERT_TRUE(picked);
+            EXPECT_EQ(*picked, QDateTime(today.addDays(2), QTime(17, 30)));
+        }
+    }
+}
+
+TEST_F(OrderDialogsTest, CancellingEitherPickerGivesNothing) {
+    auto noDay = OrderDialogs::pickDateRecuperationPrevue(&window);
+    spin();
+    button(ModalOverlay::top(&window), tr("cancel"))->click();
+    EXPECT_FALSE(await(std::move(noDay)));
+
+    auto noTime = OrderDialogs::pickDateRecuperationPrevue(&window);
+    spin();
+    button(ModalOverlay::top(&window), "OK")->click();
+    spin();
+    button(ModalOverlay::top(&window), tr("cancel"))->click();
+    EXPECT_FALSE(await(std::move(noTime)));
+}
+
+TEST_F(OrderDialogsTest, ChangedCustomerAsksNewOrUpdate) {
+    for (const bool createNew : {true, false}) {
+        auto task = OrderDialogs::confirmClientChangedCreateNew("F-12", false, &window);
+        spin();
+        ModalOverlay* dialog = ModalOverlay::top(&window);
+        ASSERT_TRUE(dialog);
+        if (createNew) render(&window, "client_changed_" + AppTranslations::locale());
+        button(dialog, tr(createNew ? "create_as_new" : "update_existing"))->click();
+        EXPECT_EQ(await(std::move(task)), createNew);
+    }
+}
+
+}  // namespace
