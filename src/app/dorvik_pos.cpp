@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "orders/commandes_migration.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
 #include "session/auth_routes.h"
@@ -41,7 +42,7 @@ QCoro::Task<void> bootAndRoute(QPointer<DorvikPos> pos) {
 }
 }  // namespace
 
-void runOrderStatsMigration() {}
+void runOrderStatsMigration() { CommandesMigration::I().scheduleStartupStatsDenormalization(); }
 
 DorvikPos::DorvikPos(platform::Reachability* reachability, QWidget* parent)
     : QMainWindow(parent), stack_(new QStackedWidget(this)), reachability_(reachability) {

@@ -49,6 +49,6 @@ private:
     int lastConnected_ = -1;
 };
 
-// The order-statistics back-fill run after start-up and on reconnection. It has nothing to do
-// until orders exist; a call while one runs joins it.
+// The order-statistics back-fill run after start-up and on reconnection; returns at once, and
+// a call while one runs joins it.
 void runOrderStatsMigration();

@@ -34,6 +34,8 @@ inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_pri
 // Work state
 inline QString rolesPermissionsCache(const QString& entrepriseId) { return QStringLiteral("roles_permissions_cache_") + entrepriseId; }
 inline QString rolesPermissionsVersion(const QString& entrepriseId) { return QStringLiteral("roles_permissions_version_") + entrepriseId; }
+// Map: "boutiques" (shop ids done), "updatedAt" (ms), "complete" (bool) of the order-statistics back-fill.
+inline QString migrationCmdStatsDenorm(const QString& entrepriseId) { return QStringLiteral("migration_cmd_stats_denorm_v1_") + entrepriseId; }
 
 // Suppliers' currencies: the last rate per shop and currency (a real), the last foreign currency
 inline QString fournisseurTaux(const QString& boutiqueId, const QString& devise) {

@@ -1,0 +1,298 @@
+#include "orders/commandes_migration.h"
+
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "foundation/local_keys.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "foundation/write_guard_service.h"
+#include "orders/commande.h"
+#include "platform/key_value_store.h"
+#include "session/utilisateur.h"
+
+#include <QDebug>
+
+#include <coroutine>
+#include <vector>
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+namespace K = CommandeKeys;
+
+namespace {
+
+const QString kBoutiques = QStringLiteral("boutiques");
+const QString kDoneFlag = QStringLiteral("commande_stats_denorm_migration");
+const QString kDoneAt = QStringLiteral("commande_stats_denorm_migration_at");
+const QString kStateShops = QStringLiteral("boutiques");
+const QString kStateUpdatedAt = QStringLiteral("updatedAt");
+const QString kStateComplete = QStringLiteral("complete");
+const QString kNA = QStringLiteral("N/A");
+
+platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+docdb::Database db() { return docdb::Database::instance(); }
+
+QString textOf(const Value& v) { return records::textForm(v).value_or(QString()); }
+
+QString entrepriseIdOf(const Map& holder) {
+    const Value e = holder.value(QStringLiteral("entreprise"));
+    return e.isMap() ? textOf(e.toMap().value(QStringLiteral("id"))) : QString();
+}
+
+// The signed-in user's enterprise, else the one of the user's shop copy.
+QString signedInEntrepriseId() {
+    const auto user = Utilisateur::auth();
+    if (!user) return {};
+    if (user->entreprise) {
+        const QString id = textOf(user->entreprise->value(QStringLiteral("id")));
+        if (!id.isEmpty()) return id;
+    }
+    return entrepriseIdOf(user->boutique);
+}
+
+Map localState(const QString& entrepriseId) {
+    const Value v = store().read(LocalKeys::migrationCmdStatsDenorm(entrepriseId));
+    return v.isMap() ? v.toMap() : Map();
+}
+
+QStringList doneShops(const Map& state) {
+    QStringList out;
+    const Value list = state.value(kStateShops);
+    if (list.isArray())
+        for (const Value& e : list.toArray()) out << textOf(e);
+    return out;
+}
+
+void markShopLocally(const QString& entrepriseId, const QString& shopId) {
+    if (entrepriseId.isEmpty()) return;
+    Map state = localState(entrepriseId);
+    const QStringList done = doneShops(state);
+    if (!done.contains(shopId)) {
+        Array list;
+        for (const QString& id : done) list.push_back(id);
+        list.push_back(shopId);
+        state.insert(kStateShops, list);
+    }
+    state.insert(kStateUpdatedAt, platform::clock().nowMs());
+    store().write(LocalKeys::migrationCmdStatsDenorm(entrepriseId), state);
+}
+
+void writeComplete(const QString& entrepriseId, const QStringList& shopIds) {
+    Array list;
+    for (const QString& id : shopIds) list.push_back(id);
+    store().write(LocalKeys::migrationCmdStatsDenorm(entrepriseId),
+                  Map{{kStateComplete, true}, {kStateShops, list}, {kStateUpdatedAt, platform::clock().nowMs()}});
+}
+
+QCoro::Task<void> markShopDocument(QString shopId) {
+    const Map patch{{kDoneFlag, true}, {kDoneAt, docdb::FieldValue::serverTimestamp()}};
+    co_await db().collection(kBoutiques).doc(shopId).update(patch);
+}
+
+Map result(bool success, const QString& message, qint64 total = 0, qint64 migrees = 0, qint64 dejaAJour = 0,
+           qint64 erreurs = 0, Array details = {}) {
+    return Map{{QStringLiteral("success"), success}, {QStringLiteral("message"), message},
+               {QStringLiteral("total"), total},     {QStringLiteral("migrees"), migrees},
+               {QStringLiteral("deja_a_jour"), dejaAJour}, {QStringLiteral("erreurs"), erreurs},
+               {QStringLiteral("details"), details}};
+}
+
+QString storedText(const Value& v) {
+    if (v.isNull()) return kNA;
+    if (v.isTimestamp()) return v.toDateTime().toString(Qt::ISODateWithMs);
+    return records::textForm(v).value_or(kNA);
+}
+
+struct Counts {
+    qint64 migrees = 0;
+    qint64 dejaAJour = 0;
+    qint64 erreurs = 0;
+    Array details;
+};
+
+// Written one at a time and awaited, so a shop's walk never floods the write queue.
+QCoro::Task<void> processChunk(std::vector<docdb::DocumentSnapshot> docs, Counts& counts) {
+    for (const auto& doc : docs) {
+        const Map& data = doc.data();
+        const Value shop = data.value(K::boutique);
+        const QString shopName = shop.isMap() ? records::textForm(shop.toMap().value(QStringLiteral("nom"))).value_or(kNA) : kNA;
+        const QString numero = records::textForm(data.value(K::numeroCommande)).value_or(kNA);
+        const QString date = storedText(data.value(K::dateCommande));
+        std::optional<QString> error;
+        try {
+            const Map stats = Commande::computeDenormalizedStats(data);
+            const Value benefice = stats.value(K::benefice);
+            const Value marge = stats.value(K::margeCaissier);
+            const Value* storedBenefice = data.find(K::benefice);
+            const Value* storedMarge = data.find(K::margeCaissier);
+            const bool needed = !storedBenefice || *storedBenefice != benefice || !storedMarge || *storedMarge != marge;
+            counts.details.push_back(Map{{QStringLiteral("docId"), doc.id()},
+                                         {QStringLiteral("numeroCommande"), numero},
+                                         {QStringLiteral("migrationNecessaire"), needed},
+                                         {QStringLiteral("valeurActuelle"), storedBenefice ? storedText(*storedBenefice) : kNA},
+                                         {QStringLiteral("valeurCalculee"), storedText(benefice)},
+                                         {QStringLiteral("margeActuelle"), storedMarge ? storedText(*storedMarge) : kNA},
+                                         {QStringLiteral("margeCalculee"), storedText(marge)},
+                                         {QStringLiteral("boutique"), shopName},
+                                         {QStringLiteral("dateCommande"), date}});
+            if (needed) {
+                const Map patch{{K::benefice, benefice}, {K::margeCaissier, marge}};
+                co_await db().collection(K::collection).doc(doc.id()).update(patch);
+                ++counts.migrees;
+            } else {
+                ++counts.dejaAJour;
+            }
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (error) {
+            counts.details.push_back(Map{{QStringLiteral("docId"), doc.id()},
+                                         {QStringLiteral("numeroCommande"), numero},
+                                         {QStringLiteral("migrationNecessaire"), false},
+                                         {QStringLiteral("erreur"), *error},
+                                         {QStringLiteral("boutique"), shopName},
+                                         {QStringLiteral("dateCommande"), date}});
+            ++counts.erreurs;
+        }
+    }
+}
+
+QCoro::Task<bool> migrateBoutique(QString shopId) {
+    const Map r = co_await CommandesMigration::migrerChampBenefice(shopId);
+    if (r.value(QStringLiteral("success")) != Value(true)) co_return false;
+    co_await markShopDocument(shopId);
+    const docdb::DocumentSnapshot again = co_await db().collection(kBoutiques).doc(shopId).get();
+    markShopLocally(entrepriseIdOf(again.data()), shopId);
+    co_return true;
+}
+
+}  // namespace
+
+struct CommandesMigration::Run {
+    bool done = false;
+    std::vector<std::coroutine_handle<>> waiters;
+    void finish() {
+        done = true;
+        auto ws = std::move(waiters);
+        for (auto h : ws) h.resume();
+    }
+    struct Awaiter {
+        std::shared_ptr<Run> run;
+        bool await_ready() const { return run->done; }
+        void await_suspend(std::coroutine_handle<> h) { run->waiters.push_back(h); }
+        void await_resume() const {}
+    };
+};
+
+CommandesMigration& CommandesMigration::I() {
+    static CommandesMigration instance;
+    return instance;
+}
+
+void CommandesMigration::resetForTests() {
+    I().running_.reset();
+    I().lastCompleteEntreprise_.reset();
+    I().lastCompleteAt_ = QDateTime();
+}
+
+void CommandesMigration::scheduleStartupStatsDenormalization() {
+    runInBackground(runStartupStatsDenormalization(), logBackgroundFailure(QStringLiteral("order statistics back-fill")));
+}
+
+QCoro::Task<void> CommandesMigration::runStartupStatsDenormalization() {
+    if (!running_) {
+        auto run = std::make_shared<Run>();
+        running_ = run;
+        runInBackground([](CommandesMigration* self, std::shared_ptr<Run> run) -> QCoro::Task<void> {
+            co_await self->runOnce();
+            if (self->running_ == run) self->running_.reset();
+            run->finish();
+        }(this, run));
+    }
+    if (auto run = running_) co_await Run::Awaiter{run};
+}
+
+QCoro::Task<void> CommandesMigration::runOnce() {
+    try {
+        if (!store().hasData(LocalKeys::user) || !store().hasData(LocalKeys::connected)) co_return;
+        if (WriteGuardService::I().isOffline()) co_return;
+        const QString entrepriseId = signedInEntrepriseId();
+        if (entrepriseId.isEmpty()) co_return;
+        const QDateTime now = platform::clock().now();
+        if (lastCompleteEntreprise_ == entrepriseId && lastCompleteAt_.isValid() &&
+            lastCompleteAt_.msecsTo(now) < kCompleteGapMs)
+            co_return;
+
+        const docdb::QuerySnapshot shops =
+            co_await db().collection(kBoutiques).whereEqualTo(records::entrepriseIdPath, entrepriseId).get();
+        if (shops.empty()) {
+            writeComplete(entrepriseId, {});
+            co_return;
+        }
+        QStringList all;
+        QStringList pending;
+        const QStringList done = doneShops(localState(entrepriseId));
+        for (const auto& shop : shops.docs()) {
+            all << shop.id();
+            if (!done.contains(shop.id()) && shop.data().value(kDoneFlag) != Value(true)) pending << shop.id();
+        }
+        for (const QString& shopId : pending)
+            if (!co_await migrateBoutique(shopId)) co_return;  // the rest waits for the next run
+        writeComplete(entrepriseId, all);
+        lastCompleteEntreprise_ = entrepriseId;
+        lastCompleteAt_ = platform::clock().now();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "order statistics back-fill stopped:" << e.what();
+    }
+}
+
+QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutiqueId) {
+    try {
+        const docdb::DocumentSnapshot shop = co_await db().collection(kBoutiques).doc(boutiqueId).get();
+        if (shop.exists()) {
+            const QString entrepriseId = entrepriseIdOf(shop.data());
+            const bool listed = !entrepriseId.isEmpty() && doneShops(localState(entrepriseId)).contains(boutiqueId);
+            const bool flagged = shop.data().value(kDoneFlag) == Value(true);
+            if (listed || flagged) {
+                if (flagged) markShopLocally(entrepriseId, boutiqueId);
+                Map skipped = result(true, QStringLiteral("Migration benefice/marge déjà effectuée pour cette boutique"));
+                skipped.insert(QStringLiteral("skipped"), true);
+                skipped.insert(QStringLiteral("boutiqueId"), boutiqueId);
+                co_return skipped;
+            }
+        }
+
+        // Pages by cursor in the order of the document ids: a shop's orders are never held
+        // whole in memory.
+        const docdb::Query orders = db().collection(K::collection)
+                                        .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
+                                        .orderBy(docdb::FieldPath::documentId())
+                                        .limit(kChunkSize);
+        docdb::QuerySnapshot page = co_await orders.get();
+        if (page.empty()) {
+            co_await markShopDocument(boutiqueId);
+            markShopLocally(signedInEntrepriseId(), boutiqueId);
+            co_return result(true, QStringLiteral("Aucune commande à migrer"));
+        }
+        Counts counts;
+        qint64 total = 0;
+        qint64 lots = 0;
+        for (;;) {
+            total += page.size();
+            ++lots;
+            co_await processChunk(page.docs(), counts);
+            if (page.size() < kChunkSize) break;
+            docdb::QuerySnapshot next = co_await orders.startAfter(page.docs().back()).get();
+            if (next.empty()) break;
+            co_await platform::sleepFor(kPauseMs);
+            page = std::move(next);
+        }
+        Map done = result(true, QStringLiteral("Migration terminée avec succès"), total, counts.migrees, counts.dejaAJour,
+                          counts.erreurs, counts.details);
+        done.insert(QStringLiteral("lots"), lots);
+        co_return done;
+    } catch (const std::exception& e) {
+        co_return result(false, QStringLiteral("Erreur lors de la migration: ") + QString::fromUtf8(e.what()), 0, 0, 0, 1);
+    }
+}
