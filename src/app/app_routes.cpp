@@ -11,6 +11,7 @@
 #include "session/ui/auth_pages.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "ui/route_table.h"
+#include "users/ui/users_routes.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ void registerAppRoutes() {
     registerSessionRoutes();
     registerShellRoutes();
     registerDigitalProductRoutes();
+    registerUsersRoutes();  // after the shell's placeholders, which it replaces
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
         return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
     });

@@ -43,6 +43,9 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's order drafts, newest first.
         {QStringLiteral("commandes_brouillon"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_creation"), Mode::Descending}}},
+        // A shop's users by search term.
+        {QStringLiteral("utilisateurs"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("search_terme"), Mode::ArrayContains}}},
         // A shop's orders by day, their rows carrying "total": the day, week and month figures.
         {QStringLiteral("commandes"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}},
@@ -79,6 +82,8 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         {QStringLiteral("caisses"),
          {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("utilisateur.id"),
           QStringLiteral("date_only"), QStringLiteral("closedAt")}},
+        // A shop's users.
+        {QStringLiteral("utilisateurs"), {QStringLiteral("boutique.id")}},
         // A shop's categories.
         {QStringLiteral("categories"), {QStringLiteral("boutique.id")}},
         // A product's lots in stock in one shop, consumed earliest expiry first.

@@ -10,7 +10,7 @@ const QStringList& all() {
                                        depenses,     clients,      coupons,         categories,          produits,
                                        inventaires,  entrepots,    fournisseurs,    bonsCommande,        mouvementsStock,
                                        maVitrine,    boutiqueDjomy, boutiques,      kitchenDisplay,      parametres,
-                                       profil};
+                                       profil,       utilisateurs, rolePermissions};
     return routes;
 }
 }  // namespace ModuleRoutes

@@ -45,6 +45,12 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("assignment_turned_in"), 0xe862},
         {QStringLiteral("file_upload"), 0xe2c6},  {QStringLiteral("schedule"), 0xe8b5},
         {QStringLiteral("vpn_key"), 0xe0da},
+        {QStringLiteral("group"), 0xe7ef},        {QStringLiteral("admin_panel_settings"), 0xef3d},
+        {QStringLiteral("refresh"), 0xe5d5},      {QStringLiteral("lock_reset"), 0xeade},
+        {QStringLiteral("view_list"), 0xe8ef},    {QStringLiteral("view_module"), 0xe8f0},
+        {QStringLiteral("picture_as_pdf"), 0xe415}, {QStringLiteral("expand_less"), 0xe5ce},
+        {QStringLiteral("check_box"), 0xe834},    {QStringLiteral("check_box_outline_blank"), 0xe835},
+        {QStringLiteral("indeterminate_check_box"), 0xe909}, {QStringLiteral("manage_accounts"), 0xf02e},
     };
     return t;
 }

@@ -61,15 +61,54 @@ RoleEditorState::Box RoleEditorState::groupBox(const PermissionGroup& group) con
     return n == int(group.actions.size()) ? Box::Checked : Box::Mixed;
 }
 
+QCoro::Task<void> RoleEditorState::load() {
+    loading_ = true;
+    const QString id = shop_.entreprise.value(QStringLiteral("id")).toString();
+    std::exception_ptr failure;
+    try {
+        // A local, not a temporary of the awaited call: the compiler mishandles those.
+        std::optional<QString> entrepriseId;
+        if (!id.isEmpty()) entrepriseId = id;
+        co_await RolePermissionService::I().initialize(shop_.entreprise, entrepriseId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    loading_ = false;
+    if (failure) std::rethrow_exception(failure);
+    const std::vector<RolePermission> all = roles();
+    if (!selected_ && !all.empty()) selectRole(all.front());
+}
+
+std::vector<RolePermission> RoleEditorState::roles() const { return RolePermissionService::I().roles(); }
+
+void RoleEditorState::selectByName(const QString& nom) {
+    pendingName_ = nom;
+    rolesUpdated();
+}
+
+bool RoleEditorState::rolesUpdated() {
+    if (!pendingName_) return false;
+    for (const RolePermission& r : roles()) {
+        if (r.nom != *pendingName_) continue;
+        pendingName_.reset();
+        selectRole(r);
+        return true;
+    }
+    return false;
+}
+
+void RoleEditorState::prepareNewRole() {
+    pendingName_.reset();
+    selected_.reset();
+    selection_.clear();
+    editorOpen_ = false;
+}
+
 void RoleEditorState::selectRole(const RolePermission& role) {
     selected_ = role;
     selection_ = role.permissions;
 }
 
-void RoleEditorState::prepareNewRole() {
-    selected_.reset();
-    selection_.clear();
-}
 
 void RoleEditorState::toggle(UserAction action) {
     const QString n = UserActions::name(action);
@@ -106,25 +145,30 @@ QCoro::Task<std::optional<QString>> RoleEditorState::save(QString name) {
     record.entreprise = shop_.entreprise;
     record.isSystem = selected_ && selected_->isSystem;
     auto& service = RolePermissionService::I();
+    const RoleEditor by = editor();
     std::optional<QString> failure;
     try {
-        co_await service.saveRole(record, editor());
+        co_await service.saveRole(record, by);
         co_await service.refresh();
     } catch (const std::exception& e) {
         failure = errorKey(e);
     }
     if (failure) co_return failure;
-    for (const RolePermission& r : service.roles())
-        if (r.nom == record.nom) selectRole(r);
+    // What was written is the role now, whether or not the table shows it yet; a new one has
+    // its id only once the table does.
+    record.nom = record.nom.trimmed();
+    if (record.id) selectRole(record);
+    else selectByName(record.nom);
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> RoleEditorState::deleteSelected() {
     if (!mayDelete()) co_return std::nullopt;
     auto& service = RolePermissionService::I();
+    const RoleEditor by = editor();
     std::optional<QString> failure;
     try {
-        co_await service.deleteRole(*selected_, editor());
+        co_await service.deleteRole(*selected_, by);
         co_await service.refresh();
     } catch (const std::exception& e) {
         failure = errorKey(e);

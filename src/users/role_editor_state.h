@@ -37,7 +37,22 @@ public:
     bool nameReadOnly() const { return selected_ && selected_->isSystem; }
     bool mayDelete() const { return selected_ && !selected_->isSystem; }
 
+    // Loads the enterprise's roles; with none selected, the first (by name) is.
+    QCoro::Task<void> load();
+    bool loading() const { return loading_; }
+    std::vector<RolePermission> roles() const;
+    // The role's tile count: its stored names that are visible actions.
+    int tileCount(const RolePermission& role) const { return selectedCount(role.permissions); }
+    // The compact layout's editor page, over the list.
+    bool editorOpen() const { return editorOpen_; }
+    void setEditorOpen(bool open) { editorOpen_ = open; }
+
     void selectRole(const RolePermission& role);
+    // Selects the role of that name, now or, for a write the table does not show yet, as
+    // soon as it does (see rolesUpdated).
+    void selectByName(const QString& nom);
+    // After the table changed: true when a role awaited by selectByName got selected.
+    bool rolesUpdated();
     void prepareNewRole();
     void toggle(UserAction action);
     // All selected: the group's names go; otherwise they all come in.
@@ -60,4 +75,7 @@ private:
     std::vector<PermissionGroup> groups_;
     std::optional<RolePermission> selected_;
     QStringList selection_;
+    std::optional<QString> pendingName_;
+    bool loading_ = false;
+    bool editorOpen_ = false;
 };

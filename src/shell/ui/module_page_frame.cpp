@@ -91,10 +91,13 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
         barLayout->addWidget(drawerButton_);
     } else {
         auto* back = barButton(QStringLiteral("arrow_back"), QStringLiteral("backButton"), bar);
-        connect(back, &QToolButton::clicked, this, [this] { nav_.back(); });
+        connect(back, &QToolButton::clicked, this, [this] {
+            if (!backOverride_ || !backOverride_()) nav_.back();
+        });
         barLayout->addWidget(back);
     }
-    auto* title = new QLabel(setup_.title, bar);
+    auto* title = title_ = new QLabel(setup_.title, bar);
+    barLayout_ = barLayout;
     title->setObjectName(QStringLiteral("appBarTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 21px; font-weight: 700; background: transparent;"));
@@ -115,6 +118,19 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
 }
 
 ModulePageFrame::~ModulePageFrame() = default;
+
+QToolButton* ModulePageFrame::addBarAction(const QString& icon, const QString& name, const QString& tooltip,
+                                           std::function<void()> onTap) {
+    QWidget* bar = title_->parentWidget();
+    auto* b = barButton(icon, name, bar);
+    b->setToolTip(tooltip);
+    connect(b, &QToolButton::clicked, this, [cb = std::move(onTap)] { cb(); });
+    // Before the connectivity icon, which stays last.
+    barLayout_->insertWidget(barLayout_->count() - 1, b);
+    return b;
+}
+
+void ModulePageFrame::setTitle(const QString& title) { title_->setText(title); }
 
 void ModulePageFrame::openDrawer() {
     if (overlay_) return;

@@ -5,12 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
 class DorvikDesktopBottomBar;
 class DorvikDrawer;
 class Navigator;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class ShellNavigation;
@@ -35,6 +38,11 @@ public:
     ~ModulePageFrame() override;
 
     const ModulePageSetup& setup() const { return setup_; }
+    // An action button of the app bar, before the connectivity icon.
+    QToolButton* addBarAction(const QString& icon, const QString& name, const QString& tooltip, std::function<void()> onTap);
+    void setTitle(const QString& title);
+    // Asked first when the way back is pressed; true: the screen handled it (it closed an inner view).
+    void setBackOverride(std::function<bool()> handler) { backOverride_ = std::move(handler); }
     void openDrawer();
     void closeDrawer();
     bool drawerOpen() const;
@@ -58,4 +66,7 @@ private:
     QToolButton* drawerButton_ = nullptr;
     DorvikDesktopBottomBar* bar_;
     QPointer<QWidget> overlay_;
+    QLabel* title_ = nullptr;
+    QHBoxLayout* barLayout_ = nullptr;
+    std::function<bool()> backOverride_;
 };

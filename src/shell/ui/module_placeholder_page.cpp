@@ -6,6 +6,7 @@
 #include "shell/shell_routes.h"
 #include "shell/shell_session.h"
 #include "shell/ui/module_page_frame.h"
+#include "shell/ui/shop_team_tiles.h"
 #include "ui/icons.h"
 #include "ui/route_table.h"
 #include "ui/theme.h"
@@ -42,6 +43,8 @@ Look lookOf(const QString& route, const docdb::Map& args) {
     if (route == R::maVitrine) return {"ma_vitrine_hub_title", I::vitrine, std::nullopt};
     if (route == R::boutiqueDjomy) return {"boutique_djomy_menu", I::djomy, std::nullopt};
     if (route == R::boutiques) return {"shops", I::shops, std::nullopt};
+    if (route == R::utilisateurs) return {"users", I::users, std::nullopt};
+    if (route == R::rolePermissions) return {"roles_permissions", I::roles, std::nullopt};
     if (route == R::kitchenDisplay) return {"kitchen_display_menu", I::kitchen, std::nullopt};
     if (route == R::parametres) return {"printers", I::printers, std::nullopt};
     if (route == R::profil) return {"my_account", I::myAccount, std::nullopt};
@@ -84,6 +87,13 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 32, 24, 24);
     body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // Until the shops page is built, its team section reaches the users and roles pages.
+    if (route == R::boutiques) {
+        if (const std::optional<Boutique> here = DrawerMenuConfig::contextBoutique(shop)) {
+            body->addSpacing(16);
+            body->addWidget(ShopTeamTiles::create(*here, nav), 0, Qt::AlignHCenter | Qt::AlignTop);
+        }
+    }
     body->addStretch(1);
 
     ModulePageSetup setup;

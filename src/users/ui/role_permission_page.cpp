@@ -1,0 +1,451 @@
+#include "users/ui/role_permission_page.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/device_helpers.h"
+#include "foundation/offline_safe.h"
+#include "foundation/query_list_model.h"
+#include "roles/permission_labels.h"
+#include "roles/role_permission_service.h"
+#include "shell/ui/module_page_frame.h"
+#include "users/role_editor_state.h"
+#include "users/ui/role_editor_view.h"
+#include "ui/bottom_sheet.h"
+#include "ui/card_delegate.h"
+#include "ui/coupon_ui.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/message_box.h"
+#include "ui/module_page_ui.h"
+#include "ui/surfaces.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSystemRole = QueryListModel::FirstAreaRole;
+
+QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+// System roles in orange, the others in green, as a stripe along the card's edge.
+class RoleTileDelegate : public CardDelegate {
+public:
+    using CardDelegate::CardDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        CardDelegate::paint(p, option, index);
+        const QRect card = option.rect.marginsRemoved(Card::shadowMargins());
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(index.data(kSystemRole).toBool() ? Theme::orange : Theme::brand);
+        p->drawRoundedRect(QRectF(card.left() + 1, card.top() + 14, 4, card.height() - 28), 2, 2);
+        p->restore();
+    }
+};
+
+QWidget* sectionHeader(const QString& text, QLabel** badgeOut, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(4, 0, 4, 0);
+    auto* t = CouponUi::label(text.toUpper(), CouponUi::heading(14), w);
+    l->addWidget(t);
+    auto* badge = new QLabel(w);
+    badge->setObjectName(QStringLiteral("headerBadge"));
+    badge->setStyleSheet(Theme::sheet(QStringLiteral("background:@brand;color:white;border-radius:10px;padding:2px 9px;"
+                                                     "font-size:12px;font-weight:800;")));
+    l->addWidget(badge);
+    l->addStretch(1);
+    if (badgeOut) *badgeOut = badge;
+    return w;
+}
+
+QPushButton* footerButton(const QString& text, const QString& name, const QColor& color, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(46);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-size:15px;"
+                                    "font-weight:700;padding:0 18px;}QPushButton:disabled{background:%2;}")
+                         .arg(color.name(), Theme::greyLight.name()));
+    return b;
+}
+
+QScrollArea* scrolled(QWidget* inner) {
+    auto* s = new QScrollArea;
+    s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    s->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    s->setWidget(inner);
+    return s;
+}
+
+QString failureText(const QString& key) { return AppTranslations::tr(key); }
+}  // namespace
+
+RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, Navigator& nav, QWidget* parent)
+    : QWidget(parent),
+      shop_(std::move(shop)),
+      user_(std::move(user)),
+      state_(std::make_shared<RoleEditorState>(shop_, user_)),
+      model_(new QStandardItemModel(this)) {
+    setObjectName(QStringLiteral("RolePermissionPage"));
+    setProperty("ownsConnectivityIcon", true);
+    auto* content = new QWidget;
+    host_ = new QVBoxLayout(content);
+    host_->setContentsMargins(16, 14, 16, 14);
+    ModulePageSetup setup;
+    setup.title = txt("roles_permissions");
+    setup.shop = shop_;
+    setup.bottomBar = false;
+    frame_ = new ModulePageFrame(nav, setup, content, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The layout follows the width it gets (wide or compact): the wide one's minimum must
+    // not hold a phone-sized window open.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+    outer->addWidget(frame_);
+    if (!state_->accessAllowed()) {
+        auto* denied = new QLabel(txt("access_denied"), content);
+        denied->setObjectName(QStringLiteral("accessDenied"));
+        denied->setAlignment(Qt::AlignCenter);
+        denied->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:18px;font-weight:700;")));
+        host_->addWidget(denied);
+        return;
+    }
+    refresh_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("refresh"), txt("refresh"), [this] { reload(); });
+    fab_ = ModulePageUi::fab(txt("new_role"), [this] { openCreateSheet(); });
+    fab_->setObjectName(QStringLiteral("newRole"));
+    fab_->setParent(this);
+    // The compact editor's way back returns to the list instead of leaving.
+    frame_->setBackOverride([this] {
+        if (!compact_ || !state_->editorOpen()) return false;
+        state_->setEditorOpen(false);
+        rebuild();
+        return true;
+    });
+    connect(&RolePermissionService::I(), &RolePermissionService::rolesChanged, this, [this] {
+        if (state_->rolesUpdated()) rebuild();
+        else fillRoles();
+    });
+    rebuild();
+    reload();
+}
+
+RolePermissionPage::~RolePermissionPage() = default;
+
+void RolePermissionPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (fab_) {
+        fab_->adjustSize();
+        fab_->move(width() - fab_->width() - 24, height() - fab_->height() - 24);
+        fab_->raise();
+    }
+    const bool compact = isMobile(ScreenMetrics{QSizeF(e->size()), devicePixelRatioF()});
+    if (compact != compact_ && state_->accessAllowed()) {
+        compact_ = compact;
+        rebuild();
+    }
+}
+
+void RolePermissionPage::reload() {
+    if (state_->loading()) return;
+    QPointer<RolePermissionPage> self(this);
+    runInBackground(
+        [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> s) -> QCoro::Task<void> {
+            auto p = page;
+            if (p) p->updateBar();
+            std::optional<QString> failure;
+            try {
+                co_await s->load();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            if (!p) co_return;
+            if (failure) MakeForm::errorMessage(*failure, txt("error"));
+            p->rebuild();
+        }(self, state_),
+        logBackgroundFailure(QStringLiteral("roles editor load")));
+}
+
+void RolePermissionPage::updateBar() {
+    if (!refresh_) return;
+    const bool editing = compact_ && state_->editorOpen();
+    const auto& sel = state_->selected();
+    frame_->setTitle(editing ? (sel ? PermissionLabels::role(sel->nom) : txt("new_role")) : txt("roles_permissions"));
+    refresh_->setVisible(!editing);
+    refresh_->setEnabled(!state_->loading());
+    fab_->setVisible(!editing);
+    if (auto* back = frame_->findChild<QToolButton*>(QStringLiteral("backButton")))
+        back->setToolTip(editing ? txt("roles_back_to_list") : QString());
+}
+
+void RolePermissionPage::rebuild() {
+    if (body_) {
+        body_->hide();
+        host_->removeWidget(body_);
+        body_->deleteLater();
+    }
+    editor_ = nullptr;
+    list_ = nullptr;
+    saveButton_ = deleteButton_ = nullptr;
+    body_ = new QWidget;
+    auto* row = new QHBoxLayout(body_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    if (state_->loading() && state_->roles().empty()) {
+        auto* wait = new QLabel(QStringLiteral("…"), body_);
+        wait->setAlignment(Qt::AlignCenter);
+        row->addWidget(wait);
+    } else if (!compact_) {
+        row->addWidget(listPanel(), 2);
+        row->addWidget(editorPanel(), 3);
+    } else {
+        row->addWidget(state_->editorOpen() ? editorPanel() : listPanel(), 1);
+    }
+    host_->addWidget(body_);
+    fillRoles();
+    updateBar();
+}
+
+QWidget* RolePermissionPage::listPanel() {
+    auto* panel = new QWidget;
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    QLabel* badge = nullptr;
+    l->addWidget(sectionHeader(txt("roles_list"), &badge, panel));
+    badge->setText(QString::number(state_->roles().size()));
+    if (compact_ && !state_->roles().empty()) {
+        auto* hint = CouponUi::label(txt("roles_tap_to_edit"), CouponUi::body(Theme::slate, 13, 500), panel);
+        hint->setWordWrap(true);
+        l->addWidget(hint);
+    }
+    list_ = new QListView(panel);
+    list_->setObjectName(QStringLiteral("rolesList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
+    list_->setMouseTracking(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setItemDelegate(new RoleTileDelegate(list_));
+    list_->setModel(model_);
+    list_->setSelectionMode(compact_ ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { selectRow(i.row()); });
+    auto* stackHost = new QWidget(panel);
+    auto* stack = new QStackedLayout(stackHost);
+    stack->addWidget(list_);
+    auto* empty = ModulePageUi::emptyState(QStringLiteral("admin_panel_settings"), txt("no_roles"));
+    stack->addWidget(empty);
+    stack->setCurrentWidget(state_->roles().empty() ? empty : static_cast<QWidget*>(list_));
+    l->addWidget(stackHost, 1);
+    return panel;
+}
+
+void RolePermissionPage::fillRoles() {
+    const std::vector<RolePermission> roles = state_->roles();
+    model_->clear();
+    const auto& sel = state_->selected();
+    int selectedRow = -1;
+    for (const RolePermission& r : roles) {
+        auto* item = new QStandardItem(PermissionLabels::role(r.nom));
+        item->setData(QStringLiteral("%1 %2").arg(state_->tileCount(r)).arg(txt("permissions")), QueryListModel::SubtitleRole);
+        if (r.isSystem) {
+            item->setData(txt("system_role"), QueryListModel::BadgeRole);
+            item->setData(Theme::orange, QueryListModel::BadgeColorRole);
+        }
+        item->setData(r.isSystem, kSystemRole);
+        if (sel && sel->id == r.id && sel->nom == r.nom) selectedRow = model_->rowCount();
+        model_->appendRow(item);
+    }
+    if (list_ && !compact_ && selectedRow >= 0) list_->setCurrentIndex(model_->index(selectedRow, 0));
+}
+
+QWidget* RolePermissionPage::editorPanel() {
+    auto* panel = new QWidget;
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    QLabel* badge = nullptr;
+    if (!compact_) l->addWidget(sectionHeader(state_->selected() ? txt("edit_role") : txt("new_role"), &badge, panel));
+    editor_ = new RoleEditorView(state_, {!compact_, compact_});
+    l->addWidget(scrolled(editor_), 1);
+    const auto count = [this, badge] {
+        if (badge) badge->setText(QStringLiteral("%1 / %2").arg(state_->selectedCount()).arg(state_->total()));
+    };
+    connect(editor_, &RoleEditorView::selectionChanged, panel, count);
+    count();
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(12);
+    if (state_->mayDelete()) {
+        deleteButton_ = footerButton(txt("delete"), QStringLiteral("delete"), Theme::errorRed, panel);
+        deleteButton_->setEnabled(!saving_);
+        connect(deleteButton_, &QPushButton::clicked, this, &RolePermissionPage::askDelete);
+        footer->addWidget(deleteButton_, 1);
+    }
+    saveButton_ = footerButton(saving_ ? QStringLiteral("…") : txt("save"), QStringLiteral("save"), Theme::brand, panel);
+    saveButton_->setEnabled(!saving_);
+    connect(saveButton_, &QPushButton::clicked, this, &RolePermissionPage::save);
+    footer->addWidget(saveButton_, 2);
+    // The floating button keeps its corner beside the footer.
+    if (!compact_ && fab_) footer->addSpacing(fab_->sizeHint().width() + 16);
+    l->addLayout(footer);
+    return panel;
+}
+
+void RolePermissionPage::selectRow(int row) {
+    const std::vector<RolePermission> roles = state_->roles();
+    if (row < 0 || row >= int(roles.size())) return;
+    state_->selectRole(roles[size_t(row)]);
+    if (compact_) state_->setEditorOpen(true);
+    rebuild();
+}
+
+void RolePermissionPage::save() {
+    if (saving_ || !editor_) return;
+    const QString name = editor_->nameEdit()->text().trimmed();
+    if (name.isEmpty()) {
+        MakeForm::errorMessage(txt("role_name_required"), txt("error"));
+        return;
+    }
+    saving_ = true;
+    rebuild();
+    QPointer<RolePermissionPage> self(this);
+    runInBackground(
+        [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> s, QString n) -> QCoro::Task<void> {
+            auto p = page;
+            const std::optional<QString> failure = co_await s->save(n);
+            if (failure) MakeForm::errorMessage(failureText(*failure), txt("error"));
+            else MakeForm::successMessage(txt("role_saved_success"), txt("success"));
+            if (!p) co_return;
+            p->saving_ = false;
+            p->rebuild();
+        }(self, state_, name),
+        logBackgroundFailure(QStringLiteral("role save")));
+}
+
+void RolePermissionPage::askDelete() {
+    const auto& sel = state_->selected();
+    if (!sel || !state_->mayDelete() || saving_) return;
+    const bool wide = !compact_;
+    MessageBox::ConfirmOptions options;
+    options.onCancelText = txt("cancel");
+    options.onConfirmText = txt("delete");
+    options.onConfirmColor = Theme::errorRed;
+    QPointer<RolePermissionPage> self(this);
+    MessageBox::confirm(
+        AppTranslations::trParams(QStringLiteral("delete_role_confirm"), {{QStringLiteral("name"), PermissionLabels::role(sel->nom)}}),
+        [self, wide, s = state_] {
+            ModalOverlay::closeTop(QVariant(), self);
+            if (!self) return;
+            self->saving_ = true;
+            self->rebuild();
+            runInBackground(
+                [](QPointer<RolePermissionPage> page, std::shared_ptr<RoleEditorState> st, bool w) -> QCoro::Task<void> {
+                    auto p = page;
+                    const std::optional<QString> failure = co_await st->deleteSelected();
+                    if (!p) co_return;
+                    if (!failure && w && !st->roles().empty()) st->selectRole(st->roles().front());
+                    if (failure) MakeForm::errorMessage(failureText(*failure), txt("error"));
+                    else MakeForm::successMessage(txt("role_deleted_success"), txt("success"));
+                    p->saving_ = false;
+                    p->rebuild();
+                }(self, s, wide),
+                logBackgroundFailure(QStringLiteral("role delete")));
+        },
+        txt("delete_role"), options, this);
+}
+
+BottomSheet* RolePermissionPage::openCreateSheet() {
+    auto sheetState = std::make_shared<RoleEditorState>(shop_, user_);
+    auto* sheet = new BottomSheet(this, 0.92, BottomSheet::Height::Exact);
+    sheet->setObjectName(QStringLiteral("createRoleSheet"));
+    auto* l = sheet->panelLayout();
+    l->addWidget(CouponUi::sheetHandle());
+    auto* view = new RoleEditorView(sheetState, {false, false});
+    const auto subtitle = [sheetState] {
+        return QStringLiteral("%1 / %2 %3").arg(sheetState->selectedCount()).arg(sheetState->total()).arg(txt("permissions"));
+    };
+    QWidget* header = CouponUi::sheetHeader(QStringLiteral("admin_panel_settings"), subtitle(), txt("new_role"));
+    l->addWidget(header);
+    auto* inner = new QWidget;
+    auto* il = new QVBoxLayout(inner);
+    il->setContentsMargins(16, 8, 16, 8);
+    il->addWidget(view);
+    l->addWidget(scrolled(inner), 1);
+    // The header's subtitle follows the selection.
+    connect(view, &RoleEditorView::selectionChanged, header, [header, subtitle] {
+        const QList<QLabel*> labels = header->findChildren<QLabel*>();
+        for (QLabel* label : labels)
+            if (label->text().contains(QStringLiteral(" / "))) label->setText(subtitle());
+    });
+    auto* footer = new QWidget;
+    auto* fl = new QHBoxLayout(footer);
+    fl->setContentsMargins(16, 8, 16, 16);
+    fl->setSpacing(12);
+    auto* cancel = footerButton(txt("cancel"), QStringLiteral("cancel"), Theme::slate, footer);
+    auto* save = footerButton(txt("save"), QStringLiteral("save"), Theme::brand, footer);
+    fl->addWidget(cancel, 1);
+    fl->addWidget(save, 2);
+    l->addWidget(footer);
+    QPointer<BottomSheet> s(sheet);
+    connect(cancel, &QPushButton::clicked, sheet, [s] {
+        if (s) s->close();
+    });
+    QPointer<RolePermissionPage> self(this);
+    connect(save, &QPushButton::clicked, sheet, [=] {
+        const QString name = view->nameEdit()->text().trimmed();
+        if (name.isEmpty()) {
+            MakeForm::errorMessage(txt("role_name_required"), txt("error"));
+            return;
+        }
+        const bool compact = self && self->compact_;
+        save->setEnabled(false);
+        cancel->setEnabled(false);
+        save->setText(QStringLiteral("…"));
+        runInBackground(
+            [](QPointer<RolePermissionPage> page, QPointer<BottomSheet> sh, std::shared_ptr<RoleEditorState> st, QString n,
+               bool c, QPushButton* saveB, QPushButton* cancelB) -> QCoro::Task<void> {
+                auto p = page;
+                auto sheetPtr = sh;
+                const std::optional<QString> failure = co_await st->save(n);
+                if (failure) {
+                    MakeForm::errorMessage(failureText(*failure), txt("error"));
+                    if (sheetPtr) {
+                        saveB->setEnabled(true);
+                        cancelB->setEnabled(true);
+                        saveB->setText(txt("save"));
+                    }
+                    co_return;
+                }
+                if (sheetPtr) sheetPtr->close();
+                if (p) {
+                    p->state_->selectByName(n);
+                    if (c) p->state_->setEditorOpen(true);
+                    p->rebuild();
+                }
+                MakeForm::successMessage(txt("role_saved_success"), txt("success"));
+            }(self, s, sheetState, name, compact, save, cancel),
+            logBackgroundFailure(QStringLiteral("role create")));
+    });
+    sheet->open();
+    QTimer::singleShot(0, view->nameEdit(), [e = view->nameEdit()] { e->setFocus(); });
+    return sheet;
+}

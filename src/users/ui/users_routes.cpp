@@ -1,0 +1,25 @@
+#include "users/ui/users_routes.h"
+
+#include "foundation/navigator.h"
+#include "session/utilisateur.h"
+#include "shell/shell_routes.h"
+#include "users/ui/role_permission_page.h"
+#include "users/ui/users_page.h"
+#include "ui/route_table.h"
+
+#include <QLabel>
+
+void registerUsersRoutes() {
+    RouteTable::add(ModuleRoutes::utilisateurs, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        const std::optional<Utilisateur> me = Utilisateur::auth();
+        if (!shop || !me) return nullptr;
+        return new UtilisateurPage(*shop, *me, nav);
+    });
+    RouteTable::add(ModuleRoutes::rolePermissions, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        const std::optional<Utilisateur> me = Utilisateur::auth();
+        if (!shop || !me) return nullptr;
+        return new RolePermissionPage(*shop, *me, nav);
+    });
+}

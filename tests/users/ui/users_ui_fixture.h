@@ -1,0 +1,90 @@
+#pragma once
+
+#include "backend/backend_fixture.h"
+#include "foundation/app_translations.h"
+#include "foundation/navigator.h"
+#include "roles/role_permission_service.h"
+#include "session/boutique.h"
+#include "session/session_user.h"
+#include "ui/modal_layer.h"
+#include "ui/theme.h"
+#include "ui/toast_layer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+struct RecordingNav : Navigator {
+    QStringList routes;
+    void push(const QString& r, const docdb::Map&) override { routes << r; }
+    void replaceAll(const QString& r, const docdb::Map&) override { routes << r; }
+    void back() override { routes << QStringLiteral("back"); }
+};
+
+// A manager signed in (account, record, session user), the back end on loopback, a shop of E1.
+class UsersUiTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (!qApp->property("dorvikThemeInstalled").toBool()) {
+            qApp->setProperty("dorvikThemeInstalled", true);
+            Theme::install(*qApp);
+        }
+        platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
+        world.atEnd([] {
+            platform::LocalAuthService::setEmbeddedIssuer(nullptr);
+            AppTranslations::setLocale(AppTranslations::fallbackLocale);
+            ToastCenter::instance().clear();
+            while (ModalOverlay::closeTop()) {
+            }
+            await(RolePermissionService::I().dispose());
+        });
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+
+    static docdb::Map entreprise(docdb::Map extra = {}) {
+        docdb::Map m{{"id", "E1"}, {"nom", "Entreprise E1"}};
+        for (const auto& [k, v] : extra) m.insert(k, v);
+        return m;
+    }
+    static Boutique shop(bool commission = false, const QString& type = QStringLiteral("Commerce générale"),
+                         docdb::Map ent = entreprise()) {
+        return Boutique::fromJson("b1", docdb::Map{{"id", "b1"}, {"nom", "Kaloum"}, {"entreprise", ent}, {"devise", "GNF"},
+                                                   {"commission", commission}, {"type_activite", type}});
+    }
+    // A user of the shop b1 (search terms of his name), with his account.
+    Utilisateur addUser(const QString& digits, const QString& nom, const QString& role, const QString& code,
+                        bool root = false) {
+        docdb::Map extra{{"nom", nom}, {"code", code}, {"role", role}, {"telephone", digits},
+                         {"boutique", docdb::Map{{"id", "b1"}, {"nom", "Kaloum"}}}};
+        docdb::Array terms;
+        const QString lower = nom.toLower();
+        for (int n = 3; n <= lower.size(); ++n) terms.emplace_back(lower.left(n));
+        extra.insert("search_terme", terms);
+        if (root) extra.insert("is_root", true);
+        const auto a = makeUser(digits + "@dorvik.test", "secret-1", "E1", extra);
+        const auto doc = await(docdb::Database(db).doc("utilisateurs/" + a.uid).get());
+        return Utilisateur::fromJson(a.uid, doc.data());
+    }
+    // Signs him in on the device and holds him as the session user.
+    void signIn(const Utilisateur& u) {
+        await(world.auth().signIn(u.telephone.value_or(QString()) + "@dorvik.test", "secret-1"));
+        LocalSession::setSessionUser(u);
+    }
+    static void settle(int rounds = 20) {
+        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
+    }
+    // Waits on the event loop (loopback replies, database listeners), never past the bound.
+    static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    static QString lastToast() {
+        const auto t = ToastCenter::instance().visible();
+        return t.isEmpty() ? QString() : t.last().message;
+    }
+    static QString renderDir() {
+        const QString d = QStringLiteral("/tmp/renders/users19");
+        QDir().mkpath(d);
+        return d;
+    }
+
+    RecordingNav nav;
+};
