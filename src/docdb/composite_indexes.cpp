@@ -82,8 +82,8 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         {QStringLiteral("caisses"),
          {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("utilisateur.id"),
           QStringLiteral("date_only"), QStringLiteral("closedAt")}},
-        // A shop's users.
-        {QStringLiteral("utilisateurs"), {QStringLiteral("boutique.id")}},
+        // A shop's users, and its waiters.
+        {QStringLiteral("utilisateurs"), {QStringLiteral("boutique.id"), QStringLiteral("role")}},
         // A shop's categories.
         {QStringLiteral("categories"), {QStringLiteral("boutique.id")}},
         // A product's lots in stock in one shop, consumed earliest expiry first.
