@@ -112,6 +112,8 @@ QStringList DorvikPos::routeStack() const { return routes_; }
 
 QWidget* DorvikPos::currentPage() const { return stack_->currentWidget(); }
 
+QObject* DorvikPos::topPage() const { return currentPage(); }
+
 void DorvikPos::onConnectivity(bool connected) {
     const int now = connected ? 1 : 0;
     if (now == lastConnected_) return;

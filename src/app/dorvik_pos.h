@@ -30,6 +30,7 @@ public:
     void push(const QString& page, const docdb::Map& args = {}) override;
     void replaceAll(const QString& page, const docdb::Map& args = {}) override;
     void back() override;
+    QObject* topPage() const override;
 
     QStringList routeStack() const;
     QWidget* currentPage() const;

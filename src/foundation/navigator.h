@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QObject;
+
 // How screens reach each other. The root window keeps the page stack and builds each page
 // from the route table by name, so an area names where to go and never constructs the screens
 // of another.
@@ -17,6 +19,9 @@ public:
     virtual void replaceAll(const QString& route, const docdb::Map& args = {}) = 0;
     // Returns to the previous page.
     virtual void back() = 0;
+    // The page on top of the stack, destroyed once it leaves the stack, so that a caller can
+    // wait for the page it opened to close; none for a navigator that keeps no pages.
+    virtual QObject* topPage() const { return nullptr; }
 };
 
 // The routes of the application shell, which the areas before it reach by name.

@@ -5,11 +5,11 @@
 namespace CashRegisterFlow {
 
 namespace {
-void openSellingScreen(Navigator& nav, const Boutique& shop, const Options& o) {
-    docdb::Map args = ModuleArgs::forShop(shop);
-    args.insert(ModuleArgs::fromBottom, o.fromBottom);
+QCoro::Task<void> openSellingScreen(Navigator& nav, Boutique shop, Options o) {
+    const docdb::Map args = ModuleArgs::forSellingEntry(shop, o.fromBottom, o.commande, o.remboursement, o.commandeBrouillon);
     if (o.replaceAll) nav.replaceAll(ModuleRoutes::boutiqueSale, args);
     else nav.push(ModuleRoutes::boutiqueSale, args);
+    co_return;
 }
 
 Implementation& installed() {
@@ -18,7 +18,11 @@ Implementation& installed() {
 }
 }  // namespace
 
-void navigateToHome(Navigator& nav, const Boutique& shop, const Options& options) { installed()(nav, shop, options); }
+QCoro::Task<void> navigateToHome(Navigator& nav, const Boutique& shop, const Options& options) {
+    // Copied before the first suspension: the caller's values may not outlive it.
+    const Implementation impl = installed();
+    co_await impl(nav, shop, options);
+}
 
 void setImplementation(Implementation impl) { installed() = impl ? std::move(impl) : Implementation(openSellingScreen); }
 

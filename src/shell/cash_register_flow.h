@@ -3,6 +3,8 @@
 #include "docdb/value.h"
 #include "session/boutique.h"
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <optional>
 
@@ -20,9 +22,10 @@ struct Options {
     bool replaceAll = false;  // replace the whole stack instead of pushing
 };
 
-using Implementation = std::function<void(Navigator&, const Boutique&, const Options&)>;
+using Implementation = std::function<QCoro::Task<void>(Navigator&, Boutique, Options)>;
 
-void navigateToHome(Navigator& nav, const Boutique& shop, const Options& options = {});
+// Completes when the page it opened is closed again, or at once when no page was opened.
+QCoro::Task<void> navigateToHome(Navigator& nav, const Boutique& shop, const Options& options = {});
 // An empty implementation restores the default.
 void setImplementation(Implementation impl);
 

@@ -1,6 +1,7 @@
 #include "shell/shell_navigation.h"
 
 #include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "shell/bottom_bar_tabs.h"
@@ -51,7 +52,7 @@ void ShellNavigation::activate(const DrawerEntry& entry, bool longPress) {
                 if (pick.fromSheet) sheet_.closeShopSheet();
                 else if (closeDrawer_) closeDrawer_();
                 if (e.open == DrawerOpen::cashRegister) {
-                    CashRegisterFlow::navigateToHome(nav_, pick.shop);
+                    runInBackground(CashRegisterFlow::navigateToHome(nav_, pick.shop), logBackgroundFailure(QStringLiteral("selling entry")));
                     return;
                 }
                 docdb::Map args = ModuleArgs::forShop(pick.shop, false);
@@ -84,7 +85,8 @@ void ShellNavigation::openTab(int index, std::function<void()> onCancel) {
                 CashRegisterFlow::Options o;
                 o.fromBottom = true;
                 o.replaceAll = true;
-                CashRegisterFlow::navigateToHome(nav_, pick.shop, o);
+                runInBackground(CashRegisterFlow::navigateToHome(nav_, pick.shop, o),
+                                logBackgroundFailure(QStringLiteral("selling entry")));
                 return;
             }
             docdb::Map args = ModuleArgs::forShop(pick.shop, true);

@@ -23,6 +23,16 @@ docdb::Map forShop(const Boutique& shop, bool withDrawer) {
     return args;
 }
 
+docdb::Map forSellingEntry(const Boutique& shop, bool fromBottom, const std::optional<docdb::Map>& commande,
+                           bool remboursement, const std::optional<docdb::Map>& commandeBrouillon) {
+    docdb::Map args = forShop(shop);
+    args.insert(ModuleArgs::fromBottom, fromBottom);
+    if (commande) args.insert(ModuleArgs::commande, *commande);
+    if (remboursement) args.insert(ModuleArgs::remboursement, true);
+    if (commandeBrouillon) args.insert(ModuleArgs::commandeBrouillon, *commandeBrouillon);
+    return args;
+}
+
 std::optional<Boutique> shopOf(const docdb::Map& args) {
     const docdb::Value v = args.value(boutique);
     if (!v.isMap()) return std::nullopt;

@@ -49,11 +49,18 @@ inline const QString proFormat = QStringLiteral("pro_format");     // bool: pro-
 inline const QString commandeId = QStringLiteral("commande_id");   // text: an order to open
 inline const QString tab = QStringLiteral("tab");                  // text: the settings tab
 inline const QString fromBottom = QStringLiteral("from_bottom");   // bool: opened from the bottom bar
+inline const QString commande = QStringLiteral("commande");                      // map: an order to edit
+inline const QString commandeBrouillon = QStringLiteral("commande_brouillon");  // map: a draft to resume
+inline const QString remboursement = QStringLiteral("remboursement");            // bool: a refund of commande
 
 inline const QString printersTab = QStringLiteral("printers");
 
 // The arguments of a screen for a shop.
 docdb::Map forShop(const Boutique& shop, bool withDrawer = false);
+// The selling entry's arguments: the shop and from_bottom, with the order, refund flag and
+// draft only when given.
+docdb::Map forSellingEntry(const Boutique& shop, bool fromBottom, const std::optional<docdb::Map>& commande,
+                           bool remboursement, const std::optional<docdb::Map>& commandeBrouillon);
 // The shop of a route's arguments; none when absent or unreadable.
 std::optional<Boutique> shopOf(const docdb::Map& args);
 }  // namespace ModuleArgs

@@ -290,8 +290,9 @@ TEST_F(ShellNavigationTest, CashRegisterFlow_IsASeam) {
     signIn(owner());
     setShops({shop("b-1", "Madina")});
     QStringList calls;
-    CashRegisterFlow::setImplementation([&](Navigator&, const Boutique& b, const CashRegisterFlow::Options& o) {
+    CashRegisterFlow::setImplementation([&](Navigator&, Boutique b, CashRegisterFlow::Options o) -> QCoro::Task<void> {
         calls << b.id + (o.replaceAll ? ":replace" : ":push") + (o.fromBottom ? ":bottom" : "");
+        co_return;
     });
     shell.activate(find(2));
     shell.openTab(1, {});

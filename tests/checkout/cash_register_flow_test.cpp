@@ -1,0 +1,143 @@
+#include "checkout_world.h"
+
+#include <gtest/gtest.h>
+
+using CashRegisterFlow::Mode;
+using CashRegisterFlow::PriorOrderCashTarget;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+class CashRegisterFlowTest : public ::testing::Test, public CheckoutWorld {
+protected:
+    PageNavigator nav;
+    // The page closes at once, so that navigateToHome completes.
+    void go(const Boutique& b, CashRegisterFlow::Options o = {}) {
+        nav.keepsPages = false;
+        await(CashRegisterFlow::navigateToHome(nav, b, o));
+    }
+    void mirrorOf(const Boutique& b, int day, qint64 initial) {
+        Caisse::updateLocalStorage(CashDevice::current(), "mirrored", day, b, initial, QStringLiteral("t0"));
+    }
+};
+
+TEST_F(CashRegisterFlowTest, TodaysOpenSessionRefreshesTheMirrorAndNavigatesWithoutASheet) {
+    const Boutique b = shop();
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 750)));
+    settle();
+    world.kv().write(LocalKeys::caisseInitial, 1);  // stale figure on the device
+    go(b);
+    EXPECT_TRUE(presenter->sheets.empty());
+    ASSERT_EQ(nav.steps.size(), 1u);
+    EXPECT_EQ(nav.steps[0].kind, "push");
+    EXPECT_EQ(nav.steps[0].route, ModuleRoutes::boutiqueSale);
+    EXPECT_EQ(world.kv().read(LocalKeys::caisseInitial), Value(750));
+}
+
+TEST_F(CashRegisterFlowTest, YesterdaysMirrorCountsAsNoSessionAndAsksForTheOpening) {
+    const Boutique b = shop();
+    mirrorOf(b, Dates::dateKey(world.clock.now().date().addDays(-1), Dates::KeyKind::Day), 300);
+    presenter->openWith = 50000;
+    go(b);
+    ASSERT_EQ(presenter->sheets.size(), 1u);
+    EXPECT_EQ(presenter->sheets[0].mode, Mode::Open);
+    EXPECT_FALSE(presenter->sheets[0].dismissible);
+    settle();
+    EXPECT_EQ(session(todaysId()).value("initialAmount"), Value(50000));
+    EXPECT_EQ(nav.steps.size(), 1u);
+}
+
+TEST_F(CashRegisterFlowTest, ClosingTheOpeningSheetStopsEveryWayIn) {
+    const Boutique b = shop();
+    go(b);
+    EXPECT_TRUE(nav.steps.empty());
+    EXPECT_FALSE(await(CashRegisterFlow::ensureOpen(b)));
+    EXPECT_FALSE(await(CashRegisterFlow::guardSale(b)));
+    EXPECT_EQ(presenter->sheets.size(), 3u);
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1"));
+}
+
+TEST_F(CashRegisterFlowTest, AProFormaNeverAsksForASession) {
+    EXPECT_TRUE(await(CashRegisterFlow::guardSale(shop(), true)));
+    EXPECT_TRUE(presenter->sheets.empty());
+}
+
+TEST_F(CashRegisterFlowTest, AShopWithoutCashManagementIsNeverShownASheet) {
+    const Boutique b = shop("B2", false);
+    EXPECT_TRUE(await(CashRegisterFlow::guardSale(b)));
+    settle();
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B2"));  // guardSale opens nothing
+    EXPECT_FALSE(await(Caisse::find(todaysId("B2")).get()).exists());
+
+    go(b);
+    settle();
+    EXPECT_EQ(session(todaysId("B2")).value("initialAmount"), Value(0));
+    EXPECT_EQ(nav.steps.size(), 1u);
+    EXPECT_TRUE(await(CashRegisterFlow::show(b, Mode::Close)));
+    EXPECT_TRUE(presenter->sheets.empty());
+}
+
+TEST_F(CashRegisterFlowTest, AShopWithoutCashManagementGoesOnWhenTheSilentOpeningFails) {
+    world.kv().remove(LocalKeys::user);  // no user: the opening answers no id
+    const Boutique b = shop("B2", false);
+    EXPECT_TRUE(await(CashRegisterFlow::ensureOpen(b)));
+    go(b);
+    EXPECT_EQ(nav.steps.size(), 1u);
+    EXPECT_TRUE(presenter->sheets.empty());
+}
+
+TEST_F(CashRegisterFlowTest, AutoShowsTheCloseSheetOnlyOverAnOpenSession) {
+    const Boutique b = shop();
+    EXPECT_FALSE(await(CashRegisterFlow::show(b, Mode::Auto)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 0)));
+    EXPECT_FALSE(await(CashRegisterFlow::show(b, Mode::Auto)));  // dismissed: false
+    ASSERT_EQ(presenter->sheets.size(), 2u);
+    EXPECT_EQ(presenter->sheets[0].mode, Mode::Open);
+    EXPECT_FALSE(presenter->sheets[0].dismissible);
+    EXPECT_EQ(presenter->sheets[1].mode, Mode::Close);
+    EXPECT_TRUE(presenter->sheets[1].dismissible);
+}
+
+TEST_F(CashRegisterFlowTest, TheSellingEntryGetsTheCallersValuesAndIsAwaitedUntilItCloses) {
+    const Boutique b = shop();
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 0)));
+    CashRegisterFlow::Options o;
+    o.commande = Map{{"id", "C1"}};
+    o.remboursement = true;
+    o.fromBottom = true;
+    o.replaceAll = true;
+    auto task = CashRegisterFlow::navigateToHome(nav, b, o);
+    for (int i = 0; i < 200 && nav.steps.empty(); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(nav.steps.size(), 1u);
+    EXPECT_EQ(nav.steps[0].kind, "replaceAll");
+    const Map& a = nav.steps[0].args;
+    EXPECT_EQ(a.value(ModuleArgs::commande), Value(Map{{"id", "C1"}}));
+    EXPECT_EQ(a.value(ModuleArgs::remboursement), Value(true));
+    EXPECT_EQ(a.value(ModuleArgs::fromBottom), Value(true));
+    EXPECT_FALSE(a.contains(ModuleArgs::commandeBrouillon));
+    EXPECT_EQ(ModuleArgs::shopOf(a)->id, "B1");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(task.isReady());
+    nav.back();
+    for (int i = 0; i < 50 && !task.isReady(); ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(task.isReady());
+}
+
+TEST_F(CashRegisterFlowTest, ThePriorDayQuestionDismissedAnswersNone) {
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    EXPECT_EQ(await(CashRegisterFlow::askPriorOrderCashTarget("2026-01-13T18:30:00.000")), std::nullopt);
+    presenter->answer = PriorOrderCashTarget::OrderDate;
+    EXPECT_EQ(await(CashRegisterFlow::askPriorOrderCashTarget("2026-01-13T18:30:00.000")), PriorOrderCashTarget::OrderDate);
+    EXPECT_EQ(presenter->asked.value(0), Dates::dateFormat("2026-01-13T18:30:00.000"));
+}
+
+TEST_F(CashRegisterFlowTest, TheShellsSeamNowReadsTheRealSessions) {
+    const Boutique b = shop("B2", false);
+    EXPECT_FALSE(CashSessions::seam().haveOpenCashRegister("B2"));
+    CashSessions::seam().openDailyCashRegister(b, 0);
+    for (int i = 0; i < 200 && !Caisse::haveOpenCashRegister("B2"); ++i) settle();
+    EXPECT_TRUE(CashSessions::seam().haveOpenCashRegister("B2"));
+}
+
+}  // namespace
