@@ -1,0 +1,38 @@
+#include "catalogue/editor/category_sheet_state.h"
+
+#include "catalogue/editor/editor_feedback.h"
+#include "foundation/app_translations.h"
+
+namespace K = CategorieKeys;
+
+CategorySheetState::CategorySheetState(Boutique shop, QObject* parent) : QObject(parent), shop_(std::move(shop)) {}
+
+QCoro::Task<std::optional<Categorie>> CategorySheetState::submit(QString name, QString description) {
+    if (saving_) co_return std::nullopt;
+    const QString nom = name.trimmed().toUpper();
+    if (nom.isEmpty()) {
+        emit toast(false, ::tr(QStringLiteral("category_name")), ::tr(QStringLiteral("error")));
+        co_return std::nullopt;
+    }
+    if (shop_.id.isEmpty()) co_return std::nullopt;
+    saving_ = true;
+    emit changed();
+    std::optional<Categorie> chosen;
+    try {
+        if (auto found = co_await Categorie::findByNameInBoutique(shop_.id, nom)) {
+            emit toast(true, ::tr(QStringLiteral("category_already_exists_selected")),
+                       ::tr(QStringLiteral("operation_successful")));
+            chosen = std::move(found);
+        } else {
+            const docdb::Map data{{K::nom, nom}, {K::description, description.trimmed()}, {K::boutique, shop_.toJson()}};
+            const QString id = Categorie::create(data).id();
+            chosen = Categorie::fromJson(id, data);
+            emit toast(true, ::tr(QStringLiteral("category_added_success")), ::tr(QStringLiteral("operation_successful")));
+        }
+    } catch (...) {
+        emit toast(false, EditorFeedback::failureText(std::current_exception()), ::tr(QStringLiteral("error")));
+    }
+    saving_ = false;
+    emit changed();
+    co_return chosen;
+}

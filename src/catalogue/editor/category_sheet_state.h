@@ -1,0 +1,30 @@
+#pragma once
+
+#include "catalogue/categorie.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The quick category sheet of the product editor: a name in capitals, found again when the shop
+// already has it, else created on the spot (offline too: the write returns at once).
+class CategorySheetState : public QObject {
+    Q_OBJECT
+public:
+    explicit CategorySheetState(Boutique shop, QObject* parent = nullptr);
+
+    bool isSaving() const { return saving_; }
+    // The category to select, or none when nothing was chosen (the sheet stays open).
+    QCoro::Task<std::optional<Categorie>> submit(QString name, QString description);
+
+signals:
+    void changed();
+    void toast(bool success, const QString& message, const QString& title);
+
+private:
+    Boutique shop_;
+    bool saving_ = false;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "catalogue/catalogue_world.h"
+#include "catalogue/digital_fixture.h"
+#include "catalogue/editor/editor_state.h"
+
+#include <deque>
+#include <memory>
+
+// Scripted answers for the editor's dialogs and sheets, with what was asked.
+struct FakeEditorPorts : ProduitEditorPorts {
+    std::deque<bool> confirms;  // none left: no
+    std::optional<ProductDuplicateAction> duplicateAnswer;
+    std::optional<Categorie> categoryAnswer;
+    std::optional<QString> pictureAnswer;
+    bool camera = false;
+    QStringList confirmed;  // messages shown
+    int duplicateAsked = 0, categoryAsked = 0;
+    std::optional<Produit> duplicateOf;
+
+    QCoro::Task<bool> confirm(QString, QString message) override {
+        confirmed.append(message);
+        if (confirms.empty()) co_return false;
+        const bool a = confirms.front();
+        confirms.pop_front();
+        co_return a;
+    }
+    QCoro::Task<std::optional<ProductDuplicateAction>> askDuplicate(Produit existing, docdb::Map) override {
+        ++duplicateAsked;
+        duplicateOf = existing;
+        auto answer = duplicateAnswer;  // co_return of a member would move it away
+        co_return answer;
+    }
+    QCoro::Task<std::optional<Categorie>> createCategory() override {
+        ++categoryAsked;
+        auto answer = categoryAnswer;
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> pickPicture(PictureSource) override {
+        auto answer = pictureAnswer;
+        co_return answer;
+    }
+    bool hasCamera() const override { return camera; }
+};
+
+// A signed-in device with one shop, its categories and an editor opened on it.
+struct EditorWorld {
+    struct Toast {
+        bool success;
+        QString message, title;
+    };
+
+    explicit EditorWorld(TestWorld::Options options = {}) : cw(options) {}
+
+    Boutique shop(const QString& type = QStringLiteral("Commerce générale"), docdb::Map extra = {}) const {
+        docdb::Map m{{"nom", "Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}}, {"type_activite", type}};
+        for (const auto& [k, v] : extra) m.insert(k, v);
+        return Boutique::fromJson(QStringLiteral("b1"), m);
+    }
+    void putCategory(const QString& id, const QString& nom) {
+        cw.put(QStringLiteral("categories/") + id, docdb::Map{{"nom", nom}, {"description", ""}, {"boutique", docdb::Map{{"id", "b1"}}}});
+    }
+    Categorie category(const QString& id) { return Categorie::fromJson(id, cw.data(QStringLiteral("categories/") + id)); }
+
+    ProduitEditorState& open(ProduitEditorArgs args) {
+        state = std::make_unique<ProduitEditorState>(std::move(args), ports, picker, nav);
+        QObject::connect(state.get(), &ProduitEditorState::toast, [this](bool ok, const QString& m, const QString& t) {
+            toasts.push_back({ok, m, t});
+        });
+        run(state->loadCategories());
+        return *state;
+    }
+    template <typename T>
+    T run(QCoro::Task<T>&& task) {
+        T out = drive(cw.world.clock, std::move(task));
+        cw.spin();
+        return out;
+    }
+    void run(QCoro::Task<void>&& task) {
+        drive(cw.world.clock, std::move(task));
+        cw.spin();
+    }
+    QString lastToast() const { return toasts.empty() ? QString() : toasts.back().message; }
+    std::vector<docdb::DocumentSnapshot> products() {
+        return await(cw.db().collection(ProduitKeys::collection).get()).docs();
+    }
+
+    CatalogueWorld cw;
+    FakeEditorPorts ports;
+    FakePicker picker;
+    DigitalNavigator nav;
+    std::unique_ptr<ProduitEditorState> state;
+    std::vector<Toast> toasts;
+};

@@ -1,0 +1,215 @@
+#include "catalogue/editor/editor_fixture.h"
+#include "foundation/app_translations.h"
+#include "support/faulty_client.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace K = ProduitKeys;
+using S = ProduitEditorState;
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+void fill(S& s, const QString& nom, const QString& vente, const QString& stock = {}) {
+    s.setText(S::nom, nom);
+    s.setText(S::prixVente, vente);
+    if (!stock.isEmpty()) s.setText(S::stock, stock);
+}
+
+QString pictureFile(const QString& folder) {
+    const QString path = folder + QStringLiteral("/photo.jpg");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("jpeg bytes");
+    return path;
+}
+}  // namespace
+
+TEST(EditorSave, CreateFromCategoryKeepsItChosenAndClearsTheRest) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    S& s = w.open({w.shop(), std::nullopt, true, QStringLiteral("c1")});
+    ASSERT_EQ(s.chooserValue(), std::optional<QString>("c1"));
+    fill(s, "Jus de bissap", "5 000", "12");
+    w.run(s.tryAddBarcode("4006381333931"));
+    w.run(s.save());
+    ASSERT_EQ(w.products().size(), 1u);
+    const Map stored = w.products()[0].data();
+    EXPECT_EQ(stored.value(K::prixVente), Value(5000));
+    EXPECT_EQ(stored.value(K::stock), Value(12));
+    EXPECT_EQ(stored.value(K::codeBarres), Value(Array{Value("4006381333931")}));
+    EXPECT_EQ(stored.value(K::categorie).toMap().value("id"), Value("c1"));
+    EXPECT_EQ(w.lastToast(), tr("product_added_success"));
+    EXPECT_EQ(s.chooserValue(), std::optional<QString>("c1"));
+    EXPECT_TRUE(s.text(S::nom).isEmpty());
+    EXPECT_TRUE(s.barcodes().isEmpty());
+
+    // Without a category to start from, the chooser is empty after the create.
+    S& plain = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    w.run(plain.chooseCategory("c1"));
+    fill(plain, "Eau minérale", "2 000");
+    w.run(plain.save());
+    EXPECT_FALSE(plain.chooserValue());
+}
+
+TEST(EditorSave, RequiredFieldsAndPriceRulesWriteNothing) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    w.run(s.save());
+    EXPECT_FALSE(s.fieldError(S::nom).isEmpty());
+    EXPECT_FALSE(s.fieldError(S::categorie).isEmpty());
+    // The create entry counts as no choice.
+    w.run(s.chooseCategory(EditorRules::createCategoryValue));
+    EXPECT_FALSE(s.chooserValue());
+    w.run(s.chooseCategory("c1"));
+    fill(s, "Savon", "5 000");
+    s.setText(S::prixAchat, "6 000");
+    w.run(s.save());
+    EXPECT_EQ(w.toasts.back().message, tr("sale_price_must_exceed_purchase_price"));
+    EXPECT_EQ(w.toasts.back().title, tr("sale_price_lower_than_purchase"));
+    EXPECT_TRUE(w.products().empty());
+    s.setText(S::seuilGros, "1a2");
+    EXPECT_EQ(s.text(S::seuilGros), "12");  // digits only
+}
+
+TEST(EditorSave, RefusedWithoutTheProductRight) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    w.cw.signInAs(QStringLiteral("Collaborateur"));
+    S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    w.run(s.chooseCategory("c1"));
+    fill(s, "Savon", "1 000");
+    w.run(s.save());
+    EXPECT_EQ(w.lastToast(), tr("action_not_permitted"));
+    EXPECT_TRUE(w.products().empty());
+}
+
+TEST(EditorSave, DuplicateSheetAnswers) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    w.cw.put("produits/p1", Map{{K::nom, "savon"}, {K::suivreStock, true}, {K::stock, 10}, {K::prixVente, 1000},
+                                {K::categorie, Map{{"id", "c1"}, {"boutique", Map{{"id", "b1"}}}}}});
+    S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    const auto enter = [&] {
+        w.run(s.chooseCategory("c1"));
+        fill(s, "  Savon ", "1 200", "5");
+    };
+    enter();
+    // Dismissed: nothing saved, the entry stays.
+    w.run(s.save());
+    EXPECT_EQ(w.ports.duplicateAsked, 1);
+    EXPECT_EQ(w.products().size(), 1u);
+    EXPECT_EQ(s.text(S::nom), "  Savon ");
+
+    // Merged: the stock is added, the entry cleared.
+    w.ports.duplicateAnswer = ProductDuplicateAction::merge;
+    w.run(s.save());
+    EXPECT_EQ(w.cw.data("produits/p1").value(K::stock), Value(15));
+    EXPECT_EQ(w.lastToast(), tr("product_merged_success"));
+    EXPECT_TRUE(s.text(S::nom).isEmpty());
+
+    // Saved separately: a second product.
+    enter();
+    w.ports.duplicateAnswer = ProductDuplicateAction::saveSeparately;
+    w.run(s.save());
+    EXPECT_EQ(w.products().size(), 2u);
+}
+
+TEST(EditorSave, MergeWithRefusedStockBatch) {
+    EditorWorld w(TestWorld::Options{.faulty = true});
+    w.putCategory("c1", "BOISSONS");
+    w.cw.put("produits/p1", Map{{K::nom, "Savon"}, {K::suivreStock, true}, {K::stock, 10},
+                                {K::categorie, Map{{"id", "c1"}, {"boutique", Map{{"id", "b1"}}}}}});
+    S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    w.run(s.chooseCategory("c1"));
+    fill(s, "Savon", "", "5");
+    w.ports.duplicateAnswer = ProductDuplicateAction::merge;
+    w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::Commit,
+                                docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")));
+    w.run(s.save());
+    w.cw.world.faulty->clearFailure(docdb::FaultyClient::Kind::Commit);
+    EXPECT_EQ(w.toasts.back().message, tr("stock_batch_failed"));
+    EXPECT_FALSE(w.toasts.back().success);
+    EXPECT_EQ(s.text(S::nom), "Savon");
+    EXPECT_EQ(w.cw.data("produits/p1").value(K::stock), Value(10));
+}
+
+TEST(EditorSave, EditPatchesPricesIntoTheOnlyUnitAndWritesNoStock) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    const Map unit{{"nom", "Unité"}, {"quantite", 1}, {"prix_vente", 1000}};
+    for (int units : {1, 2}) {
+        Array list;
+        for (int i = 0; i < units; ++i) list.push_back(Value(unit));
+        const Map data{{K::nom, "Savon"}, {K::suivreStock, true}, {K::stock, 7}, {K::prixVente, 1000},
+                       {K::conditionnements, list}, {K::roleCadeau, "base"},
+                       {K::categorie, Map{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}}}};
+        w.cw.put("produits/p1", data);
+        S& s = w.open({w.shop(), Produit::fromJson("p1", data), false, std::nullopt});
+        EXPECT_FALSE(s.showInitialStock());
+        s.setText(S::prixVente, "1 500");
+        // Another till sells meanwhile: the edit must not bring the stock back.
+        w.cw.put("produits/p1", [&] { Map m = data; m.insert(K::stock, 6); return m; }());
+        w.run(s.save());
+        const Map stored = w.cw.data("produits/p1");
+        EXPECT_EQ(stored.value(K::stock), Value(6)) << units;
+        EXPECT_EQ(stored.value(K::prixVente), Value(1500)) << units;
+        const Array after = stored.value(K::conditionnements).toArray();
+        EXPECT_EQ(after[0].toMap().value("prix_vente"), Value(units == 1 ? 1500 : 1000)) << units;
+        EXPECT_EQ(w.lastToast(), tr("product_file_updated_success"));
+    }
+}
+
+TEST(EditorSave, LaundryEditStoresNoStock) {
+    EditorWorld w;
+    w.putCategory("c1", "LINGE");
+    const Map data{{K::nom, "Chemise"}, {K::suivreStock, false}, {K::stock, 3}, {K::prixAchat, 400}, {K::seuilCritique, 2},
+                   {K::categorie, Map{{"id", "c1"}, {"boutique", Map{{"id", "b1"}}}}}};
+    w.cw.put("produits/p1", data);
+    S& s = w.open({w.shop(QStringLiteral("Pressing & blanchisserie")), Produit::fromJson("p1", data), false, std::nullopt});
+    EXPECT_FALSE(s.showPurchasePrice());
+    w.run(s.save());
+    const Map stored = w.cw.data("produits/p1");
+    EXPECT_EQ(stored.value(K::stock), Value(0));
+    EXPECT_EQ(stored.value(K::prixAchat), Value(0));
+    EXPECT_TRUE(stored.value(K::seuilCritique).isNull());
+    EXPECT_EQ(stored.value(K::suivrePeremption), Value(false));
+}
+
+TEST(EditorEndToEnd, OfflineCreateAndEditThenReconnect) {
+    EditorWorld w(TestWorld::Options{.faulty = true});
+    w.putCategory("c1", "SAVONS");
+    w.cw.world.faulty->setReachable(false);
+    w.cw.world.reach->setReachable(false);
+    S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    ASSERT_EQ(s.categories().size(), 1u);
+    w.run(s.chooseCategory("c1"));
+    fill(s, "Savon noir", "2 500", "20");
+    w.run(s.tryAddBarcode("4006381333931"));
+    w.ports.pictureAnswer = pictureFile(w.cw.world.folder());
+    w.run(s.selectImage(PictureSource::gallery));
+    w.run(s.save());
+    ASSERT_EQ(w.lastToast(), tr("product_added_success"));
+    ASSERT_EQ(w.products().size(), 1u);
+    const QString id = w.products()[0].id();
+
+    S& edit = w.open({w.shop(), Produit::fromJson(id, w.cw.data("produits/" + id)), false, std::nullopt});
+    edit.setText(S::description, "Au beurre de karité");
+    w.run(edit.save());
+    w.cw.world.faulty->setReachable(true);
+    w.cw.world.reach->setReachable(true);
+    w.cw.spin(50);
+
+    const Map stored = w.cw.data("produits/" + id);
+    EXPECT_EQ(stored.value(K::nom), Value("Savon noir"));
+    EXPECT_EQ(stored.value(K::prixVente), Value(2500));
+    EXPECT_EQ(stored.value(K::stock), Value(20));
+    EXPECT_EQ(stored.value(K::description), Value("Au beurre de karité"));
+    EXPECT_EQ(stored.value(K::codeBarres), Value(Array{Value("4006381333931")}));
+    EXPECT_TRUE(stored.value(K::image).toString().startsWith("dorvik-storage://local/")) << stored.value(K::image).toString().toStdString();
+    EXPECT_EQ(w.cw.world.faulty->pendingCommits(), 0);
+}
