@@ -2,18 +2,35 @@
 
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
+#include "cash/caisse.h"
 #include "catalogue/ui/digital_keys_page.h"
 #include "foundation/local_panier.h"
 #include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
 #include "session/ui/auth_pages.h"
+#include "shell/cash_session_seam.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "ui/route_table.h"
 #include "users/ui/users_routes.h"
 
 #include <QApplication>
+
+namespace {
+// The shell's view of the day's cash session, served by the cash sessions.
+class CaisseSessionSeam : public CashSessionSeam {
+public:
+    bool haveOpenCashRegister(const QString& shopId) override { return Caisse::haveOpenCashRegister(shopId); }
+    void openDailyCashRegister(const Boutique& shop, qint64 openingAmount) override {
+        runInBackground(
+            [](Boutique s, qint64 amount) -> QCoro::Task<void> { co_await Caisse::openDailyCashRegister(s, amount); }(
+                shop, openingAmount),
+            logBackgroundFailure(QStringLiteral("opening the cash session")));
+    }
+};
+}  // namespace
 
 void registerAppRoutes() {
     registerSessionRoutes();
@@ -29,6 +46,7 @@ void registerAppRoutes() {
             if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
     });
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
+    CashSessions::setSeam(std::make_shared<CaisseSessionSeam>());
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();

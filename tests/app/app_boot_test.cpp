@@ -11,11 +11,14 @@
 #include "platform/reachability.h"
 #include "session/boot_flow.h"
 #include "session/local_session.h"
+#include "session/boutique.h"
+#include "shell/cash_session_seam.h"
 #include "support/faulty_client.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "ui/toast_layer.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -130,4 +133,16 @@ TEST_F(AppBootTest, ConnectivityToastsOnlyForAStoredSessionAndOncePerChange) {
     EXPECT_EQ(shown[1].title, "Mode Offline");
     EXPECT_EQ(shown[1].message, AppTranslations::tr("offline_sync_pending"));
     toasts.clear();
+}
+
+// The shop picker's cash seam is served by the real cash sessions once the routes are wired.
+TEST_F(AppBootTest, ShellCashSeamOpensARealSession) {
+    kv().write(LocalKeys::user, Value(QString::fromUtf8(docdb::json::write(Value(Map{{"id", "u1"}, {"nom", "Awa"}})))));
+    const Boutique shop = Boutique::fromJson("b1", Map{{"nom", "B"}, {"entreprise", Map{{"id", "e1"}}}});
+    CashSessionSeam& seam = CashSessions::seam();
+    EXPECT_FALSE(seam.haveOpenCashRegister("b1"));
+    seam.openDailyCashRegister(shop, 0);
+    for (int i = 0; i < 200 && !seam.haveOpenCashRegister("b1"); ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(seam.haveOpenCashRegister("b1"));
+    CashSessions::setSeam(nullptr);
 }
