@@ -1,6 +1,7 @@
 #include "cash_world.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 
 #include <QRegularExpression>
 
@@ -135,4 +136,17 @@ TEST_F(CaisseOpenTest, TwoTillsOpeningTheSameDayShareOneSession) {
     const Caisse c = Caisse::fromJson(*idA, session(*idA));
     ASSERT_EQ(c.transactions.size(), 2u);
     EXPECT_EQ(c.expectedBalance(), c.initialAmount + 8000);
+}
+
+TEST_F(CaisseOpenTest, RefusedCommitsAreReportedUnderTheirTags) {
+    world.faulty->failWith(FaultyClient::Kind::Commit, docdb::Error("permission-denied", "refused"));
+    ASSERT_TRUE(open(1000));  // never fails: the mirror stays as if it had landed
+    settle();
+    EXPECT_EQ(WriteGuardService::I().lastWriteError(), CaisseTags::openDaily);
+    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
+
+    EXPECT_TRUE(await(Caisse::closeSession(500)));
+    settle();
+    EXPECT_EQ(WriteGuardService::I().lastWriteError(), CaisseTags::closeSession);
+    EXPECT_FALSE(Caisse::hasOpenSession());  // cleared even though the commit failed
 }
