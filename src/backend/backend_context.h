@@ -2,6 +2,7 @@
 
 #include "backend/backend_server.h"
 #include "backend/verification_codes.h"
+#include "backend/sms_send_limits.h"
 #include "backend/verification_limits.h"
 #include "docdb/database.h"
 #include "platform/auth_admin.h"
@@ -36,6 +37,7 @@ struct BackendContext {
     std::shared_ptr<SmsSender> sms;  // null: codes go to the console
     VerificationCodes codes;
     VerificationLimits limits;
+    SmsSendLimits smsLimits;
     // The id-token key lives here: the back end issues the tokens it checks.
     std::shared_ptr<const platform::IdTokenSigner> signer;
 

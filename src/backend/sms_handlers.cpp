@@ -25,6 +25,12 @@ ApiAnswer notSent() {
     return a;
 }
 
+ApiAnswer tooMany(int retryAfterSecs) {
+    ApiAnswer a = errorAnswer(429, QStringLiteral("too_many_requests"), BackendText::tooManyRequests.arg((retryAfterSecs + 59) / 60));
+    a.body.insert(QStringLiteral("retry_after"), docdb::Value(qint64(retryAfterSecs)));
+    return a;
+}
+
 // An optional text field: absent or null is none; another kind is a bad request.
 bool optionalText(const docdb::Map& m, const QString& key, QString* out) {
     const docdb::Value* v = m.find(key);
@@ -40,6 +46,7 @@ bool optionalText(const docdb::Map& m, const QString& key, QString* out) {
 QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     CallerCheck check = co_await checkCaller(ctx, req.authorization);
     if (!check.caller) co_return check.refusal;
+    if (const auto wait = ctx->smsLimits.allow(check.caller->uid, check.caller->entrepriseId)) co_return tooMany(*wait);
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
     std::optional<ApiAnswer> error;

@@ -1,5 +1,6 @@
 #include "backend_fixture.h"
 #include "sms_stand_in.h"
+#include "backend/sms_send_limits.h"
 #include "session/sms_message.h"
 
 using docdb::Map;
@@ -148,4 +149,38 @@ TEST_F(SmsSendTest, NoAccountConfiguredSendsNothingAndPrintsNothing) {
     EXPECT_FALSE(send("Votre mot de passe : 123456", shop("own")));
     EXPECT_EQ(api.calls, 0);
     EXPECT_TRUE(console.isEmpty());
+}
+
+TEST_F(SmsSendTest, TooManyTextsFromOneCallerWaitTheWindowOut) {
+    Map body;
+    body.insert("to", "");  // not sent: the budget counts requests, not texts delivered
+    body.insert("message", "Bonjour");
+    const QString token = await(world.auth().idToken());
+    for (int i = 0; i < backend::SmsSendLimits::kPerCaller; ++i) ASSERT_NE(post("sms/send", body, token).status, 429) << i;
+    fake.advance(60 * 1000);
+    const ApiReply refused = post("sms/send", body, token);
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(field(refused, "error"), "too_many_requests");
+    EXPECT_EQ(refused.body.toMap().value("retry_after").toInt(), backend::SmsSendLimits::kWindowSecs - 60);
+    // Another till of the enterprise keeps its own budget.
+    const auto other = makeUser("224620000010@dorvik.test", "secret-1", "E1");
+    EXPECT_NE(post("sms/send", body, tokenFor(other)).status, 429);
+    fake.advance(qint64(backend::SmsSendLimits::kWindowSecs - 60) * 1000);
+    EXPECT_NE(post("sms/send", body, token).status, 429);
+    EXPECT_EQ(api.calls, 0);
+}
+
+TEST(SmsSendLimits, TheEnterpriseBudgetHoldsAcrossCallers) {
+    TestWorld world;
+    backend::SmsSendLimits limits;
+    const int callers = backend::SmsSendLimits::kPerEnterprise / backend::SmsSendLimits::kPerCaller;
+    for (int c = 0; c < callers; ++c)
+        for (int i = 0; i < backend::SmsSendLimits::kPerCaller; ++i)
+            ASSERT_FALSE(limits.allow(QString("u%1").arg(c), "E1")) << c << " " << i;
+    world.clock.advance(1000);
+    EXPECT_EQ(limits.allow("fresh", "E1"), std::optional<int>(backend::SmsSendLimits::kWindowSecs - 1));
+    EXPECT_FALSE(limits.allow("fresh", "E2"));
+    EXPECT_FALSE(limits.allow("alone", QString()));  // no enterprise: only his own budget
+    world.clock.advance(qint64(backend::SmsSendLimits::kWindowSecs) * 1000);
+    EXPECT_FALSE(limits.allow("fresh", "E1"));
 }

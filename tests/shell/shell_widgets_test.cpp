@@ -166,6 +166,32 @@ TEST_F(ShellWidgetsTest, Logout_ShowsTheSignInPageWithTheSessionKeysGone) {
     EXPECT_FALSE(kv().hasData(LocalKeys::boutiques));
 }
 
+TEST_F(ShellWidgetsTest, ShopsPage_TeamTiles_RolesOnlyForUserManagers) {
+    const auto tileOf = [](QWidget* page, const char* name) { return page->findChild<QWidget*>(QString::fromLatin1(name)); };
+    grantRole("Vendeur", {"consulterLesPointsDeVente"});
+    signIn(staff("Vendeur"));
+    std::unique_ptr<QWidget> page(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
+    ASSERT_TRUE(tileOf(page.get(), "users"));
+    EXPECT_FALSE(tileOf(page.get(), "roles_permissions"));
+    page->resize(1280, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    click(tileOf(page.get(), "users"));
+    ASSERT_EQ(nav.steps.size(), 1u);
+    EXPECT_EQ(nav.steps[0].route, ModuleRoutes::utilisateurs);
+    EXPECT_EQ(ModuleArgs::shopOf(nav.steps[0].args)->id, "b-2") << "the shop the page works on";
+
+    signIn(owner());
+    page.reset(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
+    page->resize(390, 800);
+    page->show();
+    QCoreApplication::processEvents();
+    page->grab().save(renderDir() + "/shops_team_tiles_390.png");
+    ASSERT_TRUE(tileOf(page.get(), "roles_permissions"));
+    click(tileOf(page.get(), "roles_permissions"));
+    EXPECT_EQ(nav.steps.back().route, ModuleRoutes::rolePermissions);
+}
+
 TEST_F(ShellWidgetsTest, Renders) {
     signIn(owner());
     threeShops();

@@ -86,13 +86,19 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
 
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 32, 24, 24);
-    body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
     // Until the shops page is built, its team section reaches the users and roles pages.
-    if (route == R::boutiques) {
-        if (const std::optional<Boutique> here = DrawerMenuConfig::contextBoutique(shop)) {
-            body->addSpacing(16);
-            body->addWidget(ShopTeamTiles::create(*here, nav), 0, Qt::AlignHCenter | Qt::AlignTop);
-        }
+    const std::optional<Boutique> team = route == R::boutiques ? DrawerMenuConfig::contextBoutique(shop) : std::nullopt;
+    if (team) {
+        auto* column = new QWidget(content);
+        column->setMaximumWidth(560);
+        auto* cl = new QVBoxLayout(column);
+        cl->setContentsMargins(0, 0, 0, 0);
+        cl->setSpacing(16);
+        cl->addWidget(card);
+        cl->addWidget(ShopTeamTiles::create(*team, nav));
+        body->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignTop);
+    } else {
+        body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
     }
     body->addStretch(1);
 
