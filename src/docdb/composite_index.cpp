@@ -59,9 +59,10 @@ QString definition(const CompositeIndex& index) {
     return out;
 }
 
-QByteArray component(const QByteArray& sortKey, bool descending) {
-    QByteArray out;
-    out.reserve(sortKey.size() + 4);
+namespace {
+
+void appendComponent(QByteArray& out, const QByteArray& sortKey, bool descending) {
+    const qsizetype from = out.size();
     for (char c : sortKey) {
         out.append(c);
         if (c == '\0') out.append(char(0xFF));
@@ -69,7 +70,15 @@ QByteArray component(const QByteArray& sortKey, bool descending) {
     out.append('\0');
     out.append(char(0x01));
     if (descending)
-        for (auto& c : out) c = char(~c);
+        for (qsizetype i = from; i < out.size(); ++i) out[i] = char(~out[i]);
+}
+
+}  // namespace
+
+QByteArray component(const QByteArray& sortKey, bool descending) {
+    QByteArray out;
+    out.reserve(sortKey.size() + 4);
+    appendComponent(out, sortKey, descending);
     return out;
 }
 
@@ -81,26 +90,34 @@ QByteArray successor(QByteArray prefix) {
 
 std::vector<QByteArray> keysOf(const CompositeIndex& index, const Map& data) {
     QByteArray head;
-    std::vector<QByteArray> elements;  // components of the array-contains member
-    QByteArray tail;                   // the components after it
-    bool afterArray = false;
+    const Array* elements = nullptr;  // the array-contains member
+    QByteArray tail;                  // the components after it
     for (const auto& f : index.fields) {
         const Value* v = data.findPath(f.path);
         if (!v) return {};
         if (f.mode == CompositeIndex::Mode::ArrayContains) {
             if (!v->isArray() || v->toArray().empty()) return {};
-            for (const auto& e : v->toArray()) elements.push_back(component(codec::sortKey(e), false));
-            afterArray = true;
+            elements = &v->toArray();
             continue;
         }
-        (afterArray ? tail : head) += component(codec::sortKey(*v), f.mode == CompositeIndex::Mode::Descending);
+        appendComponent(elements ? tail : head, codec::sortKey(*v), f.mode == CompositeIndex::Mode::Descending);
     }
     std::vector<QByteArray> keys;
-    if (!afterArray) {
+    if (!elements) {
         keys.push_back(head);
         return keys;
     }
-    for (const auto& e : elements) keys.push_back(head + e + tail);
+    // A product writes a key per search prefix: each built in one buffer.
+    keys.reserve(elements->size());
+    for (const auto& e : *elements) {
+        const QByteArray element = codec::sortKey(e);
+        QByteArray k;
+        k.reserve(head.size() + 2 * element.size() + 2 + tail.size());
+        k += head;
+        appendComponent(k, element, false);
+        k += tail;
+        keys.push_back(std::move(k));
+    }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;

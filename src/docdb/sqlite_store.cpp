@@ -420,6 +420,17 @@ QStringList SqliteStore::takeDamaged() {
     return out;
 }
 
+const QString& SqliteStore::valuesOfRows(size_t n) {
+    if (valuesOfRows_.size() <= n) valuesOfRows_.resize(n + 1);
+    QString& sql = valuesOfRows_[n];
+    if (sql.isEmpty())
+        for (size_t i = 0; i < n; ++i) {
+            if (i) sql += QLatin1Char(',');
+            sql += QStringLiteral("(?1,?2,?%1,?%2)").arg(3 + 2 * i).arg(4 + 2 * i);
+        }
+    return sql;
+}
+
 qint64 SqliteStore::changedRows() const { return sqlite3_changes64(db_); }
 
 QString SqliteStore::collectionPathOf(qint64 coll) {

@@ -178,6 +178,9 @@ private:
     template <typename A>
     void insertRows(const QString& head, qint64 first, const QString& name,
                     const std::vector<std::pair<A, QByteArray>>& rows);
+    // "(?1,?2,?3,?4),(?1,?2,?5,?6),..." for n rows, built once per n.
+    const QString& valuesOfRows(size_t n);
+    std::vector<QString> valuesOfRows_;
     void reindexGroup(const QString& collectionId, const IndexedFields* before, const IndexedFields* after);
     void restoreUndeclaredFields();
 
@@ -202,12 +205,7 @@ void SqliteStore::insertRows(const QString& head, qint64 first, const QString& n
     constexpr size_t kChunk = 64;
     for (size_t at = 0; at < rows.size(); at += kChunk) {
         const size_t n = std::min(kChunk, rows.size() - at);
-        QString sql = head;
-        for (size_t i = 0; i < n; ++i) {
-            if (i) sql += QLatin1Char(',');
-            sql += QStringLiteral("(?1,?2,?%1,?%2)").arg(3 + 2 * i).arg(4 + 2 * i);
-        }
-        Stmt ins = prepare(sql);
+        Stmt ins = prepare(head + valuesOfRows(n));
         ins.bind(1, first).bind(2, name);
         for (size_t i = 0; i < n; ++i)
             ins.bind(int(3 + 2 * i), rows[at + i].first).bind(int(4 + 2 * i), rows[at + i].second);

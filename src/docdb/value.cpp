@@ -392,10 +392,28 @@ const Value* Map::findPath(const QStringList& segments) const {
 }
 
 const Value* Map::findPath(const QString& dottedPath) const {
-    if (!dottedPath.contains(QLatin1Char('.')) && !dottedPath.contains(QLatin1Char('`'))) return find(dottedPath);
-    QStringList segments;
-    if (!paths::parseField(dottedPath, &segments)) return nullptr;
-    return findPath(segments);
+    if (dottedPath.contains(QLatin1Char('`'))) {
+        QStringList segments;
+        if (!paths::parseField(dottedPath, &segments)) return nullptr;
+        return findPath(segments);
+    }
+    // Index upkeep looks paths up for every written document: walk the segments in place.
+    const Map* cur = this;
+    const Value* v = nullptr;
+    for (qsizetype from = 0;;) {
+        const qsizetype dot = dottedPath.indexOf(QLatin1Char('.'), from);
+        const QStringView segment = QStringView(dottedPath).mid(from, dot < 0 ? dottedPath.size() - from : dot - from);
+        if (segment.isEmpty() || !cur) return nullptr;
+        v = nullptr;
+        for (const auto& e : cur->entries_)
+            if (e.first == segment) {
+                v = &e.second;
+                break;
+            }
+        if (!v || dot < 0) return v;
+        cur = v->isMap() ? &v->toMap() : nullptr;
+        from = dot + 1;
+    }
 }
 
 bool operator==(const Map& a, const Map& b) {
