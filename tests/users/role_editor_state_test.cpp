@@ -85,3 +85,30 @@ TEST(RoleEditorState, SystemRoleAndRights) {
     EXPECT_EQ(await(manager.deleteSelected()), std::nullopt);  // nothing to do
     await(RolePermissionService::I().dispose());
 }
+
+TEST(RoleEditorState, HiddenHrNamesSurviveASaveUnlessDeselectAll) {
+    TestWorld world;
+    world.signUp();
+    RoleEditorState s(shop(Map{{"id", "E1"}}), user("", ""));
+    await(s.load());
+    std::optional<RolePermission> cashier;
+    for (const RolePermission& r : s.roles())
+        if (r.nom == "Caissier") cashier = r;
+    ASSERT_TRUE(cashier);
+    RolePermission withHr = *cashier;
+    withHr.permissions << "gererLesEmployes";
+    // The tile counts only what the editor shows.
+    EXPECT_EQ(s.tileCount(withHr), s.tileCount(*cashier));
+    s.selectRole(withHr);
+    ASSERT_EQ(await(s.save("Caissier")), std::nullopt);
+    const auto stored = [&] {
+        const auto doc = await(world.db().collection("roles").doc(*cashier->id).get());
+        return RolePermission::fromJson(doc.id(), doc.data());
+    };
+    EXPECT_TRUE(stored().permissions.contains("gererLesEmployes"));
+    EXPECT_TRUE(stored().isSystem);
+    s.deselectAll();
+    ASSERT_EQ(await(s.save("Caissier")), std::nullopt);
+    EXPECT_TRUE(stored().permissions.isEmpty());
+    await(RolePermissionService::I().dispose());
+}

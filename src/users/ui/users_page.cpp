@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
@@ -116,6 +117,19 @@ void UtilisateurPage::rebuildList() {
         auto* empty = ModulePageUi::emptyState(QStringLiteral("group"), AppTranslations::tr(QStringLiteral("no_user")));
         QWidget* cardsList = ModulePageUi::modelList(state_->users(), empty, [this](int r) { onRowTapped(r); });
         cardsList->setObjectName(QStringLiteral("usersCards"));
+        // The card of the user the panel shows is marked.
+        if (auto* view = cardsList->findChild<QListView*>(QStringLiteral("moduleList")); view && !mobile_) {
+            view->setSelectionMode(QAbstractItemView::SingleSelection);
+            const auto mark = [this, view] {
+                const auto& sel = state_->selected();
+                QueryListModel* m = state_->users();
+                for (int r = 0; sel && r < m->rowCount(); ++r)
+                    if (m->document(r).id() == sel->id) view->setCurrentIndex(m->index(r));
+            };
+            connect(state_, &UsersPageState::selectionChanged, view, mark);
+            connect(state_->users(), &QAbstractItemModel::rowsInserted, view, mark);
+            mark();
+        }
         row->addWidget(cardsList, 1);
         if (!mobile_) row->addWidget(new UserDetailPanel(*state_, holder), 2);
         list_ = holder;
