@@ -3,29 +3,52 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace PosTableUi {
 
 QColor editColor() { return Theme::brand; }
 QColor deleteColor() { return Theme::errorRed; }
 
-QString initials(const QString& name) {
-    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString out;
-    for (const QString& w : words) {
-        out += w.at(0).toUpper();
-        if (out.size() == 2) break;
-    }
-    return out;
+QString initialsFor(const QString& name) {
+    const QStringList pieces = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (pieces.isEmpty()) return QStringLiteral("?");
+    if (pieces.size() == 1) return pieces[0].left(2).toUpper();
+    return (pieces[0].left(1) + pieces[1].left(1)).toUpper();
 }
+
+quint32 fnv1a(const QByteArray& bytes) {
+    quint32 h = 2166136261u;
+    for (const char c : bytes) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+QColor avatarColorFor(const QString& name) {
+    static const QRgb palette[] = {0xFF108538, 0xFF3B82F6, 0xFF8B5CF6, 0xFFF59E0B,
+                                   0xFFEC4899, 0xFF0EA5E9, 0xFFEF4444, 0xFF14B8A6};
+    if (name.isEmpty()) return QColor::fromRgba(palette[0]);
+    return QColor::fromRgba(palette[fnv1a(name.toUtf8()) % 8]);
+}
+
+QColor rowBackground(int rowIndex) { return rowIndex % 2 == 0 ? tintedRow : QColor(Qt::white); }
 
 void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name) {
     p.save();
     const QString shown = name.trimmed();
     if (shown.isEmpty()) {
         p.setFont(Theme::font(14, 600));
-        p.setPen(Theme::grey);
+        p.setPen(emptyCellText);
         p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("—"));
         p.restore();
         return;
@@ -33,14 +56,15 @@ void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name) {
     const QRect avatar(cell.left(), cell.center().y() - kAvatar / 2, kAvatar, kAvatar);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(Theme::alpha(Theme::brand, 0.12));
+    const QColor color = avatarColorFor(name);
+    p.setBrush(Theme::alpha(color, 0.15));
     p.drawEllipse(avatar);
-    p.setFont(Theme::font(12, 800));
-    p.setPen(Theme::brand);
-    p.drawText(avatar, Qt::AlignCenter, initials(shown));
+    p.setFont(Theme::font(11, 700));
+    p.setPen(color);
+    p.drawText(avatar, Qt::AlignCenter, initialsFor(name));
     const QRect text = cell.adjusted(kAvatar + 10, 0, 0, 0);
     p.setFont(Theme::font(14, 700));
-    p.setPen(Theme::darkText);
+    p.setPen(moneyText);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(p.font()).elidedText(shown, Qt::ElideRight, text.width()));
     p.restore();
 }
@@ -84,6 +108,201 @@ void paintBadge(QPainter& p, const QRect& cell, const QString& text, const QColo
     p.setPen(color);
     p.drawText(r, Qt::AlignCenter, text);
     p.restore();
+}
+
+
+namespace {
+
+// A table row: zebra background, the hover tint, a tap.
+class TableRow : public QWidget {
+public:
+    TableRow(QColor background, std::function<void()> onTap) : background_(background), onTap_(std::move(onTap)) {
+        setAttribute(Qt::WA_Hover);
+        setProperty("rowBackground", background_);
+        if (onTap_) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), background_);
+        if (underMouse()) p.fillRect(rect(), hoverTint);
+        p.fillRect(QRect(0, height() - 1, width(), 1), rule);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    QColor background_;
+    std::function<void()> onTap_;
+};
+
+QWidget* cellsRow(QWidget* row, const QList<QWidget*>& cells) {
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(16 - kCellPadding, 14, 16 - kCellPadding, 14);
+    h->setSpacing(0);
+    for (QWidget* c : cells) h->addWidget(c, qMax(1, c->property("flex").toInt()));
+    return row;
+}
+
+QLabel* cellLabel(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align, int maxLines) {
+    auto* l = new QLabel(text);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::css(color)));
+    l->setAlignment(align | Qt::AlignVCenter);
+    l->setWordWrap(maxLines > 1);
+    l->setProperty("maxLines", maxLines);
+    l->setProperty("textColor", color);
+    if (maxLines >= 1) l->setMaximumHeight(QFontMetrics(font).lineSpacing() * maxLines + 2);
+    return l;
+}
+
+}  // namespace
+
+QWidget* column(QWidget* view, int flex) {
+    auto* slot = new QWidget;
+    auto* h = new QHBoxLayout(slot);
+    h->setContentsMargins(kCellPadding, 0, kCellPadding, 0);
+    h->addWidget(view);
+    slot->setProperty("flex", flex);
+    return slot;
+}
+
+QWidget* headerBar(const QList<QWidget*>& cells) {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("posTableHeader"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#posTableHeader { background: %1; border-bottom: 1px solid %2; }")
+                           .arg(Theme::css(headerFill), Theme::css(rule)));
+    return cellsRow(bar, cells);
+}
+
+QWidget* headerCell(const QString& label, int flex, Qt::Alignment align) {
+    QFont f = Theme::font(11, 600);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    QLabel* l = cellLabel(label.toUpper(), f, headerText, align, 2);
+    l->setObjectName(QStringLiteral("headerCell"));
+    return column(l, flex);
+}
+
+QWidget* dataCell(const QString& text, int flex, const CellStyle& style) {
+    const bool empty = text.isEmpty();
+    const QColor color = style.color.value_or(empty ? emptyCellText : cellText);
+    QLabel* l = cellLabel(empty ? QStringLiteral("—") : text, Theme::font(13, style.fontWeight.value_or(500)), color,
+                          style.align, style.maxLines);
+    l->setObjectName(QStringLiteral("dataCell"));
+    return column(l, flex);
+}
+
+QWidget* moneyCell(const QString& text, std::optional<QColor> color) {
+    QLabel* l = cellLabel(text, Theme::font(13, 600), color.value_or(moneyText), Qt::AlignRight, 1);
+    l->setObjectName(QStringLiteral("moneyCell"));
+    return column(l, 2);
+}
+
+QWidget* statusBadge(const QString& label, const QColor& color) {
+    auto* l = new QLabel(label);
+    l->setObjectName(QStringLiteral("statusBadge"));
+    l->setFont(Theme::font(11, 600));
+    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 5px 10px;")
+                         .arg(Theme::css(color), Theme::css(Theme::alpha(color, 0.12))));
+    l->setProperty("textColor", color);
+    l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return l;
+}
+
+QWidget* row(const QList<QWidget*>& cells, int rowIndex, std::function<void()> onTap) {
+    auto* r = new TableRow(rowBackground(rowIndex), std::move(onTap));
+    r->setObjectName(QStringLiteral("posTableRow"));
+    return cellsRow(r, cells);
+}
+
+QWidget* actionRow(const QList<QWidget*>& buttons) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(kButtonGap);
+    h->addStretch();
+    for (QWidget* b : buttons) h->addWidget(b);
+    h->addStretch();
+    return w;
+}
+
+QPushButton* actionIconButton(const QColor& color, const QString& icon, std::function<void()> action, const QString& tooltip) {
+    auto* b = new QPushButton;
+    b->setObjectName(QStringLiteral("actionIconButton"));
+    b->setFixedSize(kButtonSide, kButtonSide);
+    b->setIcon(Icons::icon(icon, color, 16));
+    b->setIconSize(QSize(16, 16));
+    b->setToolTip(tooltip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("iconName", icon);
+    b->setProperty("iconColor", color);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }"
+                                    "QPushButton:hover { background: %2; }")
+                         .arg(Theme::css(buttonBorder), Theme::css(Theme::alpha(color, 0.08))));
+    QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { if (action) action(); });
+    return b;
+}
+
+QPushButton* editAction(std::function<void()> action, const QString& tooltip) {
+    return actionIconButton(editColor(), QStringLiteral("edit"), std::move(action), tooltip);
+}
+QPushButton* deleteAction(std::function<void()> action, const QString& tooltip) {
+    return actionIconButton(deleteColor(), QStringLiteral("delete"), std::move(action), tooltip);
+}
+QPushButton* viewAction(std::function<void()> action, const QString& tooltip) {
+    return actionIconButton(viewColor, QStringLiteral("visibility"), std::move(action), tooltip);
+}
+
+QWidget* nameAvatar(const QString& name) {
+    const QColor c = avatarColorFor(name);
+    auto* l = new QLabel(initialsFor(name));
+    l->setObjectName(QStringLiteral("nameAvatar"));
+    l->setFixedSize(kAvatar, kAvatar);
+    l->setAlignment(Qt::AlignCenter);
+    QFont f = Theme::font(11, 700);
+    f.setPointSizeF(11.2);
+    l->setFont(f);
+    l->setProperty("avatarColor", c);
+    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
+                         .arg(Theme::css(c), Theme::css(Theme::alpha(c, 0.15)))
+                         .arg(kAvatar / 2));
+    return l;
+}
+
+QWidget* nameWithAvatar(const QString& name, int flex) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    if (name.trimmed().isEmpty()) {
+        h->addWidget(cellLabel(QStringLiteral("—"), Theme::font(14, 700), emptyCellText, Qt::AlignLeft, 1));
+    } else {
+        h->addWidget(nameAvatar(name));
+        h->addWidget(cellLabel(name, Theme::font(14, 700), moneyText, Qt::AlignLeft, 1), 1);
+    }
+    return column(w, flex);
+}
+
+QWidget* cardDecoration(QWidget* content) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("posTableCard"));
+    card->setStyleSheet(QStringLiteral("#posTableCard { background: white; border: 1px solid %1; border-radius: 12px; }")
+                            .arg(Theme::css(rule)));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setColor(QColor::fromRgba(0x08000000));
+    shadow->setOffset(0, 4);
+    shadow->setBlurRadius(12);
+    card->setGraphicsEffect(shadow);
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(1, 1, 1, 1);
+    v->setSpacing(0);
+    if (content) v->addWidget(content);
+    return card;
 }
 
 }  // namespace PosTableUi

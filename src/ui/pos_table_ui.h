@@ -5,21 +5,47 @@
 #include <QRect>
 #include <QString>
 
-class QPainter;
+#include <functional>
+#include <optional>
 
-// The cells and buttons of the module tables, painted by their rows' delegates so that a
-// table of any length builds no widget per row.
+class QPainter;
+class QPushButton;
+class QWidget;
+
+// The desktop tables of every list screen share these cells, measures and colours. The
+// painted half serves delegates (a table of any length builds no widget per row); the widget
+// half builds small tables and headers.
 namespace PosTableUi {
 
 inline constexpr int kButtonSide = 34;
 inline constexpr int kButtonGap = 6;
 inline constexpr int kAvatar = 32;
+inline constexpr int kCellPadding = 10;
+
+inline const QColor headerFill{0xF8, 0xFA, 0xFC};
+inline const QColor rule{0xE8, 0xEC, 0xF0};
+inline const QColor headerText{0x94, 0xA3, 0xB8};
+inline const QColor cellText{0x47, 0x55, 0x69};
+inline const QColor emptyCellText{0xBD, 0xBD, 0xBD};
+inline const QColor moneyText{0x1A, 0x20, 0x2C};
+inline const QColor tintedRow{0xFA, 0xFB, 0xFC};
+inline const QColor hoverTint = QColor::fromRgba(0x0A0B8E36);
+inline const QColor buttonBorder{0xE2, 0xE8, 0xF0};
+inline const QColor viewColor{0x64, 0x74, 0x8B};
 
 QColor editColor();
 QColor deleteColor();
 
-// "Awa Camara" → "AC"; one word gives its first letter.
-QString initials(const QString& name);
+// "  boutique   centrale " → "BC", "boutique" → "BO", "x" → "X", blank → "?".
+QString initialsFor(const QString& name);
+// The same colour for a name on every run and device: FNV-1a over its UTF-8, into a palette
+// of eight; an empty name gets the first entry.
+QColor avatarColorFor(const QString& name);
+quint32 fnv1a(const QByteArray& bytes);
+// Row 0 is tinted, row 1 white, and so on.
+QColor rowBackground(int rowIndex);
+
+// Painted cells.
 // The name's initials in a round avatar and the name in bold on one line; an empty name
 // shows "—" in grey and no avatar.
 void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name);
@@ -29,5 +55,30 @@ QList<QRect> actionRowRects(const QRect& cell, int count);
 void paintActionIconButton(QPainter& p, const QRect& square, const QColor& color, const QString& icon, bool hovered);
 // A rounded status badge centred in the cell.
 void paintBadge(QPainter& p, const QRect& cell, const QString& text, const QColor& color);
+
+// Widget cells. A cell carries its flex in the property "flex"; row and headerBar stretch by it.
+struct CellStyle {
+    Qt::Alignment align = Qt::AlignLeft;
+    std::optional<QColor> color;
+    std::optional<int> fontWeight;
+    int maxLines = 2;
+};
+QWidget* column(QWidget* view, int flex);
+QWidget* headerBar(const QList<QWidget*>& cells);
+QWidget* headerCell(const QString& label, int flex, Qt::Alignment align = Qt::AlignLeft);
+QWidget* dataCell(const QString& text, int flex, const CellStyle& style = {});
+QWidget* moneyCell(const QString& text, std::optional<QColor> color = std::nullopt);
+QWidget* statusBadge(const QString& label, const QColor& color);
+// The row's background is in the property "rowBackground"; a tap runs onTap.
+QWidget* row(const QList<QWidget*>& cells, int rowIndex, std::function<void()> onTap = {});
+QWidget* actionRow(const QList<QWidget*>& buttons);
+QPushButton* actionIconButton(const QColor& color, const QString& icon, std::function<void()> action, const QString& tooltip);
+QPushButton* editAction(std::function<void()> action, const QString& tooltip);
+QPushButton* deleteAction(std::function<void()> action, const QString& tooltip);
+QPushButton* viewAction(std::function<void()> action, const QString& tooltip);
+QWidget* nameWithAvatar(const QString& name, int flex);
+QWidget* nameAvatar(const QString& name);
+// The white card around a desktop table, holding the content.
+QWidget* cardDecoration(QWidget* content);
 
 }  // namespace PosTableUi
