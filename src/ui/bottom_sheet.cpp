@@ -62,7 +62,7 @@ int BottomSheet::keyboardInset() const {
 
 QRect BottomSheet::panelGeometry() const {
     const int h = height();
-    const int w = qMin(width(), maxPanelWidth);
+    const int w = qMin(width(), maxWidth_);
     const int inset = keyboardInset();
     const int maxH = qMax(0, qMin(int(h * factor_), h - inset));
     int panelH = maxH;

@@ -27,6 +27,8 @@ public:
     int keyboardInset() const;
     // The widest a sheet grows on large windows, so forms stay readable on desktops.
     static constexpr int maxPanelWidth = 760;
+    // A narrower limit for a sheet that holds a short form.
+    void setMaxPanelWidth(int px) { maxWidth_ = px; }
 
     QRect panelGeometry() const;
 
@@ -40,6 +42,7 @@ private:
     QVBoxLayout* layout_;
     double factor_;
     Height mode_;
+    int maxWidth_ = maxPanelWidth;
     int keyboardOverride_ = -1;
     int dragStartY_ = -1;
     int dragOffset_ = 0;

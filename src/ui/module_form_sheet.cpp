@@ -1,5 +1,6 @@
 #include "foundation/app_translations.h"
 #include "ui/bottom_sheet.h"
+#include "ui/checkout_ui_theme.h"
 #include "ui/coupon_ui.h"
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
@@ -82,22 +83,12 @@ QWidget* moduleFormSection(const QString& title, const QString& icon, const QLis
 namespace ModuleFormFields {
 
 QWidget* footer(std::function<void()> onCancel, std::function<void()> onSave, bool saving) {
-    auto* row = new QWidget;
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
-    auto* cancel = new QPushButton(AppTranslations::tr(QStringLiteral("cancel")));
-    cancel->setObjectName(QStringLiteral("footerCancel"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton{min-height:48px;padding:0 12px;}"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setEnabled(!saving);
-    QObject::connect(cancel, &QPushButton::clicked, cancel, [cb = std::move(onCancel)] {
-        if (cb) cb();
-    });
-    auto* save = CouponUi::primaryButton(AppTranslations::tr(QStringLiteral("save")), std::move(onSave), true, saving);
-    save->setObjectName(QStringLiteral("footerSave"));
-    l->addWidget(cancel, 1);
-    l->addWidget(save, 2);
+    QWidget* row = CheckoutUiTheme::sheetActions(AppTranslations::tr(QStringLiteral("cancel")), std::move(onCancel),
+                                                 std::move(onSave), AppTranslations::tr(QStringLiteral("save")),
+                                                 {.compact = false, .busy = saving});
+    row->layout()->setContentsMargins(0, 0, 0, 0);
+    row->findChild<QWidget*>(QStringLiteral("sheetActionsCancel"))->setObjectName(QStringLiteral("footerCancel"));
+    row->findChild<QWidget*>(QStringLiteral("sheetActionsConfirm"))->setObjectName(QStringLiteral("footerSave"));
     return row;
 }
 
