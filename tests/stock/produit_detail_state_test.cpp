@@ -113,9 +113,13 @@ TEST(ProduitDetailRules, TilesAndTheirWarningColours) {
         std::vector<std::pair<QString, QString>> got;
         for (const auto& t : tiles) {
             got.emplace_back(t.labelKey, t.value);
-            if (t.labelKey == "stock_label") EXPECT_EQ(t.color, c.stockColor) << c.what;
-            if (t.labelKey == "sale_price_label" || t.labelKey == "stock_value_at_sale") EXPECT_EQ(t.color, R::Colors::green);
-            if (t.labelKey == "stock_sav_label") EXPECT_EQ(t.color, R::Colors::deepOrange);
+            if (t.labelKey == "stock_label") {
+                EXPECT_EQ(t.color, c.stockColor) << c.what;
+            } else if (t.labelKey == "sale_price_label" || t.labelKey == "stock_value_at_sale") {
+                EXPECT_EQ(t.color, R::Colors::green);
+            } else if (t.labelKey == "stock_sav_label") {
+                EXPECT_EQ(t.color, R::Colors::deepOrange);
+            }
         }
         EXPECT_EQ(got, c.tiles) << c.what;
     }
