@@ -4,6 +4,7 @@
 #include "app/dorvik_pos.h"
 #include "cash/caisse.h"
 #include "catalogue/ui/digital_keys_page.h"
+#include "catalogue/ui/produit_detail_page.h"
 #include "foundation/local_panier.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -37,6 +38,7 @@ void registerAppRoutes() {
     registerShellRoutes();
     registerDigitalProductRoutes();
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
+    registerProduitDetailRoutes();
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
         return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
     });

@@ -33,6 +33,14 @@ Outcome failure(QString field, QString key) {
 
 QString checkRequired(const QString& text) { return text.trimmed().isEmpty() ? requiredKey : QString(); }
 
+QString checkQuantity(const QString& text, bool baseChosen) {
+    if (const QString e = checkRequired(text); !e.isEmpty()) return e;
+    if (!baseChosen) return {};
+    const auto qty = readings::wholeByText(Value(text));
+    // A unit of no base units (or fewer) would sell without counting any stock.
+    return qty && *qty >= 1 ? QString() : wholeNumberKey;
+}
+
 QString checkThreshold(const QString& prixGrosText, const QString& seuilText) {
     if (prixGrosText.trimmed().isEmpty() || seuilText.trimmed().isEmpty()) return {};
     // A threshold that is not a whole number would be dropped by the wholesale pair: say so.
@@ -49,12 +57,11 @@ Outcome build(const Array& currentUnits, const Input& input, const std::optional
 
     qint64 totalUnite = 1;
     if (base) {
-        const auto qty = readings::wholeByText(Value(input.quantite));
-        // A unit of no base units (or fewer) would sell without counting any stock.
-        if (!qty || *qty < 1) return failure(Keys::quantite, wholeNumberKey);
+        if (!checkQuantity(input.quantite, true).isEmpty()) return failure(Keys::quantite, wholeNumberKey);
+        const qint64 qty = *readings::wholeByText(Value(input.quantite));
         const auto baseTotal = readings::wholeByText(base->value(Keys::totalUnite));
         if (!baseTotal) return failure({}, saveErrorKey);
-        totalUnite = *baseTotal * *qty;
+        totalUnite = *baseTotal * qty;
     } else if (edited) {
         // The stored conversion as it stands now, the sheet's copy when the unit went meanwhile.
         const Map current = unitWithId(currentUnits, idOf(Value(*edited))).value_or(*edited);

@@ -52,6 +52,8 @@ struct Outcome {
 
 // Field checks before building; an empty text means valid.
 QString checkRequired(const QString& text);
+// Required; with a base unit chosen the quantity is a conversion: a whole number above 0.
+QString checkQuantity(const QString& text, bool baseChosen);
 // The threshold is checked only when a wholesale price is typed too.
 QString checkThreshold(const QString& prixGrosText, const QString& seuilText);
 

@@ -51,6 +51,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("picture_as_pdf"), 0xe415}, {QStringLiteral("expand_less"), 0xe5ce},
         {QStringLiteral("check_box"), 0xe834},    {QStringLiteral("check_box_outline_blank"), 0xe835},
         {QStringLiteral("indeterminate_check_box"), 0xe909}, {QStringLiteral("manage_accounts"), 0xf02e},
+        {QStringLiteral("qr_code"), 0xef6b},      {QStringLiteral("layers"), 0xe53b},
     };
     return t;
 }
