@@ -106,7 +106,10 @@ ProduitDetailPage::ProduitDetailPage(Produit produit, Boutique boutique, Navigat
     sections_ = new QVBoxLayout(content_);
     sections_->setContentsMargins(0, 0, 0, 0);
     sections_->setSpacing(4);
-    centred->addWidget(content_, 1, Qt::AlignTop | Qt::AlignHCenter);
+    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centred->addStretch(0);
+    centred->addWidget(content_, 1);
+    centred->addStretch(0);
     scroll->setWidget(inner);
     col->addWidget(scroll, 1);
 

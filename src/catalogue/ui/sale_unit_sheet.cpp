@@ -11,6 +11,8 @@
 #include "ui/make_form.h"
 #include "ui/theme.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -96,6 +98,9 @@ QWidget* buildForm(ProduitDetailState& state, FormState& form, const std::option
     base.padding = pad;
     l->addWidget(MakeForm::comboBox(form, ::tr(QStringLiteral("base_unit")), items, U::uniteBase, base));
     l->addStretch();
+    // On the sheet's white the fields take the pale, bordered look.
+    for (QLineEdit* e : body->findChildren<QLineEdit*>()) Theme::setLook(e, "module");
+    for (QComboBox* c : body->findChildren<QComboBox*>()) Theme::setLook(c, "module");
     return body;
 }
 }  // namespace
@@ -151,6 +156,8 @@ BottomSheet* open(ProduitDetailState& state, const std::optional<docdb::Map>& ed
     bl->setContentsMargins(20, 8, 20, 12);
     bl->addWidget(actions);
     l->addWidget(band);
+    // The sheet writes through the screen's state: it goes when the screen goes.
+    QObject::connect(&state, &QObject::destroyed, sheet, [sheet] { sheet->close(); });
     sheet->open();
     return sheet;
 }
