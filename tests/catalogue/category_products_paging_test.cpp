@@ -1,0 +1,60 @@
+// The category panel's paging: sold-out documents count against the limit, the limit grows
+// while rows do not fill the view, and never twice for one outstanding page.
+#include "catalogue/category_products_paging.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<Produit> page(int from, int to, int soldOutBelow) {
+    QList<Produit> out;
+    for (int i = from; i < to; ++i) {
+        Produit p;
+        p.id = QString::number(i);
+        p.suivreStock = true;
+        p.stock = i < soldOutBelow ? 0 : 3;
+        out << p;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(CategoryProductsPaging, AFirstPageWithTenSoldOutShows38AndScrollingNearTheEndAsksFor96) {
+    CategoryProductsPaging paging;
+    EXPECT_EQ(paging.limit(), 48);
+    EXPECT_FALSE(paging.scrolled(2000, 2000)) << "nothing before the first result";
+    QList<Produit> docs = page(0, 48, 10);
+    paging.resultArrived(int(docs.size()));
+    EXPECT_EQ(CategoryProductsPaging::shown(docs).size(), 38);
+    EXPECT_FALSE(paging.rowsLaidOut(true));
+    EXPECT_FALSE(paging.scrolled(1000, 1300)) << "300 px from the end";
+    EXPECT_TRUE(paging.scrolled(1061, 1300));
+    EXPECT_EQ(paging.limit(), 96);
+    EXPECT_FALSE(paging.scrolled(1300, 1300)) << "the 96 have not arrived";
+    EXPECT_EQ(paging.limit(), 96);
+}
+
+TEST(CategoryProductsPaging, ACategoryWhoseFirst48AreSoldOutShowsIts49th) {
+    CategoryProductsPaging paging;
+    QList<Produit> docs = page(0, 48, 48);
+    paging.resultArrived(int(docs.size()));
+    EXPECT_TRUE(CategoryProductsPaging::shown(docs).isEmpty());
+    EXPECT_TRUE(paging.rowsLaidOut(false));
+    EXPECT_EQ(paging.limit(), 96);
+    EXPECT_FALSE(paging.rowsLaidOut(false)) << "one page at a time";
+    docs = page(0, 49, 48);
+    paging.resultArrived(int(docs.size()));
+    ASSERT_EQ(CategoryProductsPaging::shown(docs).size(), 1);
+    EXPECT_EQ(CategoryProductsPaging::shown(docs).first().id, QStringLiteral("48"));
+    EXPECT_FALSE(paging.rowsLaidOut(false)) << "a short result ends the paging";
+    EXPECT_FALSE(paging.scrolled(0, 0));
+    EXPECT_EQ(paging.limit(), 96);
+}
+
+TEST(CategoryProductsPaging, UntrackedProductsShowWithoutStock) {
+    Produit untracked;
+    untracked.suivreStock = false;
+    untracked.stock = 0;
+    EXPECT_EQ(CategoryProductsPaging::shown({untracked}).size(), 1);
+}
