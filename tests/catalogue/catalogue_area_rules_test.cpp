@@ -1,0 +1,70 @@
+// The catalogue's rules: suggestions and their order, card and grid measures, badges and the
+// category index.
+#include "catalogue/catalogue_area_rules.h"
+
+#include <gtest/gtest.h>
+
+using namespace CatalogueArea;
+
+namespace {
+
+Produit produit(const QString& nom, const QString& category = QString(), int packagings = 1) {
+    Produit p;
+    p.id = nom;
+    p.nom = nom;
+    if (!category.isEmpty()) p.categorie = docdb::Map{{"id", "c1"}, {"nom", category}};
+    for (int i = 0; i < packagings; ++i) p.conditionnements.push_back(docdb::Map{{"nom", QString::number(i)}});
+    return p;
+}
+
+QStringList names(const QList<Produit>& ps) {
+    QStringList out;
+    for (const Produit& p : ps) out << p.nom;
+    return out;
+}
+
+}  // namespace
+
+TEST(CatalogueAreaRules, SuggestionsComeByCategoryOrBarcodeFirstThenByPositionInTheName) {
+    QList<IndexedProduit> index{IndexedProduit::of(produit("Coca")), IndexedProduit::of(produit("Eco")),
+                                IndexedProduit::of(produit("Jus", "Cocktails"))};
+    EXPECT_EQ(names(suggestions(index, "co")), (QStringList{"Jus", "Coca", "Eco"}));
+    EXPECT_EQ(names(suggestions(index, "  CO ")), (QStringList{"Jus", "Coca", "Eco"}));
+    EXPECT_EQ(suggestionLine(produit("Jus", "Cocktails")), QStringLiteral("Jus - Cocktails"));
+    EXPECT_EQ(suggestionLine(produit("Coca")), QStringLiteral("Coca"));
+    EXPECT_TRUE(suggestions(index, "   ").isEmpty());
+    EXPECT_TRUE(suggestions(index, "").isEmpty());
+
+    Produit scanned = produit("Lait");
+    scanned.codeBarres.push_back(QStringLiteral("ABC123"));
+    index << IndexedProduit::of(scanned);
+    EXPECT_EQ(names(suggestions(index, "abc")), (QStringList{"Lait"}));
+}
+
+TEST(CatalogueAreaRules, SuggestionsStopAtFifty) {
+    QList<IndexedProduit> index;
+    for (int i = 0; i < 120; ++i) index << IndexedProduit::of(produit(QStringLiteral("Article %1").arg(i)));
+    EXPECT_EQ(suggestions(index, "a").size(), kMaxSuggestions);
+}
+
+TEST(CatalogueAreaRules, ThreePackagingsOpenTheSheetOneAddsDirectly) {
+    EXPECT_TRUE(opensPackagingSheet(produit("Riz", {}, 3)));
+    EXPECT_FALSE(opensPackagingSheet(produit("Riz", {}, 1)));
+    EXPECT_FALSE(opensPackagingSheet(produit("Riz", {}, 0)));
+}
+
+TEST(CatalogueAreaRules, CardAspectGridBadgesAndIndex) {
+    const std::pair<double, double> aspects[] = {{767, 0.72}, {768, 0.76}, {1023, 0.76}, {1024, 0.80}, {1439, 0.80}, {1440, 0.82}};
+    for (auto [w, r] : aspects) EXPECT_DOUBLE_EQ(cardAspectRatio(w), r) << w;
+    const std::tuple<double, int, int> grids[] = {{700, 4, 10}, {1100, 5, 14}, {1500, 6, 14}};
+    for (auto [w, cols, gap] : grids) {
+        EXPECT_EQ(gridFor(w).columns, cols) << w;
+        EXPECT_EQ(gridFor(w).gap, gap) << w;
+    }
+    EXPECT_EQ(badgeText(99), QStringLiteral("99"));
+    EXPECT_EQ(badgeText(100), QStringLiteral("99+"));
+    EXPECT_EQ(badgeText(150), QStringLiteral("99+"));
+    EXPECT_EQ(shownCategory(5, 3), 2);
+    EXPECT_FALSE(buttonSelected(2, 5)) << "no button drawn selected past the end";
+    EXPECT_EQ(shownCategory(0, 0), -1);
+}
