@@ -1,0 +1,39 @@
+#pragma once
+
+#include "catalogue/barcode_wedge.h"
+#include "catalogue/produit.h"
+
+#include <functional>
+#include <optional>
+
+// What the catalogue asks of the selling screen's controller.
+class CatalogueSellingHooks {
+public:
+    virtual ~CatalogueSellingHooks() = default;
+    // The product carrying the code, or none.
+    virtual std::optional<Produit> produitByBarcode(const QString& code) = 0;
+    // A tap, a pick or a scan: one unit of the primary packaging, or the packaging sheet.
+    virtual void productChosen(const Produit& produit) = 0;
+    // The error toast (translation keys).
+    virtual void showError(const QString& titleKey, const QString& messageKey) = 0;
+};
+
+// Takes codes from the keyboard wedge for the catalogue, only while its route is the current
+// one and the search field does not have the focus (the field takes the keystrokes itself).
+class CatalogueScanIntake {
+public:
+    CatalogueScanIntake(BarcodeWedge& wedge, CatalogueSellingHooks& hooks, std::function<bool()> isCurrentRoute,
+                        std::function<bool()> searchHasFocus);
+    ~CatalogueScanIntake();
+    CatalogueScanIntake(const CatalogueScanIntake&) = delete;
+    CatalogueScanIntake& operator=(const CatalogueScanIntake&) = delete;
+
+    bool canTake() const;
+    void take(const QString& code);
+
+private:
+    BarcodeWedge& wedge_;
+    CatalogueSellingHooks& hooks_;
+    std::function<bool()> isCurrentRoute_, searchHasFocus_;
+    int subscription_;
+};
