@@ -1,8 +1,35 @@
 #include "checkout/payment_helpers.h"
 
+#include <QUuid>
+
 namespace PaymentHelpers {
 bool isChequePaymentMethod(const QString& method) {
     const QString m = method.trimmed().toLower();
     return m == QStringLiteral("chèque") || m == QStringLiteral("cheque");
+}
+
+docdb::Map buildPaiementEntry(const QString& methode, qint64 montant, const QDateTime& datePaiement,
+                              const std::optional<QString>& noCheque, std::optional<qint64> pourboire) {
+    docdb::Map entry{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                     {QStringLiteral("date_paiement"), datePaiement},
+                     {QStringLiteral("montant"), montant},
+                     {QStringLiteral("methode"), methode}};
+    if (isChequePaymentMethod(methode) && noCheque && !noCheque->trimmed().isEmpty())
+        entry.insert(QStringLiteral("no_cheque"), noCheque->trimmed());
+    if (pourboire && *pourboire > 0) entry.insert(QStringLiteral("pourboire"), *pourboire);
+    return entry;
+}
+
+qint64 cumulativePaidAt(const docdb::Map& order, qsizetype index) {
+    const docdb::Value list = order.value(QStringLiteral("paiements"));
+    if (!list.isArray()) return 0;
+    qint64 sum = 0;
+    qsizetype i = 0;
+    for (const docdb::Value& p : list.toArray()) {
+        if (i++ > index) break;
+        const docdb::Value m = p.toMap().value(QStringLiteral("montant"));
+        if (m.isNumber()) sum += m.toInt();  // a real amount counts its whole part
+    }
+    return sum;
 }
 }  // namespace PaymentHelpers
