@@ -1,62 +1,95 @@
 #include "foundation/social_promotion.h"
 
 #include "clock/clock.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/storefront_urls.h"
 
+#include <QUrl>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
-std::optional<QDateTime> readDate(const docdb::Value& v) {
-    if (v.isTimestamp()) return v.toDateTime();
-    if (v.isString()) {
-        const QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-        if (d.isValid()) return d;
-    }
-    return std::nullopt;
+
+// A stored value read as text and parsed as a whole number; reals read as 0 on purpose.
+qint64 wholeNumber(const docdb::Value& v) {
+    QString text;
+    if (v.isInt()) text = QString::number(v.toInt());
+    else if (v.isString()) text = v.toString();
+    else return 0;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok, 10);
+    return ok ? n : 0;
 }
-int readInt(const docdb::Value& v) {
-    if (!v.isNumber()) return 0;
-    const double d = v.toDouble();
-    return std::isfinite(d) ? int(std::trunc(d)) : 0;
+
+bool readDate(const docdb::Value& v, std::optional<QDateTime>& out) {
+    if (v.isNull()) { out.reset(); return true; }
+    if (!v.isTimestamp()) return false;
+    out = v.toDateTime();
+    return true;
+}
+
+QString optionalText(const docdb::Value& v) {
+    if (v.isNull()) return QString();
+    if (v.isString()) return v.toString();
+    if (v.isInt()) return QString::number(v.toInt());
+    if (v.isDouble()) return QString::number(v.toDouble());
+    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return v.toString();
+}
+
+docdb::Value dateOrRemove(const std::optional<QDateTime>& d) {
+    if (!d) return docdb::FieldValue::deleteField();
+    return docdb::Value(docdb::Timestamp::fromDateTime(*d));
+}
+docdb::Value textOrRemove(const QString& s) {
+    const QString t = s.trimmed();
+    return t.isEmpty() ? docdb::FieldValue::deleteField() : docdb::Value(t);
 }
 }  // namespace
 
-SocialPromotion SocialPromotion::fromJson(const QString& id, const docdb::Map& map) {
+std::optional<SocialPromotion> SocialPromotion::fromFirestore(const QString& id, const docdb::Map& map) {
     SocialPromotion p;
     p.id = id;
-    p.titre = map.value(QStringLiteral("titre")).toString();
-    p.code = map.value(QStringLiteral("code")).toString();
-    const QString type = map.value(QStringLiteral("type")).toString();
-    if (!type.isEmpty()) p.type = type;
-    const docdb::Value valeur = map.value(QStringLiteral("valeur"));
-    if (valeur.isNumber()) p.valeur = valeur.toDouble();
+    p.titre = optionalText(map.value(QStringLiteral("titre")));
+    const QString canal = optionalText(map.value(QStringLiteral("canal")));
+    if (map.contains(QStringLiteral("canal")) && !map.value(QStringLiteral("canal")).isNull()) p.canal = canal;
+    p.message = optionalText(map.value(QStringLiteral("message")));
+    p.influenceurNom = optionalText(map.value(QStringLiteral("influenceur_nom")));
+    p.code = optionalText(map.value(QStringLiteral("code"))).trimmed().toUpper();
+    p.type = map.value(QStringLiteral("type")).toString() == QStringLiteral("fixed") ? QStringLiteral("fixed")
+                                                                                     : QStringLiteral("percent");
     const docdb::Value actif = map.value(QStringLiteral("actif"));
-    if (actif.isBool()) p.actif = actif.toBool();
-    const QString canal = map.value(QStringLiteral("canal")).toString();
-    if (!canal.isEmpty()) p.canal = canal;
-    p.dateDebut = readDate(map.value(QStringLiteral("date_debut")));
-    p.dateFin = readDate(map.value(QStringLiteral("date_fin")));
-    const docdb::Value min = map.value(QStringLiteral("montant_minimum"));
-    if (min.isNumber()) p.montantMinimum = min.isInt() ? min.toInt() : qint64(std::round(min.toDouble()));
-    p.utilisationMax = readInt(map.value(QStringLiteral("utilisation_max")));
-    p.utilisations = readInt(map.value(QStringLiteral("utilisations")));
-    p.influenceurNom = map.value(QStringLiteral("influenceur_nom")).toString();
+    p.actif = !(actif.isBool() && !actif.toBool());
+    p.valeur = wholeNumber(map.value(QStringLiteral("valeur")));
+    p.montantMinimum = wholeNumber(map.value(QStringLiteral("montant_minimum")));
+    p.utilisationMax = int(wholeNumber(map.value(QStringLiteral("utilisation_max"))));
+    p.utilisations = int(wholeNumber(map.value(QStringLiteral("utilisations"))));
+    p.commandesAttribuees = wholeNumber(map.value(QStringLiteral("commandes_attribuees")));
+    p.caAttribue = wholeNumber(map.value(QStringLiteral("ca_attribue")));
+    p.reductionsAccordees = wholeNumber(map.value(QStringLiteral("reductions_accordees")));
+    if (!readDate(map.value(QStringLiteral("date_debut")), p.dateDebut)) return std::nullopt;
+    if (!readDate(map.value(QStringLiteral("date_fin")), p.dateFin)) return std::nullopt;
     return p;
 }
 
-docdb::Map SocialPromotion::toJson() const {
+docdb::Map SocialPromotion::toFirestore() const {
     docdb::Map m;
     m.insert(QStringLiteral("titre"), titre);
-    m.insert(QStringLiteral("code"), code);
-    m.insert(QStringLiteral("type"), type);
+    m.insert(QStringLiteral("code"), code.trimmed().toUpper());
+    m.insert(QStringLiteral("type"), isPercent() ? QStringLiteral("percent") : QStringLiteral("fixed"));
     m.insert(QStringLiteral("valeur"), valeur);
     m.insert(QStringLiteral("actif"), actif);
     m.insert(QStringLiteral("canal"), canal);
-    m.insert(QStringLiteral("date_debut"), dateDebut ? docdb::Value(*dateDebut) : docdb::Value());
-    m.insert(QStringLiteral("date_fin"), dateFin ? docdb::Value(*dateFin) : docdb::Value());
+    m.insert(QStringLiteral("message"), textOrRemove(message));
+    m.insert(QStringLiteral("date_debut"), dateOrRemove(dateDebut));
+    m.insert(QStringLiteral("date_fin"), dateOrRemove(dateFin));
     m.insert(QStringLiteral("montant_minimum"), montantMinimum);
     m.insert(QStringLiteral("utilisation_max"), utilisationMax);
     m.insert(QStringLiteral("utilisations"), utilisations);
-    if (!influenceurNom.isEmpty()) m.insert(QStringLiteral("influenceur_nom"), influenceurNom);
+    m.insert(QStringLiteral("influenceur_nom"), textOrRemove(influenceurNom));
+    m.insert(QStringLiteral("updated_at"), docdb::FieldValue::serverTimestamp());
     return m;
 }
 
@@ -74,4 +107,81 @@ bool SocialPromotion::isInfluencer() const {
 QString SocialPromotion::displayInfluencerName() const {
     const QString n = influenceurNom.trimmed();
     return n.isEmpty() ? titre : n;
+}
+
+qint64 SocialPromotion::computeDiscountAmount(qint64 amount) const {
+    if (amount <= 0 || valeur <= 0) return 0;
+    qint64 d = valeur;
+    if (isPercent()) d = qint64(std::round(double(amount * valeur) / 100.0));  // halves away from zero
+    return std::clamp<qint64>(d, 0, amount - 1);
+}
+
+QString SocialPromotion::validationErrorKey(qint64 amount, bool skipMinimum) const {
+    if (!actif) return QStringLiteral("coupon_inactive");
+    if (isExpired()) return QStringLiteral("coupon_expired");
+    if (isNotStarted()) return QStringLiteral("coupon_not_started");
+    if (utilisationMax > 0 && utilisations >= utilisationMax) return QStringLiteral("coupon_limit_reached");
+    if (!skipMinimum && montantMinimum > 0 && amount < montantMinimum) return QStringLiteral("coupon_min_amount");
+    return QString();
+}
+
+QString SocialPromotion::discountLabel(const QString& currency) const {
+    if (isPercent()) return QStringLiteral("-%1%").arg(valeur);
+    // A currency with cents shows the stored cents in major units ("-5,00 USD").
+    const int decimals = Money::getCurrencyDecimals(currency);
+    const QString n = decimals > 0 ? Money::formatFrenchNumber(double(valeur) / std::pow(10.0, decimals), decimals)
+                                   : QString::number(valeur);
+    return QStringLiteral("-%1 %2").arg(n, currency);
+}
+
+CouponApplyResult CouponService::validateCoupon(const SocialPromotion& promotion, qint64 amount) {
+    CouponApplyResult r;
+    const QString key = promotion.validationErrorKey(amount, amount < 1);
+    if (!key.isEmpty()) {
+        r.errorKey = key;
+        r.promotion = promotion;
+        if (key == QStringLiteral("coupon_min_amount"))
+            r.params.insert(QStringLiteral("amount"), QString::number(promotion.montantMinimum));
+        return r;
+    }
+    if (amount < 1) {
+        r.ok = true;
+        r.errorKey = QStringLiteral("storefront_cart_coupon_need_items");
+        r.promotion = promotion;
+        return r;
+    }
+    const qint64 discount = promotion.computeDiscountAmount(amount);
+    if (discount < 1) {
+        r.errorKey = QStringLiteral("coupon_invalid_value");
+        return r;
+    }
+    r.ok = true;
+    r.promotion = promotion;
+    r.discount = discount;
+    return r;
+}
+
+QString InfluencerPromoShare::trackingUrl(const QString& code, const QString& customDomain, const QString& slug) {
+    const QString c = code.trimmed().toUpper();
+    const QString domain = customDomain.trimmed();
+    const QUrl base(StorefrontService::publicStorefrontUrl(slug, domain));
+    QUrl url;
+    url.setScheme(base.scheme());
+    url.setHost(base.host());
+    if (base.port() != -1) url.setPort(base.port());
+    const QString path = domain.isEmpty()
+                             ? QStringLiteral("/b/%1/c/%2").arg(slug.trimmed().toLower(), c)
+                             : QStringLiteral("/c/%1").arg(c);
+    url.setPath(path, QUrl::DecodedMode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString InfluencerPromoShare::shareText(const SocialPromotion& promotion, const QString& currency,
+                                        const QString& shopName, const QString& trackingUrl) {
+    return AppTranslations::trParams(QStringLiteral("influencer_promo_share_template"),
+                                     {{QStringLiteral("discount"), promotion.discountLabel(currency)},
+                                      {QStringLiteral("shop"), shopName},
+                                      {QStringLiteral("code"), promotion.code},
+                                      {QStringLiteral("url"), trackingUrl},
+                                      {QStringLiteral("influencer"), promotion.displayInfluencerName()}});
 }

@@ -3,29 +3,45 @@
 #include "docdb/value.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 
 #include <optional>
 
-// A shop's promotion (also a checkout coupon), as far as the coupon views read it.
+enum class SocialPromotionType { percent, fixed };
+
+// A shop's promotion, which is also a checkout coupon. Money fields are in the shop's stored
+// money unit (cents for the currencies with cents).
 class SocialPromotion {
 public:
     QString id;
     QString titre;
     QString code;
     QString type = QStringLiteral("percent");  // "percent" or "fixed"
-    double valeur = 0;                          // a percentage, or an amount as stored
+    qint64 valeur = 0;                          // a percentage, or an amount off
     bool actif = true;
-    QString canal = QStringLiteral("all");      // "influencer" for influencer promotions
+    QString canal = QStringLiteral("all");      // "influencer" marks influencer promotions
+    QString message;                            // empty: absent
     std::optional<QDateTime> dateDebut;
     std::optional<QDateTime> dateFin;
-    qint64 montantMinimum = 0;                  // stored money
+    qint64 montantMinimum = 0;
     int utilisationMax = 0;                     // below 1: unlimited
     int utilisations = 0;
-    QString influenceurNom;
+    QString influenceurNom;                     // empty: absent
+    qint64 commandesAttribuees = 0;             // the three counters are kept by others: read only
+    qint64 caAttribue = 0;
+    qint64 reductionsAccordees = 0;
 
-    static SocialPromotion fromJson(const QString& id, const docdb::Map& map);
-    docdb::Map toJson() const;
+    // Nothing when "date_debut" or "date_fin" holds anything but a timestamp or null.
+    static std::optional<SocialPromotion> fromFirestore(const QString& id, const docdb::Map& map);
+    // Never holds the id, "created_at" or the counters; cleared optional fields hold the
+    // field-removal marker, so a merge removes them.
+    docdb::Map toFirestore() const;
+
+    SocialPromotionType promotionType() const {
+        return type == QStringLiteral("fixed") ? SocialPromotionType::fixed : SocialPromotionType::percent;
+    }
+    bool isPercent() const { return promotionType() == SocialPromotionType::percent; }
 
     // The date tests compare with the current time of platform::clock().
     bool isExpired() const;
@@ -33,5 +49,28 @@ public:
     bool isUsable() const;
     bool isInfluencer() const;
     QString displayInfluencerName() const;
-    bool isPercent() const { return type == QStringLiteral("percent"); }
+
+    // Never reaches the amount: clamped to 0 .. amount - 1.
+    qint64 computeDiscountAmount(qint64 amount) const;
+    // The first rule failed for this amount, or an empty text.
+    QString validationErrorKey(qint64 amount, bool skipMinimum) const;
+    QString discountLabel(const QString& currency) const;
 };
+
+struct CouponApplyResult {
+    bool ok = false;
+    QString errorKey;                      // empty: none
+    std::optional<SocialPromotion> promotion;
+    qint64 discount = 0;
+    QMap<QString, QString> params;         // the "@name" values of errorKey's text
+};
+
+namespace CouponService {
+CouponApplyResult validateCoupon(const SocialPromotion& promotion, qint64 amount);
+}
+
+namespace InfluencerPromoShare {
+QString trackingUrl(const QString& code, const QString& customDomain, const QString& slug);
+QString shareText(const SocialPromotion& promotion, const QString& currency, const QString& shopName,
+                  const QString& trackingUrl);
+}

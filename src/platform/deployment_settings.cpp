@@ -38,6 +38,7 @@ const QList<Row>& table() {
         {Setting::removeBgBaseUrl, "DORVIK_REMOVE_BG_BASE_URL", QString()},
         {Setting::removeBgApiKey, "DORVIK_REMOVE_BG_API_KEY", QString()},
         {Setting::sampleProductImageUrl, "DORVIK_SAMPLE_PRODUCT_IMAGE_URL", QString()},
+        {Setting::storefrontPublicHost, "DORVIK_STOREFRONT_PUBLIC_HOST", QString()},
     };
     return rows;
 }

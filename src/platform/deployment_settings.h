@@ -62,6 +62,8 @@ inline const QString removeBgBaseUrl = QStringLiteral("catalogue/remove_bg_base_
 inline const QString removeBgApiKey = QStringLiteral("catalogue/remove_bg_api_key");
 // The sample picture address that some products carry in place of their own picture.
 inline const QString sampleProductImageUrl = QStringLiteral("catalogue/sample_image_url");
+// Host of the public web storefront (shop pages at "/b/<slug>"), e.g. shops.example.com.
+inline const QString storefrontPublicHost = QStringLiteral("storefront/public_host");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

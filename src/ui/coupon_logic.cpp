@@ -45,9 +45,7 @@ bool isCardActive(const SocialPromotion& p, const QString& disabledReason) {
 }
 
 QString badgeText(const SocialPromotion& p) {
-    const double v = p.valeur;
-    const QString n = std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15 ? QString::number(qint64(v))
-                                                                                   : QString::number(v, 'g', 15);
+    const QString n = QString::number(p.valeur);
     return p.isPercent() ? QStringLiteral("-%1%").arg(n) : QStringLiteral("-%1").arg(n);
 }
 
