@@ -27,6 +27,7 @@ inline QString offlineProducts(const QString& boutiqueId) { return QStringLitera
 inline QString offlineProductsAt(const QString& boutiqueId) { return offlineProducts(boutiqueId) + QStringLiteral("_at"); }
 
 // Devices
+inline const QString viewTypeProduit = QStringLiteral("viewTypeProduit");  // "grid", "table" or "list"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "catalogue/produit.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A shop's products held for search and scanning: each product kept as its stored JSON text
+// beside its lower-cased name, category name and barcodes, and every equivalence key of its
+// barcodes mapped to it, so a scan is one look-up and never walks the list. A product is
+// rebuilt from its text only when it is chosen. The selling screen and the stock forms share it.
+class ProduitSearchList {
+public:
+    void assign(const std::vector<Produit>& produits);
+    void clear();
+    int size() const { return int(entries_.size()); }
+    bool isEmpty() const { return entries_.empty(); }
+
+    Produit at(int index) const;
+    QString idAt(int index) const { return entries_[size_t(index)].id; }
+    // The first product (in list order) holding a barcode equivalent to code; none for a code
+    // without keys.
+    std::optional<int> indexOfBarcode(const QString& code) const;
+    std::optional<Produit> byBarcode(const QString& code) const;
+    // The lower-cased text in the name, the category name or a barcode; list order, at most
+    // limit (all when limit < 0). An empty text matches every product.
+    std::vector<int> search(const QString& text, int limit = -1) const;
+    bool matches(int index, const QString& text) const;
+    // Some product has a wholesale price of its own or in one of its packagings.
+    bool anyWholesalePrice() const { return anyWholesale_; }
+
+    // Whether the product matches the text as the selling screen's search does.
+    static bool produitMatches(const Produit& produit, const QString& text);
+    static bool hasWholesalePrice(const Produit& produit);
+
+private:
+    struct Entry {
+        QString id;
+        QByteArray json;
+        QString haystack;  // name, category name and barcodes, lower-cased, one per line
+    };
+    std::vector<Entry> entries_;
+    QHash<QString, int> byKey_;
+    bool anyWholesale_ = false;
+};

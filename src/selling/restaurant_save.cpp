@@ -1,0 +1,222 @@
+#include "selling/selling_controller.h"
+
+#include "cash/caisse.h"
+#include "foundation/app_translations.h"
+#include "foundation/dates.h"
+#include "foundation/local_panier.h"
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "foundation/search_terms.h"
+#include "foundation/wholesale_prices.h"
+#include "orders/commande_keys.h"
+#include "selling/selling_neighbours.h"
+#include "session/utilisateur.h"
+#include "stock/stock_write.h"
+
+#include <memory>
+
+namespace K = CommandeKeys;
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+QString T(const QString& key) { return AppTranslations::tr(key); }
+
+using Held = SellingController::Held;
+
+QCoro::Task<Held> readHeld(Commande edited) {
+    Held h;
+    const docdb::DocumentSnapshot stored =
+        co_await getDocOfflineSafe(docdb::Database::instance().collection(K::collection).doc(edited.id));
+    if (stored.exists() && !stored.data().empty()) {
+        const Map& d = stored.data();
+        h.paid = StockWrite::parseQty(d.value(K::montantPayer));
+        h.stockApplied = !StockWrite::soldQtysFromCommandeData(d).empty();
+        h.paiements = d.value(K::paiements).toArray();
+        h.methodes = d.value(K::methodes).toArray();
+    } else {
+        h.paid = edited.montantPayer;
+        h.stockApplied = edited.affecterStock && !edited.proFormat && !StockWrite::soldQtysFromLignes(edited.lignes).empty();
+        h.paiements = edited.paiements;
+        for (const QString& m : edited.methodes) h.methodes.push_back(m);
+    }
+    co_return h;
+}
+
+}  // namespace
+
+bool SellingController::isPriorOpenRestaurantOrder(const Commande& c) const {
+    if (!c.restaurant && !args_.boutique.isHospitality()) return false;
+    const qint64 day = c.dateOnly != 0 ? c.dateOnly : Dates::dateTimeToInt(c.dateCommande);
+    if (day == Dates::dateTimeToInt(platform::clock().now())) return false;
+    if (c.proFormat) return true;
+    return c.credit > 0;
+}
+
+QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, RestaurantAssignment assignment) {
+    const Boutique shop = args_.boutique;
+    std::weak_ptr<bool> alive = alive_;
+    const auto gone = [&] { return alive.expired() || !*alive.lock() || !shown(); };
+    const std::optional<Commande> edited = activeCommande();
+    const bool isEdit = edited && !edited->id.isEmpty();
+    try {
+        panier_ = co_await LocalPanier::recupererPanier();
+        Array lignes;
+        Array produits;
+        qint64 total = 0;
+        for (const Panier& line : panier_) {
+            const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, venteEnGros_);
+            total += unit * line.quantite;
+            lignes.push_back(Map{{K::id, line.id}, {K::produit, line.produit}, {K::quantite, line.quantite},
+                                 {K::conditionnement, line.conditionnement}, {QStringLiteral("course"), line.course}});
+            produits.push_back(line.produit.value(K::id).toString());
+        }
+        const std::optional<Utilisateur> user = Utilisateur::auth();
+        const bool serveur = user && user->isServeur();
+        const bool paidKind = !serveur && !proformat;
+
+        Held held;
+        if (isEdit) held = co_await readHeld(*edited);
+        const bool holds = isEdit && (held.paid > 0 || held.stockApplied);
+        if (holds && !serveur && proformat) {
+            hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("paid_order_not_proforma")));
+            co_return;
+        }
+
+        Map map;
+        map.insert(K::ordre, 0);
+        map.insert(K::proFormat, !serveur && proformat);
+        map.insert(K::montantTotal, total);
+        map.insert(K::montantTtc, total);
+        map.insert(K::montantHt, total);
+        map.insert(K::montantPayer, paidKind ? total : (holds ? held.paid : 0));
+        const QDateTime now = platform::clock().now();
+        map.insert(K::dateCommande, now);
+        map.insert(K::dateOnly, Dates::dateTimeToInt(now));
+        map.insert(K::lignes, lignes);
+        map.insert(K::produits, produits);
+        map.insert(K::table, assignment.table ? Value(*assignment.table) : Value());
+        map.insert(K::serveur, assignment.serveur ? Value(assignment.serveur->toJson()) : Value());
+        map.insert(K::numeroCommande, SearchTerms::generateOrderNumber());
+        map.insert(K::caissier, user ? Value(user->toJson()) : Value());
+        map.insert(K::client, assignment.client ? Value(assignment.client->toJson()) : Value());
+        map.insert(K::boutique, shop.toJson());
+        map.insert(K::reduction, reduction_);
+        // Hand-lowered prices are already in the total: the profit must not take them off again.
+        if (reduction_ >= 1) map.insert(K::reductionSource, K::sourcePrixModifie);
+        map.insert(K::credit, paidKind ? 0 : std::max<qint64>(0, total - (holds ? held.paid : 0)));
+        map.insert(K::restaurant, true);
+
+        const QList<Panier> grouped = Panier::groupQuantiteByProduit(panier_);
+
+        if (!paidKind) {
+            const Map saved = co_await commitVenteRestaurantBatch(false, map, edited, 0, grouped, {});
+            co_await afterOpenOrderSaved(saved);
+            co_return;
+        }
+
+        if (!co_await SellingServices::checkout().guardSale(shop, false)) co_return;
+        if (gone()) co_return;
+        BatchOptions options;
+        if (isEdit && isPriorOpenRestaurantOrder(*edited)) {
+            const auto target = co_await SellingServices::checkout().askPriorOrderCashTarget(edited->dateCommande);
+            if (!target || gone()) co_return;
+            if (*target == PriorOrderCashTarget::today) {
+                options.moveOrderToToday = true;
+            } else {
+                options.postCashOnOrderDate = true;
+                const std::optional<QString> cashier =
+                    edited->caissier.contains(K::id) ? std::optional<QString>(edited->caissier.value(K::id).toString())
+                                                     : std::nullopt;
+                const auto caisseId = co_await Caisse::resolveCaisseIdForDate(shop.id, edited->dateCommande.date(), cashier);
+                if (!caisseId) {
+                    if (!gone())
+                        hooks_.errorToast(T(QStringLiteral("register_not_found")),
+                                          trParams(QStringLiteral("register_not_found_message"),
+                                                   {{QStringLiteral("date"),
+                                                     Dates::dateFormat(Caisse::isoText(edited->dateCommande))}}));
+                    co_return;
+                }
+                if (gone()) co_return;
+            }
+        }
+
+        // An edit pays only what is left; an edit that lowers the total refunds the difference
+        // in cash without asking for a payment.
+        const qint64 due = total - (isEdit ? held.paid : 0);
+        PaidSave save{map, edited, total, grouped, options, held.paiements, held.methodes};
+        auto saved = std::make_shared<std::optional<Map>>();
+        if (due >= 1) {
+            PaymentModalRequest request;
+            request.boutiqueId = shop.id;
+            request.currency = shop.devise;
+            request.amount = due;
+            request.title = T(QStringLiteral("order_payment"));
+            request.subtitle = T(QStringLiteral("amount_to_pay")) + QStringLiteral(": ") + Money::moneyFormat(Value(due), shop.devise);
+            const auto build = SellingServices::checkout().buildPaiementEntry;
+            co_await SellingServices::checkout().showPaymentModal(
+                request, [this, save, saved, build](qint64 amount, QString methode, std::optional<QString> cheque) {
+                    return finishPaidSave(save, build(amount, methode, cheque), methode, saved);
+                });
+        } else {
+            co_await finishPaidSave(save, std::nullopt, QString(), saved);
+        }
+        if (*saved && !gone()) {
+            CheckoutResult result{{QStringLiteral("commande"), **saved}};
+            co_await openPrintDialog(result);
+        }
+    } catch (const std::exception&) {
+        if (!gone()) hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
+    }
+}
+
+QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional<Map> entry, QString methode,
+                                                   std::shared_ptr<std::optional<Map>> saved) {
+    try {
+        Map m = save.map;
+        Array paiements = save.paiements;
+        Array methodes = save.methodes;
+        if (entry) {
+            if (save.options.moveOrderToToday || save.options.postCashOnOrderDate) {
+                entry->insert(QStringLiteral("jour_anterieur"), true);
+                entry->insert(QStringLiteral("date_origine"), save.edited->dateCommande);
+            }
+            paiements.push_back(*entry);
+            methodes.push_back(methode);
+        }
+        // The new payment joins those the order already holds; together they pay the total.
+        m.insert(K::paiements, paiements);
+        m.insert(K::methodes, methodes);
+        m.insert(K::montantPayer, save.total);
+        const Map committed = co_await commitVenteRestaurantBatch(true, m, save.edited, save.total, save.grouped, save.options);
+        SellingServices::displays().showThankYou(args_.boutique, save.total, m.value(K::numeroCommande).toString());
+        co_await Panier::empty();
+        editingDismissed_ = true;
+        clearEditingSession();
+        panier_ = co_await LocalPanier::recupererPanier();
+        itemCount_ = int(panier_.size());
+        total_ = 0;
+        refresh();
+        *saved = committed;
+    } catch (const std::exception&) {
+        hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
+    }
+}
+
+QCoro::Task<void> SellingController::afterOpenOrderSaved(Map commande) {
+    co_await Panier::empty();
+    editingDismissed_ = true;
+    clearEditingSession();
+    co_await readBack();
+    refresh();
+    hooks_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("order_saved_success")));
+    try {
+        const Commande order = Commande::fromJson(commande.value(K::id).toString(), commande);
+        co_await SellingServices::printing().printKitchenOnDraft(args_.boutique, order);
+        SellingServices::displays().syncFromCommande(args_.boutique, order);
+    } catch (const std::exception&) {
+        // kitchen printing and the second display never fail the save
+    }
+}

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "catalogue/produit.h"
+#include "catalogue/produit_search_list.h"
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "foundation/panier.h"
+#include "orders/commande.h"
+#include "orders/commande_brouillon.h"
+#include "selling/selling_types.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Navigator;
+
+// The arguments the selling screen is opened with.
+struct SellingArgs {
+    Boutique boutique;
+    bool fromBottom = false;
+    std::optional<Commande> commande;  // an order to edit
+    bool remboursement = false;
+    std::optional<CommandeBrouillon> commandeBrouillon;  // a draft to resume
+};
+
+// What the screen draws and asks on the controller's behalf. Every hook has a quiet default so
+// that a test sets only the ones it watches.
+struct SellingScreenHooks {
+    std::function<bool()> isShown = [] { return true; };
+    std::function<void(QString title, QString text)> errorToast = [](QString, QString) {};
+    std::function<void(QString title, QString text)> successToast = [](QString, QString) {};
+    // The red notice at the bottom of the screen.
+    std::function<void(QString title, QString text)> bottomNotice = [](QString, QString) {};
+    // A notice at the top: kitchen tickets (6 s, green) and the customer display (3 s).
+    std::function<void(QString title, QString text, int ms, bool success)> topNotice = [](QString, QString, int, bool) {};
+    std::function<QCoro::Task<bool>(QString title, QString text, QString confirm, QString cancel)> confirm;
+    // The packaging sheet: the index of the chosen label, none when closed.
+    std::function<QCoro::Task<std::optional<int>>(QString title, QStringList labels)> chooseAction;
+    // The table and server choice of hospitality shops.
+    std::function<void()> loadTableFloorPlan = [] {};
+    std::function<QCoro::Task<bool>()> shouldSkipHospitalityAssignment;
+    std::function<QCoro::Task<RestaurantAssignment>()> selectTable;
+    std::function<bool()> isMobile = [] { return false; };
+    std::function<void()> closeCartSheet = [] {};
+    std::function<bool()> canGoBack = [] { return true; };
+    // Shows the after-sale print sheet for the order; completes when it is closed.
+    std::function<QCoro::Task<void>(Commande commande)> showPrintSheet;
+    // Waits for the end of the frame and of a running page transition.
+    std::function<QCoro::Task<void>()> deferOverlayPresentation;
+    // The restaurant batch's commit; the offline-safe commit unless a test watches the tag.
+    std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)> commitBatch;
+};
+
+// The selling screen of one shop as one state object: the cart and its totals, the order
+// press, the restaurant save with its stock and cash in one batch, and the after-sale step.
+// The local cart is the only store of the cart; every change writes it and reads it back.
+class SellingController : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString restaurantBatchTag = QStringLiteral("venteRestaurant");
+    static constexpr int kKitchenPollMs = 4000;
+
+    SellingController(SellingArgs args, Navigator& nav, SellingScreenHooks hooks = {});
+    ~SellingController() override;
+
+    // A cargo shop sells through the free-invoice screen, except for a refund or a draft.
+    static bool usesFreeInvoicePos(const Boutique& shop, bool hasDraft, bool refund);
+    // Opens the screen a shop gets: the free-invoice route or the selling screen's.
+    static void openSaleScreen(Navigator& nav, const SellingArgs& args);
+
+    // ---- Start-up (selling_startup.cpp) ----
+    // The opening sequence; started steps are collected so a test can wait for them.
+    void start();
+    QCoro::Task<void> startAndWait();
+    QCoro::Task<void> loadPanier();
+    QCoro::Task<void> restoreCommande();
+    void checkKitchenReadyTickets();
+
+    // ---- Cart (selling_cart.cpp) ----
+    struct CartChange {
+        bool add = true;
+        qint64 quantite = 1;
+        bool reset = false;
+        bool restore = false;
+    };
+    QCoro::Task<void> addOrRemoveItemInCart(Produit produit, docdb::Map conditionnement, CartChange change);
+    QCoro::Task<void> addOrRemoveItemInCart(Produit produit, docdb::Map conditionnement) {
+        return addOrRemoveItemInCart(std::move(produit), std::move(conditionnement), CartChange{});
+    }
+    void updateTotal(const QList<Panier>& lines);
+    QCoro::Task<void> clearCart();
+    QCoro::Task<void> cancelEditingCommande();
+    QCoro::Task<void> setComment(Panier line, QString note);
+    QCoro::Task<void> editCartItemPrice(Panier line);
+    void setVenteEnGros(bool on);
+    bool peutActiverVenteEnGros() const;
+    qint64 calculerPrixReel(const Produit& produit, qint64 n) const;
+    qint64 cartQuantityFor(const Produit& produit) const;
+    QString cartItemTitle(const Panier& line) const;
+    QString cartLineTotal(const Panier& line) const;
+    QCoro::Task<void> onProductTap(Produit produit);
+    QCoro::Task<void> selectStockItem(Produit produit);
+    QCoro::Task<std::optional<Produit>> findProduitByBarcode(QString code);
+    QCoro::Task<void> ensureSearchProduitsLoaded();
+    std::vector<int> searchProduits(const QString& text, int limit = -1) const;
+    const ProduitSearchList& searchList() const { return searchList_; }
+
+    // ---- Order press (selling_press.cpp) ----
+    QCoro::Task<void> onOrderPress(bool fromMobile = false, bool proformat = false);
+    CheckoutArgs checkoutArgs(bool proformat) const;
+
+    // ---- Restaurant save (restaurant_save.cpp, restaurant_batch.cpp) ----
+    QCoro::Task<void> saveCommandeDraff(bool proformat, RestaurantAssignment assignment);
+    bool isPriorOpenRestaurantOrder(const Commande& commande) const;
+    struct BatchOptions {
+        bool moveOrderToToday = false;
+        bool postCashOnOrderDate = false;
+    };
+    // Throws dorvik::Error with the translated text on refusal; answers the map with its "id".
+    QCoro::Task<docdb::Map> commitVenteRestaurantBatch(bool stockMoves, docdb::Map commande,
+                                                       std::optional<Commande> edited, qint64 total,
+                                                       QList<Panier> grouped, BatchOptions options);
+
+    // ---- After-sale step (after_sale.cpp) ----
+    QCoro::Task<void> openPrintDialog(CheckoutResult result);
+
+    // ---- State ----
+    const Boutique& boutique() const { return args_.boutique; }
+    const SellingArgs& args() const { return args_; }
+    const QList<Panier>& panier() const { return panier_; }
+    qint64 total() const { return total_; }
+    qint64 reduction() const { return reduction_; }
+    int itemCount() const { return itemCount_; }
+    bool venteEnGros() const { return venteEnGros_; }
+    bool editingDismissed() const { return editingDismissed_; }
+    std::optional<Commande> activeCommande() const;
+    const std::optional<Commande>& restoredCommande() const { return restoredCommande_; }
+    ProductViewMode productViewMode() const { return productViewMode_; }
+    bool draftsAllowed() const { return draftsAllowed_; }
+    bool isHospitality() const { return isHospitality_; }
+    bool isPressing() const { return isPressing_; }
+    bool searchProduitsLoaded() const { return searchLoaded_; }
+    const QSet<QString>& alertedKitchenTickets() const { return alertedKitchenTickets_; }
+    qint64 lastKitchenCheckMs() const { return lastKitchenCheckMs_; }
+
+signals:
+    void changed();
+    void searchLoadSettled();
+
+private:
+    QCoro::Task<void> restoreEditingSessionIfNeeded();
+    QCoro::Task<void> initBoutique();
+    QCoro::Task<void> ensureCashSession();
+    QCoro::Task<void> openCustomerDisplayOnLaunch();
+    QCoro::Task<void> loadSearchProduits();
+    QCoro::Task<void> updateCart(CartChange change, Produit produit, docdb::Map conditionnement);
+    QCoro::Task<void> readBack();
+    QCoro::Task<void> afterOpenOrderSaved(docdb::Map commande);
+public:
+    // What an edited order already holds, as stored.
+    struct Held {
+        qint64 paid = 0;
+        bool stockApplied = false;
+        docdb::Array paiements;
+        docdb::Array methodes;
+    };
+private:
+    struct PaidSave {
+        docdb::Map map;
+        std::optional<Commande> edited;
+        qint64 total = 0;
+        QList<Panier> grouped;
+        BatchOptions options;
+        docdb::Array paiements;
+        docdb::Array methodes;
+    };
+    QCoro::Task<void> finishPaidSave(PaidSave save, std::optional<docdb::Map> entry, QString methode,
+                                     std::shared_ptr<std::optional<docdb::Map>> saved);
+    void clearEditingSession();
+    void refresh();
+    bool shown() const { return hooks_.isShown(); }
+    void startStep(QCoro::Task<void> task, const char* what);
+    void scheduleKitchenPoll();
+
+    SellingArgs args_;
+    Navigator& nav_;
+    SellingScreenHooks hooks_;
+
+    QList<Panier> panier_;
+    qint64 total_ = 0;
+    qint64 reduction_ = 0;
+    int itemCount_ = 0;
+    bool venteEnGros_ = false;
+    std::optional<Commande> restoredCommande_;
+    bool editingDismissed_ = false;
+    ProductViewMode productViewMode_ = ProductViewMode::table;
+    bool draftsAllowed_ = false;
+    bool isHospitality_ = false;
+    bool isPressing_ = false;
+    ProduitSearchList searchList_;
+    bool searchLoaded_ = false;
+    bool searchLoading_ = false;
+    std::unique_ptr<platform::Timer> kitchenTimer_;
+    qint64 lastKitchenCheckMs_ = 0;
+    QSet<QString> alertedKitchenTickets_;
+    std::vector<std::shared_ptr<bool>> startedSteps_;  // done flags of the started steps
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,97 @@
+#include "selling/selling_controller.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/local_panier.h"
+#include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+#include "selling/selling_neighbours.h"
+
+namespace K = CommandeKeys;
+
+CheckoutArgs SellingController::checkoutArgs(bool proformat) const {
+    CheckoutArgs a;
+    a.boutique = args_.boutique;
+    a.proformat = proformat;
+    a.historique = activeCommande();
+    if (args_.commandeBrouillon) {
+        docdb::Map draft = args_.commandeBrouillon->toJson();
+        draft.insert(K::id, args_.commandeBrouillon->id);
+        a.brouillon = draft;
+    }
+    if (a.historique) {
+        a.commandeEnGros = a.historique->commandeEnGros;
+        a.reduction = a.historique->reduction;
+        a.affecterStock = a.historique->affecterStock;
+    } else {
+        a.commandeEnGros = venteEnGros_;
+        if (reduction_ >= 1) a.reduction = reduction_;
+    }
+    if (a.historique && a.historique->reductionSource) a.reductionSource = a.historique->reductionSource;
+    else if (reduction_ >= 1) a.reductionSource = K::sourcePrixModifie;
+    return a;
+}
+
+QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proformat) {
+    if (panier_.isEmpty()) {
+        hooks_.bottomNotice(AppTranslations::tr(QStringLiteral("empty_order")),
+                            AppTranslations::tr(QStringLiteral("cannot_place_order_without_product")));
+        co_return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    const auto gone = [&] { return alive.expired() || !*alive.lock() || !shown(); };
+    if (!proformat) {
+        const bool allowed = co_await SellingServices::checkout().guardSale(args_.boutique, false);
+        if (!allowed || gone()) co_return;
+    }
+    const std::optional<Commande> edited = activeCommande();
+    bool skip = false;
+    if (isHospitality_ && !edited) {
+        hooks_.loadTableFloorPlan();
+        skip = hooks_.shouldSkipHospitalityAssignment ? co_await hooks_.shouldSkipHospitalityAssignment() : true;
+        if (gone()) co_return;
+    }
+    if (hooks_.isMobile() && fromMobile) hooks_.closeCartSheet();
+
+    if (isHospitality_) {
+        RestaurantAssignment assignment;
+        if (edited) {
+            if (edited->table) assignment.table = *edited->table;
+            if (edited->serveur) assignment.serveur = Utilisateur::fromJson(edited->serveur->value(K::id).toString(), *edited->serveur);
+            if (edited->client) assignment.client = Customer::fromJson(edited->client->value(K::id).toString(), *edited->client);
+        } else if (!skip && hooks_.selectTable) {
+            assignment = co_await hooks_.selectTable();
+        }
+        // The save runs to its end here; the button that pressed does not wait on it.
+        if (!assignment.userClose) co_await saveCommandeDraff(proformat, assignment);
+        co_return;
+    }
+
+    const std::optional<CheckoutResult> result = co_await SellingServices::checkout().openCheckout(checkoutArgs(proformat));
+    if (alive.expired() || !*alive.lock()) co_return;
+    // The checkout may have changed the cart (a draft saved there empties it): always read it back.
+    panier_ = co_await LocalPanier::recupererPanier();
+    if (!result) {
+        updateTotal(panier_);
+        refresh();
+        co_return;
+    }
+    if (!proformat) {
+        const docdb::Value commande = result->value(CheckoutResultKeys::commande);
+        qint64 amount = total_;
+        if (commande.isMap()) {
+            bool ok = false;
+            const qint64 parsed =
+                records::textForm(commande.toMap().value(K::montantTotal)).value_or(QString()).trimmed().toLongLong(&ok);
+            if (ok) amount = parsed;
+        }
+        const docdb::Value number = result->value(CheckoutResultKeys::number);
+        SellingServices::displays().showThankYou(args_.boutique, amount, records::textForm(number).value_or(QString()));
+    }
+    updateTotal(panier_);
+    if (panier_.isEmpty()) {
+        editingDismissed_ = true;
+        clearEditingSession();
+    }
+    refresh();
+    co_await openPrintDialog(*result);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The routes the selling screen opens and their arguments.
+namespace SellingRoutes {
+inline const QString boutiqueSale = QStringLiteral("boutique_sale");
+// The free-form invoice editor (the documents area replaces its placeholder).
+inline const QString freeInvoice = QStringLiteral("free_invoice");
+
+inline const QString argBoutique = QStringLiteral("boutique");
+inline const QString argFromBottom = QStringLiteral("from_bottom");
+inline const QString argCommande = QStringLiteral("commande");
+inline const QString argRemboursement = QStringLiteral("remboursement");
+inline const QString argBrouillon = QStringLiteral("commande_brouillon");
+inline const QString argProFormat = QStringLiteral("pro_format");
+}  // namespace SellingRoutes

@@ -1,0 +1,273 @@
+#include "selling/selling_controller.h"
+
+#include "cash/caisse.h"
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "foundation/local_panier.h"
+#include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "orders/boutique_cargo.h"
+#include "orders/boutique_pressing.h"
+#include "orders/editing_commande_session.h"
+#include "platform/key_value_store.h"
+#include "selling/selling_neighbours.h"
+#include "selling/selling_routes.h"
+#include "session/utilisateur.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSelling, "dorvik.selling")
+
+namespace {
+const QString kLignes = QStringLiteral("lignes");
+const QString kProduit = QStringLiteral("produit");
+const QString kId = QStringLiteral("id");
+const QString kQuantite = QStringLiteral("quantite");
+const QString kConditionnement = QStringLiteral("conditionnement");
+const QString kPrixVente = QStringLiteral("prix_vente");
+const QString kPrixOriginal = QStringLiteral("prix_original");
+const QString kTotalUnite = QStringLiteral("total_unite");
+const QString kNote = QStringLiteral("note");
+}  // namespace
+
+namespace ProductViewModes {
+QString text(ProductViewMode mode) {
+    switch (mode) {
+    case ProductViewMode::grid: return QStringLiteral("grid");
+    case ProductViewMode::list: return QStringLiteral("list");
+    case ProductViewMode::table: break;
+    }
+    return QStringLiteral("table");
+}
+ProductViewMode fromText(const QString& text) {
+    if (text == QLatin1String("grid")) return ProductViewMode::grid;
+    if (text == QLatin1String("list")) return ProductViewMode::list;
+    return ProductViewMode::table;
+}
+}  // namespace ProductViewModes
+
+SellingController::SellingController(SellingArgs args, Navigator& nav, SellingScreenHooks hooks)
+    : args_(std::move(args)), nav_(nav), hooks_(std::move(hooks)) {
+    lastKitchenCheckMs_ = platform::clock().nowMs();
+    if (!hooks_.commitBatch)
+        hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
+}
+
+SellingController::~SellingController() {
+    *alive_ = false;
+    kitchenTimer_.reset();
+}
+
+bool SellingController::usesFreeInvoicePos(const Boutique& shop, bool hasDraft, bool refund) {
+    return BoutiqueCargo::isCargoBoutique(shop) && !refund && !hasDraft;
+}
+
+void SellingController::openSaleScreen(Navigator& nav, const SellingArgs& a) {
+    docdb::Map route{{SellingRoutes::argBoutique, a.boutique.toJson()}, {SellingRoutes::argFromBottom, a.fromBottom}};
+    if (a.commande) route.insert(SellingRoutes::argCommande, a.commande->toJson());
+    if (usesFreeInvoicePos(a.boutique, a.commandeBrouillon.has_value(), a.remboursement)) {
+        route.insert(SellingRoutes::argProFormat, false);
+        nav.push(SellingRoutes::freeInvoice, route);
+        return;
+    }
+    route.insert(SellingRoutes::argRemboursement, a.remboursement);
+    if (a.commandeBrouillon) route.insert(SellingRoutes::argBrouillon, a.commandeBrouillon->toJson());
+    nav.push(SellingRoutes::boutiqueSale, route);
+}
+
+std::optional<Commande> SellingController::activeCommande() const {
+    if (editingDismissed_) return std::nullopt;
+    if (args_.commande) return args_.commande;
+    return restoredCommande_;
+}
+
+void SellingController::refresh() {
+    if (shown()) emit changed();
+}
+
+void SellingController::startStep(QCoro::Task<void> task, const char* what) {
+    runInBackground(std::move(task), logBackgroundFailure(QString::fromLatin1(what)));
+}
+
+void SellingController::start() {
+    const bool editing = args_.commande.has_value();
+    if (!editing && !args_.commandeBrouillon) {
+        startStep(restoreEditingSessionIfNeeded(), "selling.restoreEditingSession");
+    } else {
+        if (editing) EditingCommandeSession::save(args_.boutique.id, *args_.commande, args_.remboursement);
+        startStep(restoreCommande(), "selling.restoreCommande");
+    }
+    startStep(initBoutique(), "selling.initBoutique");
+    startStep(ensureCashSession(), "selling.ensureCashSession");
+    isHospitality_ = args_.boutique.isHospitality();
+    isPressing_ = BoutiquePressing::isPressingBoutique(args_.boutique);
+    const docdb::Value savedView = platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit);
+    QString view = savedView.isString() ? savedView.toString() : QString();
+    if (view.isEmpty())
+        if (const auto user = Utilisateur::auth()) view = user->viewTypeProduit;
+    productViewMode_ = ProductViewModes::fromText(view);
+    startStep(ensureSearchProduitsLoaded(), "selling.searchProduits");
+    startStep(openCustomerDisplayOnLaunch(), "selling.customerDisplay");
+    if (isHospitality_) {
+        SellingServices::displays().ensureRemoteSync(args_.boutique);
+        scheduleKitchenPoll();
+    }
+}
+
+QCoro::Task<void> SellingController::startAndWait() {
+    // The same steps as start(), each awaited in turn: tests see every effect afterwards.
+    const bool editing = args_.commande.has_value();
+    isHospitality_ = args_.boutique.isHospitality();
+    isPressing_ = BoutiquePressing::isPressingBoutique(args_.boutique);
+    const docdb::Value savedView = platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit);
+    QString view = savedView.isString() ? savedView.toString() : QString();
+    if (view.isEmpty())
+        if (const auto user = Utilisateur::auth()) view = user->viewTypeProduit;
+    productViewMode_ = ProductViewModes::fromText(view);
+    if (!editing && !args_.commandeBrouillon) {
+        co_await restoreEditingSessionIfNeeded();
+    } else {
+        if (editing) EditingCommandeSession::save(args_.boutique.id, *args_.commande, args_.remboursement);
+        co_await restoreCommande();
+    }
+    co_await initBoutique();
+    co_await ensureCashSession();
+    try {
+        co_await ensureSearchProduitsLoaded();
+    } catch (const std::exception& e) {
+        qCWarning(lcSelling) << "search list:" << e.what();
+    }
+    co_await openCustomerDisplayOnLaunch();
+    if (isHospitality_) {
+        SellingServices::displays().ensureRemoteSync(args_.boutique);
+        scheduleKitchenPoll();
+    }
+}
+
+void SellingController::scheduleKitchenPoll() {
+    std::weak_ptr<bool> alive = alive_;
+    kitchenTimer_ = platform::clock().singleShot(kKitchenPollMs, [this, alive] {
+        if (alive.expired() || !*alive.lock()) return;
+        checkKitchenReadyTickets();
+        scheduleKitchenPoll();
+    });
+}
+
+QCoro::Task<void> SellingController::loadPanier() {
+    panier_ = co_await LocalPanier::recupererPanier();
+    updateTotal(panier_);
+    refresh();
+}
+
+QCoro::Task<void> SellingController::restoreEditingSessionIfNeeded() {
+    co_await loadPanier();
+    if (editingDismissed_) co_return;
+    const auto remembered = EditingCommandeSession::loadForBoutique(args_.boutique.id);
+    if (!remembered) co_return;
+    if (panier_.isEmpty()) {
+        EditingCommandeSession::clear();
+        co_return;
+    }
+    if (!shown()) co_return;
+    restoredCommande_ = remembered;
+    refresh();
+}
+
+QCoro::Task<void> SellingController::restoreCommande() {
+    std::optional<Commande> source = activeCommande();
+    if (!source && args_.commandeBrouillon)
+        source = Commande::fromJson(args_.commandeBrouillon->id, args_.commandeBrouillon->toJson());
+    if (!source) co_return;
+    const Commande order = Commande::fromJson(source->id, source->toJson());
+    co_await Panier::empty();
+    for (const docdb::Value& v : order.lignes) {
+        const docdb::Map line = v.isMap() ? v.toMap() : docdb::Map();
+        const docdb::Map pmap = line.value(kProduit).toMap();
+        try {
+            Produit produit = Produit::fromJson(pmap.value(kId).toString(), pmap);
+            const qint64 quantite = line.value(kQuantite).toInt();
+            if (pmap.contains(kPrixVente)) produit.prixVente = pmap.value(kPrixVente).toInt();
+            docdb::Map pack = line.value(kConditionnement).isMap() ? line.value(kConditionnement).toMap()
+                                                                   : produit.primaryConditionnement();
+            if (!pack.contains(kId)) pack.insert(kId, produit.id);
+            // A packaging stored without its unit count keeps the one its other fields give.
+            if (!pack.contains(kTotalUnite)) pack.insert(kTotalUnite, Panier::unitesParConditionnement(pack));
+            if (pmap.contains(kNote)) pack.insert(kNote, pmap.value(kNote));
+            pack.insert(kPrixOriginal, pmap.contains(kPrixOriginal) ? pmap.value(kPrixOriginal)
+                                                                    : docdb::Value(produit.prixVente));
+            co_await addOrRemoveItemInCart(produit, pack, CartChange{true, quantite, false, true});
+        } catch (const std::exception& e) {
+            QString text = QString::fromUtf8(e.what());
+            if (text.startsWith(QLatin1String("Exception: "))) text = text.mid(11);
+            hooks_.errorToast(AppTranslations::tr("error"), text);
+            break;
+        }
+    }
+    venteEnGros_ = order.commandeEnGros;
+    panier_ = co_await LocalPanier::recupererPanier();
+    updateTotal(panier_);
+    refresh();
+}
+
+QCoro::Task<void> SellingController::initBoutique() {
+    const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(Boutique::find(args_.boutique.id));
+    if (!doc.exists() || !shown()) co_return;
+    try {
+        draftsAllowed_ = Boutique::fromJson(doc.id(), doc.data()).commandeBrouillon;
+    } catch (const std::exception& e) {
+        qCWarning(lcSelling) << "shop document:" << e.what();
+        co_return;
+    }
+    refresh();
+}
+
+QCoro::Task<void> SellingController::ensureCashSession() {
+    if (Caisse::haveOpenCashRegister(args_.boutique.id)) {
+        co_await Caisse::loadOpenSession(args_.boutique);
+        co_return;
+    }
+    const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(Boutique::find(args_.boutique.id));
+    if (!doc.exists() || !shown()) co_return;
+    Boutique shop = args_.boutique;
+    try {
+        shop = Boutique::fromJson(doc.id(), doc.data());
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!shop.caisse) {
+        co_await Caisse::openDailyCashRegister(shop, 0);
+        co_return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    const bool opened = co_await SellingServices::checkout().ensureOpen(shop);
+    if (alive.expired() || !*alive.lock()) co_return;
+    if (opened || !shown()) co_return;
+    if (hooks_.canGoBack()) nav_.back();
+    else nav_.replaceAll(ShellRoutes::dashboard);
+}
+
+QCoro::Task<void> SellingController::openCustomerDisplayOnLaunch() {
+    const auto result = co_await SellingServices::displays().openOnLaunch(args_.boutique);
+    if (result == CustomerDisplayOpenResult::failed && shown())
+        hooks_.topNotice(AppTranslations::tr("customer_display_menu"), AppTranslations::tr("customer_display_window_failed"), 3000, false);
+}
+
+void SellingController::checkKitchenReadyTickets() {
+    if (!shown()) return;
+    const std::vector<docdb::Map> tickets = SellingServices::displays().readyTicketsSince(lastKitchenCheckMs_);
+    if (tickets.empty()) return;
+    for (const docdb::Map& t : tickets) {
+        const QString id = records::textForm(t.value(kId)).value_or(QString());
+        if (id.isEmpty() || alertedKitchenTickets_.contains(id)) continue;
+        alertedKitchenTickets_.insert(id);
+        const QString table = records::textForm(t.value(QStringLiteral("table"))).value_or(QString());
+        const QString numero = records::textForm(t.value(QStringLiteral("numero"))).value_or(QString());
+        const QString message = table.isEmpty()
+                                    ? trParams(QStringLiteral("kitchen_ready_alert_order"), {{QStringLiteral("numero"), numero}})
+                                    : trParams(QStringLiteral("kitchen_ready_alert_table"),
+                                               {{QStringLiteral("table"), table}, {QStringLiteral("numero"), numero}});
+        hooks_.topNotice(AppTranslations::tr("kitchen_ready_alert_title"), message, 6000, true);
+    }
+    lastKitchenCheckMs_ = platform::clock().nowMs();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "orders/commande.h"
+#include "orders/customer.h"
+#include "session/boutique.h"
+#include "session/utilisateur.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// What the selling screen hands to its neighbours and gets back from them.
+
+// The map the checkout answers after a saved sale or pro-forma: "number", "sms", "commande"
+// (the stored order with its id under "id"), "brouillon", "brouillon_id".
+using CheckoutResult = docdb::Map;
+
+namespace CheckoutResultKeys {
+inline const QString number = QStringLiteral("number");
+inline const QString sms = QStringLiteral("sms");
+inline const QString commande = QStringLiteral("commande");
+inline const QString brouillon = QStringLiteral("brouillon");
+inline const QString brouillonId = QStringLiteral("brouillon_id");
+}  // namespace CheckoutResultKeys
+
+// The arguments of the checkout screen as the selling screen fills them.
+struct CheckoutArgs {
+    Boutique boutique;
+    bool proformat = false;
+    std::optional<Commande> historique;
+    std::optional<docdb::Map> brouillon;  // the resumed draft's stored map, with its "id"
+    bool commandeEnGros = false;
+    std::optional<qint64> reduction;
+    std::optional<QString> reductionSource;
+    std::optional<bool> affecterStock;
+};
+
+enum class PriorOrderCashTarget { today, orderDate };
+
+// Who a restaurant order is for; userClose: the choice was closed without choosing.
+struct RestaurantAssignment {
+    std::optional<docdb::Map> table;  // {"id", "nom", "section"}
+    std::optional<Utilisateur> serveur;
+    std::optional<Customer> client;
+    bool userClose = false;
+};
+
+// What the quick payment modal is asked for.
+struct PaymentModalRequest {
+    QString boutiqueId;
+    QString currency;
+    qint64 amount = 0;
+    bool exactAmount = true;  // the cashier cannot change the amount
+    QString title;
+    QString subtitle;
+    quint32 color = 0xFF0B8E36;
+};
+// Called by the modal with the paid amount, the method and the trimmed cheque number.
+using PaymentAction = std::function<QCoro::Task<void>(qint64 amount, QString methode, std::optional<QString> cheque)>;
+
+enum class ProductViewMode { grid, table, list };
+
+namespace ProductViewModes {
+QString text(ProductViewMode mode);
+ProductViewMode fromText(const QString& text);  // "grid", "list", anything else table
+}  // namespace ProductViewModes
