@@ -57,7 +57,7 @@ QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, 
     qint64 paid = 0;
     if (isEdit) {
         const docdb::DocumentSnapshot stored = co_await getDocOfflineSafe(ref);
-        if (stored.exists() && !stored.data().empty()) {
+        if (stored.exists() && !stored.data().isEmpty()) {
             oldQtys = StockWrite::soldQtysFromCommandeData(stored.data());
             paid = StockWrite::parseQty(stored.data().value(K::montantPayer));
             Commande::preserveStorefrontFields(stored.data(), map);

@@ -30,7 +30,7 @@ QCoro::Task<Held> readHeld(Commande edited) {
     Held h;
     const docdb::DocumentSnapshot stored =
         co_await getDocOfflineSafe(docdb::Database::instance().collection(K::collection).doc(edited.id));
-    if (stored.exists() && !stored.data().empty()) {
+    if (stored.exists() && !stored.data().isEmpty()) {
         const Map& d = stored.data();
         h.paid = StockWrite::parseQty(d.value(K::montantPayer));
         h.stockApplied = !StockWrite::soldQtysFromCommandeData(d).empty();
