@@ -156,16 +156,18 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
             request.title = T(QStringLiteral("order_payment"));
             request.subtitle = T(QStringLiteral("amount_to_pay")) + QStringLiteral(": ") + Money::moneyFormat(Value(due), shop.devise);
             const auto build = SellingServices::checkout().buildPaiementEntry;
-            co_await SellingServices::checkout().showPaymentModal(
-                request, [this, save, saved, build](qint64 amount, QString methode, std::optional<QString> cheque) {
-                    return finishPaidSave(save, build(amount, methode, cheque), methode, saved);
-                });
+            PaymentAction action = [this, save, saved, build](qint64 amount, QString methode, std::optional<QString> cheque) {
+                return finishPaidSave(save, build(amount, methode, cheque), methode, saved);
+            };
+            auto modal = SellingServices::checkout().showPaymentModal;
+            co_await modal(std::move(request), std::move(action));
         } else {
             co_await finishPaidSave(save, std::nullopt, QString(), saved);
         }
         if (*saved && !gone()) {
-            CheckoutResult result{{QStringLiteral("commande"), **saved}};
-            co_await openPrintDialog(result);
+            CheckoutResult result;
+            result.insert(CheckoutResultKeys::commande, **saved);
+            co_await openPrintDialog(std::move(result));
         }
     } catch (const std::exception&) {
         if (!gone()) hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));

@@ -1,0 +1,229 @@
+#include "selling_world.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/dates.h"
+#include "foundation/local_panier.h"
+
+#include <gtest/gtest.h>
+
+using namespace selling_fixture;
+
+namespace {
+
+class RestaurantSave : public ::testing::Test, public World {
+protected:
+    const Map unite = pack("riz_u", "Unité", 1, 1000);
+    const Map carton = pack("riz_c", "Carton", 12, 11000);
+    Produit riz = produit("riz", 1000, true, 100, Array{unite, carton});
+    Utilisateur serveur = Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur")));
+
+    void SetUp() override {
+        shop = makeShop("Restauration");
+        storeShop();
+        storeProduct(riz);
+        openCash();
+    }
+    std::unique_ptr<SellingController> started(SellingArgs args) {
+        auto c = controller(std::move(args));
+        await(c->startAndWait());
+        return c;
+    }
+    std::vector<docdb::DocumentSnapshot> orders() { return await(world.db().collection("commandes").get()).docs(); }
+    std::vector<PosTransaction> cash() {
+        const Caisse c = Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(), "U1")).get()).data());
+        return c.transactions;
+    }
+    void fillRiz(SellingController& c) {
+        await(c.addOrRemoveItemInCart(riz, carton, SellingController::CartChange{true, 2, false, false}));
+        await(c.addOrRemoveItemInCart(riz, unite, SellingController::CartChange{true, 3, false, false}));
+    }
+    // A stored restaurant order of riz units, paid paid, dated days from today.
+    Commande storeOrder(const QString& id, qint64 units, qint64 paid, int days = 0, bool applied = true) {
+        Map lineProduct = riz.toJson();
+        const Map line{{"id", "riz_u"}, {"produit", lineProduct}, {"quantite", units}, {"conditionnement", unite}};
+        const QDateTime at = world.clock.now().addDays(days);
+        Map m{{"numero_commande", "N-" + id}, {"lignes", Array{line}}, {"boutique", shop.toJson()},
+              {"montant_total", units * 1000}, {"montant_payer", paid}, {"credit", units * 1000 - paid},
+              {"date_commande", at}, {"date_only", Dates::dateTimeToInt(at)}, {"restaurant", true},
+              {"caissier", cashier.toJson()}, {"affecter_stock", applied},
+              {"paiements", Array{}}, {"methodes", Array{}}};
+        if (paid > 0) {
+            m.insert("paiements", Array{Value(Map{{"id", "p1"}, {"montant", paid}, {"methode", "Espèces"}})});
+            m.insert("methodes", Array{Value("Espèces")});
+        }
+        if (applied) m.insert("stock_applied_qtys", Map{{"riz", units}});
+        await(world.db().collection("commandes").doc(id).set(m));
+        return Commande::fromJson(id, m);
+    }
+};
+
+}  // namespace
+
+TEST_F(RestaurantSave, AServersSaveIsAnOpenOrderWithoutStockOrCash) {
+    signInAs(serveur);
+    auto c = started(SellingArgs{shop});
+    fillRiz(*c);
+    await(c->onOrderPress(false, true));  // a server's pro-forma press is an ordinary open order
+    const auto docs = orders();
+    ASSERT_EQ(docs.size(), 1u);
+    const Map o = docs.front().data();
+    EXPECT_EQ(o.value("credit").toInt(), 25000);
+    EXPECT_EQ(o.value("montant_payer").toInt(), 0);
+    EXPECT_FALSE(o.value("pro_format").toBool());
+    EXPECT_FALSE(o.value("affecter_stock").toBool());
+    EXPECT_FALSE(o.value("stock_applied").toBool());
+    EXPECT_EQ(storedStock("riz"), 100);
+    EXPECT_TRUE(cash().empty());
+    EXPECT_TRUE(modals.empty());
+    EXPECT_TRUE(c->panier().isEmpty());
+    EXPECT_EQ(successes.back().second, AppTranslations::tr("order_saved_success"));
+    EXPECT_EQ(printing->kitchenDrafts.size(), 1u);
+    EXPECT_EQ(tags, std::vector<QString>{"venteRestaurant"});
+}
+
+TEST_F(RestaurantSave, ACashiersPressTakesThePaymentAndWritesStockAndCashInOneBatch) {
+    auto c = started(SellingArgs{shop});
+    fillRiz(*c);
+    ASSERT_EQ(c->total(), 25000);
+    payWith = {25000, "Espèces"};
+    await(c->onOrderPress());
+    ASSERT_EQ(modals.size(), 1u);
+    EXPECT_EQ(modals.front().amount, 25000);
+    EXPECT_TRUE(modals.front().exactAmount);
+    const auto docs = orders();
+    ASSERT_EQ(docs.size(), 1u);
+    const QString id = docs.front().id();
+    const Map o = docs.front().data();
+    EXPECT_EQ(o.value("montant_total").toInt(), 25000);
+    EXPECT_EQ(o.value("montant_payer").toInt(), 25000);
+    EXPECT_EQ(o.value("credit").toInt(), 0);
+    EXPECT_EQ(o.value("stock_applied_qtys").toMap(), (Map{{"riz", 27}}));
+    EXPECT_TRUE(o.value("affecter_stock").toBool());
+    EXPECT_EQ(o.value("paiements").toArray().size(), 1u);
+    EXPECT_EQ(o.value("lignes").toArray().size(), 2u);  // two packagings stay two lines
+    EXPECT_EQ(storedStock("riz"), 73);
+    const auto tx = cash();
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_EQ(tx.front().transactionId, "sale_" + id + "_main");
+    EXPECT_EQ(tx.front().amount, 25000);
+    EXPECT_EQ(tags, std::vector<QString>{"venteRestaurant"});
+    EXPECT_EQ(printSheets, std::vector<QString>{id});
+    EXPECT_EQ(displays->kitchenSyncs, std::vector<QString>{id});
+    ASSERT_EQ(displays->thankYous.size(), 1u);
+    EXPECT_EQ(displays->thankYous.front().first, 25000);
+    EXPECT_TRUE(c->panier().isEmpty());
+    EXPECT_FALSE(c->activeCommande());
+}
+
+TEST_F(RestaurantSave, AnEditBelowWhatWasPaidRefundsTheDifferenceWithoutAModal) {
+    const Commande edited = storeOrder("C1", 15, 15000);
+    auto c = started(SellingArgs{shop, false, edited});
+    ASSERT_EQ(c->total(), 15000);
+    await(c->addOrRemoveItemInCart(riz, unite, SellingController::CartChange{false, 3, false, false}));
+    ASSERT_EQ(c->total(), 12000);
+    await(c->onOrderPress());
+    EXPECT_TRUE(modals.empty());
+    const auto tx = cash();
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_EQ(tx.front().transactionId, "edit_C1_12000");
+    EXPECT_EQ(tx.front().amount, -3000);
+    const Map o = await(world.db().collection("commandes").doc("C1").get()).data();
+    EXPECT_EQ(o.value("montant_payer").toInt(), 12000);
+    EXPECT_EQ(o.value("paiements").toArray().size(), 1u);  // the stored payment stays
+    EXPECT_EQ(o.value("numero_commande").toString(), "N-C1");
+    EXPECT_EQ(o.value("historique").toMap().value("montant_total").toInt(), 15000);
+    EXPECT_EQ(storedStock("riz"), 103);  // 15 applied, 12 now
+}
+
+TEST_F(RestaurantSave, PayingTheRestOfAnEditAsksOnlyTheRestAndKeepsThePayments) {
+    const Commande edited = storeOrder("C2", 10, 4000);
+    auto c = started(SellingArgs{shop, false, edited});
+    payWith = {6000, "Mobile money"};
+    await(c->onOrderPress());
+    ASSERT_EQ(modals.size(), 1u);
+    EXPECT_EQ(modals.front().amount, 6000);
+    const Map o = await(world.db().collection("commandes").doc("C2").get()).data();
+    EXPECT_EQ(o.value("montant_payer").toInt(), 10000);
+    EXPECT_EQ(o.value("paiements").toArray().size(), 2u);
+    EXPECT_EQ(o.value("methodes").toArray(), (Array{"Espèces", "Mobile money"}));
+    EXPECT_EQ(cash().front().amount, 6000);
+}
+
+TEST_F(RestaurantSave, AnEditHoldingPaymentsIsNeverSavedUnpaid) {
+    const Commande edited = storeOrder("C3", 10, 4000);
+    {
+        auto c = started(SellingArgs{shop, false, edited});
+        await(c->onOrderPress(false, true));
+        EXPECT_EQ(errors.back().second, AppTranslations::tr("paid_order_not_proforma"));
+        EXPECT_EQ(c->panier().size(), 1);
+    }
+    signInAs(serveur);
+    auto c = started(SellingArgs{shop, false, edited});
+    await(c->addOrRemoveItemInCart(riz, unite, SellingController::CartChange{true, 2, false, false}));
+    ASSERT_EQ(c->total(), 12000);
+    await(c->onOrderPress(false, true));  // the server has no drawer: the pro-forma button
+    const Map o = await(world.db().collection("commandes").doc("C3").get()).data();
+    EXPECT_EQ(o.value("montant_payer").toInt(), 4000);
+    EXPECT_EQ(o.value("credit").toInt(), 8000);
+    EXPECT_TRUE(o.value("affecter_stock").toBool());
+    EXPECT_EQ(o.value("stock_applied_qtys").toMap(), (Map{{"riz", 10}}));
+    EXPECT_EQ(o.value("paiements").toArray().size(), 1u);
+    EXPECT_EQ(storedStock("riz"), 100);
+}
+
+TEST_F(RestaurantSave, YesterdaysOrderPaidOnItsDateWithoutASessionSavesNothing) {
+    const Commande edited = storeOrder("C4", 5, 0, -1, false);
+    auto c = started(SellingArgs{shop, false, edited});
+    priorAnswer = PriorOrderCashTarget::orderDate;
+    payWith = {5000, "Espèces"};
+    await(c->onOrderPress());
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().first, AppTranslations::tr("register_not_found"));
+    EXPECT_TRUE(modals.empty());
+    EXPECT_EQ(await(world.db().collection("commandes").doc("C4").get()).data().value("credit").toInt(), 5000);
+    EXPECT_EQ(c->panier().size(), 1);
+}
+
+TEST_F(RestaurantSave, YesterdaysOrderMovedToTodayIsLabelledAsAPriorPayment) {
+    const Commande edited = storeOrder("C5", 5, 0, -1, false);
+    auto c = started(SellingArgs{shop, false, edited});
+    priorAnswer = PriorOrderCashTarget::today;
+    payWith = {5000, "Espèces"};
+    await(c->onOrderPress());
+    const Map o = await(world.db().collection("commandes").doc("C5").get()).data();
+    EXPECT_EQ(o.value("date_only").toInt(), Caisse::todayDateInt());
+    EXPECT_TRUE(o.contains("date_commande_origine"));
+    const auto tx = cash();
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_EQ(tx.front().type, trParams("prior_order_payment_line", {{"number", "N-C5"}}));
+    EXPECT_TRUE(o.value("paiements").toArray().front().toMap().value("jour_anterieur").toBool());
+}
+
+TEST_F(RestaurantSave, ARefusedCommitKeepsTheCartAndSendsNoKitchenTicket) {
+    auto c = started(SellingArgs{shop});
+    fillRiz(*c);
+    refuseCommit = true;
+    payWith = {25000, "Espèces"};
+    await(c->onOrderPress());
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().second, AppTranslations::tr("error_saving_order"));
+    EXPECT_EQ(c->panier().size(), 2);
+    EXPECT_TRUE(displays->kitchenSyncs.empty());
+    EXPECT_TRUE(printSheets.empty());
+    EXPECT_TRUE(orders().empty());
+}
+
+TEST_F(RestaurantSave, HandLoweredPricesAreMarkedAsTheirReductionSource) {
+    signInAs(serveur);
+    shop = makeShop("Restauration", true, Map{{"small_price", true}});
+    auto c = started(SellingArgs{shop});
+    await(c->addOrRemoveItemInCart(riz, unite, SellingController::CartChange{true, 3, false, false}));
+    keypadAnswers = {800};
+    await(c->editCartItemPrice(c->panier().front()));
+    ASSERT_EQ(c->reduction(), 600);
+    await(c->onOrderPress(false, true));
+    const Map o = orders().front().data();
+    EXPECT_EQ(o.value("reduction").toInt(), 600);
+    EXPECT_EQ(o.value("reduction_source").toString(), "prix_modifie");
+    EXPECT_EQ(o.value("montant_total").toInt(), 2400);
+}
