@@ -121,9 +121,9 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
         if (gone()) co_return;
         BatchOptions options;
         if (isEdit && isPriorOpenRestaurantOrder(*edited)) {
-            const auto target = co_await SellingServices::checkout().askPriorOrderCashTarget(edited->dateCommande);
+            const auto target = co_await SellingServices::checkout().askSellingPriorCashTarget(edited->dateCommande);
             if (!target || gone()) co_return;
-            if (*target == PriorOrderCashTarget::today) {
+            if (*target == SellingPriorCashTarget::today) {
                 options.moveOrderToToday = true;
             } else {
                 options.postCashOnOrderDate = true;

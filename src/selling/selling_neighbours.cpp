@@ -21,7 +21,7 @@ QCoro::Task<bool> standInGuardSale(Boutique shop, bool proformat) {
     co_return co_await SellingServices::checkout().ensureOpen(shop);
 }
 
-QCoro::Task<std::optional<PriorOrderCashTarget>> standInPriorTarget(QDateTime) { co_return std::nullopt; }
+QCoro::Task<std::optional<SellingPriorCashTarget>> standInPriorTarget(QDateTime) { co_return std::nullopt; }
 QCoro::Task<qint64> standInKeyPad(QString, bool, QString) { co_return 0; }
 QCoro::Task<void> standInPaymentModal(PaymentModalRequest, PaymentAction) { co_return; }
 QCoro::Task<std::optional<CheckoutResult>> standInCheckout(CheckoutArgs) { co_return std::nullopt; }
@@ -54,7 +54,7 @@ CheckoutPorts CheckoutPorts::standIn() {
     CheckoutPorts p;
     p.ensureOpen = standInEnsureOpen;
     p.guardSale = standInGuardSale;
-    p.askPriorOrderCashTarget = standInPriorTarget;
+    p.askSellingPriorCashTarget = standInPriorTarget;
     p.keyPad = standInKeyPad;
     p.showPaymentModal = standInPaymentModal;
     p.buildPaiementEntry = defaultPaiementEntry;

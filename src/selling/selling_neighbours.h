@@ -25,7 +25,7 @@
 struct CheckoutPorts {
     std::function<QCoro::Task<bool>(Boutique shop)> ensureOpen;
     std::function<QCoro::Task<bool>(Boutique shop, bool proformat)> guardSale;
-    std::function<QCoro::Task<std::optional<PriorOrderCashTarget>>(QDateTime orderDate)> askPriorOrderCashTarget;
+    std::function<QCoro::Task<std::optional<SellingPriorCashTarget>>(QDateTime orderDate)> askSellingPriorCashTarget;
     // The typed whole number (money: in the currency's stored unit), 0 when dismissed.
     std::function<QCoro::Task<qint64>(QString title, bool money, QString currency)> keyPad;
     // Completes once the modal is gone.

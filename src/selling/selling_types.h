@@ -37,7 +37,7 @@ struct CheckoutArgs {
     std::optional<bool> affecterStock;
 };
 
-enum class PriorOrderCashTarget { today, orderDate };
+enum class SellingPriorCashTarget { today, orderDate };
 
 // Who a restaurant order is for; userClose: the choice was closed without choosing.
 struct RestaurantAssignment {

@@ -100,7 +100,7 @@ public:
     std::optional<std::pair<qint64, QString>> payWith;  // the modal pays this, else it is closed
     std::vector<CheckoutArgs> checkouts;
     std::optional<CheckoutResult> checkoutAnswer;
-    std::optional<PriorOrderCashTarget> priorAnswer;
+    std::optional<SellingPriorCashTarget> priorAnswer;
     std::vector<QString> printSheets, tags;
     bool refuseCommit = false;
 
@@ -127,7 +127,7 @@ public:
             checkouts.push_back(a);
             co_return checkoutAnswer;
         };
-        ports.askPriorOrderCashTarget = [this](QDateTime) -> QCoro::Task<std::optional<PriorOrderCashTarget>> {
+        ports.askSellingPriorCashTarget = [this](QDateTime) -> QCoro::Task<std::optional<SellingPriorCashTarget>> {
             co_return priorAnswer;
         };
         SellingServices::setCheckout(ports);
