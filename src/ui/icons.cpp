@@ -52,6 +52,11 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("check_box"), 0xe834},    {QStringLiteral("check_box_outline_blank"), 0xe835},
         {QStringLiteral("indeterminate_check_box"), 0xe909}, {QStringLiteral("manage_accounts"), 0xf02e},
         {QStringLiteral("qr_code"), 0xef6b},      {QStringLiteral("layers"), 0xe53b},
+        // the checkout's keypad, cash register and payment methods
+        {QStringLiteral("backspace"), 0xe14a},    {QStringLiteral("calculate"), 0xea5f},
+        {QStringLiteral("trending_down"), 0xe8e3}, {QStringLiteral("lock_open"), 0xe898},
+        {QStringLiteral("credit_card"), 0xe870},  {QStringLiteral("account_balance"), 0xe84f},
+        {QStringLiteral("money"), 0xe57d},        {QStringLiteral("smartphone"), 0xe32c},
     };
     return t;
 }

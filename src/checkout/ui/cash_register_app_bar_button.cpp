@@ -1,0 +1,79 @@
+#include "checkout/ui/cash_register_app_bar_button.h"
+
+#include "cash/caisse_watch.h"
+#include "checkout/cash_register_flow.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "ui/coupon_ui.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+CashRegisterAppBarButton::CashRegisterAppBarButton(Boutique shop, bool compact, QWidget* parent)
+    : QWidget(parent), shop_(std::move(shop)), compact_(compact) {
+    if (!shop_.caisse) {
+        setFixedSize(0, 0);
+        hide();
+        return;
+    }
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(compact_ ? 8 : 12, 6, compact_ ? 8 : 14, 6);
+    l->setSpacing(6);
+    icon_ = new QLabel(this);
+    l->addWidget(icon_);
+    if (!compact_) {
+        label_ = CouponUi::label(QString(), {Theme::font(13, 700), Qt::white, 0}, this);
+        label_->setObjectName(QStringLiteral("cashPillLabel"));
+        l->addWidget(label_);
+    }
+    refresh();
+    watch_ = Caisse::watchOpenSession(shop_, [this](const std::optional<Caisse>& c) {
+        session_ = c;
+        refresh();
+    });
+}
+
+CashRegisterAppBarButton::~CashRegisterAppBarButton() = default;
+
+QString CashRegisterAppBarButton::labelText() const { return label_ ? label_->text() : QString(); }
+
+QColor CashRegisterAppBarButton::pillColor() const { return session_ ? Theme::alpha(Qt::white, 0.18) : Theme::orange; }
+
+void CashRegisterAppBarButton::refresh() {
+    const int size = compact_ ? 24 : 20;
+    icon_->setText(Icons::glyph(session_ ? QStringLiteral("point_of_sale") : QStringLiteral("lock")));
+    QFont f(Theme::iconFamily());
+    f.setPixelSize(size);
+    icon_->setFont(f);
+    icon_->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+    if (label_)
+        label_->setText(session_ ? Money::moneyFormat(docdb::Value(session_->expectedBalance()), shop_.devise)
+                                 : ::tr(QStringLiteral("cash_session_closed")));
+    setToolTip(session_ ? ::tr(QStringLiteral("cash_session_status_open")) : ::tr(QStringLiteral("cash_session_closed")));
+    adjustSize();
+    update();
+}
+
+void CashRegisterAppBarButton::paintEvent(QPaintEvent*) {
+    if (!shop_.caisse) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setBrush(session_ ? pillColor() : Theme::alpha(Theme::orange, 0.9));
+    p.setPen(session_ ? QPen(Theme::alpha(Qt::white, 0.35), 1) : QPen(Theme::orange.darker(115), 1.5));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+}
+
+void CashRegisterAppBarButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (!shop_.caisse || !rect().contains(e->position().toPoint())) return;
+    runInBackground(
+        [](Boutique shop) -> QCoro::Task<void> { co_await CashRegisterFlow::show(shop, CashRegisterFlow::Mode::Auto); }(shop_),
+        logBackgroundFailure(QStringLiteral("cash register button")));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "cash/caisse.h"
+#include "session/boutique.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class CaisseWatch;
+class QLabel;
+
+// The app bar's pill of a cash-managing shop: the running balance of the open session, or
+// the closed register in orange; a tap opens the cash-register sheet. A shop that does not
+// manage cash shows nothing.
+class CashRegisterAppBarButton : public QWidget {
+    Q_OBJECT
+public:
+    CashRegisterAppBarButton(Boutique shop, bool compact, QWidget* parent = nullptr);
+    ~CashRegisterAppBarButton() override;
+
+    bool sessionOpen() const { return session_.has_value(); }
+    QString labelText() const;  // empty in compact form
+    QColor pillColor() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void refresh();
+    Boutique shop_;
+    bool compact_;
+    std::optional<Caisse> session_;
+    std::unique_ptr<CaisseWatch> watch_;
+    QLabel* icon_ = nullptr;
+    QLabel* label_ = nullptr;
+};

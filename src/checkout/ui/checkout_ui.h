@@ -1,0 +1,5 @@
+#pragma once
+
+// Puts the cash-register checkpoint, with its sheets in the window, behind the shell's
+// selling entry and cash-session seam. Called once by the application's wiring.
+void installCheckout();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/coupon_ui.h"
+
+#include <QColor>
+#include <QLinearGradient>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class Card;
+class QLabel;
+class QWidget;
+
+// The checkout's look, shared by every later sheet and screen that takes it: one set of
+// styles and builders, never copies. The sheet header and action row live in the view kit.
+namespace CheckoutUiTheme {
+
+inline const QColor ink{0x1A, 0x1A, 0x2E};
+inline const QColor slate{0x64, 0x74, 0x8B};
+inline const QColor brand{0x0B, 0x8E, 0x36};
+inline const QColor darkGreen{0x0D, 0x4A, 0x38};
+QColor cardBorder();  // #E2E8F0 at 70 %
+
+// From the brand green at the top left to the dark green at the bottom right of the rect.
+QLinearGradient headerGradient(const QRectF& rect);
+
+using TextStyle = CouponUi::TextStyle;
+// Weight 700, letter spacing -0.2; a given colour replaces only the colour.
+TextStyle title(int size = 18, const QColor& color = ink);
+TextStyle titleStyle();  // title at 16
+TextStyle subtitle(int size = 13, const QColor& color = slate);  // weight 500
+
+// White, corners of 14, a 1 px border, a soft ink shadow 4 below with a blur of 16.
+Card* card(const QColor& borderColor = cardBorder(), QWidget* parent = nullptr);
+// Icon square, gap and text; the trailing view after them when given.
+QWidget* sectionHeader(const QString& icon, const QString& text, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+QLabel* sheetSectionTitle(const QString& text, QWidget* parent = nullptr);
+
+// True only when the confirm button was pressed; cancel and a tap outside answer false.
+QCoro::Task<bool> confirmDialog(QWidget* host, QString title, QString message, QString confirmLabel, QString cancelLabel);
+
+}  // namespace CheckoutUiTheme

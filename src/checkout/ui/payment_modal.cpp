@@ -1,0 +1,212 @@
+#include "checkout/ui/payment_modal.h"
+
+#include "checkout/ui/checkout_ui_theme.h"
+#include "checkout/ui/dorvik_numpad.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "ui/coupon_ui.h"
+#include "ui/form_state.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// The picture of each method: the logo files are not shipped, so a glyph stands for each.
+QString methodIcon(const QString& method) {
+    static const QMap<QString, QString> icons = {{QStringLiteral("Cash"), QStringLiteral("payments")},
+                                                 {QStringLiteral("Orange Money"), QStringLiteral("smartphone")},
+                                                 {QStringLiteral("Carte Visa/Master"), QStringLiteral("credit_card")},
+                                                 {QStringLiteral("Chèque"), QStringLiteral("receipt_long")},
+                                                 {QStringLiteral("Virement bancaire"), QStringLiteral("account_balance")}};
+    return icons.value(method, QStringLiteral("payments"));
+}
+}  // namespace
+
+PaymentModal::PaymentModal(PaymentModalState::Args args, Look look, QWidget* host)
+    : CheckoutSheet(host, 0.92, 450), state_(new PaymentModalState(std::move(args), this)), look_(std::move(look)),
+      form_(new FormState(this)) {
+    setDismissible(true);
+    const bool phone = mobile();
+    const bool input = state_->args().showAmountInput;
+    const QColor accent = look_.accent;
+
+    auto* l = panelLayout();
+    l->setContentsMargins(20, 0, 20, 18);
+    l->setSpacing(10);
+    l->addWidget(CouponUi::sheetHandle(panel()));
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* square = new QLabel(Icons::glyph(look_.icon), panel());
+    QFont f(Theme::iconFamily());
+    f.setPixelSize(24);
+    square->setFont(f);
+    square->setAlignment(Qt::AlignCenter);
+    square->setFixedSize(44, 44);
+    square->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;")
+                              .arg(Theme::css(Theme::alpha(accent, 0.12)), Theme::css(accent)));
+    header->addWidget(square, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = CouponUi::label(look_.title, CheckoutUiTheme::title(20), panel());
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    auto* sub = CouponUi::label(look_.subtitle, CheckoutUiTheme::subtitle(13, Theme::grey), panel());
+    sub->setWordWrap(true);
+    texts->addWidget(sub);
+    header->addLayout(texts, 1);
+    l->addLayout(header);
+
+    auto* box = new QWidget(panel());
+    box->setObjectName(QStringLiteral("payAmountBox"));
+    box->setStyleSheet(QStringLiteral("#payAmountBox{background:%1;border-radius:12px;}").arg(Theme::css(Theme::alpha(accent, 0.07))));
+    auto* bl = new QVBoxLayout(box);
+    bl->setContentsMargins(16, 10, 16, 10);
+    bl->setSpacing(2);
+    bl->addWidget(CouponUi::label(QStringLiteral("Montant à payer"), CheckoutUiTheme::subtitle(13), box));
+    preview_ = CouponUi::label(QString(), {Theme::font(28, 800), accent, 0}, box);
+    preview_->setObjectName(QStringLiteral("payPreview"));
+    bl->addWidget(preview_);
+    l->addWidget(box);
+
+    if (input && !phone) {
+        MakeForm::TextFieldOptions fo;
+        fo.money = true;
+        fo.currencyCode = state_->args().currency;
+        fo.padding = QMargins(0, 0, 0, 0);
+        fo.onChanged = [this](const QString& t) { state_->setDirectText(t); };
+        QWidget* field = MakeForm::textField(*form_, QStringLiteral("Saisissez directement ici"), QStringLiteral("number"), fo);
+        direct_ = field->findChild<QLineEdit*>(QStringLiteral("number"));
+        direct_->setText(state_->keypadText());
+        l->addWidget(field);
+    }
+    if (input) {
+        DorvikNumpad::Style ns;
+        ns.keyWidth = ns.keyHeight = phone ? 70 : 60;
+        ns.spacing = 8;
+        ns.radius = 12;
+        ns.decimal = state_->decimalsAllowed();
+        ns.borderColor = Theme::alpha(accent, 0.3);
+        ns.labelFont = Theme::font(22, 700);
+        numpad_ = new DorvikNumpad(ns, [this](const QString& key) {
+            state_->pressKey(key);
+            if (direct_ && direct_->text() != state_->keypadText()) direct_->setText(state_->keypadText());
+        }, panel());
+        l->addWidget(numpad_, 0, Qt::AlignHCenter);
+    }
+
+    l->addWidget(CouponUi::label(QStringLiteral("Méthode de paiement"), CheckoutUiTheme::title(15), panel()));
+    auto* methods = new QHBoxLayout;
+    methods->setSpacing(8);
+    for (const auto& m : PaymentModalState::methods()) {
+        auto* tile = new QPushButton(panel());
+        tile->setObjectName(QStringLiteral("method_") + m.text);
+        tile->setFixedSize(70, 70);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->setToolTip(m.text);
+        auto* tl = new QVBoxLayout(tile);
+        tl->setContentsMargins(2, 6, 2, 4);
+        tl->setSpacing(0);
+        auto* glyph = Icons::label(methodIcon(m.text), accent, 28, tile);
+        glyph->setAlignment(Qt::AlignCenter);
+        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tl->addWidget(glyph);
+        auto* name = CouponUi::label(m.text, {Theme::font(9, 600), Theme::darkText, 0}, tile);
+        name->setAlignment(Qt::AlignCenter);
+        name->setWordWrap(true);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tl->addWidget(name);
+        connect(tile, &QPushButton::clicked, this, [this, text = m.text] { state_->selectMethod(text); });
+        methods->addWidget(tile);
+        tiles_.insert(m.text, tile);
+    }
+    methods->addStretch(1);
+    l->addLayout(methods);
+
+    MakeForm::TextFieldOptions co;
+    co.padding = QMargins(0, 0, 0, 0);
+    co.onChanged = [this](const QString& t) { state_->setChequeNumber(t); };
+    chequeBox_ = MakeForm::textField(*form_, ::tr(QStringLiteral("check_number_optional")), QStringLiteral("noCheque"), co);
+    cheque_ = chequeBox_->findChild<QLineEdit*>(QStringLiteral("noCheque"));
+    cheque_->setPlaceholderText(::tr(QStringLiteral("check_number_optional")));
+    l->addWidget(chequeBox_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    auto* quit = new QPushButton(QStringLiteral("Quitter"), panel());
+    quit->setObjectName(QStringLiteral("payQuit"));
+    quit->setMinimumHeight(48);
+    quit->setStyleSheet(QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %1;border-radius:12px;font-weight:700;}")
+                            .arg(Theme::css(accent)));
+    connect(quit, &QPushButton::clicked, this, [this] { close(); });
+    pay_ = new QPushButton(Icons::icon(QStringLiteral("check"), Qt::white, 20), QString(), panel());
+    pay_->setObjectName(QStringLiteral("payButton"));
+    pay_->setMinimumHeight(48);
+    pay_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:800;}"
+                                       "QPushButton:disabled{background:%2;}")
+                            .arg(Theme::css(accent), Theme::css(Theme::alpha(accent, 0.5))));
+    connect(pay_, &QPushButton::clicked, this, &PaymentModal::pay);
+    buttons->addWidget(quit, 1);
+    buttons->addWidget(pay_, 2);
+    l->addLayout(buttons);
+
+    connect(state_, &PaymentModalState::changed, this, &PaymentModal::refresh);
+    connect(state_, &PaymentModalState::payingChanged, this, [this](bool paying) { pay_->setEnabled(!paying); });
+    refresh();
+}
+
+void PaymentModal::refresh() {
+    preview_->setText(state_->preview());
+    pay_->setText(state_->payLabel());
+    const bool cheque = state_->chequeShown();
+    if (!cheque && !cheque_->text().isEmpty()) cheque_->clear();
+    chequeBox_->setVisible(cheque);
+    const QColor accent = look_.accent;
+    for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
+        const bool on = state_->method() == it.key();
+        it.value()->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:12px;}")
+                                      .arg(Theme::css(on ? Theme::alpha(accent, 0.12) : QColor(Qt::white)))
+                                      .arg(on ? 2 : 1)
+                                      .arg(Theme::css(on ? accent : Theme::alpha(Theme::border, 0.9))));
+    }
+    layoutContent();
+}
+
+void PaymentModal::pay() {
+    QPointer<PaymentModal> self(this);
+    auto run = [](QPointer<PaymentModal> self, PaymentModalState* state) -> QCoro::Task<void> {
+        const PaymentModalState::Outcome out = co_await state->pay();
+        if (!self) co_return;
+        if (out.paid) {
+            self->close();
+            co_return;
+        }
+        if (out.error) MakeForm::waitWidget(false);
+        if (!out.title.isEmpty()) MakeForm::errorMessage(out.message, out.title);
+    };
+    runInBackground(run(self, state_), logBackgroundFailure(QStringLiteral("payment modal")));
+}
+
+namespace PaymentModalUi {
+QCoro::Task<void> showPaymentModal(QString shopId, QString currency, QString icon, qint64 amount,
+                                   PaymentModalState::Callback onPay, QColor accent, bool exactAmount, QString subtitle,
+                                   QString title, bool showAmountInput, QWidget* host) {
+    PaymentModalState::Args a;
+    a.shopId = shopId;
+    a.currency = currency;
+    a.amount = amount;
+    a.onPay = std::move(onPay);
+    a.exactAmount = exactAmount;
+    a.showAmountInput = showAmountInput;
+    auto* modal = new PaymentModal(std::move(a), {icon, accent, title, subtitle}, host);
+    modal->open();
+    co_await modal->result();
+}
+}  // namespace PaymentModalUi
