@@ -5,6 +5,7 @@
 #include "cash/caisse.h"
 #include "catalogue/ui/digital_keys_page.h"
 #include "catalogue/ui/produit_detail_page.h"
+#include "checkout/ui/checkout_ui.h"
 #include "foundation/local_panier.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -18,20 +19,6 @@
 #include "users/ui/users_routes.h"
 
 #include <QApplication>
-
-namespace {
-// The shell's view of the day's cash session, served by the cash sessions.
-class CaisseSessionSeam : public CashSessionSeam {
-public:
-    bool haveOpenCashRegister(const QString& shopId) override { return Caisse::haveOpenCashRegister(shopId); }
-    void openDailyCashRegister(const Boutique& shop, qint64 openingAmount) override {
-        runInBackground(
-            [](Boutique s, qint64 amount) -> QCoro::Task<void> { co_await Caisse::openDailyCashRegister(s, amount); }(
-                shop, openingAmount),
-            logBackgroundFailure(QStringLiteral("opening the cash session")));
-    }
-};
-}  // namespace
 
 void registerAppRoutes() {
     registerSessionRoutes();
@@ -48,7 +35,8 @@ void registerAppRoutes() {
             if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
     });
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
-    CashSessions::setSeam(std::make_shared<CaisseSessionSeam>());
+    // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
+    installCheckout();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();
