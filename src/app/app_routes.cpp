@@ -3,6 +3,7 @@
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
 #include "cash/caisse.h"
+#include "catalogue/editor/ui/editor_page.h"
 #include "catalogue/ui/digital_keys_page.h"
 #include "catalogue/ui/produit_detail_page.h"
 #include "checkout/ui/checkout_ui.h"
@@ -24,6 +25,7 @@ void registerAppRoutes() {
     registerSessionRoutes();
     registerShellRoutes();
     registerDigitalProductRoutes();
+    registerProductEditorRoutes();
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerProduitDetailRoutes();
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {

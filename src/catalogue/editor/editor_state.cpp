@@ -64,9 +64,15 @@ ProduitEditorState::ProduitEditorState(ProduitEditorArgs args, ProduitEditorPort
         if (p->seuilCritique) texts_[seuilCritique] = QString::number(*p->seuilCritique);
         texts_[roleCadeau] = p->roleCadeau.value_or(QString());
     }
-    digital_ = std::make_unique<ProduitDigitalSectionState>(
+    ownDigital_ = std::make_unique<ProduitDigitalSectionState>(
         args_.boutique, args_.produit, currentEntrepriseId(), [this](const QString& type) { onProductTypeChanged(type); },
         picker, nav);
+    digital_ = ownDigital_.get();
+}
+
+void ProduitEditorState::attachDigitalSection(ProduitDigitalSectionState& mounted) {
+    digital_ = &mounted;
+    ownDigital_.reset();
 }
 
 ProduitEditorState::~ProduitEditorState() = default;

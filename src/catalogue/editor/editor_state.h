@@ -60,6 +60,8 @@ public:
     const EditorRules::ShopTraits& traits() const { return traits_; }
     const std::optional<Produit>& produit() const { return args_.produit; }
     ProduitDigitalSectionState& digitalSection() { return *digital_; }
+    // The section the page shows takes over from the editor's own, which is dropped.
+    void attachDigitalSection(ProduitDigitalSectionState& mounted);
     std::optional<QString> currentEntrepriseId() const;
     bool showStockSection() const;
     bool showPurchasePrice() const { return !(traits_.pressing && !suivreStock_); }
@@ -151,7 +153,8 @@ private:
     ProduitEditorArgs args_;
     ProduitEditorPorts& ports_;
     EditorRules::ShopTraits traits_;
-    std::unique_ptr<ProduitDigitalSectionState> digital_;
+    std::unique_ptr<ProduitDigitalSectionState> ownDigital_;
+    ProduitDigitalSectionState* digital_ = nullptr;
     std::map<QString, QString> texts_;
     std::map<QString, QString> errors_;
     bool suivreStock_ = true;

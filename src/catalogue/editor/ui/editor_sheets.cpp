@@ -1,0 +1,252 @@
+#include "catalogue/editor/ui/editor_sheets.h"
+
+#include "catalogue/editor/category_sheet_state.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "ui/bottom_sheet.h"
+#include "ui/field_box.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace K = ProduitKeys;
+
+namespace {
+QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
+
+QLabel* text(const QString& s, const QString& css, QWidget* parent) {
+    auto* l = new QLabel(s, parent);
+    l->setWordWrap(true);
+    l->setStyleSheet(Theme::sheet(css));
+    return l;
+}
+
+QPushButton* button(const QString& label, const char* look, QWidget* parent) {
+    auto* b = new QPushButton(label, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(46);
+    const QString css =
+        qstrcmp(look, "filled") == 0
+            ? QStringLiteral("QPushButton{background:@brand;color:white;border:none;border-radius:10px;font-weight:700;font-size:15px;}")
+        : qstrcmp(look, "outlined") == 0
+            ? QStringLiteral("QPushButton{background:white;color:@brand;border:1px solid @brand;border-radius:10px;font-weight:600;font-size:15px;}")
+            : QStringLiteral("QPushButton{background:transparent;color:@slate;border:none;font-size:15px;}");
+    b->setStyleSheet(Theme::sheet(css));
+    return b;
+}
+
+QWidget* handle(QWidget* parent) {
+    auto* h = new QWidget(parent);
+    h->setFixedSize(40, 4);
+    h->setStyleSheet(Theme::sheet(QStringLiteral("background:@border;border-radius:2px;")));
+    return h;
+}
+
+// One product in the duplicate sheet.
+QWidget* mergeCard(const QString& label, const QString& name, const QString& category, const QString& price,
+                   const QColor& accent, std::optional<qint64> stock, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("mergeCard"));
+    card->setStyleSheet(QStringLiteral("#mergeCard{background:white;border:1px solid %1;border-radius:12px;}")
+                            .arg(Theme::alpha(accent, 0.45).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    auto* pic = Icons::label(QStringLiteral("inventory_2"), accent, 28, card);
+    pic->setFixedSize(52, 52);
+    pic->setAlignment(Qt::AlignCenter);
+    pic->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(Theme::alpha(accent, 0.12).name(QColor::HexArgb)));
+    row->addWidget(pic, 0, Qt::AlignTop);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(2);
+    col->addWidget(text(label, QStringLiteral("color:@slate;font-size:12px;"), card));
+    auto* n = text(name, QStringLiteral("color:@darkText;font-size:15px;font-weight:700;"), card);
+    n->setMaximumHeight(44);
+    col->addWidget(n);
+    if (!category.isEmpty()) col->addWidget(text(category, QStringLiteral("color:@slate;font-size:13px;"), card));
+    col->addWidget(text(price, QStringLiteral("color:@darkText;font-size:13px;font-weight:600;"), card));
+    if (stock)
+        col->addWidget(text(t("stock_label") + QStringLiteral(": ") + QString::number(*stock),
+                            QStringLiteral("color:@slate;font-size:13px;"), card));
+    row->addLayout(col, 1);
+    return card;
+}
+}  // namespace
+
+namespace EditorSheets {
+
+QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWidget* host) {
+    auto* sheet = new BottomSheet(host, 0.9, BottomSheet::Height::FitContent);
+    sheet->setObjectName(QStringLiteral("createCategorySheet"));
+    auto* state = new CategorySheetState(shop, sheet);
+    QVBoxLayout* l = sheet->panelLayout();
+    l->setContentsMargins(20, 10, 20, 20);
+    l->setSpacing(10);
+    l->addWidget(handle(sheet->panel()), 0, Qt::AlignHCenter);
+    l->addWidget(text(t("create_category"), QStringLiteral("color:@darkText;font-size:18px;font-weight:800;"), sheet->panel()));
+    l->addWidget(text(t("create_category_from_product_hint"), QStringLiteral("color:@slate;font-size:13px;"), sheet->panel()));
+    auto* name = new QLineEdit(sheet->panel());
+    name->setObjectName(QStringLiteral("categoryName"));
+    FieldLook::decorate(name, t("category_name"));
+    QObject::connect(name, &QLineEdit::textEdited, name, [name](const QString& s) {
+        const int at = name->cursorPosition();
+        name->setText(s.toUpper());
+        name->setCursorPosition(at);
+    });
+    auto* description = new QLineEdit(sheet->panel());
+    description->setObjectName(QStringLiteral("categoryDescription"));
+    FieldLook::decorate(description, t("description"));
+    l->addWidget(new FieldBox(t("category_name"), name, FieldBox::Look::Module, sheet->panel()));
+    l->addWidget(new FieldBox(t("description"), description, FieldBox::Look::Module, sheet->panel()));
+    auto* save = button(t("save"), "filled", sheet->panel());
+    save->setObjectName(QStringLiteral("categorySave"));
+    l->addWidget(save);
+    QObject::connect(state, &CategorySheetState::toast, sheet, [](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    });
+    QObject::connect(state, &CategorySheetState::changed, save, [state, save] {
+        save->setEnabled(!state->isSaving());
+        save->setText(state->isSaving() ? t("loading") : t("save"));
+    });
+    auto chosen = std::make_shared<std::optional<Categorie>>();
+    QPointer<BottomSheet> guard(sheet);
+    const auto submit = [state, name, description, chosen, guard] {
+        runInBackground([](CategorySheetState* st, QString n, QString d, std::shared_ptr<std::optional<Categorie>> out,
+                           QPointer<BottomSheet> g) -> QCoro::Task<void> {
+            auto made = co_await st->submit(n, d);
+            if (made && g) {
+                *out = std::move(made);
+                g->close(true);
+            }
+        }(state, name->text(), description->text(), chosen, guard));
+    };
+    QObject::connect(save, &QPushButton::clicked, sheet, submit);
+    QObject::connect(name, &QLineEdit::returnPressed, description, [description] { description->setFocus(); });
+    QObject::connect(description, &QLineEdit::returnPressed, sheet, submit);
+    sheet->open();
+    QTimer::singleShot(0, name, [name] { name->setFocus(); });
+    co_await sheet->result();
+    co_return *chosen;
+}
+
+QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeSheet(
+    Boutique shop, Produit existing, QStringList incomingBarcodes, docdb::Map incoming, QWidget* host) {
+    const auto lines = ProduitMerge::buildMergePreviewLines(shop.devise, existing, incomingBarcodes, incoming);
+    auto* sheet = new BottomSheet(host, 0.82, BottomSheet::Height::FitContent);
+    sheet->setObjectName(QStringLiteral("duplicateMergeSheet"));
+    sheet->panel()->setMaximumWidth(640);
+    QVBoxLayout* l = sheet->panelLayout();
+    l->setContentsMargins(20, 10, 20, 16);
+    l->setSpacing(10);
+    l->addWidget(handle(sheet->panel()), 0, Qt::AlignHCenter);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto* icon = Icons::label(QStringLiteral("warning"), Theme::orange, 28, sheet->panel());
+    head->addWidget(icon, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(text(t("duplicate_product_found_title"), QStringLiteral("color:@darkText;font-size:18px;font-weight:800;"), sheet->panel()));
+    titles->addWidget(text(t("duplicate_product_found_subtitle"), QStringLiteral("color:@slate;font-size:13px;"), sheet->panel()));
+    head->addLayout(titles, 1);
+    l->addLayout(head);
+
+    auto* scroll = new QScrollArea(sheet->panel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("mergeBody"));
+    auto* b = new QVBoxLayout(body);
+    b->setContentsMargins(0, 0, 0, 0);
+    b->setSpacing(8);
+    const auto money = [&](const docdb::Value& v) { return Money::moneyFormat(v, shop.devise); };
+    b->addWidget(mergeCard(t("product_merge_existing"), existing.nom,
+                           records::textForm(existing.categorie.value(QStringLiteral("nom"))).value_or(QString()),
+                           money(docdb::Value(existing.prixVente)), Theme::grey,
+                           existing.suivreStock ? std::optional<qint64>(existing.stock) : std::nullopt, body));
+    b->addWidget(Icons::label(QStringLiteral("swap_horiz"), Theme::slate, 24, body), 0, Qt::AlignHCenter);
+    const docdb::Value cat = incoming.value(K::categorie);
+    std::optional<qint64> inStock;
+    const docdb::Value track = incoming.value(K::suivreStock);
+    if (!(track.isBool() && !track.toBool()))
+        inStock = ProduitMerge::mergeIntField(incoming.contains(K::stock) ? incoming.value(K::stock) : docdb::Value(QStringLiteral("0")));
+    b->addWidget(mergeCard(t("product_merge_new_entry"), records::textForm(incoming.value(K::nom)).value_or(QString()),
+                           cat.isMap() ? records::textForm(cat.toMap().value(QStringLiteral("nom"))).value_or(QString()) : QString(),
+                           money(incoming.contains(K::prixVente) ? incoming.value(K::prixVente) : docdb::Value(0)),
+                           Theme::brand, inStock, body));
+    b->addWidget(text(t("product_merge_preview"), QStringLiteral("color:@darkText;font-size:15px;font-weight:700;margin-top:6px;"), body));
+    if (lines.empty()) {
+        auto* none = text(t("product_merge_no_changes"),
+                          QStringLiteral("color:@slate;font-size:13px;background:@paleField;border-radius:10px;padding:12px;"), body);
+        none->setObjectName(QStringLiteral("mergeNoChanges"));
+        b->addWidget(none);
+    }
+    for (const ProductMergePreviewLine& line : lines) {
+        auto* row = new QWidget(body);
+        row->setObjectName(QStringLiteral("mergePreviewRow"));
+        auto* r = new QHBoxLayout(row);
+        r->setContentsMargins(0, 4, 0, 4);
+        r->addWidget(text(AppTranslations::tr(line.labelKey), QStringLiteral("color:@slate;font-size:13px;"), row), 2);
+        auto* value = text(AppTranslations::trParams(QStringLiteral("product_merge_value_result"),
+                                                     {{QStringLiteral("before"), line.before}, {QStringLiteral("after"), line.after}}),
+                           QStringLiteral("color:@brand;font-size:13px;font-weight:700;"), row);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        r->addWidget(value, 3);
+        b->addWidget(row);
+    }
+    b->addStretch(1);
+    scroll->setWidget(body);
+    l->addWidget(scroll, 1);
+
+    const auto add = [&](const char* key, const char* look, ProductDuplicateAction answer, const char* name) {
+        auto* btn = button(t(key), look, sheet->panel());
+        btn->setObjectName(QString::fromUtf8(name));
+        QObject::connect(btn, &QPushButton::clicked, sheet, [sheet, answer] { sheet->close(int(answer)); });
+        l->addWidget(btn);
+    };
+    add("product_merge_action", "filled", ProductDuplicateAction::merge, "mergeAction");
+    add("product_save_separately", "outlined", ProductDuplicateAction::saveSeparately, "saveSeparatelyAction");
+    add("cancel", "text", ProductDuplicateAction::cancel, "cancelAction");
+    sheet->open();
+    const QVariant answer = co_await sheet->result();
+    if (!answer.isValid()) co_return std::nullopt;
+    co_return ProductDuplicateAction(answer.toInt());
+}
+
+QCoro::Task<std::optional<PictureSource>> chooseSource(bool cameraOffered, QWidget* host) {
+    auto* sheet = new BottomSheet(host, 0.6, BottomSheet::Height::FitContent);
+    sheet->setObjectName(QStringLiteral("pictureSourceSheet"));
+    QVBoxLayout* l = sheet->panelLayout();
+    l->setContentsMargins(20, 14, 20, 14);
+    l->setSpacing(8);
+    auto* title = text(t("choose_source"), QStringLiteral("color:@slate;font-size:15px;font-weight:700;"), sheet->panel());
+    title->setAlignment(Qt::AlignCenter);
+    l->addWidget(title);
+    const auto add = [&](const char* key, const char* look, int answer, const char* name) {
+        auto* btn = button(t(key), look, sheet->panel());
+        btn->setObjectName(QString::fromUtf8(name));
+        QObject::connect(btn, &QPushButton::clicked, sheet, [sheet, answer] { sheet->close(answer); });
+        l->addWidget(btn);
+    };
+    add("from_gallery", "filled", int(PictureSource::gallery), "fromGallery");
+    if (cameraOffered) add("from_camera", "outlined", int(PictureSource::camera), "fromCamera");
+    auto* cancel = button(t("cancel"), "text", sheet->panel());
+    cancel->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:transparent;color:@errorRed;border:none;font-size:15px;font-weight:700;}")));
+    QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->close(); });
+    l->addWidget(cancel);
+    sheet->open();
+    const QVariant answer = co_await sheet->result();
+    if (!answer.isValid()) co_return std::nullopt;
+    co_return PictureSource(answer.toInt());
+}
+
+}  // namespace EditorSheets

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "catalogue/categorie.h"
+#include "catalogue/editor/editor_ports.h"
+#include "catalogue/editor/product_merge.h"
+#include "catalogue/produit.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+// The product editor's sheets; each completes when it closes.
+namespace EditorSheets {
+
+// The quick category sheet: the category created or found, none when closed without one.
+QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWidget* host);
+
+// The duplicate sheet with the merge preview; none when dismissed.
+QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeSheet(
+    Boutique shop, Produit existing, QStringList incomingBarcodes, docdb::Map incoming, QWidget* host);
+
+// The source chooser of the picture; none when cancelled.
+QCoro::Task<std::optional<PictureSource>> chooseSource(bool cameraOffered, QWidget* host);
+
+}  // namespace EditorSheets
