@@ -233,7 +233,15 @@ void CashRegisterSheet::submit() {
     const bool opening = state_->mode() == Mode::Open;
     QPointer<CashRegisterSheet> self(this);
     auto run = [](QPointer<CashRegisterSheet> self, CashRegisterSheetState* state, QVariant value, bool opening) -> QCoro::Task<void> {
-        const auto outcome = co_await (opening ? state->submitOpen(value) : state->submitClose(value));
+        // One task per branch: g++ 12 frees a task chosen by a conditional inside co_await twice.
+        CashRegisterSheetState::Outcome outcome;
+        if (opening) {
+            auto task = state->submitOpen(value);
+            outcome = co_await std::move(task);
+        } else {
+            auto task = state->submitClose(value);
+            outcome = co_await std::move(task);
+        }
         if (!self || outcome == CashRegisterSheetState::Outcome::Abandoned) co_return;
         if (outcome == CashRegisterSheetState::Outcome::Failed) {
             MakeForm::errorMessage(::tr(opening ? QStringLiteral("cash_open_error") : QStringLiteral("cash_close_error")),
