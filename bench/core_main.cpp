@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-// Listeners are delivered from the Qt event loop, so the benchmarks need an application.
+// Listeners and saves run from the Qt event loop and use the application's folders, so the benchmarks need an application.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
