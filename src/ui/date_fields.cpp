@@ -127,21 +127,11 @@ void CalendarDialog::paintRange() {
                              : QLocale(AppTranslations::locale()).toString(calendar_->selectedDate(), QStringLiteral("dddd d MMMM yyyy")));
 }
 
-void CalendarDialog::layoutContent() {
-    const int w = qMin(400, width() - 32);
-    card_->setFixedWidth(w);
-    card_->adjustSize();
-    card_->move((width() - w) / 2, qMax(16, (height() - card_->height()) / 2));
-}
+void CalendarDialog::layoutContent() { centreCard(card_, 400); }
 
 void CalendarDialog::paintEvent(QPaintEvent* e) {
     ModalOverlay::paintEvent(e);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Paint::shadow(p, card_->geometry(), 20, QColor(0, 0, 0, 45), 8, 24);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(card_->geometry(), 20, 20);
+    paintCard(card_);
 }
 
 TapField::TapField(const QString& icon, bool moduleLook, QWidget* parent) : QWidget(parent), module_(moduleLook) {

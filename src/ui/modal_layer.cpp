@@ -1,5 +1,7 @@
 #include "ui/modal_layer.h"
 
+#include "ui/surfaces.h"
+
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
@@ -92,6 +94,22 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 void ModalOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), scrim_);
+}
+
+void ModalOverlay::centreCard(QWidget* card, int maxWidth) {
+    const int w = qMin(maxWidth, width() - 32);
+    card->setFixedWidth(w);
+    card->adjustSize();
+    card->move((width() - w) / 2, qMax(16, (height() - card->height()) / 2));
+}
+
+void ModalOverlay::paintCard(const QWidget* card) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Paint::shadow(p, card->geometry(), 20, QColor(0, 0, 0, 45), 8, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(card->geometry(), 20, 20);
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* e) {

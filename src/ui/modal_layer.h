@@ -40,6 +40,10 @@ signals:
 
 protected:
     virtual void layoutContent() {}
+    // The centred white card of the small dialogs (calendar, time): placed at most maxWidth
+    // wide, and painted with its shadow over the scrim.
+    void centreCard(QWidget* card, int maxWidth);
+    void paintCard(const QWidget* card);
     // True when a press at this point falls on the scrim (outside the content).
     virtual bool onScrim(const QPoint& pos) const;
     bool eventFilter(QObject* watched, QEvent* event) override;

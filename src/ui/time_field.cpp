@@ -1,13 +1,11 @@
 #include "ui/time_field.h"
 
 #include "foundation/app_translations.h"
-#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QAbstractSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -103,19 +101,9 @@ void TimeDialog::setTime(const QTime& time) {
     minutes_->setValue(time.minute());
 }
 
-void TimeDialog::layoutContent() {
-    const int w = qMin(340, width() - 32);
-    card_->setFixedWidth(w);
-    card_->adjustSize();
-    card_->move((width() - w) / 2, qMax(16, (height() - card_->height()) / 2));
-}
+void TimeDialog::layoutContent() { centreCard(card_, 340); }
 
 void TimeDialog::paintEvent(QPaintEvent* e) {
     ModalOverlay::paintEvent(e);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Paint::shadow(p, card_->geometry(), 20, QColor(0, 0, 0, 45), 8, 24);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(card_->geometry(), 20, 20);
+    paintCard(card_);
 }
