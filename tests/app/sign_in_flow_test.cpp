@@ -1,4 +1,5 @@
 #include "app/app_routes.h"
+#include "ui_theme_once.h"
 #include "app/app_services.h"
 #include "app/dorvik_pos.h"
 #include "backend/backend_server.h"
@@ -90,10 +91,7 @@ class SignInFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        if (!qApp->property("dorvikThemeInstalled").toBool()) {
-            qApp->setProperty("dorvikThemeInstalled", true);
-            Theme::install(*qApp);
-        }
+        testui::installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         auto& s = platform::DeploymentSettings::instance();
         s.set(platform::Setting::signInEmailDomain, kDomain);

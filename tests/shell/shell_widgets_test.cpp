@@ -1,4 +1,5 @@
 #include "shell/shell_routes.h"
+#include "ui_theme_once.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/dorvik_drawer.h"
 #include "shell/ui/module_page_frame.h"
@@ -26,10 +27,7 @@ class ShellWidgetsTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        if (!qApp->property("dorvikThemeInstalled").toBool()) {
-            qApp->setProperty("dorvikThemeInstalled", true);
-            Theme::install(*qApp);
-        }
+        testui::installTheme();
     }
     void TearDown() override {
         frame.reset();

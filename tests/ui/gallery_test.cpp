@@ -1,6 +1,7 @@
 // Renders every piece of the view kit offscreen, in French and English, at desktop and phone
 // width, so the look can be checked picture by picture.
 #include "clock/clock.h"
+#include "ui_theme_once.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
@@ -341,8 +342,7 @@ void render(QWidget* window, const QString& file) {
 }  // namespace
 
 TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
-    qApp->setProperty("dorvikThemeInstalled", true);
-    Theme::install(*qApp);
+    testui::installTheme();
     platform::FakeClock clock;
     platform::setClock(&clock);
     CountryDetector detector(never(), QStringList(6, "http://x"));

@@ -23,17 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ui_theme_once.h"
+
 namespace K = ProduitKeys;
 using docdb::Map;
 using docdb::Value;
 
 namespace {
-void installTheme() {
-    if (!qApp->property("dorvikThemeInstalled").toBool()) {
-        qApp->setProperty("dorvikThemeInstalled", true);
-        Theme::install(*qApp);
-    }
-}
+using testui::installTheme;
 
 void settle(platform::FakeClock& clock) {
     for (int i = 0; i < 10; ++i) {

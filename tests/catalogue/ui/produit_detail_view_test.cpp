@@ -30,17 +30,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ui_theme_once.h"
+
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
 namespace {
-void installTheme() {
-    if (!qApp->property("dorvikThemeInstalled").toBool()) {
-        qApp->setProperty("dorvikThemeInstalled", true);
-        Theme::install(*qApp);
-    }
-}
+using testui::installTheme;
 
 QString outDir() {
     QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");

@@ -1,4 +1,5 @@
 #include "foundation/app_translations.h"
+#include "ui_theme_once.h"
 #include "orders/ui/order_dialogs.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
@@ -38,8 +39,7 @@ void render(QWidget* window, const QString& name) {
 class OrderDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qApp->setProperty("dorvikThemeInstalled", true);
-        Theme::install(*qApp);
+        testui::installTheme();
         window.resize(1280, 800);
         window.show();
     }

@@ -1,3 +1,4 @@
+#include "ui_theme_once.h"
 #include "../auth_fixture.h"
 
 #include "clock/clock.h"
@@ -22,12 +23,7 @@ using docdb::Value;
 
 namespace {
 
-void installTheme() {
-    if (!qApp->property("dorvikThemeInstalled").toBool()) {
-        qApp->setProperty("dorvikThemeInstalled", true);
-        Theme::install(*qApp);
-    }
-}
+using testui::installTheme;
 
 void settle() {
     for (int i = 0; i < 20; ++i) QApplication::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/backend_fixture.h"
+#include "ui_theme_once.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "roles/role_permission_service.h"
@@ -26,10 +27,7 @@ class UsersUiTest : public BackendTest {
 protected:
     void SetUp() override {
         BackendTest::SetUp();
-        if (!qApp->property("dorvikThemeInstalled").toBool()) {
-            qApp->setProperty("dorvikThemeInstalled", true);
-            Theme::install(*qApp);
-        }
+        testui::installTheme();
         platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
         world.atEnd([] {
             platform::LocalAuthService::setEmbeddedIssuer(nullptr);
