@@ -1,6 +1,6 @@
 // Wedge scans into the catalogue: added, refused with a toast, or dropped while the search
 // field has the focus or another route is on top.
-#include "catalogue/catalogue_scan_intake.h"
+#include "selling/catalogue_scan_intake.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "catalogue/catalogue_area_rules.h"
+#include "selling/catalogue_area_rules.h"
 
 #include "foundation/device_helpers.h"
 

@@ -1,6 +1,6 @@
 // The catalogue's rules: suggestions and their order, card and grid measures, badges and the
 // category index.
-#include "catalogue/catalogue_area_rules.h"
+#include "selling/catalogue_area_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The category panel's paging: sold-out documents count against the limit, the limit grows
 // while rows do not fill the view, and never twice for one outstanding page.
-#include "catalogue/category_products_paging.h"
+#include "selling/category_products_paging.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "catalogue/category_products_paging.h"
+#include "selling/category_products_paging.h"
 
 QList<Produit> CategoryProductsPaging::shown(const QList<Produit>& produits) {
     QList<Produit> out;

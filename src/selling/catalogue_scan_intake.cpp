@@ -1,4 +1,4 @@
-#include "catalogue/catalogue_scan_intake.h"
+#include "selling/catalogue_scan_intake.h"
 
 CatalogueScanIntake::CatalogueScanIntake(BarcodeWedge& wedge, CatalogueSellingHooks& hooks, std::function<bool()> isCurrentRoute,
                                          std::function<bool()> searchHasFocus)
