@@ -1,4 +1,5 @@
 #include "foundation/app_translations.h"
+#include "ui/fit_scroll.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/coupon_ui.h"
@@ -14,20 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-// A scroll area that asks for its content's full height, so a short form stays short and a
-// long one stops at the sheet's limit and scrolls.
-class FitScroll : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
-        return QSize(inner.width(), inner.height() + 2);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, 60); }
-};
-}  // namespace
 
 BottomSheet* ModuleFormSheet::show(const ModuleFormSheet& s, QWidget* context) {
     auto* sheet = new BottomSheet(context, s.heightFactor, BottomSheet::Height::FitContent);

@@ -1,4 +1,5 @@
 #include "catalogue/ui/sale_unit_sheet.h"
+#include "ui/fit_scroll.h"
 
 #include "catalogue/sale_unit_form.h"
 #include "foundation/app_translations.h"
@@ -31,16 +32,6 @@ QString baseIdOf(const std::optional<docdb::Map>& unit) {
     const docdb::Value base = unit->value(U::uniteBase);
     return base.isMap() ? records::textForm(base.toMap().value(U::id)).value_or(QString()) : QString();
 }
-// Asks for the whole form's height, so the sheet is as tall as its form up to its limit.
-class FitScroll : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
-        return QSize(inner.width(), inner.height() + 2);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, 80); }
-};
 
 QString message(const QString& key) { return key.isEmpty() ? QString() : ::tr(key); }
 
@@ -138,7 +129,7 @@ BottomSheet* open(ProduitDetailState& state, const std::optional<docdb::Map>& ed
     l->addWidget(CheckoutUiTheme::sheetHeader(
         edited ? QStringLiteral("edit") : QStringLiteral("add"),
         edited ? ::tr(QStringLiteral("edit_sale_unit")) : ::tr(QStringLiteral("add_sale_unit")), {.compact = compact}));
-    auto* scroll = new FitScroll;
+    auto* scroll = new FitScroll(80);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
