@@ -81,7 +81,7 @@ QWidget* filterCard(bool mobile, QWidget* inner) {
 
 }  // namespace
 
-QColor pageBackground(bool mobile) { return mobile ? QColor(0xF0, 0xF4, 0xF8) : QColor(0xF5, 0xF7, 0xFA); }
+QColor pageBackground(bool mobile) { return mobile ? Theme::paleField : Theme::pageBackground; }
 
 QWidget* listCard(QWidget* content, std::optional<QColor> borderColor, std::function<void()> onTap, bool selected) {
     const std::optional<QColor> border = selected ? std::optional<QColor>(QColor::fromRgba(0x730B8E36)) : borderColor;

@@ -23,6 +23,7 @@ inline const QColor errorRed{0xF4, 0x43, 0x36};     // error toast, cancel butto
 inline const QColor successGreen{0x4C, 0xAF, 0x50}; // success toast
 inline const QColor softRed{0xEF, 0x53, 0x50};      // expired, disabled reasons
 inline const QColor orange{0xF5, 0x7C, 0x00};
+inline const QColor deepOrange{0xE6, 0x4A, 0x19};  // closing the cash register
 inline const QColor grey{0x9E, 0x9E, 0x9E};
 inline const QColor greyLight{0xBD, 0xBD, 0xBD};
 inline const QColor closeGrey{0x75, 0x75, 0x75};

@@ -25,7 +25,6 @@
 using CashRegisterFlow::Mode;
 
 namespace {
-const QColor kOrangeRed(0xE6, 0x4A, 0x19);
 
 // The green band at the top of the sheet, its top corners rounded like the panel's.
 class HeaderBand : public QWidget {
@@ -200,12 +199,12 @@ void CashRegisterSheet::buildClose(QVBoxLayout* l) {
     l->addWidget(varianceRow_);
     refreshVariance();
 
-    auto* warning = CouponUi::label(::tr(QStringLiteral("cash_close_warning")), {Theme::font(12, 500), kOrangeRed, 0}, body_);
+    auto* warning = CouponUi::label(::tr(QStringLiteral("cash_close_warning")), {Theme::font(12, 500), Theme::deepOrange, 0}, body_);
     warning->setWordWrap(true);
     l->addWidget(warning);
     primary_ = CouponUi::primaryButton(::tr(QStringLiteral("close_cash")), [this] { submit(); }, true, false, body_);
     primary_->setObjectName(QStringLiteral("cashSheetPrimary"));
-    primary_->setStyleSheet(QStringLiteral("QPushButton{background:%1;}").arg(Theme::css(kOrangeRed)));
+    primary_->setStyleSheet(QStringLiteral("QPushButton{background:%1;}").arg(Theme::css(Theme::deepOrange)));
     l->addWidget(primary_);
 }
 

@@ -13,7 +13,7 @@
 
 namespace CheckoutUiTheme {
 
-QColor cardBorder() { return Theme::alpha(QColor(0xE2, 0xE8, 0xF0), 0.7); }
+QColor cardBorder() { return Theme::alpha(Theme::border, 0.7); }
 
 QLinearGradient headerGradient(const QRectF& rect) {
     QLinearGradient g(rect.topLeft(), rect.bottomRight());

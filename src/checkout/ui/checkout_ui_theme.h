@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/coupon_ui.h"
+#include "ui/theme.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -16,10 +17,11 @@ class QWidget;
 // styles and builders, never copies. The sheet header and action row live in the view kit.
 namespace CheckoutUiTheme {
 
-inline const QColor ink{0x1A, 0x1A, 0x2E};
-inline const QColor slate{0x64, 0x74, 0x8B};
-inline const QColor brand{0x0B, 0x8E, 0x36};
-inline const QColor darkGreen{0x0D, 0x4A, 0x38};
+// The checkout's names for the view kit's palette.
+inline const QColor& ink = Theme::darkText;
+inline const QColor& slate = Theme::slate;
+inline const QColor& brand = Theme::brand;
+inline const QColor& darkGreen = Theme::brandDark;
 QColor cardBorder();  // #E2E8F0 at 70 %
 
 // From the brand green at the top left to the dark green at the bottom right of the rect.

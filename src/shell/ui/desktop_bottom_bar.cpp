@@ -16,8 +16,6 @@
 #include <QVariantAnimation>
 
 namespace {
-const QColor kAccent(0x0B, 0x8E, 0x36);
-const QColor kIdle(0x64, 0x74, 0x8B);
 
 // One tab: icon over a one-line label cut with an ellipsis.
 class TabButton : public QWidget {
@@ -30,7 +28,7 @@ public:
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(6, 8, 6, 8);
         l->setSpacing(2);
-        icon_ = Icons::label(tab.icon, kIdle, 22, this);
+        icon_ = Icons::label(tab.icon, Theme::slate, 22, this);
         icon_->setAlignment(Qt::AlignCenter);
         text_ = new QLabel(this);
         text_->setObjectName(QStringLiteral("bottomTabLabel"));
@@ -45,7 +43,7 @@ public:
     }
     void setSelected(bool on) {
         selected_ = on;
-        const QColor c = on ? kAccent : kIdle;
+        const QColor c = on ? Theme::brand : Theme::slate;
         icon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.name()));
         text_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: %2; background: transparent;")
                                  .arg(c.name(), on ? QStringLiteral("800") : QStringLiteral("500")));
@@ -176,8 +174,8 @@ void DorvikDesktopBottomBar::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::white);
     p.fillRect(QRect(0, 0, width(), 1), Theme::border);
     if (!highlight_.isNull()) {
-        p.setPen(QPen(Theme::alpha(kAccent, 0.35), 1));
-        p.setBrush(Theme::alpha(kAccent, 0.10));
+        p.setPen(QPen(Theme::alpha(Theme::brand, 0.35), 1));
+        p.setBrush(Theme::alpha(Theme::brand, 0.10));
         p.drawRoundedRect(highlight_, 12, 12);
     }
 }
