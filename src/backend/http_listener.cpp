@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 #include <cstring>
 
 namespace backend {
@@ -148,6 +150,7 @@ bool routeMatches(const QString& pattern, const QString& path) {
 // only after the answer went out.
 class HttpListener::Connection : public QObject {
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
+    static constexpr int kLingerMs = 2000;
 
 public:
     Connection(HttpListener* owner, QTcpSocket* socket) : QObject(owner), owner_(owner), socket_(socket) {
@@ -183,6 +186,7 @@ private:
     }
 
     void process() {
+        if (closing_) return drain();
         const Limits& lim = owner_->limits_;
         while (!busy_ && !closing_ && !finished_) {
             // A client that sends requests without reading the answers waits for them to drain.
@@ -267,14 +271,32 @@ private:
         socket_->write(serialize(r, close));
         busy_ = false;
         if (close) {
+            // Closing while the client is still sending makes the system reset the connection,
+            // which can destroy the answer before the client reads it. So: stop writing once the
+            // answer is out, throw away what still arrives, and close when the client does or
+            // after a short grace.
             closing_ = true;
-            deadline_.reset();
-            socket_->disconnectFromHost();  // after what was written has gone out
+            QPointer<Connection> self(this);
+            deadline_ = platform::clock().singleShot(kLingerMs, [self] {
+                if (!self) return;
+                self->socket_->abort();
+                self->finish();
+            });
+            drain();
             return;
         }
         armDeadline();
         // The next request may be waiting already; it is read on a later turn of the loop.
         QMetaObject::invokeMethod(this, [this] { process(); }, Qt::QueuedConnection);
+    }
+
+    void drain() {
+        if (finished_) return;
+        socket_->readAll();
+        if (!halfClosed_ && socket_->bytesToWrite() == 0) {
+            halfClosed_ = true;
+            ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
+        }
     }
 
     void finish() {
@@ -291,7 +313,7 @@ private:
     QByteArray buf_;
     std::unique_ptr<platform::Timer> deadline_;
     quint64 generation_ = 0;
-    bool busy_ = false, closing_ = false, finished_ = false, continued_ = false, closeAfter_ = false;
+    bool busy_ = false, closing_ = false, finished_ = false, continued_ = false, closeAfter_ = false, halfClosed_ = false;
 };
 
 HttpListener::HttpListener(Limits limits, QObject* parent) : QObject(parent), limits_(limits), server_(new QTcpServer(this)) {
