@@ -2,7 +2,6 @@
 
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
-#include "cash/caisse.h"
 #include "catalogue/editor/ui/editor_page.h"
 #include "catalogue/ui/digital_keys_page.h"
 #include "catalogue/ui/produit_detail_page.h"

@@ -123,7 +123,7 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
         if (isEdit && isPriorOpenRestaurantOrder(*edited)) {
             const auto target = co_await SellingServices::checkout().askSellingPriorCashTarget(edited->dateCommande);
             if (!target || gone()) co_return;
-            if (*target == SellingPriorCashTarget::today) {
+            if (*target == SellingPriorCashTarget::Today) {
                 options.moveOrderToToday = true;
             } else {
                 options.postCashOnOrderDate = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkout/cash_register_flow.h"
 #include "docdb/value.h"
 #include "orders/commande.h"
 #include "orders/customer.h"
@@ -37,7 +38,8 @@ struct CheckoutArgs {
     std::optional<bool> affecterStock;
 };
 
-enum class SellingPriorCashTarget { today, orderDate };
+// Where the cash of a paid older order goes: the checkout's own choice.
+using SellingPriorCashTarget = CashRegisterFlow::PriorOrderCashTarget;
 
 // Who a restaurant order is for; userClose: the choice was closed without choosing.
 struct RestaurantAssignment {

@@ -174,7 +174,7 @@ TEST_F(RestaurantSave, AnEditHoldingPaymentsIsNeverSavedUnpaid) {
 TEST_F(RestaurantSave, YesterdaysOrderPaidOnItsDateWithoutASessionSavesNothing) {
     const Commande edited = storeOrder("C4", 5, 0, -1, false);
     auto c = started(SellingArgs{shop, false, edited});
-    priorAnswer = SellingPriorCashTarget::orderDate;
+    priorAnswer = SellingPriorCashTarget::OrderDate;
     payWith = {5000, "Espèces"};
     await(c->onOrderPress());
     ASSERT_FALSE(errors.empty());
@@ -187,7 +187,7 @@ TEST_F(RestaurantSave, YesterdaysOrderPaidOnItsDateWithoutASessionSavesNothing) 
 TEST_F(RestaurantSave, YesterdaysOrderMovedToTodayIsLabelledAsAPriorPayment) {
     const Commande edited = storeOrder("C5", 5, 0, -1, false);
     auto c = started(SellingArgs{shop, false, edited});
-    priorAnswer = SellingPriorCashTarget::today;
+    priorAnswer = SellingPriorCashTarget::Today;
     payWith = {5000, "Espèces"};
     await(c->onOrderPress());
     const Map o = await(world.db().collection("commandes").doc("C5").get()).data();
