@@ -6,7 +6,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -17,6 +19,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcImages, "dorvik.catalogue.images")
 
 constexpr qsizetype kMemoryBytes = 48 * 1024 * 1024;
+constexpr qsizetype kThumbnailBytes = 32 * 1024 * 1024;
+
+QString thumbnailKey(const QString& url, int side) { return QString::number(side) + QLatin1Char(' ') + url.trimmed(); }
 
 std::optional<QByteArray> readFile(const QString& path) {
     QFile f(path);
@@ -27,6 +32,7 @@ std::optional<QByteArray> readFile(const QString& path) {
 
 ProductImageLoader::ProductImageLoader(QString diskFolder) : folder_(std::move(diskFolder)) {
     memory_.setMaxCost(kMemoryBytes);
+    thumbnails_.setMaxCost(kThumbnailBytes);
     if (!folder_.isEmpty()) QDir().mkpath(folder_);
 }
 
@@ -94,4 +100,39 @@ QCoro::Task<std::optional<QByteArray>> ProductImageLoader::load(QString url, Pro
     }
     keep(url, reply.body);
     co_return reply.body;
+}
+
+QImage ProductImageLoader::decodeThumbnail(const QByteArray& bytes, int side) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    // Decoding at the small size spares the full-size image in memory; formats that cannot
+    // scale while decoding are scaled once after.
+    if (full.isValid() && (full.width() > side || full.height() > side))
+        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) return image;
+    if (image.width() > side || image.height() > side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+const QImage* ProductImageLoader::cachedThumbnail(const QString& url, int side) const {
+    return thumbnails_.object(thumbnailKey(url, side));
+}
+
+QCoro::Task<std::optional<QImage>> ProductImageLoader::thumbnail(QString url, int side) {
+    const QString key = thumbnailKey(url, side);
+    if (const QImage* kept = thumbnails_.object(key)) co_return *kept;
+    auto fetch = load(url);
+    const std::optional<QByteArray> bytes = co_await fetch;
+    if (!bytes) co_return std::nullopt;
+    QImage image = decodeThumbnail(*bytes, side);
+    if (image.isNull()) {
+        qCInfo(lcImages) << "picture not decoded" << url;
+        co_return std::nullopt;
+    }
+    thumbnails_.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    co_return image;
 }

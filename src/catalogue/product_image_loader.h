@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCache>
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -27,10 +28,18 @@ public:
     // Kept in memory or on disk already.
     bool isCached(const QString& url) const;
 
+    // The picture decoded to fit side × side (its proportions kept), and kept decoded in a
+    // memory cache of thumbnails so long grids and lists stay light; none when it cannot be had.
+    QCoro::Task<std::optional<QImage>> thumbnail(QString url, int side);
+    // The decoded thumbnail when it is in memory already, for painting without waiting.
+    const QImage* cachedThumbnail(const QString& url, int side) const;
+    static QImage decodeThumbnail(const QByteArray& bytes, int side);
+
 private:
     QString diskPath(const QString& url) const;
     void keep(const QString& url, const QByteArray& bytes);
 
     QString folder_;
     QCache<QString, QByteArray> memory_;
+    QCache<QString, QImage> thumbnails_;
 };

@@ -78,6 +78,14 @@ bool ProduitSearchList::matches(int index, const QString& text) const {
     return entries_[size_t(index)].haystack.contains(text.toLower());
 }
 
+std::optional<int> ProduitSearchList::matchPosition(int index, const QString& lowerNeedle) const {
+    const QString& h = entries_[size_t(index)].haystack;
+    const qsizetype at = h.indexOf(lowerNeedle);
+    if (at < 0) return std::nullopt;
+    // The name is the haystack's first line.
+    return at < h.indexOf(QLatin1Char('\n')) ? int(at) : -1;
+}
+
 std::vector<int> ProduitSearchList::search(const QString& text, int limit) const {
     std::vector<int> out;
     const QString needle = text.toLower();

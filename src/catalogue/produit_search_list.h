@@ -30,6 +30,9 @@ public:
     // limit (all when limit < 0). An empty text matches every product.
     std::vector<int> search(const QString& text, int limit = -1) const;
     bool matches(int index, const QString& text) const;
+    // Where the lower-cased needle first occurs in the product's texts: its name position, -1
+    // for a match by category or barcode only, none when it does not match at all.
+    std::optional<int> matchPosition(int index, const QString& lowerNeedle) const;
     // Some product has a wholesale price of its own or in one of its packagings.
     bool anyWholesalePrice() const { return anyWholesale_; }
 

@@ -6,31 +6,23 @@
 
 namespace CatalogueArea {
 
-IndexedProduit IndexedProduit::of(const Produit& p) {
-    IndexedProduit e{p, p.nom.toLower(), p.categorie.value(QStringLiteral("nom")).toString().toLower(), {}};
-    for (const docdb::Value& code : p.codeBarres) e.lowerBarcodes << code.toString().toLower();
-    return e;
-}
-
-QList<Produit> suggestions(const QList<IndexedProduit>& index, const QString& text) {
+std::vector<int> suggestions(const ProduitSearchList& list, const QString& text) {
     const QString needle = text.trimmed().toLower();
     if (needle.isEmpty()) return {};
     struct Hit {
-        qsizetype position;
-        const IndexedProduit* entry;
+        int position;
+        int index;
     };
     std::vector<Hit> hits;
-    for (const IndexedProduit& e : index) {
-        const qsizetype at = e.lowerName.indexOf(needle);
-        const bool matches = at >= 0 || e.lowerCategory.contains(needle) ||
-                             std::any_of(e.lowerBarcodes.begin(), e.lowerBarcodes.end(),
-                                         [&](const QString& c) { return c.contains(needle); });
-        if (matches) hits.push_back({at, &e});
-    }
-    // Stable, so equal positions keep the index's order from one keystroke to the next.
+    for (int i = 0; i < list.size(); ++i)
+        if (const std::optional<int> at = list.matchPosition(i, needle)) hits.push_back({*at, i});
+    // Stable, so equal positions keep the list's order from one keystroke to the next; only
+    // the shown ones need sorting.
+    const size_t shown = std::min<size_t>(hits.size(), size_t(kMaxSuggestions));
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.position < b.position; });
-    QList<Produit> out;
-    for (size_t i = 0; i < hits.size() && out.size() < kMaxSuggestions; ++i) out << hits[i].entry->produit;
+    std::vector<int> out;
+    out.reserve(shown);
+    for (size_t i = 0; i < shown; ++i) out.push_back(hits[i].index);
     return out;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "catalogue/produit.h"
+#include "catalogue/produit_search_list.h"
 
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 // The rules of the selling screen's catalogue: search suggestions, card and grid measures,
 // badges and the category index.
@@ -11,19 +14,10 @@ namespace CatalogueArea {
 
 inline constexpr int kMaxSuggestions = 50;
 
-// One product of the barcode index, its texts lower-cased once when the index is built.
-struct IndexedProduit {
-    Produit produit;
-    QString lowerName;
-    QString lowerCategory;
-    QStringList lowerBarcodes;
-    static IndexedProduit of(const Produit& p);
-};
-
-// The products whose name, category name or a barcode contains the trimmed, lower-cased text,
-// by where the text first occurs in the name (a match by category or barcode only comes first),
-// at most kMaxSuggestions. A blank text gives none.
-QList<Produit> suggestions(const QList<IndexedProduit>& index, const QString& text);
+// The positions in the list of the products whose name, category name or a barcode contains
+// the trimmed, lower-cased text, by where the text first occurs in the name (a match by
+// category or barcode only comes first), at most kMaxSuggestions. A blank text gives none.
+std::vector<int> suggestions(const ProduitSearchList& list, const QString& text);
 // "Jus - Cocktails", or the name alone without a category name.
 QString suggestionLine(const Produit& p);
 // Fewer than two packagings add the primary one; more open the packaging sheet.

@@ -1,12 +1,17 @@
 #include "selling/catalogue_scan_intake.h"
 
+#include "foundation/offline_safe.h"
+
 CatalogueScanIntake::CatalogueScanIntake(BarcodeWedge& wedge, CatalogueSellingHooks& hooks, std::function<bool()> isCurrentRoute,
                                          std::function<bool()> searchHasFocus)
     : wedge_(wedge), hooks_(hooks), isCurrentRoute_(std::move(isCurrentRoute)), searchHasFocus_(std::move(searchHasFocus)) {
     subscription_ = wedge_.subscribe({[this] { return canTake(); }, [this](const QString& code) { take(code); }});
 }
 
-CatalogueScanIntake::~CatalogueScanIntake() { wedge_.unsubscribe(subscription_); }
+CatalogueScanIntake::~CatalogueScanIntake() {
+    *alive_ = false;
+    wedge_.unsubscribe(subscription_);
+}
 
 bool CatalogueScanIntake::canTake() const {
     return (!isCurrentRoute_ || isCurrentRoute_()) && !(searchHasFocus_ && searchHasFocus_());
@@ -14,7 +19,15 @@ bool CatalogueScanIntake::canTake() const {
 
 void CatalogueScanIntake::take(const QString& code) {
     if (!canTake()) return;
-    if (const std::optional<Produit> p = hooks_.produitByBarcode(code.trimmed())) {
+    runInBackground(lookUp(code.trimmed()), logBackgroundFailure(QStringLiteral("selling.scan")));
+}
+
+QCoro::Task<void> CatalogueScanIntake::lookUp(QString code) {
+    const std::shared_ptr<bool> alive = alive_;
+    auto lookup = hooks_.produitByBarcode(code);
+    const std::optional<Produit> p = co_await lookup;
+    if (!*alive) co_return;
+    if (p) {
         hooks_.productChosen(*p);
     } else {
         hooks_.showError(QStringLiteral("no_product"), QStringLiteral("no_product_for_barcode"));

@@ -3,15 +3,18 @@
 #include "catalogue/barcode_wedge.h"
 #include "catalogue/produit.h"
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the catalogue asks of the selling screen's controller.
 class CatalogueSellingHooks {
 public:
     virtual ~CatalogueSellingHooks() = default;
-    // The product carrying the code, or none.
-    virtual std::optional<Produit> produitByBarcode(const QString& code) = 0;
+    // The product carrying the code, or none; it may wait for the search list to load.
+    virtual QCoro::Task<std::optional<Produit>> produitByBarcode(QString code) = 0;
     // A tap, a pick or a scan: one unit of the primary packaging, or the packaging sheet.
     virtual void productChosen(const Produit& produit) = 0;
     // The error toast (translation keys).
@@ -32,8 +35,11 @@ public:
     void take(const QString& code);
 
 private:
+    QCoro::Task<void> lookUp(QString code);
+
     BarcodeWedge& wedge_;
     CatalogueSellingHooks& hooks_;
     std::function<bool()> isCurrentRoute_, searchHasFocus_;
     int subscription_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

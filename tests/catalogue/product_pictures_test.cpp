@@ -6,7 +6,9 @@
 #include "platform/http_client.h"
 #include "support/fake_http_client.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -221,4 +223,46 @@ TEST_F(LoaderFixture, StoredAndPlaceholderPicturesNeverGoOverTheNetwork) {
     EXPECT_TRUE(placeholder->startsWith("\x89PNG"));
     EXPECT_EQ(await(loader.load(QStringLiteral("dorvik-storage://local/digital/e1/p1/x.pdf?token=t"))), std::nullopt);
     EXPECT_TRUE(http.requests.empty());
+}
+
+namespace {
+// A loopback picture server: one 600 × 300 PNG and a 404 for every other address.
+struct PictureServer {
+    PictureServer() {
+        QImage wide(600, 300, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        wide.save(&buffer, "PNG");
+        server.route("/p.png", [this] {
+            ++calls;
+            return QHttpServerResponse("image/png", png);
+        });
+        server.route("/<arg>", [](const QString&) { return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound); });
+        port = server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)); }
+    QHttpServer server;
+    QByteArray png;
+    int port = 0, calls = 0;
+};
+}  // namespace
+
+TEST(ProductThumbnails, DecodedSmallOverTheNetworkOnceAndKeptDecoded) {
+    CatalogueWorld w;
+    platform::setHttpClient(nullptr);  // the real client, against the loopback server
+    PictureServer server;
+    ASSERT_GT(server.port, 0);
+    ProductImageLoader loader(w.world.folder() + "/thumbs");
+    const QString url = server.url("/p.png");
+    EXPECT_EQ(loader.cachedThumbnail(url, 160), nullptr);
+    const std::optional<QImage> thumb = await(loader.thumbnail(url, 160));
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->size(), QSize(160, 80)) << "fits 160 × 160, proportions kept";
+    ASSERT_NE(loader.cachedThumbnail(url, 160), nullptr);
+    EXPECT_EQ(await(loader.thumbnail(url, 160))->size(), QSize(160, 80));
+    EXPECT_EQ(server.calls, 1);
+
+    EXPECT_EQ(await(loader.thumbnail(server.url("/missing.png"), 160)), std::nullopt);
+    EXPECT_EQ(loader.cachedThumbnail(server.url("/missing.png"), 160), nullptr);
 }

@@ -17,34 +17,41 @@ Produit produit(const QString& nom, const QString& category = QString(), int pac
     return p;
 }
 
-QStringList names(const QList<Produit>& ps) {
+QStringList names(const ProduitSearchList& list, const std::vector<int>& hits) {
     QStringList out;
-    for (const Produit& p : ps) out << p.nom;
+    for (int i : hits) out << list.at(i).nom;
     return out;
+}
+
+ProduitSearchList listOf(const std::vector<Produit>& ps) {
+    ProduitSearchList list;
+    list.assign(ps);
+    return list;
 }
 
 }  // namespace
 
 TEST(CatalogueAreaRules, SuggestionsComeByCategoryOrBarcodeFirstThenByPositionInTheName) {
-    QList<IndexedProduit> index{IndexedProduit::of(produit("Coca")), IndexedProduit::of(produit("Eco")),
-                                IndexedProduit::of(produit("Jus", "Cocktails"))};
-    EXPECT_EQ(names(suggestions(index, "co")), (QStringList{"Jus", "Coca", "Eco"}));
-    EXPECT_EQ(names(suggestions(index, "  CO ")), (QStringList{"Jus", "Coca", "Eco"}));
+    std::vector<Produit> ps{produit("Coca"), produit("Eco"), produit("Jus", "Cocktails")};
+    ProduitSearchList index = listOf(ps);
+    EXPECT_EQ(names(index, suggestions(index, "co")), (QStringList{"Jus", "Coca", "Eco"}));
+    EXPECT_EQ(names(index, suggestions(index, "  CO ")), (QStringList{"Jus", "Coca", "Eco"}));
     EXPECT_EQ(suggestionLine(produit("Jus", "Cocktails")), QStringLiteral("Jus - Cocktails"));
     EXPECT_EQ(suggestionLine(produit("Coca")), QStringLiteral("Coca"));
-    EXPECT_TRUE(suggestions(index, "   ").isEmpty());
-    EXPECT_TRUE(suggestions(index, "").isEmpty());
+    EXPECT_TRUE(suggestions(index, "   ").empty());
+    EXPECT_TRUE(suggestions(index, "").empty());
 
     Produit scanned = produit("Lait");
     scanned.codeBarres.push_back(QStringLiteral("ABC123"));
-    index << IndexedProduit::of(scanned);
-    EXPECT_EQ(names(suggestions(index, "abc")), (QStringList{"Lait"}));
+    ps.push_back(scanned);
+    index = listOf(ps);
+    EXPECT_EQ(names(index, suggestions(index, "abc")), (QStringList{"Lait"}));
 }
 
 TEST(CatalogueAreaRules, SuggestionsStopAtFifty) {
-    QList<IndexedProduit> index;
-    for (int i = 0; i < 120; ++i) index << IndexedProduit::of(produit(QStringLiteral("Article %1").arg(i)));
-    EXPECT_EQ(suggestions(index, "a").size(), kMaxSuggestions);
+    std::vector<Produit> ps;
+    for (int i = 0; i < 120; ++i) ps.push_back(produit(QStringLiteral("Article %1").arg(i)));
+    EXPECT_EQ(int(suggestions(listOf(ps), "a").size()), kMaxSuggestions);
 }
 
 TEST(CatalogueAreaRules, ThreePackagingsOpenTheSheetOneAddsDirectly) {

@@ -8,11 +8,11 @@ namespace {
 
 struct Hooks : CatalogueSellingHooks {
     QStringList chosen, errors;
-    std::optional<Produit> produitByBarcode(const QString& code) override {
-        if (code != QStringLiteral("6111")) return std::nullopt;
+    QCoro::Task<std::optional<Produit>> produitByBarcode(QString code) override {
+        if (code != QStringLiteral("6111")) co_return std::nullopt;
         Produit p;
         p.nom = QStringLiteral("Coca");
-        return p;
+        co_return p;
     }
     void productChosen(const Produit& p) override { chosen << p.nom; }
     void showError(const QString& title, const QString& message) override { errors << title + "/" + message; }
