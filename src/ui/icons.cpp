@@ -57,6 +57,9 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("trending_down"), 0xe8e3}, {QStringLiteral("lock_open"), 0xe898},
         {QStringLiteral("credit_card"), 0xe870},  {QStringLiteral("account_balance"), 0xe84f},
         {QStringLiteral("money"), 0xe57d},        {QStringLiteral("smartphone"), 0xe32c},
+        // the product editor
+        {QStringLiteral("photo_camera"), 0xe412}, {QStringLiteral("call_merge"), 0xe0b3},
+        {QStringLiteral("tune"), 0xe429},         {QStringLiteral("qr_code_scanner"), 0xf206},
     };
     return t;
 }

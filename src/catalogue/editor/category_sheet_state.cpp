@@ -19,7 +19,8 @@ QCoro::Task<std::optional<Categorie>> CategorySheetState::submit(QString name, Q
     emit changed();
     std::optional<Categorie> chosen;
     try {
-        if (auto found = co_await Categorie::findByNameInBoutique(shop_.id, nom)) {
+        auto lookup = Categorie::findByNameInBoutique(shop_.id, nom);
+        if (auto found = co_await lookup) {
             emit toast(true, ::tr(QStringLiteral("category_already_exists_selected")),
                        ::tr(QStringLiteral("operation_successful")));
             chosen = std::move(found);

@@ -79,7 +79,8 @@ ProduitEditorState::~ProduitEditorState() = default;
 
 QCoro::Task<void> ProduitEditorState::loadCategories() {
     try {
-        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(Categorie::get(args_.boutique.id));
+        auto read = getQueryOfflineSafe(Categorie::get(args_.boutique.id));
+        const docdb::QuerySnapshot snap = co_await read;
         std::vector<Categorie> loaded;
         for (const docdb::DocumentSnapshot& doc : snap.docs()) {
             try {
@@ -226,7 +227,8 @@ QCoro::Task<bool> ProduitEditorState::tryAddBarcode(QString scanned) {
     std::optional<QString> exclude;
     if (args_.produit) exclude = args_.produit->id;
     try {
-        other = co_await Produit::findByBarcodeInBoutique(*code, args_.boutique.id, exclude);
+        auto lookup = Produit::findByBarcodeInBoutique(*code, args_.boutique.id, exclude);
+        other = co_await lookup;
     } catch (const std::exception& e) {
         qCWarning(lcEditor) << "barcode look-up failed, code taken:" << e.what();
     }
@@ -248,7 +250,8 @@ QCoro::Task<bool> ProduitEditorState::confirmRemoveBarcode(int index) {
     QPointer<ProduitEditorState> alive(this);
     QString message = ::tr(QStringLiteral("confirm_delete_barcode"));
     message.replace(QStringLiteral("{barcode}"), code);
-    const bool yes = co_await ports_.confirm(::tr(QStringLiteral("delete_barcode")), message);
+    auto asked = ports_.confirm(::tr(QStringLiteral("delete_barcode")), message);
+    const bool yes = co_await asked;
     // The list may have changed while the dialog was open: remove that code, not a position.
     if (!alive || !yes) co_return false;
     const qsizetype at = barcodes_.indexOf(code);
@@ -280,7 +283,8 @@ QCoro::Task<void> ProduitEditorState::handlePickedImage(QString localFile) {
         co_return;
     }
     QPointer<ProduitEditorState> alive(this);
-    const bool yes = co_await ports_.confirm(::tr(QStringLiteral("confirm")), ::tr(QStringLiteral("confirm_update_product_image")));
+    auto asked = ports_.confirm(::tr(QStringLiteral("confirm")), ::tr(QStringLiteral("confirm_update_product_image")));
+    const bool yes = co_await asked;
     if (!alive || !yes) co_return;
     pickedImage_ = localFile;
     imageUploading_ = true;
@@ -296,7 +300,8 @@ QCoro::Task<void> ProduitEditorState::handlePickedImage(QString localFile) {
 QCoro::Task<bool> ProduitEditorState::uploadPicture(QString produitId, QString localFile) {
     QPointer<ProduitEditorState> alive(this);
     try {
-        const std::optional<QString> url = co_await Produit::updateImage(produitId, localFile);
+        auto upload = Produit::updateImage(produitId, localFile);
+        const std::optional<QString> url = co_await upload;
         if (alive && url && args_.produit && args_.produit->id == produitId) args_.produit->image = *url;
         co_return true;
     } catch (...) {
@@ -389,7 +394,8 @@ QCoro::Task<void> ProduitEditorState::save() {
     emit waiting(true);
     std::optional<Produit> found;
     try {
-        found = co_await Produit::findByNameInBoutique(args_.boutique.id, text(nom));
+        auto lookup = Produit::findByNameInBoutique(args_.boutique.id, text(nom));
+        found = co_await lookup;
     } catch (const std::exception& e) {
         qCWarning(lcEditor) << "name look-up failed, product created without it:" << e.what();
     }
@@ -420,7 +426,8 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     if (pickedImage_) co_await uploadPicture(id, *pickedImage_);
     if (!alive) co_return;
     try {
-        co_await digital_->flushPendingDigitalAssets(id);
+        auto flush = digital_->flushPendingDigitalAssets(id);
+        co_await flush;
     } catch (...) {
         if (alive)
             emitToast(false, QStringLiteral("digital_upload_after_create_failed"), kError,
@@ -438,8 +445,8 @@ QCoro::Task<void> ProduitEditorState::mergeIntoExisting(docdb::Map payload, Prod
     ProduitMerge::MergeOutcome outcome;
     emit waiting(true);
     try {
-        outcome = co_await ProduitMerge::mergeFromIncoming(existing, SearchTerms::dedupeBarcodes(barcodes_), payload,
-                                                           pickedImage_);
+        auto merge = ProduitMerge::mergeFromIncoming(existing, SearchTerms::dedupeBarcodes(barcodes_), payload, pickedImage_);
+        outcome = co_await merge;
     } catch (...) {
         if (alive) {
             emit waiting(false);

@@ -122,12 +122,15 @@ QCoro::Task<MergeOutcome> mergeFromIncoming(Produit existing, QStringList extraB
         docdb::WriteBatch batch = docdb::Database::instance().batch();
         QuantiteMap quantites;
         StockWrite::addQuantite(quantites, existing.id, *added);
-        co_await StockWrite::queueMap(batch, std::move(quantites));
-        outcome.stockRefused = !co_await commitBatchOfflineSafe(std::move(batch), stockBatchTag);
+        auto queued = StockWrite::queueMap(batch, std::move(quantites));
+        co_await queued;
+        auto commit = commitBatchOfflineSafe(std::move(batch), stockBatchTag);
+        outcome.stockRefused = !co_await commit;
     }
     if (pickedImage) {
         try {
-            co_await Produit::updateImage(existing.id, pickedImage);
+            auto upload = Produit::updateImage(existing.id, pickedImage);
+            co_await upload;
         } catch (const std::exception& e) {
             logPictureFailure(e);
             outcome.pictureFailed = true;

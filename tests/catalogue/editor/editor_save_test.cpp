@@ -213,3 +213,33 @@ TEST(EditorEndToEnd, OfflineCreateAndEditThenReconnect) {
     EXPECT_TRUE(stored.value(K::image).toString().startsWith("dorvik-storage://local/")) << stored.value(K::image).toString().toStdString();
     EXPECT_EQ(w.cw.world.faulty->pendingCommits(), 0);
 }
+
+TEST(EditorSave, NewProductWhosePictureFailsStaysWithThePlaceholder) {
+    EditorWorld w;
+    w.putCategory("c1", "SAVONS");
+    S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    w.run(s.chooseCategory("c1"));
+    fill(s, "Savon noir", "2 500");
+    w.ports.pictureAnswer = w.cw.world.folder() + "/gone.jpg";  // no such file: the upload fails
+    w.run(s.selectImage(PictureSource::gallery));
+    w.run(s.save());
+    ASSERT_EQ(w.products().size(), 1u);
+    EXPECT_TRUE(w.products()[0].data().value(K::image).toString().contains(ProduitDefaults::placeholderMarker));
+    std::vector<QString> said;
+    for (const auto& t : w.toasts) said.push_back(t.message);
+    EXPECT_NE(std::find(said.begin(), said.end(), tr("image_upload_failed")), said.end());
+    EXPECT_EQ(w.lastToast(), tr("product_added_success"));
+}
+
+TEST(EditorPage, CategoriesThatCannotBeReadSaySo) {
+    EditorWorld w(TestWorld::Options{.faulty = true});
+    w.putCategory("c1", "SAVONS");
+    const docdb::Error broken(docdb::Code::Internal, QStringLiteral("disk I/O error"));
+    w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, broken);
+    w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::Listen, broken);
+    S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    EXPECT_EQ(s.categoryEntries().size(), 1u);  // the create entry only
+    ASSERT_FALSE(w.toasts.empty());
+    EXPECT_FALSE(w.toasts.back().success);
+    EXPECT_EQ(w.toasts.back().title, tr("error"));
+}

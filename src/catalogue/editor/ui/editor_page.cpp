@@ -280,6 +280,7 @@ QWidget* ProduitEditorPage::priceSection() {
     second->addWidget(boxes_[S::seuilGros], 1);
     l->addLayout(first);
     l->addLayout(second);
+    pairedRows_ = {first, second};
     return sectionCard(QStringLiteral("payments"), QStringLiteral("price"), body, "priceCard");
 }
 
@@ -287,7 +288,7 @@ QWidget* ProduitEditorPage::barcodeSection() {
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("barcodeChips"));
     new FlowLayout(chips_, 10, 10);
-    return sectionCard(QStringLiteral("view_list"), QStringLiteral("barcode"), chips_, "barcodeCard");
+    return sectionCard(QStringLiteral("qr_code_scanner"), QStringLiteral("barcode"), chips_, "barcodeCard");
 }
 
 QWidget* ProduitEditorPage::stockSection() {
@@ -304,7 +305,8 @@ QWidget* ProduitEditorPage::stockSection() {
     l->addWidget(shown_[QStringLiteral("suivre_peremption")]);
     auto* fields = new QWidget(body);
     fields->setObjectName(QStringLiteral("stockFields"));
-    auto* fl = new QBoxLayout(isMobile() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, fields);
+    auto* fl = new QBoxLayout(QBoxLayout::LeftToRight, fields);
+    pairedRows_.push_back(fl);
     fl->setContentsMargins(0, 0, 0, 0);
     fl->setSpacing(16);
     lineField(S::stock, QStringLiteral("initial_stock"), fields);
@@ -357,7 +359,7 @@ QWidget* ProduitEditorPage::optionsSection() {
         if (shop.vat) r->addWidget(switchField(QStringLiteral("TVA"), &S::tva, &S::setTva, body, "tva"), 1);
         l->addLayout(r);
     }
-    return sectionCard(QStringLiteral("filter_list"), QStringLiteral("additional_options"), body, "optionsCard");
+    return sectionCard(QStringLiteral("tune"), QStringLiteral("additional_options"), body, "optionsCard");
 }
 
 QWidget* ProduitEditorPage::sidePanel() {
@@ -381,19 +383,30 @@ QWidget* ProduitEditorPage::sidePanel() {
     veil_->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);border-radius:12px;"));
     auto* vl = new QVBoxLayout(veil_);
     vl->addWidget(new Spinner(32, 3, Qt::white, veil_), 0, Qt::AlignCenter);
-    pill_ = new QPushButton(Icons::icon(QStringLiteral("add"), Qt::white, 18), t("choose_source"), pictureHost_);
+    pill_ = new QPushButton(Icons::icon(QStringLiteral("photo_camera"), Qt::white, 18), t("choose_source"), pictureHost_);
     pill_->setObjectName(QStringLiteral("choosePicture"));
     pill_->setStyleSheet(QStringLiteral("QPushButton{background:rgba(0,0,0,0.55);color:white;border:none;border-radius:16px;"
                                         "padding:6px 14px;font-weight:600;}"));
     connect(static_cast<QPushButton*>(pill_), &QPushButton::clicked, this, [this] {
         runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
             if (!self) co_return;
-            const auto source = co_await EditorSheets::chooseSource(self->state_->cameraOffered(), self);
-            if (self && source) co_await self->state_->selectImage(*source);
+            auto chooser = EditorSheets::chooseSource(self->state_->cameraOffered(), self);
+            const auto source = co_await chooser;
+            if (!self || !source) co_return;
+            auto select = self->state_->selectImage(*source);
+            co_await select;
         }(this));
     });
     bl->addWidget(pictureHost_);
     l->addWidget(sectionCard(QStringLiteral("store"), QStringLiteral("photo"), body, "photoCard"));
+    // The assistant's buttons go here when the enterprise has the module; empty, it takes no room.
+    assistantSlot_ = new QWidget(panel);
+    assistantSlot_->setObjectName(QStringLiteral("assistantSlot"));
+    auto* al = new QVBoxLayout(assistantSlot_);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->setSpacing(10);
+    assistantSlot_->hide();
+    l->addWidget(assistantSlot_);
     l->addStretch(1);
     return panel;
 }
@@ -414,6 +427,8 @@ void ProduitEditorPage::relayout() {
         l->addWidget(formColumn_, 7, Qt::AlignTop);
         l->addWidget(side_, 4, Qt::AlignTop);
     }
+    // Paired fields share a row only where both labels fit.
+    for (QBoxLayout* pair : pairedRows_) pair->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     formHeader_->setVisible(!stacked);
     sideHeader_->setVisible(stacked);
     pictureHost_->setFixedHeight(stacked ? 220 : 360);
@@ -550,16 +565,21 @@ QCoro::Task<std::optional<ProductDuplicateAction>> ProduitEditorPage::askDuplica
     QStringList codes;
     for (const docdb::Value& v : incoming.value(ProduitKeys::codeBarres).toArray())
         if (v.isString()) codes.append(v.toString());
-    co_return co_await EditorSheets::showProductDuplicateMergeSheet(state_->boutique(), existing, codes, incoming, this);
+    auto sheet = EditorSheets::showProductDuplicateMergeSheet(state_->boutique(), existing, codes, incoming, this);
+    co_return co_await sheet;
 }
 
 QCoro::Task<std::optional<Categorie>> ProduitEditorPage::createCategory() {
     if (QWidget* f = focusWidget()) f->clearFocus();
-    co_return co_await EditorSheets::showCreateCategorySheet(state_->boutique(), this);
+    auto sheet = EditorSheets::showCreateCategorySheet(state_->boutique(), this);
+    co_return co_await sheet;
 }
 
 QCoro::Task<std::optional<QString>> ProduitEditorPage::pickPicture(PictureSource source) {
-    if (source == PictureSource::camera) co_return co_await CameraStill::take(this);
+    if (source == PictureSource::camera) {
+        auto still = CameraStill::take(this);
+        co_return co_await still;
+    }
     const QString path = QFileDialog::getOpenFileName(this, t("from_gallery"), QString(),
                                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
     if (path.isEmpty()) co_return std::nullopt;

@@ -30,6 +30,8 @@ public:
     ProduitEditorState& state() { return *state_; }
     // For tests: whether the last layout put the picture panel above the form.
     bool stackedLayout() const { return stacked_; }
+    // Under the picture: where the product assistant puts its buttons (hidden while empty).
+    QWidget* assistantSlot() const { return assistantSlot_; }
 
     // ---- ProduitEditorPorts
     QCoro::Task<bool> confirm(QString title, QString message) override;
@@ -73,6 +75,7 @@ private:
 
     std::map<QString, QLineEdit*> edits_;
     std::map<QString, FieldBox*> boxes_;
+    std::vector<QBoxLayout*> pairedRows_;  // side by side when wide, stacked on a phone
     std::map<QString, QWidget*> shown_;  // rows shown or hidden with the state
     std::vector<std::pair<SwitchButton*, bool (ProduitEditorState::*)() const>> switches_;
     QPlainTextEdit* description_ = nullptr;
@@ -85,6 +88,7 @@ private:
     QWidget* pictureHost_ = nullptr;
     QString pictureShown_;
     QWidget* veil_ = nullptr;
+    QWidget* assistantSlot_ = nullptr;
     QWidget* pill_ = nullptr;
 };
 

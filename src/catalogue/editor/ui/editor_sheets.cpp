@@ -1,6 +1,7 @@
 #include "catalogue/editor/ui/editor_sheets.h"
 
 #include "catalogue/editor/category_sheet_state.h"
+#include "catalogue/ui/product_image.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
@@ -55,7 +56,7 @@ QWidget* handle(QWidget* parent) {
 
 // One product in the duplicate sheet.
 QWidget* mergeCard(const QString& label, const QString& name, const QString& category, const QString& price,
-                   const QColor& accent, std::optional<qint64> stock, QWidget* parent) {
+                   const QColor& accent, std::optional<qint64> stock, const QString& imageUrl, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("mergeCard"));
     card->setStyleSheet(QStringLiteral("#mergeCard{background:white;border:1px solid %1;border-radius:12px;}")
@@ -63,11 +64,18 @@ QWidget* mergeCard(const QString& label, const QString& name, const QString& cat
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    auto* pic = Icons::label(QStringLiteral("inventory_2"), accent, 28, card);
-    pic->setFixedSize(52, 52);
-    pic->setAlignment(Qt::AlignCenter);
-    pic->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(Theme::alpha(accent, 0.12).name(QColor::HexArgb)));
-    row->addWidget(pic, 0, Qt::AlignTop);
+    // The stored picture when there is one, else the accent's placeholder.
+    if (!imageUrl.trimmed().isEmpty() && !imageUrl.contains(QStringLiteral("default.jpg"))) {
+        QWidget* pic = createImageContainer(Qt::KeepAspectRatioByExpanding, imageUrl, 52, 52, card);
+        pic->setObjectName(QStringLiteral("mergeCardPicture"));
+        row->addWidget(pic, 0, Qt::AlignTop);
+    } else {
+        auto* pic = Icons::label(QStringLiteral("inventory_2"), accent, 28, card);
+        pic->setFixedSize(52, 52);
+        pic->setAlignment(Qt::AlignCenter);
+        pic->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(Theme::alpha(accent, 0.12).name(QColor::HexArgb)));
+        row->addWidget(pic, 0, Qt::AlignTop);
+    }
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
     col->addWidget(text(label, QStringLiteral("color:@slate;font-size:12px;"), card));
@@ -145,7 +153,7 @@ QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeShee
     const auto lines = ProduitMerge::buildMergePreviewLines(shop.devise, existing, incomingBarcodes, incoming);
     auto* sheet = new BottomSheet(host, 0.82, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("duplicateMergeSheet"));
-    sheet->panel()->setMaximumWidth(640);
+    sheet->setMaxPanelWidth(640);
     QVBoxLayout* l = sheet->panelLayout();
     l->setContentsMargins(20, 10, 20, 16);
     l->setSpacing(10);
@@ -172,8 +180,8 @@ QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeShee
     b->addWidget(mergeCard(t("product_merge_existing"), existing.nom,
                            records::textForm(existing.categorie.value(QStringLiteral("nom"))).value_or(QString()),
                            money(docdb::Value(existing.prixVente)), Theme::grey,
-                           existing.suivreStock ? std::optional<qint64>(existing.stock) : std::nullopt, body));
-    b->addWidget(Icons::label(QStringLiteral("swap_horiz"), Theme::slate, 24, body), 0, Qt::AlignHCenter);
+                           existing.suivreStock ? std::optional<qint64>(existing.stock) : std::nullopt, existing.image, body));
+    b->addWidget(Icons::label(QStringLiteral("call_merge"), Theme::slate, 24, body), 0, Qt::AlignHCenter);
     const docdb::Value cat = incoming.value(K::categorie);
     std::optional<qint64> inStock;
     const docdb::Value track = incoming.value(K::suivreStock);
@@ -182,7 +190,7 @@ QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeShee
     b->addWidget(mergeCard(t("product_merge_new_entry"), records::textForm(incoming.value(K::nom)).value_or(QString()),
                            cat.isMap() ? records::textForm(cat.toMap().value(QStringLiteral("nom"))).value_or(QString()) : QString(),
                            money(incoming.contains(K::prixVente) ? incoming.value(K::prixVente) : docdb::Value(0)),
-                           Theme::brand, inStock, body));
+                           Theme::brand, inStock, QString(), body));
     b->addWidget(text(t("product_merge_preview"), QStringLiteral("color:@darkText;font-size:15px;font-weight:700;margin-top:6px;"), body));
     if (lines.empty()) {
         auto* none = text(t("product_merge_no_changes"),
