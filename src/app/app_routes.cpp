@@ -7,6 +7,7 @@
 #include "catalogue/ui/produit_detail_page.h"
 #include "checkout/ui/checkout_ui.h"
 #include "foundation/local_panier.h"
+#include "selling/ui/selling_ui.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "session/auth_routes.h"
@@ -27,6 +28,7 @@ void registerAppRoutes() {
     registerProductEditorRoutes();
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerProduitDetailRoutes();
+    registerSellingRoutes();
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
         return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
     });
@@ -38,6 +40,8 @@ void registerAppRoutes() {
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
     // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
     installCheckout();
+    // The selling controller reaches the checkout through its ports.
+    installSellingCheckout();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();

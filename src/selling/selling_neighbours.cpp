@@ -1,12 +1,12 @@
 #include "selling/selling_neighbours.h"
 
 #include "cash/caisse.h"
+#include "checkout/payment_helpers.h"
 #include "clock/clock.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
 #include "session/sms_message.h"
 
-#include <QUuid>
 
 namespace {
 
@@ -41,15 +41,6 @@ std::shared_ptr<DisplayServices>& installedDisplays() {
 
 }  // namespace
 
-docdb::Map defaultPaiementEntry(qint64 amount, const QString& methode, const std::optional<QString>& cheque) {
-    docdb::Map e{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                 {QStringLiteral("date_paiement"), platform::clock().now()},
-                 {QStringLiteral("montant"), amount},
-                 {QStringLiteral("methode"), methode}};
-    if (cheque && !cheque->trimmed().isEmpty()) e.insert(QStringLiteral("no_cheque"), cheque->trimmed());
-    return e;
-}
-
 CheckoutPorts CheckoutPorts::standIn() {
     CheckoutPorts p;
     p.ensureOpen = standInEnsureOpen;
@@ -57,7 +48,9 @@ CheckoutPorts CheckoutPorts::standIn() {
     p.askSellingPriorCashTarget = standInPriorTarget;
     p.keyPad = standInKeyPad;
     p.showPaymentModal = standInPaymentModal;
-    p.buildPaiementEntry = defaultPaiementEntry;
+    p.buildPaiementEntry = [](qint64 amount, QString methode, std::optional<QString> cheque) {
+        return PaymentHelpers::buildPaiementEntry(methode, amount, platform::clock().now(), cheque);
+    };
     p.openCheckout = standInCheckout;
     return p;
 }

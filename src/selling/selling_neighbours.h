@@ -37,9 +37,6 @@ struct CheckoutPorts {
     static CheckoutPorts standIn();
 };
 
-// {"id", "date_paiement" now, "montant", "methode", "no_cheque" for a cheque with a number}.
-docdb::Map defaultPaiementEntry(qint64 amount, const QString& methode, const std::optional<QString>& cheque);
-
 // Receipts, kitchen tickets and A4 documents. The stand-in prints nothing; a receipt printer
 // counts as configured when the legacy "printer" key is stored.
 class PrintingServices {

@@ -1,0 +1,96 @@
+#include "selling/ui/selling_ui.h"
+
+#include "checkout/cash_register_flow.h"
+#include "checkout/key_pad_state.h"
+#include "checkout/ui/key_pad_sheet.h"
+#include "checkout/ui/payment_modal.h"
+#include "foundation/touch_input.h"
+#include "selling/selling_neighbours.h"
+#include "selling/selling_routes.h"
+#include "selling/ui/after_sale_print_sheet.h"
+#include "selling/ui/free_invoice_placeholder.h"
+#include "ui/modal_layer.h"
+#include "ui/route_table.h"
+
+#include <QColor>
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<bool> ensureOpen(Boutique shop) {
+    QCoro::Task<bool> flow = CashRegisterFlow::ensureOpen(std::move(shop));
+    co_return co_await flow;
+}
+
+QCoro::Task<bool> guardSale(Boutique shop, bool proformat) {
+    QCoro::Task<bool> flow = CashRegisterFlow::guardSale(std::move(shop), proformat);
+    co_return co_await flow;
+}
+
+QCoro::Task<std::optional<SellingPriorCashTarget>> askPriorTarget(QDateTime orderDate) {
+    const QString iso = orderDate.toString(Qt::ISODateWithMs);
+    QCoro::Task<std::optional<SellingPriorCashTarget>> question = CashRegisterFlow::askPriorOrderCashTarget(iso);
+    co_return co_await question;
+}
+
+QCoro::Task<qint64> keyPad(QString title, bool money, QString currency) {
+    KeyPadState::Options options;
+    options.title = std::move(title);
+    options.money = money;
+    options.currencyCode = std::move(currency);
+    QCoro::Task<qint64> sheet = KeyPad::dorvikKeyPad(std::move(options));
+    co_return co_await sheet;
+}
+
+QCoro::Task<void> paymentModal(PaymentModalRequest request, PaymentAction action) {
+    // The restaurant payment takes no tip: the modal's fourth value is not asked for here.
+    PaymentModalState::Callback onPay = [action](qint64 amount, QString methode, std::optional<QString> cheque, qint64) {
+        return action(amount, std::move(methode), std::move(cheque));
+    };
+    QCoro::Task<void> modal =
+        PaymentModalUi::showPaymentModal(request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
+                                         std::move(onPay), QColor::fromRgba(request.color), request.exactAmount,
+                                         request.subtitle, request.title);
+    co_await modal;
+}
+
+// Waits while another sheet or dialog of the window is still closing.
+QCoro::Task<void> waitForOverlays(QPointer<QWidget> where) {
+    std::function<bool()> overlayOpen = [where] { return where && ModalOverlay::top(where) != nullptr; };
+    QCoro::Task<void> wait = deferOverlayPresentation(std::move(overlayOpen));
+    co_await wait;
+}
+
+QCoro::Task<void> showSheet(Commande commande, QPointer<QWidget> where) {
+    QCoro::Task<void> sheet = AfterSalePrintSheetUi::show(std::move(commande), where.data());
+    co_await sheet;
+}
+
+}  // namespace
+
+void registerSellingRoutes() {
+    RouteTable::add(SellingRoutes::freeInvoice, [](const docdb::Map& args, Navigator& nav) {
+        return FreeInvoicePlaceholder::create(args, nav);
+    });
+}
+
+void installSellingCheckout() {
+    CheckoutPorts ports = CheckoutPorts::standIn();
+    ports.ensureOpen = ensureOpen;
+    ports.guardSale = guardSale;
+    ports.askSellingPriorCashTarget = askPriorTarget;
+    ports.keyPad = keyPad;
+    ports.showPaymentModal = paymentModal;
+    SellingServices::setCheckout(std::move(ports));
+}
+
+namespace SellingScreenViews {
+
+void addPrintSheet(SellingScreenHooks& hooks, QWidget* host) {
+    QPointer<QWidget> where(host);
+    // Plain lambdas handing their values to coroutines: the frames own what they use.
+    hooks.deferOverlayPresentation = [where] { return waitForOverlays(where); };
+    hooks.showPrintSheet = [where](Commande commande) { return showSheet(std::move(commande), where); };
+}
+
+}  // namespace SellingScreenViews

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "selling/selling_controller.h"
+
+class QWidget;
+
+// The selling area's pages and its ties to the checkout's windows. Called once by the
+// application's wiring.
+void registerSellingRoutes();
+// Puts the checkout's cash-register flow, keypad sheet, payment modal and payment entry behind
+// the selling controller's checkout ports. The checkout screen itself stays the stand-in until
+// it is built.
+void installSellingCheckout();
+
+namespace SellingScreenViews {
+// The after-sale print sheet and the wait before it, shown over host's window.
+void addPrintSheet(SellingScreenHooks& hooks, QWidget* host);
+}  // namespace SellingScreenViews

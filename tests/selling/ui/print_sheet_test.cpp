@@ -1,0 +1,182 @@
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "foundation/navigator.h"
+#include "selling/after_sale_print_sheet_state.h"
+#include "selling/selling_neighbours.h"
+#include "selling/selling_routes.h"
+#include "selling/ui/after_sale_print_sheet.h"
+#include "selling/ui/selling_ui.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+#include "support/ui_theme_once.h"
+#include "ui/message_box.h"
+#include "ui/modal_layer.h"
+#include "ui/route_table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using docdb::Map;
+
+namespace {
+
+struct RecordingPrinting : PrintingServices {
+    QCoro::Task<void> printPOSReceipt(Commande c, bool) override {
+        receipts.push_back(c.id);
+        co_return;
+    }
+    QCoro::Task<void> generateInvoicePdf(Commande c, bool download) override {
+        pdfs.push_back({c.id, download});
+        co_return;
+    }
+    std::vector<QString> receipts;
+    std::vector<std::pair<QString, bool>> pdfs;
+};
+
+struct NoNavigator : Navigator {
+    void push(const QString&, const docdb::Map& = {}) override {}
+    void replaceAll(const QString&, const docdb::Map& = {}) override {}
+    void back() override {}
+};
+
+class PrintSheet : public ::testing::Test {
+protected:
+    TestWorld world;
+    std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>();
+    QWidget window;
+    Commande order = Commande::fromJson("C7", Map{{"numero_commande", "N-7"}, {"boutique", Map{{"id", "B1"}}}});
+
+    void SetUp() override {
+        testui::installTheme();
+        SellingServices::setPrinting(printing);
+        world.atEnd([] { SellingServices::setPrinting(nullptr); });
+        window.resize(1280, 800);
+        window.show();
+    }
+    void TearDown() override {
+        while (ModalOverlay::closeTop(QVariant(), &window)) {}
+        settle();
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+    static void settle() {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    }
+    AfterSalePrintSheet* openSheet(QCoro::Task<void>& shown) {
+        shown = AfterSalePrintSheetUi::show(order, &window);
+        settle();
+        auto* sheet = qobject_cast<AfterSalePrintSheet*>(ModalOverlay::top(&window));
+        EXPECT_NE(sheet, nullptr);
+        return sheet;
+    }
+    static QString renderDir() {
+        const QString d = QStringLiteral("/tmp/renders/h24");
+        QDir().mkpath(d);
+        return d;
+    }
+};
+
+}  // namespace
+
+TEST_F(PrintSheet, EachActionClosesTheSheetAndRunsItsJob) {
+    struct Case {
+        const char* name;
+        std::function<QPushButton*(AfterSalePrintSheet&)> button;
+        std::vector<std::pair<QString, bool>> pdfs;
+    };
+    const std::vector<Case> cases{{"print", &AfterSalePrintSheet::printButton, {{"C7", false}}},
+                                  {"download", &AfterSalePrintSheet::downloadButton, {{"C7", true}}},
+                                  {"cancel", &AfterSalePrintSheet::cancelButton, {}}};
+    for (const Case& k : cases) {
+        printing->pdfs.clear();
+        QCoro::Task<void> shown;
+        AfterSalePrintSheet* sheet = openSheet(shown);
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(shown.isReady());
+        QTest::mouseClick(k.button(*sheet), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(shown.isReady()) << k.name;
+        EXPECT_EQ(ModalOverlay::top(&window), nullptr) << k.name;
+        EXPECT_EQ(printing->pdfs, k.pdfs) << k.name;
+    }
+}
+
+TEST_F(PrintSheet, ATapOutsideDismissesIt) {
+    QCoro::Task<void> shown;
+    AfterSalePrintSheet* sheet = openSheet(shown);
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(20, 20));
+    settle();
+    EXPECT_TRUE(shown.isReady());
+    EXPECT_TRUE(printing->pdfs.empty());
+}
+
+TEST_F(PrintSheet, TheMiniReceiptWithoutAPrinterShowsTheMessageAndOkClosesBoth) {
+    QCoro::Task<void> shown;
+    AfterSalePrintSheet* sheet = openSheet(shown);
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->receiptButton(), Qt::LeftButton);
+    settle();
+    auto* box = qobject_cast<MessageBoxDialog*>(ModalOverlay::top(&window));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(sheet->isOpen());
+    EXPECT_FALSE(shown.isReady());
+    QStringList texts;
+    for (QLabel* l : box->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(AppTranslations::tr("no_printer_connected")));
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+        if (b->text() == "OK") ok = b;
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(shown.isReady());
+    EXPECT_EQ(ModalOverlay::top(&window), nullptr);
+    EXPECT_TRUE(printing->receipts.empty());
+
+    TestWorld::kv().write(LocalKeys::printer, Map{{"name", "caisse"}});
+    sheet = openSheet(shown);
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->receiptButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(shown.isReady());
+    EXPECT_EQ(printing->receipts, std::vector<QString>{"C7"});
+}
+
+TEST_F(PrintSheet, TheFreeInvoiceRouteShowsItsPlaceholderForTheShop) {
+    registerSellingRoutes();
+    NoNavigator nav;
+    const Map shop{{"id", "B1"}, {"nom", "Cargo Express"}, {"entreprise", Map{{"id", "E1"}}}};
+    std::unique_ptr<QWidget> page(RouteTable::build(SellingRoutes::freeInvoice, Map{{SellingRoutes::argBoutique, shop}}, nav));
+    ASSERT_TRUE(page);
+    auto* name = page->findChild<QLabel*>("freeInvoiceShop");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Cargo Express");
+    EXPECT_EQ(page->findChild<QLabel*>("freeInvoiceText")->text(), AppTranslations::tr("free_invoice_placeholder"));
+}
+
+TEST_F(PrintSheet, Renders) {
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+            window.resize(size);
+            settle();
+            QCoro::Task<void> shown;
+            AfterSalePrintSheet* sheet = openSheet(shown);
+            ASSERT_TRUE(sheet);
+            const QString tag = QStringLiteral("%1_%2").arg(locale).arg(size.width());
+            EXPECT_TRUE(window.grab().save(renderDir() + "/print_sheet_" + tag + ".png"));
+            QTest::mouseClick(sheet->receiptButton(), Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(window.grab().save(renderDir() + "/print_sheet_no_printer_" + tag + ".png"));
+            while (ModalOverlay::closeTop(QVariant(), &window)) {}
+            settle();
+        }
+    }
+}
