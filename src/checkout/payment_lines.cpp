@@ -40,6 +40,11 @@ PaymentLines::Refusal PaymentLines::add(PaiementCalculator& calc, const QString&
     return Refusal::None;
 }
 
+void PaymentLines::append(PaiementCalculator& calc, docdb::Map entry, qint64 montant) {
+    paiements_.push_back(std::move(entry));
+    calc.ajouterPaiement(montant);
+}
+
 bool PaymentLines::removeAt(PaiementCalculator& calc, qsizetype index) {
     if (index < 0 || index >= static_cast<qsizetype>(paiements_.size())) return false;
     calc.retirerPaiement(montantOf(paiements_[index]));

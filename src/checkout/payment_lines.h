@@ -25,6 +25,9 @@ public:
     // Adds the line and moves the calculator's rest; a refused amount adds nothing.
     Refusal add(PaiementCalculator& calc, const QString& methode, qint64 montant, const QDateTime& now,
                 const std::optional<QString>& noCheque = std::nullopt);
+    // Adds a line already collected (a confirmed mobile-money payment), without the check:
+    // the customer has paid, so the line is never lost.
+    void append(PaiementCalculator& calc, docdb::Map entry, qint64 montant);
     // Removes one line (an index out of range changes nothing).
     bool removeAt(PaiementCalculator& calc, qsizetype index);
     // Every line goes, e.g. when the VAT switch changes the amount to pay.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "docdb/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -24,4 +26,16 @@ public:
     // {id, nom, telephone, telephone_destinataire, nom_destinataire, adresse, carte_reduction,
     // solde_compte}
     docdb::Map toJson() const;
+
+    // ---- Data operations (customer_data.cpp), on "clients" ----
+    static inline const QString collection = QStringLiteral("clients");
+    static docdb::DocumentReference doc(const QString& id);
+    // The customer's document, server first then the cache; it may not exist.
+    static QCoro::Task<docdb::DocumentSnapshot> find(QString id);
+    // A guarded update of those fields; the search terms follow a new "nom". Completes when
+    // the write is handed over, never waiting for the network.
+    static QCoro::Task<void> update(Customer customer, docdb::Map fields);
+    // The voucher balance moved by amount (negative takes back) as an atomic increment, so two
+    // tills crediting at once add up. Returns at once; a later refusal goes to the guard.
+    static void ajouterBonAchat(const Customer& customer, qint64 amount);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkout/cash_register_flow.h"
+#include "checkout/checkout_args.h"
 #include "docdb/value.h"
 #include "orders/commande.h"
 #include "orders/customer.h"
@@ -13,30 +14,6 @@
 #include <optional>
 
 // What the selling screen hands to its neighbours and gets back from them.
-
-// The map the checkout answers after a saved sale or pro-forma: "number", "sms", "commande"
-// (the stored order with its id under "id"), "brouillon", "brouillon_id".
-using CheckoutResult = docdb::Map;
-
-namespace CheckoutResultKeys {
-inline const QString number = QStringLiteral("number");
-inline const QString sms = QStringLiteral("sms");
-inline const QString commande = QStringLiteral("commande");
-inline const QString brouillon = QStringLiteral("brouillon");
-inline const QString brouillonId = QStringLiteral("brouillon_id");
-}  // namespace CheckoutResultKeys
-
-// The arguments of the checkout screen as the selling screen fills them.
-struct CheckoutArgs {
-    Boutique boutique;
-    bool proformat = false;
-    std::optional<Commande> historique;
-    std::optional<docdb::Map> brouillon;  // the resumed draft's stored map, with its "id"
-    bool commandeEnGros = false;
-    std::optional<qint64> reduction;
-    std::optional<QString> reductionSource;
-    std::optional<bool> affecterStock;
-};
 
 // Where the cash of a paid older order goes: the checkout's own choice.
 using SellingPriorCashTarget = CashRegisterFlow::PriorOrderCashTarget;

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "checkout/checkout_args.h"
+#include "checkout/mobile_money_payments.h"
+#include "checkout/paiement_calculator.h"
+#include "checkout/payment_lines.h"
+#include "foundation/panier.h"
+#include "orders/customer.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The checkout page without widgets: the page's arguments, the shop as re-read at load, the
+// cart, the discount, the customer, the switches, the payment lines and the totals recomputed
+// after every change. Loading is asynchronous: every handler accepts an empty cart, and each
+// one that awaits checks afterwards that the page still exists.
+class PaiementPageState : public QObject {
+    Q_OBJECT
+public:
+    // The questions the page asks while a payment line is added; the screen answers them.
+    class Prompts {
+    public:
+        virtual ~Prompts() = default;
+        // The optional cheque number: the trimmed text, or empty to go on without one.
+        virtual QCoro::Task<QString> promptOptionalChequeNumber() = 0;
+    };
+
+    // A mobile-money payment whose wait ended without an answer: the customer may have paid,
+    // so it is kept and asked about again.
+    struct PendingMobileMoney {
+        QString reference;
+        QString methode;  // the method's name, the payment line's "methode"
+        QString methodCode;
+        QString payerNumber;
+        QString credentialsSource;
+        qint64 montant = 0;
+    };
+
+    PaiementPageState(CheckoutArgs args, std::shared_ptr<Prompts> prompts, QObject* parent = nullptr);
+    ~PaiementPageState() override;
+
+    // Reads the shop, the cart, the discount, the customer and the payments, then recomputes.
+    QCoro::Task<void> loadData();
+
+    const CheckoutArgs& args() const { return args_; }
+    bool loaded() const { return loaded_; }
+    // The translation key of what stopped the load (the shop or the cart could not be read);
+    // the page shows it instead of an empty cart and refuses to save.
+    const std::optional<QString>& loadError() const { return loadError_; }
+    const Boutique& currentBoutique() const { return currentBoutique_; }
+    const QString& devise() const { return currentBoutique_.devise; }
+
+    const QList<Panier>& panier() const { return panier_; }
+    const docdb::Array& lignes() const { return lignes_; }
+    const docdb::Array& paiements() const { return lines_.paiements(); }
+    const PaiementCalculator& calculator() const { return calculator_; }
+    double tauxTva() const { return tauxTva_; }
+    bool appliquerTva() const { return appliquerTva_; }
+    qint64 reduction() const { return reduction_; }
+    const QString& reductionSource() const { return reductionSource_; }
+    const std::optional<QString>& couponId() const { return couponId_; }
+    const std::optional<QString>& couponCode() const { return couponCode_; }
+    qint64 montantTotal() const { return montantTotal_; }
+    qint64 montantHt() const { return montantHt_; }
+    qint64 montantTva() const { return montantTva_; }
+    qint64 montantTtc() const { return montantTtc_; }
+    const std::optional<Customer>& client() const { return client_; }
+    bool sms() const { return sms_; }
+    bool affecterStock() const { return affecterStock_; }
+    const std::optional<QDateTime>& dateCommande() const { return dateCommande_; }
+    const std::optional<QString>& paysProvenance() const { return paysProvenance_; }
+    const std::optional<QString>& referenceSuivi() const { return referenceSuivi_; }
+    const std::optional<QDateTime>& dateRecuperationPrevue() const { return dateRecuperationPrevue_; }
+    const QString& amountText() const { return amountText_; }
+    const QString& clientNameText() const { return clientNameText_; }
+    const QString& voucherPercentText() const { return voucherPercentText_; }
+    bool isSaving() const { return isSaving_; }
+
+    // The edited order's customer, then the resumed draft's, which wins.
+    void setClient();
+    void chooseClient(std::optional<Customer> client);
+    // Rebuilds the lines and the totals; reset first empties the lines and the calculator.
+    void loadMontant(bool reset = false);
+
+    // A new discount replaces the one in force; 0 or an empty source is no discount.
+    void setReduction(qint64 montant, const QString& source);
+    void setCoupon(std::optional<QString> id, std::optional<QString> code);
+    // Switching VAT drops every payment line: the amount to pay has changed.
+    void setAppliquerTva(bool on);
+    void setSms(bool on);
+    void setDateCommande(std::optional<QDateTime> date);
+    void setPaysProvenance(std::optional<QString> pays);
+    void setReferenceSuivi(std::optional<QString> reference);
+    void setDateRecuperationPrevue(std::optional<QDateTime> date);
+    void setAmountText(const QString& text);
+    void setVoucherPercentText(const QString& text);
+    void setSaving(bool on);
+
+    // ---- Payment lines ----
+    docdb::Array methodesPaiement() const;
+    // The provider badge on the method sheet.
+    bool showsMobileMoneyBadge() const;
+    // The amount field read as money when the method sheet may open; otherwise the refusal is
+    // shown (title "invalid_amount") and none is answered.
+    std::optional<qint64> amountForMethodSheet();
+    // A tile of the sheet: a provider method runs the mobile-money step, a cheque asks its
+    // number, any other method adds its line at once. The sheet closes when it is done.
+    QCoro::Task<void> choosePaymentMethod(docdb::Map method, qint64 montant);
+    // Removes a line and gives its amount back to the rest to pay.
+    bool removePaiement(qsizetype index);
+
+    const std::vector<PendingMobileMoney>& pendingMobileMoney() const { return pending_; }
+    // Asks again about every pending payment: a success becomes its line, a failure is dropped;
+    // answers how many are still pending.
+    QCoro::Task<int> recheckPendingMobileMoney();
+
+signals:
+    void changed();
+    void notice(bool error, QString message, QString title);
+    void busy(bool on);  // the blocking wait dialog
+    void closeMethodSheet();
+
+private:
+    QCoro::Task<void> handleMobileMoney(docdb::Map method, qint64 montant);
+    void addLine(const QString& methode, qint64 montant, const std::optional<QString>& noCheque = {});
+    void showRest();
+    QDateTime now() const;
+
+    CheckoutArgs args_;
+    std::shared_ptr<Prompts> prompts_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool loaded_ = false;
+    std::optional<QString> loadError_;
+    Boutique currentBoutique_;
+    QList<Panier> panier_;
+    docdb::Array lignes_;
+    PaymentLines lines_;
+    PaiementCalculator calculator_;
+    double tauxTva_ = 0;
+    bool appliquerTva_ = false;
+    qint64 reduction_ = 0;
+    QString reductionSource_;
+    std::optional<QString> couponId_, couponCode_;
+    qint64 montantTotal_ = 0, montantHt_ = 0, montantTva_ = 0, montantTtc_ = 0;
+    std::optional<Customer> client_;
+    bool sms_ = false;
+    bool affecterStock_ = true;
+    std::optional<QDateTime> dateCommande_;
+    std::optional<QString> paysProvenance_, referenceSuivi_;
+    std::optional<QDateTime> dateRecuperationPrevue_;
+    QString amountText_, clientNameText_, voucherPercentText_;
+    bool isSaving_ = false;
+    std::vector<PendingMobileMoney> pending_;
+};

@@ -1,0 +1,32 @@
+#include "orders/customer.h"
+
+#include "foundation/offline_safe.h"
+#include "foundation/search_terms.h"
+
+using docdb::Array;
+using docdb::Map;
+
+docdb::DocumentReference Customer::doc(const QString& id) {
+    return docdb::Database::instance().collection(collection).doc(id);
+}
+
+QCoro::Task<docdb::DocumentSnapshot> Customer::find(QString id) {
+    docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(doc(id));
+    co_return snap;
+}
+
+QCoro::Task<void> Customer::update(Customer customer, Map fields) {
+    const QString nomKey = QStringLiteral("nom");
+    if (fields.contains(nomKey)) {
+        Array terms;
+        for (const QString& t : SearchTerms::setSearchParam(fields.value(nomKey).toString())) terms.push_back(t);
+        fields.insert(SearchTerms::searchTermeKey, std::move(terms));
+    }
+    guardedUpdate(doc(customer.id), fields);
+    co_return;
+}
+
+void Customer::ajouterBonAchat(const Customer& customer, qint64 amount) {
+    if (customer.id.isEmpty() || amount == 0) return;
+    guardedUpdate(doc(customer.id), Map{{QStringLiteral("carte_reduction"), docdb::FieldValue::increment(amount)}});
+}
