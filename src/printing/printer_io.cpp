@@ -1,0 +1,206 @@
+#include "printing/printer_io.h"
+
+#include "clock/clock.h"
+#include "docdb/json.h"
+#include "foundation/device_helpers.h"
+#include "foundation/local_keys.h"
+#include "foundation/record_fields.h"
+#include "platform/key_value_store.h"
+#include "printing/device_queue.h"
+#include "printing/printer_config_store.h"
+#include "printing/printer_transport.h"
+
+#include <QDebug>
+
+namespace {
+
+DeviceQueue& queue() {
+    static DeviceQueue q;
+    return q;
+}
+
+QString queueKey(const PrinterDevice& d) { return ConnectionTypes::name(d.type) + QLatin1Char('|') + d.address; }
+
+// Address of a discovered device, the USB key when both ids are known; its ids beside it.
+struct Addressed {
+    QString address;
+    std::optional<QString> vendorId;
+    std::optional<QString> productId;
+};
+
+Addressed addressOf(const PrinterDevice& device) {
+    Addressed a{device.address, std::nullopt, std::nullopt};
+    if (device.type != ConnectionType::USB) return a;
+    a.vendorId = device.vendorId ? device.vendorId : UsbAddress::vendorIdFromAddress(device.address);
+    a.productId = device.productId ? device.productId : UsbAddress::productIdFromAddress(device.address);
+    if (a.vendorId && a.productId) a.address = UsbAddress::usbAddressKey(*a.vendorId, *a.productId);
+    return a;
+}
+
+QString idSuffix(const QString& address) {
+    return address.isEmpty() ? QString::number(platform::clock().nowMs()) : address;
+}
+
+}  // namespace
+
+namespace PrinterIo {
+
+std::optional<PrinterDevice> getCurrentPrinter() {
+    PrinterConfigStore::ensureMigrated();
+    if (const auto station = PrinterConfigStore::caisseStation()) return station->toPrinter();
+    const docdb::Value legacy = platform::KeyValueStore::instance().read(LocalKeys::printer);
+    if (!legacy.isString()) return std::nullopt;
+    QString error;
+    const docdb::Value parsed = docdb::json::read(legacy.toString().toUtf8(), &error);
+    if (!parsed.isMap()) return std::nullopt;
+    const docdb::Map& m = parsed.toMap();
+    try {
+        PrinterDevice d;
+        d.address = records::textOr(m, QStringLiteral("adresse"), QString());
+        d.name = records::textOr(m, QStringLiteral("name"), QString());
+        d.productId = records::textOr(m, QStringLiteral("type"), QStringLiteral("58"));
+        d.type = ConnectionTypes::fromText(records::textOr(m, QStringLiteral("connectionType"), QString()));
+        return d;
+    } catch (const records::RecordError&) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter() {
+    auto task = connectForRole(PrinterRole::caisse);
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<PrinterDevice>> connectForRole(PrinterRole role) {
+    PrinterConfigStore::ensureMigrated();
+    std::optional<PrinterStation> station = PrinterConfigStore::primaryForRole(role);
+    if (!station) station = PrinterConfigStore::caisseStation();
+    if (!station) co_return std::nullopt;
+    auto task = connectStation(*station);
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<PrinterDevice>> connectStation(PrinterStation station) {
+    const PrinterDevice device = station.toPrinter();
+    if (station.isTerminalPrinter()) co_return device;
+    if (ConnectionTypes::opensWhenPrinting(device.type)) co_return device;
+    try {
+        auto task = PrinterTransports::instance().connectDevice(device);
+        co_await task;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printer: cannot connect" << device.address << e.what();
+        co_return std::nullopt;
+    }
+    co_return device;
+}
+
+QCoro::Task<void> sendEscPosInChunks(QByteArray bytes, std::function<QCoro::Task<void>(QByteArray)> send) {
+    for (qsizetype at = 0; at < bytes.size(); at += chunkSize) {
+        auto task = send(bytes.mid(at, chunkSize));
+        co_await task;
+    }
+}
+
+QCoro::Task<void> sendEscPosToPrinter(PrinterDevice device, QByteArray bytes) {
+    if (bytes.isEmpty()) co_return;
+    PrinterTransport& transport = PrinterTransports::instance();
+    std::exception_ptr failure;
+    try {
+        auto task = sendEscPosInChunks(bytes, [&transport, device](QByteArray chunk) {
+            return transport.printData(device, std::move(chunk));
+        });
+        co_await task;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        auto closing = transport.finishTicket(device);
+        co_await closing;
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<PrintOutcome> printEscPosBytes(QByteArray bytes, std::optional<PrinterStation> station) {
+    // Terminals with a built-in printer take their own route; none is driven on these platforms.
+    auto nyx = isNyxPrinter();
+    if (co_await nyx) co_return PrintOutcome::noStation;
+    if (!station) station = PrinterConfigStore::caisseStation();
+    if (!station) co_return PrintOutcome::noStation;
+    auto leaseTask = queue().acquire(queueKey(station->toPrinter()));
+    DeviceQueue::Lease lease = co_await leaseTask;
+    auto connecting = connectStation(*station);
+    const std::optional<PrinterDevice> device = co_await connecting;
+    if (!device) co_return PrintOutcome::notConnected;
+    try {
+        auto sending = sendEscPosToPrinter(*device, bytes);
+        co_await sending;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printer: ticket not sent to" << device->address << e.what();
+        co_return PrintOutcome::failed;
+    }
+    co_return PrintOutcome::sent;
+}
+
+PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& paperSize) {
+    PrinterConfigStore::ensureMigrated();
+    const QList<PrinterStation> caisses = PrinterConfigStore::forRole(PrinterRole::caisse);
+    const std::optional<PrinterStation> existing =
+        caisses.isEmpty() ? std::nullopt : std::optional<PrinterStation>(caisses.first());
+    Addressed a = addressOf(device);
+    if (device.type == ConnectionType::USB && existing) {
+        if (!a.vendorId) a.vendorId = existing->vendorId;
+        if (!a.productId) a.productId = existing->usbProductId;
+    }
+    PrinterStation s;
+    s.id = existing ? existing->id : QStringLiteral("caisse_") + idSuffix(a.address);
+    s.role = PrinterRole::caisse;
+    s.name = device.name.isEmpty() ? QStringLiteral("Imprimante caisse") : device.name;
+    s.address = a.address;
+    s.paperSize = paperSize;
+    s.connectionType = device.type;
+    s.isInternal = device.address == PrinterStationKeys::internalAddress;
+    if (device.type == ConnectionType::USB) {
+        s.vendorId = a.vendorId;
+        s.usbProductId = a.productId;
+    }
+    PrinterConfigStore::saveStation(s);
+    return s;
+}
+
+PrinterStation savePrinterStationFromDevice(const std::optional<QString>& customLabel, const PrinterDevice& device,
+                                            const QString& paperSize, PrinterRole role) {
+    PrinterConfigStore::ensureMigrated();
+    const Addressed a = addressOf(device);
+    QString id;
+    for (const PrinterStation& s : PrinterConfigStore::forRole(role)) {
+        if (s.address == a.address && s.categoryIds.isEmpty()) {
+            id = s.id;
+            break;
+        }
+    }
+    if (id.isEmpty()) id = PrinterRoles::name(role) + QLatin1Char('_') + idSuffix(a.address);
+    PrinterStation s;
+    s.id = id;
+    s.role = role;
+    s.name = device.name.isEmpty() ? PrinterRoles::label(role) : device.name;
+    s.address = a.address;
+    s.paperSize = paperSize;
+    s.connectionType = device.type;
+    s.customLabel = customLabel;
+    s.isInternal = device.address == PrinterStationKeys::internalAddress;
+    if (device.type == ConnectionType::USB) {
+        s.vendorId = a.vendorId;
+        s.usbProductId = a.productId;
+    }
+    PrinterConfigStore::saveStation(s);
+    return s;
+}
+
+void removePrinterToLocal() {
+    PrinterConfigStore::ensureMigrated();
+    for (const PrinterStation& s : PrinterConfigStore::forRole(PrinterRole::caisse)) PrinterConfigStore::removeStation(s.id);
+}
+
+}  // namespace PrinterIo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "printing/printer_station.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// Whether a ticket reached a transport whole. Callers that record what was printed (the kitchen
+// ledger) and the receipt sheets act on it; nothing here is shown to the user.
+enum class PrintOutcome { sent, noStation, notConnected, failed };
+
+namespace PrinterIo {
+
+inline constexpr int chunkSize = 512;
+
+// The caisse station's device, else the legacy key's; none when neither reads.
+std::optional<PrinterDevice> getCurrentPrinter();
+QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter();
+QCoro::Task<std::optional<PrinterDevice>> connectForRole(PrinterRole role);
+// A terminal's own printer as it is; USB, network and serial at once (they open when printing);
+// Bluetooth after the transport's connection, none when it throws.
+QCoro::Task<std::optional<PrinterDevice>> connectStation(PrinterStation station);
+
+// 512-byte slices in order, each awaited before the next; the first failure stops and is thrown.
+QCoro::Task<void> sendEscPosInChunks(QByteArray bytes, std::function<QCoro::Task<void>(QByteArray)> send);
+QCoro::Task<void> sendEscPosToPrinter(PrinterDevice device, QByteArray bytes);
+// The given station, else the caisse station. One ticket at a time per device, from its
+// connection to its last chunk. Never throws.
+QCoro::Task<PrintOutcome> printEscPosBytes(QByteArray bytes, std::optional<PrinterStation> station = std::nullopt);
+
+// A discovered device as the till printer: replaces the first caisse station (its id kept).
+PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& paperSize);
+// A discovered device as a station of a role; the same device saved again for the role (no
+// categories routed to it) replaces its station.
+PrinterStation savePrinterStationFromDevice(const std::optional<QString>& customLabel, const PrinterDevice& device,
+                                            const QString& paperSize, PrinterRole role);
+// Every caisse station, and with the last the legacy key.
+void removePrinterToLocal();
+
+}  // namespace PrinterIo

@@ -1,0 +1,56 @@
+#include "printing/virtual_printer.h"
+
+#include "printing/escpos_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+VirtualPrinter::VirtualPrinter(QString folder, int dotsPerLine, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), dots_(dotsPerLine), server_(new QTcpServer(this)) {
+    QDir().mkpath(folder_);
+    connect(server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            auto* buffer = new QByteArray();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] { buffer->append(socket->readAll()); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                const QByteArray bytes = *buffer;
+                delete buffer;
+                socket->deleteLater();
+                store(bytes);
+            });
+        }
+    });
+}
+
+VirtualPrinter::~VirtualPrinter() = default;
+
+bool VirtualPrinter::listen(const QHostAddress& address, quint16 port) {
+    if (!address.isLoopback()) return false;
+    return server_->listen(address, port);
+}
+
+quint16 VirtualPrinter::port() const { return server_->serverPort(); }
+
+QString VirtualPrinter::stationAddress() const {
+    const QHostAddress a = server_->serverAddress();
+    const QString host = a.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + a.toString() + QLatin1Char(']')
+                                                                        : a.toString();
+    return host + QLatin1Char(':') + QString::number(port());
+}
+
+void VirtualPrinter::store(const QByteArray& bytes) {
+    const int number = ++count_;
+    const QString base = QDir(folder_).filePath(QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
+    const QList<EscPosReader::Line> lines = EscPosReader::parse(bytes, dots_);
+    QFile bin(base + QStringLiteral(".bin"));
+    if (bin.open(QIODevice::WriteOnly)) bin.write(bytes);
+    QFile txt(base + QStringLiteral(".txt"));
+    if (txt.open(QIODevice::WriteOnly)) txt.write(EscPosReader::renderText(lines, dots_).toUtf8());
+    if (pictures_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        EscPosReader::renderImage(lines, dots_).save(base + QStringLiteral(".png"));
+    emit ticketReceived(number, bytes);
+}

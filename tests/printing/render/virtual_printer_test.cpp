@@ -1,0 +1,100 @@
+#include "fake_printer_transport.h"
+#include "printing/escpos_reader.h"
+#include "printing/printer_config_store.h"
+#include "printing/printer_io.h"
+#include "printing/virtual_printer.h"
+#include "test_util.h"
+#include "test_world.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bytesOf(std::initializer_list<int> values) {
+    QByteArray b;
+    for (int v : values) b.append(char(v));
+    return b;
+}
+
+// A double-size bold title, a two-column row, a rule, a 16 x 3 raster and a cut, on 58 mm.
+QByteArray handMadeTicket() {
+    QByteArray b = bytesOf({0x1b, '@'});
+    b += bytesOf({0x1b, 'a', 1, 0x1b, 'E', 1, 0x1d, '!', 0x11}) + "TITRE\n";
+    b += bytesOf({0x1b, 'E', 0, 0x1d, '!', 0, 0x1b, 'a', 0});
+    b += QByteArray("Riz x 2").leftJustified(26, ' ') + "10 000\n";
+    b += QByteArray(32, '-') + "\n";
+    b += bytesOf({0x1b, 'a', 1});
+    b += bytesOf({0x1d, 'v', '0', 0, 2, 0, 3, 0, 0xff, 0x00, 0x0f, 0xf0, 0xaa, 0x55});
+    b += bytesOf({0x1b, 'd', 5, 0x1d, 'V', 0});
+    return b;
+}
+
+const char* expectedText =
+    "           TITRE\n"
+    "Riz x 2                   10 000\n"
+    "--------------------------------\n"
+    "          [image 16x3]\n"
+    "\n\n\n\n\n"
+    "[cut]\n";
+
+TEST(VirtualPrinterTest, AHandMadeStreamReadsAsThePaperShowsIt) {
+    const QByteArray bytes = handMadeTicket();
+    const QList<EscPosReader::Line> lines = EscPosReader::parse(bytes, 384);
+    EXPECT_EQ(EscPosReader::renderText(lines, 384), QString::fromLatin1(expectedText));
+    ASSERT_GE(lines.size(), 1);
+    ASSERT_EQ(lines[0].segments.size(), 1);
+    EXPECT_TRUE(lines[0].segments[0].bold);
+    EXPECT_EQ(lines[0].segments[0].width, 2);
+    EXPECT_EQ(lines[0].segments[0].height, 2);
+    EXPECT_EQ(lines[3].raster.pixelIndex(0, 0), 1);   // 0xff: black
+    EXPECT_EQ(lines[3].raster.pixelIndex(8, 0), 0);   // 0x00: white
+    EXPECT_EQ(lines[3].raster.pixelIndex(15, 2), 1);  // 0x55: last bit set
+
+    const QImage img = EscPosReader::renderImage(lines, 384);
+    EXPECT_EQ(img.width(), 384);
+    EXPECT_EQ(img.height(), 48 + 24 + 24 + 3 + 5 * 24 + 24);
+    int dark = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 384; ++x) dark += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 200);  // the title is drawn
+    const QString out = QStringLiteral("/tmp/renders/h37");
+    QDir().mkpath(out);
+    img.save(out + QStringLiteral("/virtual_printer_hand_made.png"));
+}
+
+TEST(VirtualPrinterTest, OtherBytesShowAsHex) {
+    const QList<EscPosReader::Line> lines = EscPosReader::parse(QByteArray("A") + bytesOf({0x1b, 't', 0x10}) + "B\n", 384);
+    EXPECT_EQ(EscPosReader::renderText(lines, 384), QStringLiteral("A<1b 74><10>B\n"));
+}
+
+// A "NET" station pointed at the virtual printer: each ticket lands in its folder.
+TEST(VirtualPrinterTest, ANetworkStationPrintsIntoTheFolder) {
+    TestWorld world;
+    PrinterTransports::setInstance(nullptr);
+    QTemporaryDir dir;
+    VirtualPrinter printer(dir.path(), 384);
+    ASSERT_TRUE(printer.listen());
+    EXPECT_FALSE(VirtualPrinter(dir.path(), 384).listen(QHostAddress::Any));  // loopback only
+    PrinterStation s;
+    s.id = QStringLiteral("v");
+    s.name = QStringLiteral("Virtual");
+    s.address = printer.stationAddress();
+    s.connectionType = ConnectionType::NET;
+    PrinterConfigStore::saveStation(s);
+    const QByteArray bytes = handMadeTicket().repeated(4);  // several chunks
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(bytes)), PrintOutcome::sent);
+    for (int i = 0; i < 200 && printer.ticketCount() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(printer.ticketCount(), 1);
+    QFile bin(dir.filePath(QStringLiteral("0001.bin")));
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bin.readAll(), bytes);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("0001.txt"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("0001.png"))));
+}
+
+}  // namespace
