@@ -27,6 +27,7 @@ void registerAppRoutes() {
     registerDigitalProductRoutes();
     registerProductEditorRoutes();
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
+    registerCheckoutRoutes();
     registerProduitDetailRoutes();
     registerSellingRoutes();
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {

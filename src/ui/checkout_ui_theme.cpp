@@ -1,16 +1,81 @@
 #include "ui/checkout_ui_theme.h"
 
-#include "ui/coupon_ui.h"
 #include "ui/icons.h"
+#include "ui/modal_layer.h"
+#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 namespace CheckoutUiTheme {
+
+QColor cardBorder() { return Theme::alpha(Theme::border, 0.7); }
+
+QLinearGradient headerGradient(const QRectF& rect) {
+    QLinearGradient g(rect.topLeft(), rect.bottomRight());
+    g.setColorAt(0, brand);
+    g.setColorAt(1, darkGreen);
+    return g;
+}
+
+TextStyle title(int size, const QColor& color) {
+    TextStyle s{Theme::font(size, 700), color, -0.2};
+    s.font.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+    return s;
+}
+
+TextStyle titleStyle() { return title(16); }
+
+TextStyle subtitle(int size, const QColor& color) { return {Theme::font(size, 500), color, 0}; }
+
+Card* card(const QColor& borderColor, QWidget* parent) {
+    auto* c = new Card(parent);
+    c->setFill(Qt::white);
+    c->setRadius(14);
+    c->setBorderColor(borderColor);
+    c->setShadow(Theme::alpha(ink, 0.04), 4, 16);
+    return c;
+}
+
+namespace {
+class TintedSquare : public QWidget {
+public:
+    TintedSquare(const QString& icon, int iconSize, int padding, QWidget* parent) : QWidget(parent) {
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(padding, padding, padding, padding);
+        l->addWidget(Icons::label(icon, brand, iconSize, this));
+        setFixedSize(iconSize + 2 * padding, iconSize + 2 * padding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(brand, 0.1));
+        p.drawRoundedRect(rect(), 10, 10);
+    }
+};
+}  // namespace
+
+QWidget* sectionHeader(const QString& icon, const QString& text, QWidget* trailing, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(new TintedSquare(icon, 18, 8, row));
+    l->addSpacing(10);
+    auto* t = CouponUi::label(text, titleStyle(), row);
+    l->addWidget(t, 1);
+    if (trailing) l->addWidget(trailing);
+    return row;
+}
 
 namespace {
 // One line, cut with an ellipsis when the row is too narrow.
@@ -34,48 +99,121 @@ private:
 };
 }  // namespace
 
-QWidget* sheetHeader(const QString& icon, const QString& title, SheetOptions options) {
-    const int box = options.compact ? 36 : 44;
+QWidget* sheetHeader(const QString& icon, const QString& text, SheetOptions options) {
+    const bool c = options.compact;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("sheetHeader"));
     auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(20, options.compact ? 6 : 10, 20, options.compact ? 8 : 12);
+    l->setContentsMargins(20, c ? 8 : 16, 12, c ? 2 : 4);
     l->setSpacing(12);
-    auto* square = new QLabel(row);
-    square->setFixedSize(box, box);
-    square->setAlignment(Qt::AlignCenter);
-    square->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;").arg(Theme::css(Theme::alpha(Theme::brand, 0.12))));
-    square->setPixmap(Icons::icon(icon, Theme::brand, box / 2).pixmap(box / 2, box / 2));
-    l->addWidget(square);
-    auto* text = new ElidedLabel(title, row);
-    text->setObjectName(QStringLiteral("sheetHeaderTitle"));
-    text->setFont(Theme::font(options.compact ? 16 : 18, 800));
-    text->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;")));
-    l->addWidget(text, 1);
+    l->addWidget(new TintedSquare(icon, c ? 18 : 20, c ? 6 : 8, row));
+    auto* t = new ElidedLabel(text, row);
+    t->setObjectName(QStringLiteral("sheetHeaderTitle"));
+    const TextStyle s = title(c ? 16 : 18);
+    t->setFont(s.font);
+    t->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(s.color)));
+    l->addWidget(t, 1);
     return row;
 }
 
 QWidget* sheetActions(const QString& cancelText, std::function<void()> onCancel, std::function<void()> onConfirm,
                       const QString& confirmText, SheetOptions options) {
+    const bool c = options.compact;
     auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("sheetActions"));
     auto* l = new QHBoxLayout(row);
-    // No system bar reserves the bottom edge on the desktop: a margin keeps the row off it.
-    l->setContentsMargins(0, 0, 0, options.compact ? 4 : 8);
-    l->setSpacing(12);
-    const int height = options.compact ? 44 : 48;
+    // The desktop has no safe-area inset: the bottom padding alone clears the edge.
+    l->setContentsMargins(20, c ? 8 : 12, 20, c ? 10 : 16);
+    l->setSpacing(10);
+    const int radius = c ? 10 : 14;
+    const int height = c ? 44 : 48;
+    const QFont label = title(14).font;
     auto* cancel = new QPushButton(cancelText, row);
     cancel->setObjectName(QStringLiteral("sheetActionsCancel"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton{min-height:%1px;padding:0 12px;}").arg(height));
+    cancel->setFont(label);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setEnabled(!options.busy);
+    cancel->setStyleSheet(
+        QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %2;border-radius:%3px;min-height:%4px;padding:0 12px;}"
+                       "QPushButton:disabled{color:%5;}")
+            .arg(Theme::css(ink), Theme::css(Theme::border))
+            .arg(radius)
+            .arg(height)
+            .arg(Theme::css(Theme::alpha(ink, 0.4))));
+    cancel->setEnabled(!options.busy && onCancel != nullptr);
     QObject::connect(cancel, &QPushButton::clicked, cancel, [cb = std::move(onCancel)] {
         if (cb) cb();
     });
+    const bool confirmable = onConfirm != nullptr;
     auto* confirm = CouponUi::primaryButton(confirmText, std::move(onConfirm), true, options.busy, row);
     confirm->setObjectName(QStringLiteral("sheetActionsConfirm"));
+    confirm->setFont(label);
+    confirm->setExtraStyle(QStringLiteral("border-radius:%1px;min-height:%2px;font-size:14px;").arg(radius).arg(height));
+    if (!confirmable) confirm->setEnabled(false);
     l->addWidget(cancel, 1);
     l->addWidget(confirm, 2);
     return row;
+}
+
+QLabel* sheetSectionTitle(const QString& text, QWidget* parent) {
+    auto* l = CouponUi::label(text, title(15), parent);
+    l->setContentsMargins(0, 4, 0, 8);
+    return l;
+}
+
+namespace {
+// The dialog card: white, corners of 14, centred; a tap outside closes it with false.
+class ConfirmDialog : public ModalOverlay {
+public:
+    ConfirmDialog(QWidget* host, const QString& t, const QString& m, const QString& ok, const QString& no)
+        : ModalOverlay(host) {
+        card_ = new QWidget(this);
+        card_->setObjectName(QStringLiteral("confirmCard"));
+        card_->setStyleSheet(QStringLiteral("#confirmCard{background:white;border-radius:14px;}"));
+        auto* l = new QVBoxLayout(card_);
+        l->setContentsMargins(24, 22, 16, 14);
+        l->setSpacing(10);
+        auto* tl = CouponUi::label(t, title(17), card_);
+        tl->setWordWrap(true);
+        l->addWidget(tl);
+        auto* ml = CouponUi::label(m, subtitle(14, ink), card_);
+        ml->setWordWrap(true);
+        l->addWidget(ml);
+        auto* actions = new QHBoxLayout;
+        actions->addStretch(1);
+        auto* cancel = new QPushButton(no, card_);
+        cancel->setFlat(true);
+        cancel->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:@slate;border:none;padding:8px 14px;font-weight:600;}")));
+        auto* confirm = new QPushButton(ok, card_);
+        confirm->setStyleSheet(Theme::sheet(
+            QStringLiteral("QPushButton{background:@brand;color:white;border:none;border-radius:10px;padding:8px 18px;font-weight:700;}")));
+        cancel->setObjectName(QStringLiteral("confirmCancel"));
+        confirm->setObjectName(QStringLiteral("confirmOk"));
+        connect(cancel, &QPushButton::clicked, this, [this] { close(false); });
+        connect(confirm, &QPushButton::clicked, this, [this] { close(true); });
+        actions->addWidget(cancel);
+        actions->addWidget(confirm);
+        l->addLayout(actions);
+    }
+
+protected:
+    void layoutContent() override {
+        const int w = qMin(width() - 32, 420);
+        card_->setFixedWidth(w);
+        card_->adjustSize();
+        card_->move((width() - w) / 2, (height() - card_->height()) / 2);
+    }
+    bool onScrim(const QPoint& pos) const override { return !card_->geometry().contains(pos); }
+
+private:
+    QWidget* card_;
+};
+}  // namespace
+
+QCoro::Task<bool> confirmDialog(QWidget* host, QString t, QString message, QString confirmLabel, QString cancelLabel) {
+    auto* d = new ConfirmDialog(host, t, message, confirmLabel, cancelLabel);
+    d->open();
+    const QVariant v = co_await d->result();
+    co_return v.isValid() && v.toBool();
 }
 
 }  // namespace CheckoutUiTheme

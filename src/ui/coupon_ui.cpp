@@ -32,9 +32,14 @@ void PrimaryButton::setLoading(bool loading) {
     setEnabled(!loading);
     // Keep the brand colour while loading: it is busy, not unavailable.
     setStyleSheet(Theme::sheet(QStringLiteral("font-size:15px;font-weight:700;min-height:48px;") +
-                  (loading ? QStringLiteral("background:@brand;") : QString())));
+                  (loading ? QStringLiteral("background:@brand;") : QString()) + extra_));
     spinner_->setVisible(loading);
     resizeEvent(nullptr);
+}
+
+void PrimaryButton::setExtraStyle(const QString& rules) {
+    extra_ = rules;
+    setLoading(loading_);
 }
 
 void PrimaryButton::resizeEvent(QResizeEvent* e) {

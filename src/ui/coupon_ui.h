@@ -23,12 +23,15 @@ public:
     explicit PrimaryButton(const QString& label, QWidget* parent = nullptr);
     void setLoading(bool loading);
     bool isLoading() const { return loading_; }
+    // Rules kept over the kit's own (a fill, corners), also while loading.
+    void setExtraStyle(const QString& rules);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
     QString label_;
+    QString extra_;
     bool loading_ = false;
     Spinner* spinner_;
 };

@@ -142,11 +142,7 @@ BottomSheet* open(ProduitDetailState& state, const std::optional<docdb::Map>& ed
             if (save(state, *form, edited)) sheet->close(QVariant(true));
         },
         ::tr(QStringLiteral("save")), {.compact = compact});
-    auto* band = new QWidget;
-    auto* bl = new QVBoxLayout(band);
-    bl->setContentsMargins(20, 8, 20, 12);
-    bl->addWidget(actions);
-    l->addWidget(band);
+    l->addWidget(actions);
     // The sheet writes through the screen's state: it goes when the screen goes.
     QObject::connect(&state, &QObject::destroyed, sheet, [sheet] { sheet->close(); });
     sheet->open();

@@ -1,6 +1,6 @@
 #include "checkout/ui/cash_register_sheet.h"
 
-#include "checkout/ui/checkout_ui_theme.h"
+#include "ui/checkout_ui_theme.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
@@ -57,6 +57,7 @@ CashRegisterSheet::CashRegisterSheet(Boutique shop, Mode mode, QWidget* host)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     auto* band = new HeaderBand(panel());
+    band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* hl = new QHBoxLayout(band);
     hl->setContentsMargins(20, 18, 12, 18);
     hl->setSpacing(12);
@@ -87,6 +88,11 @@ CashRegisterSheet::CashRegisterSheet(Boutique shop, Mode mode, QWidget* host)
         if (primary_) primary_->setLoading(busy);
     });
     if (mode == Mode::Close) connect(state_, &CashRegisterSheetState::sessionChanged, this, [this] {
+        // A sale during the count moves the balance: the figures follow, the typed count stays.
+        if (state_->session() && amount_) {
+            refreshSummary();
+            return;
+        }
         buildBody();
         layoutContent();
     });
@@ -107,6 +113,7 @@ void CashRegisterSheet::buildBody() {
     if (body_) body_->deleteLater();
     amount_ = nullptr;
     variance_ = nullptr;
+    initial_ = total_ = expected_ = nullptr;
     varianceRow_ = nullptr;
     primary_ = nullptr;
     chips_.clear();
@@ -173,13 +180,12 @@ void CashRegisterSheet::buildClose(QVBoxLayout* l) {
         r->addWidget(value);
         l->addLayout(r);
     };
-    const qint64 total = state_->transactionsTotal();
-    row(QStringLiteral("cash_initial_amount"),
-        summaryValue(state_->moneyText(state_->session()->initialAmount), Theme::darkText, 15, 600, body_));
-    row(QStringLiteral("cash_transactions_total"),
-        summaryValue(state_->moneyText(total), total < 0 ? Theme::errorRed : Theme::brand, 15, 700, body_));
-    row(QStringLiteral("cash_expected_balance"),
-        summaryValue(state_->moneyText(state_->expectedBalance()), Theme::darkText, 19, 800, body_));
+    initial_ = summaryValue(QString(), Theme::darkText, 15, 600, body_);
+    total_ = summaryValue(QString(), Theme::brand, 15, 700, body_);
+    expected_ = summaryValue(QString(), Theme::darkText, 19, 800, body_);
+    row(QStringLiteral("cash_initial_amount"), initial_);
+    row(QStringLiteral("cash_transactions_total"), total_);
+    row(QStringLiteral("cash_expected_balance"), expected_);
 
     MakeForm::TextFieldOptions fo;
     fo.money = true;
@@ -197,15 +203,26 @@ void CashRegisterSheet::buildClose(QVBoxLayout* l) {
     vr->setContentsMargins(0, 0, 0, 0);
     vr->setSpacing(6);
     l->addWidget(varianceRow_);
-    refreshVariance();
+    refreshSummary();
 
     auto* warning = CouponUi::label(::tr(QStringLiteral("cash_close_warning")), {Theme::font(12, 500), Theme::deepOrange, 0}, body_);
     warning->setWordWrap(true);
     l->addWidget(warning);
     primary_ = CouponUi::primaryButton(::tr(QStringLiteral("close_cash")), [this] { submit(); }, true, false, body_);
     primary_->setObjectName(QStringLiteral("cashSheetPrimary"));
-    primary_->setStyleSheet(QStringLiteral("QPushButton{background:%1;}").arg(Theme::css(Theme::deepOrange)));
+    // Kept while busy too: the kit's loading look would turn it green.
+    primary_->setExtraStyle(QStringLiteral("background:%1;").arg(Theme::css(Theme::deepOrange)));
     l->addWidget(primary_);
+}
+
+void CashRegisterSheet::refreshSummary() {
+    if (!state_->session() || !expected_) return;
+    const qint64 total = state_->transactionsTotal();
+    initial_->setText(state_->moneyText(state_->session()->initialAmount));
+    total_->setText(state_->moneyText(total));
+    total_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(total < 0 ? Theme::errorRed : Theme::brand)));
+    expected_->setText(state_->moneyText(state_->expectedBalance()));
+    refreshVariance();
 }
 
 void CashRegisterSheet::refreshVariance() {

@@ -32,6 +32,7 @@ private:
     void buildOpen(QVBoxLayout* l);
     void buildClose(QVBoxLayout* l);
     void refreshVariance();
+    void refreshSummary();
     void setHeader(const QString& title, const QString& subtitle);
     CashRegisterSheetState* state_;
     FormState* form_;
@@ -41,6 +42,9 @@ private:
     QToolButton* closeButton_ = nullptr;
     QLineEdit* amount_ = nullptr;
     QLabel* variance_ = nullptr;
+    QLabel* initial_ = nullptr;
+    QLabel* total_ = nullptr;
+    QLabel* expected_ = nullptr;
     QWidget* varianceRow_ = nullptr;
     PrimaryButton* primary_ = nullptr;
     QList<QWidget*> chips_;

@@ -59,13 +59,18 @@ QPushButton* DorvikNumpad::makeKey(const QString& label) {
     } else {
         b->setText(label);
     }
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:%3px solid %4;border-radius:%5px;}"
+    // The kit's button rules set a minimum height and padding of their own: the key's size is
+    // restated here, or polishing would shrink it to the label.
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:%3px solid %4;border-radius:%5px;padding:0;"
+                                    "min-width:%7px;max-width:%7px;min-height:%8px;max-height:%8px;}"
                                     "QPushButton:pressed{background:%6;}")
                          .arg(Theme::css(style_.background), Theme::css(style_.iconColor))
                          .arg(style_.borderWidth)
                          .arg(Theme::css(style_.borderColor))
                          .arg(style_.radius)
-                         .arg(Theme::css(Theme::pressedField)));
+                         .arg(Theme::css(Theme::pressedField))
+                         .arg(style_.keyWidth - 2 * style_.borderWidth)
+                         .arg(style_.keyHeight - 2 * style_.borderWidth));
     connect(b, &QPushButton::clicked, this, [this, label] {
         if (onKey_) onKey_(label);
     });

@@ -1,6 +1,6 @@
 #include "checkout/ui/key_pad_sheet.h"
 
-#include "checkout/ui/checkout_ui_theme.h"
+#include "ui/checkout_ui_theme.h"
 #include "checkout/ui/dorvik_numpad.h"
 #include "foundation/app_translations.h"
 #include "ui/form_state.h"
@@ -88,24 +88,18 @@ KeyPadSheet::KeyPadSheet(KeyPadState::Options options, QWidget* host)
     }, panel());
     l->addWidget(numpad_, 0, Qt::AlignHCenter);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    auto* cancelBtn = new QPushButton(Icons::icon(QStringLiteral("close"), Theme::darkText, 20), ::tr(QStringLiteral("cancel")), panel());
+    // The kit's action row, with the keypad's icons on its two buttons.
+    QWidget* actions = CheckoutUiTheme::sheetActions(
+        ::tr(QStringLiteral("cancel")), [this] { cancel(); }, [this] { validate(); }, ::tr(QStringLiteral("validate_button")),
+        {.compact = phone});
+    actions->layout()->setContentsMargins(0, 4, 0, 0);
+    auto* cancelBtn = actions->findChild<QPushButton*>(QStringLiteral("sheetActionsCancel"));
+    auto* validateBtn = actions->findChild<QPushButton*>(QStringLiteral("sheetActionsConfirm"));
     cancelBtn->setObjectName(QStringLiteral("keypadCancel"));
-    cancelBtn->setMinimumHeight(48);
-    cancelBtn->setStyleSheet(Theme::sheet(
-        QStringLiteral("QPushButton{background:white;color:@darkText;border:1px solid @border;border-radius:12px;font-weight:700;}")));
-    auto* validateBtn =
-        new QPushButton(Icons::icon(QStringLiteral("check"), Qt::white, 20), ::tr(QStringLiteral("validate_button")), panel());
+    cancelBtn->setIcon(Icons::icon(QStringLiteral("close"), Theme::darkText, 20));
     validateBtn->setObjectName(QStringLiteral("keypadValidate"));
-    validateBtn->setMinimumHeight(48);
-    validateBtn->setStyleSheet(Theme::sheet(
-        QStringLiteral("QPushButton{background:@brand;color:white;border:none;border-radius:12px;font-weight:700;}")));
-    connect(cancelBtn, &QPushButton::clicked, this, &KeyPadSheet::cancel);
-    connect(validateBtn, &QPushButton::clicked, this, &KeyPadSheet::validate);
-    buttons->addWidget(cancelBtn, 1);
-    buttons->addWidget(validateBtn, 2);
-    l->addLayout(buttons);
+    validateBtn->setIcon(Icons::icon(QStringLiteral("check"), Qt::white, 20));
+    l->addWidget(actions);
 
     connect(state_, &KeyPadState::textChanged, this, &KeyPadSheet::refresh);
     refresh();

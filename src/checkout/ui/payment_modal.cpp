@@ -1,10 +1,12 @@
 #include "checkout/ui/payment_modal.h"
 
-#include "checkout/ui/checkout_ui_theme.h"
+#include "ui/checkout_ui_theme.h"
 #include "checkout/ui/dorvik_numpad.h"
+#include "checkout/ui/payment_method_pictures.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "ui/coupon_ui.h"
+#include "ui/fit_scroll.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
@@ -17,17 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-// The picture of each method: the logo files are not shipped, so a glyph stands for each.
-QString methodIcon(const QString& method) {
-    static const QMap<QString, QString> icons = {{QStringLiteral("Cash"), QStringLiteral("payments")},
-                                                 {QStringLiteral("Orange Money"), QStringLiteral("smartphone")},
-                                                 {QStringLiteral("Carte Visa/Master"), QStringLiteral("credit_card")},
-                                                 {QStringLiteral("Chèque"), QStringLiteral("receipt_long")},
-                                                 {QStringLiteral("Virement bancaire"), QStringLiteral("account_balance")}};
-    return icons.value(method, QStringLiteral("payments"));
-}
-}  // namespace
 
 PaymentModal::PaymentModal(PaymentModalState::Args args, Look look, QWidget* host)
     : CheckoutSheet(host, 0.92, 450), state_(new PaymentModalState(std::move(args), this)), look_(std::move(look)),
@@ -63,6 +54,19 @@ PaymentModal::PaymentModal(PaymentModalState::Args args, Look look, QWidget* hos
     texts->addWidget(sub);
     header->addLayout(texts, 1);
     l->addLayout(header);
+
+    // Between the header and the buttons the content scrolls when the window is too short.
+    auto* scroll = new FitScroll(120, panel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("payBody"));
+    body->setStyleSheet(QStringLiteral("#payBody{background:white;}"));
+    auto* outer = l;
+    l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
 
     auto* box = new QWidget(panel());
     box->setObjectName(QStringLiteral("payAmountBox"));
@@ -105,24 +109,19 @@ PaymentModal::PaymentModal(PaymentModalState::Args args, Look look, QWidget* hos
     l->addWidget(CouponUi::label(QStringLiteral("Méthode de paiement"), CheckoutUiTheme::title(15), panel()));
     auto* methods = new QHBoxLayout;
     methods->setSpacing(8);
+    // Five tiles of 70 in a row; a phone narrower than that gets smaller tiles, never a hidden one.
+    const QWidget* window = parentWidget();
+    const int room = (phone && window ? window->width() : 450) - 40 - 4 * 8 - 12;  // less a scroll bar
+    tileSide_ = qBound(48, room / 5, 70);
     for (const auto& m : PaymentModalState::methods()) {
         auto* tile = new QPushButton(panel());
         tile->setObjectName(QStringLiteral("method_") + m.text);
-        tile->setFixedSize(70, 70);
+        tile->setFixedSize(tileSide_, tileSide_);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setToolTip(m.text);
-        auto* tl = new QVBoxLayout(tile);
-        tl->setContentsMargins(2, 6, 2, 4);
-        tl->setSpacing(0);
-        auto* glyph = Icons::label(methodIcon(m.text), accent, 28, tile);
-        glyph->setAlignment(Qt::AlignCenter);
-        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-        tl->addWidget(glyph);
-        auto* name = CouponUi::label(m.text, {Theme::font(9, 600), Theme::darkText, 0}, tile);
-        name->setAlignment(Qt::AlignCenter);
-        name->setWordWrap(true);
-        name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        tl->addWidget(name);
+        const int logo = tileSide_ * 50 / 70;
+        tile->setIcon(QIcon(PaymentMethodPictures::picture(m.asset, logo)));
+        tile->setIconSize(QSize(logo, logo));
         connect(tile, &QPushButton::clicked, this, [this, text = m.text] { state_->selectMethod(text); });
         methods->addWidget(tile);
         tiles_.insert(m.text, tile);
@@ -137,6 +136,10 @@ PaymentModal::PaymentModal(PaymentModalState::Args args, Look look, QWidget* hos
     cheque_ = chequeBox_->findChild<QLineEdit*>(QStringLiteral("noCheque"));
     cheque_->setPlaceholderText(::tr(QStringLiteral("check_number_optional")));
     l->addWidget(chequeBox_);
+
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    l = outer;
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -171,10 +174,13 @@ void PaymentModal::refresh() {
     const QColor accent = look_.accent;
     for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
         const bool on = state_->method() == it.key();
-        it.value()->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:12px;}")
+        const int border = on ? 2 : 1;
+        it.value()->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:12px;padding:0;"
+                                                 "min-width:%4px;max-width:%4px;min-height:%4px;max-height:%4px;}")
                                       .arg(Theme::css(on ? Theme::alpha(accent, 0.12) : QColor(Qt::white)))
-                                      .arg(on ? 2 : 1)
-                                      .arg(Theme::css(on ? accent : Theme::alpha(Theme::border, 0.9))));
+                                      .arg(border)
+                                      .arg(Theme::css(on ? accent : Theme::alpha(Theme::border, 0.9)))
+                                      .arg(tileSide_ - 2 * border));
     }
     layoutContent();
 }

@@ -49,6 +49,7 @@ private:
     QLineEdit* cheque_ = nullptr;
     QPushButton* pay_ = nullptr;
     QMap<QString, QPushButton*> tiles_;
+    int tileSide_ = 70;
 };
 
 namespace PaymentModalUi {

@@ -1,5 +1,5 @@
 #include "checkout/ui/cash_register_sheet.h"
-#include "checkout/ui/checkout_ui_theme.h"
+#include "ui/checkout_ui_theme.h"
 #include "foundation/app_translations.h"
 #include "ui/modal_layer.h"
 #include "ui/theme.h"

@@ -130,6 +130,11 @@ QToolButton* ModulePageFrame::addBarAction(const QString& icon, const QString& n
     return b;
 }
 
+void ModulePageFrame::addBarWidget(QWidget* widget) {
+    widget->setParent(title_->parentWidget());
+    barLayout_->insertWidget(barLayout_->count() - 1, widget, 0, Qt::AlignVCenter);
+}
+
 void ModulePageFrame::setTitle(const QString& title) { title_->setText(title); }
 
 void ModulePageFrame::openDrawer() {

@@ -40,6 +40,8 @@ public:
     const ModulePageSetup& setup() const { return setup_; }
     // An action button of the app bar, before the connectivity icon.
     QToolButton* addBarAction(const QString& icon, const QString& name, const QString& tooltip, std::function<void()> onTap);
+    // A view of the app bar's own (a pill, a badge), before the connectivity icon.
+    void addBarWidget(QWidget* widget);
     void setTitle(const QString& title);
     // Asked first when the way back is pressed; true: the screen handled it (it closed an inner view).
     void setBackOverride(std::function<bool()> handler) { backOverride_ = std::move(handler); }

@@ -110,6 +110,12 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
     setup.bottomBar = look.tabIndex.has_value();
     auto* frame = new ModulePageFrame(nav, setup, content);
     frame->setProperty("route", route);
+    // From the bottom bar the selling entry replaced the whole stack: back leads home.
+    if (route == R::boutiqueSale && args.value(ModuleArgs::fromBottom).toBool())
+        frame->setBackOverride([&nav] {
+            nav.replaceAll(ShellRoutes::dashboard);
+            return true;
+        });
     return frame;
 }
 
