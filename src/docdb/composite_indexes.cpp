@@ -98,6 +98,8 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         {QStringLiteral("mouvements"),
          {QStringLiteral("boutique.entreprise.id"), QStringLiteral("boutique.id"), QStringLiteral("type_mouvement"),
           QStringLiteral("produit_ids"), QStringLiteral("date")}},
+        // A shop's promotions, last updated first, and the look-up by code.
+        {QStringLiteral("promotions_sociales"), {QStringLiteral("updated_at"), QStringLiteral("code")}},
     };
     return table;
 }

@@ -60,6 +60,7 @@ const QHash<QString, char16_t>& table() {
         // the product editor
         {QStringLiteral("photo_camera"), 0xe412}, {QStringLiteral("call_merge"), 0xe0b3},
         {QStringLiteral("tune"), 0xe429},         {QStringLiteral("qr_code_scanner"), 0xf206},
+        {QStringLiteral("search_off"), 0xea76},
     };
     return t;
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "foundation/social_promotion.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The only reader and writer of a shop's promotions, boutiques/<id>/promotions_sociales. Lists
+// come from one query, last updated first; writes go through the offline-safe layer and never
+// wait for the server. An empty shop id never reaches the database.
+namespace SocialPromotionService {
+
+inline const QString collectionId = QStringLiteral("promotions_sociales");
+inline const QString updatedAt = QStringLiteral("updated_at");
+inline const QString createdAt = QStringLiteral("created_at");
+
+docdb::CollectionReference collection(const QString& boutiqueId, const docdb::Database& db = docdb::Database::instance());
+docdb::Query ordered(const QString& boutiqueId, const docdb::Database& db = docdb::Database::instance());
+
+// Every snapshot as a list in query order; an empty shop id delivers one empty list at once.
+// A document that cannot be read goes to onError.
+docdb::ListenerRegistration watchPromotions(const QString& boutiqueId,
+                                            std::function<void(std::vector<SocialPromotion>)> onList,
+                                            docdb::ErrorCallback onError = {},
+                                            const docdb::Database& db = docdb::Database::instance());
+
+// One read; fails when the read fails or a document cannot be read.
+QCoro::Task<std::vector<SocialPromotion>> getPromotions(QString boutiqueId,
+                                                        docdb::Database db = docdb::Database::instance());
+
+// An existing promotion is merged into its document without "utilisations", so a sale counted
+// while its form was open is kept; a new one is added without the removal markers.
+void save(const QString& boutiqueId, const SocialPromotion& promotion,
+          const docdb::Database& db = docdb::Database::instance());
+void remove(const QString& boutiqueId, const QString& promotionId,
+            const docdb::Database& db = docdb::Database::instance());
+
+// By the code trimmed and upper-cased; none for an empty shop id or code.
+QCoro::Task<std::optional<SocialPromotion>> findByCode(QString boutiqueId, QString code,
+                                                       docdb::Database db = docdb::Database::instance());
+// True when no promotion has the code, or only the one being edited.
+QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optional<QString> excludeId = std::nullopt,
+                                  docdb::Database db = docdb::Database::instance());
+
+// One more use, counted by the database's increment so that sales on several tills all count.
+void incrementUsage(const QString& boutiqueId, const QString& promotionId,
+                    const docdb::Database& db = docdb::Database::instance());
+
+}  // namespace SocialPromotionService
