@@ -33,16 +33,20 @@ function(dorvik_library name)
   endif()
 endfunction()
 
-# dorvik_test(NAME SOURCES ... LINKS ... [UI]): one GoogleTest binary registered with CTest. Without
-# UI it runs under a QCoreApplication main and may not reach Qt Widgets.
+# dorvik_test(NAME SOURCES ... LINKS ... [UI|GUI]): one GoogleTest binary registered with CTest.
+# Without UI it runs under a QCoreApplication main (a QGuiApplication with GUI, for libraries
+# that draw text) and may not reach Qt Widgets.
 function(dorvik_test name)
-  cmake_parse_arguments(ARG "UI" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "UI;GUI" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${DORVIK_WARNINGS})
   if(ARG_UI)
     set(main dorvik_testmain_widgets)
   else()
     set(main dorvik_testmain_core)
+    if(ARG_GUI)
+      set(main dorvik_testmain_gui)
+    endif()
     set_target_properties(${name} PROPERTIES DORVIK_NON_UI TRUE)
     set_property(GLOBAL APPEND PROPERTY DORVIK_NON_UI_TARGETS ${name})
   endif()

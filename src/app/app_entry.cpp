@@ -16,6 +16,7 @@
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
+#include "pdf/ui/desktop_print_service.h"
 #include "platform/single_instance.h"
 
 #include <QDebug>
@@ -124,6 +125,7 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     }
 
     registerAppRoutes();
+    pdf::installDesktopPrintService();
     auto* pos = new DorvikPos(services.reachability());
     pos->setAttribute(Qt::WA_DeleteOnClose);
     g_pos = pos;

@@ -38,6 +38,16 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     else raw = nam_->sendCustomRequest(req, request.method, request.body);
     QPointer<QNetworkReply> reply(raw);
     if (request.onProgress) QObject::connect(raw, &QNetworkReply::downloadProgress, raw, request.onProgress);
+    auto tooLarge = std::make_shared<bool>(false);
+    if (request.maxBodyBytes > 0) {
+        const qint64 limit = request.maxBodyBytes;
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [reply, tooLarge, limit](qint64 received, qint64 total) {
+            if (received > limit || total > limit) {
+                *tooLarge = true;
+                if (reply) reply->abort();
+            }
+        });
+    }
 
     auto timedOut = std::make_shared<bool>(false);
     auto timer = clock().singleShot(request.timeoutMs, [reply, timedOut] {
@@ -56,6 +66,9 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     if (*timedOut) {
         out.error = HttpError::timeout;
         out.errorText = QStringLiteral("no reply within %1 ms").arg(request.timeoutMs);
+    } else if (*tooLarge) {
+        out.error = HttpError::network;
+        out.errorText = QStringLiteral("reply larger than %1 bytes").arg(request.maxBodyBytes);
     } else if (!status.isValid()) {
         out.error = HttpError::network;
         out.errorText = reply->errorString();

@@ -25,6 +25,8 @@ struct HttpRequest {
     QByteArray body;  // sent only when not empty
     // The whole exchange, on platform::clock(); when it runs out the request is abandoned.
     int timeoutMs = kDefaultTimeoutMs;
+    // Above this many body bytes the request is abandoned as a network failure (0: no limit).
+    qint64 maxBodyBytes = 0;
     // Told what has arrived of the reply's body; total is -1 while the size is unknown.
     std::function<void(qint64 received, qint64 total)> onProgress;
 };

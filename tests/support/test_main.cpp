@@ -1,5 +1,7 @@
 #ifdef DORVIK_TEST_WIDGETS
 #include <QApplication>
+#elif defined(DORVIK_TEST_GUI)
+#include <QGuiApplication>
 #else
 #include <QCoreApplication>
 #endif
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
 #ifdef DORVIK_TEST_WIDGETS
     QApplication app(argc, argv);
+#elif defined(DORVIK_TEST_GUI)
+    QGuiApplication app(argc, argv);  // fonts and painting, still without Widgets
 #else
     QCoreApplication app(argc, argv);
 #endif

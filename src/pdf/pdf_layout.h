@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QMarginsF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+// The layout kit every PDF document is built with: a document is a tree of blocks laid out on
+// flowing pages, built first and rendered to PDF bytes on demand. Sizes are in points.
+namespace pdf {
+
+inline constexpr double kMm = 72.0 / 25.4;
+
+struct PageFormat {
+    QSizeF size;
+    QMarginsF margins;
+    // The 80 mm roll: one page, as tall as its content plus the margins.
+    bool roll = false;
+
+    double contentWidth() const { return size.width() - margins.left() - margins.right(); }
+    double contentHeight() const { return size.height() - margins.top() - margins.bottom(); }
+
+    // A4 portrait, 595.28 x 841.89, with 2 cm margins unless told.
+    static PageFormat a4(double margin = 20 * kMm);
+    static PageFormat a4Landscape(double margin = 20 * kMm);
+    static PageFormat roll80(double margin = 5 * kMm);
+    bool operator==(const PageFormat& o) const = default;
+};
+
+// Helvetica and Times-Roman are drawn with their metric twins; Noto Sans for full Unicode.
+enum class Face { Sans, Serif, Noto };
+
+struct TextStyle {
+    Face face = Face::Sans;
+    double size = 12;
+    bool bold = false;
+    QColor color = Qt::black;
+
+    TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
+    TextStyle withBold(bool b = true) const { auto t = *this; t.bold = b; return t; }
+    TextStyle withColor(QColor c) const { auto t = *this; t.color = c; return t; }
+    TextStyle withFace(Face f) const { auto t = *this; t.face = f; return t; }
+};
+
+enum class Align { Left, Center, Right };
+
+class Canvas;
+struct LayoutContext;
+
+// One piece of the flow that is never split across pages.
+struct Slice {
+    double height = 0;
+    std::function<void(Canvas&, double x, double y)> paint;
+    // Drawn first when this slice opens a page that its table continues on.
+    std::shared_ptr<Slice> repeatHeader;
+    // A flexible space in the flow: takes what is left of the page.
+    bool fillsPage = false;
+};
+using Slices = std::vector<Slice>;
+
+class Block {
+public:
+    virtual ~Block() = default;
+    // The widest this block would be given maxWidth (fixed sizes, longest line of a text).
+    virtual double naturalWidth(LayoutContext& ctx, double maxWidth) const { (void)ctx; return maxWidth; }
+    // The slices of the block laid out at width; a block that must stay whole gives one.
+    virtual Slices layout(LayoutContext& ctx, double width) const = 0;
+    // Width share inside a row for a flexible space (0 for every other block).
+    virtual double flex() const { return 0; }
+};
+using BlockPtr = std::shared_ptr<const Block>;
+
+// ---- Blocks
+
+// Wrapping text; line breaks in the text are kept.
+BlockPtr text(QString text, TextStyle style = {}, Align align = Align::Left);
+// Children one under the other; in the flow each child may break across pages.
+BlockPtr column(std::vector<BlockPtr> children, Align cross = Align::Left, double spacing = 0);
+
+struct RowItem {
+    BlockPtr block;
+    double share = 0;   // a share of the width left after fixed items (0: not shared)
+    double width = -1;  // a fixed width (-1: its natural width, when share is 0)
+};
+enum class VAlign { Top, Center, Bottom };
+BlockPtr row(std::vector<RowItem> items, VAlign valign = VAlign::Top, double spacing = 0);
+
+struct TableColumn {
+    double share = 1;
+    Align align = Align::Left;
+};
+struct TableStyle {
+    TextStyle header = TextStyle{}.withBold();
+    TextStyle cell;
+    QColor headerFill = Qt::transparent;
+    double padding = 4;
+    // A full grid of lines in this colour and width (no grid when width is 0).
+    QColor gridColor = Qt::black;
+    double gridWidth = 0;
+    bool repeatHeader = true;
+};
+BlockPtr table(std::vector<TableColumn> columns, QStringList header, std::vector<QStringList> rows,
+               TableStyle style = {});
+
+// PNG (or any decodable) bytes scaled to fit width x height without distortion, centred in it.
+// Bytes that do not decode draw nothing.
+BlockPtr image(QByteArray bytes, double width, double height);
+BlockPtr image(QImage image, double width, double height);
+// Vector Code 128 bars of width x barHeight, the text under them when asked; nothing is drawn
+// for a text the symbol cannot carry.
+BlockPtr barcode128(QString text, double width, double barHeight, bool withText = true, double textSize = 9);
+// A horizontal line across the width.
+BlockPtr rule(double thickness = 0.5, QColor color = Qt::black);
+// A filled bar of the given height across the width.
+BlockPtr bar(double height, QColor color);
+struct BoxStyle {
+    QColor border = Qt::transparent;
+    double borderWidth = 0;
+    QColor fill = Qt::transparent;
+    double radius = 0;
+    double padding = 0;
+};
+BlockPtr box(BlockPtr child, BoxStyle style);
+BlockPtr space(double height);
+// Takes the free width in a row, what is left of the page in the flow.
+BlockPtr flexSpace(double flex = 1);
+// The child at a width of fraction of the width available, placed by align.
+BlockPtr aligned(BlockPtr child, Align align, double widthFraction = -1);
+// The child with extra room around it.
+BlockPtr padded(BlockPtr child, QMarginsF padding);
+
+// ---- Document
+
+class Document {
+public:
+    explicit Document(PageFormat format = PageFormat::a4(), int maxPages = 1000);
+    void add(BlockPtr block);
+    const PageFormat& format() const { return format_; }
+
+    // The PDF bytes; throws dorvik::Error "invalid-argument" when the content needs more than
+    // maxPages pages.
+    QByteArray render() const;
+    // Pages the content takes; the same flow as render().
+    int pageCount() const;
+
+private:
+    PageFormat format_;
+    int maxPages_;
+    std::vector<BlockPtr> blocks_;
+};
+
+}  // namespace pdf

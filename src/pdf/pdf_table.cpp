@@ -1,0 +1,143 @@
+#include "pdf/pdf_canvas.h"
+
+#include <QTextLayout>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <numeric>
+#include <stdexcept>
+
+namespace pdf {
+namespace {
+
+class TableBlock : public Block {
+public:
+    TableBlock(std::vector<TableColumn> columns, QStringList header, std::vector<QStringList> rows, TableStyle style)
+        : columns_(std::move(columns)), header_(std::move(header)), rows_(std::move(rows)), style_(style) {}
+
+    Slices layout(LayoutContext& ctx, double width) const override {
+        std::vector<double> widths;
+        double shares = 0;
+        for (const TableColumn& c : columns_) shares += std::max(c.share, 0.0);
+        for (const TableColumn& c : columns_) widths.push_back(shares > 0 ? width * std::max(c.share, 0.0) / shares : 0);
+
+        Slices out;
+        std::shared_ptr<Slice> header;
+        if (!header_.isEmpty()) {
+            header = std::make_shared<Slice>(rowSlice(ctx, widths, header_, style_.header, style_.headerFill));
+            out.push_back(*header);
+        }
+        for (const QStringList& cells : rows_) {
+            Slice s = rowSlice(ctx, widths, cells, style_.cell, Qt::transparent);
+            if (style_.repeatHeader) s.repeatHeader = header;
+            out.push_back(std::move(s));
+        }
+        return out;
+    }
+
+private:
+    Slice rowSlice(LayoutContext& ctx, const std::vector<double>& widths, const QStringList& cells,
+                   const TextStyle& textStyle, const QColor& fill) const {
+        struct Cell {
+            Slice content;
+            double width;
+        };
+        const double pad = style_.padding;
+        std::vector<Cell> laid;
+        double height = 0;
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const QString value = qsizetype(i) < cells.size() ? cells[qsizetype(i)] : QString();
+            Slice content = joinSlices(text(value, textStyle, columns_[i].align)->layout(ctx, std::max(1.0, widths[i] - 2 * pad)));
+            height = std::max(height, content.height + 2 * pad);
+            laid.push_back({std::move(content), widths[i]});
+        }
+        Slice s;
+        s.height = height;
+        s.paint = [laid = std::move(laid), height, pad, fill, grid = style_.gridColor, gridWidth = style_.gridWidth](
+                      Canvas& c, double x, double y) {
+            double total = 0;
+            for (const Cell& cell : laid) total += cell.width;
+            c.fillRect(QRectF(x, y, total, height), fill);
+            for (const Cell& cell : laid) {
+                if (cell.content.paint) cell.content.paint(c, x + pad, y + pad);
+                if (gridWidth > 0) c.strokeRect(QRectF(x, y, cell.width, height), grid, gridWidth);
+                x += cell.width;
+            }
+        };
+        return s;
+    }
+
+    std::vector<TableColumn> columns_;
+    QStringList header_;
+    std::vector<QStringList> rows_;
+    TableStyle style_;
+};
+
+bool printableAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+    return !text.isEmpty();
+}
+
+class BarcodeBlock : public Block {
+public:
+    BarcodeBlock(QString text, double width, double barHeight, bool withText, double textSize)
+        : text_(std::move(text)), w_(width), h_(barHeight), withText_(withText), textSize_(textSize) {
+        if (!printableAscii(text_) || text_.size() > 80) return;
+        try {
+            const ZXing::BitMatrix m =
+                ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(0).encode(text_.toStdString(), 0, 1);
+            for (int x = 0; x < m.width(); ++x) modules_.push_back(m.get(x, 0));
+        } catch (const std::exception&) {
+            modules_.clear();
+        }
+    }
+
+    double naturalWidth(LayoutContext&, double maxWidth) const override { return std::min(w_, maxWidth); }
+
+    Slices layout(LayoutContext& ctx, double width) const override {
+        const double w = std::min(w_, width);
+        Slice label;
+        if (withText_ && !modules_.empty())
+            label = joinSlices(text(text_, TextStyle{}.withSize(textSize_), Align::Center)->layout(ctx, w));
+        Slice s;
+        s.height = modules_.empty() ? 0 : h_ + 1 + label.height;
+        if (modules_.empty()) return {std::move(s)};
+        s.paint = [modules = modules_, w, h = h_, label = std::move(label)](Canvas& c, double x, double y) {
+            const double module = w / double(modules.size());
+            // Runs of dark modules as one rectangle each, so the bars have no seams.
+            for (size_t i = 0; i < modules.size();) {
+                if (!modules[i]) {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < modules.size() && modules[j]) ++j;
+                c.fillRect(QRectF(x + i * module, y, (j - i) * module, h), Qt::black);
+                i = j;
+            }
+            if (label.paint) label.paint(c, x, y + h + 1);
+        };
+        return {std::move(s)};
+    }
+
+private:
+    QString text_;
+    double w_, h_;
+    bool withText_;
+    double textSize_;
+    std::vector<bool> modules_;
+};
+
+}  // namespace
+
+BlockPtr table(std::vector<TableColumn> columns, QStringList header, std::vector<QStringList> rows, TableStyle style) {
+    return std::make_shared<TableBlock>(std::move(columns), std::move(header), std::move(rows), style);
+}
+
+BlockPtr barcode128(QString t, double width, double barHeight, bool withText, double textSize) {
+    return std::make_shared<BarcodeBlock>(std::move(t), width, barHeight, withText, textSize);
+}
+
+}  // namespace pdf

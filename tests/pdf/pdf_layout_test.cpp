@@ -1,0 +1,146 @@
+#include "pdf/pdf_fonts.h"
+#include "pdf/pdf_layout.h"
+#include "poppler.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pdf;
+
+namespace {
+QStringList numbered(int n, const QString& prefix) {
+    QStringList out;
+    for (int i = 1; i <= n; ++i) out << prefix + QString::number(i);
+    return out;
+}
+
+std::vector<QStringList> tableRows(int n) {
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= n; ++i) rows.push_back({QStringLiteral("Article %1").arg(i), QString::number(i), QStringLiteral("1 000 FG")});
+    return rows;
+}
+}  // namespace
+
+TEST(PdfLayout, A4PagesKeepTheirSizeInBothOrientationsAndTheRollFitsItsContent) {
+    for (const auto& [format, size] : {std::pair{PageFormat::a4(), QSizeF(595.28, 841.89)},
+                                       std::pair{PageFormat::a4Landscape(), QSizeF(841.89, 595.28)}}) {
+        Document doc(format);
+        doc.add(text(QStringLiteral("Bonjour")));
+        const poppler::Info info = poppler::info(doc.render());
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.pageSize.width(), size.width(), 0.01);
+        EXPECT_NEAR(info.pageSize.height(), size.height(), 0.01);
+    }
+    Document shortRoll(PageFormat::roll80());
+    shortRoll.add(text(QStringLiteral("Ticket")));
+    Document longRoll(PageFormat::roll80());
+    for (int i = 0; i < 40; ++i) longRoll.add(text(QStringLiteral("Ligne %1").arg(i)));
+    const poppler::Info a = poppler::info(shortRoll.render());
+    const poppler::Info b = poppler::info(longRoll.render());
+    EXPECT_EQ(b.pages, 1);
+    EXPECT_NEAR(a.pageSize.width(), 226.77, 0.05);
+    EXPECT_LT(a.pageSize.height(), 60);
+    EXPECT_GT(b.pageSize.height(), 40 * 12);
+}
+
+TEST(PdfLayout, TextWrapsWithinTheWidthAndKeepsItsLineBreaks) {
+    Document doc;
+    doc.add(aligned(text(QStringLiteral("un deux trois quatre cinq six sept huit neuf dix onze douze treize"),
+                         TextStyle{}.withSize(10)),
+                    Align::Left, 0.25));
+    doc.add(text(QStringLiteral("premier\nsecond"), TextStyle{}.withBold()));
+    const QString out = poppler::text(doc.render(), false);
+    EXPECT_TRUE(out.contains(QStringLiteral("un deux trois"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("un deux trois quatre cinq six sept huit neuf dix onze douze")));
+    EXPECT_TRUE(out.contains(QStringLiteral("premier\nsecond"))) << out.toStdString();
+}
+
+TEST(PdfLayout, RowsShareTheWidthAndAlignTheirColumns) {
+    Document doc;
+    doc.add(row({{text(QStringLiteral("GAUCHE")), 1}, {text(QStringLiteral("DROITE"), {}, Align::Right), 1}}));
+    doc.add(row({{text(QStringLiteral("A")), 0, 100}, {flexSpace()}, {text(QStringLiteral("B"))}}));
+    doc.add(text(QStringLiteral("centre"), {}, Align::Center));
+    doc.add(aligned(text(QStringLiteral("tiers")), Align::Right, 0.4));
+    const auto words = poppler::words(doc.render());
+    const double left = 56.69, right = 595.28 - 56.69;
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("GAUCHE")).box.left(), left, 0.5);
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("DROITE")).box.right(), right, 0.5);
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("B")).box.right(), right, 0.5);
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("centre")).box.center().x(), 595.28 / 2, 0.5);
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("tiers")).box.left(), right - 0.4 * (right - left), 0.5);
+    EXPECT_GT(poppler::word(words, QStringLiteral("A")).box.top(), poppler::word(words, QStringLiteral("GAUCHE")).box.bottom() - 0.5);
+}
+
+TEST(PdfLayout, LongTableRepeatsItsHeaderOnEveryContinuationPageUnlessTold) {
+    const std::vector<TableColumn> columns{{4, Align::Left}, {1, Align::Right}, {2, Align::Right}};
+    const QStringList header{QStringLiteral("Désignation"), QStringLiteral("Qté"), QStringLiteral("Prix")};
+    for (bool repeat : {true, false}) {
+        TableStyle style;
+        style.repeatHeader = repeat;
+        style.headerFill = QColor(224, 224, 224);
+        style.gridWidth = repeat ? 0 : 0.5;
+        Document doc;
+        doc.add(text(QStringLiteral("Titre")));
+        doc.add(table(columns, header, tableRows(120), style));
+        const QByteArray bytes = doc.render();
+        const int pages = poppler::info(bytes).pages;
+        ASSERT_GE(pages, 3);
+        EXPECT_EQ(doc.pageCount(), pages);
+        for (int p = 2; p <= pages; ++p) {
+            const QString page = poppler::pageText(bytes, p);
+            EXPECT_EQ(page.contains(QStringLiteral("Désignation")), repeat) << "page " << p;
+        }
+        // Every row lands once, none lost at a break.
+        const QString all = poppler::text(bytes);
+        for (int i : {1, 45, 46, 47, 119, 120})
+            EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("Article %1 ").arg(i))), 1) << i;
+    }
+}
+
+TEST(PdfLayout, ContentBeyondThePageLimitIsRefused) {
+    Document doc(PageFormat::a4(), 2);
+    doc.add(column([] {
+        std::vector<BlockPtr> lines;
+        for (const QString& s : numbered(200, QStringLiteral("ligne "))) lines.push_back(text(s));
+        return lines;
+    }()));
+    EXPECT_THROW(doc.render(), std::exception);
+    Document fits(PageFormat::a4(), 2);
+    fits.add(text(QStringLiteral("court")));
+    EXPECT_NO_THROW(fits.render());
+}
+
+TEST(PdfLayout, BarcodeImagesBoxesAndSpacesDraw) {
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    Document doc;
+    doc.add(aligned(barcode128(QStringLiteral("CMD-0042"), 200, 20), Align::Center));
+    doc.add(barcode128(QStringLiteral("é non ASCII"), 200, 20));  // nothing drawn, nothing fails
+    doc.add(space(10));
+    doc.add(box(text(QStringLiteral("Encadré")), BoxStyle{QColor(158, 158, 158), 1, QColor(250, 250, 250), 6, 10}));
+    doc.add(image(red, 60, 60));
+    doc.add(image(QByteArray("not an image"), 60, 60));
+    doc.add(rule());
+    doc.add(bar(1, QColor(189, 189, 189)));
+    doc.add(flexSpace());
+    doc.add(text(QStringLiteral("Pied de page")));
+    const QByteArray bytes = doc.render();
+    const auto words = poppler::words(bytes);
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("CMD-0042")).box.center().x(), 595.28 / 2, 0.5);
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("Encadré")).box.left(), 56.69 + 11, 0.5);  // border and padding
+    EXPECT_EQ(poppler::info(bytes).pages, 1);
+    // The flexible space puts the last line at the foot of the page.
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("Pied")).box.bottom(), 841.89 - 56.69, 1);
+}
+
+TEST(PdfFontTheme, LoadsNotoOnceAndDrawsFullUnicode) {
+    const FontTheme theme = PdfFontTheme::load();
+    EXPECT_EQ(theme.base.face, Face::Noto);
+    EXPECT_TRUE(theme.bold.bold);
+    EXPECT_NO_THROW(PdfFontTheme::load());
+    Document doc(PdfFontTheme::pageTheme(30, PageFormat::a4()));
+    doc.add(text(QStringLiteral("Contrat de bail — Conakry, 1 250 000 GNF · Ünïcødé"), theme.base));
+    EXPECT_TRUE(poppler::text(doc.render()).contains(QStringLiteral("Ünïcødé")));
+    EXPECT_EQ(PdfFontTheme::pageTheme(30, PageFormat::a4()).margins, QMarginsF(30, 30, 30, 30));
+}
