@@ -61,6 +61,10 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("photo_camera"), 0xe412}, {QStringLiteral("call_merge"), 0xe0b3},
         {QStringLiteral("tune"), 0xe429},         {QStringLiteral("qr_code_scanner"), 0xf206},
         {QStringLiteral("search_off"), 0xea76},
+        // the selling screen
+        {QStringLiteral("chevron_left"), 0xe5cb},  {QStringLiteral("image"), 0xe3f4},
+        {QStringLiteral("remove"), 0xe15b},        {QStringLiteral("remove_shopping_cart"), 0xe928},
+        {QStringLiteral("desktop_windows"), 0xe30c}, {QStringLiteral("local_laundry_service"), 0xe54a},
     };
     return t;
 }

@@ -27,6 +27,8 @@ public:
     // The subscription ends with the screen.
     int subscribe(QWidget* screen, std::function<void(const QString& code)> onScan);
     void unsubscribe(int id) { wedge_.unsubscribe(id); }
+    // The runs this filter gathers, for a screen that subscribes with rules of its own.
+    BarcodeWedge& wedge() { return wedge_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,75 @@
+#include "selling/catalogue_area_state.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "selling/catalogue_area_rules.h"
+#include "selling/selling_controller.h"
+
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcCatalogue, "dorvik.selling.catalogue")
+}
+
+CatalogueAreaState::CatalogueAreaState(SellingController& controller, ErrorToast errorToast, QObject* parent)
+    : QObject(parent), controller_(controller), errorToast_(std::move(errorToast)) {}
+
+void CatalogueAreaState::setCategories(QList<Categorie> categories) {
+    categories_ = std::move(categories);
+    emit changed();
+}
+
+void CatalogueAreaState::select(int index) {
+    if (index == selected_) return;
+    selected_ = index;
+    emit changed();
+}
+
+std::optional<Categorie> CatalogueAreaState::shownCategory() const {
+    const int at = CatalogueArea::shownCategory(selected_, int(categories_.size()));
+    if (at < 0) return std::nullopt;
+    return categories_[at];
+}
+
+ProductViewMode CatalogueAreaState::effectiveMode(bool mobile) const {
+    return mobile ? ProductViewMode::list : controller_.productViewMode();
+}
+
+QString CatalogueAreaState::panelKey(bool mobile) const {
+    const auto category = shownCategory();
+    if (!category) return {};
+    return category->id + QLatin1Char('_') + ProductViewModes::text(effectiveMode(mobile));
+}
+
+QCoro::Task<QList<Produit>> CatalogueAreaState::suggestionsFor(QString text) {
+    if (text.trimmed().isEmpty()) co_return {};
+    try {
+        auto load = controller_.ensureSearchProduitsLoaded();
+        co_await load;
+    } catch (const std::exception& e) {
+        // The list kept from the device's copy still serves.
+        qCInfo(lcCatalogue) << "search list not refreshed:" << e.what();
+    }
+    QList<Produit> out;
+    const ProduitSearchList& list = controller_.searchList();
+    for (int i : CatalogueArea::suggestions(list, text)) out << list.at(i);
+    co_return out;
+}
+
+void CatalogueAreaState::choose(const Produit& produit) {
+    runInBackground(controller_.onProductTap(produit), logBackgroundFailure(QStringLiteral("selling.productChosen")));
+}
+
+QCoro::Task<std::optional<Produit>> CatalogueAreaState::produitByBarcode(QString code) {
+    try {
+        auto find = controller_.findProduitByBarcode(code);
+        co_return co_await find;
+    } catch (const std::exception& e) {
+        qCInfo(lcCatalogue) << "barcode not looked up:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+void CatalogueAreaState::showError(const QString& titleKey, const QString& messageKey) {
+    if (errorToast_) errorToast_(AppTranslations::tr(titleKey), AppTranslations::tr(messageKey));
+}

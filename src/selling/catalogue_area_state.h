@@ -1,0 +1,57 @@
+#pragma once
+
+#include "catalogue/categorie.h"
+#include "catalogue/produit.h"
+#include "selling/catalogue_scan_intake.h"
+#include "selling/selling_types.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class SellingController;
+
+// The catalogue half of the selling screen without widgets: the categories it is handed, the
+// selected one, the search suggestions and the product-chosen action, over the controller.
+class CatalogueAreaState : public QObject, public CatalogueSellingHooks {
+    Q_OBJECT
+public:
+    using ErrorToast = std::function<void(QString title, QString message)>;
+    CatalogueAreaState(SellingController& controller, ErrorToast errorToast, QObject* parent = nullptr);
+
+    SellingController& controller() { return controller_; }
+
+    void setCategories(QList<Categorie> categories);
+    const QList<Categorie>& categories() const { return categories_; }
+    int selectedIndex() const { return selected_; }
+    void select(int index);
+    // The category whose products are shown: the selected index clamped to the list.
+    std::optional<Categorie> shownCategory() const;
+    // The list on a phone, else the saved mode.
+    ProductViewMode effectiveMode(bool mobile) const;
+    // A new key means a new panel: first page, scrolled to the top.
+    QString panelKey(bool mobile) const;
+
+    // The products for a typed text, once the search list is loaded (at most 50).
+    QCoro::Task<QList<Produit>> suggestionsFor(QString text);
+    // A tap, a scan or a picked suggestion.
+    void choose(const Produit& produit);
+
+    // CatalogueSellingHooks
+    QCoro::Task<std::optional<Produit>> produitByBarcode(QString code) override;
+    void productChosen(const Produit& produit) override { choose(produit); }
+    void showError(const QString& titleKey, const QString& messageKey) override;
+
+signals:
+    void changed();
+
+private:
+    SellingController& controller_;
+    ErrorToast errorToast_;
+    QList<Categorie> categories_;
+    int selected_ = 0;
+};

@@ -1,0 +1,274 @@
+#include "selling/ui/catalogue_area_view.h"
+
+#include "catalogue/ui/barcode_wedge_filter.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "selling/catalogue_area_rules.h"
+#include "selling/catalogue_area_state.h"
+#include "selling/catalogue_scan_intake.h"
+#include "selling/selling_controller.h"
+#include "selling/ui/category_products_panel.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/theme.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+constexpr int kArrowStep = 280;
+}  // namespace
+
+struct CatalogueAreaView::Suggestions {
+    QList<Produit> produits;
+};
+
+// ---- Category bar
+
+CategoryBar::CategoryBar(CatalogueAreaState& state, bool mobile, QWidget* parent)
+    : QWidget(parent), state_(state), mobile_(mobile) {
+    setObjectName(QStringLiteral("categoryBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto arrow = [this](const QString& icon, const char* tip, int distance) {
+        auto* b = new QToolButton;
+        b->setIcon(Icons::icon(icon, Theme::darkText, 28));
+        b->setIconSize(QSize(28, 28));
+        b->setMinimumSize(36, 40);
+        b->setAutoRaise(true);
+        b->setToolTip(T(tip));
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QToolButton::clicked, this, [this, distance] { scrollBy(distance, true); });
+        return b;
+    };
+    previous_ = arrow(QStringLiteral("chevron_left"), "previous", -kArrowStep);
+    next_ = arrow(QStringLiteral("chevron_right"), "next", kArrowStep);
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->installEventFilter(this);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    row_ = new QWidget;
+    auto* rl = new QHBoxLayout(row_);
+    rl->setContentsMargins(4, 0, 4, 0);
+    rl->setSpacing(8);
+    scroll_->setWidget(row_);
+    layout->addWidget(previous_);
+    layout->addWidget(scroll_, 1);
+    layout->addWidget(next_);
+    setMobile(mobile);
+}
+
+void CategoryBar::setMobile(bool mobile) {
+    mobile_ = mobile;
+    previous_->setVisible(!mobile_);
+    next_->setVisible(!mobile_);
+    scroll_->setHorizontalScrollBarPolicy(mobile_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    scroll_->horizontalScrollBar()->setStyleSheet(Theme::sheet(QStringLiteral(
+        "QScrollBar:horizontal { height: 8px; background: transparent; }"
+        "QScrollBar::handle:horizontal { background: @greyLight; border-radius: 4px; min-width: 30px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")));
+    // The strip, and below it the always-shown thumb on wider screens.
+    setFixedHeight(mobile_ ? 60 : 50 + 8);
+    rebuild();
+}
+
+void CategoryBar::rebuild() {
+    auto* rl = static_cast<QHBoxLayout*>(row_->layout());
+    // The old buttons go later: a press on one of them got here.
+    while (QLayoutItem* item = rl->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const QList<Categorie>& categories = state_.categories();
+    for (int i = 0; i < categories.size(); ++i) {
+        auto* b = new QPushButton(categories[i].nom);
+        b->setObjectName(QStringLiteral("categoryButton"));
+        const bool selected = CatalogueArea::buttonSelected(i, state_.selectedIndex());
+        b->setProperty("selected", selected);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFixedHeight(mobile_ ? 40 : 30);
+        b->setStyleSheet(QStringLiteral("QPushButton { font-size: 17px; font-weight: 700; padding: 0 14px; margin: 0; border-radius: 8px;"
+                                        " border: 1px solid %1; background: %2; color: %3; }")
+                             .arg(selected ? QStringLiteral("#1D1D1B") : QStringLiteral("#E2E8F0"),
+                                  selected ? QStringLiteral("#1D1D1B") : QStringLiteral("white"),
+                                  selected ? QStringLiteral("white") : QStringLiteral("black")));
+        connect(b, &QPushButton::clicked, this, [this, i] { state_.select(i); });
+        rl->addWidget(b, 0, Qt::AlignVCenter);
+    }
+    rl->addStretch(1);
+}
+
+int CategoryBar::offset() const { return scroll_->horizontalScrollBar()->value(); }
+
+namespace {
+QList<QPushButton*> barButtons(QWidget* row) {
+    QList<QPushButton*> out;
+    for (int i = 0; i < row->layout()->count(); ++i)
+        if (auto* b = qobject_cast<QPushButton*>(row->layout()->itemAt(i)->widget())) out << b;
+    return out;
+}
+}  // namespace
+
+int CategoryBar::buttonCount() const { return int(barButtons(row_).size()); }
+
+bool CategoryBar::buttonSelected(int position) const {
+    const auto buttons = barButtons(row_);
+    return position >= 0 && position < buttons.size() && buttons[position]->property("selected").toBool();
+}
+
+QPushButton* CategoryBar::button(int position) const {
+    const auto buttons = barButtons(row_);
+    return position >= 0 && position < buttons.size() ? buttons[position] : nullptr;
+}
+
+void CategoryBar::scrollBy(int distance, bool animate) {
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    if (!row_->isVisible() && !isVisible()) return;
+    const int target = qBound(bar->minimum(), bar->value() + distance, bar->maximum());
+    if (target == bar->value()) return;
+    if (!animate) {
+        bar->setValue(target);
+        return;
+    }
+    auto* a = new QPropertyAnimation(bar, "value", bar);
+    a->setDuration(220);
+    a->setEasingCurve(QEasingCurve::OutCubic);
+    a->setEndValue(target);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool CategoryBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint d = wheel->angleDelta();
+        // An ordinary wheel scrolls the bar sideways.
+        if (qAbs(d.y()) > qAbs(d.x())) {
+            scrollBy(-d.y() / 2, false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Catalogue area
+
+CatalogueAreaView::CatalogueAreaView(CatalogueAreaState& state, bool mobile, QWidget* parent)
+    : QWidget(parent), state_(state), mobile_(mobile) {
+    setObjectName(QStringLiteral("catalogueArea"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(10, 10, 10, 0);
+    layout_->setSpacing(8);
+
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("catalogueSearch"));
+    MakeForm::formDecoration(search_, T("search_product_or_scan_barcode"), 10, false, QStringLiteral("search"));
+    search_->setPlaceholderText(T("search_product_or_scan_barcode"));
+    search_->setMinimumHeight(44);
+    suggestionsModel_ = new QStringListModel(this);
+    auto* completer = new QCompleter(suggestionsModel_, search_);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer->popup()->setObjectName(QStringLiteral("completerPopup"));
+    search_->setCompleter(completer);
+    shownSuggestions_ = std::make_shared<Suggestions>();
+    connect(search_, &QLineEdit::textEdited, this, &CatalogueAreaView::typed);
+    connect(completer, QOverload<const QModelIndex&>::of(&QCompleter::activated), this,
+            [this](const QModelIndex& index) { pickSuggestion(index.row()); });
+    layout_->addWidget(search_);
+
+    bar_ = new CategoryBar(state_, mobile_, this);
+    layout_->addWidget(bar_);
+    layout_->addStretch(1);
+
+    if (BarcodeWedgeFilter* wedge = BarcodeWedgeFilter::current()) {
+        QPointer<CatalogueAreaView> self(this);
+        intake_ = std::make_unique<CatalogueScanIntake>(
+            wedge->wedge(), state_, [self] { return self && canHandleBarcodeScan(self); },
+            [self] { return self && self->search_->hasFocus(); });
+    }
+    connect(&state_, &CatalogueAreaState::changed, this, &CatalogueAreaView::rebuild);
+    connect(&state_.controller(), &SellingController::changed, this, [this] {
+        // A saved view mode read at start-up, or switched, makes a new panel.
+        if (panelKey_ != state_.panelKey(mobile_)) rebuild();
+    });
+    rebuild();
+}
+
+CatalogueAreaView::~CatalogueAreaView() = default;
+
+void CatalogueAreaView::setMobile(bool mobile) {
+    if (mobile == mobile_) return;
+    mobile_ = mobile;
+    bar_->setMobile(mobile_);
+    rebuild();
+}
+
+void CatalogueAreaView::rebuild() {
+    bar_->rebuild();
+    const QString key = state_.panelKey(mobile_);
+    if (key == panelKey_ && panel_) return;
+    panelKey_ = key;
+    if (panel_) {
+        layout_->removeWidget(panel_);
+        panel_->deleteLater();
+        panel_ = nullptr;
+    }
+    if (QLayoutItem* last = layout_->itemAt(layout_->count() - 1); last && last->spacerItem()) {
+        layout_->removeItem(last);
+        delete last;
+    }
+    const auto category = state_.shownCategory();
+    if (!category) {
+        layout_->addStretch(1);
+        return;
+    }
+    panel_ = new CategoryProductsPanel(*category, state_.effectiveMode(mobile_), mobile_, state_.controller(),
+                                       [this](const Produit& p) { state_.choose(p); }, this);
+    layout_->addWidget(panel_, 1);
+}
+
+void CatalogueAreaView::typed(const QString& text) {
+    const int generation = ++generation_;
+    QPointer<CatalogueAreaView> self(this);
+    auto run = [](QPointer<CatalogueAreaView> self, int generation, QString text) -> QCoro::Task<void> {
+        auto find = self->state_.suggestionsFor(text);
+        QList<Produit> found = co_await find;
+        // Only the text typed last is answered.
+        if (!self || generation != self->generation_) co_return;
+        self->shownSuggestions_->produits = found;
+        self->lines_.clear();
+        for (const Produit& p : found) self->lines_ << CatalogueArea::suggestionLine(p);
+        self->suggestionsModel_->setStringList(self->lines_);
+        QCompleter* completer = self->search_->completer();
+        if (self->lines_.isEmpty()) completer->popup()->hide();
+        else if (self->search_->hasFocus()) completer->complete();
+    };
+    runInBackground(run(self, generation, text), logBackgroundFailure(QStringLiteral("selling.suggestions")));
+}
+
+void CatalogueAreaView::pickSuggestion(int row) {
+    const QList<Produit>& shown = shownSuggestions_->produits;
+    if (row < 0 || row >= shown.size()) return;
+    const Produit chosen = shown[row];
+    state_.choose(chosen);
+    ++generation_;
+    search_->clear();
+    lines_.clear();
+    suggestionsModel_->setStringList({});
+    search_->completer()->popup()->hide();
+}

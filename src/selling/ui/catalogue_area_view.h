@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class CatalogueAreaState;
+class CatalogueScanIntake;
+class CategoryBar;
+class CategoryProductsPanel;
+class QLineEdit;
+class QStringListModel;
+class QVBoxLayout;
+
+// The catalogue half of the selling screen: the search field that also takes wedge scans, the
+// category bar and the selected category's products.
+class CatalogueAreaView : public QWidget {
+    Q_OBJECT
+public:
+    CatalogueAreaView(CatalogueAreaState& state, bool mobile, QWidget* parent = nullptr);
+    ~CatalogueAreaView() override;
+
+    void setMobile(bool mobile);
+    QLineEdit* searchField() const { return search_; }
+    CategoryBar* categoryBar() const { return bar_; }
+    CategoryProductsPanel* panel() const { return panel_; }
+    // The suggestions shown for the text typed last.
+    const QStringList& suggestionLines() const { return lines_; }
+    // Picks the suggestion at that row, as a click in the list does.
+    void pickSuggestion(int row);
+
+private:
+    void rebuild();
+    void typed(const QString& text);
+
+    CatalogueAreaState& state_;
+    bool mobile_;
+    QLineEdit* search_;
+    QStringListModel* suggestionsModel_;
+    CategoryBar* bar_;
+    QVBoxLayout* layout_;
+    QPointer<CategoryProductsPanel> panel_;
+    QString panelKey_;
+    std::unique_ptr<CatalogueScanIntake> intake_;
+    struct Suggestions;
+    std::shared_ptr<Suggestions> shownSuggestions_;
+    QStringList lines_;
+    int generation_ = 0;
+};
+
+// The row of category buttons: arrows on wider screens, sideways scrolling, the selected one dark.
+class CategoryBar : public QWidget {
+    Q_OBJECT
+public:
+    CategoryBar(CatalogueAreaState& state, bool mobile, QWidget* parent = nullptr);
+    void rebuild();
+    void setMobile(bool mobile);
+    // Moves the list by a distance within its bounds; animated for the arrows.
+    void scrollBy(int distance, bool animate = false);
+    int offset() const;
+    int buttonCount() const;
+    bool buttonSelected(int position) const;
+    class QPushButton* button(int position) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CatalogueAreaState& state_;
+    bool mobile_;
+    class QScrollArea* scroll_;
+    QWidget* row_;
+    class QToolButton* previous_;
+    class QToolButton* next_;
+};

@@ -1,0 +1,293 @@
+#include "selling/ui/product_paint.h"
+
+#include "catalogue/ui/pos_product_image.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "selling/catalogue_area_rules.h"
+#include "ui/icons.h"
+#include "ui/pos_table_ui.h"
+#include "ui/surfaces.h"
+#include "ui/theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace ProductPaint {
+namespace {
+
+const QColor kInk{0x1A, 0x1D, 0x21};
+const QColor kCardBorder{0xE8, 0xEA, 0xED};
+const QColor kPictureFill{0xF4, 0xF6, 0xF8};
+const QColor kTableName{0x1A, 0x20, 0x2C};
+const QColor kWholesaleRow{0x38, 0x8E, 0x3C};
+const QColor kListGreen{0x4C, 0xAF, 0x50};
+
+QString money(qint64 amount, const QString& devise) { return Money::moneyFormat(docdb::Value(amount), devise, false); }
+
+// Text in at most maxLines lines within width, the last one ending in an ellipsis; answers
+// the height used.
+double drawWrapped(QPainter& p, const QRectF& area, const QString& text, int maxLines, double lineHeight = 1.2) {
+    const QFontMetricsF fm(p.font());
+    const double step = fm.height() * lineHeight;
+    QTextLayout layout(text, p.font());
+    layout.beginLayout();
+    double y = area.top();
+    int lines = 0;
+    QString rest = text;
+    while (lines < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(area.width());
+        ++lines;
+        const QString piece = text.mid(line.textStart(), lines == maxLines ? -1 : line.textLength());
+        const QString shown = lines == maxLines ? fm.elidedText(piece.simplified(), Qt::ElideRight, area.width()) : piece.trimmed();
+        p.drawText(QRectF(area.left(), y, area.width(), step), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        y += step;
+    }
+    layout.endLayout();
+    return y - area.top();
+}
+
+void pill(QPainter& p, const QRectF& r, const QColor& fill, const QString& text, int fontPx, int weight, const QColor& ink) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(r, qMin(20.0, r.height() / 2), qMin(20.0, r.height() / 2));
+    p.setFont(Theme::font(fontPx, weight));
+    p.setPen(ink);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+QSizeF pillSize(const QString& text, int fontPx, double minSide, double padX, double padY) {
+    const QFontMetricsF fm(Theme::font(fontPx, 700));
+    return {qMax(minSide, fm.horizontalAdvance(text) + 2 * padX), qMax(minSide, fm.height() + 2 * padY)};
+}
+
+}  // namespace
+
+PriceLines priceLines(const Produit& produit, const Look& look) {
+    PriceLines out;
+    if (produit.prixVente <= 0) return out;
+    out.price = money(look.unitPrice, look.devise);
+    out.discounted = look.unitPrice != produit.prixVente;
+    if (out.discounted) out.normal = money(produit.prixVente, look.devise);
+    if (produit.prixGros && produit.seuilGros)
+        out.wholesale = AppTranslations::tr(QStringLiteral("wholesale_label")) + QStringLiteral(": ") +
+                        money(*produit.prixGros, look.devise) + QLatin1Char(' ') +
+                        AppTranslations::tr(QStringLiteral("from_quantity")) + QLatin1Char(' ') +
+                        QString::number(*produit.seuilGros);
+    return out;
+}
+
+void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& look) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool inCart = look.cartQuantity >= 1;
+    const double radius = look.wide ? 14 : 12;
+    QRectF rect = outer.adjusted(2, 2, -2, -6);
+    if (look.hovered) rect.translate(0, -2);
+    Paint::shadow(p, rect, radius, QColor::fromRgba(look.hovered ? 0x1A000000 : 0x0D000000), look.hovered ? 6 : 3,
+                  look.hovered ? 18 : 10);
+    const QColor border = inCart ? QColor::fromRgba(look.hovered ? 0x8C0B8E36 : 0x590B8E36)
+                                 : (look.hovered ? QColor::fromRgba(0x400B8E36) : kCardBorder);
+    QPainterPath frame;
+    frame.addRoundedRect(rect, radius, radius);
+    p.fillPath(frame, Qt::white);
+
+    // Text area first: the picture takes what it leaves.
+    const double side = look.wide ? 12 : 10;
+    const PriceLines prices = priceLines(produit, look);
+    const QFont nameFont = Theme::font(look.wide ? 15 : 14, 600);
+    const QFont priceFont = Theme::font(look.wide ? 17 : 16, 700);
+    const QFont normalFont = Theme::font(look.wide ? 12 : 11, 400);
+    const QFont wholesaleFont = Theme::font(look.wide ? 11 : 10, 500);
+    const double nameLine = QFontMetricsF(nameFont).height() * 1.2;
+    double textHeight = 6 + 2 * nameLine + (look.wide ? 10 : 8);
+    if (!prices.price.isEmpty()) textHeight += QFontMetricsF(priceFont).height();
+    if (prices.discounted) textHeight += QFontMetricsF(normalFont).height();
+    if (!prices.wholesale.isEmpty()) textHeight += QFontMetricsF(wholesaleFont).height();
+    const QRectF picture(rect.left(), rect.top(), rect.width(), qMax(0.0, rect.height() - textHeight));
+
+    p.save();
+    p.setClipPath(frame);
+    p.fillRect(picture, kPictureFill);
+    const double inset = look.wide ? 12 : 10;
+    PosProductImage::paint(p, picture.adjusted(inset, inset, -inset, -inset),
+                           {produit.image, Qt::KeepAspectRatio, look.wide ? 44.0 : 36.0, std::nullopt},
+                           look.onPictureReady);
+    p.restore();
+
+    if (inCart) {
+        const QString text = CatalogueArea::badgeText(look.cartQuantity);
+        const QSizeF s = pillSize(text, 12, 26, 7, 4);
+        const QRectF badge(rect.right() - 8 - s.width(), rect.top() + 8, s.width(), s.height());
+        Paint::shadow(p, badge, s.height() / 2, Theme::alpha(Theme::brand, 0.35), 2, 6);
+        pill(p, badge, Theme::brand, text, 12, 700, Qt::white);
+    }
+    if (produit.conditionnements.size() > 1) {
+        const QString count = QString::number(produit.conditionnements.size());
+        p.setFont(Theme::font(11, 600));
+        const double w = 8 + 12 + 4 + QFontMetricsF(p.font()).horizontalAdvance(count) + 8;
+        const QRectF badge(rect.left() + 8, rect.top() + 8, w, 22);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0x9E000000));
+        p.drawRoundedRect(badge, 11, 11);
+        QFont icon(Theme::iconFamily());
+        icon.setPixelSize(12);
+        p.setFont(icon);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(badge.left() + 8, badge.top(), 12, badge.height()), Qt::AlignCenter,
+                   Icons::glyph(QStringLiteral("layers")));
+        p.setFont(Theme::font(11, 600));
+        p.drawText(QRectF(badge.left() + 24, badge.top(), w - 24, badge.height()), Qt::AlignVCenter | Qt::AlignLeft, count);
+    }
+
+    double y = picture.bottom() + 6;
+    const QRectF column(rect.left() + side, y, rect.width() - 2 * side, 0);
+    p.setFont(nameFont);
+    p.setPen(kInk);
+    drawWrapped(p, QRectF(column.left(), y, column.width(), 2 * nameLine), produit.nom, 2);
+    y += 2 * nameLine;
+    if (!prices.price.isEmpty()) {
+        p.setFont(priceFont);
+        p.setPen(prices.discounted ? Theme::brand : kInk);
+        const double h = QFontMetricsF(priceFont).height();
+        p.drawText(QRectF(column.left(), y, column.width(), h), Qt::AlignLeft | Qt::AlignVCenter, prices.price);
+        y += h;
+        if (prices.discounted) {
+            QFont f = normalFont;
+            f.setStrikeOut(true);
+            p.setFont(f);
+            p.setPen(Theme::grey);
+            const double nh = QFontMetricsF(f).height();
+            p.drawText(QRectF(column.left(), y, column.width(), nh), Qt::AlignLeft | Qt::AlignVCenter, prices.normal);
+            y += nh;
+        }
+        if (!prices.wholesale.isEmpty()) {
+            p.setFont(wholesaleFont);
+            p.setPen(QColor::fromRgba(0xD90B8E36));
+            const double wh = QFontMetricsF(wholesaleFont).height();
+            p.drawText(QRectF(column.left(), y, column.width(), wh), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetricsF(wholesaleFont).elidedText(prices.wholesale, Qt::ElideRight, column.width()));
+        }
+    }
+    p.setPen(QPen(border, inCart ? 1.5 : 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(rect, radius, radius);
+    p.restore();
+}
+
+void tableRow(QPainter& p, const QRectF& rect, int rowIndex, const Produit& produit, const Look& look) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect, PosTableUi::rowBackground(rowIndex));
+    if (look.hovered) p.fillRect(rect, PosTableUi::hoverTint);
+    p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), PosTableUi::rule);
+    const QRectF inner = rect.adjusted(16, 14, -16, -14);
+    const double unit = inner.width() / 8.0;
+    const auto cell = [&](double from, double flex) {
+        return QRectF(inner.left() + from * unit + 10, inner.top(), flex * unit - 20, inner.height());
+    };
+    // Product: picture, name.
+    const QRectF product = cell(0, 4);
+    const QRectF pic(product.left(), product.center().y() - 20, 40, 40);
+    PosProductImage::paint(p, pic, {produit.image, Qt::KeepAspectRatioByExpanding, 30, 8.0},
+                           look.onPictureReady);
+    p.setFont(Theme::font(14, 700));
+    p.setPen(look.cartQuantity >= 1 ? Theme::brand : kTableName);
+    const QRectF name = product.adjusted(50, 0, 0, 0);
+    const double lh = QFontMetricsF(p.font()).height();
+    const int lines = QFontMetricsF(p.font()).horizontalAdvance(produit.nom) > name.width() ? 2 : 1;
+    drawWrapped(p, QRectF(name.left(), name.center().y() - lines * lh / 2, name.width(), lines * lh), produit.nom, 2, 1.0);
+    // Price.
+    const QRectF price = cell(4, 2);
+    p.setFont(Theme::font(13, 600));
+    if (produit.prixVente < 1) {
+        p.setPen(PosTableUi::emptyCellText);
+        p.drawText(price, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("—"));
+    } else {
+        p.setPen(look.unitPrice == produit.prixVente ? Theme::brand : kWholesaleRow);
+        p.drawText(price, Qt::AlignRight | Qt::AlignVCenter,
+                   QFontMetricsF(p.font()).elidedText(money(look.unitPrice, look.devise), Qt::ElideRight, price.width()));
+    }
+    // Stock.
+    const QRectF stock = cell(6, 1);
+    if (produit.suivreStock) {
+        p.setFont(Theme::font(13, 700));
+        p.setPen(PosTableUi::cellText);
+        p.drawText(stock, Qt::AlignCenter, QString::number(produit.stock));
+    } else {
+        p.setFont(Theme::font(13, 500));
+        p.setPen(PosTableUi::emptyCellText);
+        p.drawText(stock, Qt::AlignCenter, QStringLiteral("—"));
+    }
+    // Cart quantity.
+    const QRectF qty = cell(7, 1);
+    if (look.cartQuantity >= 1) {
+        const QString text = CatalogueArea::badgeText(look.cartQuantity);
+        const QSizeF s = pillSize(text, 12, 28, 8, 4);
+        pill(p, QRectF(qty.center().x() - s.width() / 2, qty.center().y() - s.height() / 2, s.width(), s.height()),
+             Theme::brand, text, 12, 700, Qt::white);
+    } else {
+        p.setFont(Theme::font(13, 500));
+        p.setPen(PosTableUi::emptyCellText);
+        p.drawText(qty, Qt::AlignCenter, QStringLiteral("—"));
+    }
+    p.restore();
+}
+
+void listEntry(QPainter& p, const QRectF& rect, const Produit& produit, const Look& look) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect, look.hovered ? Theme::alpha(Theme::brand, 0.04) : QColor(Qt::white));
+    p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), QColor::fromRgba(0x1A000000));
+    const QRectF box(rect.left(), rect.top(), rect.width() * 0.3, rect.height());
+    PosProductImage::paint(p, QRectF(box.center().x() - 30, box.center().y() - 30, 60, 60),
+                           {produit.image, Qt::KeepAspectRatioByExpanding, 30, 8.0}, look.onPictureReady);
+    const QRectF info(box.right() + 8 + 12, rect.top(), rect.right() - box.right() - 8 - 24, rect.height());
+    const PriceLines prices = priceLines(produit, look);
+    const QFont nameFont = Theme::font(15, 700);
+    const QFont priceFont = Theme::font(20, 700);
+    const QFont smallFont = Theme::font(12, 400);
+    const QFont wholesaleFont = Theme::font(12, 500);
+    const double nameLine = QFontMetricsF(nameFont).height() * 1.2;
+    const int nameLines = qMin(3, int(QFontMetricsF(nameFont).horizontalAdvance(produit.nom) / qMax(1.0, info.width())) + 1);
+    double h = nameLines * nameLine;
+    if (!prices.price.isEmpty()) {
+        h += 2 + QFontMetricsF(priceFont).height();
+        if (prices.discounted) h += QFontMetricsF(smallFont).height();
+        if (!prices.wholesale.isEmpty()) h += QFontMetricsF(wholesaleFont).height();
+    }
+    double y = info.center().y() - qMin(h, info.height()) / 2;
+    p.setFont(nameFont);
+    p.setPen(Theme::darkText);
+    y += drawWrapped(p, QRectF(info.left(), y, info.width(), nameLines * nameLine), produit.nom, 3);
+    if (!prices.price.isEmpty()) {
+        y += 2;
+        p.setFont(priceFont);
+        p.setPen(prices.discounted ? kListGreen : Theme::darkText);
+        const double ph = QFontMetricsF(priceFont).height();
+        p.drawText(QRectF(info.left(), y, info.width(), ph), Qt::AlignLeft | Qt::AlignVCenter, prices.price);
+        y += ph;
+        if (prices.discounted) {
+            QFont f = smallFont;
+            f.setStrikeOut(true);
+            p.setFont(f);
+            p.setPen(Theme::grey);
+            const double sh = QFontMetricsF(f).height();
+            p.drawText(QRectF(info.left(), y, info.width(), sh), Qt::AlignLeft | Qt::AlignVCenter,
+                       AppTranslations::tr(QStringLiteral("normal_price")) + QStringLiteral(": ") + prices.normal);
+            y += sh;
+        }
+        if (!prices.wholesale.isEmpty()) {
+            p.setFont(wholesaleFont);
+            p.setPen(kListGreen);
+            p.drawText(QRectF(info.left(), y, info.width(), QFontMetricsF(wholesaleFont).height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, prices.wholesale);
+        }
+    }
+    p.restore();
+}
+
+}  // namespace ProductPaint

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "selling/selling_world.h"
+
+#include "catalogue/ui/barcode_wedge_filter.h"
+#include "foundation/app_translations.h"
+#include "selling/cart_line_actions.h"
+#include "selling/catalogue_area_state.h"
+#include "selling/ui/cart_line_view.h"
+#include "selling/ui/cart_lines_column.h"
+#include "selling/ui/catalogue_area_view.h"
+#include "selling/ui/category_products_panel.h"
+#include "support/ui_theme_once.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QTest>
+
+// A test window holding the catalogue beside a column of cart lines and the order summary,
+// all driven by one selling controller.
+namespace selling_halves {
+
+using namespace selling_fixture;
+
+inline Map categorie(const QString& id, const QString& nom) {
+    return Map{{"id", id}, {"nom", nom}, {"boutique", Map{{"id", "B1"}}}};
+}
+
+// A product of a category, stored.
+inline Produit inCategory(const QString& id, const QString& nom, const QString& cat, qint64 prix, bool suivre,
+                          qint64 stock, const Map& extra = {}) {
+    Map m = extra;
+    m.insert("nom", nom);
+    m.insert("categorie", categorie(cat, cat == "boissons" ? "Boissons" : "Plats"));
+    return produit(id, prix, suivre, stock, {}, m);
+}
+
+class Halves : public ::testing::Test, public World {
+protected:
+    Halves() { testui::installTheme(); }
+    ~Halves() override {
+        window.reset();
+        area = nullptr;
+    }
+
+    BarcodeWedgeFilter wedge{world.clock};
+    std::unique_ptr<SellingController> c;
+    std::unique_ptr<CatalogueAreaState> state;
+    std::unique_ptr<CartLineActions> actions;
+    std::unique_ptr<QWidget> window;
+    CatalogueAreaView* area = nullptr;
+    CartLinesColumn* cart = nullptr;
+
+    void build(SellingArgs args, QSize size = {1280, 800}) {
+        const bool mobile = size.width() < 600;
+        c = controller(std::move(args));
+        await(c->startAndWait());
+        state = std::make_unique<CatalogueAreaState>(*c, [this](QString t, QString m) { errors.push_back({t, m}); });
+        actions = std::make_unique<CartLineActions>(*c, [this](QString t, QString m) { errors.push_back({t, m}); });
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("halvesWindow"));
+        window->setStyleSheet(QStringLiteral("#halvesWindow { background: #F5F7FA; }"));
+        auto* row = new QHBoxLayout(window.get());
+        area = new CatalogueAreaView(*state, mobile);
+        cart = new CartLinesColumn(*c, *actions, !mobile);
+        cart->setWindowSize(size);
+        row->addWidget(area, mobile ? 1 : 6);
+        row->addWidget(cart, mobile ? 1 : 3);
+        window->resize(size);
+        window->show();
+        settle();
+    }
+    void build() { build(SellingArgs{shop}); }
+    void categories(const QList<Map>& cats) {
+        QList<Categorie> out;
+        for (const Map& m : cats) out << Categorie::fromJson(m.value("id").toString(), m);
+        state->setCategories(out);
+        settle();
+    }
+    static void settle(int rounds = 10) {
+        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
+    }
+    static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+    CategoryProductsPanel* panel() const { return area->panel(); }
+    // Clicks the product's painted card or row.
+    void tapProduct(const QString& id) {
+        ASSERT_TRUE(until([&] { return panel() && panel()->rowCount() > 0; }));
+        for (int row = 0; row < panel()->rowCount(); ++row)
+            if (panel()->produitAt(row).id == id) {
+                QListView* v = panel()->view();
+                const QRect r = v->visualRect(v->model()->index(row, 0));
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+                settle();
+                return;
+            }
+        FAIL() << "no row for " << id.toStdString();
+    }
+    // Reader keystrokes into the widget with the focus (the product list unless told).
+    void scan(const QString& code, QWidget* into = nullptr) {
+        QWidget* target = into ? into : panel()->view();
+        target->setFocus();
+        settle();
+        QTest::keyClicks(target, code);
+        QTest::keyClick(target, Qt::Key_Return);
+        settle();
+    }
+    qint64 quantityOf(const QString& id) const {
+        for (const Panier& l : c->panier())
+            if (l.produit.value("id").toString() == id) return l.quantite;
+        return 0;
+    }
+    static QString renderDir() {
+        const QString d = QStringLiteral("/tmp/renders/h25");
+        QDir().mkpath(d);
+        return d;
+    }
+    void render(const QString& name) {
+        settle(30);
+        window->grab().save(renderDir() + "/" + name + ".png");
+    }
+};
+
+}  // namespace selling_halves

@@ -1,0 +1,160 @@
+// The two halves of the selling screen in one window: the catalogue (categories, cards, search,
+// scans) beside the cart lines and the summary, all following the selling controller.
+#include "selling_halves_fixture.h"
+
+#include "foundation/local_panier.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace selling_halves;
+
+namespace {
+
+class SellingHalves : public Halves {
+protected:
+    void SetUp() override {
+        storeProduct(inCategory("coca", "Coca", "boissons", 1000, true, 20, Map{{"code_barres", Array{"6111"}}}));
+        storeProduct(inCategory("jus", "Jus", "boissons", 1500, false, 0));
+        storeProduct(inCategory("riz", "Riz gras", "plats", 25000, false, 0));
+        storeProduct(inCategory("tiep", "Tiep", "plats", 30000, false, 0,
+                                Map{{"conditionnements", Array{pack("tiep_p", "Petit", 1, 20000), pack("tiep_m", "Moyen", 1, 30000),
+                                                               pack("tiep_g", "Grand", 1, 40000)}}}));
+    }
+};
+
+}  // namespace
+
+TEST_F(SellingHalves, ACashierPicksTapsScansSearchesAndSteersQuantitiesAndCourses) {
+    shop = makeShop("Restauration", false);
+    std::vector<QStringList> sheets;
+    build();
+    // The packaging sheet picks "Grand" for Tiep.
+    categories({categorie("boissons", "Boissons"), categorie("plats", "Plats")});
+    ASSERT_TRUE(until([&] { return panel() && panel()->shown() != CategoryProductsPanel::Shown::Loading; }));
+    EXPECT_TRUE(area->categoryBar()->buttonSelected(0));
+
+    tapProduct("coca");
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 1; }));
+    tapProduct("coca");
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 2; }));
+    EXPECT_EQ(c->cartQuantityFor(inCategory("coca", "Coca", "boissons", 1000, true, 20)), 2);
+
+    // A wedge scan away from the search field adds; an unknown code warns.
+    scan("6111");
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 3; }));
+    scan("0000");
+    ASSERT_TRUE(until([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors.back().first, AppTranslations::tr("no_product"));
+    EXPECT_EQ(errors.back().second, AppTranslations::tr("no_product_for_barcode"));
+    // With the focus in the search field the code is only text there.
+    area->searchField()->setFocus();
+    scan("6111", area->searchField());
+    settle(20);
+    EXPECT_EQ(quantityOf("coca"), 3);
+    area->searchField()->clear();
+
+    // Another category, then a search and its suggestion.
+    area->categoryBar()->button(1)->click();
+    settle();
+    EXPECT_TRUE(area->categoryBar()->buttonSelected(1));
+    tapProduct("riz");
+    ASSERT_TRUE(until([&] { return quantityOf("riz") == 1; }));
+    QTest::keyClicks(area->searchField(), "ju");
+    ASSERT_TRUE(until([&] { return !area->suggestionLines().isEmpty(); }));
+    EXPECT_EQ(area->suggestionLines(), QStringList{"Jus - Boissons"});
+    area->pickSuggestion(0);
+    ASSERT_TRUE(until([&] { return quantityOf("jus") == 1; }));
+    EXPECT_TRUE(area->searchField()->text().isEmpty());
+
+    // The lines follow: steppers, the keypad, the course badge; the totals with them.
+    ASSERT_TRUE(until([&] { return cart->lines().size() == 3; }));
+    CartLineView* coca = cart->lines()[0];
+    EXPECT_EQ(coca->titleText(), "Coca");
+    coca->plusButton()->click();
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 4; }));
+    cart->lines()[0]->minusButton()->click();
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 3; }));
+    keypadAnswers = {5};
+    cart->lines()[0]->quantityButton()->click();
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 5; }));
+    EXPECT_EQ(keypadTitles.back(), AppTranslations::tr("edit_quantity"));
+    EXPECT_EQ(c->total(), 5 * 1000 + 25000 + 1500);
+    const auto rows = cart->summary()->rows();
+    ASSERT_EQ(rows.size(), 2) << "no discount row without a reduction";
+    EXPECT_EQ(rows[0].second, rows[1].second);
+
+    ASSERT_NE(cart->lines()[1]->courseBadge(), nullptr);
+    for (int expected : {2, 3, 1}) {
+        cart->lines()[1]->courseBadge()->click();
+        ASSERT_TRUE(until([&] { return c->panier()[1].course == expected; })) << expected;
+    }
+    render("halves_restaurant_fr_1280");
+}
+
+TEST_F(SellingHalves, LineControlsKeepTypedQuantitiesAndRefuseEmptyingAnEdit) {
+    const Produit the = inCategory("the", "Thé", "boissons", 700, false, 0);
+    Commande edited = Commande::fromJson("C1", Map{{"numero_commande", "N1"}, {"boutique", shop.toJson()}});
+    build(SellingArgs{shop, false, edited});
+    await(c->addOrRemoveItemInCart(the, the.primaryConditionnement()));
+    ASSERT_TRUE(until([&] { return cart->lines().size() == 1; }));
+    EXPECT_EQ(cart->lines()[0]->courseBadge(), nullptr) << "no course outside hospitality";
+    cart->lines()[0]->minusButton()->click();
+    settle();
+    EXPECT_EQ(quantityOf("the"), 1);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().first, AppTranslations::tr("empty_cart"));
+    EXPECT_EQ(errors.back().second, AppTranslations::tr("cannot_empty_cart_for_update"));
+
+    await(c->addOrRemoveItemInCart(the, the.primaryConditionnement()));
+    keypadAnswers = {5};
+    cart->lines()[0]->quantityButton()->click();
+    ASSERT_TRUE(until([&] { return quantityOf("the") == 5; })) << "5 typed on a line of 2 sets 5";
+    keypadAnswers = {};  // dismissed
+    cart->lines()[0]->quantityButton()->click();
+    settle();
+    EXPECT_EQ(quantityOf("the"), 5);
+}
+
+TEST_F(SellingHalves, CourseCyclesAndSummaryRows) {
+    EXPECT_EQ(CartLineActions::nextCourse(1), 2);
+    EXPECT_EQ(CartLineActions::nextCourse(2), 3);
+    EXPECT_EQ(CartLineActions::nextCourse(3), 1);
+    const OrderSummary plain = OrderSummary::of(5000, 0);
+    EXPECT_FALSE(plain.showsDiscount());
+    EXPECT_EQ(plain.gross, plain.net);
+    const OrderSummary discounted = OrderSummary::of(4500, 500);
+    EXPECT_TRUE(discounted.showsDiscount());
+    EXPECT_EQ(discounted.gross, 5000);
+}
+
+TEST_F(SellingHalves, ThreePackagingsOpenTheSheetAndThePickEmptiesTheSearch) {
+    std::vector<QString> sheetTitles;
+    build();
+    // The controller's packaging sheet: record it and choose nothing.
+    c.reset();
+    SellingScreenHooks h = hooks();
+    h.chooseAction = [&](QString title, QStringList) -> QCoro::Task<std::optional<int>> {
+        sheetTitles.push_back(title);
+        co_return std::nullopt;
+    };
+    c = std::make_unique<SellingController>(SellingArgs{shop}, nav, h);
+    state = std::make_unique<CatalogueAreaState>(*c, [](QString, QString) {});
+    area = new CatalogueAreaView(*state, false, window.get());
+    area->show();
+    QTest::keyClicks(area->searchField(), "tie");
+    ASSERT_TRUE(until([&] { return !area->suggestionLines().isEmpty(); }));
+    area->pickSuggestion(0);
+    ASSERT_TRUE(until([&] { return !sheetTitles.empty(); }));
+    EXPECT_EQ(sheetTitles.front(), "Tiep");
+    EXPECT_TRUE(area->searchField()->text().isEmpty());
+    EXPECT_TRUE(c->panier().isEmpty());
+    // Blanks give no suggestions.
+    QTest::keyClicks(area->searchField(), "   ");
+    settle(20);
+    EXPECT_TRUE(area->suggestionLines().isEmpty());
+}
