@@ -32,7 +32,7 @@ QPushButton* qtyButton(const QString& icon, bool filled, int size) {
     b->setIcon(Icons::icon(icon, filled ? QColor(Qt::white) : Theme::slate, size * 5 / 8));
     b->setIconSize(QSize(size * 5 / 8, size * 5 / 8));
     b->setStyleSheet(filled ? Theme::sheet(QStringLiteral("QPushButton { background: @brand; border: none; border-radius: 8px; }"))
-                            : QStringLiteral("QPushButton { background: white; border: 1px solid #E2E8F0; border-radius: 8px; }"));
+                            : QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 8px; }"));
     return b;
 }
 

@@ -112,6 +112,7 @@ CategoryProductsPanel::CategoryProductsPanel(const Categorie& category, ProductV
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setUniformItemSizes(true);
+    view_->viewport()->installEventFilter(this);
     view_->setAutoFillBackground(false);
     view_->viewport()->setAutoFillBackground(false);
     view_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -186,6 +187,12 @@ void CategoryProductsPanel::onFeedChanged() {
     });
 }
 
+bool CategoryProductsPanel::eventFilter(QObject* watched, QEvent* event) {
+    // The grid follows the width the view really has, once its scroll bar took its share.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
 void CategoryProductsPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
@@ -200,8 +207,15 @@ void CategoryProductsPanel::relayout() {
     const int width = qMax(1, view_->viewport()->width());
     const CatalogueArea::GridLayout grid = CatalogueArea::gridFor(width);
     const int columns = qMax(1, grid.columns);
-    const int cell = (width + grid.gap) / columns;  // each cell carries one gap on its right
+    // Each cell carries one gap on its right.
+    // The list lays a wrapping grid out within its width less a scroll bar's, shown or not.
+    const int usable = view_->maximumViewportSize().width() -
+                       view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_->verticalScrollBar()) - 2;
+    const int cell = qMax(1, usable) / columns;
     const int cardWidth = cell - grid.gap;
     const int height = int(cardWidth / CatalogueArea::cardAspectRatio(width)) + grid.gap;
-    view_->setGridSize(QSize(cell, height));
+    if (view_->gridSize() != QSize(cell, height)) {
+        view_->setGridSize(QSize(cell, height));
+        view_->doItemsLayout();
+    }
 }

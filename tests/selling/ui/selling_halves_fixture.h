@@ -3,6 +3,7 @@
 #include "selling/selling_world.h"
 
 #include "catalogue/ui/barcode_wedge_filter.h"
+#include "foundation/local_panier.h"
 #include "foundation/app_translations.h"
 #include "selling/cart_line_actions.h"
 #include "selling/catalogue_area_state.h"
@@ -62,12 +63,14 @@ protected:
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("halvesWindow"));
         window->setStyleSheet(QStringLiteral("#halvesWindow { background: #F5F7FA; }"));
-        auto* row = new QHBoxLayout(window.get());
+        // Side by side on a desktop, the cart under the catalogue on a phone.
+        QBoxLayout* row = mobile ? static_cast<QBoxLayout*>(new QVBoxLayout(window.get()))
+                                 : static_cast<QBoxLayout*>(new QHBoxLayout(window.get()));
         area = new CatalogueAreaView(*state, mobile);
         cart = new CartLinesColumn(*c, *actions, !mobile);
         cart->setWindowSize(size);
-        row->addWidget(area, mobile ? 1 : 6);
-        row->addWidget(cart, mobile ? 1 : 3);
+        row->addWidget(area, mobile ? 3 : 6);
+        row->addWidget(cart, mobile ? 2 : 3);
         window->resize(size);
         window->show();
         settle();
