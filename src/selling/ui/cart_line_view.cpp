@@ -97,7 +97,7 @@ CartLineView::CartLineView(const Panier& line, SellingController& controller, Ca
         course_->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; font-weight: 700; padding: 0 10px; border-radius: 13px;"
                                               " color: %1; background: %2; border: none; }")
                                    .arg(neutral ? kCourseNeutralText.name() : QStringLiteral("white"),
-                                        neutral ? kCourseNeutralFill.name() : QStringLiteral("#0B8E36")));
+                                        neutral ? kCourseNeutralFill.name() : Theme::brand.name()));
         background(course_, [this] { return actions_.cycleCourse(line_); }, "selling.course");
     }
 

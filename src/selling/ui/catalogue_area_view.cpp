@@ -105,8 +105,8 @@ void CategoryBar::rebuild() {
         b->setFixedHeight(mobile_ ? 40 : 30);
         b->setStyleSheet(QStringLiteral("QPushButton { font-size: 17px; font-weight: 700; padding: 0 14px; margin: 0; border-radius: 8px;"
                                         " border: 1px solid %1; background: %2; color: %3; }")
-                             .arg(selected ? QStringLiteral("#1D1D1B") : QStringLiteral("#E2E8F0"),
-                                  selected ? QStringLiteral("#1D1D1B") : QStringLiteral("white"),
+                             .arg(selected ? Theme::nearBlack.name() : Theme::border.name(),
+                                  selected ? Theme::nearBlack.name() : QStringLiteral("white"),
                                   selected ? QStringLiteral("white") : QStringLiteral("black")));
         connect(b, &QPushButton::clicked, this, [this, i] { state_.select(i); });
         rl->addWidget(b, 0, Qt::AlignVCenter);
