@@ -1,5 +1,6 @@
 #include "app/app_routes.h"
 
+#include "app/app_documents.h"
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
 #include "catalogue/editor/ui/editor_page.h"
@@ -43,6 +44,7 @@ void registerAppRoutes() {
     installCheckout();
     // The selling controller reaches the checkout through its ports.
     installSellingCheckout();
+    installDocumentOutput();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();

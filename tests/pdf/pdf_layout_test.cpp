@@ -1,6 +1,6 @@
 #include "pdf/pdf_fonts.h"
 #include "pdf/pdf_layout.h"
-#include "poppler.h"
+#include "support/poppler.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "pdf/file_handle_api.h"
 #include "pdf/pdf_printing.h"
-#include "poppler.h"
-#include "recording_print_service.h"
+#include "support/poppler.h"
+#include "support/recording_print_service.h"
 #include "support/test_util.h"
 
 #include <QFile>

@@ -1,0 +1,125 @@
+#include "documents/invoice_figures.h"
+
+#include "checkout/paiement_page_rules.h"
+#include "checkout/payment_helpers.h"
+#include "foundation/money.h"
+#include "foundation/record_fields.h"
+#include "pdf/numbers_to_letters.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+const QString kQuantite = QStringLiteral("quantite");
+const QString kProduit = QStringLiteral("produit");
+const QString kConditionnement = QStringLiteral("conditionnement");
+const QString kPrixVente = QStringLiteral("prix_vente");
+const QString kPrixGros = QStringLiteral("prix_gros");
+const QString kSeuilGros = QStringLiteral("seuil_gros");
+
+// A whole number as stored (an integer, or a real without a fraction); absent when missing.
+std::optional<qint64> whole(const docdb::Map& map, const QString& key) {
+    const docdb::Value v = map.value(key);
+    if (v.isNull()) return std::nullopt;
+    if (v.isInt()) return v.toInt();
+    if (v.isDouble() && std::isfinite(v.toDouble()) && std::trunc(v.toDouble()) == v.toDouble() &&
+        std::abs(v.toDouble()) < 9e15)
+        return qint64(v.toDouble());
+    throw records::RecordError(records::ErrorKeys::invalidField, key);
+}
+
+qint64 required(const docdb::Map& map, const QString& key) {
+    if (const auto v = whole(map, key)) return *v;
+    throw records::RecordError(records::ErrorKeys::missingField, key);
+}
+
+docdb::Map mapAt(const docdb::Map& map, const QString& key) {
+    const docdb::Value v = map.value(key);
+    return v.isMap() ? v.toMap() : docdb::Map();
+}
+}  // namespace
+
+namespace InvoiceRules {
+
+qint64 quantity(const docdb::Map& line) { return required(line, kQuantite); }
+
+qint64 unitPrice(const docdb::Map& line, bool wholesale) {
+    const docdb::Map product = mapAt(line, kProduit);
+    const docdb::Value unitValue = line.value(kConditionnement);
+    const bool hasUnit = unitValue.isMap();
+    const docdb::Map unit = hasUnit ? unitValue.toMap() : docdb::Map();
+    if (wholesale) {
+        if (hasUnit)
+            if (const auto p = whole(unit, kPrixGros)) return *p;
+        if (const auto p = whole(product, kPrixGros)) return *p;
+        return required(product, kPrixVente);
+    }
+    const qint64 q = quantity(line);
+    qint64 price = required(product, kPrixVente);
+    const auto productGros = whole(product, kPrixGros);
+    const auto productSeuil = whole(product, kSeuilGros);
+    if (productGros && productSeuil && q >= *productSeuil) price = *productGros;
+    if (hasUnit) {
+        const auto unitGros = whole(unit, kPrixGros);
+        const auto unitSeuil = whole(unit, kSeuilGros);
+        if (unitGros && unitSeuil && q >= *unitSeuil) price = *unitGros;
+    }
+    return price;
+}
+
+QString rateText(const Commande& commande, const Boutique& shop) {
+    if (commande.freeForm) {
+        QStringList rates;
+        for (const docdb::Value& l : commande.lignes) {
+            const docdb::Value tva = mapAt(l.toMap(), kProduit).value(QStringLiteral("tva"));
+            if (!tva.isNumber() || tva.toDouble() <= 0) continue;
+            const QString text = PaiementPageRules::tauxPercentDocument(tva.toDouble() / 100.0);
+            if (!rates.contains(text)) rates << text;
+        }
+        if (!rates.isEmpty()) return rates.join(QStringLiteral(" / "));
+    }
+    return PaiementPageRules::tauxPercentDocument(shop.tva);
+}
+
+QString amountInWords(qint64 amount, const QString& currency, const QString& language) {
+    NumbersToLetters::setSeparator(QStringLiteral(" "));
+    if (!Money::currencyHasDecimals(currency) || amount < 0) return NumbersToLetters::toLetters(language, amount);
+    const qint64 major = amount / 100;
+    const qint64 cents = amount % 100;
+    QString words = NumbersToLetters::toLetters(language, major);
+    if (cents != 0) {
+        const bool english = language.startsWith(QStringLiteral("en"));
+        words += (english ? QStringLiteral(" and ") : QStringLiteral(" et ")) +
+                 NumbersToLetters::toLetters(language, cents) +
+                 (english ? QStringLiteral(" cents") : QStringLiteral(" centimes"));
+    }
+    return words;
+}
+
+}  // namespace InvoiceRules
+
+InvoiceFigures InvoiceFigures::compute(const Commande& commande, const Boutique& shop,
+                                       const std::optional<docdb::Map>& paiement,
+                                       std::optional<qsizetype> paymentIndex) {
+    InvoiceFigures f;
+    f.receiptMode = paiement.has_value() && paymentIndex.has_value();
+    f.refunds = commande.montantRembourseSav();
+    f.net = std::max<qint64>(0, commande.montantTtcNet());
+    if (f.receiptMode) {
+        const docdb::Map order{{QStringLiteral("paiements"), commande.paiements}};
+        f.paid = PaymentHelpers::cumulativePaidAt(order, *paymentIndex);
+        f.remaining = std::clamp<qint64>(f.net - f.paid, 0, f.net);
+        const docdb::Value montant = paiement->value(QStringLiteral("montant"));
+        f.paymentAmount = montant.isNumber() ? montant.toInt() : 0;
+        const docdb::Value methode = paiement->value(QStringLiteral("methode"));
+        f.paymentMethod = methode.isString() ? methode.toString() : QString();
+        const docdb::Value cheque = paiement->value(QStringLiteral("no_cheque"));
+        if (!cheque.isNull()) f.chequeNumber = (cheque.isString() ? cheque.toString() : cheque.debugString()).trimmed();
+    } else {
+        f.paid = std::max<qint64>(0, commande.montantPayer - f.refunds);
+        f.remaining = commande.credit;
+    }
+    f.rateText = InvoiceRules::rateText(commande, shop);
+    return f;
+}

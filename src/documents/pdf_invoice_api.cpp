@@ -1,0 +1,85 @@
+#include "documents/pdf_invoice_api.h"
+
+#include "clock/clock.h"
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "foundation/offline_safe.h"
+#include "pdf/file_handle_api.h"
+#include "pdf/pdf_image_bytes.h"
+#include "platform/key_value_store.h"
+#include "session/api_service.h"
+#include "session/entreprise.h"
+
+namespace PdfInvoiceApi {
+
+namespace {
+// Off when absent, or when the enterprise's document cannot be read: a missing line of status
+// must never stop a document.
+QCoro::Task<bool> deliveryStatusSetting(QString entrepriseId) {
+    if (entrepriseId.isEmpty()) co_return false;
+    try {
+        auto reading = getDocOfflineSafe(Entreprise::find(entrepriseId));
+        const docdb::DocumentSnapshot snap = co_await reading;
+        const docdb::Value v = snap.data().value(QStringLiteral("showDeliveryStatusOnDocuments"));
+        co_return v.isBool() && v.toBool();
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+}  // namespace
+
+QString getLocalLangue() {
+    auto& kv = platform::KeyValueStore::instance();
+    if (kv.isOpen() && kv.read(LocalKeys::locale).toString() == AppTranslations::englishLocale)
+        return AppTranslations::englishLocale;
+    return AppTranslations::fallbackLocale;
+}
+
+QString fileName(const Commande& commande, bool receiptMode, std::optional<qsizetype> paymentIndex) {
+    if (receiptMode && paymentIndex)
+        return QStringLiteral("recu_paiement_") + commande.numeroCommande + QLatin1Char('_') +
+               QString::number(*paymentIndex) + QStringLiteral(".pdf");
+    return QStringLiteral("facture_") + commande.numeroCommande + QStringLiteral(".pdf");
+}
+
+QCoro::Task<InvoiceSources> loadSources(Commande commande) {
+    InvoiceSources s;
+    s.now = platform::clock().now();
+    s.wordsLocale = getLocalLangue();
+    const docdb::Value idValue = commande.boutiqueMap.value(QStringLiteral("id"));
+    const QString shopId = idValue.isString() ? idValue.toString() : commande.boutique.id;
+    std::optional<docdb::DocumentSnapshot> snap;
+    if (!shopId.isEmpty()) {
+        auto reading = getDocOfflineSafe(Boutique::find(shopId));
+        snap = co_await reading;
+    }
+    if (snap && snap->exists()) {
+        s.shopDocumentFound = true;
+        s.shop = Boutique::fromJson(shopId, snap->data());
+        auto logo = PdfImageBytes::loadLogo(snap->data().value(QStringLiteral("logo")));
+        s.logo = co_await logo;
+        auto signature = PdfImageBytes::prepare(snap->data().value(QStringLiteral("signature")));
+        s.signature = co_await signature;
+    } else {
+        s.shop = commande.boutique;
+        s.logo = PdfImageBytes::fallbackLogo();
+    }
+    const docdb::Value entreprise = s.shop.entreprise.value(QStringLiteral("id"));
+    auto setting = deliveryStatusSetting(entreprise.isString() ? entreprise.toString() : QString());
+    s.showDeliveryStatus = co_await setting;
+    co_return s;
+}
+
+QCoro::Task<void> generate(Commande commande, bool download, std::optional<docdb::Map> paiement,
+                           std::optional<qsizetype> paymentIndex, ApiFeedback* feedback) {
+    std::optional<ScopedWait> wait;
+    if (feedback) wait.emplace(*feedback);
+    auto loading = loadSources(commande);
+    const InvoiceSources sources = co_await loading;
+    pdf::Document document = generateDocument(commande, sources, paiement, paymentIndex);
+    const bool receipt = paiement.has_value() && paymentIndex.has_value();
+    auto output = FileHandleApi::printDocument(fileName(commande, receipt, paymentIndex), std::move(document), download);
+    co_await output;
+}
+
+}  // namespace PdfInvoiceApi

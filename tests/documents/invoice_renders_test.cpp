@@ -1,0 +1,87 @@
+#include "documents/pdf_invoice_api.h"
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "invoice_fixture.h"
+#include "platform/key_value_store.h"
+#include "support/poppler.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace invoice_fixture;
+
+namespace {
+QString outDir() {
+    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
+    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/document_renders");
+    QDir().mkpath(d);
+    return d;
+}
+
+QString signatureBase64() {
+    QImage img(300, 120, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setPen(QPen(QColor(20, 40, 140), 6));
+    p.drawLine(20, 90, 120, 30);
+    p.drawLine(120, 30, 180, 95);
+    p.drawLine(180, 95, 280, 20);
+    p.end();
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+}  // namespace
+
+// Renders each kind of document in both languages for a person to look at.
+TEST(InvoiceRenders, InvoiceProFormaCreditNoteAndReceiptInBothLanguages) {
+    TestWorld world;
+    Map shopDoc = shopCopy();
+    shopDoc.insert("signature", signatureBase64());
+    shopDoc.insert("banque", "Banque Islamique de Guinée");
+    await(world.db().doc(QStringLiteral("boutiques/b1")).set(shopDoc));
+    const Array lines{line("Riz parfumé 25 kg", 2, 250000), line("Huile végétale 5 L", 3, 65000),
+                      line("Sucre en morceaux", 10, 12000, {{"prix_gros", 11000}, {"seuil_gros", 10}})};
+    const Map base{{"lignes", lines}, {"montant_total", 822000}, {"montant_tva", 125000}, {"montant_payer", 600000},
+                   {"credit", 222000}, {"reduction", 10000}, {"reduction_source", "remise"}};
+    const Array payments{payment(400000), payment(200000, "Chèque", {{"no_cheque", "CH-778"}})};
+    struct Kind {
+        const char* name;
+        Map extra;
+        bool receipt;
+    };
+    const Kind kinds[] = {
+        {"invoice", {}, false},
+        {"pro_forma", {{"pro_format", true}}, false},
+        {"credit_note", {{"historique", order()}}, false},
+        {"receipt", {{"paiements", payments}}, true},
+    };
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        world.kv().write(LocalKeys::locale, locale);
+        for (const Kind& k : kinds) {
+            Map extra = base;
+            for (const auto& [key, v] : k.extra) extra.insert(key, v);
+            const Commande c = commande(extra);
+            const InvoiceSources sources = await(PdfInvoiceApi::loadSources(c));
+            const std::optional<Map> p = k.receipt ? std::optional<Map>(payments[1].toMap()) : std::nullopt;
+            const QByteArray bytes =
+                PdfInvoiceApi::generateDocument(c, sources, p, k.receipt ? std::optional<qsizetype>(1) : std::nullopt).render();
+            const QString prefix = QDir(outDir()).filePath(QStringLiteral("%1_%2").arg(QString::fromUtf8(k.name), locale));
+            EXPECT_FALSE(poppler::toPng(bytes, prefix).isEmpty()) << k.name;
+        }
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    std::cout << "document renders: " << outDir().toStdString() << std::endl;
+}

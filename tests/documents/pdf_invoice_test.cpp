@@ -1,0 +1,247 @@
+#include "documents/invoice_figures.h"
+#include "documents/pdf_invoice_api.h"
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "invoice_fixture.h"
+#include "pdf/pdf_image_bytes.h"
+#include "platform/key_value_store.h"
+#include "support/poppler.h"
+#include "support/recording_print_service.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace invoice_fixture;
+
+namespace {
+
+class PdfInvoiceTest : public ::testing::Test {
+protected:
+    TestWorld world;
+    std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();
+
+    void SetUp() override {
+        pdf::setPrintService(printer);
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+    void TearDown() override {
+        pdf::setPrintService(nullptr);
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+
+    void storeShop(Map extra = {}) {
+        Map doc = shopCopy();
+        for (const auto& [k, v] : extra) doc.insert(k, v);
+        await(world.db().doc(QStringLiteral("boutiques/b1")).set(doc));
+    }
+
+    // The document as it is shared, read back as text with its blanks squeezed.
+    QString shared(const Commande& c, std::optional<Map> paiement = std::nullopt, std::optional<qsizetype> index = std::nullopt) {
+        printer->shared.clear();
+        await(PdfInvoiceApi::generate(c, true, paiement, index));
+        if (printer->shared.empty()) return {};
+        lastName = printer->shared.back().first;
+        lastBytes = printer->shared.back().second;
+        return poppler::squeeze(poppler::text(lastBytes));
+    }
+    QString lastName;
+    QByteArray lastBytes;
+};
+
+bool has(const QString& text, const QString& pattern) {
+    return text.contains(QRegularExpression(pattern));
+}
+
+}  // namespace
+
+TEST_F(PdfInvoiceTest, NoVatNoDiscount_OneTotalHtRowEqualToTtcThenTheNet) {
+    storeShop();
+    const QString t = shared(commande());
+    EXPECT_TRUE(has(t, "Facture")) << t.toStdString();
+    EXPECT_TRUE(has(t, "TOTAL HT 10 000 FG")) << t.toStdString();
+    EXPECT_FALSE(t.contains("TOTAL TTC"));
+    EXPECT_FALSE(t.contains("TVA ("));
+    EXPECT_TRUE(has(t, "NET À PAYER 10 000 FG"));
+    EXPECT_TRUE(has(t, "PAYÉ 10 000 FG"));
+    EXPECT_FALSE(t.contains("RESTE"));
+    EXPECT_TRUE(has(t, "Arrêtée la présente facture à la somme de : dix mille"));
+    EXPECT_TRUE(has(t, "Riz parfumé 25 kg 2 5 000 FG 10 000 FG"));
+    EXPECT_TRUE(has(t, "Numéro : CMD-0012"));
+    EXPECT_EQ(lastName, "facture_CMD-0012.pdf");
+    const poppler::Info info = poppler::info(lastBytes);
+    EXPECT_NEAR(info.pageSize.width(), 595.28, 0.01);
+    EXPECT_NEAR(info.pageSize.height(), 841.89, 0.01);
+}
+
+TEST_F(PdfInvoiceTest, WithVat_HtRateTtcAndNetRows) {
+    storeShop();
+    const QString t = shared(commande({{"montant_tva", 1800}, {"montant_total", 11800}, {"montant_payer", 11800}}));
+    EXPECT_TRUE(has(t, "TOTAL HT 10 000 FG")) << t.toStdString();
+    EXPECT_TRUE(has(t, "TVA \\(18\\.0 %\\) 1 800 FG"));
+    EXPECT_TRUE(has(t, "TOTAL TTC 11 800 FG"));
+    EXPECT_TRUE(has(t, "NET À PAYER 11 800 FG"));
+}
+
+TEST_F(PdfInvoiceTest, DiscountRowsFollowTheOrderKind) {
+    storeShop();
+    // A retail discount typed at checkout: the single total shows the amount before it.
+    const QString retail = shared(commande({{"reduction", 1000}, {"reduction_source", "remise"}, {"montant_payer", 9000}}));
+    EXPECT_TRUE(has(retail, "TOTAL HT 10 000 FG")) << retail.toStdString();
+    EXPECT_TRUE(has(retail, "REMISE -1 000 FG"));
+    EXPECT_TRUE(has(retail, "NET À PAYER 9 000 FG"));
+    // Wholesale: no discount row and the total is not raised by it.
+    Map grosLine = line("Sucre", 2, 5000, {{"prix_gros", 4500}});
+    const QString gros = shared(commande({{"commande_en_gros", true}, {"lignes", Array{grosLine}}, {"reduction", 1000},
+                                          {"montant_payer", 8000}}));
+    EXPECT_FALSE(gros.contains("REMISE")) << gros.toStdString();
+    EXPECT_TRUE(has(gros, "Sucre 2 4 500 FG 9 000 FG"));
+    EXPECT_TRUE(has(gros, "TOTAL HT 9 000 FG"));
+}
+
+TEST_F(PdfInvoiceTest, ProFormaAndCreditOrders) {
+    storeShop();
+    const QString pro = shared(commande({{"pro_format", true}, {"montant_payer", 0}, {"credit", 10000}, {"paiements", Array{}}}));
+    EXPECT_TRUE(has(pro, "Facture pro forma")) << pro.toStdString();
+    EXPECT_FALSE(pro.contains("Numéro :"));
+    EXPECT_TRUE(pro.contains("CMD-0012"));  // the barcode's text
+    EXPECT_FALSE(pro.contains("PAYÉ"));
+    EXPECT_FALSE(pro.contains("RESTE"));
+    const QString credit = shared(commande({{"montant_payer", 0}, {"credit", 10000}, {"paiements", Array{}}}));
+    EXPECT_FALSE(credit.contains("RESTE")) << credit.toStdString();
+    EXPECT_FALSE(credit.contains("PAYÉ"));
+    const QString part = shared(commande({{"montant_payer", 6000}, {"credit", 4000}}));
+    EXPECT_TRUE(has(part, "PAYÉ 6 000 FG"));
+    EXPECT_TRUE(has(part, "RESTE À PAYER 4 000 FG"));
+}
+
+TEST_F(PdfInvoiceTest, PaymentReceiptCumulatesUpToItsPayment) {
+    storeShop();
+    const Array payments{payment(4000), payment(3000, "Chèque", {{"no_cheque", "  CH-778  "}}), payment(2000)};
+    const Commande c = commande({{"paiements", payments}, {"montant_payer", 9000}, {"credit", 1000}});
+    const QString t = shared(c, payments[1].toMap(), 1);
+    EXPECT_TRUE(has(t, "Reçu de paiement")) << t.toStdString();
+    EXPECT_TRUE(has(t, "Date du paiement : 05/03/2026 14:30"));
+    EXPECT_TRUE(has(t, "MONTANT DU PAIEMENT 3 000 FG"));
+    EXPECT_TRUE(has(t, "MODE DE PAIEMENT Chèque"));
+    EXPECT_TRUE(has(t, "N° DE CHÈQUE CH-778"));
+    EXPECT_TRUE(has(t, "PAYÉ 7 000 FG"));
+    EXPECT_TRUE(has(t, "RESTE À PAYER 3 000 FG"));
+    EXPECT_EQ(lastName, "recu_paiement_CMD-0012_1.pdf");
+
+    const Array over{payment(8000), payment(5000)};
+    const QString overpaid = shared(commande({{"paiements", over}}), over[1].toMap(), 1);
+    EXPECT_TRUE(has(overpaid, "PAYÉ 13 000 FG")) << overpaid.toStdString();
+    EXPECT_FALSE(overpaid.contains("RESTE"));
+
+    // A position without its payment, or the reverse, is the ordinary invoice.
+    EXPECT_TRUE(has(shared(c, std::nullopt, 1), "^\\s*Boutique Kaloum[\\s\\S]*Facture"));
+    EXPECT_FALSE(shared(c, payments[0].toMap(), std::nullopt).contains("Reçu"));
+}
+
+TEST_F(PdfInvoiceTest, EnglishLocaleWritesEnglishWords) {
+    storeShop();
+    world.kv().write(LocalKeys::locale, QStringLiteral("en_US"));
+    EXPECT_TRUE(has(shared(commande()), "ten thousand"));
+    AppTranslations::setLocale(AppTranslations::englishLocale);
+    const QString en = shared(commande({{"montant_payer", 4000}, {"credit", 6000}}));
+    EXPECT_TRUE(has(en, "Invoice")) << en.toStdString();
+    EXPECT_TRUE(has(en, "REMAINING TO PAY 6 000 FG"));
+    EXPECT_TRUE(has(en, "This invoice is closed at the sum of: ten thousand"));
+    world.kv().write(LocalKeys::locale, QStringLiteral("fr_FR"));
+    EXPECT_TRUE(has(shared(commande()), "dix mille"));
+}
+
+TEST_F(PdfInvoiceTest, MissingShopDocumentKeepsTheEmbeddedCopy) {
+    Map copy = shopCopy();
+    copy.remove("devise");
+    copy.remove("pied_facture");
+    const QString t = shared(commande({{"boutique", copy}}));
+    EXPECT_TRUE(has(t, "Boutique Kaloum")) << t.toStdString();
+    EXPECT_TRUE(has(t, "Adresse : Avenue de la République, Conakry"));
+    EXPECT_TRUE(has(t, "NET À PAYER 10 000 FG"));
+    EXPECT_TRUE(has(t, "Le Gérant"));
+    EXPECT_FALSE(t.contains("Merci de votre confiance"));
+}
+
+TEST_F(PdfInvoiceTest, TitlesCustomerBlockAndStatusLine) {
+    storeShop();
+    await(world.db().doc(QStringLiteral("entreprises/e1")).set(Map{{"nom", "Kaloum SARL"}, {"showDeliveryStatusOnDocuments", true}}));
+    Map historique = order();
+    const QString credit = shared(commande({{"historique", historique}, {"pro_format", true}, {"status", true},
+                                            {"pays_provenance", "Chine"}}));
+    EXPECT_TRUE(has(credit, "\\bAvoir\\b")) << credit.toStdString();
+    EXPECT_TRUE(has(credit, "STATUT: LIVRÉ"));
+    EXPECT_TRUE(has(credit, "À l'attention de"));
+    EXPECT_TRUE(has(credit, "Téléphone: \\+224 621 11 22 33"));
+    EXPECT_TRUE(has(credit, "Pays de provenance: Chine"));
+    EXPECT_TRUE(has(credit, "Pour le client"));
+    // A customer without phone or address still has both lines.
+    const QString bare = shared(commande({{"client", Map{{"nom", "Alpha"}}}}));
+    EXPECT_TRUE(has(bare, "Téléphone:\\s*\\n")) << bare.toStdString();
+    EXPECT_TRUE(has(bare, "STATUT: NON LIVRÉ"));
+}
+
+TEST_F(PdfInvoiceTest, LongOrderRepeatsTheHeaderRowOnTheNextPage) {
+    storeShop();
+    Array lines;
+    for (int i = 1; i <= 90; ++i) lines.push_back(line(QStringLiteral("Article %1").arg(i), 1, 100));
+    shared(commande({{"lignes", lines}, {"montant_total", 9000}, {"montant_payer", 9000}}));
+    const poppler::Info info = poppler::info(lastBytes);
+    ASSERT_GE(info.pages, 2);
+    const QString page2 = poppler::squeeze(poppler::pageText(lastBytes, 2));
+    EXPECT_TRUE(has(page2, "Désignation Quantité Prix unitaire Total")) << page2.toStdString();
+    EXPECT_TRUE(has(page2, "Article 50 "));
+    EXPECT_TRUE(has(poppler::squeeze(poppler::pageText(lastBytes, info.pages)), "NET À PAYER 9 000 FG"));
+}
+
+TEST_F(PdfInvoiceTest, PrintingHandsTheA4DocumentToThePrintDialog) {
+    storeShop();
+    await(PdfInvoiceApi::generate(commande(), false));
+    ASSERT_EQ(printer->printed.size(), 1u);
+    EXPECT_EQ(printer->printed[0].jobName, "document");
+    EXPECT_TRUE(poppler::text(printer->printed[0].bytes).contains("Facture"));
+}
+
+TEST_F(PdfInvoiceTest, LineWithoutAWholeQuantityStopsTheDocument) {
+    storeShop();
+    Map bad = line("Riz", 1, 500);
+    bad.insert("quantite", 1.5);
+    EXPECT_THROW(await(PdfInvoiceApi::generate(commande({{"lignes", Array{bad}}}), true)), std::exception);
+    EXPECT_TRUE(printer->shared.empty());
+}
+
+TEST(InvoiceRules, UnitPricesRatesAndWordsWithCents) {
+    struct Case {
+        Map line;
+        bool wholesale;
+        qint64 price;
+    };
+    const Map unit{{"prix_gros", 800}, {"seuil_gros", 10}, {"prix_vente", 999}};
+    const Case cases[] = {
+        {line("a", 5, 1000, {{"prix_gros", 900}, {"seuil_gros", 5}}), false, 900},
+        {line("a", 4, 1000, {{"prix_gros", 900}, {"seuil_gros", 5}}), false, 1000},
+        {[&] { Map l = line("a", 12, 1000, {{"prix_gros", 900}, {"seuil_gros", 5}}); l.insert("conditionnement", unit); return l; }(), false, 800},
+        {[&] { Map l = line("a", 6, 1000); l.insert("conditionnement", unit); return l; }(), false, 1000},
+        {[&] { Map l = line("a", 1, 1000, {{"prix_gros", 900}}); l.insert("conditionnement", unit); return l; }(), true, 800},
+        {line("a", 1, 1000, {{"prix_gros", 900}}), true, 900},
+        {line("a", 1, 1000), true, 1000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InvoiceRules::unitPrice(c.line, c.wholesale), c.price);
+
+    EXPECT_EQ(InvoiceRules::amountInWords(1250, "USD", "fr"), "douze et cinquante centimes");
+    EXPECT_EQ(InvoiceRules::amountInWords(1250, "USD", "en"), "twelve and fifty cents");
+    EXPECT_EQ(InvoiceRules::amountInWords(1200, "EUR", "fr"), "douze");
+    EXPECT_EQ(InvoiceRules::amountInWords(1250, "GNF", "fr"), "mille deux cent cinquante");
+
+    Map shop = shopCopy("GNF", 0.07);
+    EXPECT_EQ(InvoiceRules::rateText(commande({{"boutique", shop}}), Boutique::fromJson("b1", shop)), "7.0");
+    const Array free{line("x", 1, 100, {{"tva", 18.0}}), line("y", 1, 100, {{"tva", 5.5}}), line("z", 1, 100, {{"tva", 18}}),
+                     line("w", 1, 100)};
+    EXPECT_EQ(InvoiceRules::rateText(commande({{"free_form", true}, {"lignes", free}}), Boutique::fromJson("b1", shop)),
+              "18.0 / 5.5");
+}
