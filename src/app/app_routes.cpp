@@ -11,6 +11,7 @@
 #include "selling/ui/selling_ui.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "printing/ui/printing_routes.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
@@ -29,6 +30,7 @@ void registerAppRoutes() {
     registerProductEditorRoutes();
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerCheckoutRoutes();
+    registerPrintingRoutes();
     registerProduitDetailRoutes();
     registerSellingRoutes();
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {

@@ -13,6 +13,8 @@
 #include "platform/http_client.h"
 #include "platform/local_auth_service.h"
 #include "platform/reachability.h"
+#include "printing/printer_config_store.h"
+#include "printing/printer_io.h"
 #include "session/api_service.h"
 #include "session/local_session.h"
 
@@ -26,8 +28,12 @@ QString& folderOverride() {
     return f;
 }
 
-// Nothing is printed until a printer is configured; the printing area connects it then.
-QCoro::Task<void> connectDefaultPrinterIfNeeded() { co_return; }
+// The till printer is connected before the first receipt; a Bluetooth one takes a while.
+QCoro::Task<void> connectDefaultPrinterIfNeeded() {
+    PrinterConfigStore::ensureMigrated();
+    auto connecting = PrinterIo::connectDefaultPrinter();
+    co_await connecting;
+}
 
 QCoro::Task<void> detectCountry() {
     try {

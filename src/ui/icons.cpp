@@ -65,6 +65,11 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("chevron_left"), 0xe5cb},  {QStringLiteral("image"), 0xe3f4},
         {QStringLiteral("remove"), 0xe15b},        {QStringLiteral("remove_shopping_cart"), 0xe928},
         {QStringLiteral("desktop_windows"), 0xe30c}, {QStringLiteral("local_laundry_service"), 0xe54a},
+        // the printers page
+        {QStringLiteral("usb"), 0xe1e0},          {QStringLiteral("bluetooth"), 0xe1a7},
+        {QStringLiteral("lan"), 0xeb2f},          {QStringLiteral("cable"), 0xefe6},
+        {QStringLiteral("print_disabled"), 0xe9cf}, {QStringLiteral("link_off"), 0xe16f},
+        {QStringLiteral("touch_app"), 0xe913},    {QStringLiteral("delete_outline"), 0xe92e},
     };
     return t;
 }

@@ -1,0 +1,87 @@
+#include "printing/printer_stations_section_state.h"
+
+#include "catalogue/categorie.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "printing/printer_config_store.h"
+#include "session/utilisateur.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+PrinterStationsSectionState::PrinterStationsSectionState(std::optional<PrinterRole> pendingRole, QObject* parent)
+    : QObject(parent), pendingRole_(pendingRole) {
+    reload();
+}
+
+void PrinterStationsSectionState::setPendingRole(std::optional<PrinterRole> role) {
+    pendingRole_ = role;
+    reload();
+}
+
+void PrinterStationsSectionState::reload() {
+    stations_ = PrinterConfigStore::getAll();
+    emit changed();
+}
+
+QString PrinterStationsSectionState::labelPrefill(PrinterRole role) {
+    return PrinterRoles::isKitchen(role) ? PrinterRoles::label(role) : QString();
+}
+
+std::optional<QString> PrinterStationsSectionState::finalLabel(const std::optional<QString>& typed) {
+    if (!typed) return std::nullopt;
+    const QString t = typed->trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
+void PrinterStationsSectionState::requestAssign(PrinterRole role, const std::optional<QString>& typed) {
+    emit assignRequested(role, finalLabel(typed));
+}
+
+bool PrinterStationsSectionState::removeStation(const QString& id) {
+    try {
+        PrinterConfigStore::removeStation(id);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printer stations: removal failed" << e.what();
+        emit failed(QStringLiteral("printer_station_remove_error"));
+        return false;
+    }
+    emit stationsChanged();
+    reload();
+    return true;
+}
+
+QCoro::Task<std::optional<QList<PrinterStationsSectionState::Category>>> PrinterStationsSectionState::loadCategories() {
+    QList<Category> out;
+    try {
+        const std::optional<Utilisateur> me = Utilisateur::auth();
+        const QString shopId = me ? records::textForm(me->boutique.value(QStringLiteral("id"))).value_or(QString()) : QString();
+        if (shopId.isEmpty()) throw std::runtime_error("no shop for the session user");
+        auto reading = getQueryOfflineSafe(Categorie::get(shopId));
+        const docdb::QuerySnapshot snap = co_await reading;
+        for (const docdb::DocumentSnapshot& doc : snap.docs())
+            out.append({doc.id(), records::textOr(doc.data(), CategorieKeys::nom, QString())});
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printer stations: categories not loaded" << e.what();
+        emit failed(QStringLiteral("printer_categories_load_error"));
+        co_return std::nullopt;
+    }
+    co_return out;
+}
+
+bool PrinterStationsSectionState::saveCategories(const PrinterStation& station, const QSet<QString>& selection) {
+    QStringList ids(selection.begin(), selection.end());
+    std::sort(ids.begin(), ids.end());
+    try {
+        PrinterConfigStore::saveStation(station.copyWith(ids));
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printer stations: save failed" << e.what();
+        emit failed(QStringLiteral("printer_station_save_error"));
+        return false;
+    }
+    emit stationsChanged();
+    reload();
+    return true;
+}

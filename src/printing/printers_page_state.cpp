@@ -1,0 +1,195 @@
+#include "printing/printers_page_state.h"
+
+#include "docdb/json.h"
+#include "foundation/local_keys.h"
+#include "foundation/offline_safe.h"
+#include "platform/key_value_store.h"
+#include "printing/network_transport.h"
+#include "printing/printer_config_store.h"
+#include "printing/printer_io.h"
+#include "printing/printer_transport.h"
+
+#include <QDebug>
+#include <QPointer>
+
+PrintersPageState::PrintersPageState(QObject* parent) : QObject(parent) {
+    discovery_ = connect(&PrinterTransports::instance(), &PrinterTransport::devicesFound, this,
+                         [this](ConnectionType kind, QList<PrinterDevice> devices) { apply(kind, devices); });
+}
+
+PrintersPageState::~PrintersPageState() {
+    disconnect(discovery_);
+    PrinterTransports::instance().stopDiscovery();
+}
+
+const QStringList& PrintersPageState::ignoredNames() {
+    static const QStringList names{QStringLiteral("USB 2.0 Hub"), QStringLiteral("Mass Storage Device"),
+                                   QStringLiteral("USB 10/100 LAN"), QStringLiteral("Disk 2.0")};
+    return names;
+}
+
+QList<PrinterDevice> PrintersPageState::filterDiscovered(const QList<PrinterDevice>& devices) {
+    QList<PrinterDevice> kept;
+    for (const PrinterDevice& d : devices) {
+        const QString name = d.name.trimmed();
+        if (name.isEmpty() || ignoredNames().contains(name)) continue;
+        if (name.contains(QLatin1String("Hub")) || name.contains(QLatin1String("TV"))) continue;
+        kept.append(d);
+    }
+    return kept;
+}
+
+QList<PrinterDevice> PrintersPageState::discovered() const {
+    QList<PrinterDevice> all;
+    for (ConnectionType kind : {ConnectionType::USB, ConnectionType::SERIAL, ConnectionType::BLE})
+        all += found_.value(int(kind));
+    return all;
+}
+
+void PrintersPageState::apply(ConnectionType kind, const QList<PrinterDevice>& devices) {
+    // Each event replaces the list of its kind; events are not merged.
+    found_.insert(int(kind), filterDiscovered(devices));
+    emit changed();
+}
+
+QString PrintersPageState::readPaperSize() {
+    const docdb::Value legacy = platform::KeyValueStore::instance().read(LocalKeys::printer);
+    if (legacy.isString()) {
+        QString error;
+        const docdb::Value parsed = docdb::json::read(legacy.toString().toUtf8(), &error);
+        if (parsed.isMap()) {
+            const docdb::Value type = parsed.toMap().value(QStringLiteral("type"));
+            if (type.isString()) return type.toString() + QStringLiteral(" mm");
+            if (type.isNull()) return QStringLiteral("58 mm");
+        }
+    }
+    return QStringLiteral("58 mm");
+}
+
+QCoro::Task<void> PrintersPageState::open() {
+    PrinterConfigStore::ensureMigrated();
+    auto scan = startScan();
+    co_await scan;
+}
+
+QCoro::Task<void> PrintersPageState::startScan() {
+    QPointer<PrintersPageState> self(this);
+    scanning_ = true;
+    const int run = ++scanRuns_;
+    emit changed();
+    scanTimer_ = platform::clock().singleShot(scanIndicatorMs, [self, run] {
+        if (!self || run != self->scanRuns_) return;
+        self->scanning_ = false;
+        emit self->changed();
+    });
+    PrinterTransport& transport = PrinterTransports::instance();
+    for (ConnectionType kind : {ConnectionType::USB, ConnectionType::SERIAL, ConnectionType::BLE}) {
+        try {
+            auto discovering = transport.discover(kind);
+            co_await discovering;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "printers: discovery failed" << ConnectionTypes::name(kind) << e.what();
+            if (kind == ConnectionType::BLE) transport.stopDiscovery();
+        }
+        if (!self) co_return;
+    }
+    runInBackground(initConnectPrinter(), logBackgroundFailure(QStringLiteral("printers.initConnect")));
+}
+
+QCoro::Task<void> PrintersPageState::initConnectPrinter() {
+    QPointer<PrintersPageState> self(this);
+    auto connecting = PrinterIo::connectDefaultPrinter();
+    const std::optional<PrinterDevice> device = co_await connecting;
+    if (!self || !device || device->address.isEmpty()) co_return;
+    self->connected_ = device;
+    emit self->changed();
+}
+
+void PrintersPageState::setPending(PrinterRole role, std::optional<QString> label) {
+    pendingRole_ = role;
+    pendingLabel_ = std::move(label);
+    emit changed();
+}
+
+void PrintersPageState::clearPending() {
+    pendingRole_.reset();
+    pendingLabel_.reset();
+    emit changed();
+}
+
+void PrintersPageState::stationsChanged() {
+    ++generation_;
+    emit stationsRebuildRequested();
+    runInBackground(initConnectPrinter(), logBackgroundFailure(QStringLiteral("printers.initConnect")));
+}
+
+std::optional<PrinterDevice> PrintersPageState::networkDevice(const QString& typed) {
+    const QString address = typed.trimmed();
+    if (!NetworkTransport::parseAddress(address)) return std::nullopt;
+    return PrinterDevice{address, address, ConnectionType::NET, std::nullopt, std::nullopt};
+}
+
+QCoro::Task<bool> PrintersPageState::choose(PrinterDevice device, PrinterRole role, QString paperCode) {
+    QPointer<PrintersPageState> self(this);
+    PrinterTransport& transport = PrinterTransports::instance();
+    bool ok = true;
+    if (device.type == ConnectionType::BLE) {
+        emit waitRequested(true);
+        try {
+            auto connecting = transport.connectDevice(device);
+            ok = co_await connecting;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "printers: connection failed" << device.address << e.what();
+            ok = false;
+        }
+        if (self) emit self->waitRequested(false);
+    }
+    if (!ok) {
+        if (self) emit self->toast(false, QStringLiteral("printer_connect_error"), QStringLiteral("error"));
+        co_return false;
+    }
+    if (device.type == ConnectionType::BLE) transport.stopDiscovery();
+    const std::optional<QString> label = self ? self->pendingLabel_ : std::nullopt;
+    try {
+        PrinterIo::savePrinterStationFromDevice(label, device, paperCode, role);
+        if (role == PrinterRole::caisse) PrinterIo::savePrinterToLocal(device, paperCode);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printers: station not stored" << e.what();
+        if (self) emit self->toast(false, QStringLiteral("printer_station_save_error"), QStringLiteral("error"));
+        co_return false;
+    }
+    if (!self) co_return true;
+    connected_ = device;
+    pendingRole_.reset();
+    pendingLabel_.reset();
+    ++generation_;
+    emit stationsRebuildRequested();
+    emit changed();
+    emit toast(true, QStringLiteral("printer_connected_success"), QStringLiteral("success"));
+    co_return true;
+}
+
+QCoro::Task<void> PrintersPageState::disconnectCurrent() {
+    if (!connected_) co_return;
+    QPointer<PrintersPageState> self(this);
+    const PrinterDevice device = *connected_;
+    emit waitRequested(true);
+    try {
+        auto disconnecting = PrinterTransports::instance().disconnectDevice(device);
+        co_await disconnecting;
+        if (self) emit self->waitRequested(false);
+        PrinterIo::removePrinterToLocal();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printers: disconnection failed" << e.what();
+        if (self) {
+            emit self->waitRequested(false);
+            emit self->toast(false, QStringLiteral("printer_disconnect_error"), QStringLiteral("error"));
+        }
+        co_return;
+    }
+    if (!self) co_return;
+    connected_.reset();
+    ++generation_;
+    emit stationsRebuildRequested();
+    emit changed();
+}

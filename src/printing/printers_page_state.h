@@ -1,0 +1,73 @@
+#pragma once
+
+#include "clock/clock.h"
+#include "printing/printer_station.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The printers page without widgets: the printers found of every kind (USB, serial and Bluetooth
+// LE at once; a network printer is typed), the connected till printer, and the pending role the
+// stations panel hands over. Choosing a device connects it and stores it as a station.
+class PrintersPageState : public QObject {
+    Q_OBJECT
+public:
+    explicit PrintersPageState(QObject* parent = nullptr);
+    ~PrintersPageState() override;
+
+    static constexpr int scanIndicatorMs = 6000;
+    static const QStringList& ignoredNames();
+    // Blank names, the ignored names, and names holding "Hub" or "TV" (case-sensitive) are dropped.
+    static QList<PrinterDevice> filterDiscovered(const QList<PrinterDevice>& devices);
+
+    QList<PrinterDevice> discovered() const;  // USB, then serial, then Bluetooth
+    bool scanning() const { return scanning_; }
+    std::optional<PrinterDevice> connectedPrinter() const { return connected_; }
+    std::optional<PrinterRole> pendingRole() const { return pendingRole_; }
+    std::optional<QString> pendingLabel() const { return pendingLabel_; }
+    int stationsGeneration() const { return generation_; }
+    // The legacy key's paper code and " mm"; "58 mm" when it is absent or unreadable.
+    static QString readPaperSize();
+
+    // Runs the stores' migration, then the first scan.
+    QCoro::Task<void> open();
+    QCoro::Task<void> startScan();
+    QCoro::Task<void> initConnectPrinter();
+
+    void setPending(PrinterRole role, std::optional<QString> label);
+    void clearPending();
+    // The stations panel changed a station: rebuild it and connect the till printer again.
+    void stationsChanged();
+
+    // A typed network address as a device; none when it does not read as host or host:port.
+    static std::optional<PrinterDevice> networkDevice(const QString& typed);
+
+    // After the role and paper were chosen: connects, stores and tells the outcome by toast.
+    QCoro::Task<bool> choose(PrinterDevice device, PrinterRole role, QString paperCode);
+    QCoro::Task<void> disconnectCurrent();
+
+signals:
+    void changed();
+    void stationsRebuildRequested();
+    void toast(bool success, const QString& messageKey, const QString& titleKey);
+    void waitRequested(bool on);
+
+private:
+    void apply(ConnectionType kind, const QList<PrinterDevice>& devices);
+
+    QMap<int, QList<PrinterDevice>> found_;  // by ConnectionType
+    bool scanning_ = false;
+    int scanRuns_ = 0;
+    std::optional<PrinterDevice> connected_;
+    std::optional<PrinterRole> pendingRole_;
+    std::optional<QString> pendingLabel_;
+    int generation_ = 0;
+    std::unique_ptr<platform::Timer> scanTimer_;
+    QMetaObject::Connection discovery_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "printing/printers_page_state.h"
+#include "printing/ui/printer_stations_section.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class ModulePageFrame;
+class Navigator;
+class QLineEdit;
+class QVBoxLayout;
+
+// The device's printers page: the stations panel, the connected till printer, a network
+// printer's address, and the printers found on the machine and around it.
+class PrintersPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintersPage(Navigator& nav, QWidget* parent = nullptr);
+    ~PrintersPage() override;
+
+    PrintersPageState& state() { return *state_; }
+    PrinterStationsSection* stationsSection() const { return section_; }
+    ModulePageFrame* frame() const { return frame_; }
+    QLineEdit* networkField() const { return networkField_; }
+    // The role (pending, else asked) and the paper width, then the connection and the save.
+    QCoro::Task<void> selectPrinter(PrinterDevice device);
+    void useNetworkAddress();
+
+private:
+    void rebuildSection();
+    void rebuildLists();
+    QWidget* connectedCard();
+    QWidget* availableCard();
+
+    PrintersPageState* state_;
+    ModulePageFrame* frame_ = nullptr;
+    QVBoxLayout* content_ = nullptr;
+    QVBoxLayout* sectionHost_ = nullptr;
+    QVBoxLayout* listsHost_ = nullptr;
+    QPointer<PrinterStationsSection> section_;
+    QLineEdit* networkField_ = nullptr;
+};

@@ -1,0 +1,14 @@
+#include "printing/ui/printing_routes.h"
+
+#include "catalogue/catalogue_rights.h"
+#include "printing/ui/printers_page.h"
+#include "shell/shell_routes.h"
+#include "ui/route_table.h"
+
+void registerPrintingRoutes() {
+    RouteTable::add(ModuleRoutes::parametres, [](const docdb::Map&, Navigator& nav) -> QWidget* {
+        // The drawer shows the entry only with the right; a route pushed by other means is refused too.
+        if (!CatalogueRights::sessionUserMay(UserAction::imprimante)) return nullptr;
+        return new PrintersPage(nav);
+    });
+}

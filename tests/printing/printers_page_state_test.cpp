@@ -1,0 +1,192 @@
+#include "docdb/composite_indexes.h"
+#include "docdb/local_client.h"
+#include "fake_printer_transport.h"
+#include "foundation/local_keys.h"
+#include "printing/printer_config_store.h"
+#include "printing/printer_stations_section_state.h"
+#include "printing/printers_page_state.h"
+#include "session/session_user.h"
+#include "session/utilisateur.h"
+#include "support/session_world.h"
+#include "test_util.h"
+#include "test_world.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace S = PrinterConfigStore;
+
+PrinterDevice ble(const QString& address, const QString& name = QStringLiteral("BT printer")) {
+    return {address, name, ConnectionType::BLE, std::nullopt, std::nullopt};
+}
+
+class PrintersPageStateTest : public ::testing::Test {
+protected:
+    PrintersPageStateTest() {
+        useSession(world);
+        docdb::declareApplicationIndexes(*world.local);
+        PrinterTransports::setInstance(fake);
+        world.atEnd([] { PrinterTransports::setInstance(nullptr); });
+    }
+    void signInWithShop(const QString& shopId) {
+        Utilisateur u;
+        u.id = QStringLiteral("u1");
+        u.nom = QStringLiteral("Awa");
+        u.boutique = docdb::Map{{QStringLiteral("id"), shopId}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}};
+        LocalSession::setSessionUser(u);
+    }
+    TestWorld world;
+    std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
+};
+
+TEST_F(PrintersPageStateTest, DiscoveredNamesAreFiltered) {
+    struct Case {
+        const char* name;
+        bool listed;
+    };
+    for (const Case& c : std::vector<Case>{{"POS-80", true},
+                                           {"  USB 2.0 Hub  ", false},
+                                           {"Mass Storage Device", false},
+                                           {"Generic Hub 3", false},
+                                           {"Living room TV", false},
+                                           {"printer hub", true},
+                                           {"   ", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PrintersPageState::filterDiscovered({ble("A", QString::fromLatin1(c.name))}).size(), c.listed ? 1 : 0);
+    }
+}
+
+TEST_F(PrintersPageStateTest, EachDiscoveryEventReplacesTheListOfItsKind) {
+    PrintersPageState state;
+    emit fake->devicesFound(ConnectionType::BLE, {ble("A"), ble("B")});
+    emit fake->devicesFound(ConnectionType::USB, {{QStringLiteral("0416:5011"), QStringLiteral("POS"), ConnectionType::USB, {}, {}}});
+    emit fake->devicesFound(ConnectionType::BLE, {ble("C")});
+    const QList<PrinterDevice> shown = state.discovered();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].type, ConnectionType::USB);
+    EXPECT_EQ(shown[1].address, QStringLiteral("C"));
+}
+
+TEST_F(PrintersPageStateTest, TheScanIndicatorEndsAfterSixSecondsOnTheClock) {
+    PrintersPageState state;
+    await(state.open());
+    EXPECT_EQ(fake->discovered, (QList<ConnectionType>{ConnectionType::USB, ConnectionType::SERIAL, ConnectionType::BLE}));
+    EXPECT_TRUE(world.kv().hasData(LocalKeys::printerStations));  // migrated first
+    EXPECT_TRUE(state.scanning());
+    world.clock.advance(5999);
+    EXPECT_TRUE(state.scanning());
+    world.clock.advance(1);
+    EXPECT_FALSE(state.scanning());
+}
+
+TEST_F(PrintersPageStateTest, AFailedConnectionStoresNothingAndKeepsThePendingRole) {
+    PrintersPageState state;
+    state.setPending(PrinterRole::cuisine, QStringLiteral("Grill"));
+    fake->refuseConnect.insert(QStringLiteral("A"));
+    QSignalSpy toasts(&state, &PrintersPageState::toast);
+    EXPECT_FALSE(await(state.choose(ble("A"), PrinterRole::cuisine, QStringLiteral("80"))));
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_FALSE(toasts[0][0].toBool());
+    EXPECT_EQ(toasts[0][1].toString(), QStringLiteral("printer_connect_error"));
+    EXPECT_TRUE(S::getAll().isEmpty());
+    EXPECT_EQ(state.pendingRole(), PrinterRole::cuisine);
+}
+
+TEST_F(PrintersPageStateTest, ChoosingStoresTheStationAndForTheTillAlsoTheLegacyPrinter) {
+    PrintersPageState state;
+    state.setPending(PrinterRole::cuisine, QStringLiteral("Grill"));
+    EXPECT_TRUE(await(state.choose(ble("A"), PrinterRole::cuisine, QStringLiteral("80"))));
+    ASSERT_EQ(S::forRole(PrinterRole::cuisine).size(), 1);
+    EXPECT_EQ(S::forRole(PrinterRole::cuisine).first().customLabel, QStringLiteral("Grill"));
+    EXPECT_FALSE(world.kv().hasData(LocalKeys::printer));
+    EXPECT_EQ(state.connectedPrinter()->address, QStringLiteral("A"));  // shown though not the till
+    EXPECT_FALSE(state.pendingRole());
+    EXPECT_EQ(fake->stops, 1);
+
+    const PrinterDevice usb{QStringLiteral("0416:5011"), QStringLiteral("POS"), ConnectionType::USB, QStringLiteral("0416"), QStringLiteral("5011")};
+    fake->connects.clear();
+    EXPECT_TRUE(await(state.choose(usb, PrinterRole::caisse, QStringLiteral("58"))));
+    EXPECT_TRUE(fake->connects.isEmpty());  // USB opens when it prints
+    EXPECT_EQ(fake->stops, 1);              // and leaves discovery running
+    EXPECT_TRUE(S::hasCaisse());
+    EXPECT_EQ(S::forRole(PrinterRole::caisse).size(), 1);  // one station, the till's
+    EXPECT_EQ(PrintersPageState::readPaperSize(), QStringLiteral("58 mm"));
+}
+
+TEST_F(PrintersPageStateTest, TypedNetworkAddresses) {
+    EXPECT_FALSE(PrintersPageState::networkDevice(QStringLiteral("  ")));
+    EXPECT_FALSE(PrintersPageState::networkDevice(QStringLiteral("host:port")));
+    const auto d = PrintersPageState::networkDevice(QStringLiteral(" 192.168.1.20:9100 "));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->type, ConnectionType::NET);
+    EXPECT_EQ(d->address, QStringLiteral("192.168.1.20:9100"));
+    EXPECT_EQ(PrintersPageState::readPaperSize(), QStringLiteral("58 mm"));
+    world.kv().write(LocalKeys::printer, QStringLiteral("{bad"));
+    EXPECT_EQ(PrintersPageState::readPaperSize(), QStringLiteral("58 mm"));
+}
+
+TEST_F(PrintersPageStateTest, DisconnectingForgetsTheTillPrinter) {
+    PrintersPageState state;
+    await(state.choose(ble("A"), PrinterRole::caisse, QStringLiteral("80")));
+    await(state.disconnectCurrent());
+    EXPECT_EQ(fake->disconnects, QStringList{QStringLiteral("A")});
+    EXPECT_FALSE(S::hasCaisse());
+    EXPECT_FALSE(state.connectedPrinter());
+}
+
+TEST_F(PrintersPageStateTest, StationLabelsAndCategorySelection) {
+    EXPECT_EQ(PrinterStationsSectionState::labelPrefill(PrinterRole::cuisine), PrinterRoles::label(PrinterRole::cuisine));
+    EXPECT_EQ(PrinterStationsSectionState::labelPrefill(PrinterRole::caisse), QString());
+    EXPECT_EQ(PrinterStationsSectionState::finalLabel(QStringLiteral("  Grill ")), QStringLiteral("Grill"));
+    EXPECT_EQ(PrinterStationsSectionState::finalLabel(QStringLiteral("   ")), std::nullopt);
+    EXPECT_EQ(PrinterStationsSectionState::finalLabel(std::nullopt), std::nullopt);
+
+    CategorySelection sel({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_FALSE(sel.all());
+    sel.toggleAll();
+    EXPECT_TRUE(sel.all());
+    sel.toggleAll();  // unticking "all" while ticked leaves it ticked
+    EXPECT_TRUE(sel.all());
+    sel.toggle(QStringLiteral("c"));
+    EXPECT_FALSE(sel.all());
+    sel.toggle(QStringLiteral("c"));
+    EXPECT_TRUE(sel.all());
+}
+
+TEST_F(PrintersPageStateTest, CategoriesAreSortedStoredAndMoveTheStationToTheEnd) {
+    PrinterStation k1{QStringLiteral("k1"), PrinterRole::cuisine};
+    PrinterStation k2{QStringLiteral("k2"), PrinterRole::cuisine};
+    S::saveStation(k1);
+    S::saveStation(k2);
+    PrinterStationsSectionState state;
+    QSignalSpy changedForHost(&state, &PrinterStationsSectionState::stationsChanged);
+    ASSERT_TRUE(state.saveCategories(k1, {QStringLiteral("z"), QStringLiteral("a")}));
+    EXPECT_EQ(changedForHost.size(), 1);
+    ASSERT_EQ(state.stations().size(), 2);
+    EXPECT_EQ(state.stations().last().id, QStringLiteral("k1"));
+    EXPECT_EQ(state.stations().last().categoryIds, (QStringList{QStringLiteral("a"), QStringLiteral("z")}));
+    ASSERT_TRUE(state.removeStation(QStringLiteral("k2")));
+    EXPECT_EQ(state.stations().size(), 1);
+}
+
+TEST_F(PrintersPageStateTest, CategoriesOfTheSessionShopOrAnErrorToTell) {
+    PrinterStationsSectionState state;
+    QSignalSpy failures(&state, &PrinterStationsSectionState::failed);
+    EXPECT_FALSE(await(state.loadCategories()));  // nobody signed in
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0][0].toString(), QStringLiteral("printer_categories_load_error"));
+
+    signInWithShop(QStringLiteral("b1"));
+    const docdb::Map shop{{QStringLiteral("id"), QStringLiteral("b1")}};
+    await(world.db().doc(QStringLiteral("categories/c1")).set(docdb::Map{{QStringLiteral("nom"), QStringLiteral("Grillades")}, {QStringLiteral("boutique"), shop}}));
+    await(world.db().doc(QStringLiteral("categories/c2")).set(docdb::Map{{QStringLiteral("nom"), QStringLiteral("Boissons")}, {QStringLiteral("boutique"), docdb::Map{{QStringLiteral("id"), QStringLiteral("b2")}}}}));
+    const auto categories = await(state.loadCategories());
+    ASSERT_TRUE(categories);
+    ASSERT_EQ(categories->size(), 1);
+    EXPECT_EQ(categories->first().nom, QStringLiteral("Grillades"));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "docdb/composite_indexes.h"
+#include "docdb/local_client.h"
+#include "fake_printer_transport.h"
+#include "foundation/app_translations.h"
+#include "foundation/navigator.h"
+#include "printing/printer_config_store.h"
+#include "printing/ui/printer_sheets.h"
+#include "printing/ui/printer_stations_section.h"
+#include "printing/ui/printers_page.h"
+#include "printing/ui/printing_routes.h"
+#include "session/session_user.h"
+#include "shell/shell_routes.h"
+#include "support/session_world.h"
+#include "test_util.h"
+#include "test_world.h"
+#include "ui/modal_layer.h"
+#include "ui/route_table.h"
+#include "ui/toast_layer.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RecordingNav : Navigator {
+    QStringList routes;
+    void push(const QString& r, const docdb::Map&) override { routes << r; }
+    void replaceAll(const QString& r, const docdb::Map&) override { routes << r; }
+    void back() override { routes << QStringLiteral("back"); }
+};
+
+PrinterStation station(const QString& id, PrinterRole role, ConnectionType type, QStringList cats = {}) {
+    PrinterStation s;
+    s.id = id;
+    s.role = role;
+    s.name = QStringLiteral("POS-80 ") + id;
+    s.address = QStringLiteral("AA:") + id;
+    s.paperSize = role == PrinterRole::caisse ? QStringLiteral("80") : QStringLiteral("58");
+    s.connectionType = type;
+    s.categoryIds = cats;
+    return s;
+}
+
+class PrintersPageTest : public ::testing::Test {
+protected:
+    PrintersPageTest() {
+        testui::installTheme();
+        useSession(world);
+        docdb::declareApplicationIndexes(*world.local);
+        PrinterTransports::setInstance(fake);
+        world.atEnd([] {
+            PrinterTransports::setInstance(nullptr);
+            AppTranslations::setLocale(AppTranslations::fallbackLocale);
+            ToastCenter::instance().clear();
+            while (ModalOverlay::closeTop()) {
+            }
+        });
+        Utilisateur u;
+        u.id = QStringLiteral("u1");
+        u.nom = QStringLiteral("Awa");
+        u.boutique = docdb::Map{{QStringLiteral("id"), QStringLiteral("b1")}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}};
+        LocalSession::setSessionUser(u);
+    }
+    static void settle(int rounds = 30) {
+        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
+    }
+    static QString renderDir() {
+        const QString d = QStringLiteral("/tmp/renders/h37");
+        QDir().mkpath(d);
+        return d;
+    }
+    void render(QWidget& w, const QString& name) {
+        for (const QString& locale : AppTranslations::locales()) {
+            AppTranslations::setLocale(locale);
+            for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+                PrintersPage page(nav);
+                page.resize(size);
+                page.show();
+                settle();
+                if (w.objectName() == QLatin1String("withSheet")) {
+                    auto* sheet = new CategoriesSheet({{QStringLiteral("c1"), QStringLiteral("Grillades")},
+                                                       {QStringLiteral("c2"), QStringLiteral("Boissons")},
+                                                       {QStringLiteral("c3"), QStringLiteral("Desserts")}},
+                                                      {QStringLiteral("c2")}, &page);
+                    sheet->open();
+                    settle();
+                }
+                EXPECT_TRUE(page.grab().save(QStringLiteral("%1/printers_%2_%3_%4.png").arg(renderDir(), name, locale).arg(size.width())));
+                while (ModalOverlay::closeTop()) {
+                }
+                settle();
+            }
+        }
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+
+    TestWorld world;
+    RecordingNav nav;
+    std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
+};
+
+TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTheCategoriesSheet) {
+    QWidget plain;
+    render(plain, QStringLiteral("empty"));
+
+    fake->found.insert(int(ConnectionType::USB), {{QStringLiteral("0416:5011"), QStringLiteral("POS-80 USB"), ConnectionType::USB, {}, {}},
+                                                  {QStringLiteral("1a2b:0001"), QStringLiteral("USB 2.0 Hub"), ConnectionType::USB, {}, {}}});
+    fake->found.insert(int(ConnectionType::BLE), {{QStringLiteral("66:22:11:AA:BB:CC"), QStringLiteral("MPT-II"), ConnectionType::BLE, {}, {}}});
+    {
+        // The banner shows while the host holds a pending role.
+        for (const QString& locale : AppTranslations::locales()) {
+            AppTranslations::setLocale(locale);
+            for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+                PrintersPage page(nav);
+                page.state().setPending(PrinterRole::cuisine, QStringLiteral("Grill"));
+                page.state().stationsChanged();
+                page.resize(size);
+                page.show();
+                settle();
+                ASSERT_TRUE(page.findChild<QWidget*>(QStringLiteral("pendingRoleBanner")));
+                EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("stationsEmpty")));
+                page.grab().save(QStringLiteral("%1/printers_pending_%2_%3.png").arg(renderDir(), locale).arg(size.width()));
+            }
+        }
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+
+    PrinterConfigStore::saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::USB));
+    PrinterStation k = station(QStringLiteral("k"), PrinterRole::cuisine, ConnectionType::NET, {QStringLiteral("c1"), QStringLiteral("c3")});
+    k.customLabel = QStringLiteral("Cuisine chaude");
+    PrinterConfigStore::saveStation(k);
+    PrinterConfigStore::saveStation(station(QStringLiteral("b"), PrinterRole::bar, ConnectionType::BLE));
+    PrinterConfigStore::saveStation(station(QStringLiteral("e"), PrinterRole::etiquette, ConnectionType::SERIAL));
+    PrinterConfigStore::saveStation(station(QStringLiteral("l"), PrinterRole::livraison, ConnectionType::BLE));
+    render(plain, QStringLiteral("roles"));
+    QWidget withSheet;
+    withSheet.setObjectName(QStringLiteral("withSheet"));
+    render(withSheet, QStringLiteral("categories"));
+}
+
+TEST_F(PrintersPageTest, CardsShowCategoriesOnlyForKitchenAndBar) {
+    PrinterConfigStore::saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::USB));
+    PrinterConfigStore::saveStation(station(QStringLiteral("k"), PrinterRole::cuisine, ConnectionType::BLE, {QStringLiteral("x")}));
+    PrinterConfigStore::saveStation(station(QStringLiteral("b"), PrinterRole::bar, ConnectionType::BLE));
+    PrinterStationsSection section({});
+    const auto summaries = section.findChildren<QLabel*>(QStringLiteral("categoriesSummary"));
+    ASSERT_EQ(summaries.size(), 2);
+    EXPECT_EQ(summaries[0]->text(), trParams(QStringLiteral("printer_categories_count"), {{QStringLiteral("count"), QStringLiteral("1")}}));
+    EXPECT_EQ(summaries[1]->text(), AppTranslations::tr(QStringLiteral("printer_all_categories")));
+    EXPECT_EQ(section.findChildren<QPushButton*>(QStringLiteral("editCategories")).size(), 2);
+}
+
+TEST_F(PrintersPageTest, AddingAStationAsksTheRoleThenTheLabelAndHandsThemToTheHost) {
+    QWidget window;
+    window.resize(800, 600);
+    std::optional<std::pair<PrinterRole, std::optional<QString>>> handed;
+    PrinterStationsSection::Host host;
+    host.onAssignRequested = [&](PrinterRole r, std::optional<QString> l) { handed = std::make_pair(r, l); };
+    auto* section = new PrinterStationsSection(host, &window);
+    window.show();
+    settle();
+    section->findChild<QPushButton*>(QStringLiteral("addStation"))->click();
+    settle();
+    auto* cuisine = window.findChild<QPushButton*>(QStringLiteral("choice1"));
+    ASSERT_TRUE(cuisine);
+    cuisine->click();
+    settle();
+    auto* field = window.findChild<QLineEdit*>(QStringLiteral("printerLabelField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), PrinterRoles::label(PrinterRole::cuisine));
+    field->setText(QStringLiteral("  Grill  "));
+    QPushButton* cont = nullptr;
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->text() == AppTranslations::tr(QStringLiteral("continue"))) cont = b;
+    ASSERT_TRUE(cont);
+    cont->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handed.has_value(); }, 2000));
+    EXPECT_EQ(handed->first, PrinterRole::cuisine);
+    EXPECT_EQ(handed->second, QStringLiteral("Grill"));
+}
+
+TEST_F(PrintersPageTest, TheRouteNeedsThePrinterRight) {
+    registerPrintingRoutes();
+    Utilisateur cashier;
+    cashier.id = QStringLiteral("u2");
+    cashier.role = QStringLiteral("GestionnaireStock");  // a role without the printer right
+    cashier.code = QStringLiteral("1234");
+    LocalSession::setSessionUser(cashier);
+    std::unique_ptr<QWidget> refused(RouteTable::build(ModuleRoutes::parametres, {}, nav));
+    EXPECT_FALSE(refused);
+    Utilisateur admin;
+    admin.id = QStringLiteral("u1");
+    LocalSession::setSessionUser(admin);
+    std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::parametres, {}, nav));
+    EXPECT_TRUE(page);
+}
+
+}  // namespace
