@@ -106,8 +106,8 @@ void PrinterStationsSection::rebuild() {
         auto* banner = new QWidget(this);
         banner->setObjectName(QStringLiteral("pendingRoleBanner"));
         banner->setAttribute(Qt::WA_StyledBackground);
-        banner->setStyleSheet(QStringLiteral("#pendingRoleBanner { background:#E8F5E9; border:1px solid %1; border-radius:10px; }")
-                                  .arg(Theme::css(Theme::brand)));
+        banner->setStyleSheet(QStringLiteral("#pendingRoleBanner { background:%1; border:1px solid %2; border-radius:10px; }")
+                                  .arg(Theme::css(Theme::alpha(Theme::brand, 0.08)), Theme::css(Theme::brand)));
         auto* bl = new QHBoxLayout(banner);
         bl->setContentsMargins(14, 10, 6, 10);
         auto* icon = new QLabel(banner);

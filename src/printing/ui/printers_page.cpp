@@ -149,7 +149,7 @@ void PrintersPage::rebuildLists() {
 
 QWidget* PrintersPage::connectedCard() {
     const std::optional<PrinterDevice> printer = state_->connectedPrinter();
-    QWidget* c = printer ? cardFrame(QStringLiteral("connectedCard"), QStringLiteral("#E8F5E9"), Theme::css(Theme::brand), nullptr)
+    QWidget* c = printer ? cardFrame(QStringLiteral("connectedCard"), Theme::css(Theme::alpha(Theme::brand, 0.08)), Theme::css(Theme::brand), nullptr)
                          : cardFrame(QStringLiteral("connectedCard"), Theme::css(Theme::paleField), Theme::css(Theme::border), nullptr);
     auto* l = new QHBoxLayout(c);
     l->setContentsMargins(16, 14, 10, 14);
@@ -265,7 +265,7 @@ QWidget* PrintersPage::availableCard() {
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(56);
         row->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background:%1; border:none; border-top:1px solid @divider; text-align:left; }")
-                                            .arg(current ? QStringLiteral("#E8F5E9") : QStringLiteral("transparent"))));
+                                            .arg(current ? Theme::css(Theme::alpha(Theme::brand, 0.08)) : QStringLiteral("transparent"))));
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(6, 6, 6, 6);
         auto* icon = new QLabel(row);
