@@ -146,7 +146,7 @@ std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, 
 // when every probe finds its row.
 // enforced, when given, gets the equalities ("=" + field) and array-contains ("[" + field)
 // whose held key the SQL checks.
-Sql scanSql(store::SqliteStore& db, qint64 coll, const Fit& best, const QuerySpec& q, const OrderBy& lead,
+Sql scanSql(store::DocumentStore& db, qint64 coll, const Fit& best, const QuerySpec& q, const OrderBy& lead,
             const Held& held, const QString& columns, QSet<QString>* enforced = nullptr) {
     const auto [from, to] = keyBounds(best, q, lead);
     Sql sql;
@@ -188,13 +188,13 @@ Sql scanSql(store::SqliteStore& db, qint64 coll, const Fit& best, const QuerySpe
 
 }  // namespace
 
-bool compositeFits(const store::SqliteStore& db, const QString& collectionId, const QuerySpec& q) {
+bool compositeFits(const store::DocumentStore& db, const QString& collectionId, const QuerySpec& q) {
     const auto indexes = db.compositeIndexesOfGroup(collectionId);
     if (indexes.empty()) return false;
     return bestFit(indexes, heldFields(q), q, eval::effectiveOrder(q).front()).has_value();
 }
 
-std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db, qint64 coll, const QString& collPath,
+std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& db, qint64 coll, const QString& collPath,
                                                           const QuerySpec& q, const SnapshotMetadata& meta) {
     const auto indexes = db.compositeIndexesOf(coll);
     if (indexes.empty()) return std::nullopt;
@@ -310,7 +310,7 @@ std::optional<std::pair<QString, QString>> rowOrder(const Fit& fit, const std::v
 
 }  // namespace
 
-std::optional<Map> aggregateFromRows(store::SqliteStore& db, qint64 coll, const QuerySpec& q,
+std::optional<Map> aggregateFromRows(store::DocumentStore& db, qint64 coll, const QuerySpec& q,
                                      const std::vector<AggregateField>& fields) {
     if (q.collectionGroup || q.startAt || q.endAt || q.limit) return std::nullopt;
     const Held held = heldFields(q);
@@ -341,7 +341,7 @@ std::optional<Map> aggregateFromRows(store::SqliteStore& db, qint64 coll, const 
 
     Sql sql = scanSql(db, coll, *best, q, lead, held, sums ? QStringLiteral("c.totals") : QStringLiteral("count(*)"));
     // A record found damaged keeps its index rows (its last good values) but is left out here,
-    // as from count() and from every query (SqliteStore::markDamaged).
+    // as from count() and from every query (DocumentStore::markDamaged).
     if (db.hasDamaged(coll))
         sql.text += QStringLiteral(" AND NOT EXISTS(SELECT 1 FROM damaged g WHERE g.coll=c.coll AND g.name=c.name)");
     if (sums) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%2").arg(bestOrder->first, bestOrder->second);

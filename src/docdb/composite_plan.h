@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
 #include "docdb/types.h"
 
 #include <optional>
@@ -16,7 +16,7 @@ namespace docdb::plan {
 // stops once the limit and the ties at it are read; the other fully held indexes and the
 // single-field rows of the other equalities are probed in SQL before a document is loaded;
 // eval decides the exact result. nullopt when no index fits.
-std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db, qint64 coll,
+std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& db, qint64 coll,
                                                           const QString& collPath, const QuerySpec& q,
                                                           const SnapshotMetadata& meta);
 
@@ -25,10 +25,10 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::SqliteStore& db
 // documents (equalities, array-contains and a range on the field after them; no cursor, no
 // limit) and its rows carry every summed field as a total (in the query's order, so a real
 // sum adds as the documents come). nullopt otherwise.
-std::optional<Map> aggregateFromRows(store::SqliteStore& db, qint64 coll, const QuerySpec& q,
+std::optional<Map> aggregateFromRows(store::DocumentStore& db, qint64 coll, const QuerySpec& q,
                                      const std::vector<AggregateField>& fields);
 
 // Whether a declared index over the collection id fits the query (as runComposite decides).
-bool compositeFits(const store::SqliteStore& db, const QString& collectionId, const QuerySpec& q);
+bool compositeFits(const store::DocumentStore& db, const QString& collectionId, const QuerySpec& q);
 
 }  // namespace docdb::plan

@@ -1,10 +1,10 @@
 // The composite index side of the store: declarations, back-fill and upkeep on writes.
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
 
 #include "docdb/types.h"
 #include "docdb/value_codec.h"
 
-#include <sqlite3.h>
+#include "docdb/sql_engine.h"
 
 #include <algorithm>
 #include <iterator>
@@ -20,9 +20,10 @@ std::vector<QByteArray> minus(const std::vector<QByteArray>& a, const std::vecto
 }
 
 const QString kInsertEntry =
-    QStringLiteral("INSERT OR IGNORE INTO composite_index(idx, coll, key, name) VALUES(?1, ?2, ?3, ?4)");
+    QStringLiteral("INSERT INTO composite_index(idx, coll, key, name) VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING");
 const QString kInsertWithTotals = QStringLiteral(
-    "INSERT OR REPLACE INTO composite_index(idx, coll, key, name, totals) VALUES(?1, ?2, ?3, ?4, ?5)");
+    "INSERT INTO composite_index(idx, coll, key, name, totals) VALUES(?1, ?2, ?3, ?4, ?5)"
+    " ON CONFLICT(idx, coll, key, name) DO UPDATE SET totals=excluded.totals");
 const QString kUpdateTotals =
     QStringLiteral("UPDATE composite_index SET totals=?1 WHERE idx=?2 AND coll=?3 AND name=?4");
 const QString kDeleteEntry =
@@ -30,7 +31,7 @@ const QString kDeleteEntry =
 
 }  // namespace
 
-void SqliteStore::addCompositeIndex(const CompositeIndex& index) {
+void DocumentStore::addCompositeIndex(const CompositeIndex& index) {
     composite::check(index);
     const QString def = composite::definition(index);
     for (const auto& d : composites_)
@@ -47,9 +48,11 @@ void SqliteStore::addCompositeIndex(const CompositeIndex& index) {
             // Another process may have declared it meanwhile; the write lock is ours from here.
             id = declaredId();
             if (id < 0) {
-                auto add = prepare(QStringLiteral("INSERT INTO composite_indexes(def) VALUES(?1)"));
-                add.bind(1, def).run();
-                id = sqlite3_last_insert_rowid(db_);
+                auto add = prepare(QStringLiteral("INSERT INTO composite_indexes(def) VALUES(?1) RETURNING id"));
+                add.bind(1, def);
+                if (!add.step()) throw Error(Code::Internal, QStringLiteral("No id made for an index"));
+                id = add.integer(0);
+                add.run();
                 // Left over by a file whose index was dropped and whose id was reused.
                 prepare(QStringLiteral("DELETE FROM composite_index WHERE idx=?1")).bind(1, id).run();
                 const bool totals = !index.totals.isEmpty();
@@ -79,7 +82,7 @@ void SqliteStore::addCompositeIndex(const CompositeIndex& index) {
     compositesOf_.clear();
 }
 
-std::vector<const DeclaredIndex*> SqliteStore::compositeIndexesOf(qint64 coll) {
+std::vector<const DeclaredIndex*> DocumentStore::compositeIndexesOf(qint64 coll) {
     if (composites_.empty() || coll < 0) return {};
     auto it = compositesOf_.constFind(coll);
     if (it != compositesOf_.constEnd()) return *it;
@@ -88,29 +91,29 @@ std::vector<const DeclaredIndex*> SqliteStore::compositeIndexesOf(qint64 coll) {
     return out;
 }
 
-std::vector<const DeclaredIndex*> SqliteStore::compositeIndexesOfGroup(const QString& collectionId) const {
+std::vector<const DeclaredIndex*> DocumentStore::compositeIndexesOfGroup(const QString& collectionId) const {
     std::vector<const DeclaredIndex*> out;
     for (const auto& d : composites_)
         if (d->index.collectionId == collectionId) out.push_back(d.get());
     return out;
 }
 
-void SqliteStore::dropUndeclaredIndexes() {
+void DocumentStore::dropUndeclaredIndexes() {
     if (undeclaredDropped_) return;
     restoreUndeclaredFields();
     QStringList keep;
     for (const auto& d : composites_) keep << QString::number(d->id);
     // Ids are integers of our own, never outside input.
     const QString in = keep.join(QLatin1Char(','));
+    // An empty list matches nothing: every stored index goes.
+    const QString notIn = in.isEmpty() ? QStringLiteral("-1") : in;
     exec(QStringLiteral("DELETE FROM composite_index WHERE idx NOT IN (%1);"
                         "DELETE FROM composite_indexes WHERE id NOT IN (%1);")
-             .arg(in)
-             .toUtf8()
-             .constData());
+             .arg(notIn));
     undeclaredDropped_ = true;
 }
 
-void SqliteStore::writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
+void DocumentStore::writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
     std::vector<std::pair<qint64, QByteArray>> rows;  // (index, key) to add
     for (const DeclaredIndex* d : compositeIndexesOf(coll)) {
         const bool withTotals = !d->index.totals.isEmpty();
@@ -139,7 +142,7 @@ void SqliteStore::writeComposite(qint64 coll, const QString& id, const Map* oldD
         auto ins = prepare(kInsertWithTotals);
         for (const auto& k : added) ins.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).bind(5, totals).run();
     }
-    insertRows(QStringLiteral("INSERT OR IGNORE INTO composite_index(coll, name, idx, key) VALUES"), coll, id, rows);
+    insertRows(QStringLiteral("INSERT INTO composite_index(coll, name, idx, key) VALUES"), coll, id, rows);
 }
 
 }  // namespace docdb::store

@@ -1,6 +1,6 @@
 // Declared single-field indexes: which fields of a collection get rows in field_index and
 // element_index, kept in the file so that a changed declaration rebuilds its rows only once.
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
 
 #include "docdb/doc_path.h"
 #include "docdb/types.h"
@@ -20,7 +20,7 @@ QString stored(const IndexedFields& f) {
 
 }  // namespace
 
-void SqliteStore::declareIndexedFields(const QString& collectionId, const QStringList& fieldPaths) {
+void DocumentStore::declareIndexedFields(const QString& collectionId, const QStringList& fieldPaths) {
     if (collectionId.isEmpty() || collectionId.contains(QLatin1Char('/')))
         throw Error(Code::InvalidArgument, QStringLiteral("Indexed fields are declared for one collection id"));
     if (fieldPaths.isEmpty())
@@ -57,17 +57,17 @@ void SqliteStore::declareIndexedFields(const QString& collectionId, const QStrin
     indexedFields_.insert(collectionId, std::move(declared));
 }
 
-const IndexedFields* SqliteStore::declaredFieldsOfGroup(const QString& collectionId) const {
+const IndexedFields* DocumentStore::declaredFieldsOfGroup(const QString& collectionId) const {
     auto it = indexedFields_.constFind(collectionId);
     return it == indexedFields_.constEnd() ? nullptr : it->get();
 }
 
-const IndexedFields* SqliteStore::declaredFields(qint64 coll) {
+const IndexedFields* DocumentStore::declaredFields(qint64 coll) {
     if (indexedFields_.isEmpty() || coll < 0) return nullptr;
     return declaredFieldsOfGroup(groupOf(coll));
 }
 
-QString SqliteStore::groupOf(qint64 coll) {
+QString DocumentStore::groupOf(qint64 coll) {
     auto it = groups_.constFind(coll);
     if (it != groups_.constEnd()) return *it;
     auto s = prepare(QStringLiteral("SELECT grp FROM collections WHERE key=?1"));
@@ -79,7 +79,7 @@ QString SqliteStore::groupOf(qint64 coll) {
 
 // Moves the rows of every collection of the group from one declaration to another (nullptr:
 // every field). Fields both declare keep their rows as they stand.
-void SqliteStore::reindexGroup(const QString& collectionId, const IndexedFields* before, const IndexedFields* after) {
+void DocumentStore::reindexGroup(const QString& collectionId, const IndexedFields* before, const IndexedFields* after) {
     QStringList dropped;
     QStringList added;
     if (before && after) {
@@ -134,7 +134,7 @@ void SqliteStore::reindexGroup(const QString& collectionId, const IndexedFields*
 
 // Groups declared in the file but not by this process get every field indexed again, since
 // this process's writes index every field there.
-void SqliteStore::restoreUndeclaredFields() {
+void DocumentStore::restoreUndeclaredFields() {
     std::vector<std::pair<QString, QString>> rows;
     {
         auto s = prepare(QStringLiteral("SELECT grp, fields FROM indexed_fields"));

@@ -5,9 +5,10 @@
 #include "docdb/doc_path.h"
 #include "docdb/listeners.h"
 #include "docdb/owner_only_files.h"
+#include "docdb/pg_engine.h"
 #include "docdb/query_eval.h"
 #include "docdb/query_plan.h"
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
 #include "docdb/store_upkeep.h"
 #include "docdb/write_apply.h"
 
@@ -56,7 +57,7 @@ void keepFreedHeap() {
 
 }  // namespace
 
-LocalClient::LocalClient(const QString& file) : db_(std::make_unique<store::SqliteStore>(file)) {
+LocalClient::LocalClient(std::unique_ptr<store::DocumentStore> db) : db_(std::move(db)) {
     keepFreedHeap();
     listeners_ = std::make_unique<ListenerHub>(
         [this](const QString& path) { return read(path); },
@@ -83,7 +84,7 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
     const bool uncleanStop = wal.exists() && wal.size() > 0;
     std::shared_ptr<LocalClient> client;
     try {
-        client.reset(new LocalClient(databaseFile));
+        client.reset(new LocalClient(std::make_unique<store::DocumentStore>(databaseFile)));
     } catch (const Error& e) {
         if (e.code() != QLatin1String(Code::Internal)) throw;
         // For instance "file is not a database": the file cannot serve as one.
@@ -115,7 +116,11 @@ QCoro::Task<ChangeLogPage> LocalClient::readChanges(ChangeLogQuery query) {
 }
 
 std::shared_ptr<LocalClient> LocalClient::openInMemory() {
-    return std::shared_ptr<LocalClient>(new LocalClient(QString()));
+    return std::shared_ptr<LocalClient>(new LocalClient(std::make_unique<store::DocumentStore>(QString())));
+}
+
+std::shared_ptr<LocalClient> LocalClient::openShared(const store::PgSettings& settings) {
+    return std::shared_ptr<LocalClient>(new LocalClient(std::make_unique<store::DocumentStore>(store::openPostgresEngine(settings))));
 }
 
 SnapshotMetadata LocalClient::metadata() const { return SnapshotMetadata{!online_, false}; }

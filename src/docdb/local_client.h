@@ -10,12 +10,15 @@
 namespace docdb {
 
 namespace store {
-class SqliteStore;
+class DocumentStore;
+struct PgSettings;
 }
 class ListenerHub;
 struct ChangedDocument;
 
-// The embedded document database: one SQLite file that is both the store and the "server".
+// The document database engine: on a device, one SQLite file that is both the store and the
+// "server"; on the shared server, a PostgreSQL database that several server processes may
+// share (commits by the others reach this one's listeners through the change feed).
 // Everything runs synchronously on the calling thread inside the returned tasks; listeners
 // are called from the Qt event loop.
 class LocalClient : public Client, public std::enable_shared_from_this<LocalClient> {
@@ -26,6 +29,9 @@ public:
     // reading only, its writes failing "data-loss", and integrity() says why.
     static std::shared_ptr<LocalClient> open(const QString& databaseFile);
     static std::shared_ptr<LocalClient> openInMemory();
+    // Opens the store in a PostgreSQL database (creating its tables); throws "unavailable"
+    // when the server cannot be reached, "invalid-argument" for a bad schema name.
+    static std::shared_ptr<LocalClient> openShared(const store::PgSettings& settings);
     ~LocalClient() override;
 
     QCoro::Task<DocumentSnapshot> getDocument(QString path, Source source) override;
@@ -80,7 +86,7 @@ public:
     static constexpr int kMaxWrites = 500;
 
 private:
-    explicit LocalClient(const QString& file);
+    explicit LocalClient(std::unique_ptr<store::DocumentStore> db);
 
     using ReadVersions = std::map<QString, qint64>;
     // Applies the writes in one SQLite transaction; with expected versions, returns false
@@ -94,10 +100,10 @@ private:
     // Reads a document for a reader that cannot skip it: a damaged record fails "data-loss".
     // *version is 0 when the document is absent.
     std::optional<Map> readStored(qint64 coll, const QString& path, const QString& id, qint64* version = nullptr);
-    // The records the last reads found damaged, marked in the file (SqliteStore::markDamaged).
+    // The records the last reads found damaged, marked in the file (DocumentStore::markDamaged).
     QStringList takeDamaged();
 
-    std::unique_ptr<store::SqliteStore> db_;
+    std::unique_ptr<store::DocumentStore> db_;
     upkeep::IntegrityReport integrity_;
     upkeep::Retention retention_;
     int commitsSincePrune_ = kPruneEvery;

@@ -15,7 +15,7 @@ namespace docdb::plan {
 
 namespace {
 
-using store::SqliteStore;
+using store::DocumentStore;
 using store::Stmt;
 
 constexpr int kCountCap = 2000;   // counting stops here: past it a set is simply "large"
@@ -119,7 +119,7 @@ Analysis analyse(const QuerySpec& q) {
     return a;
 }
 
-qint64 boundedCount(SqliteStore& db, qint64 coll, const QString& table, const QString& field, const QByteArray& key,
+qint64 boundedCount(DocumentStore& db, qint64 coll, const QString& table, const QString& field, const QByteArray& key,
                     int cap = kCountCap) {
     Sql sql;
     sql.text = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4 LIMIT %5)")
@@ -145,7 +145,7 @@ void addRange(Sql& sql, const QString& column, const Range& r) {
 }
 
 struct Scan {
-    SqliteStore& db;
+    DocumentStore& db;
     qint64 coll;
     QString collPath;
     const SnapshotMetadata& meta;
@@ -331,7 +331,7 @@ struct Scan {
 
 // In a collection with declared fields, a query that no composite index answers needs the
 // single-field rows of every field it filters or orders on: without them it would scan.
-void requireDeclared(SqliteStore& db, const QString& collectionId, const QuerySpec& q) {
+void requireDeclared(DocumentStore& db, const QString& collectionId, const QuerySpec& q) {
     const store::IndexedFields* declared = db.declaredFieldsOfGroup(collectionId);
     if (!declared) return;
     QStringList missing;
@@ -365,7 +365,7 @@ QString needsComposite(const QuerySpec& q) {
 
 }  // namespace
 
-void checkPlannable(SqliteStore& db, const QuerySpec& q) {
+void checkPlannable(DocumentStore& db, const QuerySpec& q) {
     const QString collectionId = q.collectionGroup ? q.collectionPath : paths::collectionId(q.collectionPath);
     if (!q.collectionGroup && compositeFits(db, collectionId, q)) return;
     const QString form = needsComposite(q);
@@ -377,7 +377,7 @@ void checkPlannable(SqliteStore& db, const QuerySpec& q) {
     requireDeclared(db, collectionId, q);
 }
 
-std::vector<DocumentSnapshot> run(SqliteStore& db, const QuerySpec& q, const SnapshotMetadata& meta) {
+std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& q, const SnapshotMetadata& meta) {
     checkPlannable(db, q);
     const Analysis a = analyse(q);
     if (q.collectionGroup) {
@@ -398,7 +398,7 @@ std::vector<DocumentSnapshot> run(SqliteStore& db, const QuerySpec& q, const Sna
     return eval::run(q, std::move(all));
 }
 
-std::optional<Map> aggregate(SqliteStore& db, const QuerySpec& q, const std::vector<AggregateField>& fields) {
+std::optional<Map> aggregate(DocumentStore& db, const QuerySpec& q, const std::vector<AggregateField>& fields) {
     checkPlannable(db, q);
     if (q.collectionGroup) return std::nullopt;
     const qint64 coll = db.collectionKey(q.collectionPath, false);
@@ -406,7 +406,7 @@ std::optional<Map> aggregate(SqliteStore& db, const QuerySpec& q, const std::vec
     return aggregateFromRows(db, coll, q, fields);
 }
 
-qint64 count(SqliteStore& db, const QuerySpec& q) {
+qint64 count(DocumentStore& db, const QuerySpec& q) {
     checkPlannable(db, q);
     if (!q.collectionGroup && q.filters.empty() && q.orderBy.empty() && !q.limit && !q.startAt && !q.endAt)
         return db.count(db.collectionKey(q.collectionPath, false));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,7 +21,7 @@ struct Sql {
         params.push_back(std::move(v));
         return QStringLiteral("?%1").arg(params.size());
     }
-    store::Stmt prepare(store::SqliteStore& db) const {
+    store::Stmt prepare(store::DocumentStore& db) const {
         store::Stmt s = db.prepare(text);
         for (size_t i = 0; i < params.size(); ++i)
             std::visit([&](const auto& v) { s.bind(int(i + 1), v); }, params[i]);

@@ -1,7 +1,8 @@
 #include "docdb/store_upkeep.h"
 
 #include "docdb/doc_path.h"
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
+#include "docdb/sql_engine.h"
 
 namespace docdb::upkeep {
 
@@ -10,15 +11,11 @@ constexpr int kMaxProblems = 20;
 constexpr int kMaxPage = 1000;
 }  // namespace
 
-IntegrityReport quickCheck(store::SqliteStore& db) {
+IntegrityReport quickCheck(store::DocumentStore& db) {
     IntegrityReport r;
     r.checked = true;
     try {
-        auto s = db.prepare(QStringLiteral("PRAGMA quick_check(%1)").arg(kMaxProblems));
-        while (s.step()) {
-            const QString line = s.text(0);
-            if (line != QLatin1String("ok")) r.problems << line;
-        }
+        r.problems = db.engine().quickCheck(kMaxProblems);
     } catch (const Error& e) {
         // A file damaged enough that the check itself cannot run has failed it.
         r.problems << e.message();
@@ -27,7 +24,7 @@ IntegrityReport quickCheck(store::SqliteStore& db) {
     return r;
 }
 
-PruneResult prune(store::SqliteStore& db, const Retention& retention, const Timestamp& now) {
+PruneResult prune(store::DocumentStore& db, const Retention& retention, const Timestamp& now) {
     const qint64 nowMicros = now.toMicros();
     const qint64 opsBefore = nowMicros - qint64(retention.replayGuardWindow.count()) * 1000000;
     const qint64 changesBefore = nowMicros - qint64(retention.changeLogWindow.count()) * 1000000;
@@ -53,7 +50,7 @@ PruneResult prune(store::SqliteStore& db, const Retention& retention, const Time
     return out;
 }
 
-ChangeLogPage readChanges(store::SqliteStore& db, const ChangeLogQuery& query) {
+ChangeLogPage readChanges(store::DocumentStore& db, const ChangeLogQuery& query) {
     if (!query.collectionPath.isEmpty()) paths::checkCollection(query.collectionPath);
     if (query.limit <= 0) throw Error(Code::InvalidArgument, QStringLiteral("A change-log read needs a positive limit"));
     const int limit = std::min(query.limit, kMaxPage);
@@ -80,7 +77,8 @@ ChangeLogPage readChanges(store::SqliteStore& db, const ChangeLogQuery& query) {
     // The documents directly in the collection: its path and one more segment (substr counts
     // characters, not bytes).
     if (!query.collectionPath.isEmpty())
-        sql += QStringLiteral(" AND substr(path, 1, ?2) = ?3 AND instr(substr(path, ?2 + 1), '/') = 0");
+        sql += QStringLiteral(" AND substr(path, 1, ?2) = ?3 AND %1 = 0")
+                   .arg(db.engine().positionSql(QStringLiteral("substr(path, ?2 + 1)"), QStringLiteral("'/'")));
     sql += QStringLiteral(" ORDER BY seq LIMIT %1").arg(limit);
     auto s = db.prepare(sql);
     s.bind(1, query.afterSequence);

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace docdb::store {
-class SqliteStore;
+class DocumentStore;
 }
 
 // Upkeep of the database file: its integrity check, pruning of the change log and of the
@@ -23,7 +23,7 @@ struct IntegrityReport {
 
 // SQLite's quick check (page structure, not index contents), which takes seconds on a large
 // file: run at start-up only after an unclean stop, and on demand.
-IntegrityReport quickCheck(store::SqliteStore& db);
+IntegrityReport quickCheck(store::DocumentStore& db);
 
 // How long what a later reader may still ask for is kept.
 struct Retention {
@@ -44,10 +44,10 @@ struct PruneResult {
 // Deletes operation ids and change-log entries older than the retention allows, in one
 // transaction. The newest change-log entry always stays: its sequence is the last document
 // version handed out, and versions must never be handed out twice.
-PruneResult prune(store::SqliteStore& db, const Retention& retention, const Timestamp& now);
+PruneResult prune(store::DocumentStore& db, const Retention& retention, const Timestamp& now);
 
 // Entries after query.afterSequence, oldest first; throws "out-of-range" when entries the
 // reader has not seen were pruned.
-ChangeLogPage readChanges(store::SqliteStore& db, const ChangeLogQuery& query);
+ChangeLogPage readChanges(store::DocumentStore& db, const ChangeLogQuery& query);
 
 }  // namespace docdb::upkeep

@@ -2,7 +2,7 @@
 
 #include "docdb/aggregates.h"
 #include "docdb/query_eval.h"
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
 #include "docdb/value_codec.h"
 
 #include <QTemporaryDir>
@@ -177,7 +177,7 @@ TEST(LocalClientAggregateFile, ADamagedRecordCountsUntilFoundThenNowhere) {
             await(d.doc(QStringLiteral("ventes/v%1").arg(i)).set(Map{{"boutique", "B1"}, {"jour", 20261200 + i}, {"total", 10 * i}}));
     }
     {
-        store::SqliteStore raw(file);
+        store::DocumentStore raw(file);
         raw.prepare("UPDATE docs SET data=?1 WHERE name='v2'").bind(1, QByteArray("\x0a\x03\x01garbage", 10)).run();
     }
     const QuerySpec shop = ventesQuery({f("boutique", Op::Eq, "B1"), f("jour", Op::Ge, 0)});
@@ -219,7 +219,7 @@ TEST(LocalClientAggregateFile, AFileFromBeforeTotalsOpensAndFillsThem) {
         await(d.doc("ventes/v2").set(Map{{"boutique", "B1"}, {"jour", 2}, {"total", 2.5}}));
     }
     {
-        store::SqliteStore raw(file);
+        store::DocumentStore raw(file);
         raw.prepare("ALTER TABLE composite_index DROP COLUMN totals").run();
     }
     auto c = LocalClient::open(file);

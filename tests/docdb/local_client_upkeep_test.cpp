@@ -1,7 +1,7 @@
 #include "local_client_fixture.h"
 
 #include "clock/clock.h"
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
 #include "docdb/value_codec.h"
 
 #include <QFile>
@@ -21,7 +21,7 @@ Map nestedTo(int depth) {
 // Replaces a stored record behind the engine's back, as a faulty disk or an older version
 // that let anything in would leave it.
 void overwriteRecord(const QString& file, const QString& id, const QByteArray& bytes) {
-    store::SqliteStore raw(file);
+    store::DocumentStore raw(file);
     raw.prepare("UPDATE docs SET data=?1 WHERE name=?2").bind(1, bytes).bind(2, id).run();
 }
 

@@ -1,20 +1,15 @@
-#include "docdb/sqlite_store.h"
+#include "docdb/document_store.h"
 
 #include "docdb/doc_path.h"
+#include "docdb/sql_engine.h"
 #include "docdb/types.h"
 #include "docdb/value_codec.h"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
 namespace docdb::store {
 
 namespace {
-
-[[noreturn]] void failWith(sqlite3* db, const QString& what) {
-    throw Error(Code::Internal, QStringLiteral("Local database: %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
-}
 
 void walk(const Map& m, const QString& prefix, DocumentIndex& out);
 
@@ -44,23 +39,6 @@ IndexEntries minus(const IndexEntries& a, const IndexEntries& b) {
     IndexEntries out;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
     return out;
-}
-
-// Another process opening the same file at the same moment (a second instance, the stand-alone
-// back end) can hold it for the few statements of its own open: wait and try again, a bounded
-// number of times, where SQLite gives up at once (a journal-mode change, a lock upgrade).
-template <typename F>
-void retryWhileBusy(sqlite3* db, F&& step) {
-    for (int attempt = 0;; ++attempt) {
-        try {
-            step();
-            return;
-        } catch (const Error&) {
-            const int rc = sqlite3_extended_errcode(db) & 0xff;
-            if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || attempt >= 100) throw;
-            sqlite3_sleep(20);
-        }
-    }
 }
 
 }  // namespace
@@ -143,172 +121,88 @@ std::pair<DocumentIndex, DocumentIndex> changedIndex(const Map* before, const Ma
 
 // ---- Stmt -------------------------------------------------------------------------------------
 
+Stmt::Stmt(DocumentStore* store, QString sql, std::unique_ptr<EngineStmt> s)
+    : store_(store), sql_(std::move(sql)), s_(std::move(s)) {}
+
+Stmt::Stmt(Stmt&& o) noexcept : store_(o.store_), sql_(std::move(o.sql_)), s_(std::move(o.s_)) {}
+
 Stmt::~Stmt() {
-    if (s_) store_->release(sql_, s_);
+    if (s_) store_->release(sql_, std::move(s_));
 }
 
-void Stmt::fail() const { failWith(sqlite3_db_handle(s_), sql_.left(60)); }
-
 Stmt& Stmt::bind(int i, qint64 v) {
-    if (sqlite3_bind_int64(s_, i, v) != SQLITE_OK) fail();
+    s_->bind(i, v);
     return *this;
 }
 
 Stmt& Stmt::bind(int i, const QString& v) {
-    const QByteArray u = v.toUtf8();
-    if (sqlite3_bind_text(s_, i, u.constData(), int(u.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
+    s_->bind(i, v);
     return *this;
 }
 
 Stmt& Stmt::bind(int i, const QByteArray& v) {
-    // A null pointer would bind SQL NULL rather than an empty blob.
-    if (v.isEmpty()) {
-        if (sqlite3_bind_zeroblob(s_, i, 0) != SQLITE_OK) fail();
-        return *this;
-    }
-    if (sqlite3_bind_blob(s_, i, v.constData(), int(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
+    s_->bindBlob(i, v);
     return *this;
 }
 
-bool Stmt::step() {
-    const int rc = sqlite3_step(s_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    fail();
-}
+bool Stmt::step() { return s_->step(); }
 
 void Stmt::run() {
-    while (step()) {
+    while (s_->step()) {
     }
-    sqlite3_reset(s_);
+    s_->reset();
 }
 
-qint64 Stmt::integer(int col) const { return sqlite3_column_int64(s_, col); }
+qint64 Stmt::integer(int col) const { return s_->integer(col); }
+QString Stmt::text(int col) const { return s_->text(col); }
+QByteArray Stmt::blob(int col) const { return s_->blob(col); }
+bool Stmt::isNull(int col) const { return s_->isNull(col); }
 
-QString Stmt::text(int col) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
-    return QString::fromUtf8(p, sqlite3_column_bytes(s_, col));
+// ---- DocumentStore ----------------------------------------------------------------------------
+
+DocumentStore::DocumentStore(const QString& file) : DocumentStore(openSqliteEngine(file)) {}
+
+DocumentStore::DocumentStore(std::unique_ptr<SqlEngine> engine) : engine_(std::move(engine)) {
+    if (engine_->kind() == SqlEngine::Kind::Sqlite) file_ = engine_->name();
+    engine_->createSchema();
 }
 
-QByteArray Stmt::blob(int col) const {
-    const auto* p = static_cast<const char*>(sqlite3_column_blob(s_, col));
-    return QByteArray(p, sqlite3_column_bytes(s_, col));
+DocumentStore::~DocumentStore() {
+    cache_.clear();  // statements go before their engine
 }
 
-bool Stmt::isNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
+void DocumentStore::exec(const QString& sql) { engine_->exec(sql); }
 
-// ---- SqliteStore ------------------------------------------------------------------------------
+bool DocumentStore::inTransaction() const { return engine_->inTransaction(); }
 
-SqliteStore::SqliteStore(const QString& file) : file_(file) {
-    const QByteArray name = file.isEmpty() ? QByteArray(":memory:") : file.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(name.constData(), &db_, flags, nullptr) != SQLITE_OK) {
-        const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw Error(Code::Unavailable, QStringLiteral("Cannot open the local database %1: %2").arg(file, msg));
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    try {
-        // WAL with a sync on every commit: a committed batch survives a killed process and a
-        // power cut.
-        if (!file.isEmpty()) retryWhileBusy(db_, [this] { exec("PRAGMA journal_mode=WAL"); });
-        exec("PRAGMA synchronous=FULL");
-        // The index tables hold a row per field of every document: keep their hot pages in memory.
-        exec("PRAGMA cache_size=-65536");
-        exec("PRAGMA temp_store=MEMORY");
-        if (!file.isEmpty()) exec("PRAGMA mmap_size=268435456");
-        exec("PRAGMA foreign_keys=OFF");
-        retryWhileBusy(db_, [this] {
-            begin();
-            try {
-                createSchema();
-                commit();
-            } catch (...) {
-                rollback();
-                throw;
-            }
-        });
-    } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
-    }
-}
-
-SqliteStore::~SqliteStore() {
-    for (auto* s : std::as_const(cache_)) sqlite3_finalize(s);
-    sqlite3_close(db_);
-}
-
-void SqliteStore::exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "?");
-        sqlite3_free(err);
-        throw Error(Code::Internal, QStringLiteral("Local database: %1").arg(msg));
-    }
-}
-
-void SqliteStore::createSchema() {
-    exec("CREATE TABLE IF NOT EXISTS collections(key INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE,"
-         " grp TEXT NOT NULL);"
-         "CREATE INDEX IF NOT EXISTS collections_grp ON collections(grp);"
-         "CREATE TABLE IF NOT EXISTS docs(coll INTEGER NOT NULL, name TEXT NOT NULL,"
-         " version INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(coll, name));"
-         "CREATE TABLE IF NOT EXISTS field_index(coll INTEGER NOT NULL, field TEXT NOT NULL,"
-         " key BLOB NOT NULL, name TEXT NOT NULL, PRIMARY KEY(coll, field, key, name)) WITHOUT ROWID;"
-         "CREATE TABLE IF NOT EXISTS element_index(coll INTEGER NOT NULL, field TEXT NOT NULL,"
-         " key BLOB NOT NULL, name TEXT NOT NULL, PRIMARY KEY(coll, field, key, name)) WITHOUT ROWID;"
-         "CREATE TABLE IF NOT EXISTS applied_operations(op_id TEXT PRIMARY KEY,"
-         " applied_at INTEGER NOT NULL) WITHOUT ROWID;"
-         // A plain rowid sequence: AUTOINCREMENT costs a sqlite_sequence update on every write.
-         // Sequence numbers never go back as long as the newest change stays in the log.
-         "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY, op_id TEXT NOT NULL,"
-         " path TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL);"
-         // A row per built composite index; its entries are keyed by the row's id.
-         "CREATE TABLE IF NOT EXISTS composite_indexes(id INTEGER PRIMARY KEY, def TEXT NOT NULL UNIQUE);"
-         // Collection ids whose documents index only the fields listed (one per line).
-         "CREATE TABLE IF NOT EXISTS indexed_fields(grp TEXT PRIMARY KEY, fields TEXT NOT NULL);"
-         // totals: the numbers of the index's totals fields (composite::totalsOf), or null.
-         "CREATE TABLE IF NOT EXISTS composite_index(idx INTEGER NOT NULL, coll INTEGER NOT NULL,"
-         " key BLOB NOT NULL, name TEXT NOT NULL, totals BLOB, PRIMARY KEY(idx, coll, key, name)) WITHOUT ROWID;"
-         // Records found undecodable (see markDamaged).
-         "CREATE TABLE IF NOT EXISTS damaged(coll INTEGER NOT NULL, name TEXT NOT NULL,"
-         " PRIMARY KEY(coll, name)) WITHOUT ROWID;");
-    // Files made before index rows carried totals.
-    auto has = prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('composite_index') WHERE name='totals'"));
-    if (!has.step()) exec("ALTER TABLE composite_index ADD COLUMN totals BLOB");
-}
-
-void SqliteStore::begin() { prepare(QStringLiteral("BEGIN IMMEDIATE")).run(); }
-void SqliteStore::commit() { prepare(QStringLiteral("COMMIT")).run(); }
-void SqliteStore::rollback() {
+void DocumentStore::begin() { engine_->begin(); }
+void DocumentStore::commit() { engine_->commit(); }
+void DocumentStore::rollback() {
     // A rolled-back collection key may be handed to another collection later.
     compositesOf_.clear();
     groups_.clear();
     undeclaredDropped_ = false;  // the drop was part of what is undone
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    engine_->rollback();
 }
 
-Stmt SqliteStore::prepare(const QString& sql) {
-    if (sqlite3_stmt* s = cache_.take(sql)) return Stmt(this, sql, s);
-    const QByteArray u = sql.toUtf8();
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
-        failWith(db_, sql.left(60));
-    return Stmt(this, sql, s);
+Stmt DocumentStore::prepare(const QString& sql) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+        std::unique_ptr<EngineStmt> s = std::move(it->second);
+        cache_.erase(it);
+        return Stmt(this, sql, std::move(s));
+    }
+    return Stmt(this, sql, engine_->prepare(sql));
 }
 
-void SqliteStore::release(const QString& sql, sqlite3_stmt* s) {
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
+void DocumentStore::release(const QString& sql, std::unique_ptr<EngineStmt> s) {
+    s->reset();
+    s->clearBindings();
     // A statement in use twice at once (nested scans) is prepared twice; keep one.
-    if (cache_.contains(sql)) sqlite3_finalize(s);
-    else cache_.insert(sql, s);
+    cache_.try_emplace(sql, std::move(s));
 }
 
-qint64 SqliteStore::collectionKey(const QString& path, bool create) {
+qint64 DocumentStore::collectionKey(const QString& path, bool create) {
     auto it = collections_.constFind(path);
     if (it != collections_.constEnd()) return *it;
     {
@@ -321,14 +215,16 @@ qint64 SqliteStore::collectionKey(const QString& path, bool create) {
         }
     }
     if (!create) return -1;
-    auto s = prepare(QStringLiteral("INSERT INTO collections(path, grp) VALUES(?1, ?2)"));
-    s.bind(1, path).bind(2, paths::collectionId(path)).run();
-    const qint64 key = sqlite3_last_insert_rowid(db_);
+    auto s = prepare(QStringLiteral("INSERT INTO collections(path, grp) VALUES(?1, ?2) RETURNING key"));
+    s.bind(1, path).bind(2, paths::collectionId(path));
+    if (!s.step()) throw Error(Code::Internal, QStringLiteral("No key made for the collection %1").arg(path));
+    const qint64 key = s.integer(0);
+    s.run();
     // Only cached once committed: a rolled-back batch must not leave a dangling key behind.
     return key;
 }
 
-std::vector<Collection> SqliteStore::collectionsInGroup(const QString& collectionId) {
+std::vector<Collection> DocumentStore::collectionsInGroup(const QString& collectionId) {
     std::vector<Collection> out;
     auto s = prepare(QStringLiteral("SELECT key, path FROM collections WHERE grp=?1 ORDER BY path"));
     s.bind(1, collectionId);
@@ -336,7 +232,7 @@ std::vector<Collection> SqliteStore::collectionsInGroup(const QString& collectio
     return out;
 }
 
-std::optional<StoredDocument> SqliteStore::get(qint64 coll, const QString& id) {
+std::optional<StoredDocument> DocumentStore::get(qint64 coll, const QString& id) {
     if (coll < 0) return std::nullopt;
     auto s = prepare(QStringLiteral("SELECT data, version FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id);
@@ -352,7 +248,7 @@ std::optional<StoredDocument> SqliteStore::get(qint64 coll, const QString& id) {
     return out;
 }
 
-std::optional<Map> SqliteStore::decodeStored(const QString& path, const QByteArray& blob) {
+std::optional<Map> DocumentStore::decodeStored(const QString& path, const QByteArray& blob) {
     try {
         return codec::decodeDocument(blob);
     } catch (const Error& e) {
@@ -361,7 +257,7 @@ std::optional<Map> SqliteStore::decodeStored(const QString& path, const QByteArr
     }
 }
 
-void SqliteStore::noteDamaged(const QString& path, const Error& e) {
+void DocumentStore::noteDamaged(const QString& path, const Error& e) {
     if (!damageLogged_.contains(path)) {
         damageLogged_.insert(path);
         qWarning("docdb: the stored document %s is damaged (%s); it is left out of queries",
@@ -371,14 +267,14 @@ void SqliteStore::noteDamaged(const QString& path, const Error& e) {
     unmarked_ << path;
 }
 
-bool SqliteStore::hasDamaged(qint64 coll) {
+bool DocumentStore::hasDamaged(qint64 coll) {
     auto s = prepare(QStringLiteral("SELECT 1 FROM damaged WHERE coll=?1 LIMIT 1"));
     s.bind(1, coll);
     return s.step();
 }
 
-void SqliteStore::markDamaged() {
-    if (unmarked_.isEmpty() || !sqlite3_get_autocommit(db_)) return;
+void DocumentStore::markDamaged() {
+    if (unmarked_.isEmpty() || engine_->inTransaction()) return;
     QStringList found;
     found.swap(unmarked_);
     found.removeDuplicates();
@@ -404,7 +300,7 @@ void SqliteStore::markDamaged() {
                 continue;
             } catch (const Error&) {
             }
-            prepare(QStringLiteral("INSERT OR IGNORE INTO damaged(coll, name) VALUES(?1, ?2)")).bind(1, coll).bind(2, name).run();
+            prepare(QStringLiteral("INSERT INTO damaged(coll, name) VALUES(?1, ?2) ON CONFLICT DO NOTHING")).bind(1, coll).bind(2, name).run();
         }
         commit();
     } catch (...) {
@@ -413,14 +309,14 @@ void SqliteStore::markDamaged() {
     }
 }
 
-QStringList SqliteStore::takeDamaged() {
+QStringList DocumentStore::takeDamaged() {
     QStringList out;
     out.swap(damaged_);
     out.removeDuplicates();
     return out;
 }
 
-const QString& SqliteStore::valuesOfRows(size_t n) {
+const QString& DocumentStore::valuesOfRows(size_t n) {
     if (valuesOfRows_.size() <= n) valuesOfRows_.resize(n + 1);
     QString& sql = valuesOfRows_[n];
     if (sql.isEmpty())
@@ -431,9 +327,9 @@ const QString& SqliteStore::valuesOfRows(size_t n) {
     return sql;
 }
 
-qint64 SqliteStore::changedRows() const { return sqlite3_changes64(db_); }
+qint64 DocumentStore::changedRows() const { return engine_->changedRows(); }
 
-QString SqliteStore::collectionPathOf(qint64 coll) {
+QString DocumentStore::collectionPathOf(qint64 coll) {
     for (auto it = collections_.constBegin(); it != collections_.constEnd(); ++it)
         if (*it == coll) return it.key();
     auto s = prepare(QStringLiteral("SELECT path FROM collections WHERE key=?1"));
@@ -441,7 +337,7 @@ QString SqliteStore::collectionPathOf(qint64 coll) {
     return s.step() ? s.text(0) : QString::number(coll);
 }
 
-void SqliteStore::purge(qint64 coll, const QString& id) {
+void DocumentStore::purge(qint64 coll, const QString& id) {
     for (const char* sql : {"DELETE FROM docs WHERE coll=?1 AND name=?2",
                             "DELETE FROM field_index WHERE coll=?1 AND name=?2",
                             "DELETE FROM element_index WHERE coll=?1 AND name=?2",
@@ -452,33 +348,33 @@ void SqliteStore::purge(qint64 coll, const QString& id) {
     }
 }
 
-qint64 SqliteStore::version(qint64 coll, const QString& id) {
+qint64 DocumentStore::version(qint64 coll, const QString& id) {
     if (coll < 0) return 0;
     auto s = prepare(QStringLiteral("SELECT version FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id);
     return s.step() ? s.integer(0) : 0;
 }
 
-void SqliteStore::put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version) {
+void DocumentStore::put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version) {
     auto s = prepare(QStringLiteral("INSERT INTO docs(coll, name, version, data) VALUES(?1, ?2, ?3, ?4)"
                                     " ON CONFLICT(coll, name) DO UPDATE SET version=excluded.version, data=excluded.data"));
     s.bind(1, coll).bind(2, id).bind(3, version).bind(4, codec::encodeDocument(newData)).run();
     writeIndex(coll, id, oldData, &newData);
 }
 
-void SqliteStore::remove(qint64 coll, const QString& id, const Map& oldData) {
+void DocumentStore::remove(qint64 coll, const QString& id, const Map& oldData) {
     auto s = prepare(QStringLiteral("DELETE FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id).run();
     writeIndex(coll, id, &oldData, nullptr);
 }
 
-void SqliteStore::writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
+void DocumentStore::writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
     static const QString kDelete[] = {
         QStringLiteral("DELETE FROM field_index WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4"),
         QStringLiteral("DELETE FROM element_index WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4")};
     static const QString kInsert[] = {
-        QStringLiteral("INSERT OR IGNORE INTO field_index(coll, name, field, key) VALUES"),
-        QStringLiteral("INSERT OR IGNORE INTO element_index(coll, name, field, key) VALUES")};
+        QStringLiteral("INSERT INTO field_index(coll, name, field, key) VALUES"),
+        QStringLiteral("INSERT INTO element_index(coll, name, field, key) VALUES")};
     // Only the entries that differ are touched: an increment rewrites one row, not sixty.
     const auto [before, after] = changedIndex(oldData, newData, declaredFields(coll));
     const auto apply = [&](int table, const IndexEntries& b, const IndexEntries& a) {
@@ -494,7 +390,7 @@ void SqliteStore::writeIndex(qint64 coll, const QString& id, const Map* oldData,
     writeComposite(coll, id, oldData, newData);
 }
 
-qint64 SqliteStore::count(qint64 coll) {
+qint64 DocumentStore::count(qint64 coll) {
     if (coll < 0) return 0;
     // Records marked damaged are left out, as they are of the counts served from index rows.
     auto s = prepare(QStringLiteral(
@@ -503,24 +399,22 @@ qint64 SqliteStore::count(qint64 coll) {
     return s.step() ? s.integer(0) : 0;
 }
 
-bool SqliteStore::operationApplied(const QString& opId) {
+bool DocumentStore::operationApplied(const QString& opId) {
     auto s = prepare(QStringLiteral("SELECT 1 FROM applied_operations WHERE op_id=?1"));
     s.bind(1, opId);
     return s.step();
 }
 
-void SqliteStore::recordOperation(const QString& opId, qint64 atMicros) {
+void DocumentStore::recordOperation(const QString& opId, qint64 atMicros) {
     auto s = prepare(QStringLiteral("INSERT INTO applied_operations(op_id, applied_at) VALUES(?1, ?2)"));
     s.bind(1, opId).bind(2, atMicros).run();
 }
 
-qint64 SqliteStore::appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros) {
-    auto s = prepare(QStringLiteral("INSERT INTO changes(op_id, path, kind, at) VALUES(?1, ?2, ?3, ?4)"));
-    s.bind(1, opId).bind(2, path).bind(3, QString::fromLatin1(kind)).bind(4, atMicros).run();
-    return sqlite3_last_insert_rowid(db_);
+qint64 DocumentStore::appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros) {
+    return engine_->appendChange(opId, path, QString::fromLatin1(kind), atMicros);
 }
 
-qint64 SqliteStore::lastSequence() {
+qint64 DocumentStore::lastSequence() {
     auto s = prepare(QStringLiteral("SELECT max(seq) FROM changes"));
     return s.step() && !s.isNull(0) ? s.integer(0) : 0;
 }

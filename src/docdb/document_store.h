@@ -12,11 +12,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace docdb {
 class Error;
@@ -24,13 +22,16 @@ class Error;
 
 namespace docdb::store {
 
-// A prepared statement from the store's cache; reset when the handle goes away.
+class EngineStmt;
+class SqlEngine;
+
+// A prepared statement from the store's cache, given back to it when the handle goes.
 class Stmt {
 public:
-    Stmt(class SqliteStore* store, QString sql, sqlite3_stmt* s) : store_(store), sql_(std::move(sql)), s_(s) {}
+    Stmt(class DocumentStore* store, QString sql, std::unique_ptr<EngineStmt> s);
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
-    Stmt(Stmt&& o) noexcept : store_(o.store_), sql_(std::move(o.sql_)), s_(o.s_) { o.s_ = nullptr; }
+    Stmt(Stmt&& o) noexcept;
     ~Stmt();
 
     Stmt& bind(int i, qint64 v);
@@ -45,10 +46,9 @@ public:
     bool isNull(int col) const;
 
 private:
-    [[noreturn]] void fail() const;
-    class SqliteStore* store_;
+    class DocumentStore* store_;
     QString sql_;
-    sqlite3_stmt* s_;
+    std::unique_ptr<EngineStmt> s_;
 };
 
 // Index entries of a document: (dotted field path, sort key).
@@ -88,15 +88,19 @@ struct DeclaredIndex {
     CompositeIndex index;
 };
 
-// The SQLite file: documents, their side index tables, applied operation ids and the change
-// log. Everything runs on the caller's thread; values always travel as bound parameters.
-class SqliteStore {
+// Documents, their side index tables, applied operation ids and the change log, over an SQL
+// engine (an SQLite file, or PostgreSQL on the shared server). Everything runs on the caller's
+// thread; values always travel as bound parameters.
+class DocumentStore {
 public:
-    explicit SqliteStore(const QString& file);  // an empty name opens a private in-memory store
-    ~SqliteStore();
+    explicit DocumentStore(const QString& file);  // an SQLite file; empty: a private in-memory store
+    explicit DocumentStore(std::unique_ptr<SqlEngine> engine);
+    ~DocumentStore();
     const QString& fileName() const { return file_; }
-    SqliteStore(const SqliteStore&) = delete;
-    SqliteStore& operator=(const SqliteStore&) = delete;
+    SqlEngine& engine() { return *engine_; }
+    bool inTransaction() const;
+    DocumentStore(const DocumentStore&) = delete;
+    DocumentStore& operator=(const DocumentStore&) = delete;
 
     void begin();
     void commit();
@@ -167,14 +171,14 @@ public:
 
 private:
     friend class Stmt;
-    void release(const QString& sql, sqlite3_stmt* s);
-    void exec(const char* sql);
+    void release(const QString& sql, std::unique_ptr<EngineStmt> s);
+    void exec(const QString& sql);
     QString collectionPathOf(qint64 coll);
     void noteDamaged(const QString& path, const Error& e);
-    void createSchema();
     void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
     void writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
-    // INSERT OR IGNORE of rows (first, name, a, b) into head's table, many rows per statement.
+    // Rows (first, name, a, b) into head's table, many rows per statement; rows already
+    // there are left alone.
     template <typename A>
     void insertRows(const QString& head, qint64 first, const QString& name,
                     const std::vector<std::pair<A, QByteArray>>& rows);
@@ -184,9 +188,9 @@ private:
     void reindexGroup(const QString& collectionId, const IndexedFields* before, const IndexedFields* after);
     void restoreUndeclaredFields();
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqlEngine> engine_;
     QString file_;
-    QHash<QString, sqlite3_stmt*> cache_;
+    std::unordered_map<QString, std::unique_ptr<EngineStmt>> cache_;
     QHash<QString, qint64> collections_;
     std::vector<std::unique_ptr<DeclaredIndex>> composites_;
     QHash<qint64, std::vector<const DeclaredIndex*>> compositesOf_;  // by collection key
@@ -199,13 +203,13 @@ private:
 };
 
 template <typename A>
-void SqliteStore::insertRows(const QString& head, qint64 first, const QString& name,
+void DocumentStore::insertRows(const QString& head, qint64 first, const QString& name,
                              const std::vector<std::pair<A, QByteArray>>& rows) {
     // One statement for many rows; chunked so that only a few statement shapes get cached.
     constexpr size_t kChunk = 64;
     for (size_t at = 0; at < rows.size(); at += kChunk) {
         const size_t n = std::min(kChunk, rows.size() - at);
-        Stmt ins = prepare(head + valuesOfRows(n));
+        Stmt ins = prepare(head + valuesOfRows(n) + QStringLiteral(" ON CONFLICT DO NOTHING"));
         ins.bind(1, first).bind(2, name);
         for (size_t i = 0; i < n; ++i)
             ins.bind(int(3 + 2 * i), rows[at + i].first).bind(int(4 + 2 * i), rows[at + i].second);

@@ -1,0 +1,385 @@
+#include "docdb/pg_engine.h"
+
+#include "docdb/types.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace docdb::store {
+
+namespace {
+
+// SQLSTATEs that mean "run the same thing again": serialisation failure, deadlock.
+bool isRetryable(const char* state) {
+    return state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+}
+
+[[noreturn]] void failWith(PGconn* conn, const PGresult* res, const QString& what) {
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const QString msg = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw Error(Code::Unavailable, QStringLiteral("The shared database is unreachable: %1").arg(msg));
+    if (isRetryable(state)) throw Error(Code::Aborted, QStringLiteral("Shared database: %1").arg(msg));
+    // 54000: a value too long for a B-tree index row (about 2.7 KB of sort key).
+    if (state && std::strcmp(state, "54000") == 0)
+        throw Error(Code::InvalidArgument,
+                    QStringLiteral("A field value is too long to be indexed on the shared server (%1)").arg(msg));
+    throw Error(Code::Internal, QStringLiteral("Shared database: %1: %2").arg(what, msg));
+}
+
+struct Result {
+    PGresult* r = nullptr;
+    Result() = default;
+    explicit Result(PGresult* p) : r(p) {}
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
+    Result& operator=(Result&& o) noexcept {
+        std::swap(r, o.r);
+        return *this;
+    }
+    ~Result() {
+        if (r) PQclear(r);
+    }
+    bool ok() const {
+        const auto s = PQresultStatus(r);
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    }
+};
+
+// "?12" becomes "$12"; the statements hold no quoted question marks.
+QString toDollarParams(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) quoted = !quoted;
+        if (!quoted && c == QLatin1Char('?') && i + 1 < sql.size() && sql[i + 1].isDigit()) out += QLatin1Char('$');
+        else out += c;
+    }
+    return out;
+}
+
+qint64 readBigEndian(const char* p, int n) {
+    qint64 v = (n > 0 && (static_cast<unsigned char>(p[0]) & 0x80)) ? -1 : 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
+bool validSchema(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    return re.match(s).hasMatch();
+}
+
+PGconn* connectTo(const PgSettings& settings) {
+    PGconn* conn = PQconnectdb(settings.conninfo.toUtf8().constData());
+    if (!conn) throw Error(Code::Unavailable, QStringLiteral("Out of memory connecting to the shared database"));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        // libpq's message names the host and the reason, never the password.
+        const QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw Error(Code::Unavailable, QStringLiteral("Cannot connect to the shared database: %1").arg(msg));
+    }
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    return conn;
+}
+
+class PgEngine;
+
+class PgStmt final : public EngineStmt {
+public:
+    PgStmt(PgEngine* engine, QString sql) : engine_(engine), sql_(std::move(sql)) {}
+
+    void bind(int i, qint64 v) override { param(i) = {QByteArray::number(v), false}; }
+    void bind(int i, const QString& v) override { param(i) = {v.toUtf8(), false}; }
+    void bindBlob(int i, const QByteArray& v) override { param(i) = {v, true}; }
+    bool step() override;
+    void reset() override {
+        res_ = Result();
+        row_ = -1;
+    }
+    void clearBindings() override { params_.clear(); }
+    qint64 integer(int col) const override {
+        const char* p = PQgetvalue(res_.r, row_, col);
+        return readBigEndian(p, PQgetlength(res_.r, row_, col));
+    }
+    QString text(int col) const override {
+        return QString::fromUtf8(PQgetvalue(res_.r, row_, col), PQgetlength(res_.r, row_, col));
+    }
+    QByteArray blob(int col) const override {
+        return QByteArray(PQgetvalue(res_.r, row_, col), PQgetlength(res_.r, row_, col));
+    }
+    bool isNull(int col) const override { return PQgetisnull(res_.r, row_, col); }
+
+private:
+    struct Param {
+        QByteArray bytes;
+        bool binary = false;
+    };
+    Param& param(int i) {
+        if (int(params_.size()) < i) params_.resize(size_t(i));
+        return params_[size_t(i - 1)];
+    }
+    PgEngine* engine_;
+    QString sql_;
+    std::vector<Param> params_;
+    Result res_;
+    int row_ = -1;
+};
+
+class PgEngine final : public SqlEngine {
+public:
+    explicit PgEngine(const PgSettings& settings) : settings_(settings), channel_(wakeupChannel(settings.schema)) {
+        conn_ = connectTo(settings_);
+        name_ = QStringLiteral("%1 on %2:%3").arg(QString::fromUtf8(PQdb(conn_)), QString::fromUtf8(PQhost(conn_)),
+                                                  QString::fromUtf8(PQport(conn_)));
+        run(QStringLiteral("SET client_min_messages TO warning"));
+        run(QStringLiteral("SET search_path TO \"%1\"").arg(settings_.schema));
+    }
+    ~PgEngine() override { PQfinish(conn_); }
+
+    Kind kind() const override { return Kind::Postgres; }
+    QString name() const override { return name_; }
+
+    std::unique_ptr<EngineStmt> prepare(const QString& sql) override {
+        statementName(sql);  // a bad statement fails here, as SQLite's prepare does
+        return std::make_unique<PgStmt>(this, sql);
+    }
+
+    // The server-side name of a statement, prepared on first use.
+    const QByteArray& statementName(const QString& sql) {
+        auto it = prepared_.constFind(sql);
+        if (it != prepared_.constEnd()) return *it;
+        const QByteArray name = "s" + QByteArray::number(prepared_.size() + 1);
+        Result r(PQprepare(conn_, name.constData(), toDollarParams(sql).toUtf8().constData(), 0, nullptr));
+        if (!r.ok()) failWith(conn_, r.r, sql.left(60));
+        return *prepared_.insert(sql, name);
+    }
+
+    Result execute(const QString& sql, int n, const char* const* values, const int* lengths, const int* formats) {
+        const QByteArray& name = statementName(sql);
+        Result r(PQexecPrepared(conn_, name.constData(), n, values, lengths, formats, 1));
+        if (!r.ok()) failWith(conn_, r.r, sql.left(60));
+        changed_ = std::atoll(PQcmdTuples(r.r));
+        return r;
+    }
+
+    void exec(const QString& sql) override { run(sql); }
+
+    void begin() override {
+        run(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+        try {
+            // Writers queue on the head row of the change log: commits run one at a time, in the
+            // order of their sequence numbers, and every statement after this sees what the
+            // commits before it wrote. That makes them serialisable without advisory locks or
+            // relying on a sequence, and a reader of the log never sees a later number first.
+            auto s = prepare(QStringLiteral("SELECT seq FROM commit_head WHERE id=1 FOR UPDATE"));
+            if (!s->step()) throw Error(Code::Internal, QStringLiteral("The change log's head row is missing"));
+            seq_ = s->integer(0);
+            seqAtBegin_ = seq_;
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    void commit() override {
+        if (seq_ != seqAtBegin_) {
+            auto s = prepare(QStringLiteral("UPDATE commit_head SET seq=?1 WHERE id=1"));
+            s->bind(1, seq_);
+            while (s->step()) {
+            }
+            // The wake-up carries the sequence only; it is delivered when the commit is.
+            auto n = prepare(QStringLiteral("SELECT pg_notify(?1, ?2)"));
+            n->bind(1, channel_);
+            n->bind(2, QString::number(seq_));
+            while (n->step()) {
+            }
+        }
+        run(QStringLiteral("COMMIT"));
+        seqAtBegin_ = seq_;
+    }
+
+    void rollback() override {
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+            Result r(PQexec(conn_, "ROLLBACK"));
+        }
+        seq_ = seqAtBegin_;
+        recoverConnection();
+    }
+
+    bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+    qint64 changedRows() const override { return changed_; }
+
+    void createSchema() override {
+        const QString schema = settings_.schema;
+        // Two servers starting at once may race on the catalogue: try again a few times.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                run(QStringLiteral("BEGIN"));
+                run(QStringLiteral(
+                        "CREATE SCHEMA IF NOT EXISTS \"%1\";"
+                        // Text compares byte by byte, as on the devices: ids and paths sort alike.
+                        "CREATE TABLE IF NOT EXISTS collections(key BIGINT GENERATED BY DEFAULT AS IDENTITY"
+                        " PRIMARY KEY, path TEXT COLLATE \"C\" NOT NULL UNIQUE, grp TEXT COLLATE \"C\" NOT NULL);"
+                        "CREATE INDEX IF NOT EXISTS collections_grp ON collections(grp);"
+                        "CREATE TABLE IF NOT EXISTS docs(coll BIGINT NOT NULL, name TEXT COLLATE \"C\" NOT NULL,"
+                        " version BIGINT NOT NULL, data BYTEA NOT NULL, PRIMARY KEY(coll, name));"
+                        "CREATE TABLE IF NOT EXISTS field_index(coll BIGINT NOT NULL, field TEXT COLLATE \"C\" NOT NULL,"
+                        " key BYTEA NOT NULL, name TEXT COLLATE \"C\" NOT NULL, PRIMARY KEY(coll, field, key, name));"
+                        "CREATE TABLE IF NOT EXISTS element_index(coll BIGINT NOT NULL, field TEXT COLLATE \"C\" NOT NULL,"
+                        " key BYTEA NOT NULL, name TEXT COLLATE \"C\" NOT NULL, PRIMARY KEY(coll, field, key, name));"
+                        "CREATE TABLE IF NOT EXISTS applied_operations(op_id TEXT COLLATE \"C\" PRIMARY KEY,"
+                        " applied_at BIGINT NOT NULL);"
+                        "CREATE INDEX IF NOT EXISTS applied_operations_at ON applied_operations(applied_at);"
+                        "CREATE TABLE IF NOT EXISTS changes(seq BIGINT PRIMARY KEY, op_id TEXT NOT NULL,"
+                        " path TEXT COLLATE \"C\" NOT NULL, kind TEXT NOT NULL, at BIGINT NOT NULL);"
+                        "CREATE TABLE IF NOT EXISTS commit_head(id INTEGER PRIMARY KEY, seq BIGINT NOT NULL);"
+                        "INSERT INTO commit_head(id, seq) VALUES(1, 0) ON CONFLICT DO NOTHING;"
+                        "CREATE TABLE IF NOT EXISTS composite_indexes(id BIGINT GENERATED BY DEFAULT AS IDENTITY"
+                        " PRIMARY KEY, def TEXT NOT NULL UNIQUE);"
+                        "CREATE TABLE IF NOT EXISTS indexed_fields(grp TEXT COLLATE \"C\" PRIMARY KEY, fields TEXT NOT NULL);"
+                        "CREATE TABLE IF NOT EXISTS composite_index(idx BIGINT NOT NULL, coll BIGINT NOT NULL,"
+                        " key BYTEA NOT NULL, name TEXT COLLATE \"C\" NOT NULL, totals BYTEA,"
+                        " PRIMARY KEY(idx, coll, key, name));"
+                        "CREATE TABLE IF NOT EXISTS damaged(coll BIGINT NOT NULL, name TEXT COLLATE \"C\" NOT NULL,"
+                        " PRIMARY KEY(coll, name));")
+                        .arg(schema));
+                run(QStringLiteral("COMMIT"));
+                return;
+            } catch (const Error&) {
+                rollback();
+                if (attempt >= 4) throw;
+                QThread::msleep(50);
+            }
+        }
+    }
+
+    qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros) override {
+        auto s = prepare(QStringLiteral("INSERT INTO changes(seq, op_id, path, kind, at) VALUES(?1, ?2, ?3, ?4, ?5)"));
+        s->bind(1, seq_ + 1);
+        s->bind(2, opId);
+        s->bind(3, path);
+        s->bind(4, kind);
+        s->bind(5, atMicros);
+        while (s->step()) {
+        }
+        return ++seq_;
+    }
+
+    QStringList quickCheck(int) override { return {}; }  // the server keeps its own pages sound
+
+    QString positionSql(const QString& haystack, const QString& needle) const override {
+        return QStringLiteral("strpos(%1, %2)").arg(haystack, needle);
+    }
+
+private:
+    void run(const QString& sql) {
+        Result r(PQexec(conn_, sql.toUtf8().constData()));
+        if (!r.ok()) failWith(conn_, r.r, sql.left(60));
+        changed_ = std::atoll(PQcmdTuples(r.r));
+    }
+
+    // After a lost connection, the next statement finds a new one (its prepared statements
+    // are gone with the old).
+    void recoverConnection() {
+        if (PQstatus(conn_) == CONNECTION_OK) return;
+        PQreset(conn_);
+        prepared_.clear();
+        if (PQstatus(conn_) != CONNECTION_OK) return;
+        try {
+            run(QStringLiteral("SET client_min_messages TO warning"));
+            run(QStringLiteral("SET search_path TO \"%1\"").arg(settings_.schema));
+        } catch (const Error&) {
+        }
+    }
+
+    PgSettings settings_;
+    QString channel_;
+    QString name_;
+    PGconn* conn_ = nullptr;
+    QHash<QString, QByteArray> prepared_;
+    qint64 changed_ = 0;
+    qint64 seq_ = 0;
+    qint64 seqAtBegin_ = 0;
+};
+
+bool PgStmt::step() {
+    if (!res_.r) {
+        std::vector<const char*> values(params_.size());
+        std::vector<int> lengths(params_.size()), formats(params_.size());
+        static const char empty = 0;
+        for (size_t i = 0; i < params_.size(); ++i) {
+            values[i] = params_[i].bytes.isNull() ? &empty : params_[i].bytes.constData();
+            lengths[i] = int(params_[i].bytes.size());
+            formats[i] = params_[i].binary ? 1 : 0;
+        }
+        res_ = engine_->execute(sql_, int(params_.size()), values.data(), lengths.data(), formats.data());
+        row_ = -1;
+    }
+    if (PQresultStatus(res_.r) != PGRES_TUPLES_OK) return false;
+    return ++row_ < PQntuples(res_.r);
+}
+
+}  // namespace
+
+QString wakeupChannel(const QString& schema) { return QStringLiteral("dorvik_changes_") + schema; }
+
+std::unique_ptr<SqlEngine> openPostgresEngine(const PgSettings& settings) {
+    if (!validSchema(settings.schema))
+        throw Error(Code::InvalidArgument,
+                    QStringLiteral("The shared database's schema must be a lower-case identifier, not '%1'").arg(settings.schema));
+    return std::make_unique<PgEngine>(settings);
+}
+
+// ---- PgWakeups --------------------------------------------------------------------------------
+
+struct PgWakeups::Conn {
+    PGconn* c = nullptr;
+    ~Conn() {
+        if (c) PQfinish(c);
+    }
+};
+
+PgWakeups::PgWakeups(const PgSettings& settings) : settings_(settings) {
+    if (!validSchema(settings.schema))
+        throw Error(Code::InvalidArgument, QStringLiteral("The shared database's schema must be a lower-case identifier"));
+    connect();
+}
+
+PgWakeups::~PgWakeups() = default;
+
+void PgWakeups::connect() {
+    auto conn = std::make_unique<Conn>();
+    conn->c = connectTo(settings_);
+    Result r(PQexec(conn->c, QStringLiteral("LISTEN \"%1\"").arg(wakeupChannel(settings_.schema)).toUtf8().constData()));
+    if (!r.ok()) failWith(conn->c, r.r, QStringLiteral("LISTEN"));
+    conn_ = std::move(conn);
+}
+
+void PgWakeups::reconnect() {
+    conn_.reset();
+    connect();
+}
+
+int PgWakeups::socket() const { return conn_ && PQstatus(conn_->c) == CONNECTION_OK ? PQsocket(conn_->c) : -1; }
+
+bool PgWakeups::takeWakeups() {
+    if (!conn_ || !PQconsumeInput(conn_->c) || PQstatus(conn_->c) != CONNECTION_OK)
+        throw Error(Code::Unavailable, QStringLiteral("The shared database's change feed lost its connection"));
+    bool any = false;
+    while (PGnotify* n = PQnotifies(conn_->c)) {
+        any = true;
+        PQfreemem(n);
+    }
+    return any;
+}
+
+}  // namespace docdb::store

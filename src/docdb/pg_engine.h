@@ -1,0 +1,50 @@
+#pragma once
+
+#include "docdb/sql_engine.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace docdb::store {
+
+// Where the shared server keeps its documents: a libpq connection string (host, port,
+// dbname, user; the password comes from it or from PGPASSWORD / a pgpass file, and is never
+// logged) and the schema the tables live in, so that several stores can share one database.
+struct PgSettings {
+    QString conninfo;
+    QString schema = QStringLiteral("dorvik");
+};
+
+// Throws Error("invalid-argument") for a schema name that is not a plain lower-case
+// identifier, Error("unavailable") when the server cannot be reached.
+std::unique_ptr<SqlEngine> openPostgresEngine(const PgSettings& settings);
+
+// The wake-up of a change feed: a connection of its own that listens to the store's channel.
+// Every committed write transaction notifies it with its last sequence only; the reader then
+// reads the change log after the last sequence it has seen, so a lost wake-up loses nothing.
+class PgWakeups {
+public:
+    explicit PgWakeups(const PgSettings& settings);
+    ~PgWakeups();
+    PgWakeups(const PgWakeups&) = delete;
+    PgWakeups& operator=(const PgWakeups&) = delete;
+
+    int socket() const;  // to watch for reading; -1 when the connection is lost
+    // Reads what arrived; true when at least one wake-up came. Throws "unavailable" when the
+    // connection was lost (reconnect() brings it back).
+    bool takeWakeups();
+    void reconnect();
+
+private:
+    void connect();
+    PgSettings settings_;
+    struct Conn;
+    std::unique_ptr<Conn> conn_;
+};
+
+// The channel a store's commits notify (one per schema).
+QString wakeupChannel(const QString& schema);
+
+}  // namespace docdb::store

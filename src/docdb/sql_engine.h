@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace docdb::store {
+
+// One prepared statement of an engine: parameters are numbered from 1, columns from 0.
+class EngineStmt {
+public:
+    virtual ~EngineStmt() = default;
+    virtual void bind(int i, qint64 v) = 0;
+    virtual void bind(int i, const QString& v) = 0;
+    virtual void bindBlob(int i, const QByteArray& v) = 0;
+    virtual bool step() = 0;   // true while there is a row
+    virtual void reset() = 0;  // ready to run again; the bindings stay
+    virtual void clearBindings() = 0;
+    virtual qint64 integer(int col) const = 0;
+    virtual QString text(int col) const = 0;
+    virtual QByteArray blob(int col) const = 0;
+    virtual bool isNull(int col) const = 0;
+};
+
+// The SQL database under the document store: an SQLite file on a device, a PostgreSQL
+// database on the shared server. Statements are written once, with "?N" parameters and the
+// SQL both understand; what differs (schema, locking, the change log's numbering) sits here.
+class SqlEngine {
+public:
+    enum class Kind { Sqlite, Postgres };
+    virtual ~SqlEngine() = default;
+    virtual Kind kind() const = 0;
+    virtual QString name() const = 0;  // the file or the database, for messages
+
+    virtual std::unique_ptr<EngineStmt> prepare(const QString& sql) = 0;
+    virtual void exec(const QString& sql) = 0;
+    // A write transaction: whoever holds one is the only writer until it ends.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;  // safe outside a transaction
+    virtual bool inTransaction() const = 0;
+    virtual qint64 changedRows() const = 0;
+
+    // Creates the tables when missing, in a write transaction of its own.
+    virtual void createSchema() = 0;
+    // Appends a change-log entry; the number it returns is one more than the last one, in
+    // commit order (writers are serialised by begin()).
+    virtual qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros) = 0;
+    // The engine's own structural check; empty when sound.
+    virtual QStringList quickCheck(int maxProblems) = 0;
+    // The position of needle in haystack as SQL (1-based, 0 when absent).
+    virtual QString positionSql(const QString& haystack, const QString& needle) const = 0;
+};
+
+std::unique_ptr<SqlEngine> openSqliteEngine(const QString& file);  // empty: a private in-memory one
+
+}  // namespace docdb::store
