@@ -122,7 +122,7 @@ Analysis analyse(const QuerySpec& q) {
 qint64 boundedCount(DocumentStore& db, qint64 coll, const QString& table, const QString& field, const QByteArray& key,
                     int cap = kCountCap) {
     Sql sql;
-    sql.text = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4 LIMIT %5)")
+    sql.text = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4 LIMIT %5) AS hits")
                    .arg(table, sql.p(coll), sql.p(field), sql.p(key))
                    .arg(cap);
     Stmt s = sql.prepare(db);

@@ -138,7 +138,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LocalClientAggregateTest, CountsAndSumsFromIndexRowsMatchTheReferenceEvaluation) {
+TEST_P(LocalClientAggregateTest, CountsAndSumsFromIndexRowsMatchTheReferenceEvaluation) {
     expectAllMatchReference();
     // The awkward cases are in the fixture: B3's sum is a real, B1's has reals and integers.
     const Value b3 = await(client->aggregate(cases()[4].query, kAll)).get("sum_total");
@@ -147,7 +147,7 @@ TEST_F(LocalClientAggregateTest, CountsAndSumsFromIndexRowsMatchTheReferenceEval
     EXPECT_EQ(day, Value(7));  // v00, v06 ... v30, and w1 with its day as a real
 }
 
-TEST_F(LocalClientAggregateTest, TotalsFollowEveryWrite) {
+TEST_P(LocalClientAggregateTest, TotalsFollowEveryWrite) {
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"an integer total becomes a real of the same value", [&] { update("ventes/v03", Map{{"total", 1003.0}}); }},
         {"a total removed", [&] { update("ventes/v04", Map{{"total", FieldValue::deleteField()}}); }},
@@ -239,3 +239,5 @@ TEST(CompositeIndexTotals, RefusedWhereTheyWouldCountADocumentTwice) {
     EXPECT_EQ(codeOf([] { composite::check(CompositeIndex{"p", {{"a", M::Ascending}}, {"__name__"}}); }), Code::InvalidArgument);
     EXPECT_EQ(codeOf([] { composite::check(CompositeIndex{"p", {{"a", M::Ascending}}, {"n", "m.x"}}); }), QString());
 }
+
+DOCDB_ON_EVERY_ENGINE(LocalClientAggregateTest);

@@ -37,7 +37,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LocalClientCursorTest, SnapshotCursorsFollowTheOrderTheResultsComeIn) {
+TEST_P(LocalClientCursorTest, SnapshotCursorsFollowTheOrderTheResultsComeIn) {
     const auto c = db.collection("c");
     const auto snap = [&](const char* id) { return get(QStringLiteral("c/%1").arg(id)); };
     struct Case {
@@ -60,7 +60,7 @@ TEST_F(LocalClientCursorTest, SnapshotCursorsFollowTheOrderTheResultsComeIn) {
     for (const auto& cs : cases) EXPECT_EQ(paths(await(cs.query.get())), cs.expected) << cs.name;
 }
 
-TEST_F(LocalClientCursorTest, PagingWithSnapshotCursorsReadsEveryDocumentOnce) {
+TEST_P(LocalClientCursorTest, PagingWithSnapshotCursorsReadsEveryDocumentOnce) {
     const auto c = db.collection("c");
     const auto group = db.collectionGroup("produits");
     struct Case {
@@ -83,7 +83,7 @@ TEST_F(LocalClientCursorTest, PagingWithSnapshotCursorsReadsEveryDocumentOnce) {
     }
 }
 
-TEST_F(LocalClientCursorTest, GroupCursorsNameDocumentsByFullPath) {
+TEST_P(LocalClientCursorTest, GroupCursorsNameDocumentsByFullPath) {
     const auto group = db.collectionGroup("produits");
     EXPECT_EQ(paths(await(group.startAfter(std::vector<Value>{Value("boutiques/B2/produits/p1")}).get())),
               (QStringList{"boutiques/B2/produits/p2", "boutiques/B3/produits/p1", "boutiques/B3/produits/p2"}));
@@ -95,3 +95,5 @@ TEST_F(LocalClientCursorTest, GroupCursorsNameDocumentsByFullPath) {
     // A bare id still pages a single collection.
     EXPECT_EQ(paths(await(db.collection("c").startAfter(std::vector<Value>{Value("f")}).get())), QStringList{"c/g"});
 }
+
+DOCDB_ON_EVERY_ENGINE(LocalClientCursorTest);

@@ -31,7 +31,7 @@ TEST(FieldPathText, QuotesOnlyTheSegmentsThatNeedIt) {
     }
 }
 
-TEST_F(LocalClientTest, AKeyHoldingADotIsReachableInQueriesAndUpdates) {
+TEST_P(LocalClientTest, AKeyHoldingADotIsReachableInQueriesAndUpdates) {
     const FieldPath literal{"a.b"};
     set("c/literal", Map{{"a.b", 1}, {"n", 1}});
     set("c/nested", Map{{"a", Map{{"b", 1}}}, {"n", 2}});
@@ -71,7 +71,7 @@ TEST_F(LocalClientTest, AKeyHoldingADotIsReachableInQueriesAndUpdates) {
     EXPECT_EQ(codeOf([&] { update("c/literal", Map{{"a..b", 1}}); }), Code::InvalidArgument);
 }
 
-TEST_F(LocalClientTest, ListenersSeeChangesToAKeyHoldingADot) {
+TEST_P(LocalClientTest, ListenersSeeChangesToAKeyHoldingADot) {
     set("c/x", Map{{"a.b", 1}});
     std::vector<qint64> seen;
     auto reg = db.collection("c").where(FieldPath{"a.b"}, Op::Eq, 2).addSnapshotListener(

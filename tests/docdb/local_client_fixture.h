@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 #include "docdb/local_client.h"
+#include "support/pg_test_cluster.h"
 #include "support/test_util.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,36 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
-// A fresh in-memory engine per test, with the public references over it.
-class LocalClientTest : public ::testing::Test {
+// The engines the client tests run on: the device's SQLite store and the shared server's
+// PostgreSQL store (left out, with a skipped test saying so, only where PostgreSQL is not
+// installed).
+enum class Engine { Sqlite, Postgres };
+
+inline std::vector<Engine> testEngines() {
+    if (testpg::available()) return {Engine::Sqlite, Engine::Postgres};
+    return {Engine::Sqlite};
+}
+
+inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// A fresh engine per test: in memory, or a schema of its own in the test cluster.
+inline std::shared_ptr<docdb::LocalClient> openTestEngine(Engine e) {
+    if (e == Engine::Sqlite) return docdb::LocalClient::openInMemory();
+    return docdb::LocalClient::openShared(testpg::freshSchema());
+}
+
+// Runs the fixture's TEST_P cases on every engine.
+#define DOCDB_ON_EVERY_ENGINE(Fixture) \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::ValuesIn(testEngines()), engineName)
+
+// A fresh engine per test, with the public references over it.
+class LocalClientTest : public ::testing::TestWithParam<Engine> {
 protected:
-    std::shared_ptr<docdb::LocalClient> client = docdb::LocalClient::openInMemory();
+    std::shared_ptr<docdb::LocalClient> client = openTestEngine(GetParam());
     docdb::Database db{client};
+    bool shared() const { return GetParam() == Engine::Postgres; }
 
     docdb::DocumentSnapshot get(const QString& path) { return await(db.doc(path).get()); }
     void set(const QString& path, const docdb::Map& data, const docdb::SetOptions& o = {}) {

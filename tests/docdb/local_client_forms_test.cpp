@@ -2,7 +2,7 @@
 
 using namespace docdb;
 
-TEST_F(LocalClientTest, CreateFailsWhenTheDocumentExists) {
+TEST_P(LocalClientTest, CreateFailsWhenTheDocumentExists) {
     set("c/taken", Map{{"n", 1}});
     struct Case {
         const char* name;
@@ -39,13 +39,13 @@ TEST_F(LocalClientTest, CreateFailsWhenTheDocumentExists) {
     EXPECT_FALSE(get("c/x").exists());
 }
 
-TEST_F(LocalClientTest, CreateResolvesFieldValues) {
+TEST_P(LocalClientTest, CreateResolvesFieldValues) {
     await(db.doc("c/a").create(Map{{"n", FieldValue::increment(2)}, {"at", FieldValue::serverTimestamp()}}));
     EXPECT_EQ(get("c/a").get("n"), Value(2));
     EXPECT_TRUE(get("c/a").get("at").isTimestamp());
 }
 
-TEST_F(LocalClientTest, TransactionCreateAndQueuedBatchCommitTogether) {
+TEST_P(LocalClientTest, TransactionCreateAndQueuedBatchCommitTogether) {
     set("compteurs/commandes", Map{{"n", 7}});
     WriteBatch prepared = db.batch();
     prepared.set(db.doc("lignes/l1"), Map{{"q", 1}}).update(db.doc("compteurs/commandes"), Map{{"vu", true}});

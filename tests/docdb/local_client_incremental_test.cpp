@@ -9,7 +9,7 @@ class IncrementalListenTest : public LocalClientTest {};
 // Listeners follow a run of writes from the changed documents alone; after every write each
 // one holds what its query returns, and only a limit that lost documents from its window
 // runs the query again.
-TEST_F(IncrementalListenTest, ResultsFollowEveryWriteAndRerunOnlyToRefillALimit) {
+TEST_P(IncrementalListenTest, ResultsFollowEveryWriteAndRerunOnlyToRefillALimit) {
     for (int i = 0; i < 12; ++i) set(QStringLiteral("c/d%1").arg(i, 2, 10, QLatin1Char('0')), {{"n", i % 5}, {"g", i % 2}});
     const CollectionReference c = db.collection("c");
     const std::vector<std::pair<const char*, Query>> queries = {
@@ -65,3 +65,5 @@ TEST_F(IncrementalListenTest, ResultsFollowEveryWriteAndRerunOnlyToRefillALimit)
 }
 
 }  // namespace
+
+DOCDB_ON_EVERY_ENGINE(IncrementalListenTest);

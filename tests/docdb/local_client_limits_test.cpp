@@ -17,7 +17,7 @@ Map nestedTo(int depth) {
 
 }  // namespace
 
-TEST_F(LocalClientTest, IdsThatAreNotOneValidSegmentAreRefused) {
+TEST_P(LocalClientTest, IdsThatAreNotOneValidSegmentAreRefused) {
     const auto produits = db.collection("produits");
     struct Case {
         const char* name;
@@ -44,7 +44,10 @@ TEST_F(LocalClientTest, IdsThatAreNotOneValidSegmentAreRefused) {
     EXPECT_EQ(client->lastSequence(), 1) << "nothing else was written";
 }
 
-TEST_F(LocalClientTest, DocumentsPastOneMebibyteEncodedAreRefused) {
+TEST_P(LocalClientTest, DocumentsPastOneMebibyteEncodedAreRefused) {
+    // The blob is not an indexed field: the shared server's B-tree rows hold at most about
+    // 2.7 KB of one value (below).
+    client->declareIndexedFields("c", {"nom"});
     const qsizetype limit = codec::kMaxDocumentBytes;
     const Map justUnder{{"blob", QByteArray(limit - 64, 'x')}};
     const Map twoMebibytes{{"blob", QByteArray(2 * limit, 'x')}};
@@ -57,9 +60,17 @@ TEST_F(LocalClientTest, DocumentsPastOneMebibyteEncodedAreRefused) {
     EXPECT_EQ(codeOf([&] { update("c/small", Map{{"more", QByteArray(128, 'y')}}); }), Code::InvalidArgument);
     EXPECT_FALSE(get("c/small").data().contains("more"));
     EXPECT_EQ(ids(db.collection("c")), std::vector<QString>{"small"});
+
+    // An indexed value too long for the shared server's index rows is refused whole there.
+    QString noisy;  // that does not compress into an index row
+    for (quint32 x = 7; noisy.size() < 9000; x = x * 1103515245u + 12345u) noisy += QChar(u'a' + (x >> 16) % 26);
+    const Map longName{{"nom", noisy}};
+    const QString code = codeOf([&] { set("c/long", longName); });
+    EXPECT_EQ(code, shared() ? QString(Code::InvalidArgument) : QString());
+    EXPECT_EQ(get("c/long").exists(), !shared());
 }
 
-TEST_F(LocalClientTest, WritesTheDecoderCouldNotReadBackAreRefused) {
+TEST_P(LocalClientTest, WritesTheDecoderCouldNotReadBackAreRefused) {
     struct Case {
         const char* name;
         std::function<void()> write;
@@ -97,7 +108,7 @@ TEST_F(LocalClientTest, WritesTheDecoderCouldNotReadBackAreRefused) {
     EXPECT_FALSE(get("c/deep").exists());
 }
 
-TEST_F(LocalClientTest, MapsInArraysMatchWhateverTheirKeyOrder) {
+TEST_P(LocalClientTest, MapsInArraysMatchWhateverTheirKeyOrder) {
     const Map stored{{"id", "a"}, {"q", 1}};
     const Map reordered{{"q", 1}, {"id", "a"}};
     set("paniers/p1", Map{{"lignes", Array{Value(stored)}}, {"ligne", stored}});
@@ -117,7 +128,7 @@ TEST_F(LocalClientTest, MapsInArraysMatchWhateverTheirKeyOrder) {
     EXPECT_TRUE(get("paniers/p1").get("lignes").toArray().empty());
 }
 
-TEST_F(LocalClientTest, TextOutsideTheBasicPlaneIsStoredAndFoundAsItself) {
+TEST_P(LocalClientTest, TextOutsideTheBasicPlaneIsStoredAndFoundAsItself) {
     QTemporaryDir dir;
     const QString file = dir.filePath("dorvik.db");
     const QString nom = QString::fromUtf8("Boutique \xF0\x9F\x8C\xB8 Fleurs");

@@ -41,7 +41,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LocalClientListenTest, DocumentListenerStartsFromLocalStateAndFollowsWrites) {
+TEST_P(LocalClientListenTest, DocumentListenerStartsFromLocalStateAndFollowsWrites) {
     std::vector<DocumentSnapshot> seen;
     auto reg = db.doc("produits/p1").addSnapshotListener([&](const DocumentSnapshot& s) { seen.push_back(s); });
     EXPECT_TRUE(seen.empty()) << "never called from inside the registration";
@@ -66,7 +66,7 @@ TEST_F(LocalClientListenTest, DocumentListenerStartsFromLocalStateAndFollowsWrit
     EXPECT_EQ(seen.size(), 3u);
 }
 
-TEST_F(LocalClientListenTest, QuerySnapshotsCarryChangesWithIndexes) {
+TEST_P(LocalClientListenTest, QuerySnapshotsCarryChangesWithIndexes) {
     set("produits/a", Map{{"b", "B1"}, {"prix", 10}});
     set("produits/c", Map{{"b", "B1"}, {"prix", 30}});
     set("produits/x", Map{{"b", "B2"}, {"prix", 20}});
@@ -99,7 +99,7 @@ TEST_F(LocalClientListenTest, QuerySnapshotsCarryChangesWithIndexes) {
     reg.remove();
 }
 
-TEST_F(LocalClientListenTest, LimitedQueryListenerSeesDocumentsPushedOut) {
+TEST_P(LocalClientListenTest, LimitedQueryListenerSeesDocumentsPushedOut) {
     for (int i = 1; i <= 3; ++i) set(QStringLiteral("v/d%1").arg(i), Map{{"n", i}});
     Seen seen;
     auto reg = listen(db.collection("v").orderBy("n").limit(2), seen);
@@ -111,7 +111,7 @@ TEST_F(LocalClientListenTest, LimitedQueryListenerSeesDocumentsPushedOut) {
     reg.remove();
 }
 
-TEST_F(LocalClientListenTest, OnlyTouchedListenersAreRecomputed) {
+TEST_P(LocalClientListenTest, OnlyTouchedListenersAreRecomputed) {
     // 200 listeners on 200 shops; one write reaches the one listener of its shop.
     std::vector<int> calls(200, 0);
     std::vector<ListenerRegistration> regs;
@@ -135,7 +135,7 @@ TEST_F(LocalClientListenTest, OnlyTouchedListenersAreRecomputed) {
     EXPECT_EQ(client->listenerCount(), 0);
 }
 
-TEST_F(LocalClientListenTest, RemovedListenerIsNeverCalledEvenWhenAlreadyQueued) {
+TEST_P(LocalClientListenTest, RemovedListenerIsNeverCalledEvenWhenAlreadyQueued) {
     int calls = 0;
     auto reg = db.collection("c").addSnapshotListener([&](const QuerySnapshot&) { ++calls; });
     reg.remove();  // the first call is queued but must not come
@@ -153,7 +153,7 @@ TEST_F(LocalClientListenTest, RemovedListenerIsNeverCalledEvenWhenAlreadyQueued)
     first.remove();
 }
 
-TEST_F(LocalClientListenTest, InvalidQueryGoesToTheErrorCallback) {
+TEST_P(LocalClientListenTest, InvalidQueryGoesToTheErrorCallback) {
     Seen seen;
     // Inequalities on two fields need a composite index.
     auto reg = listen(db.collection("c").whereGreaterThan("a", 1).whereLessThan("b", 2), seen);
@@ -168,7 +168,7 @@ TEST_F(LocalClientListenTest, InvalidQueryGoesToTheErrorCallback) {
     EXPECT_EQ(client->listenerCount(), 0);
 }
 
-TEST_F(LocalClientListenTest, MetadataChangesAreDeliveredOnlyWhenAskedFor) {
+TEST_P(LocalClientListenTest, MetadataChangesAreDeliveredOnlyWhenAskedFor) {
     set("c/a", Map{{"n", 1}});
     Seen with, without;
     auto r1 = listen(db.collection("c"), with, MetadataChanges::Include);
@@ -193,7 +193,7 @@ TEST_F(LocalClientListenTest, MetadataChangesAreDeliveredOnlyWhenAskedFor) {
     r3.remove();
 }
 
-TEST_F(LocalClientListenTest, CollectionGroupListenerSeesSubcollections) {
+TEST_P(LocalClientListenTest, CollectionGroupListenerSeesSubcollections) {
     Seen seen;
     auto reg = listen(db.collectionGroup("cles_digitales"), seen);
     drain();
@@ -205,7 +205,7 @@ TEST_F(LocalClientListenTest, CollectionGroupListenerSeesSubcollections) {
     reg.remove();
 }
 
-TEST_F(LocalClientListenTest, ListenerCallbackMayWrite) {
+TEST_P(LocalClientListenTest, ListenerCallbackMayWrite) {
     int calls = 0;
     auto reg = db.doc("c/a").addSnapshotListener([&](const DocumentSnapshot& s) {
         ++calls;
@@ -218,7 +218,7 @@ TEST_F(LocalClientListenTest, ListenerCallbackMayWrite) {
     reg.remove();
 }
 
-TEST_F(LocalClientListenTest, ApplyingDocChangesInTurnRebuildsEachSnapshot) {
+TEST_P(LocalClientListenTest, ApplyingDocChangesInTurnRebuildsEachSnapshot) {
     QRandomGenerator rng(7);
     Seen seen;
     auto reg = listen(db.collection("r").whereGreaterThan("n", 2).orderBy("n", true).limit(6), seen);
@@ -244,3 +244,5 @@ TEST_F(LocalClientListenTest, ApplyingDocChangesInTurnRebuildsEachSnapshot) {
     EXPECT_GT(checked, 5u);
     reg.remove();
 }
+
+DOCDB_ON_EVERY_ENGINE(LocalClientListenTest);

@@ -73,7 +73,7 @@ QuerySpec produits(std::vector<Filter> filters, std::vector<OrderBy> order, std:
 
 }  // namespace
 
-TEST_F(LocalClientPlanTest, StreamedRangeQueriesMatchTheReferenceEvaluation) {
+TEST_P(LocalClientPlanTest, StreamedRangeQueriesMatchTheReferenceEvaluation) {
     using Op = Filter::Op;
     const Filter shop = f("categorie.boutique.id", Op::Eq, "B1");
     const Filter le = f("stock", Op::Le, 4), gt = f("stock", Op::Gt, 0);
@@ -107,7 +107,7 @@ TEST_F(LocalClientPlanTest, StreamedRangeQueriesMatchTheReferenceEvaluation) {
     EXPECT_EQ(run(cases[0].second).size(), 20u);
 }
 
-TEST_F(LocalClientPlanTest, IndexStaysRightThroughPartialUpdates) {
+TEST_P(LocalClientPlanTest, IndexStaysRightThroughPartialUpdates) {
     using Op = Filter::Op;
     auto batch = db.batch();
     for (int i = 0; i < kCount; i += 5) {
@@ -137,3 +137,5 @@ TEST_F(LocalClientPlanTest, IndexStaysRightThroughPartialUpdates) {
     EXPECT_EQ(run(cases[7].second).size(), 21u);
     EXPECT_FALSE(run(cases[2].second).empty());
 }
+
+DOCDB_ON_EVERY_ENGINE(LocalClientPlanTest);

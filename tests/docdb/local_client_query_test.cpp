@@ -75,7 +75,7 @@ QuerySpec produits(std::vector<Filter> filters, std::vector<OrderBy> order = {},
 
 }  // namespace
 
-TEST_F(LocalClientQueryTest, EveryFilterFormMatchesTheReferenceEvaluation) {
+TEST_P(LocalClientQueryTest, EveryFilterFormMatchesTheReferenceEvaluation) {
     using Op = Filter::Op;
     const std::vector<std::pair<const char*, QuerySpec>> cases = {
         {"all", produits({})},
@@ -114,7 +114,7 @@ TEST_F(LocalClientQueryTest, EveryFilterFormMatchesTheReferenceEvaluation) {
     EXPECT_EQ(run(cases[10].second).size(), 3u);
 }
 
-TEST_F(LocalClientQueryTest, OrderLimitsAndCursorsMatchTheReferenceEvaluation) {
+TEST_P(LocalClientQueryTest, OrderLimitsAndCursorsMatchTheReferenceEvaluation) {
     using Op = Filter::Op;
     const OrderBy stockAsc{"stock", false}, stockDesc{"stock", true}, prixAsc{"prix", false}, nomDesc{"nom", true};
     std::vector<std::pair<const char*, QuerySpec>> cases = {
@@ -156,7 +156,7 @@ TEST_F(LocalClientQueryTest, OrderLimitsAndCursorsMatchTheReferenceEvaluation) {
     EXPECT_EQ(run(cases[6].second), (std::vector<QString>{"produits/p09", "produits/p03", "produits/p06"}));
 }
 
-TEST_F(LocalClientQueryTest, SnapshotCursorsPageThroughTheCollection) {
+TEST_P(LocalClientQueryTest, SnapshotCursorsPageThroughTheCollection) {
     const Query q = db.collection("produits").orderBy("prix").limit(3);
     std::vector<QString> seen;
     QuerySnapshot page = await(q.get());
@@ -167,7 +167,7 @@ TEST_F(LocalClientQueryTest, SnapshotCursorsPageThroughTheCollection) {
     EXPECT_EQ(seen, (std::vector<QString>{"p04", "p01", "p10", "p08", "p07", "p02", "p06", "p09", "p03"}));
 }
 
-TEST_F(LocalClientQueryTest, CollectionGroupSpansEveryDepth) {
+TEST_P(LocalClientQueryTest, CollectionGroupSpansEveryDepth) {
     const QuerySnapshot all = await(db.collectionGroup("cles_digitales").orderBy("n").get());
     std::vector<QString> paths;
     for (const auto& d : all.docs()) paths.push_back(d.path());
@@ -177,7 +177,7 @@ TEST_F(LocalClientQueryTest, CollectionGroupSpansEveryDepth) {
     EXPECT_EQ(ids(db.collection("produits/p01/cles_digitales")), std::vector<QString>{"k1"});
 }
 
-TEST_F(LocalClientQueryTest, AggregatesCountSumAndAverage) {
+TEST_P(LocalClientQueryTest, AggregatesCountSumAndAverage) {
     const Query b1 = db.collection("produits").whereEqualTo("categorie.boutique.id", "B1");
     auto agg = [&](const Query& q, AggregateField::Kind k, const char* field) {
         return await(q.aggregate({AggregateField{k, field, QString()}}));
@@ -203,7 +203,7 @@ TEST_F(LocalClientQueryTest, AggregatesCountSumAndAverage) {
     EXPECT_EQ(several.get("s"), Value(5));
 }
 
-TEST_F(LocalClientQueryTest, InvalidQueriesAreRefused) {
+TEST_P(LocalClientQueryTest, InvalidQueriesAreRefused) {
     EXPECT_EQ(codeOf([&] {
                   await(db.collection("produits").whereGreaterThan("stock", 1).whereLessThan("prix", 5).get());
               }),
@@ -211,7 +211,7 @@ TEST_F(LocalClientQueryTest, InvalidQueriesAreRefused) {
     EXPECT_EQ(codeOf([&] { await(db.collection("produits").whereGreaterThan("stock", 1).count()); }), QString());
 }
 
-TEST_F(LocalClientQueryTest, IndexFollowsUpdatesAndDeletes) {
+TEST_P(LocalClientQueryTest, IndexFollowsUpdatesAndDeletes) {
     await(db.doc("produits/p01").update(Map{{"categorie.boutique.id", "B9"}, {"search_terme", FieldValue::arrayRemove(Array{"co"})}}));
     EXPECT_EQ(ids(db.collection("produits").whereEqualTo("categorie.boutique.id", "B9")), std::vector<QString>{"p01"});
     EXPECT_EQ(ids(db.collection("produits").whereArrayContains("search_terme", "co")),
@@ -221,7 +221,7 @@ TEST_F(LocalClientQueryTest, IndexFollowsUpdatesAndDeletes) {
               (std::vector<QString>{"p04"}));
 }
 
-TEST_F(LocalClientQueryTest, ServerReadsFailOfflineWhileCacheReadsGoOn) {
+TEST_P(LocalClientQueryTest, ServerReadsFailOfflineWhileCacheReadsGoOn) {
     await(db.disableNetwork());
     EXPECT_EQ(codeOf([&] { await(db.doc("produits/p01").get(Source::Server)); }), Code::Unavailable);
     EXPECT_EQ(codeOf([&] { await(db.collection("produits").get(Source::Server)); }), Code::Unavailable);
@@ -234,3 +234,5 @@ TEST_F(LocalClientQueryTest, ServerReadsFailOfflineWhileCacheReadsGoOn) {
     await(db.enableNetwork());
     EXPECT_FALSE(await(db.doc("produits/p01").get(Source::Server)).metadata().fromCache);
 }
+
+DOCDB_ON_EVERY_ENGINE(LocalClientQueryTest);

@@ -15,7 +15,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LocalClientTxnTest, ReadThenWriteCommitsAtomically) {
+TEST_P(LocalClientTxnTest, ReadThenWriteCommitsAtomically) {
     set("c/a", Map{{"n", 1}});
     const qint64 seq = client->lastSequence();
     await(db.runTransaction([](Transaction& t) -> QCoro::Task<void> {
@@ -29,7 +29,7 @@ TEST_F(LocalClientTxnTest, ReadThenWriteCommitsAtomically) {
     EXPECT_EQ(client->lastSequence(), seq + 2);
 }
 
-TEST_F(LocalClientTxnTest, InterleavedTransactionsOnOneCounterBothSucceedWithoutLoss) {
+TEST_P(LocalClientTxnTest, InterleavedTransactionsOnOneCounterBothSucceedWithoutLoss) {
     set("c/counter", Map{{"n", 0}});
     int attempts = 0;
     auto body = [this, &attempts](Transaction& t) -> QCoro::Task<void> {
@@ -51,7 +51,7 @@ TEST_F(LocalClientTxnTest, InterleavedTransactionsOnOneCounterBothSucceedWithout
     EXPECT_EQ(attempts, 3) << "the loser ran once more";
 }
 
-TEST_F(LocalClientTxnTest, ConflictOnADocumentThatDidNotExistRetries) {
+TEST_P(LocalClientTxnTest, ConflictOnADocumentThatDidNotExistRetries) {
     int attempts = 0;
     await(db.runTransaction([&](Transaction& t) -> QCoro::Task<void> {
         ++attempts;
@@ -63,7 +63,7 @@ TEST_F(LocalClientTxnTest, ConflictOnADocumentThatDidNotExistRetries) {
     EXPECT_EQ(get("c/new").get("by"), Value("second"));
 }
 
-TEST_F(LocalClientTxnTest, KeepsConflictingUntilAborted) {
+TEST_P(LocalClientTxnTest, KeepsConflictingUntilAborted) {
     set("c/a", Map{{"n", 0}});
     int attempts = 0;
     const QString code = codeOf([&] {
@@ -81,7 +81,7 @@ TEST_F(LocalClientTxnTest, KeepsConflictingUntilAborted) {
     EXPECT_EQ(get("c/a").get("n"), Value(3));
 }
 
-TEST_F(LocalClientTxnTest, ThrowingBodyWritesNothingAndItsErrorPropagates) {
+TEST_P(LocalClientTxnTest, ThrowingBodyWritesNothingAndItsErrorPropagates) {
     set("c/a", Map{{"n", 0}});
     EXPECT_THROW(await(db.runTransaction([](Transaction& t) -> QCoro::Task<void> {
                      co_await t.get("c/a");
@@ -99,7 +99,7 @@ TEST_F(LocalClientTxnTest, ThrowingBodyWritesNothingAndItsErrorPropagates) {
               Code::NotFound);
 }
 
-TEST_F(LocalClientTxnTest, ReadsMustComeBeforeWrites) {
+TEST_P(LocalClientTxnTest, ReadsMustComeBeforeWrites) {
     EXPECT_EQ(codeOf([&] {
                   await(db.runTransaction([](Transaction& t) -> QCoro::Task<void> {
                       t.set("c/a", Map{{"n", 1}});
@@ -110,7 +110,7 @@ TEST_F(LocalClientTxnTest, ReadsMustComeBeforeWrites) {
     EXPECT_FALSE(get("c/a").exists());
 }
 
-TEST_F(LocalClientTxnTest, FailsAsUnavailableWhileTheNetworkIsDisabled) {
+TEST_P(LocalClientTxnTest, FailsAsUnavailableWhileTheNetworkIsDisabled) {
     await(db.disableNetwork());
     bool ran = false;
     EXPECT_EQ(codeOf([&] {
@@ -128,3 +128,5 @@ TEST_F(LocalClientTxnTest, FailsAsUnavailableWhileTheNetworkIsDisabled) {
     }));
     EXPECT_TRUE(ran);
 }
+
+DOCDB_ON_EVERY_ENGINE(LocalClientTxnTest);

@@ -178,7 +178,7 @@ protected:
     platform::FakeClock clock;
 };
 
-TEST_F(LocalClientUpkeepTest, ChangeLogReadsFromASequenceByCollectionWithALimit) {
+TEST_P(LocalClientUpkeepTest, ChangeLogReadsFromASequenceByCollectionWithALimit) {
     set("produits/p1", Map{{"n", 1}});                   // 1
     set("commandes/c1", Map{{"n", 1}});                  // 2
     set("produits/p1/cles/k1", Map{{"n", 1}});           // 3: a sub-collection, not "produits"
@@ -212,7 +212,7 @@ TEST_F(LocalClientUpkeepTest, ChangeLogReadsFromASequenceByCollectionWithALimit)
     EXPECT_EQ(codeOf([&] { await(client->readChanges({0, "", 0})); }), Code::InvalidArgument);
 }
 
-TEST_F(LocalClientUpkeepTest, PruningKeepsTheWindowsAndTheLastVersion) {
+TEST_P(LocalClientUpkeepTest, PruningKeepsTheWindowsAndTheLastVersion) {
     upkeep::Retention r;
     r.replayGuardWindow = std::chrono::hours(24 * 3);
     r.changeLogWindow = std::chrono::hours(24 * 2);
@@ -255,7 +255,7 @@ TEST_F(LocalClientUpkeepTest, PruningKeepsTheWindowsAndTheLastVersion) {
     EXPECT_EQ(client->lastSequence(), before + 1);
 }
 
-TEST_F(LocalClientUpkeepTest, CommitsPruneOnTheirOwn) {
+TEST_P(LocalClientUpkeepTest, CommitsPruneOnTheirOwn) {
     upkeep::Retention r;
     r.changeLogWindow = std::chrono::hours(1);
     client->setRetention(r);
@@ -266,3 +266,5 @@ TEST_F(LocalClientUpkeepTest, CommitsPruneOnTheirOwn) {
     // The old entries went with the pruning that the last commits ran.
     EXPECT_EQ(codeOf([&] { await(client->readChanges({0, "", 10})); }), Code::OutOfRange);
 }
+
+DOCDB_ON_EVERY_ENGINE(LocalClientUpkeepTest);

@@ -25,7 +25,7 @@ Map everyKind() {
 
 }  // namespace
 
-TEST_F(LocalClientTest, SetThenGetKeepsEveryKindKeyOrderAndIntVersusReal) {
+TEST_P(LocalClientTest, SetThenGetKeepsEveryKindKeyOrderAndIntVersusReal) {
     set("produits/p1", everyKind());
     const auto snap = get("produits/p1");
     ASSERT_TRUE(snap.exists());
@@ -40,13 +40,13 @@ TEST_F(LocalClientTest, SetThenGetKeepsEveryKindKeyOrderAndIntVersusReal) {
     EXPECT_FALSE(snap.metadata().hasPendingWrites);
 }
 
-TEST_F(LocalClientTest, MissingDocumentIsANonExistingSnapshot) {
+TEST_P(LocalClientTest, MissingDocumentIsANonExistingSnapshot) {
     const auto snap = get("produits/nope");
     EXPECT_FALSE(snap.exists());
     EXPECT_EQ(snap.id(), "nope");
 }
 
-TEST_F(LocalClientTest, CommittedDataSurvivesReopeningTheFile) {
+TEST_P(LocalClientTest, CommittedDataSurvivesReopeningTheFile) {
     QTemporaryDir dir;
     const QString file = dir.filePath("sub/dorvik.db");
     {
@@ -62,7 +62,7 @@ TEST_F(LocalClientTest, CommittedDataSurvivesReopeningTheFile) {
     EXPECT_EQ(await(d.collection("produits").whereEqualTo("int", qint64(9007199254740993LL)).get()).size(), 1);
 }
 
-TEST_F(LocalClientTest, InvalidPathsAreRefused) {
+TEST_P(LocalClientTest, InvalidPathsAreRefused) {
     const std::vector<QString> badDocs = {"produits", "produits/p1/cles", "produits//p1", "", "/produits/p1"};
     for (const auto& p : badDocs) {
         EXPECT_EQ(codeOf([&] { get(p); }), Code::InvalidArgument) << p.toStdString();
@@ -72,7 +72,7 @@ TEST_F(LocalClientTest, InvalidPathsAreRefused) {
     EXPECT_EQ(codeOf([&] { await(db.collectionGroup("a/b").get()); }), Code::InvalidArgument);
 }
 
-TEST_F(LocalClientTest, SetReplacesMergeDeepMergesAndMergeFieldsTouchOnlyThose) {
+TEST_P(LocalClientTest, SetReplacesMergeDeepMergesAndMergeFieldsTouchOnlyThose) {
     const Map base{{"nom", "Riz"}, {"prix", 100}, {"categorie", Map{{"id", "c1"}, {"nom", "Vivres"}}}};
     struct Case {
         const char* name;
@@ -100,7 +100,7 @@ TEST_F(LocalClientTest, SetReplacesMergeDeepMergesAndMergeFieldsTouchOnlyThose) 
     EXPECT_EQ(get("produits/new").data(), Map({{"a", Map{{"b", 1}}}}));
 }
 
-TEST_F(LocalClientTest, UpdateByDottedPathsAndMissingDocument) {
+TEST_P(LocalClientTest, UpdateByDottedPathsAndMissingDocument) {
     set("produits/p1", Map{{"nom", "Riz"}, {"categorie", Map{{"id", "c1"}, {"nom", "Vivres"}}}, {"x", 1}});
     update("produits/p1", Map{{"categorie.nom", "Céréales"}, {"a.b.c", 5}, {"x", FieldValue::deleteField()},
                               {"stock", Map{{"k", 1}}}});
@@ -112,7 +112,7 @@ TEST_F(LocalClientTest, UpdateByDottedPathsAndMissingDocument) {
     EXPECT_EQ(codeOf([&] { update("produits/p1", Map{{"a..b", 1}}); }), Code::InvalidArgument);
 }
 
-TEST_F(LocalClientTest, FieldValuesResolveAgainstTheStoredValue) {
+TEST_P(LocalClientTest, FieldValuesResolveAgainstTheStoredValue) {
     platform::FakeClock clock(QDateTime::fromMSecsSinceEpoch(1760000000123LL));
     platform::setClock(&clock);
     struct Case {
@@ -153,7 +153,7 @@ TEST_F(LocalClientTest, FieldValuesResolveAgainstTheStoredValue) {
     platform::setClock(nullptr);
 }
 
-TEST_F(LocalClientTest, FieldValuesInAPlainSet) {
+TEST_P(LocalClientTest, FieldValuesInAPlainSet) {
     set("t/d", Map{{"n", 10}, {"tags", Array{1}}});
     set("t/d", Map{{"n", FieldValue::increment(2)}, {"tags", FieldValue::arrayUnion(Array{5})},
                    {"m", Map{{"at", FieldValue::serverTimestamp()}}}});
@@ -166,7 +166,7 @@ TEST_F(LocalClientTest, FieldValuesInAPlainSet) {
     EXPECT_EQ(get("t/d").get("n"), Value(2));
 }
 
-TEST_F(LocalClientTest, BatchIsAllOrNothing) {
+TEST_P(LocalClientTest, BatchIsAllOrNothing) {
     set("c/a", Map{{"n", 1}});
     auto batch = db.batch();
     batch.set(db.doc("c/b"), Map{{"n", 2}});
@@ -182,7 +182,7 @@ TEST_F(LocalClientTest, BatchIsAllOrNothing) {
     EXPECT_EQ(codeOf([&] { await(client->commit(many, newOperationId())); }), QString());
 }
 
-TEST_F(LocalClientTest, SeveralWritesToOneDocumentInABatchApplyInOrder) {
+TEST_P(LocalClientTest, SeveralWritesToOneDocumentInABatchApplyInOrder) {
     auto batch = db.batch();
     batch.set(db.doc("c/a"), Map{{"n", 1}});
     batch.update(db.doc("c/a"), Map{{"n", FieldValue::increment(5)}});
@@ -194,7 +194,7 @@ TEST_F(LocalClientTest, SeveralWritesToOneDocumentInABatchApplyInOrder) {
     EXPECT_EQ(ids(db.collection("c").whereEqualTo("n", 6)), std::vector<QString>{"a"});
 }
 
-TEST_F(LocalClientTest, ReplayedOperationIdIsAppliedOnce) {
+TEST_P(LocalClientTest, ReplayedOperationIdIsAppliedOnce) {
     set("c/a", Map{{"n", 1}});
     std::vector<Write> w{Write{Write::Kind::Update, "c/a", Map{{"n", FieldValue::increment(1)}}, {}}};
     const qint64 before = client->lastSequence();
@@ -206,7 +206,7 @@ TEST_F(LocalClientTest, ReplayedOperationIdIsAppliedOnce) {
     EXPECT_EQ(get("c/a").get("n"), Value(3));
 }
 
-TEST_F(LocalClientTest, FailedBatchDoesNotConsumeItsOperationId) {
+TEST_P(LocalClientTest, FailedBatchDoesNotConsumeItsOperationId) {
     std::vector<Write> w{Write{Write::Kind::Update, "c/a", Map{{"n", 1}}, {}}};
     EXPECT_EQ(codeOf([&] { await(client->commit(w, "op-x")); }), Code::NotFound);
     set("c/a", Map{{"n", 0}});
@@ -214,7 +214,7 @@ TEST_F(LocalClientTest, FailedBatchDoesNotConsumeItsOperationId) {
     EXPECT_EQ(get("c/a").get("n"), Value(1));
 }
 
-TEST_F(LocalClientTest, DeleteRemovesDocumentAndItsIndexEntries) {
+TEST_P(LocalClientTest, DeleteRemovesDocumentAndItsIndexEntries) {
     set("c/a", Map{{"n", 1}, {"tags", Array{"x"}}});
     await(db.doc("c/a").remove());
     EXPECT_FALSE(get("c/a").exists());
@@ -223,7 +223,7 @@ TEST_F(LocalClientTest, DeleteRemovesDocumentAndItsIndexEntries) {
     await(db.doc("c/never").remove());  // deleting nothing is fine
 }
 
-TEST_F(LocalClientTest, FieldNamesWithQuotesAndSqlAreData) {
+TEST_P(LocalClientTest, FieldNamesWithQuotesAndSqlAreData) {
     const QString evil = QStringLiteral("a'b\"; DROP TABLE docs;--");
     set("c/a", Map{{evil, Map{{"x'y", 7}}}, {"n", 1}});
     EXPECT_EQ(get("c/a").data().value(evil).toMap().value("x'y"), Value(7));
@@ -256,4 +256,12 @@ TEST(ValueCodec, SortKeysFollowTheTotalOrder) {
     }
     EXPECT_EQ(codec::sortKey(Value(5)), codec::sortKey(Value(5.0)));
     EXPECT_EQ(codec::sortKey(Value(0.0)), codec::sortKey(Value(-0.0)));
+}
+
+DOCDB_ON_EVERY_ENGINE(LocalClientTest);
+
+// Says in the results when the shared engine's runs were left out.
+TEST(SharedEngine, RunsWherePostgresIsInstalled) {
+    if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
+    SUCCEED();
 }

@@ -1,0 +1,135 @@
+#include "support/pg_test_cluster.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace testpg {
+
+namespace {
+
+QString binDir() {
+    const QString inPath = QStandardPaths::findExecutable(QStringLiteral("pg_ctl"));
+    if (!inPath.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("initdb")).isEmpty())
+        return QFileInfo(QFileInfo(inPath).canonicalFilePath()).absolutePath();
+    QDir versions(QStringLiteral("/usr/lib/postgresql"));
+    QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+    for (const auto& v : found) {
+        const QString dir = versions.filePath(v + QStringLiteral("/bin"));
+        if (QFileInfo::exists(dir + QStringLiteral("/pg_ctl")) && QFileInfo::exists(dir + QStringLiteral("/initdb")))
+            return dir;
+    }
+    return QString();
+}
+
+// PostgreSQL refuses to run as root: the cluster then belongs to an unprivileged account.
+QString runAsUser() {
+    if (geteuid() != 0) return QString();
+    for (const char* name : {"postgres", "nobody"})
+        if (getpwnam(name)) return QString::fromLatin1(name);
+    return QString();
+}
+
+void run(const QString& user, const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (user.isEmpty()) p.start(program, args);
+    else p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), user, QStringLiteral("--"), program} + args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAll())).toStdString());
+}
+
+class Cluster {
+public:
+    Cluster() {
+        const QString bin = binDir();
+        if (bin.isEmpty()) throw std::runtime_error("initdb and pg_ctl are not installed");
+        if (!dir_.isValid()) throw std::runtime_error("no temporary folder for the test cluster");
+        user_ = runAsUser();
+        data_ = dir_.filePath(QStringLiteral("data"));
+        if (!user_.isEmpty()) {
+            const passwd* pw = getpwnam(user_.toLocal8Bit().constData());
+            if (!pw || chown(dir_.path().toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0)
+                throw std::runtime_error("cannot hand the test cluster's folder to its user");
+        }
+        pgCtl_ = bin + QStringLiteral("/pg_ctl");
+        run(user_, bin + QStringLiteral("/initdb"),
+            {QStringLiteral("-D"), data_, QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
+             QStringLiteral("dorvik"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+             QStringLiteral("--no-sync")});
+        // A unix socket in the folder and no TCP listener: nothing outside this machine's
+        // folder can reach it, and parallel test processes never meet on a port.
+        const QString options = QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c synchronous_commit=off"
+                                               " -c full_page_writes=off -c max_connections=200")
+                                    .arg(dir_.path());
+        run(user_, pgCtl_,
+            {QStringLiteral("-D"), data_, QStringLiteral("-o"), options, QStringLiteral("-l"),
+             dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+             QStringLiteral("start")});
+        started_ = true;
+        conninfo_ = QStringLiteral("host=%1 port=5432 dbname=postgres user=dorvik").arg(dir_.path());
+    }
+    ~Cluster() { stop(); }
+    void stop() {
+        if (!started_) return;
+        started_ = false;
+        try {
+            run(user_, pgCtl_, {QStringLiteral("-D"), data_, QStringLiteral("-m"), QStringLiteral("immediate"),
+                                QStringLiteral("-w"), QStringLiteral("stop")});
+        } catch (const std::exception&) {
+        }
+    }
+    const QString& conninfo() const { return conninfo_; }
+
+private:
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/dorvik-pg-XXXXXX")};
+    QString user_, data_, pgCtl_, conninfo_;
+    bool started_ = false;
+};
+
+std::unique_ptr<Cluster>& cluster() {
+    static std::unique_ptr<Cluster> c;
+    return c;
+}
+
+}  // namespace
+
+bool available() { return qEnvironmentVariableIsSet("DORVIK_TEST_PG") || !binDir().isEmpty(); }
+
+QString unavailableReason() {
+    return QStringLiteral("PostgreSQL is not installed (no initdb and pg_ctl in PATH or /usr/lib/postgresql/*/bin) "
+                          "and DORVIK_TEST_PG is not set: the shared engine's runs are left out");
+}
+
+QString conninfo() {
+    const QString given = qEnvironmentVariable("DORVIK_TEST_PG");
+    if (!given.isEmpty()) return given;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cluster() = std::make_unique<Cluster>();
+        // Stopped at exit, whatever the tests' outcome.
+        std::atexit([] { cluster().reset(); });
+    });
+    return cluster()->conninfo();
+}
+
+docdb::store::PgSettings freshSchema() {
+    static QAtomicInteger<int> counter = 0;
+    docdb::store::PgSettings s;
+    s.conninfo = conninfo();
+    s.schema = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    return s;
+}
+
+}  // namespace testpg
