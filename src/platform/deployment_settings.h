@@ -64,6 +64,9 @@ inline const QString removeBgApiKey = QStringLiteral("catalogue/remove_bg_api_ke
 inline const QString sampleProductImageUrl = QStringLiteral("catalogue/sample_image_url");
 // Host of the public web storefront (shop pages at "/b/<slug>"), e.g. shops.example.com.
 inline const QString storefrontPublicHost = QStringLiteral("storefront/public_host");
+// The product's public web address printed after "Powered by" at the foot of documents and
+// tickets; empty: no credit line.
+inline const QString productWebAddress = QStringLiteral("branding/product_web_address");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

@@ -1,4 +1,6 @@
+#include "documents/pdf_bon_livraison_api.h"
 #include "documents/pdf_invoice_api.h"
+#include "documents/pdf_invoice_brouillon_api.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "invoice_fixture.h"
@@ -84,4 +86,26 @@ TEST(InvoiceRenders, InvoiceProFormaCreditNoteAndReceiptInBothLanguages) {
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     std::cout << "document renders: " << outDir().toStdString() << std::endl;
+}
+
+TEST(InvoiceRenders, DeliveryNoteAndOrderFormInBothLanguages) {
+    TestWorld world;
+    Map shopDoc = shopCopy();
+    shopDoc.insert("signature_commercial", signatureBase64());
+    await(world.db().doc(QStringLiteral("boutiques/b1")).set(shopDoc));
+    const Array lines{line("Riz parfumé 25 kg", 2, 250000), line("Huile végétale 5 L", 3, 65000)};
+    const Commande c = commande({{"lignes", lines}, {"date_livraison", QDateTime(QDate(2026, 3, 7), QTime(11, 0))}});
+    Map draft{{"numero_commande", "BR00123"}, {"date_creation", QDateTime(QDate(2025, 3, 5), QTime(9, 5))},
+              {"statut", "finalisee"}, {"lignes", lines}, {"boutique", shopCopy()}, {"total_tva", 81000},
+              {"reduction", 5000}, {"reduction_source", "remise"}, {"montant_total", 771000},
+              {"client", Map{{"nom", "Mariama Camara"}, {"telephone", "+224 621 11 22 33"}, {"adresse", "Dixinn"}}}};
+    const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draft);
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        const pdf::Document note = await(PdfBonLivraisonApi::generateDocument(c));
+        EXPECT_FALSE(poppler::toPng(note.render(), QDir(outDir()).filePath("delivery_note_" + locale)).isEmpty());
+        const pdf::Document form = await(PdfInvoiceBrouillonApi::generateDocument(b));
+        EXPECT_FALSE(poppler::toPng(form.render(), QDir(outDir()).filePath("order_form_" + locale)).isEmpty());
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }

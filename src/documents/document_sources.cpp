@@ -1,0 +1,32 @@
+#include "documents/pdf_bon_livraison_api.h"
+
+#include "foundation/offline_safe.h"
+#include "pdf/pdf_image_bytes.h"
+#include "platform/deployment_settings.h"
+#include "session/boutique.h"
+
+namespace DocumentSources {
+
+QCoro::Task<std::optional<docdb::Map>> shopDocument(docdb::Map shopCopy) {
+    const docdb::Value id = shopCopy.value(QStringLiteral("id"));
+    if (!id.isString() || id.toString().isEmpty()) co_return std::nullopt;
+    auto reading = getDocOfflineSafe(Boutique::find(id.toString()));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (!snap.exists()) co_return std::nullopt;
+    co_return snap.data();
+}
+
+QCoro::Task<QByteArray> shopLogo(docdb::Map shopCopy) {
+    auto reading = shopDocument(std::move(shopCopy));
+    const std::optional<docdb::Map> doc = co_await reading;
+    if (!doc) co_return PdfImageBytes::fallbackLogo();
+    auto loading = PdfImageBytes::loadLogo(doc->value(QStringLiteral("logo")));
+    co_return co_await loading;
+}
+
+QString poweredBy() {
+    const QString address = platform::DeploymentSettings::instance().value(platform::Setting::productWebAddress).trimmed();
+    return address.isEmpty() ? QString() : QStringLiteral("Powered by ") + address;
+}
+
+}  // namespace DocumentSources

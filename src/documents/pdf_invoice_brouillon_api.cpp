@@ -1,0 +1,153 @@
+#include "documents/pdf_invoice_brouillon_api.h"
+
+#include "checkout/paiement_page_rules.h"
+#include "documents/document_blocks.h"
+#include "documents/invoice_figures.h"
+#include "documents/pdf_bon_livraison_api.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "pdf/file_handle_api.h"
+#include "pdf/pdf_image_bytes.h"
+#include "session/api_service.h"
+
+using namespace pdf;
+
+namespace PdfInvoiceBrouillonApi {
+
+namespace {
+const QColor kBand(224, 224, 224);
+const QColor kOrange(255, 152, 0);
+
+BlockPtr customerBlock(const docdb::Map& client) {
+    const TextStyle small = TextStyle{}.withSize(10);
+    return aligned(
+        column({text(tr(QStringLiteral("attention")), TextStyle{}.withSize(12).withBold()),
+                text(DocumentBlocks::field(client, QStringLiteral("nom")), TextStyle{}.withSize(11).withBold()),
+                text(tr(QStringLiteral("phone_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("telephone")), small),
+                text(tr(QStringLiteral("address_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("adresse")), small)},
+               Align::Left, 1),
+        Align::Right);
+}
+
+BlockPtr totalsBlock(const CommandeBrouillon& b, const QString& currency) {
+    const TextStyle bold = TextStyle{}.withSize(10).withBold();
+    std::vector<BlockPtr> rows;
+    const auto add = [&](const QString& label, const QString& value) {
+        rows.push_back(row({{text(label, bold), 1}, {text(value, bold, Align::Right)}}, VAlign::Top, 6));
+    };
+    const auto money = [&](qint64 amount) { return Money::moneyFormat(amount, currency); };
+    const auto upper = [](const QString& key) { return tr(key).toUpper(); };
+    const qint64 ht = b.calculateTotalHT();
+    const qint64 ttc = b.calculateTotalTTC();
+    if (ht == ttc) {
+        add(b.totalTva < 1 ? upper(trKey("total_ht")) : upper(trKey("total_ttc")), money(ttc));
+    } else {
+        add(upper(trKey("total_ht")), money(ht));
+        if (b.totalTva >= 1) {
+            add(tr(QStringLiteral("vat_rate")).replace(QStringLiteral("{rate}"), PaiementPageRules::tauxPercentDocument(b.boutique.tva)),
+                money(b.totalTva));
+            add(upper(trKey("total_ttc")), money(ttc));
+        }
+    }
+    if (b.reduction >= 1) add(upper(trKey("discount")), QStringLiteral("-") + money(b.reduction));
+    add(upper(trKey("net_to_pay")), money(b.montantTotal));
+    rows.push_back(space(2 * kMm));
+    rows.push_back(bar(1, QColor(189, 189, 189)));
+    return aligned(column(std::move(rows), Align::Left, 2), Align::Right, 0.4);
+}
+}  // namespace
+
+qint64 unitPrice(const docdb::Map& line, const CommandeBrouillon& brouillon) {
+    const docdb::Value produit = line.value(QStringLiteral("produit"));
+    if (!produit.isMap() || !produit.toMap().has(QStringLiteral("id"))) return 0;
+    return InvoiceRules::unitPrice(line, brouillon.commandeEnGros);
+}
+
+QCoro::Task<Sources> loadSources(CommandeBrouillon brouillon) {
+    Sources s;
+    auto reading = DocumentSources::shopDocument(brouillon.boutiqueMap);
+    const std::optional<docdb::Map> doc = co_await reading;
+    if (!doc) {
+        s.logo = PdfImageBytes::fallbackLogo();
+        co_return s;
+    }
+    auto logo = PdfImageBytes::loadLogo(doc->value(QStringLiteral("logo")));
+    s.logo = co_await logo;
+    auto signature = PdfImageBytes::prepare(doc->value(QStringLiteral("signature_commercial")));
+    s.signature = co_await signature;
+    if (DocumentBlocks::hasValue(*doc, QStringLiteral("pied_facture")))
+        s.footer = DocumentBlocks::field(*doc, QStringLiteral("pied_facture"));
+    co_return s;
+}
+
+pdf::Document generateDocument(const CommandeBrouillon& b, const Sources& s) {
+    const QString currency = b.boutique.devise.isEmpty() ? Money::defaultCurrency : b.boutique.devise;
+    const TextStyle small = TextStyle{}.withSize(10);
+    Document doc(PageFormat::a4());
+    doc.add(DocumentBlocks::shopHeader(b.boutiqueMap, s.logo));
+    doc.add(space(12));
+    const bool done = b.statut == CommandeBrouillonKeys::finalisee;
+    doc.add(column({text(tr(QStringLiteral("order_form")), TextStyle{}.withSize(14).withColor(kOrange), Align::Center),
+                    text(tr(QStringLiteral("status_colon")) + QStringLiteral(": ") + b.statut.toUpper(),
+                         TextStyle{}.withColor(done ? QColor(0x0b, 0x8e, 0x36) : QColor(0xFF, 0x98, 0x00)), Align::Center),
+                    text(tr(QStringLiteral("date")) + QStringLiteral(" : ") + PdfBonLivraisonApi::dateFormat(b.dateCreation), small, Align::Center),
+                    text(tr(QStringLiteral("number")) + QStringLiteral(" : ") + b.numeroCommande, small, Align::Center), space(4),
+                    barcode128(b.numeroCommande, 200, 20)},
+                   Align::Center, 2));
+    if (b.client) {
+        doc.add(space(10));
+        doc.add(customerBlock(*b.client));
+    }
+    doc.add(space(10));
+    doc.add(rule(0.5));
+    std::vector<QStringList> rows;
+    for (const docdb::Value& v : b.lignes) {
+        const docdb::Map line = v.toMap();
+        const qint64 q = InvoiceRules::quantity(line);
+        const qint64 price = unitPrice(line, b);
+        rows.push_back({DocumentBlocks::field(line.value(QStringLiteral("produit")).toMap(), QStringLiteral("nom")),
+                        QString::number(q), Money::moneyFormat(price, currency), Money::moneyFormat(price * q, currency)});
+    }
+    TableStyle style;
+    style.header = TextStyle{}.withSize(8).withBold();
+    style.cell = TextStyle{}.withSize(8);
+    style.headerFill = kBand;
+    doc.add(table({{4, Align::Left}, {1, Align::Right}, {2, Align::Right}, {2, Align::Right}},
+                  {tr(QStringLiteral("designation")), tr(QStringLiteral("quantity")), tr(QStringLiteral("unit_price")),
+                   tr(QStringLiteral("total"))},
+                  std::move(rows), style));
+    doc.add(rule(0.5));
+    doc.add(space(8));
+    doc.add(totalsBlock(b, currency));
+    if (s.footer) {
+        doc.add(space(20));
+        doc.add(text(*s.footer, TextStyle{}.withSize(9)));
+    }
+    doc.add(space(20));
+    BlockPtr left = b.client ? column({text(tr(QStringLiteral("for_client")), TextStyle{}.withSize(12)),
+                                       text(DocumentBlocks::field(*b.client, QStringLiteral("nom")), TextStyle{}.withSize(12))})
+                             : space(0);
+    std::vector<BlockPtr> right{text(b.boutique.titreCommercial, TextStyle{}.withSize(12), Align::Center)};
+    if (s.signature) right.push_back(image(*s.signature, 100, 100));
+    doc.add(row({{left, 1}, {column(std::move(right), Align::Center, 4)}}, VAlign::Top, 10));
+    return doc;
+}
+
+QCoro::Task<pdf::Document> generateDocument(CommandeBrouillon brouillon) {
+    auto loading = loadSources(brouillon);
+    const Sources s = co_await loading;
+    co_return generateDocument(brouillon, s);
+}
+
+QCoro::Task<void> generate(CommandeBrouillon brouillon, bool share, ApiFeedback* feedback) {
+    std::optional<ScopedWait> wait;
+    if (feedback) wait.emplace(*feedback);
+    auto building = generateDocument(brouillon);
+    pdf::Document doc = co_await building;
+    auto output = FileHandleApi::printDocument(QStringLiteral("facture_brouillon_") + brouillon.numeroCommande +
+                                                   QStringLiteral(".pdf"),
+                                               std::move(doc), share);
+    co_await output;
+}
+
+}  // namespace PdfInvoiceBrouillonApi
