@@ -3,10 +3,21 @@
 #include "catalogue/barcode_integrity.h"
 #include "docdb/json.h"
 
+#include <limits>
+
 namespace {
 
 const QString kNom = QStringLiteral("nom");
 const QString kPrixGros = QStringLiteral("prix_gros");
+
+QString barcodesOf(const Produit& p) {
+    QString h;
+    for (const docdb::Value& code : p.codeBarres) {
+        if (!h.isEmpty()) h += QLatin1Char('\n');
+        h += code.toString().toLower();
+    }
+    return h;
+}
 
 QString haystackOf(const Produit& p) {
     QString h = p.nom.toLower();
@@ -34,6 +45,9 @@ bool ProduitSearchList::produitMatches(const Produit& produit, const QString& te
 
 void ProduitSearchList::clear() {
     entries_.clear();
+    categories_.clear();
+    names_.clear();
+    codes_.clear();
     byKey_.clear();
     anyWholesale_ = false;
 }
@@ -42,16 +56,33 @@ void ProduitSearchList::assign(const std::vector<Produit>& produits) {
     clear();
     entries_.reserve(produits.size());
     byKey_.reserve(qsizetype(produits.size()));
+    QHash<QString, int> categoryIndex;
     for (const Produit& p : produits) {
         const int index = int(entries_.size());
-        entries_.push_back({p.id, docdb::json::write(docdb::Value(p.toJson())), haystackOf(p)});
+        const QString category = p.categorie.value(kNom).toString().toLower();
+        auto found = categoryIndex.constFind(category);
+        if (found == categoryIndex.constEnd()) {
+            found = categoryIndex.insert(category, int(categories_.size()));
+            categories_.push_back(category);
+        }
+        const QString name = p.nom.toLower();
+        const QString codes = barcodesOf(p);
+        entries_.push_back({p.id, docdb::json::write(docdb::Value(p.toJson())), *found, names_.size(), name.size(),
+                            codes_.size(), codes.size()});
+        // Each span ends in a line break, which a search text never holds: no match runs from
+        // one product into the next.
+        names_ += name;
+        names_ += QLatin1Char('\n');
+        codes_ += codes;
+        codes_ += QLatin1Char('\n');
         entries_.back().json.squeeze();
-        entries_.back().haystack.squeeze();
         for (const docdb::Value& code : p.codeBarres)
             for (const QString& key : BarcodeIntegrity::keys(code.toString()))
                 if (!byKey_.contains(key)) byKey_.insert(key, index);
         anyWholesale_ = anyWholesale_ || hasWholesalePrice(p);
     }
+    names_.squeeze();
+    codes_.squeeze();
 }
 
 Produit ProduitSearchList::at(int index) const {
@@ -74,22 +105,67 @@ std::optional<Produit> ProduitSearchList::byBarcode(const QString& code) const {
     return at(*index);
 }
 
-bool ProduitSearchList::matches(int index, const QString& text) const {
-    return entries_[size_t(index)].haystack.contains(text.toLower());
+std::vector<char> ProduitSearchList::categoryMatches(const QString& lowerNeedle) const {
+    std::vector<char> out(categories_.size());
+    for (size_t i = 0; i < categories_.size(); ++i) out[i] = categories_[i].contains(lowerNeedle);
+    return out;
 }
 
-std::optional<int> ProduitSearchList::matchPosition(int index, const QString& lowerNeedle) const {
-    const QString& h = entries_[size_t(index)].haystack;
-    const qsizetype at = h.indexOf(lowerNeedle);
-    if (at < 0) return std::nullopt;
-    // The name is the haystack's first line.
-    return at < h.indexOf(QLatin1Char('\n')) ? int(at) : -1;
+std::optional<int> ProduitSearchList::matchPosition(const Entry& e, const QString& lowerNeedle,
+                                                    const std::vector<char>& categories) const {
+    const qsizetype at = QStringView(names_).mid(e.nameAt, e.nameLength).indexOf(lowerNeedle);
+    if (at >= 0) return int(at);
+    if (e.category >= 0 && categories[size_t(e.category)]) return -1;
+    if (e.codesLength > 0 && QStringView(codes_).mid(e.codesAt, e.codesLength).contains(lowerNeedle)) return -1;
+    return std::nullopt;
+}
+
+bool ProduitSearchList::matches(int index, const QString& text) const {
+    const QString needle = text.toLower();
+    return matchPosition(entries_[size_t(index)], needle, categoryMatches(needle)).has_value();
 }
 
 std::vector<int> ProduitSearchList::search(const QString& text, int limit) const {
     std::vector<int> out;
     const QString needle = text.toLower();
+    const std::vector<char> categories = categoryMatches(needle);
     for (int i = 0; i < size() && (limit < 0 || int(out.size()) < limit); ++i)
-        if (entries_[size_t(i)].haystack.contains(needle)) out.push_back(i);
+        if (matchPosition(entries_[size_t(i)], needle, categories)) out.push_back(i);
+    return out;
+}
+
+std::vector<std::pair<int, int>> ProduitSearchList::matchPositions(const QString& lowerNeedle) const {
+    std::vector<std::pair<int, int>> out;
+    if (lowerNeedle.isEmpty() || lowerNeedle.contains(QLatin1Char('\n'))) {
+        const std::vector<char> categories = categoryMatches(lowerNeedle);
+        for (int i = 0; i < size(); ++i)
+            if (const std::optional<int> at = matchPosition(entries_[size_t(i)], lowerNeedle, categories)) out.push_back({*at, i});
+        return out;
+    }
+    // One pass over each pool finds the occurrences; each is mapped to its product by its span.
+    constexpr int kNone = std::numeric_limits<int>::min();
+    std::vector<int> position(entries_.size(), kNone);
+    const auto scan = [&](const QString& pool, auto startOf, auto onHit) {
+        qsizetype from = 0;
+        int entry = 0;
+        while (true) {
+            const qsizetype at = pool.indexOf(lowerNeedle, from);
+            if (at < 0) break;
+            while (entry + 1 < size() && startOf(entries_[size_t(entry + 1)]) <= at) ++entry;
+            onHit(entry, at);
+            // The first occurrence in a product is the one that counts: go on with the next.
+            from = entry + 1 < size() ? startOf(entries_[size_t(entry + 1)]) : pool.size();
+        }
+    };
+    scan(names_, [](const Entry& e) { return e.nameAt; },
+         [&](int entry, qsizetype at) { position[size_t(entry)] = int(at - entries_[size_t(entry)].nameAt); });
+    const std::vector<char> categories = categoryMatches(lowerNeedle);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (position[i] == kNone && entries_[i].category >= 0 && categories[size_t(entries_[i].category)]) position[i] = -1;
+    scan(codes_, [](const Entry& e) { return e.codesAt; }, [&](int entry, qsizetype) {
+        if (position[size_t(entry)] == kNone) position[size_t(entry)] = -1;
+    });
+    for (int i = 0; i < size(); ++i)
+        if (position[size_t(i)] != kNone) out.push_back({position[size_t(i)], i});
     return out;
 }

@@ -30,9 +30,9 @@ public:
     // limit (all when limit < 0). An empty text matches every product.
     std::vector<int> search(const QString& text, int limit = -1) const;
     bool matches(int index, const QString& text) const;
-    // Where the lower-cased needle first occurs in the product's texts: its name position, -1
-    // for a match by category or barcode only, none when it does not match at all.
-    std::optional<int> matchPosition(int index, const QString& lowerNeedle) const;
+    // Every match of the lower-cased needle as (position in the name, index), in list order: the
+    // position is -1 for a match by category or barcode only.
+    std::vector<std::pair<int, int>> matchPositions(const QString& lowerNeedle) const;
     // Some product has a wholesale price of its own or in one of its packagings.
     bool anyWholesalePrice() const { return anyWholesale_; }
 
@@ -41,12 +41,23 @@ public:
     static bool hasWholesalePrice(const Produit& produit);
 
 private:
+    // Texts lower-cased once and packed end to end, so a search walks memory in order: the
+    // name and the barcodes (one per line) as spans of two pools, and the category, shared by
+    // its products so that a search tests each category once.
     struct Entry {
         QString id;
         QByteArray json;
-        QString haystack;  // name, category name and barcodes, lower-cased, one per line
+        int category = -1;
+        qsizetype nameAt = 0, nameLength = 0;
+        qsizetype codesAt = 0, codesLength = 0;
     };
+    // The categories' matches for one needle, each tested once.
+    std::vector<char> categoryMatches(const QString& lowerNeedle) const;
+    std::optional<int> matchPosition(const Entry& e, const QString& lowerNeedle, const std::vector<char>& categories) const;
     std::vector<Entry> entries_;
+    std::vector<QString> categories_;
+    QString names_;
+    QString codes_;
     QHash<QString, int> byKey_;
     bool anyWholesale_ = false;
 };

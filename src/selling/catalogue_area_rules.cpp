@@ -9,20 +9,13 @@ namespace CatalogueArea {
 std::vector<int> suggestions(const ProduitSearchList& list, const QString& text) {
     const QString needle = text.trimmed().toLower();
     if (needle.isEmpty()) return {};
-    struct Hit {
-        int position;
-        int index;
-    };
-    std::vector<Hit> hits;
-    for (int i = 0; i < list.size(); ++i)
-        if (const std::optional<int> at = list.matchPosition(i, needle)) hits.push_back({*at, i});
-    // Stable, so equal positions keep the list's order from one keystroke to the next; only
-    // the shown ones need sorting.
+    std::vector<std::pair<int, int>> hits = list.matchPositions(needle);
+    // Stable, so equal positions keep the list's order from one keystroke to the next.
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const size_t shown = std::min<size_t>(hits.size(), size_t(kMaxSuggestions));
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.position < b.position; });
     std::vector<int> out;
     out.reserve(shown);
-    for (size_t i = 0; i < shown; ++i) out.push_back(hits[i].index);
+    for (size_t i = 0; i < shown; ++i) out.push_back(hits[i].second);
     return out;
 }
 

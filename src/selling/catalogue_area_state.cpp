@@ -1,6 +1,11 @@
 #include "selling/catalogue_area_state.h"
 
+#include "docdb/database.h"
 #include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "platform/key_value_store.h"
+#include "selling/selling_screen_layout.h"
+#include "session/utilisateur.h"
 #include "foundation/offline_safe.h"
 #include "selling/catalogue_area_rules.h"
 #include "selling/selling_controller.h"
@@ -31,8 +36,18 @@ std::optional<Categorie> CatalogueAreaState::shownCategory() const {
     return categories_[at];
 }
 
-ProductViewMode CatalogueAreaState::effectiveMode(bool mobile) const {
-    return mobile ? ProductViewMode::list : controller_.productViewMode();
+ProductViewMode CatalogueAreaState::savedMode() const { return switched_.value_or(controller_.productViewMode()); }
+
+ProductViewMode CatalogueAreaState::effectiveMode(bool mobile) const { return mobile ? ProductViewMode::list : savedMode(); }
+
+void CatalogueAreaState::toggleViewType() {
+    switched_ = SellingScreenLayout::toggled(savedMode());
+    const QString text = ProductViewModes::text(*switched_);
+    platform::KeyValueStore::instance().write(LocalKeys::viewTypeProduit, text);
+    if (const auto user = Utilisateur::auth(); user && !user->id.isEmpty())
+        guardedUpdate(docdb::Database::instance().collection(QStringLiteral("utilisateurs")).doc(user->id),
+                      docdb::Map{{UtilisateurKeys::viewTypeProduit, text}});
+    emit changed();
 }
 
 QString CatalogueAreaState::panelKey(bool mobile) const {

@@ -33,6 +33,11 @@ public:
     std::optional<Categorie> shownCategory() const;
     // The list on a phone, else the saved mode.
     ProductViewMode effectiveMode(bool mobile) const;
+    // The saved mode: the one switched to here, else the one the controller read at start-up.
+    ProductViewMode savedMode() const;
+    // Grid becomes table, anything else grid; kept in the local store and, without waiting,
+    // on the signed-in user's document.
+    void toggleViewType();
     // A new key means a new panel: first page, scrolled to the top.
     QString panelKey(bool mobile) const;
 
@@ -54,4 +59,5 @@ private:
     ErrorToast errorToast_;
     QList<Categorie> categories_;
     int selected_ = 0;
+    std::optional<ProductViewMode> switched_;
 };

@@ -7,6 +7,8 @@ namespace SellingRoutes {
 inline const QString boutiqueSale = QStringLiteral("boutique_sale");
 // The free-form invoice editor (the documents area replaces its placeholder).
 inline const QString freeInvoice = QStringLiteral("free_invoice");
+// The order drafts of a shop.
+inline const QString drafts = QStringLiteral("commandes_brouillon");
 
 inline const QString argBoutique = QStringLiteral("boutique");
 inline const QString argFromBottom = QStringLiteral("from_bottom");

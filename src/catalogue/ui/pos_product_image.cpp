@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <vector>
 
@@ -83,7 +84,17 @@ Shown paint(QPainter& p, const QRectF& box, const Spec& spec, const std::functio
         const QSizeF scaled = QSizeF(image->size()).scaled(box.size(), spec.fit);
         const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
                             scaled.width(), scaled.height());
-        p.drawImage(target, *image);
+        // Scaled once per size: a grid repaints the same pictures at the same size.
+        const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+        const QSize px = (scaled * dpr).toSize();
+        const QString key = QStringLiteral("thumb:%1:%2x%3").arg(url).arg(px.width()).arg(px.height());
+        QPixmap pm;
+        if (!QPixmapCache::find(key, &pm)) {
+            pm = QPixmap::fromImage(image->scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            pm.setDevicePixelRatio(dpr);
+            QPixmapCache::insert(key, pm);
+        }
+        p.drawPixmap(target.topLeft(), pm);
         shown = Shown::Picture;
     } else {
         Requests& r = requests()[&loader];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "selling/ui/category_products_panel.h"
+
 #include <QPointer>
 #include <QWidget>
 

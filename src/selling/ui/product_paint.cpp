@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 namespace ProductPaint {
@@ -64,6 +66,34 @@ QSizeF pillSize(const QString& text, int fontPx, double minSide, double padX, do
     return {qMax(minSide, fm.horizontalAdvance(text) + 2 * padX), qMax(minSide, fm.height() + 2 * padY)};
 }
 
+// The card's shadow, white face and picture band, painted once per size and look: a screenful
+// of cards then costs one copy each instead of a blur of stacked fills.
+QPixmap frameFor(const QSizeF& outer, const QRectF& rect, double pictureHeight, double radius, bool hovered, qreal dpr) {
+    const QString key = QStringLiteral("card:%1x%2:%3:%4:%5:%6")
+                            .arg(outer.width())
+                            .arg(outer.height())
+                            .arg(pictureHeight)
+                            .arg(radius)
+                            .arg(hovered)
+                            .arg(dpr);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    pm = QPixmap((outer * dpr).toSize());
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    Paint::shadow(p, rect, radius, QColor::fromRgba(hovered ? 0x1A000000 : 0x0D000000), hovered ? 6 : 3, hovered ? 18 : 10);
+    QPainterPath face;
+    face.addRoundedRect(rect, radius, radius);
+    p.fillPath(face, Qt::white);
+    p.setClipPath(face);
+    p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), pictureHeight), kPictureFill);
+    p.end();
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
 }  // namespace
 
 PriceLines priceLines(const Produit& produit, const Look& look) {
@@ -87,14 +117,8 @@ void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& 
     const double radius = look.wide ? 14 : 12;
     QRectF rect = outer.adjusted(2, 2, -2, -6);
     if (look.hovered) rect.translate(0, -2);
-    Paint::shadow(p, rect, radius, QColor::fromRgba(look.hovered ? 0x1A000000 : 0x0D000000), look.hovered ? 6 : 3,
-                  look.hovered ? 18 : 10);
     const QColor border = inCart ? QColor::fromRgba(look.hovered ? 0x8C0B8E36 : 0x590B8E36)
                                  : (look.hovered ? QColor::fromRgba(0x400B8E36) : kCardBorder);
-    QPainterPath frame;
-    frame.addRoundedRect(rect, radius, radius);
-    p.fillPath(frame, Qt::white);
-
     // Text area first: the picture takes what it leaves.
     const double side = look.wide ? 12 : 10;
     const PriceLines prices = priceLines(produit, look);
@@ -108,10 +132,10 @@ void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& 
     if (prices.discounted) textHeight += QFontMetricsF(normalFont).height();
     if (!prices.wholesale.isEmpty()) textHeight += QFontMetricsF(wholesaleFont).height();
     const QRectF picture(rect.left(), rect.top(), rect.width(), qMax(0.0, rect.height() - textHeight));
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    p.drawPixmap(outer.topLeft(), frameFor(outer.size(), rect.translated(-outer.topLeft()), picture.height(), radius, look.hovered, dpr));
 
     p.save();
-    p.setClipPath(frame);
-    p.fillRect(picture, kPictureFill);
     const double inset = look.wide ? 12 : 10;
     PosProductImage::paint(p, picture.adjusted(inset, inset, -inset, -inset),
                            {produit.image, Qt::KeepAspectRatio, look.wide ? 44.0 : 36.0, std::nullopt},

@@ -9,6 +9,7 @@
 #include "selling/selling_routes.h"
 #include "selling/ui/after_sale_print_sheet.h"
 #include "selling/ui/free_invoice_placeholder.h"
+#include "selling/ui/selling_page.h"
 #include "ui/modal_layer.h"
 #include "ui/route_table.h"
 
@@ -69,6 +70,7 @@ QCoro::Task<void> showSheet(Commande commande, QPointer<QWidget> where) {
 }  // namespace
 
 void registerSellingRoutes() {
+    registerSellingPage();
     RouteTable::add(SellingRoutes::freeInvoice, [](const docdb::Map& args, Navigator& nav) {
         return FreeInvoicePlaceholder::create(args, nav);
     });

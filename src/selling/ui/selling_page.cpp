@@ -1,0 +1,382 @@
+#include "selling/ui/selling_page.h"
+
+#include "catalogue/visible_categories.h"
+#include "checkout/cash_register_flow.h"
+#include "checkout/ui/cash_register_app_bar_button.h"
+#include "foundation/app_translations.h"
+#include "foundation/device_helpers.h"
+#include "foundation/money.h"
+#include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
+#include "orders/boutique_cargo.h"
+#include "roles/user_action.h"
+#include "selling/cart_line_actions.h"
+#include "selling/catalogue_area_state.h"
+#include "selling/selling_routes.h"
+#include "selling/ui/cart_panel.h"
+#include "selling/ui/category_products_panel.h"
+#include "selling/ui/catalogue_area_view.h"
+#include "selling/ui/selling_sheets.h"
+#include "selling/ui/selling_ui.h"
+#include "shell/shell_routes.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/bottom_sheet.h"
+#include "ui/checkout_ui_theme.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/route_table.h"
+#include "ui/theme.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString T(const QString& key) { return AppTranslations::tr(key); }
+
+bool extraScreen() { return QGuiApplication::screens().size() > 1; }
+
+}  // namespace
+
+SellingArgs SellingPage::argsFrom(const docdb::Map& a) {
+    SellingArgs out;
+    if (const auto shop = ModuleArgs::shopOf(a)) out.boutique = *shop;
+    out.fromBottom = a.value(ModuleArgs::fromBottom).toBool();
+    if (a.value(ModuleArgs::commande).isMap()) {
+        const docdb::Map m = a.value(ModuleArgs::commande).toMap();
+        out.commande = Commande::fromJson(m.value(QStringLiteral("id")).toString(), m);
+    }
+    out.remboursement = a.value(ModuleArgs::remboursement).toBool();
+    if (a.value(ModuleArgs::commandeBrouillon).isMap()) {
+        const docdb::Map m = a.value(ModuleArgs::commandeBrouillon).toMap();
+        out.commandeBrouillon = CommandeBrouillon::fromJson(m.value(QStringLiteral("id")).toString(), m);
+    }
+    return out;
+}
+
+SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks hooks, QWidget* parent)
+    : QWidget(parent), nav_(nav) {
+    setObjectName(QStringLiteral("sellingPage"));
+    QPointer<SellingPage> self(this);
+    // What a test did not set, the page draws.
+    if (!hooks.confirm)
+        hooks.confirm = [self](QString title, QString text, QString ok, QString cancel) {
+            return CheckoutUiTheme::confirmDialog(self.data(), std::move(title), std::move(text), std::move(ok), std::move(cancel));
+        };
+    if (!hooks.chooseAction)
+        hooks.chooseAction = [self](QString title, QStringList labels) {
+            return SellingSheets::chooseAction(self.data(), std::move(title), std::move(labels));
+        };
+    hooks.isShown = [self] { return self && self->isVisible(); };
+    hooks.isMobile = [self] { return self && self->compact(); };
+    hooks.closeCartSheet = [self] {
+        if (self && self->cartSheet_)
+            if (auto* sheet = qobject_cast<ModalOverlay*>(self->cartSheet_.data())) sheet->close();
+    };
+    if (!hooks.showPrintSheet) SellingScreenViews::addPrintSheet(hooks, this);
+    // The toasts are shown; a hook given (a test's recorder) hears them too.
+    const auto toast = [](QString title, QString text) { MakeForm::errorMessage(text, title); };
+    auto recorded = hooks.errorToast;
+    hooks.errorToast = [recorded, toast](QString t, QString x) {
+        if (recorded) recorded(t, x);
+        toast(t, x);
+    };
+    auto recordedOk = hooks.successToast;
+    hooks.successToast = [recordedOk](QString t, QString x) {
+        if (recordedOk) recordedOk(t, x);
+        MakeForm::successMessage(x, t);
+    };
+    auto recordedNotice = hooks.bottomNotice;
+    hooks.bottomNotice = [recordedNotice, toast](QString t, QString x) {
+        if (recordedNotice) recordedNotice(t, x);
+        toast(t, x);
+    };
+
+    controller_ = std::make_unique<SellingController>(std::move(args), nav, std::move(hooks));
+    const auto error = [](QString t, QString m) { MakeForm::errorMessage(m, t); };
+    catalogueState_ = std::make_unique<CatalogueAreaState>(*controller_, error);
+    actions_ = std::make_unique<CartLineActions>(*controller_, error);
+    categories_ = std::make_unique<VisibleCategories>(controller_->boutique().id, [self](const std::vector<docdb::Map>& maps) {
+        if (!self) return;
+        QList<Categorie> out;
+        for (const docdb::Map& m : maps) {
+            try {
+                out << Categorie::fromJson(m.value(QStringLiteral("id")).toString(), m);
+            } catch (const std::exception&) {
+                // A category that does not read is left out of the bar.
+            }
+        }
+        self->catalogueState_->setCategories(out);
+    });
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    body_ = new QHBoxLayout;
+    body_->setContentsMargins(0, 0, 0, 0);
+    root->addLayout(body_, 1);
+    catalogueView_ = new CatalogueAreaView(*catalogueState_, compact(), this);
+    connect(catalogueState_.get(), &CatalogueAreaState::changed, this, &SellingPage::refreshBar);
+    connect(controller_.get(), &SellingController::changed, this, &SellingPage::refreshBar);
+    arrange();
+    controller_->start();
+}
+
+SellingPage::~SellingPage() = default;
+
+bool SellingPage::compact() const { return compactOverride_.value_or(isMobile()); }
+
+void SellingPage::setCompactOverride(std::optional<bool> compact) {
+    compactOverride_ = compact;
+    arrange();
+    refreshBar();
+}
+
+void SellingPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+    if (cartPanel_) cartPanel_->setWindowSize(window()->size());
+}
+
+void SellingPage::orderPress(bool fromMobile, bool proformat) {
+    runInBackground(controller_->onOrderPress(fromMobile, proformat), logBackgroundFailure(QStringLiteral("selling.orderPress")));
+}
+
+void SellingPage::arrange() {
+    using namespace SellingScreenLayout;
+    const Arrangement next = arrangementFor(width() > 0 ? width() : window()->width());
+    const bool isCompact = compact();
+    if (arranged_ && next == arrangement_ && isCompact == arrangedCompact_) return;
+    arranged_ = true;
+    arrangement_ = next;
+    arrangedCompact_ = isCompact;
+    catalogueView_->setMobile(isCompact);
+
+    // Take the old arrangement apart; the catalogue stays.
+    while (QLayoutItem* item = body_->takeAt(0)) {
+        if (item->layout()) {
+            while (QLayoutItem* inner = item->layout()->takeAt(0)) delete inner;
+        }
+        delete item;
+    }
+    if (cartPanel_) {
+        cartPanel_->hide();
+        cartPanel_->deleteLater();
+    }
+    if (mobileBar_) {
+        mobileBar_->hide();
+        mobileBar_->deleteLater();
+        mobileBar_ = nullptr;
+    }
+    mobileButtons_.clear();
+    delete body_;
+    body_ = next == Arrangement::mobile ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
+    body_->setContentsMargins(0, 0, 0, 0);
+    body_->setSpacing(0);
+    static_cast<QVBoxLayout*>(layout())->addLayout(body_, 1);
+
+    if (next == Arrangement::mobile) {
+        mobileBar_ = new QWidget(this);
+        auto* l = new QVBoxLayout(mobileBar_);
+        l->setContentsMargins(10, 10, 10, 0);
+        l->setSpacing(8);
+        const OrderButtons set = SellingScreenLayout::mobileButtons(Utilisateur::auth(), controller_->boutique());
+        const auto make = [&](const OrderButton& b, bool primary) {
+            auto* button = new QPushButton;
+            button->setObjectName(primary ? QStringLiteral("mobilePrimary") : QStringLiteral("mobileSecondary"));
+            button->setProperty("key", b.key);
+            button->setProperty("upper", b.upper);
+            button->setProperty("proformat", b.proformat);
+            button->setFixedHeight(45);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setStyleSheet(Theme::sheet(primary ? QStringLiteral("QPushButton { background: @brand; color: white; font-size: 20px; font-weight: 800; border: none; border-radius: 10px; }")
+                                                       : QStringLiteral("QPushButton { background: @nearBlack; color: white; font-size: 20px; font-weight: 800; border: none; border-radius: 10px; }")));
+            const bool proformat = b.proformat;
+            connect(button, &QPushButton::clicked, this, [this, proformat] { orderPress(false, proformat); });
+            l->addWidget(button);
+            mobileButtons_ << button;
+        };
+        if (set.primary) make(*set.primary, true);
+        if (set.secondary) make(*set.secondary, false);
+        refreshMobileButtons();
+        body_->addWidget(mobileBar_);
+        body_->addWidget(catalogueView_, 1);
+    } else {
+        const Shares shares = sharesFor(next);
+        body_->addWidget(catalogueView_, shares.catalogue);
+        CartPanel::Options o;
+        o.wide = !isCompact;
+        o.window = window()->size();
+        cartPanel_ = new CartPanel(*controller_, *actions_, o, [this](bool m, bool p) { orderPress(m, p); }, this);
+        connect(cartPanel_, &CartPanel::commentRequested, this, [this](const Panier& line) {
+            runInBackground(comment(line), logBackgroundFailure(QStringLiteral("selling.comment")));
+        });
+        auto* holder = new QVBoxLayout;
+        holder->setContentsMargins(0, 10, 10, 10);
+        holder->addWidget(cartPanel_);
+        body_->addLayout(holder, shares.cart);
+    }
+    refreshBar();
+}
+
+QCoro::Task<void> SellingPage::comment(Panier line) {
+    QPointer<SellingPage> self(this);
+    auto ask = SellingSheets::askComment(this);
+    const std::optional<QString> note = co_await ask;
+    if (!self || !note) co_return;
+    auto save = controller_->setComment(line, *note);
+    co_await save;
+}
+
+QCoro::Task<void> SellingPage::showCart() {
+    auto* sheet = new BottomSheet(this, 1 / 1.2, BottomSheet::Height::Exact);
+    sheet->setObjectName(QStringLiteral("cartSheet"));
+    CartPanel::Options o;
+    o.wide = false;
+    o.fromMobile = true;
+    o.window = window()->size();
+    auto* panel = new CartPanel(*controller_, *actions_, o, [this](bool m, bool p) { orderPress(m, p); });
+    connect(panel, &CartPanel::commentRequested, this, [this](const Panier& line) {
+        runInBackground(comment(line), logBackgroundFailure(QStringLiteral("selling.comment")));
+    });
+    sheet->panelLayout()->addWidget(panel, 1);
+    cartSheet_ = sheet;
+    sheet->open();
+    auto wait = sheet->result();
+    co_await wait;
+}
+
+void SellingPage::refreshBar() {
+    if (!badge_) return;
+    const bool isCompact = compact();
+    const auto badge = SellingScreenLayout::cartBadge(int(controller_->panier().size()));
+    cartAction_->setVisible(isCompact);
+    badge_->setVisible(isCompact && badge.has_value());
+    if (badge) badge_->setText(*badge);
+    viewSwitch_->setVisible(!isCompact);
+    viewSwitch_->setToolTip(T(catalogueState_->savedMode() == ProductViewMode::table ? QStringLiteral("grid_view")
+                                                                                     : QStringLiteral("table_view")));
+    if (shopName_) shopName_->setVisible(!isCompact);
+    if (displayAction_) displayAction_->setVisible(extraScreen());
+    refreshMobileButtons();
+}
+
+void SellingPage::refreshMobileButtons() {
+    for (QPushButton* b : std::as_const(mobileButtons_)) {
+        const QString key = b->property("key").toString();
+        if (key == QLatin1String("pay")) {
+            b->setText(T(key) + QStringLiteral(": ") +
+                       Money::moneyFormat(docdb::Value(controller_->total()), controller_->boutique().devise));
+        } else {
+            b->setText(b->property("upper").toBool() ? T(key).toUpper() : T(key));
+        }
+    }
+}
+
+void SellingPage::addBarActions(ModulePageFrame* frame) {
+    const Boutique& shop = controller_->boutique();
+    QPointer<SellingPage> self(this);
+    cartAction_ = frame->addBarAction(QStringLiteral("shopping_cart"), QStringLiteral("cartAction"), T(QStringLiteral("order")),
+                                      [self] {
+                                          if (self) runInBackground(self->showCart(), logBackgroundFailure(QStringLiteral("selling.cart")));
+                                      });
+    badge_ = new QLabel(cartAction_);
+    badge_->setObjectName(QStringLiteral("cartBadge"));
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setMinimumSize(18, 18);
+    badge_->setStyleSheet(Theme::sheet(QStringLiteral("background: @errorRed; color: white; border-radius: 9px; font-size: 11px; font-weight: 700; padding: 0 4px;")));
+    badge_->move(18, 0);
+    if (shop.caisse) frame->addBarWidget(new CashRegisterAppBarButton(shop, compact()));
+    const auto user = Utilisateur::auth();
+    if (BoutiqueCargo::allowsFreeInvoiceBoutique(shop) && !BoutiqueCargo::isCargoBoutique(shop) && user &&
+        user->can(UserAction::vendreDesProduits))
+        frame->addBarAction(QStringLiteral("receipt_long"), QStringLiteral("freeInvoice"), T(QStringLiteral("free_invoice_caisse_tooltip")),
+                            [self] {
+                                if (!self) return;
+                                auto open = [](QPointer<SellingPage> page) -> QCoro::Task<void> {
+                                    auto guard = CashRegisterFlow::guardSale(page->controller_->boutique(), false);
+                                    const bool ok = co_await guard;
+                                    if (!ok || !page) co_return;
+                                    page->nav_.push(SellingRoutes::freeInvoice,
+                                                    {{SellingRoutes::argBoutique, page->controller_->boutique().toJson()},
+                                                     {SellingRoutes::argFromBottom, page->controller_->args().fromBottom},
+                                                     {SellingRoutes::argProFormat, false}});
+                                };
+                                runInBackground(open(self), logBackgroundFailure(QStringLiteral("selling.freeInvoice")));
+                            });
+    if (controller_->isHospitality() || controller_->isPressing() || shop.isHospitality()) {
+        const bool pressing = controller_->isPressing();
+        frame->addBarAction(pressing ? QStringLiteral("local_laundry_service") : QStringLiteral("restaurant"), QStringLiteral("ordersInProgress"),
+                            T(pressing ? QStringLiteral("pressing_deposits_in_progress") : QStringLiteral("orders_in_progress")), [self] {
+                                if (!self) return;
+                                self->nav_.push(ModuleRoutes::commandes,
+                                                {{ModuleArgs::boutique, self->controller_->boutique().toJson()},
+                                                 {ModuleArgs::proFormat, true},
+                                                 {QStringLiteral("open_restaurant_orders"), self->controller_->isHospitality()}});
+                            });
+    }
+    auto* drafts = frame->addBarAction(QStringLiteral("description"), QStringLiteral("draftsAction"), T(QStringLiteral("drafts")), [self] {
+        if (self) self->nav_.push(SellingRoutes::drafts, {{ModuleArgs::boutique, self->controller_->boutique().toJson()}});
+    });
+    drafts->setVisible(false);
+    auto* wholesale = new QCheckBox(T(QStringLiteral("wholesale_price")));
+    wholesale->setObjectName(QStringLiteral("wholesaleSwitch"));
+    wholesale->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
+    wholesale->setVisible(false);
+    connect(wholesale, &QCheckBox::toggled, this, [this](bool on) { controller_->setVenteEnGros(on); });
+    frame->addBarWidget(wholesale);
+    auto* display = frame->addBarAction(QStringLiteral("desktop_windows"), QStringLiteral("customerDisplay"),
+                                        T(QStringLiteral("customer_display_detach")), [self] {
+                                            if (self)
+                                                MakeForm::successMessage(T(QStringLiteral("customer_display_android_no_display")),
+                                                                         T(QStringLiteral("customer_display_menu")));
+                                        });
+    displayAction_ = display;
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen*) { refreshBar(); });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen*) { refreshBar(); });
+    viewSwitch_ = frame->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewSwitch"), T(QStringLiteral("grid_view")), [self] {
+        if (self) self->catalogueState_->toggleViewType();
+    });
+    shopName_ = new QLabel(shop.nom.toUpper());
+    shopName_->setObjectName(QStringLiteral("shopName"));
+    shopName_->setStyleSheet(QStringLiteral("color: white; font-weight: 800;"));
+    shopName_->setMaximumWidth(qMax(120, window()->width() / 4));
+    frame->addBarWidget(shopName_);
+    // Rows that appear once the shop's document and the catalogue are read.
+    connect(controller_.get(), &SellingController::changed, drafts, [this, drafts, wholesale] {
+        drafts->setVisible(controller_->draftsAllowed());
+        wholesale->setVisible(controller_->peutActiverVenteEnGros());
+        const QSignalBlocker block(wholesale);
+        wholesale->setChecked(controller_->venteEnGros());
+    });
+    refreshBar();
+}
+
+QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav) {
+    auto* page = new SellingPage(argsFrom(args), nav);
+    ModulePageSetup setup;
+    setup.title = AppTranslations::tr(QStringLiteral("cash_register"));
+    setup.shop = page->controller().boutique();
+    setup.withDrawer = args.value(ModuleArgs::fromBottom).toBool();
+    setup.tabIndex = 1;
+    auto* frame = new ModulePageFrame(nav, setup, page);
+    frame->setProperty("route", ModuleRoutes::boutiqueSale);
+    page->addBarActions(frame);
+    if (args.value(ModuleArgs::fromBottom).toBool())
+        frame->setBackOverride([&nav] {
+            nav.replaceAll(ShellRoutes::dashboard);
+            return true;
+        });
+    return frame;
+}
+
+void registerSellingPage() {
+    RouteTable::add(SellingRoutes::boutiqueSale, [](const docdb::Map& args, Navigator& nav) { return SellingPage::create(args, nav); });
+}

@@ -1,0 +1,151 @@
+// The selling screen assembled: arrangements by width, the cart panel's buttons and badge, the
+// view switch, and a shop's PAY handing the cart to the checkout.
+#include "selling_halves_fixture.h"
+
+#include "foundation/local_keys.h"
+#include "platform/key_value_store.h"
+#include "selling/ui/cart_panel.h"
+#include "selling/ui/selling_page.h"
+#include "shell/ui/module_page_frame.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace selling_halves;
+
+namespace {
+
+class SellingScreen : public Halves {
+protected:
+    std::unique_ptr<ModulePageFrame> frame;
+    SellingPage* page = nullptr;
+
+    void SetUp() override {
+        shop = makeShop(QString(), false);
+        storeShop();
+        await(world.db().collection("categories").doc("boissons").set(categorie("boissons", "Boissons")));
+        storeProduct(inCategory("coca", "Coca", "boissons", 1000, false, 0));
+        storeProduct(inCategory("jus", "Jus", "boissons", 1500, false, 0));
+    }
+    void open(QSize size, std::optional<bool> compact = std::nullopt, SellingArgs args = {}) {
+        if (args.boutique.id.isEmpty()) args.boutique = shop;
+        page = new SellingPage(args, nav, hooks());
+        if (compact) page->setCompactOverride(compact);
+        ModulePageSetup setup;
+        setup.shop = shop;
+        setup.tabIndex = 1;
+        frame = std::make_unique<ModulePageFrame>(nav, setup, page);
+        page->addBarActions(frame.get());
+        frame->resize(size);
+        frame->show();
+        settle(20);
+    }
+    void close() {
+        frame.reset();
+        page = nullptr;
+        settle();
+    }
+    void tap(const QString& id) {
+        ASSERT_TRUE(until([&] { return page->catalogueView()->panel() && page->catalogueView()->panel()->rowCount() > 0; }));
+        const auto before = page->controller().panier().size();
+        const auto doc = await(world.db().collection("produits").doc(id).get());
+        page->catalogue().choose(Produit::fromJson(id, doc.data()));
+        ASSERT_TRUE(until([&] { return page->controller().panier().size() != before || before > 0; }));
+        settle();
+    }
+    void shoot(const QString& name) {
+        settle(30);
+        frame->grab().save(renderDir() + "/" + name + ".png");
+    }
+};
+
+}  // namespace
+
+TEST_F(SellingScreen, WidthsChooseTheArrangementAndTheBarFollowsTheCompactTest) {
+    open({1280, 800}, false);
+    EXPECT_EQ(page->arrangement(), SellingScreenLayout::Arrangement::desktop);
+    ASSERT_NE(page->cartPanel(), nullptr);
+    frame->resize(900, 800);
+    settle();
+    EXPECT_EQ(page->arrangement(), SellingScreenLayout::Arrangement::tablet);
+    EXPECT_NE(page->cartPanel(), nullptr);
+    frame->resize(390, 800);
+    settle();
+    EXPECT_EQ(page->arrangement(), SellingScreenLayout::Arrangement::mobile);
+    EXPECT_EQ(page->cartPanel(), nullptr);
+    ASSERT_EQ(page->mobileButtons().size(), 2);
+    // The app bar follows the compact test on its own: a wide window may still be compact.
+    EXPECT_FALSE(page->cartBadge()->parentWidget()->isVisible()) << "not compact: no cart icon";
+    page->setCompactOverride(true);
+    frame->resize(1280, 800);
+    settle();
+    EXPECT_EQ(page->arrangement(), SellingScreenLayout::Arrangement::desktop);
+    EXPECT_TRUE(page->cartBadge()->parentWidget()->isVisible());
+}
+
+TEST_F(SellingScreen, TheBadgeCountsLinesAndTheViewSwitchIsKept) {
+    open({1280, 800}, true);
+    EXPECT_FALSE(page->cartBadge()->isVisible()) << "hidden for an empty cart";
+    tap("coca");
+    tap("coca");
+    tap("jus");
+    ASSERT_TRUE(until([&] { return page->controller().panier().size() == 2; }));
+    settle();
+    EXPECT_TRUE(page->cartBadge()->isVisible());
+    EXPECT_EQ(page->cartBadge()->text(), "2");
+    close();
+
+    await(world.db().collection("utilisateurs").doc(cashier.id).set(cashier.toJson()));
+    platform::KeyValueStore::instance().write(LocalKeys::viewTypeProduit, QStringLiteral("list"));
+    open({1280, 800}, false);
+    ASSERT_TRUE(until([&] { return page->catalogue().savedMode() == ProductViewMode::list; }));
+    page->viewSwitch()->click();
+    EXPECT_EQ(page->catalogue().savedMode(), ProductViewMode::grid);
+    EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit).toString(), "grid");
+    page->viewSwitch()->click();
+    EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit).toString(), "table");
+    ASSERT_TRUE(until([&] {
+        return await(world.db().collection("utilisateurs").doc(cashier.id).get()).data().value("viewTypeProduit").toString() == "table";
+    }));
+}
+
+TEST_F(SellingScreen, AShopsPayHandsTheCartToTheCheckout) {
+    open({1280, 800}, false);
+    tap("coca");
+    ASSERT_TRUE(until([&] { return page->controller().panier().size() == 1; }));
+    const auto buttons = page->cartPanel()->orderButtons();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), AppTranslations::tr("pay").toUpper());
+    EXPECT_EQ(buttons[1]->text(), AppTranslations::tr("proforma").toUpper());
+    buttons[0]->click();
+    ASSERT_TRUE(until([&] { return !checkouts.empty(); }));
+    EXPECT_EQ(checkouts.back().boutique.id, shop.id);
+    EXPECT_FALSE(checkouts.back().proformat);
+    buttons[1]->click();
+    ASSERT_TRUE(until([&] { return checkouts.size() == 2; }));
+    EXPECT_TRUE(checkouts.back().proformat);
+}
+
+TEST_F(SellingScreen, Renders) {
+    for (const QString locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
+        AppTranslations::setLocale(locale);
+        const QString l = locale.left(2);
+        await(Panier::empty());
+        open({1280, 800}, false);
+        shoot("screen_shop_empty_" + l + "_1280");
+        tap("coca");
+        tap("jus");
+        shoot("screen_shop_filled_" + l + "_1280");
+        close();
+        open({390, 844}, true);
+        shoot("screen_shop_filled_" + l + "_390");
+        close();
+        Commande edited = Commande::fromJson("C1", Map{{"numero_commande", "FAC-0042"}, {"boutique", shop.toJson()},
+                                                       {"client", Map{{"id", "K1"}, {"nom", "Mariama Bah"}}}});
+        open({1280, 800}, false, SellingArgs{shop, false, edited});
+        shoot("screen_shop_editing_" + l + "_1280");
+        close();
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
