@@ -50,6 +50,9 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         {QStringLiteral("commandes"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}},
          {QStringLiteral("total")}},
+        // A shop's orders with credit left: the tables they hold are not offered.
+        {QStringLiteral("commandes"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("credit"), Mode::Ascending}}},
         // A cashier's sessions in a shop by day: opening, the watch, a cashier's totals.
         {QStringLiteral("caisses"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("utilisateur.id"), Mode::Ascending},
@@ -74,7 +77,7 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
           QStringLiteral("search_terme"), QStringLiteral("credit"), QStringLiteral("reduction"),
           QStringLiteral("produits"), QStringLiteral("methodes"), QStringLiteral("statut_expedition"),
           QStringLiteral("statut_pressing"), QStringLiteral("commande_en_gros"), QStringLiteral("vitrine"),
-          QStringLiteral("numero_commande")}},
+          QStringLiteral("numero_commande"), QStringLiteral("restaurant")}},
         // A shop's order drafts, by creator, search term and day, newest first.
         {QStringLiteral("commandes_brouillon"),
          {QStringLiteral("boutique.id"), QStringLiteral("utilisateur.id"), QStringLiteral("search_terme"),

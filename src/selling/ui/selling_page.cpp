@@ -17,6 +17,9 @@
 #include "selling/ui/category_products_panel.h"
 #include "selling/ui/catalogue_area_view.h"
 #include "selling/ui/selling_sheets.h"
+#include "selling/ui/table_assignment_sheet.h"
+#include "selling/restaurant_floor.h"
+#include "selling/table_assignment_state.h"
 #include "selling/ui/selling_ui.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
@@ -81,6 +84,19 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks ho
             if (auto* sheet = qobject_cast<ModalOverlay*>(self->cartSheet_.data())) sheet->close();
     };
     if (!hooks.showPrintSheet) SellingScreenViews::addPrintSheet(hooks, this);
+    // The table and server choice: the floor plan starts loading before the skip test.
+    hooks.loadTableFloorPlan = [self] {
+        if (self) self->startFloorPlan();
+    };
+    const QString shopId = args.boutique.id;
+    if (!hooks.shouldSkipHospitalityAssignment)
+        hooks.shouldSkipHospitalityAssignment = [shopId] { return RestaurantFloor::shouldSkipAssignment(shopId); };
+    if (!hooks.selectTable)
+        hooks.selectTable = [self]() -> QCoro::Task<RestaurantAssignment> {
+            if (!self) co_return RestaurantAssignment{std::nullopt, std::nullopt, std::nullopt, true};
+            auto choose = self->selectTable();
+            co_return co_await choose;
+        };
     // The toasts are shown; a hook given (a test's recorder) hears them too.
     const auto toast = [](QString title, QString text) { MakeForm::errorMessage(text, title); };
     auto recorded = hooks.errorToast;
@@ -224,6 +240,28 @@ void SellingPage::arrange() {
         body_->addLayout(holder, shares.cart);
     }
     refreshBar();
+}
+
+void SellingPage::startFloorPlan() {
+    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique().id);
+    std::weak_ptr<TableAssignmentState> weak = assignment_;
+    auto load = [](std::weak_ptr<TableAssignmentState> weak, QString shop) -> QCoro::Task<void> {
+        auto read = RestaurantFloor::loadFloorPlan(shop);
+        RestaurantFloor::FloorPlan plan = co_await read;
+        if (auto state = weak.lock()) state->setFloorPlan(std::move(plan));
+    };
+    runInBackground(load(weak, controller_->boutique().id), [weak](std::exception_ptr) {
+        if (auto state = weak.lock()) state->setFloorPlanFailed();
+    });
+}
+
+QCoro::Task<RestaurantAssignment> SellingPage::selectTable() {
+    if (!assignment_) startFloorPlan();
+    std::shared_ptr<TableAssignmentState> state = assignment_;
+    auto sheet = TableAssignmentSheet::show(this, state, compact());
+    RestaurantAssignment result = co_await sheet;
+    assignment_.reset();
+    co_return result;
 }
 
 QCoro::Task<void> SellingPage::comment(Panier line) {

@@ -19,6 +19,7 @@ class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TableAssignmentState;
 class VisibleCategories;
 
 // The selling screen: the catalogue beside the cart panel (desktop 6 : 3, tablet 7 : 3), or the
@@ -50,6 +51,8 @@ public:
     QLabel* cartBadge() const { return badge_; }
     QToolButton* viewSwitch() const { return viewSwitch_; }
     QWidget* customerDisplayAction() const { return displayAction_; }
+    // The assignment sheet's state while it is open (or its floor plan loads).
+    TableAssignmentState* assignment() const { return assignment_.get(); }
     // Opens the cart sheet (phones); completes when it is closed.
     QCoro::Task<void> showCart();
     void orderPress(bool fromMobile, bool proformat);
@@ -62,12 +65,15 @@ private:
     void refreshBar();
     void refreshMobileButtons();
     QCoro::Task<void> comment(Panier line);
+    void startFloorPlan();
+    QCoro::Task<RestaurantAssignment> selectTable();
 
     Navigator& nav_;
     std::unique_ptr<SellingController> controller_;
     std::unique_ptr<CatalogueAreaState> catalogueState_;
     std::unique_ptr<CartLineActions> actions_;
     std::unique_ptr<VisibleCategories> categories_;
+    std::shared_ptr<TableAssignmentState> assignment_;
     SellingScreenLayout::Arrangement arrangement_ = SellingScreenLayout::Arrangement::desktop;
     std::optional<bool> compactOverride_;
     bool arrangedCompact_ = false;

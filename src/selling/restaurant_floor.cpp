@@ -1,0 +1,191 @@
+#include "selling/restaurant_floor.h"
+
+#include "catalogue/boutique_queries.h"
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "foundation/offline_safe.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace {
+Q_LOGGING_CATEGORY(lcFloor, "dorvik.selling.floor")
+
+const QString kId = QStringLiteral("id");
+const QString kNom = QStringLiteral("nom");
+const QString kSection = QStringLiteral("section");
+
+docdb::CollectionReference collection(const char* name) {
+    return docdb::Database::instance().collection(QString::fromLatin1(name));
+}
+
+QDateTime dateOf(const docdb::Value& v) {
+    if (v.isTimestamp()) return v.toTimestamp().toDateTime();
+    if (v.isString()) return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    return {};
+}
+
+QString tableIdOf(const docdb::Map& order) {
+    const docdb::Value t = order.value(QStringLiteral("table"));
+    return t.isMap() ? t.toMap().value(kId).toString().trimmed() : QString();
+}
+}  // namespace
+
+TableSection TableSection::fromJson(const QString& id, const docdb::Map& map) {
+    TableSection t;
+    t.id = id;
+    t.nom = map.value(kNom).toString();
+    if (map.value(kSection).isMap()) t.section = map.value(kSection).toMap();
+    return t;
+}
+
+docdb::Map TableSection::toJson() const { return {{kId, id}, {kNom, nom}, {kSection, section}}; }
+
+namespace RestaurantFloor {
+
+QCoro::Task<bool> shouldSkipAssignment(QString boutiqueId) {
+    if (boutiqueId.isEmpty()) co_return false;
+    try {
+        // Both reads at once, one document each.
+        auto tables = collection("tables").whereEqualTo(QStringLiteral("section.boutique.id"), boutiqueId).limit(1).get();
+        auto serveurs = BoutiqueQueries::getServeurs(boutiqueId).limit(1).get();
+        const docdb::QuerySnapshot t = co_await tables;
+        const docdb::QuerySnapshot s = co_await serveurs;
+        co_return t.empty() && s.empty();
+    } catch (const std::exception& e) {
+        qCInfo(lcFloor) << "assignment test not read:" << e.what();
+        co_return false;
+    }
+}
+
+QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId) {
+    QSet<QString> out;
+    const auto take = [&](const docdb::QuerySnapshot& snap) {
+        for (const docdb::DocumentSnapshot& d : snap.docs()) {
+            if (d.data().value(QStringLiteral("trashed")).toBool()) continue;
+            const QString table = tableIdOf(d.data());
+            if (!table.isEmpty()) out.insert(table);
+        }
+    };
+    try {
+        auto credit = collection("commandes")
+                          .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
+                          .whereGreaterThan(QStringLiteral("credit"), 0)
+                          .get();
+        const docdb::QuerySnapshot withCredit = co_await credit;
+        take(withCredit);
+    } catch (const std::exception& e) {
+        qCInfo(lcFloor) << "orders with credit not read:" << e.what();
+        co_return {};
+    }
+    try {
+        auto open = collection("commandes")
+                        .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
+                        .whereEqualTo(QStringLiteral("restaurant"), true)
+                        .whereEqualTo(QStringLiteral("pro_format"), true)
+                        .get();
+        const docdb::QuerySnapshot openOrders = co_await open;
+        take(openOrders);
+    } catch (const std::exception& e) {
+        qCInfo(lcFloor) << "open pro-formas not read:" << e.what();
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<TableSection>> listAvailableTables(QString sectionId, QSet<QString> occupied) {
+    auto read = collection("tables").whereEqualTo(QStringLiteral("section.id"), sectionId).get();
+    const docdb::QuerySnapshot snap = co_await read;
+    QList<TableSection> out;
+    for (const docdb::DocumentSnapshot& d : snap.docs())
+        if (!occupied.contains(d.id())) out << TableSection::fromJson(d.id(), d.data());
+    std::stable_sort(out.begin(), out.end(), [](const TableSection& a, const TableSection& b) { return a.nom < b.nom; });
+    co_return out;
+}
+
+QCoro::Task<QSet<QString>> reservedTableIdsNearNow(QString boutiqueId) {
+    QSet<QString> out;
+    try {
+        auto read = collection("reservations").whereEqualTo(QStringLiteral("boutique.id"), boutiqueId).get();
+        const docdb::QuerySnapshot snap = co_await read;
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMs());
+        const QDateTime dayStart(now.date(), QTime(0, 0)), dayEnd(now.date().addDays(1), QTime(0, 0));
+        const QDateTime from = now.addSecs(-30 * 60), to = now.addSecs(3 * 3600);
+        for (const docdb::DocumentSnapshot& d : snap.docs()) {
+            const docdb::Map& r = d.data();
+            if (r.value(QStringLiteral("status")).toString() != QLatin1String("prevue")) continue;
+            const QDateTime at = dateOf(r.value(QStringLiteral("date_heure")));
+            if (!at.isValid() || at < dayStart || at >= dayEnd || at < from || at > to) continue;
+            const docdb::Value table = r.value(QStringLiteral("table"));
+            QString id = table.isMap() ? table.toMap().value(kId).toString() : r.value(QStringLiteral("table_id")).toString();
+            if (!id.trimmed().isEmpty()) out.insert(id.trimmed());
+        }
+    } catch (const std::exception& e) {
+        qCInfo(lcFloor) << "reservations not read:" << e.what();
+    }
+    co_return out;
+}
+
+QCoro::Task<FloorPlan> loadFloorPlan(QString boutiqueId) {
+    FloorPlan plan;
+    if (boutiqueId.isEmpty()) co_return plan;
+    // The three reads start together.
+    auto sectionsRead = getQueryOfflineSafe(collection("sections").whereEqualTo(QStringLiteral("boutique.id"), boutiqueId));
+    auto reserved = reservedTableIdsNearNow(boutiqueId);
+    auto occupiedRead = occupiedTableIds(boutiqueId);
+    try {
+        const docdb::QuerySnapshot snap = co_await sectionsRead;
+        for (const docdb::DocumentSnapshot& d : snap.docs()) {
+            try {
+                plan.sections.push_back(Section::fromJson(d.id(), d.data()));
+            } catch (const std::exception&) {
+                // A section that does not read is left out.
+            }
+        }
+    } catch (const std::exception& e) {
+        qCInfo(lcFloor) << "sections not read:" << e.what();
+    }
+    plan.reservedIds = co_await reserved;
+    const QSet<QString> occupied = co_await occupiedRead;
+    std::vector<QCoro::Task<QList<TableSection>>> reads;
+    for (const Section& s : plan.sections) reads.push_back(listAvailableTables(s.id, occupied));
+    for (size_t i = 0; i < reads.size(); ++i) {
+        try {
+            QList<TableSection> tables = co_await reads[i];
+            plan.tablesBySectionId.insert(plan.sections[i].id, tables);
+        } catch (const std::exception& e) {
+            qCInfo(lcFloor) << "tables of" << plan.sections[i].id << "not read:" << e.what();
+            plan.tablesBySectionId.insert(plan.sections[i].id, {});
+        }
+    }
+    co_return plan;
+}
+
+QCoro::Task<std::optional<QList<Utilisateur>>> servers(QString boutiqueId) {
+    try {
+        auto read = BoutiqueQueries::getServeurs(boutiqueId).get();
+        const docdb::QuerySnapshot snap = co_await read;
+        QList<Utilisateur> out;
+        for (const docdb::DocumentSnapshot& d : snap.docs()) out << Utilisateur::fromJson(d.id(), d.data());
+        co_return out;
+    } catch (const std::exception& e) {
+        qCInfo(lcFloor) << "servers not read:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+bool isBarSection(const QString& nom) { return nom.contains(QStringLiteral("bar"), Qt::CaseInsensitive); }
+
+QString serverInitial(const QString& nom) {
+    const QString t = nom.trimmed();
+    return t.isEmpty() ? QStringLiteral("?") : t.left(1).toUpper();
+}
+
+quint32 paletteColor(int position) {
+    static const quint32 palette[] = {0xFF1D1D1B, 0xFF6B21A8, 0xFF0B8E36, 0xFFB91C1C,
+                                      0xFFC2410C, 0xFF0E7490, 0xFF4F46E5, 0xFF047857};
+    return palette[((position % 8) + 8) % 8];
+}
+
+}  // namespace RestaurantFloor

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "session/section.h"
+#include "session/utilisateur.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A restaurant table: {id, "nom", "section" (its section's embedded map)}.
+struct TableSection {
+    QString id;
+    QString nom;
+    docdb::Map section;
+    static TableSection fromJson(const QString& id, const docdb::Map& map);
+    docdb::Map toJson() const;
+};
+
+// The shop's dining areas, their free tables and the tables reserved around now, read for the
+// table and server choice of hospitality shops. Every read answers something: a failed part is
+// an empty part.
+namespace RestaurantFloor {
+
+struct FloorPlan {
+    std::vector<Section> sections;
+    QHash<QString, QList<TableSection>> tablesBySectionId;
+    QSet<QString> reservedIds;
+};
+
+// True when the shop has neither a table nor a server; false when either read fails.
+QCoro::Task<bool> shouldSkipAssignment(QString boutiqueId);
+QCoro::Task<FloorPlan> loadFloorPlan(QString boutiqueId);
+
+// Tables holding an open order: untrashed orders of the shop with credit left, and open
+// restaurant pro-formas.
+QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId);
+// The section's tables by name, less the occupied ones.
+QCoro::Task<QList<TableSection>> listAvailableTables(QString sectionId, QSet<QString> occupied);
+// Tables of today's "prevue" reservations from 30 minutes before now to 3 hours after.
+QCoro::Task<QSet<QString>> reservedTableIdsNearNow(QString boutiqueId);
+// The shop's servers, none when they cannot be read.
+QCoro::Task<std::optional<QList<Utilisateur>>> servers(QString boutiqueId);
+
+// A section whose name holds "bar" in any case shows round seats.
+bool isBarSection(const QString& nom);
+// The avatar letter of a server: the trimmed name's first letter in capitals, "?" when blank.
+QString serverInitial(const QString& nom);
+// The palette of server cards and of a section's tables, by position.
+quint32 paletteColor(int position);
+
+}  // namespace RestaurantFloor

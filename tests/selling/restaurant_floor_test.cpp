@@ -1,0 +1,108 @@
+// The floor plan of hospitality shops against the embedded store: the skip test, occupied and
+// reserved tables, bar seats, and the steps of the assignment.
+#include "selling_world.h"
+
+#include "selling/restaurant_floor.h"
+#include "selling/table_assignment_state.h"
+
+using namespace selling_fixture;
+
+namespace {
+
+class Floor : public ::testing::Test, public World {
+protected:
+    Map sectionMap(const QString& id, const QString& nom) {
+        return Map{{"id", id}, {"nom", nom}, {"boutique", shop.toJson()}};
+    }
+    void section(const QString& id, const QString& nom) {
+        await(world.db().collection("sections").doc(id).set(sectionMap(id, nom)));
+    }
+    void table(const QString& id, const QString& nom, const QString& sectionId) {
+        await(world.db().collection("tables").doc(id).set(
+            Map{{"nom", nom}, {"section", Map{{"id", sectionId}, {"nom", "Salle"}, {"boutique", Map{{"id", shop.id}}}}}}));
+    }
+    void order(const QString& id, const QString& tableId, qint64 credit, const QDateTime& at, bool trashed = false) {
+        await(world.db().collection("commandes").doc(id).set(Map{{"boutique", Map{{"id", shop.id}}},
+                                                                  {"credit", credit},
+                                                                  {"pro_format", false},
+                                                                  {"restaurant", true},
+                                                                  {"trashed", trashed},
+                                                                  {"date_commande", at},
+                                                                  {"table", Map{{"id", tableId}, {"nom", tableId}}}}));
+    }
+    void reservation(const QString& id, const QString& tableId, const QDateTime& at, const QString& status) {
+        await(world.db().collection("reservations").doc(id).set(Map{{"boutique", Map{{"id", shop.id}}},
+                                                                     {"status", status},
+                                                                     {"date_heure", at},
+                                                                     {"table", Map{{"id", tableId}}}}));
+    }
+    QStringList freeTables(const RestaurantFloor::FloorPlan& plan, const QString& sectionId) {
+        QStringList out;
+        for (const TableSection& t : plan.tablesBySectionId.value(sectionId)) out << t.nom;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Floor, OnlyAShopWithNeitherTablesNorServersSkipsTheSheet) {
+    EXPECT_TRUE(await(RestaurantFloor::shouldSkipAssignment(shop.id)));
+    EXPECT_FALSE(await(RestaurantFloor::shouldSkipAssignment(QString())));
+    section("s1", "Salle");
+    table("t1", "T1", "s1");
+    EXPECT_FALSE(await(RestaurantFloor::shouldSkipAssignment(shop.id))) << "tables but no servers";
+}
+
+TEST_F(Floor, ATableWithCreditIsNotOfferedEvenFromYesterdayUntilPaid) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    world.clock.setNow(now);
+    section("s1", "Salle");
+    for (const char* t : {"T2", "T1", "T3"}) table(QString::fromLatin1(t).toLower(), QString::fromLatin1(t), "s1");
+    order("c1", "t1", 5000, now.addDays(-1));
+    order("c2", "t3", 5000, now, true);  // trashed: its table is free
+    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(shop.id));
+    ASSERT_EQ(plan.sections.size(), 1u);
+    EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T2", "T3"}));
+    await(world.db().collection("commandes").doc("c1").update(Map{{"credit", 0}}));
+    plan = await(RestaurantFloor::loadFloorPlan(shop.id));
+    EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T1", "T2", "T3"}));
+}
+
+TEST_F(Floor, ReservationsNearNowMarkTheirTables) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(22, 0));
+    world.clock.setNow(now);
+    reservation("r1", "t1", QDateTime(now.date(), QTime(21, 40)), "prevue");
+    reservation("r2", "t2", QDateTime(now.date(), QTime(23, 59)), "prevue");
+    reservation("r3", "t3", QDateTime(now.date().addDays(1), QTime(0, 10)), "prevue");
+    reservation("r4", "t4", QDateTime(now.date(), QTime(22, 30)), "arrivee");
+    reservation("r5", "t5", QDateTime(now.date(), QTime(21, 20)), "prevue");
+    const QSet<QString> reserved = await(RestaurantFloor::reservedTableIdsNearNow(shop.id));
+    EXPECT_EQ(reserved, (QSet<QString>{"t1", "t2"}));
+}
+
+TEST_F(Floor, BarSeatsInitialsAndTheSteps) {
+    for (const char* bar : {"Bar", "BAR terrasse", "Minibar"}) EXPECT_TRUE(RestaurantFloor::isBarSection(QString::fromUtf8(bar))) << bar;
+    EXPECT_FALSE(RestaurantFloor::isBarSection("Terrasse"));
+    EXPECT_EQ(RestaurantFloor::serverInitial("  "), "?");
+    EXPECT_EQ(RestaurantFloor::serverInitial(" moussa"), "M");
+
+    TableAssignmentState cashier(shop.id);
+    EXPECT_EQ(cashier.stepLabels().size(), 3);
+    EXPECT_FALSE(cashier.next());
+    EXPECT_EQ(cashier.current(), TableAssignmentState::Kind::server) << "next without a table moves on";
+    EXPECT_FALSE(cashier.result(false).table.has_value());
+    EXPECT_TRUE(cashier.result(true).userClose);
+
+    signInAs(Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur"))));
+    TableAssignmentState server(shop.id);
+    EXPECT_TRUE(server.signedInServer());
+    EXPECT_EQ(server.stepLabels(), (QStringList{"choose_table", "client_optional"}));
+    server.pickTable(TableSection{"t1", "T1", {}});
+    EXPECT_EQ(server.current(), TableAssignmentState::Kind::client);
+    EXPECT_EQ(server.nextKey(), "finish");
+    EXPECT_TRUE(server.next());
+    const RestaurantAssignment r = server.result(false);
+    ASSERT_TRUE(r.serveur.has_value());
+    EXPECT_EQ(r.serveur->id, "S1");
+    EXPECT_EQ(r.table->value("id").toString(), "t1");
+}
