@@ -27,7 +27,8 @@ bool openHere(const Boutique& shop) { return Caisse::haveOpenCashRegister(shop.i
 // Awaited only to refresh the mirror from the stored session: a failure changes nothing.
 QCoro::Task<void> refreshMirror(Boutique shop) {
     try {
-        co_await Caisse::loadOpenSession(shop);
+        auto load = Caisse::loadOpenSession(shop);
+        co_await load;
     } catch (const std::exception& e) {
         qWarning() << "cash session refresh failed:" << e.what();
     }
@@ -35,15 +36,25 @@ QCoro::Task<void> refreshMirror(Boutique shop) {
 
 // Best effort: a shop that does not manage cash goes on even when no id comes back.
 QCoro::Task<void> openSilently(Boutique shop) {
-    if (!openHere(shop)) co_await Caisse::openDailyCashRegister(shop, 0);
+    if (openHere(shop)) co_return;
+    auto opening = Caisse::openDailyCashRegister(shop, 0);
+    co_await opening;
 }
 
 QCoro::Task<void> openSellingEntry(Navigator& nav, Boutique shop, Options o) {
     if (shop.caisse) {
-        if (openHere(shop)) co_await refreshMirror(shop);
-        else if (!co_await ensureOpen(shop)) co_return;
+        // Named tasks, one per branch: g++ 12 frees a task awaited inside a condition twice.
+        if (openHere(shop)) {
+            auto refresh = refreshMirror(shop);
+            co_await refresh;
+        } else {
+            auto ensure = ensureOpen(shop);
+            const bool opened = co_await ensure;
+            if (!opened) co_return;
+        }
     } else {
-        co_await openSilently(shop);
+        auto silent = openSilently(shop);
+        co_await silent;
     }
     const docdb::Map args = ModuleArgs::forSellingEntry(shop, o.fromBottom, o.commande, o.remboursement, o.commandeBrouillon);
     if (o.replaceAll) nav.replaceAll(ModuleRoutes::boutiqueSale, args);
@@ -62,7 +73,10 @@ public:
     bool haveOpenCashRegister(const QString& shopId) override { return Caisse::haveOpenCashRegister(shopId); }
     void openDailyCashRegister(const Boutique& shop, qint64 amount) override {
         runInBackground(
-            [](Boutique s, qint64 a) -> QCoro::Task<void> { co_await Caisse::openDailyCashRegister(s, a); }(shop, amount),
+            [](Boutique s, qint64 a) -> QCoro::Task<void> {
+                auto opening = Caisse::openDailyCashRegister(s, a);
+                co_await opening;
+            }(shop, amount),
             logBackgroundFailure(QStringLiteral("cash session opening")));
     }
 };
@@ -82,29 +96,41 @@ void install(std::shared_ptr<Presenter> presenter) {
 
 QCoro::Task<bool> show(Boutique shop, Mode mode) {
     if (!shop.caisse) {
-        co_await openSilently(shop);
+        auto silent = openSilently(shop);
+        co_await silent;
         co_return true;
     }
     const Mode resolved = mode == Mode::Auto ? (openHere(shop) ? Mode::Close : Mode::Open) : mode;
     const std::shared_ptr<Presenter> presenter = presenterSlot();
     if (!presenter) co_return false;
     // Only a closing may be dismissed by a tap outside: the opening must be answered.
-    co_return co_await presenter->showSheet(shop, resolved, resolved == Mode::Close);
+    const bool dismissible = resolved == Mode::Close;
+    auto sheet = presenter->showSheet(shop, resolved, dismissible);
+    const bool ended = co_await sheet;
+    co_return ended;
 }
 
 QCoro::Task<bool> ensureOpen(Boutique shop) {
     if (!shop.caisse) {
-        co_await openSilently(shop);
+        auto silent = openSilently(shop);
+        co_await silent;
         co_return true;
     }
-    if (!openHere(shop)) co_return co_await show(shop, Mode::Open);
-    co_await refreshMirror(shop);
+    if (!openHere(shop)) {
+        auto sheet = show(shop, Mode::Open);
+        const bool opened = co_await sheet;
+        co_return opened;
+    }
+    auto refresh = refreshMirror(shop);
+    co_await refresh;
     co_return true;
 }
 
 QCoro::Task<bool> guardSale(Boutique shop, bool proformat) {
-    if (shop.caisse && !proformat && !openHere(shop)) co_return co_await ensureOpen(shop);
-    co_return true;
+    if (!shop.caisse || proformat || openHere(shop)) co_return true;
+    auto ensure = ensureOpen(shop);
+    const bool opened = co_await ensure;
+    co_return opened;
 }
 
 QCoro::Task<std::optional<PriorOrderCashTarget>> askPriorOrderCashTarget(QString orderDateIso) {
@@ -116,7 +142,9 @@ QCoro::Task<std::optional<PriorOrderCashTarget>> askPriorOrderCashTarget(QString
     } catch (const std::exception&) {
         // an unreadable date is asked about as stored
     }
-    co_return co_await presenter->askPriorOrderCashTarget(shown);
+    auto ask = presenter->askPriorOrderCashTarget(shown);
+    const std::optional<PriorOrderCashTarget> answer = co_await ask;
+    co_return answer;
 }
 
 }  // namespace CashRegisterFlow

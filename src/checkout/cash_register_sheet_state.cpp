@@ -71,7 +71,8 @@ QCoro::Task<CashRegisterSheetState::Outcome> CashRegisterSheetState::submitOpen(
     const std::shared_ptr<bool> alive = alive_;
     std::optional<QString> id;
     try {
-        id = co_await Caisse::openDailyCashRegister(shop_, parseCashAmount(montant));
+        auto opening = Caisse::openDailyCashRegister(shop_, parseCashAmount(montant));
+        id = co_await opening;
     } catch (const std::exception&) {
         id.reset();
     }
@@ -89,7 +90,8 @@ QCoro::Task<CashRegisterSheetState::Outcome> CashRegisterSheetState::submitClose
     const std::shared_ptr<bool> alive = alive_;
     bool closed = false;
     try {
-        closed = co_await Caisse::closeSession(parseCashAmount(montant));
+        auto closing = Caisse::closeSession(parseCashAmount(montant));
+        closed = co_await closing;
     } catch (const std::exception&) {
         closed = false;
     }

@@ -79,14 +79,17 @@ QCoro::Task<std::optional<bool>> PaymentModalState::ensureCashRegisterOpen() {
     }
     if (!shop) {
         try {
-            const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(Boutique::find(args_.shopId));
+            auto read = getDocOfflineSafe(Boutique::find(args_.shopId));
+            const docdb::DocumentSnapshot snap = co_await read;
             if (snap.exists()) shop = Boutique::fromJson(snap.id(), snap.data());
         } catch (const std::exception&) {
             shop.reset();
         }
     }
     if (!shop) co_return std::nullopt;
-    co_return co_await CashRegisterFlow::guardSale(*shop);
+    auto guard = CashRegisterFlow::guardSale(*shop);
+    const bool passed = co_await guard;
+    co_return passed;
 }
 
 QCoro::Task<PaymentModalState::Outcome> PaymentModalState::pay() {
@@ -106,7 +109,8 @@ QCoro::Task<PaymentModalState::Outcome> PaymentModalState::pay() {
     if (!Caisse::haveOpenCashRegister(args_.shopId)) {
         std::optional<bool> opened;
         try {
-            opened = co_await ensureCashRegisterOpen();
+            auto ensure = ensureCashRegisterOpen();
+            opened = co_await ensure;
         } catch (const std::exception&) {
             opened.reset();
         }
@@ -125,7 +129,10 @@ QCoro::Task<PaymentModalState::Outcome> PaymentModalState::pay() {
         if (amount < 1) co_return Outcome{false, QStringLiteral("Montant invalide"), QStringLiteral("Le montant doit être supérieur à 0.")};
         const QString trimmed = cheque_.trimmed();
         const std::optional<QString> noCheque = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-        if (args_.onPay) co_await args_.onPay(amount, *method_, noCheque, 0);
+        if (args_.onPay) {
+            auto paying = args_.onPay(amount, *method_, noCheque, 0);
+            co_await paying;
+        }
         co_return Outcome{true, {}, {}};
     } catch (const std::exception& e) {
         co_return Outcome{false, QStringLiteral("Erreur"), QStringLiteral("Erreur lors du paiement: ") + WriteGuardService::errorText(e), true};

@@ -74,6 +74,9 @@ void CashRegisterAppBarButton::paintEvent(QPaintEvent*) {
 void CashRegisterAppBarButton::mouseReleaseEvent(QMouseEvent* e) {
     if (!shop_.caisse || !rect().contains(e->position().toPoint())) return;
     runInBackground(
-        [](Boutique shop) -> QCoro::Task<void> { co_await CashRegisterFlow::show(shop, CashRegisterFlow::Mode::Auto); }(shop_),
+        [](Boutique shop) -> QCoro::Task<void> {
+            auto sheet = CashRegisterFlow::show(shop, CashRegisterFlow::Mode::Auto);
+            co_await sheet;
+        }(shop_),
         logBackgroundFailure(QStringLiteral("cash register button")));
 }

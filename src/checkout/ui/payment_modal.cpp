@@ -188,7 +188,8 @@ void PaymentModal::refresh() {
 void PaymentModal::pay() {
     QPointer<PaymentModal> self(this);
     auto run = [](QPointer<PaymentModal> self, PaymentModalState* state) -> QCoro::Task<void> {
-        const PaymentModalState::Outcome out = co_await state->pay();
+        auto paying = state->pay();
+        const PaymentModalState::Outcome out = co_await paying;
         if (!self) co_return;
         if (out.paid) {
             self->close();
