@@ -1,0 +1,27 @@
+#pragma once
+
+#include "cash/caisse.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <vector>
+
+// What the cash screens use of a currency change's archive until that area is built: the
+// shop shown in the archive's currency, and the sessions saved in one archive.
+namespace CurrencyArchiveSupport {
+
+// A copy of the shop, from its map without logo, whose "devise" is the given code.
+Boutique boutiqueWithDevise(const Boutique& shop, const QString& currencyCode);
+
+// One session per archived row: the row's "snapshot" read as a session, its "caisse_id" as the
+// id ("" when missing). A row that cannot be read is left out.
+std::vector<Caisse> caissesFromRows(const docdb::Array& rows);
+
+// The archive area installs how an archive's rows are read; without it an archive holds none.
+using RowsLoader = std::function<QCoro::Task<docdb::Array>(QString archiveId)>;
+void setRowsLoader(RowsLoader loader);
+QCoro::Task<std::vector<Caisse>> loadCaisses(QString archiveId);
+
+}  // namespace CurrencyArchiveSupport
