@@ -3,6 +3,7 @@
 #include "app/app_documents.h"
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
+#include "cash/ui/historique_caisse_page.h"
 #include "catalogue/editor/ui/editor_page.h"
 #include "catalogue/ui/digital_keys_page.h"
 #include "catalogue/ui/produit_detail_page.h"
@@ -31,6 +32,7 @@ void registerAppRoutes() {
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerCheckoutRoutes();
     registerPrintingRoutes();
+    registerCashRoutes();
     registerProduitDetailRoutes();
     registerSellingRoutes();
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {

@@ -95,7 +95,7 @@ QVariant CaisseListModel::data(const QModelIndex& index, int role) const {
         return tr("opening_time") + QStringLiteral(" : ") + dateText(c.openedAt) + QStringLiteral("  ·  ") + tr("closing_time") +
                QStringLiteral(" : ") + (c.closedAt ? dateText(*c.closedAt) : tr("in_progress"));
     case QueryListModel::TrailingRole:
-        return QStringLiteral("%1 %2").arg(c.transactions.size()).arg(tr("transactions_count").toLower());
+        return tr("transactions_count") + QStringLiteral(" : ") + QString::number(c.transactions.size());
     case QueryListModel::BadgeRole: return c.isOpen() ? tr("cash_session_status_open") : tr("cash_session_closed");
     case QueryListModel::BadgeColorRole: return c.isOpen() ? QColor(0xF5, 0x7C, 0x00) : QColor(0x0B, 0x8E, 0x36);
     default: return {};

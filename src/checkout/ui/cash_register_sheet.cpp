@@ -110,7 +110,10 @@ void CashRegisterSheet::setHeader(const QString& title, const QString& subtitle)
 }
 
 void CashRegisterSheet::buildBody() {
-    if (body_) body_->deleteLater();
+    if (body_) {
+        body_->hide();  // at once: the deletion waits for the event loop
+        body_->deleteLater();
+    }
     amount_ = nullptr;
     variance_ = nullptr;
     initial_ = total_ = expected_ = nullptr;
