@@ -1,28 +1,17 @@
 #include "checkout/paiement_calculator.h"
 
 #include "foundation/money.h"
-#include "foundation/record_fields.h"
 #include "foundation/wholesale_prices.h"
 
 namespace {
 
-const QString kTva = QStringLiteral("tva");
-const QString kTarifAuPoids = QStringLiteral("tarif_au_poids");
 const QString kPrixModifie = QStringLiteral("prix_modifie");
 
-docdb::Array asLineMaps(const QList<Panier>& panier) {
-    docdb::Array lines;
-    lines.reserve(panier.size());
-    for (const Panier& p : panier) {
-        docdb::Map line;
-        line.insert(WholesalePrices::Keys::quantite, p.quantite);
-        line.insert(WholesalePrices::Keys::conditionnement, p.conditionnement);
-        line.insert(WholesalePrices::Keys::produit, p.produit);
-        lines.push_back(line);
-    }
-    return lines;
+// The weight price: the product's "prix_vente" as a whole number, whatever the sale unit.
+qint64 prixLigne(const WholesalePrices::LinePricing& l, qint64 quantite, bool commandeEnGros) {
+    if (l.tarifAuPoids) return l.produitPrixVenteNombre;
+    return WholesalePrices::calculerPrixVente(l, quantite, commandeEnGros);
 }
-
 }  // namespace
 
 void PaiementCalculator::reset() {
@@ -32,20 +21,16 @@ void PaiementCalculator::reset() {
 
 qint64 PaiementCalculator::calculerPrixVente(const docdb::Map& conditionnement, qint64 quantite,
                                              const docdb::Map& produit) const {
-    if (records::isExactlyTrue(produit, kTarifAuPoids)) {
-        // Priced per kilogram: the quantity is the weight, sale units and wholesale do not apply.
-        const docdb::Value v = produit.value(WholesalePrices::Keys::prixVente);
-        return v.isNumber() ? v.toInt() : 0;
-    }
-    return WholesalePrices::calculerPrixVente(conditionnement, quantite, produit, commandeEnGros_);
+    // Priced per kilogram: the quantity is the weight, sale units and wholesale do not apply.
+    return prixLigne(WholesalePrices::LinePricing::read(conditionnement, produit), quantite, commandeEnGros_);
 }
 
 void PaiementCalculator::calculerMontants(bool appliquerTva, const QList<Panier>& panier,
                                           qint64 reduction, const QString& reductionSource) {
     for (const Panier& line : panier) {
-        const qint64 montant = calculerPrixVente(line.conditionnement, line.quantite, line.produit) *
-                               line.quantite;
-        if (appliquerTva && records::isExactlyTrue(line.produit, kTva))
+        const auto pricing = WholesalePrices::LinePricing::read(line.conditionnement, line.produit);
+        const qint64 montant = prixLigne(pricing, line.quantite, commandeEnGros_) * line.quantite;
+        if (appliquerTva && pricing.tva)
             montantTaxable += montant;
         else
             montantNonTaxable += montant;
@@ -77,10 +62,26 @@ void PaiementCalculator::retirerPaiement(qint64 montant) {
     resteAPayer = montantTtc - montantPaye;
 }
 
+// The cart lines' own maps are read in place; the stored-line forms of these rules
+// (WholesalePrices::estPanierEnGros, calculerEconomieGros) give the same answers.
 bool PaiementCalculator::estCommandeEnGros(const QList<Panier>& panier) const {
-    return WholesalePrices::estPanierEnGros(commandeEnGros_, asLineMaps(panier));
+    if (commandeEnGros_) return true;
+    using WholesalePrices::LinePricing;
+    for (const Panier& p : panier)
+        if (LinePricing::mayHavePrixGros(p.conditionnement, p.produit) &&
+            WholesalePrices::grosAtteint(LinePricing::read(p.conditionnement, p.produit), p.quantite))
+            return true;
+    return false;
 }
 
 qint64 PaiementCalculator::calculerEconomieGros(const QList<Panier>& panier) const {
-    return WholesalePrices::calculerEconomieGros(commandeEnGros_, asLineMaps(panier));
+    qint64 total = 0;
+    for (const Panier& p : panier) {
+        if (!WholesalePrices::LinePricing::mayHavePrixGros(p.conditionnement, p.produit)) continue;
+        const auto pricing = WholesalePrices::LinePricing::read(p.conditionnement, p.produit);
+        const qint64 normal = WholesalePrices::prixVenteNormal(pricing);
+        const qint64 applied = WholesalePrices::calculerPrixVente(pricing, p.quantite, commandeEnGros_);
+        if (applied < normal) total += p.quantite * (normal - applied);
+    }
+    return total;
 }

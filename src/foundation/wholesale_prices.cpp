@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace WholesalePrices {
 
 using docdb::Array;
@@ -10,15 +12,14 @@ using docdb::Value;
 
 namespace {
 
-std::optional<qint64> field(const Map& map, const QString& key) { return parseGrosInt(map.value(key)); }
-
-// A wholesale price and its threshold, both present, with the threshold reached.
-std::optional<qint64> reachedGros(const Map& map, qint64 quantity) {
-    const auto prix = field(map, Keys::prixGros);
-    const auto seuil = field(map, Keys::seuilGros);
-    if (prix && seuil && quantity >= *seuil) return prix;
-    return std::nullopt;
+// Read in place: the checkout asks these for every line after every change.
+std::optional<qint64> field(const Map& map, const QString& key) {
+    const Value* v = map.find(key);
+    if (!v) return std::nullopt;
+    return parseGrosInt(*v);
 }
+
+std::optional<qint64> reachedGros(const Map& map, qint64 quantity) { return prixGrosAtteint(map, quantity); }
 
 qint64 lineQuantity(const Map& line) { return field(line, Keys::quantite).value_or(0); }
 
@@ -39,6 +40,14 @@ std::optional<qint64> parseGrosInt(const Value& value) {
     return ok ? std::optional<qint64>(i) : std::nullopt;
 }
 
+std::optional<qint64> prixGrosAtteint(const Map& map, qint64 quantity) {
+    const auto prix = field(map, Keys::prixGros);
+    if (!prix) return std::nullopt;
+    const auto seuil = field(map, Keys::seuilGros);
+    if (seuil && quantity >= *seuil) return prix;
+    return std::nullopt;
+}
+
 std::optional<qint64> parseOptionalGrosField(const Value& value) {
     if (value.isNull()) return std::nullopt;
     if (value.isString() && value.toString().trimmed().isEmpty()) return std::nullopt;
@@ -47,24 +56,88 @@ std::optional<qint64> parseOptionalGrosField(const Value& value) {
     return std::nullopt;
 }
 
-qint64 prixVenteNormal(const Map& unit, const Map& product) {
-    const Value units = product.value(Keys::conditionnements);
-    const qsizetype n = units.isArray() ? qsizetype(units.toArray().size()) : 0;
-    const auto u = field(unit, Keys::prixVente);
-    const qint64 p = field(product, Keys::prixVente).value_or(0);
-    if (n > 1 && u) return *u;
-    if (p > 0) return p;
-    return u.value_or(0);
+namespace {
+// Same length already known: the UTF-16 units compared in place, without the library's
+// general comparison, which is most of the cost of a line's read.
+bool sameKey(const QString& key, const QString& name) {
+    // Names of one length here differ in their last letter ("prix_vente", "prix_achat").
+    const qsizetype last = name.size() - 1;
+    if (key.constData()[last] != name.constData()[last]) return false;
+    return std::memcmp(key.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0;
 }
 
-qint64 calculerPrixVente(const Map& unit, qint64 quantity, const Map& product, bool forceGrosPrice) {
-    for (const Map* map : {&unit, &product}) {
-        const auto prix = field(*map, Keys::prixGros);
-        if (!prix) continue;
-        const auto seuil = field(*map, Keys::seuilGros);
-        if (forceGrosPrice || (seuil && quantity >= *seuil)) return *prix;
+// parseGrosInt with the stored integer, by far the usual case, read first.
+std::optional<qint64> gros(const Value& v) { return v.isInt() ? std::optional<qint64>(v.toInt()) : parseGrosInt(v); }
+}  // namespace
+
+LinePricing LinePricing::read(const Map& unit, const Map& product) {
+    static const QString kTva = QStringLiteral("tva");
+    static const QString kTarifAuPoids = QStringLiteral("tarif_au_poids");
+    LinePricing l;
+    // One pass per map; the key's length picks the one name it can be.
+    for (const auto& [key, v] : unit) {
+        if (key.size() == 10 && sameKey(key, Keys::prixVente)) l.unitPrixVente = gros(v);
+        else if (key.size() == 9 && sameKey(key, Keys::prixGros)) l.unitPrixGros = gros(v);
+        else if (key.size() == 10 && sameKey(key, Keys::seuilGros)) l.unitSeuilGros = gros(v);
     }
-    return prixVenteNormal(unit, product);
+    for (const auto& [key, v] : product) {
+        switch (key.size()) {
+        case 3:
+            if (sameKey(key, kTva)) l.tva = v.isBool() && v.toBool();
+            break;
+        case 9:
+            if (sameKey(key, Keys::prixGros)) l.produitPrixGros = gros(v);
+            break;
+        case 10:
+            if (sameKey(key, Keys::prixVente)) {
+                l.produitPrixVente = gros(v);
+                l.produitPrixVenteNombre = v.isNumber() ? v.toInt() : 0;
+            } else if (sameKey(key, Keys::seuilGros)) {
+                l.produitSeuilGros = gros(v);
+            }
+            break;
+        case 14:
+            if (sameKey(key, kTarifAuPoids)) l.tarifAuPoids = v.isBool() && v.toBool();
+            break;
+        case 16:
+            if (sameKey(key, Keys::conditionnements)) l.conditionnementsCount = v.isArray() ? qsizetype(v.toArray().size()) : 0;
+            break;
+        default: break;
+        }
+    }
+    return l;
+}
+
+bool LinePricing::mayHavePrixGros(const Map& unit, const Map& product) {
+    for (const Map* m : {&unit, &product})
+        for (const auto& [key, v] : *m)
+            if (key.size() == 9 && sameKey(key, Keys::prixGros) && !v.isNull()) return true;
+    return false;
+}
+
+qint64 prixVenteNormal(const LinePricing& l) {
+    const qint64 p = l.produitPrixVente.value_or(0);
+    if (l.conditionnementsCount > 1 && l.unitPrixVente) return *l.unitPrixVente;
+    if (p > 0) return p;
+    return l.unitPrixVente.value_or(0);
+}
+
+qint64 calculerPrixVente(const LinePricing& l, qint64 quantity, bool forceGrosPrice) {
+    if (l.unitPrixGros && (forceGrosPrice || (l.unitSeuilGros && quantity >= *l.unitSeuilGros))) return *l.unitPrixGros;
+    if (l.produitPrixGros && (forceGrosPrice || (l.produitSeuilGros && quantity >= *l.produitSeuilGros)))
+        return *l.produitPrixGros;
+    return prixVenteNormal(l);
+}
+
+bool grosAtteint(const LinePricing& l, qint64 quantity) {
+    return (l.unitPrixGros && l.unitSeuilGros && quantity >= *l.unitSeuilGros) ||
+           (l.produitPrixGros && l.produitSeuilGros && quantity >= *l.produitSeuilGros);
+}
+
+qint64 prixVenteNormal(const Map& unit, const Map& product) { return prixVenteNormal(LinePricing::read(unit, product)); }
+
+qint64 calculerPrixVente(const Map& unit, qint64 quantity, const Map& product, bool forceGrosPrice) {
+    return calculerPrixVente(LinePricing::read(unit, product), quantity, forceGrosPrice);
 }
 
 qint64 getPrixUnitaireLigne(bool wholesaleOrder, const Map& line) {

@@ -25,6 +25,32 @@ std::optional<qint64> parseGrosInt(const docdb::Value& value);
 // parseGrosInt kept only when greater than 0; blank texts are absent.
 std::optional<qint64> parseOptionalGrosField(const docdb::Value& value);
 
+// The price fields of one line's sale unit and product, each map read in one pass: the
+// checkout asks these rules of every line after every change. Values as parseGrosInt reads
+// them; the flags are true only for a stored true.
+struct LinePricing {
+    std::optional<qint64> unitPrixVente, unitPrixGros, unitSeuilGros;
+    std::optional<qint64> produitPrixVente, produitPrixGros, produitSeuilGros;
+    qsizetype conditionnementsCount = 0;
+    bool tva = false;
+    bool tarifAuPoids = false;
+    qint64 produitPrixVenteNombre = 0;  // any number's whole part, for the weight price
+
+    static LinePricing read(const docdb::Map& unit, const docdb::Map& product);
+    // Whether either map names a "prix_gros" at all: lines without one are sold at their
+    // normal price, so the wholesale questions skip them without reading the rest.
+    static bool mayHavePrixGros(const docdb::Map& unit, const docdb::Map& product);
+    bool hasPrixGros() const { return unitPrixGros || produitPrixGros; }
+};
+qint64 prixVenteNormal(const LinePricing& line);
+qint64 calculerPrixVente(const LinePricing& line, qint64 quantity, bool forceGrosPrice = false);
+// A wholesale price reached by the quantity, on the sale unit or the product.
+bool grosAtteint(const LinePricing& line, qint64 quantity);
+
+// The map's ("prix_gros", "seuil_gros") price when both are present and quantity reaches the
+// threshold.
+std::optional<qint64> prixGrosAtteint(const docdb::Map& map, qint64 quantity);
+
 // With several sale units the unit's own price wins; with one or none the product's.
 qint64 prixVenteNormal(const docdb::Map& unit, const docdb::Map& product);
 // The unit price for a number of sale units; a wholesale price without a threshold applies
