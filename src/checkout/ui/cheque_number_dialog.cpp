@@ -1,6 +1,6 @@
 #include "checkout/ui/cheque_number_dialog.h"
 
-#include "checkout/ui/checkout_ui_theme.h"
+#include "ui/checkout_ui_theme.h"
 #include "foundation/app_translations.h"
 #include "ui/coupon_ui.h"
 #include "ui/theme.h"

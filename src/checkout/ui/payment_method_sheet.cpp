@@ -1,7 +1,7 @@
 #include "checkout/ui/payment_method_sheet.h"
 
 #include "checkout/paiement_page_state.h"
-#include "checkout/ui/checkout_ui_theme.h"
+#include "ui/checkout_ui_theme.h"
 #include "checkout/ui/payment_method_pictures.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
