@@ -1,6 +1,7 @@
 #include "app/app_routes.h"
 
 #include "app/app_documents.h"
+#include "app/app_notification_ui.h"
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
 #include "cash/ui/historique_caisse_page.h"
@@ -13,6 +14,9 @@
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "printing/ui/printing_routes.h"
+#include "notifications/boutique_fcm_service.h"
+#include "notifications/boutique_notification_service.h"
+#include "notifications/ui/notifications_routes.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
@@ -27,6 +31,7 @@
 void registerAppRoutes() {
     registerSessionRoutes();
     registerShellRoutes();
+    registerNotificationRoutes();  // replaces the order list's placeholder
     registerDigitalProductRoutes();
     registerProductEditorRoutes();
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
@@ -49,6 +54,14 @@ void registerAppRoutes() {
     // The selling controller reaches the checkout through its ports.
     installSellingCheckout();
     installDocumentOutput();
+    // New-order toasts and pages go to the window; sign-out ends the push registration.
+    static AppNotificationUi notificationUi;
+    BoutiqueNotificationService::instance().setUi(&notificationUi);
+    static const bool disposerAdded = [] {
+        LocalSession::addSignOutDisposer([] { return BoutiqueFcmService::instance().dispose(); });
+        return true;
+    }();
+    (void)disposerAdded;
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();

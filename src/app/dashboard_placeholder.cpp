@@ -3,6 +3,8 @@
 #include "foundation/offline_safe.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
+#include "notifications/boutique_fcm_service.h"
+#include "notifications/ui/notification_bell.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/utilisateur.h"
@@ -84,7 +86,10 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const s
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
 
+    frame_->addBarWidget(new NotificationBell);
+
     LocalSession::listenUserUpdate();
+    runInBackground(BoutiqueFcmService::instance().initForCurrentUser());
 }
 
 void DashboardPlaceholderPage::signOut() { runInBackground(signOutThenLogin(QPointer<DashboardPlaceholderPage>(this), &nav_),

@@ -2,6 +2,7 @@
 
 #include "backend/backend_handlers.h"
 #include "backend/http_listener.h"
+#include "backend/notification_writer.h"
 #include "docdb/json.h"
 #include "platform/id_token.h"
 
@@ -40,6 +41,7 @@ struct BackendServer::Impl {
     HttpListener http{listenerLimits()};
     QHostAddress address;
     quint16 port = 0;
+    std::unique_ptr<NotificationWriter> notifications;
 
     void add(const QByteArray& method, const QString& route, Handler handler) {
         const QString pattern = QStringLiteral("/api/") + route;
@@ -74,6 +76,13 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("user/logout"), &handleLogout);
     d->add("DELETE", QStringLiteral("user/<arg>"), &handleDeleteUser);
     d->add("POST", QStringLiteral("sms/send"), &handleSmsSend);
+
+    if (c.deps.db && c.deps.writeNotifications) {
+        const QString state =
+            c.deps.dataFolder.isEmpty() ? QString() : c.deps.dataFolder + QStringLiteral("/notification_writer.json");
+        d->notifications = std::make_unique<NotificationWriter>(c.deps.db, state);
+        d->notifications->start();
+    }
 }
 
 BackendServer::~BackendServer() = default;

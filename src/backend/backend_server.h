@@ -25,6 +25,7 @@ struct BackendDeps {
     // codes are written to the console (as local authentication emulators do).
     std::shared_ptr<SmsSender> sms;
     std::function<void(const QString& line)> console;  // null: standard output
+    bool writeNotifications = true;                    // a notification for each new order
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

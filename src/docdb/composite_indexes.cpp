@@ -57,6 +57,9 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         {QStringLiteral("caisses"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("utilisateur.id"), Mode::Ascending},
           {QStringLiteral("date_only"), Mode::Ascending}}},
+        // A shop's notifications, newest first.
+        {QStringLiteral("boutique_notifications"),
+         {{QStringLiteral("boutique_id"), Mode::Ascending}, {QStringLiteral("created_at"), Mode::Descending}}},
         // A shop's sessions by day: a day's session, the totals and the history, newest first.
         {QStringLiteral("caisses"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Descending}}},

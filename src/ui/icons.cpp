@@ -31,7 +31,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("account_balance_wallet"), 0xe850},
         {QStringLiteral("description"), 0xe873},  {QStringLiteral("email"), 0xe0be},
         {QStringLiteral("visibility"), 0xe8f4},   {QStringLiteral("label"), 0xe892},
-        {QStringLiteral("campaign"), 0xef49},     {QStringLiteral("save"), 0xe161},
+        {QStringLiteral("notifications"), 0xe7f4}, {QStringLiteral("campaign"), 0xef49},     {QStringLiteral("save"), 0xe161},
         {QStringLiteral("dashboard"), 0xe871},    {QStringLiteral("point_of_sale"), 0xf17e},
         {QStringLiteral("receipt_long"), 0xef6e}, {QStringLiteral("request_quote"), 0xf1b6},
         {QStringLiteral("badge"), 0xea67},        {QStringLiteral("apartment"), 0xea40},

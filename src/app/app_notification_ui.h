@@ -1,0 +1,12 @@
+#pragma once
+
+#include "notifications/notification_ui.h"
+
+// The notifications' toasts and pages go to the application's window.
+class AppNotificationUi : public NotificationUi {
+public:
+    bool hasScreen() const override;
+    void success(const QString& message, const QString& title) override;
+    void error(const QString& message, const QString& title) override;
+    Navigator* navigator() override;
+};

@@ -1,0 +1,170 @@
+#include "backend/notification_writer.h"
+
+#include "clock/clock.h"
+#include "docdb/json.h"
+#include "docdb/owner_only_files.h"
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+
+#include <QDebug>
+#include <QFile>
+
+#include <limits>
+
+namespace backend {
+
+namespace {
+namespace C = CommandeKeys;
+inline const QString kNotifications = QStringLiteral("boutique_notifications");
+
+QString text(const docdb::Map& map, const QString& key) {
+    const docdb::Value* v = map.findPath(key);
+    return v ? records::textForm(*v).value_or(QString()) : QString();
+}
+
+bool isStorefrontOrder(const docdb::Map& order) {
+    if (const docdb::Value* v = order.find(C::vitrine); v && v->isBool() && v->toBool()) return true;
+    const QString source = text(order, C::source).trimmed().toLower();
+    return source == QStringLiteral("storefront") || source == QStringLiteral("site web") || source == QStringLiteral("site");
+}
+}  // namespace
+
+NotificationWriter::NotificationWriter(std::shared_ptr<docdb::Client> db, QString stateFile, QObject* parent)
+    : QObject(parent), db_(std::move(db)), stateFile_(std::move(stateFile)) {
+    loadState();
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] { runInBackground(drain()); });
+}
+
+void NotificationWriter::start() {
+    runInBackground(drain());
+    poll_.start();
+}
+
+docdb::Map NotificationWriter::notificationFor(const QString& orderId, const docdb::Map& order) {
+    const bool storefront = isStorefrontOrder(order);
+    const QString numero = text(order, C::numeroCommande);
+    QString client = text(order, C::client + QStringLiteral(".nom")).trimmed();
+    if (client.isEmpty()) client = QStringLiteral("Client");
+    QString currency = text(order, C::boutique + QStringLiteral(".devise")).trimmed();
+    if (currency.isEmpty()) currency = Money::defaultCurrency;
+    const docdb::Value total = order.value(C::montantTotal, docdb::Value(qint64(0)));
+    const QString body = client + QStringLiteral(" \u2014 ") + Money::moneyFormat(total, currency) +
+                         (storefront ? QStringLiteral(" (Site web)") : QStringLiteral(" (Caisse)"));
+    return docdb::Map{{QStringLiteral("boutique_id"), text(order, C::boutique + QStringLiteral(".id"))},
+                      {QStringLiteral("type"), QStringLiteral("new_order")},
+                      {QStringLiteral("commande_id"), orderId},
+                      {QStringLiteral("numero_commande"), numero},
+                      {QStringLiteral("title"), QStringLiteral("Nouvelle commande #") + numero},
+                      {QStringLiteral("body"), body},
+                      {QStringLiteral("source"), storefront ? QStringLiteral("storefront") : QStringLiteral("caisse")},
+                      {QStringLiteral("read_user_ids"), docdb::Array{}},
+                      {QStringLiteral("created_at"), docdb::FieldValue::serverTimestamp()}};
+}
+
+QCoro::Task<qint64> NotificationWriter::logEnd() {
+    // Past every entry, so that a pruned log does not refuse the read.
+    docdb::ChangeLogQuery q;
+    q.afterSequence = std::numeric_limits<qint64>::max() - 1;
+    q.limit = 1;
+    auto read = db_->readChanges(q);
+    const docdb::ChangeLogPage page = co_await read;
+    co_return page.lastSequence;
+}
+
+QCoro::Task<void> NotificationWriter::drain() {
+    if (draining_) co_return;
+    draining_ = true;
+    try {
+        if (after_ < 0) {
+            // The very first start: from the log's end.
+            auto end = logEnd();
+            after_ = co_await end;
+            sinceMs_ = platform::clock().nowMs();
+            saveState();
+        }
+        for (;;) {
+            docdb::ChangeLogQuery q;
+            q.afterSequence = after_;
+            q.collectionPath = C::collection;
+            docdb::ChangeLogPage page;
+            bool pruned = false;
+            try {
+                auto read = db_->readChanges(q);
+                page = co_await read;
+            } catch (const docdb::Error& e) {
+                if (!dorvik::hasCode(e, docdb::Code::OutOfRange)) throw;
+                // Entries were pruned before they were handled: those orders are lost to the
+                // notifications; go on from the end.
+                qWarning() << "backend: notifications skipped pruned changes:" << e.what();
+                pruned = true;
+            }
+            if (pruned) {
+                auto end = logEnd();
+                after_ = co_await end;
+                saveState();
+                continue;
+            }
+            for (const auto& entry : page.entries) {
+                auto one = handle(entry);
+                co_await one;
+                after_ = entry.sequence;
+            }
+            if (page.entries.empty()) break;
+            saveState();
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "backend: the notification writer stopped on" << e.what() << "; it tries again";
+    }
+    draining_ = false;
+}
+
+QCoro::Task<void> NotificationWriter::handle(const docdb::ChangeLogEntry& entry) {
+    if (entry.kind != QStringLiteral("set") && entry.kind != QStringLiteral("create")) co_return;
+    auto get = db_->getDocument(entry.path, docdb::Source::Default);
+    const docdb::DocumentSnapshot doc = co_await get;
+    if (!doc.exists()) co_return;
+    const docdb::Map& order = doc.data();
+    // A past order written again after the first start is not a new one.
+    if (const docdb::Value* date = order.find(C::dateCommande); date && date->isTimestamp() && sinceMs_ > 0 &&
+                                                                date->toTimestamp().toMillis() < sinceMs_)
+        co_return;
+    docdb::Write w;
+    w.kind = docdb::Write::Kind::Create;
+    w.path = kNotifications + QLatin1Char('/') + doc.id();
+    w.data = notificationFor(doc.id(), order);
+    try {
+        // Create-only: a replay never duplicates a notification nor touches its read marks.
+        auto commit = db_->commit({w}, docdb::newOperationId());
+        co_await commit;
+    } catch (const docdb::Error& e) {
+        if (!dorvik::hasCode(e, docdb::Code::AlreadyExists)) throw;
+    }
+}
+
+void NotificationWriter::loadState() {
+    if (stateFile_.isEmpty()) return;
+    QFile f(stateFile_);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    try {
+        const docdb::Value v = docdb::json::read(f.readAll());
+        if (!v.isMap()) return;
+        const docdb::Map& m = v.toMap();
+        if (const docdb::Value* a = m.find(QStringLiteral("after")); a && a->isInt()) after_ = a->toInt();
+        if (const docdb::Value* s = m.find(QStringLiteral("since_ms")); s && s->isInt()) sinceMs_ = s->toInt();
+    } catch (const std::exception& e) {
+        qWarning() << "backend: the notification writer's state is unreadable, it starts from the log's end:" << e.what();
+        after_ = -1;
+    }
+}
+
+void NotificationWriter::saveState() const {
+    if (stateFile_.isEmpty()) return;
+    const docdb::Map m{{QStringLiteral("after"), after_}, {QStringLiteral("since_ms"), sinceMs_}};
+    if (!docdb::owner_only::replaceFile(stateFile_, docdb::json::write(docdb::Value(m))))
+        qWarning() << "backend: the notification writer could not save its position";
+}
+
+}  // namespace backend

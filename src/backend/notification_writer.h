@@ -1,0 +1,49 @@
+#pragma once
+
+#include "docdb/client.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace backend {
+
+// Writes "boutique_notifications"/<order id> once for every order added to "commandes", from
+// the database's change log. It remembers the last entry it handled (in its state file), so an
+// order added while it was stopped is notified at the next start; on its very first start it
+// begins at the log's end, so past orders raise nothing.
+class NotificationWriter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPollMs = 1000;
+
+    // Reads the remembered position from stateFile (empty: kept in memory only).
+    NotificationWriter(std::shared_ptr<docdb::Client> db, QString stateFile, QObject* parent = nullptr);
+
+    // Drains the log, then keeps polling it.
+    void start();
+    // Handles every change after the remembered one; concurrent calls share nothing.
+    QCoro::Task<void> drain();
+
+    qint64 position() const { return after_; }
+
+    // The notification document of an order, as the devices read it.
+    static docdb::Map notificationFor(const QString& orderId, const docdb::Map& order);
+
+private:
+    QCoro::Task<qint64> logEnd();
+    QCoro::Task<void> handle(const docdb::ChangeLogEntry& entry);
+    void loadState();
+    void saveState() const;
+
+    std::shared_ptr<docdb::Client> db_;
+    QString stateFile_;
+    qint64 after_ = -1;    // -1 until the state is known
+    qint64 sinceMs_ = 0;   // orders dated before the first start are past orders
+    bool draining_ = false;
+    QTimer poll_;
+};
+
+}  // namespace backend

@@ -1,0 +1,40 @@
+#include "notifications/ui/notification_bell.h"
+
+#include "foundation/app_translations.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QPainter>
+
+NotificationBell::NotificationBell(std::optional<Boutique> shop, QWidget* parent)
+    : QToolButton(parent), state_(new NotificationBellState(std::move(shop), this)) {
+    setObjectName(QStringLiteral("notificationBell"));
+    setAutoRaise(true);
+    setIcon(Icons::icon(QStringLiteral("notifications"), Qt::white, 26));
+    setIconSize(QSize(26, 26));
+    setFixedSize(44, 44);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
+                                 "QToolButton:pressed { background: rgba(255,255,255,40); }"));
+    if (!state_->shopId().isEmpty()) setToolTip(AppTranslations::tr(QStringLiteral("notifications")));
+    connect(state_, &NotificationBellState::changed, this, qOverload<>(&QWidget::update));
+    connect(this, &QToolButton::clicked, this, [this] { state_->tap(); });
+}
+
+void NotificationBell::paintEvent(QPaintEvent* event) {
+    QToolButton::paintEvent(event);
+    const QString badge = state_->badge();
+    if (badge.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont f = Theme::font(10, 800);
+    const int w = std::max(18, QFontMetrics(f).horizontalAdvance(badge) + 8);
+    const QRectF r(width() - w - 2, 3, w, 18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::errorRed);
+    p.drawRoundedRect(r, 9, 9);
+    p.setPen(Qt::white);
+    p.setFont(f);
+    p.drawText(r, Qt::AlignCenter, badge);
+}
