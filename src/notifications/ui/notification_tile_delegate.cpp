@@ -19,7 +19,7 @@ QFont dateFont() { return Theme::font(12, 500); }
 
 // Rows are as wide as the view; sizeHint's option does not always say so.
 int rowWidth(const QStyleOptionViewItem& option) {
-    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) return view->viewport()->width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) return view->viewport()->width() - 2;
     return option.rect.width();
 }
 
@@ -48,7 +48,8 @@ void NotificationTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kGap - 0.5);
+    QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kGap - 0.5);
+    card.setWidth(std::min(card.width(), qreal(rowWidth(option)) - 1.0));
     p->setPen(QPen(unread ? Theme::alpha(Theme::brand, 0.35) : Theme::border, 1));
     p->setBrush(unread ? QColor(Qt::white) : Theme::alpha(Qt::white, 0.7));
     p->drawRoundedRect(card, kRadius, kRadius);

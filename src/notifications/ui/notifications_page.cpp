@@ -29,7 +29,12 @@ QWidget* centred(std::initializer_list<QWidget*> widgets) {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
     l->addStretch(1);
-    for (QWidget* child : widgets) l->addWidget(child, 0, Qt::AlignHCenter);
+    // Full width, centred text: a wrapped label given only its hint's width squeezes its lines.
+    for (QWidget* child : widgets) {
+        if (auto* label = qobject_cast<QLabel*>(child)) label->setAlignment(Qt::AlignCenter);
+        if (child->maximumWidth() < QWIDGETSIZE_MAX) l->addWidget(child, 0, Qt::AlignHCenter);
+        else l->addWidget(child);
+    }
     l->addStretch(1);
     return w;
 }
@@ -57,6 +62,7 @@ NotificationsPage::NotificationsPage(Navigator& nav, Boutique boutique, QWidget*
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setMouseTracking(true);
     list_->setCursor(Qt::PointingHandCursor);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
