@@ -10,3 +10,6 @@ public:
     void error(const QString& message, const QString& title) override;
     Navigator* navigator() override;
 };
+
+// New-order toasts and pages go to the window; sign-out ends the push registration.
+void installNotifications();

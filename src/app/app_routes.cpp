@@ -14,8 +14,6 @@
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "printing/ui/printing_routes.h"
-#include "notifications/boutique_fcm_service.h"
-#include "notifications/boutique_notification_service.h"
 #include "notifications/ui/notifications_routes.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
@@ -54,14 +52,7 @@ void registerAppRoutes() {
     // The selling controller reaches the checkout through its ports.
     installSellingCheckout();
     installDocumentOutput();
-    // New-order toasts and pages go to the window; sign-out ends the push registration.
-    static AppNotificationUi notificationUi;
-    BoutiqueNotificationService::instance().setUi(&notificationUi);
-    static const bool disposerAdded = [] {
-        LocalSession::addSignOutDisposer([] { return BoutiqueFcmService::instance().dispose(); });
-        return true;
-    }();
-    (void)disposerAdded;
+    installNotifications();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();
