@@ -63,6 +63,9 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's sessions by day: a day's session, the totals and the history, newest first.
         {QStringLiteral("caisses"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Descending}}},
+        // What the kitchen already got of one order line.
+        {QStringLiteral("lignes_cuisine_imprimees"),
+         {{QStringLiteral("numero_commande"), Mode::Ascending}, {QStringLiteral("ligne_index"), Mode::Ascending}}},
     };
     return table;
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "printing/printer_station.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+// Our own ESC/POS generator, with fixed bytes so that tickets compare byte for byte. Style
+// commands are sent only when they change the printer's state; texts are Latin-1.
+namespace EscPos {
+
+enum class Align { left = 0, center = 1, right = 2 };
+
+struct Style {
+    bool bold = false;
+    Align align = Align::left;
+    int height = 1;  // 1 or 2
+    int width = 1;
+
+    bool operator==(const Style&) const = default;
+
+    static Style title() { return {true, Align::center, 2, 2}; }
+    static Style heading() { return {true, Align::center, 1, 1}; }
+    static Style centred() { return {false, Align::center, 1, 1}; }
+    static Style plain() { return {}; }
+    static Style right() { return {false, Align::right, 1, 1}; }
+    static Style boldLeft() { return {true, Align::left, 1, 1}; }
+    static Style boldRight() { return {true, Align::right, 1, 1}; }
+};
+
+struct Column {
+    QString text;
+    int twelfths = 6;
+    Style style;  // bold and alignment inside the column
+};
+
+inline constexpr int maxImageWidth = 384;
+inline constexpr int maxImageHeight = 400;
+
+// ’ and ´ to ', » to ", • to .; then Latin-1 with "?" for what it cannot hold.
+QByteArray encode(const QString& text);
+
+class Generator {
+public:
+    explicit Generator(PaperSize paper);
+
+    PaperSize paper() const { return paper_; }
+    int charsPerLine() const { return cpl_; }
+
+    // ESC @: the printer's state is back to left, not bold, 1x1.
+    QByteArray reset();
+    QByteArray text(const QString& text, const Style& style = Style());
+    // The line's width of dashes (blank: spaces) then LF, and linesAfter line feeds.
+    QByteArray rule(bool blank = false, int linesAfter = 0);
+    QByteArray row(const QList<Column>& columns);
+    // Centred raster, black where luminance is below half, transparent as white; empty for an
+    // empty image. Pictures over 384 x 400 are brought within those limits, each side alone.
+    QByteArray image(const QImage& picture);
+    QByteArray feed(int lines);
+    QByteArray cut();
+
+    // The column widths of a row in characters: twelfths of the line rounded down, the last the rest.
+    QList<int> columnWidths(const QList<Column>& columns) const;
+    // A cell's text cut at word boundaries into lines of at most width characters.
+    static QStringList wrap(const QString& text, int width);
+
+private:
+    QByteArray apply(const Style& style);
+    QByteArray setBold(bool bold);
+
+    PaperSize paper_;
+    int cpl_;
+    Style state_;
+};
+
+}  // namespace EscPos

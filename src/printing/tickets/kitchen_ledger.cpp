@@ -1,0 +1,83 @@
+#include "printing/tickets/kitchen_ledger.h"
+
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+
+#include <QDebug>
+
+namespace KitchenLedger {
+
+namespace {
+
+qint64 wholeFromText(const docdb::Value& v) {
+    const QString text = records::textForm(v).value_or(QString());
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+QCoro::Task<PrintedInfo> getLignePrintedInfo(QString numeroCommande, int ligneIndex) {
+    PrintedInfo info;
+    try {
+        const docdb::Query query = docdb::Database::instance()
+                                       .collection(collection)
+                                       .whereEqualTo(QStringLiteral("numero_commande"), numeroCommande)
+                                       .whereEqualTo(QStringLiteral("ligne_index"), ligneIndex);
+        auto reading = getQueryOfflineSafe(query);
+        const docdb::QuerySnapshot snap = co_await reading;
+        if (snap.docs().empty()) co_return info;
+        info.printed = true;
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) info.quantiteImprimee += wholeFromText(doc.data().value(QStringLiteral("quantite")));
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "kitchen ledger: not read" << e.what();
+        co_return PrintedInfo();
+    }
+    co_return info;
+}
+
+QCoro::Task<qint64> quantityToPrint(QString numeroCommande, int ligneIndex, qint64 quantite) {
+    auto reading = getLignePrintedInfo(numeroCommande, ligneIndex);
+    const PrintedInfo info = co_await reading;
+    co_return std::max<qint64>(0, quantite - info.quantiteImprimee);
+}
+
+QCoro::Task<void> markCuisineLinesAsPrinted(Commande commande, std::optional<QSet<int>> lineIndices) {
+    if (commande.id.isEmpty()) co_return;
+    try {
+        const qint64 now = platform::clock().nowMs();
+        std::vector<docdb::Map> prepared;
+        for (int i = 0; i < int(commande.lignes.size()); ++i) {
+            if (lineIndices && !lineIndices->contains(i)) continue;
+            const docdb::Value& lineValue = commande.lignes[size_t(i)];
+            if (!lineValue.isMap()) continue;
+            const docdb::Map& line = lineValue.toMap();
+            const std::optional<docdb::Map> produit = records::optionalMap(line, QStringLiteral("produit"));
+            if (!produit || !records::isExactlyTrue(*produit, QStringLiteral("passage_cuisine"))) continue;
+            const qint64 quantite = records::intOr(line, QStringLiteral("quantite"), 0);
+            auto counting = quantityToPrint(commande.numeroCommande, i, quantite);
+            const qint64 fresh = co_await counting;
+            if (fresh <= 0) continue;
+            prepared.push_back(docdb::Map{
+                {QStringLiteral("numero_commande"), commande.numeroCommande},
+                {QStringLiteral("ligne_index"), i},
+                {QStringLiteral("produit_id"), records::textForm(produit->value(QStringLiteral("id"))).value_or(QString())},
+                {QStringLiteral("produit_nom"), records::textForm(produit->value(QStringLiteral("nom"))).value_or(QString())},
+                {QStringLiteral("quantite"), fresh},
+                {QStringLiteral("quantite_totale"), quantite},
+                {QStringLiteral("note"), records::textOr(*produit, QStringLiteral("note"), QString())},
+                {QStringLiteral("printed_at"), docdb::FieldValue::serverTimestamp()},
+                {QStringLiteral("timestamp"), QString::number(now)},
+            });
+        }
+        const docdb::CollectionReference ledger = docdb::Database::instance().collection(collection);
+        for (const docdb::Map& doc : prepared) guardedAdd(ledger, doc);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "kitchen ledger: not recorded" << e.what();
+    }
+}
+
+}  // namespace KitchenLedger

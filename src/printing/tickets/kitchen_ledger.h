@@ -1,0 +1,32 @@
+#pragma once
+
+#include "orders/commande.h"
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// What the kitchen already got of each order line, in "lignes_cuisine_imprimees": one document
+// per line and print that sent something new, never changed afterwards.
+namespace KitchenLedger {
+
+inline const QString collection = QStringLiteral("lignes_cuisine_imprimees");
+
+struct PrintedInfo {
+    bool printed = false;
+    qint64 quantiteImprimee = 0;
+};
+
+// The sum of what was sent for the line; a ledger that cannot be read counts as empty.
+QCoro::Task<PrintedInfo> getLignePrintedInfo(QString numeroCommande, int ligneIndex);
+// The quantity to send: the line's quantity less what was sent, never below 0.
+QCoro::Task<qint64> quantityToPrint(QString numeroCommande, int ligneIndex, qint64 quantite);
+
+// Records what the last kitchen print sent: for every kitchen line (of lineIndices only, when
+// given) the difference since the last record. Documents are added after the whole reading, in
+// line order; nothing is added when any read fails. Never throws.
+QCoro::Task<void> markCuisineLinesAsPrinted(Commande commande, std::optional<QSet<int>> lineIndices = std::nullopt);
+
+}  // namespace KitchenLedger

@@ -1,0 +1,65 @@
+#include "printing/tickets/kitchen_ticket.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/record_fields.h"
+#include "printing/tickets/kitchen_ledger.h"
+#include "printing/tickets/storefront_fulfillment.h"
+#include "printing/tickets/ticket_header.h"
+#include "printing/tickets/ticket_kit.h"
+
+namespace KitchenTicket {
+
+using EscPos::Style;
+
+bool isKitchenLine(const docdb::Value& line) {
+    if (!line.isMap()) return false;
+    const docdb::Value produit = line.toMap().value(QStringLiteral("produit"));
+    return produit.isMap() && records::isExactlyTrue(produit.toMap(), QStringLiteral("passage_cuisine"));
+}
+
+QCoro::Task<QByteArray> generateCuisineTicket(Commande c, PaperSize paper, std::optional<QSet<int>> lineIndices) {
+    EscPos::Generator g(paper);
+    QByteArray rows;
+    int printed = 0;
+    for (int i = 0; i < int(c.lignes.size()); ++i) {
+        if (lineIndices && !lineIndices->contains(i)) continue;
+        if (!isKitchenLine(c.lignes[size_t(i)])) continue;
+        const docdb::Map& line = c.lignes[size_t(i)].toMap();
+        const docdb::Map produit = line.value(QStringLiteral("produit")).toMap();
+        const qint64 quantite = records::intOr(line, QStringLiteral("quantite"), 0);
+        const QString note = records::textOr(produit, QStringLiteral("note"), QString());
+        auto counting = KitchenLedger::quantityToPrint(c.numeroCommande, i, quantite);
+        const qint64 toPrint = co_await counting;
+        if (toPrint <= 0) continue;
+        const QString nom = records::textForm(produit.value(QStringLiteral("nom"))).value_or(QString());
+        rows += g.row({{TicketKit::clean(nom + QStringLiteral(" x ") + QString::number(toPrint)), 8, Style::plain()},
+                       {TicketKit::clean(note), 4, Style::right()}});
+        ++printed;
+    }
+    if (printed == 0) co_return QByteArray();
+
+    EscPos::Generator head(paper);
+    QByteArray b = head.reset();
+    b += head.text(TicketKit::clean(records::textForm(c.boutiqueMap.value(QStringLiteral("nom"))).value_or(QString())), Style::title());
+    b += head.rule(true);
+    b += head.text(QStringLiteral("TICKET DE CUISINE"), Style::centred());
+    b += head.rule();
+    b += head.text(QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande));
+    b += head.text(TicketKit::clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)));
+    if (StorefrontFulfillment::isStorefrontCommande(c)) b += head.text(TicketKit::clean(AppTranslations::tr(QStringLiteral("online_order"))));
+    b += head.rule();
+    b += TicketHeader::customer(head, c, QStringLiteral("nom"), QStringLiteral("telephone"));
+    b += TicketHeader::serviceBlocks(head, c);
+    b += head.row({{QStringLiteral("Article"), 6, Style::plain()}, {QStringLiteral("Note"), 6, Style::right()}});
+    b += head.rule();
+    // The rows were laid out in plain style, which is where the header leaves the printer.
+    b += rows;
+    b += head.rule(true, 1);
+    b += TicketKit::appendEscPosImage(head, TicketKit::orderBarcode(c.numeroCommande));
+    if (printed < 3) b += head.rule(true, 3);
+    b += TicketKit::footer(head);
+    b += head.cut();
+    co_return b;
+}
+
+}  // namespace KitchenTicket

@@ -1,0 +1,154 @@
+#include "printing/tickets/receipt_ticket.h"
+
+#include "checkout/paiement_page_rules.h"
+#include "checkout/payment_helpers.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "orders/boutique_pressing.h"
+#include "printing/tickets/kitchen_ticket.h"
+#include "printing/tickets/receipt_totals.h"
+#include "printing/tickets/storefront_fulfillment.h"
+#include "printing/tickets/ticket_header.h"
+#include "printing/tickets/ticket_kit.h"
+#include "session/entreprise.h"
+
+namespace ReceiptTicket {
+
+using EscPos::Style;
+using TicketKit::clean;
+
+namespace {
+
+struct ShopSources {
+    Boutique shop;
+    docdb::Value logo;
+    bool showDeliveryStatus = false;
+};
+
+QCoro::Task<bool> deliveryStatusSetting(QString entrepriseId) {
+    if (entrepriseId.isEmpty()) co_return false;
+    try {
+        auto reading = getDocOfflineSafe(Entreprise::find(entrepriseId));
+        const docdb::DocumentSnapshot snap = co_await reading;
+        const docdb::Value v = snap.data().value(QStringLiteral("showDeliveryStatusOnDocuments"));
+        co_return v.isBool() && v.toBool();
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<ShopSources> loadShop(const Commande& c) {
+    ShopSources s;
+    const QString id = records::textForm(c.boutiqueMap.value(QStringLiteral("id"))).value_or(QString());
+    auto reading = getDocOfflineSafe(Boutique::find(id));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (snap.exists()) {
+        s.shop = Boutique::fromJson(id, snap.data());
+        s.logo = snap.data().value(QStringLiteral("logo"));
+    } else {
+        s.shop = Boutique::fromJson(id, c.boutiqueMap);
+    }
+    const QString entrepriseId = records::textForm(s.shop.entreprise.value(QStringLiteral("id"))).value_or(QString());
+    auto setting = deliveryStatusSetting(entrepriseId);
+    s.showDeliveryStatus = co_await setting;
+    co_return s;
+}
+
+}  // namespace
+
+QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options options) {
+    auto loading = loadShop(c);
+    const ShopSources src = co_await loading;
+    const Boutique& shop = src.shop;
+    EscPos::Generator g(paper);
+
+    if (options.cuisineOnly) {
+        bool anyKitchen = false;
+        for (const docdb::Value& line : c.lignes) anyKitchen = anyKitchen || KitchenTicket::isKitchenLine(line);
+        if (!shop.isHospitality() || !anyKitchen) co_return QByteArray();
+        auto building = KitchenTicket::generateCuisineTicket(c, paper);
+        const QByteArray kitchen = co_await building;
+        if (kitchen.isEmpty()) co_return QByteArray();
+        // The logo goes before the kitchen ticket's own reset.
+        QByteArray b = g.reset();
+        b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.logo));
+        co_return b + kitchen;
+    }
+
+    const bool paymentReceipt = options.paiement.has_value();
+    const QString nom = records::requiredText(c.boutiqueMap, QStringLiteral("nom"));
+    const QString telephone = records::requiredText(c.boutiqueMap, QStringLiteral("telephone"));
+    const QString adresse = records::textOr(c.boutiqueMap, QStringLiteral("adresse"), QString());
+
+    QByteArray b = g.reset();
+    b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.logo));
+    b += g.text(clean(nom), Style::title());
+    b += g.rule(true);
+    b += g.text(telephone, Style::centred());
+    b += g.text(clean(adresse), Style::centred());
+    b += g.text(clean(QStringLiteral("Code marchand: ") + shop.codeMarchand.value_or(QString())), Style::centred());
+    b += g.rule();
+    if (paymentReceipt) {
+        b += g.text(clean(AppTranslations::tr(QStringLiteral("payment_receipt_title"))), Style::heading());
+        b += g.rule();
+        b += g.text(clean(AppTranslations::tr(QStringLiteral("payment_date"))) + QStringLiteral(": ") +
+                    TicketKit::dateTime(ReceiptTotals::paymentDate(*options.paiement)));
+        b += g.text(clean(AppTranslations::tr(QStringLiteral("number"))) + QStringLiteral(": ") + c.numeroCommande);
+    } else {
+        b += g.text(QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande));
+    }
+    b += g.text(clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)));
+    if (StorefrontFulfillment::isStorefrontCommande(c)) b += g.text(clean(AppTranslations::tr(QStringLiteral("online_order"))));
+    b += g.rule();
+    const bool delivery = shop.boutiqueType() == BoutiqueType::entrepriseLivraison;
+    b += TicketHeader::customer(g, c, delivery ? QStringLiteral("nom_destinataire") : QStringLiteral("nom"),
+                                delivery ? QStringLiteral("telephone_destinataire") : QStringLiteral("telephone"));
+    if (c.paysProvenance) {
+        b += g.text(clean(QStringLiteral("Provenance: ") + *c.paysProvenance));
+        b += g.rule();
+    }
+    if (src.showDeliveryStatus) {
+        b += g.text(clean(QStringLiteral("Statut: ") + (c.status ? QStringLiteral("Livré") : QStringLiteral("Non livré"))));
+        b += g.rule();
+    }
+    b += TicketHeader::serviceBlocks(g, c);
+    if (shop.boutiqueType() == BoutiqueType::pressingBlanchisserie) {
+        b += g.text(clean(AppTranslations::tr(QStringLiteral("pressing_update_status")) + QStringLiteral(": ") +
+                          BoutiquePressing::statutPressingLabel(c.statutPressing)));
+        if (const std::optional<QString> pickUp = BoutiquePressing::formatDateRecuperationPrevue(c))
+            b += g.text(clean(AppTranslations::tr(QStringLiteral("pressing_pickup_date")) + QStringLiteral(": ") + *pickUp));
+        b += g.rule();
+    }
+
+    // The lines, and the notes typed on them.
+    b += g.row({{QStringLiteral("Article"), 6, Style::plain()}, {QStringLiteral("Prix"), 6, Style::right()}});
+    b += g.rule();
+    QList<std::pair<QString, QString>> notes;
+    for (const docdb::Value& lineValue : c.lignes) {
+        if (!lineValue.isMap()) continue;
+        const ReceiptTotals::Line line = ReceiptTotals::readLine(lineValue.toMap(), shop.isHospitality());
+        QString label = line.nom;
+        if (paper != PaperSize::mm58) label += QStringLiteral(" x ") + line.quantiteText;
+        label = clean(label);
+        b += g.row({{label, 8, Style::plain()}, {TicketKit::money(line.montant, shop.devise, false), 4, Style::right()}});
+        if (line.note) notes.append({label, *line.note});
+    }
+    if (!notes.isEmpty() && !shop.isHospitality()) {
+        b += g.rule();
+        b += g.row({{QStringLiteral("Article"), 6, Style::plain()}, {QStringLiteral("Notes"), 6, Style::right()}});
+        b += g.rule();
+        for (const auto& [label, note] : notes) b += g.row({{label, 8, Style::plain()}, {note, 4, Style::right()}});
+    }
+    b += g.rule();
+    b += ReceiptTotals::totals(g, c, shop, options.paiement, options.paymentIndex);
+    b += g.rule(true, 1);
+    b += TicketKit::appendEscPosImage(g, TicketKit::orderBarcode(c.numeroCommande));
+    b += g.text(QStringLiteral("Merci"), Style::centred());
+    if (c.lignes.size() < 3) b += g.rule(true, 3);
+    b += TicketKit::footer(g);
+    b += g.cut();
+    co_return b;
+}
+
+}  // namespace ReceiptTicket

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "orders/commande.h"
+#include "printing/printer_station.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace ReceiptTicket {
+
+struct Options {
+    // The kitchen form instead: a hospitality shop's kitchen ticket of every line, after its logo.
+    bool cuisineOnly = false;
+    // The payment receipt of one payment of the order, at its position in "paiements".
+    std::optional<docdb::Map> paiement;
+    qsizetype paymentIndex = 0;
+};
+
+// The sale receipt (or payment receipt) of the order for the paper. Reads the shop's document
+// once, offline-safe. Throws for a shop copy without "nom" or "telephone" text, a note that is
+// not text, a payment amount that is not a number or, outside hospitality, a price that is not whole.
+QCoro::Task<QByteArray> createReceip(Commande commande, PaperSize paper, Options options = {});
+
+}  // namespace ReceiptTicket

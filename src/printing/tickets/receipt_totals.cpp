@@ -1,0 +1,133 @@
+#include "printing/tickets/receipt_totals.h"
+
+#include "checkout/paiement_page_rules.h"
+#include "checkout/payment_helpers.h"
+#include "clock/clock.h"
+#include "foundation/app_translations.h"
+#include "foundation/record_fields.h"
+#include "printing/tickets/ticket_kit.h"
+
+namespace ReceiptTotals {
+
+using EscPos::Style;
+using TicketKit::clean;
+
+namespace {
+
+qint64 price(const docdb::Map& produit, const QString& key, bool hospitality, qint64 fallback) {
+    const docdb::Value v = produit.value(key);
+    if (v.isNull()) return fallback;
+    if (!hospitality) return records::intOr(produit, key, fallback);
+    return Commande::parseMoneyField(v);
+}
+
+double quantityOf(const docdb::Value& v) { return v.isNumber() ? v.toDouble() : 0.0; }
+
+}  // namespace
+
+Line readLine(const docdb::Map& line, bool hospitality) {
+    Line l;
+    const docdb::Value produitValue = line.value(QStringLiteral("produit"));
+    const docdb::Map produit = produitValue.isMap() ? produitValue.toMap() : docdb::Map();
+    l.nom = records::textForm(produit.value(QStringLiteral("nom"))).value_or(QString());
+    const docdb::Value quantite = line.value(QStringLiteral("quantite"));
+    l.quantiteText = records::textForm(quantite).value_or(QString());
+    const qint64 vente = price(produit, QStringLiteral("prix_vente"), hospitality, 0);
+    const qint64 original = price(produit, QStringLiteral("prix_original"), hospitality, vente);
+    const double q = quantityOf(quantite);
+    l.montant = qint64(double(vente) * q);
+    l.brut = qint64(double(original) * q);
+    l.prixChange = original != vente;
+    l.note = records::optionalText(produit, QStringLiteral("note"));
+    return l;
+}
+
+QDateTime paymentDate(const docdb::Map& paiement) {
+    const docdb::Value v = paiement.value(QStringLiteral("date_paiement"));
+    if (v.isTimestamp()) return v.toDateTime();
+    if (v.isString()) {
+        const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+        if (parsed.isValid()) return parsed;
+    }
+    return platform::clock().now();
+}
+
+std::optional<QString> chequeSubtitle(const docdb::Map& paiement) {
+    const QString number = records::textForm(paiement.value(QStringLiteral("no_cheque"))).value_or(QString()).trimmed();
+    if (number.isEmpty()) return std::nullopt;
+    return AppTranslations::tr(QStringLiteral("check_number_label")) + QStringLiteral(": ") + number;
+}
+
+Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qsizetype paymentIndex) {
+    Amounts a;
+    if (paiement) {
+        a.paid = PaymentHelpers::cumulativePaidAt(c.toJson(), paymentIndex);
+        const qint64 net = c.montantTtcNet();
+        a.rest = std::clamp<qint64>(net - a.paid, 0, std::max<qint64>(0, net));
+    } else {
+        a.paid = std::max<qint64>(0, c.montantPayer - c.montantRembourseSav());
+        a.rest = c.credit;
+    }
+    return a;
+}
+
+QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop, const std::optional<docdb::Map>& paiement,
+                  qsizetype paymentIndex) {
+    const QString& devise = shop.devise;
+    const auto m = [&](qint64 v) { return TicketKit::money(v, devise, true); };
+    const auto row = [&](const QString& label, const QString& value) { return TicketKit::createTotalText(g, clean(label), value); };
+    const Amounts a = amounts(c, paiement, paymentIndex);
+    QByteArray b;
+    const auto paymentLines = [&] {
+        const docdb::Value montant = paiement->value(QStringLiteral("montant"));
+        if (!montant.isNumber()) throw records::RecordError(records::ErrorKeys::invalidField, QStringLiteral("montant"));
+        b += row(AppTranslations::tr(QStringLiteral("payment_amount")), m(qint64(montant.toDouble())));
+        b += row(AppTranslations::tr(QStringLiteral("payment_method")),
+                 clean(records::textForm(paiement->value(QStringLiteral("methode"))).value_or(QString())));
+        if (const std::optional<QString> cheque = chequeSubtitle(*paiement)) b += g.text(clean(*cheque));
+    };
+
+    if (shop.isHospitality()) {
+        b += row(QStringLiteral("Total"), m(c.montantTotal));
+        if (c.reduction > 0) b += row(QStringLiteral("Remise"), m(c.reduction));
+        if (paiement) paymentLines();
+        if (a.rest > 0) b += row(paiement ? QStringLiteral("Reste a payer") : QStringLiteral("Montant du"), m(a.rest));
+        return b;
+    }
+
+    bool changed = false;
+    qint64 brut = 0;
+    for (const docdb::Value& line : c.lignes) {
+        if (!line.isMap()) continue;
+        const Line l = readLine(line.toMap(), false);
+        changed = changed || l.prixChange;
+        brut += l.brut;
+    }
+    if (changed) b += row(QStringLiteral("TOTAL BRUT (PRIX ORIGINAUX)"), m(brut));
+    if (c.montantHt == c.montantTtc && c.montantTva > 0) {
+        b += row(QStringLiteral("TOTAL TTC"), m(c.montantTtc + c.reduction));
+    } else {
+        b += row(QStringLiteral("TOTAL HT"), m(c.montantHt));
+        if (c.montantTva > 0) {
+            const double tva = c.boutiqueMap.value(QStringLiteral("tva")).isNumber() ? c.boutiqueMap.value(QStringLiteral("tva")).toDouble() : 0.0;
+            b += row(QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva) + QStringLiteral("%)"), m(c.montantTva));
+            b += row(QStringLiteral("TOTAL TTC"), m(c.montantTtc + c.reduction));
+        }
+    }
+    if (c.reduction > 0) {
+        b += g.rule();
+        b += row(QStringLiteral("REMISE"), QStringLiteral("-") + m(c.reduction));
+    }
+    if (c.montantRembourseSav() > 0)
+        b += row(AppTranslations::tr(QStringLiteral("retour_def_refunded_label")), QStringLiteral("-") + m(c.montantRembourseSav()));
+    b += row(QStringLiteral("NET A PAYER"), m(c.montantTtcNet()));
+    if (paiement) paymentLines();
+    b += row(QStringLiteral("PAYER"), m(a.paid));
+    if ((a.rest > 0 && !c.restaurant) || paiement) {
+        b += g.rule();
+        b += row(QStringLiteral("Reste a payer"), m(a.rest));
+    }
+    return b;
+}
+
+}  // namespace ReceiptTotals

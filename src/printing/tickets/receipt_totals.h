@@ -1,0 +1,39 @@
+#pragma once
+
+#include "orders/commande.h"
+#include "printing/escpos_generator.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The receipt's line readings and its block of totals.
+namespace ReceiptTotals {
+
+struct Line {
+    QString nom;
+    QString quantiteText;  // as written in the order
+    qint64 montant = 0;    // prix_vente x quantite
+    qint64 brut = 0;       // prix_original (else prix_vente) x quantite, truncated
+    bool prixChange = false;
+    std::optional<QString> note;
+};
+// Outside hospitality the prices must be whole numbers (a record error otherwise).
+Line readLine(const docdb::Map& line, bool hospitality);
+
+// The payment's "date_paiement", else now.
+QDateTime paymentDate(const docdb::Map& paiement);
+// "check_number_label: <number>" for a payment with a cheque number.
+std::optional<QString> chequeSubtitle(const docdb::Map& paiement);
+
+struct Amounts {
+    qint64 paid = 0;
+    qint64 rest = 0;
+};
+Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qsizetype paymentIndex);
+
+QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop, const std::optional<docdb::Map>& paiement,
+                  qsizetype paymentIndex);
+
+}  // namespace ReceiptTotals

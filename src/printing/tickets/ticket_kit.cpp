@@ -1,0 +1,88 @@
+#include "printing/tickets/ticket_kit.h"
+
+#include "foundation/money.h"
+#include "foundation/search_terms.h"
+#include "pdf/pdf_fonts.h"
+#include "platform/deployment_settings.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+namespace TicketKit {
+
+QString clean(const QString& text) { return SearchTerms::replaceAccentedCharacters(text); }
+
+QString money(qint64 amount, const QString& currency, bool withSymbol) {
+    if (!withSymbol) return Money::moneyFormat(docdb::Value(amount), currency, false);
+    const QString symbol = Money::currencySymbol(currency);
+    const bool latin1 = std::all_of(symbol.begin(), symbol.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    if (latin1) return Money::moneyFormat(docdb::Value(amount), currency, true);
+    return Money::moneyFormat(docdb::Value(amount), currency, false) + QLatin1Char(' ') + currency;
+}
+
+QString dateTime(const QDateTime& at) { return at.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+
+std::optional<QImage> decodeLogoForPrint(const docdb::Value& logo) {
+    if (!logo.isString()) return std::nullopt;
+    const QString text = logo.toString().trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    static const QRegularExpression plainBase64(QStringLiteral("^[A-Za-z0-9+/\\s]+={0,2}$"));
+    if (!plainBase64.match(text).hasMatch()) return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    QImage img;
+    if (!img.loadFromData(*decoded) || img.isNull()) return std::nullopt;
+    return img.scaled(150, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QByteArray appendEscPosImage(EscPos::Generator& g, const std::optional<QImage>& image) {
+    if (!image) return {};
+    return g.image(*image);
+}
+
+QByteArray createTotalText(EscPos::Generator& g, const QString& label, const QString& value) {
+    return g.row({{label, 6, EscPos::Style::boldLeft()}, {value, 6, EscPos::Style::boldRight()}});
+}
+
+QImage orderBarcode(const QString& numero) {
+    constexpr int width = 300, height = 120, textHeight = 28;
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    try {
+        const ZXing::BitMatrix m =
+            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(0).encode(numero.toStdString(), 0, 1);
+        const int modules = m.width();
+        if (modules > 0) {
+            const int barsHeight = height - textHeight;
+            // Whole dots per module, centred: a printed bar never straddles two widths.
+            const int module = std::max(1, width / modules);
+            const int x0 = (width - module * modules) / 2;
+            for (int x = 0; x < modules; ++x)
+                if (m.get(x, 0)) p.fillRect(x0 + x * module, 0, module, barsHeight, Qt::black);
+        }
+    } catch (const std::exception&) {
+        // A number the symbology cannot carry still prints its text.
+    }
+    QFont font(pdf::fontFamilies().sans);
+    font.setPixelSize(24);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, height - textHeight, width, textHeight), Qt::AlignCenter, numero);
+    p.end();
+    return img;
+}
+
+QByteArray footer(EscPos::Generator& g) {
+    const QString address = platform::DeploymentSettings::instance().value(platform::Setting::productWebAddress).trimmed();
+    return g.text(QStringLiteral("Powered by ") + (address.isEmpty() ? QStringLiteral("Dorvik") : address), EscPos::Style::centred());
+}
+
+}  // namespace TicketKit

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "printing/escpos_generator.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// What every ticket shares: texts made printable, money, the logo, the two-column total, the
+// order barcode and the footer line.
+namespace TicketKit {
+
+// Through the accent table (French letters folded); the generator encodes the rest.
+QString clean(const QString& text);
+// The shop currency's money text; a symbol outside Latin-1 gives way to the code ("1 234,56 EUR").
+QString money(qint64 amount, const QString& currency, bool withSymbol = true);
+// "dd/MM/yyyy HH:mm"
+QString dateTime(const QDateTime& at);
+
+// A base64 "logo" as a 150 x 150 picture; none for anything else (a web address included).
+std::optional<QImage> decodeLogoForPrint(const docdb::Value& logo);
+QByteArray appendEscPosImage(EscPos::Generator& g, const std::optional<QImage>& image);
+// Label in bold left, value in bold right, six twelfths each.
+QByteArray createTotalText(EscPos::Generator& g, const QString& label, const QString& value);
+// The Code 128 of the number on a white 300 x 120 picture, the number under the bars in
+// Liberation Sans 24 px (needs a GUI application for the face).
+QImage orderBarcode(const QString& numero);
+// "Powered by " and the product's web address (its name alone without one), centred.
+QByteArray footer(EscPos::Generator& g);
+
+}  // namespace TicketKit

@@ -1,0 +1,76 @@
+#include "printing/escpos_generator.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace EscPos;
+
+QByteArray b(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values) out.append(char(v));
+    return out;
+}
+
+TEST(EscPosGeneratorTest, StylesAreSentOnlyWhenTheyChange) {
+    Generator g(PaperSize::mm58);
+    QByteArray out = g.reset();
+    out += g.text(QStringLiteral("A"));                  // left, plain: nothing to send
+    out += g.text(QStringLiteral("T"), Style::title());  // centre, bold, 2x2
+    out += g.text(QStringLiteral("U"), Style::title());  // same again
+    out += g.text(QStringLiteral("h"), Style::heading());
+    out += g.text(QStringLiteral("r"), Style::right());
+    EXPECT_EQ(out, b({0x1b, '@', 'A', 0x0a, 0x1b, 'a', 1, 0x1b, 'E', 1, 0x1d, '!', 0x11, 'T', 0x0a, 'U', 0x0a, 0x1d, '!', 0x00, 'h', 0x0a,
+                      0x1b, 'a', 2, 0x1b, 'E', 0, 'r', 0x0a}));
+}
+
+TEST(EscPosGeneratorTest, RulesFeedsAndCut) {
+    Generator g(PaperSize::mm72);
+    EXPECT_EQ(g.rule(), QByteArray(42, '-') + "\n");
+    EXPECT_EQ(g.rule(true, 3), QByteArray(42, ' ') + "\n" + b({0x1b, 'd', 3}));
+    EXPECT_EQ(g.cut(), b({0x1b, 'd', 5, 0x1d, 'V', 0}));
+}
+
+TEST(EscPosGeneratorTest, RowsSplitTheLineInTwelfthsAndWrapAtWords) {
+    Generator g(PaperSize::mm80);  // 48 characters
+    EXPECT_EQ(g.columnWidths({{QString(), 8}, {QString(), 4}}), (QList<int>{32, 16}));
+    Generator n(PaperSize::mm72);  // 42: 42 x 5 / 12 = 17, the rest 25
+    EXPECT_EQ(n.columnWidths({{QString(), 5}, {QString(), 7}}), (QList<int>{17, 25}));
+    EXPECT_EQ(Generator::wrap(QStringLiteral("Riz parfume du Delta"), 10),
+              (QStringList{QStringLiteral("Riz"), QStringLiteral("parfume du"), QStringLiteral("Delta")}));
+    EXPECT_EQ(Generator::wrap(QStringLiteral("abcdefghijkl"), 5),
+              (QStringList{QStringLiteral("abcde"), QStringLiteral("fghij"), QStringLiteral("kl")}));
+
+    Generator s(PaperSize::mm58);  // 16 + 16
+    const QByteArray row = s.row({{QStringLiteral("TOTAL BRUT (PRIX ORIGINAUX)"), 6, Style::boldLeft()},
+                                  {QStringLiteral("446 000 FG"), 6, Style::boldRight()}});
+    const QByteArray on = b({0x1b, 'E', 1}), off = b({0x1b, 'E', 0});
+    EXPECT_EQ(row, on + "TOTAL BRUT (PRIX" + off + on + "      446 000 FG" + off + "\n" + on + "ORIGINAUX)      " + off + on +
+                       QByteArray(16, ' ') + off + "\n");
+}
+
+TEST(EscPosGeneratorTest, TextsAreLatin1WithTheReplacements) {
+    EXPECT_EQ(encode(QStringLiteral("l’été » • ´")), QByteArray("l'\xe9t\xe9 \" . '"));
+    EXPECT_EQ(encode(QStringLiteral("5 €")), QByteArray("5 ?"));
+}
+
+TEST(EscPosGeneratorTest, ImagesAreCentredRastersWithinTheLimits) {
+    Generator g(PaperSize::mm80);
+    EXPECT_TRUE(g.image(QImage()).isEmpty());
+    QImage img(10, 2, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);  // transparent prints white
+    img.setPixel(0, 0, qRgb(0, 0, 0));
+    img.setPixel(9, 1, qRgb(100, 100, 100));  // below half: black
+    img.setPixel(1, 0, qRgb(200, 200, 200));  // above half: white
+    const QByteArray raster = g.image(img);
+    EXPECT_EQ(raster, b({0x1b, 'a', 1, 0x1d, 'v', '0', 0, 2, 0, 2, 0, 0x80, 0x00, 0x00, 0x40}));
+    QImage big(500, 600, QImage::Format_RGB32);
+    big.fill(Qt::black);
+    const QByteArray limited = g.image(big);
+    EXPECT_EQ(limited.mid(0, 8), b({0x1d, 'v', '0', 0, 48, 0, 0x90, 0x01}));  // 384 x 400; already centred
+    EXPECT_EQ(limited.size(), 8 + 48 * 400);
+}
+
+}  // namespace

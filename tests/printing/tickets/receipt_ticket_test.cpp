@@ -1,0 +1,148 @@
+#include "printing/tickets/receipt_ticket.h"
+#include "printing/tickets/ticket_kit.h"
+#include "ticket_fixtures.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+using ReceiptTicket::createReceip;
+
+const QList<PaperSize> papers{PaperSize::mm58, PaperSize::mm72, PaperSize::mm80};
+
+class ReceiptTicketTest : public TicketTest {
+protected:
+    // Three lines (426 000), one sold under its original price; a discount of 5 000, then 18 % VAT.
+    Commande retail() const {
+        return order({line(QStringLiteral("Riz brisé 25 kg"), 2, 150000, {{QStringLiteral("prix_original"), 160000}}),
+                      line(QStringLiteral("Huile 5 L"), 1, 90000, {{QStringLiteral("note"), QStringLiteral("bidon rouge")}}),
+                      line(QStringLiteral("Sucre"), 3, 12000)},
+                     {{QStringLiteral("montant_total"), 426000}, {QStringLiteral("reduction"), 5000},
+                      {QStringLiteral("reduction_source"), QStringLiteral("remise")},
+                      {QStringLiteral("montant_ht"), 426000}, {QStringLiteral("montant_tva"), 75780},
+                      {QStringLiteral("montant_ttc"), 496780}, {QStringLiteral("montant_payer"), 450000},
+                      {QStringLiteral("credit"), 46780}});
+    }
+    QString receiptText(const Commande& c, PaperSize p = PaperSize::mm80, ReceiptTicket::Options o = {}) {
+        return text(await(createReceip(c, p, o)), p);
+    }
+};
+
+TEST_F(ReceiptTicketTest, GoldenRetailReceipts) {
+    for (PaperSize p : papers) golden(QStringLiteral("receipt_retail"), p, await(createReceip(retail(), p)));
+}
+
+TEST_F(ReceiptTicketTest, GoldenHospitalityReceiptWithServerAndTable) {
+    storeShop(QStringLiteral("Restauration"));
+    const Commande c = order({line(QStringLiteral("Poulet braisé"), 2, 45000, {{QStringLiteral("note"), QStringLiteral("bien cuit")}}),
+                              line(QStringLiteral("Jus de bissap"), 2, 10000)},
+                             {{QStringLiteral("montant_total"), 110000}, {QStringLiteral("montant_ttc"), 110000},
+                              {QStringLiteral("montant_ht"), 110000}, {QStringLiteral("credit"), 110000},
+                              {QStringLiteral("serveur"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("Mamadou")}}},
+                              {QStringLiteral("table"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("T4")},
+                                                                   {QStringLiteral("section"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("Terrasse")}}}}}});
+    for (PaperSize p : papers) golden(QStringLiteral("receipt_hospitality"), p, await(createReceip(c, p)));
+    const QString t = receiptText(c);
+    EXPECT_FALSE(t.contains(QStringLiteral("Notes")));
+    EXPECT_FALSE(t.contains(QStringLiteral("TVA")));
+    EXPECT_FALSE(t.contains(QStringLiteral("NET A PAYER")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Montant du")));
+}
+
+TEST_F(ReceiptTicketTest, GoldenPaymentReceiptOfTheSecondOfThreePayments) {
+    docdb::Array paiements;
+    for (qint64 m : {100000, 150000, 200000})
+        paiements.push_back(docdb::Map{{QStringLiteral("montant"), m}, {QStringLiteral("methode"), QStringLiteral("Espèces")},
+                                       {QStringLiteral("date_paiement"), QDateTime(QDate(2026, 1, 16), QTime(9, 0))}});
+    Commande c = order({line(QStringLiteral("Ciment"), 10, 50000)},
+                       {{QStringLiteral("montant_total"), 500000}, {QStringLiteral("montant_ht"), 500000},
+                        {QStringLiteral("montant_ttc"), 500000}, {QStringLiteral("montant_payer"), 450000},
+                        {QStringLiteral("credit"), 50000}, {QStringLiteral("paiements"), paiements}});
+    ReceiptTicket::Options o;
+    o.paiement = paiements[1].toMap();
+    o.paymentIndex = 1;
+    for (PaperSize p : papers) golden(QStringLiteral("receipt_payment_2_of_3"), p, await(createReceip(c, p, o)));
+    const QString t = receiptText(c, PaperSize::mm80, o);
+    EXPECT_TRUE(t.contains(QStringLiteral("PAYER                                 250 000 FG")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Reste a payer                         250 000 FG")));
+}
+
+TEST_F(ReceiptTicketTest, LabelsCarryTheQuantityOnlyOnWidePaperAndShortOrdersFeedMore) {
+    const Commande two = order({line(QStringLiteral("Pain"), 2, 1000), line(QStringLiteral("Lait"), 1, 2000)},
+                               {{QStringLiteral("montant_total"), 4000}, {QStringLiteral("montant_ht"), 4000}, {QStringLiteral("montant_ttc"), 4000}});
+    EXPECT_TRUE(receiptText(two, PaperSize::mm58).contains(QStringLiteral("\nPain ")));
+    EXPECT_FALSE(receiptText(two, PaperSize::mm58).contains(QStringLiteral("Pain x 2")));
+    EXPECT_TRUE(receiptText(two, PaperSize::mm72).contains(QStringLiteral("Pain x 2")));
+    const QByteArray shortOne = await(createReceip(two, PaperSize::mm80));
+    Commande three = two;
+    three.lignes.push_back(line(QStringLiteral("Oeufs"), 1, 500));
+    const QByteArray longOne = await(createReceip(three, PaperSize::mm80));
+    const QByteArray threeEmpty = QByteArray(48, ' ') + "\n" + QByteArray("\x1b" "d\x03", 3);
+    EXPECT_TRUE(shortOne.contains(threeEmpty + QByteArray("\x1b" "a\x01", 3) + "Powered by"));
+    EXPECT_FALSE(longOne.contains(threeEmpty));
+}
+
+TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
+    Commande c = retail();
+    const QString t = receiptText(c);
+    EXPECT_TRUE(t.contains(QStringLiteral("Code marchand:")));  // printed without a code
+    EXPECT_TRUE(t.contains(QStringLiteral("TVA (18.0%)")));
+    EXPECT_TRUE(t.contains(QStringLiteral("TOTAL BRUT (PRIX")));  // wrapped in its column
+    EXPECT_TRUE(t.contains(QStringLiteral("bidon rouge")));  // the notes table
+    EXPECT_FALSE(t.contains(QStringLiteral("Statut:")));     // the enterprise setting is off
+
+    // Stored HT equal to TTC with VAT: only the TTC line, the discount added back.
+    c.montantHt = c.montantTtc;
+    const QString ttcOnly = receiptText(c);
+    EXPECT_FALSE(ttcOnly.contains(QStringLiteral("TOTAL HT")));
+    EXPECT_TRUE(ttcOnly.contains(QStringLiteral("TOTAL TTC                             501 780 FG")));
+
+    c.boutiqueMap.insert(QStringLiteral("tva"), 0.07);
+    c.montantHt = 1;
+    EXPECT_TRUE(receiptText(c).contains(QStringLiteral("TVA (7.0%)")));
+}
+
+TEST_F(ReceiptTicketTest, AnOpenRestaurantOrderOfARetailShopOwesNothingOnItsReceipt) {
+    docdb::Array paiements{docdb::Map{{QStringLiteral("montant"), 0}, {QStringLiteral("methode"), QStringLiteral("Espèces")}}};
+    Commande c = order({line(QStringLiteral("Plat"), 1, 30000)},
+                       {{QStringLiteral("montant_total"), 30000}, {QStringLiteral("montant_ht"), 30000}, {QStringLiteral("montant_ttc"), 30000},
+                        {QStringLiteral("credit"), 30000}, {QStringLiteral("restaurant"), true}, {QStringLiteral("paiements"), paiements}});
+    EXPECT_FALSE(receiptText(c).contains(QStringLiteral("Reste a payer")));
+    ReceiptTicket::Options o;
+    o.paiement = paiements[0].toMap();
+    EXPECT_TRUE(receiptText(c, PaperSize::mm80, o).contains(QStringLiteral("Reste a payer")));
+}
+
+TEST_F(ReceiptTicketTest, DeliveryStatusFollowsTheEnterpriseSetting) {
+    await(world.db().doc(QStringLiteral("entreprises/E1")).set(docdb::Map{{QStringLiteral("showDeliveryStatusOnDocuments"), true}}));
+    Commande c = retail();
+    c.status = true;
+    EXPECT_TRUE(receiptText(c).contains(QStringLiteral("Statut: Livre")));
+}
+
+TEST_F(ReceiptTicketTest, LogosAndForeignSymbols) {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    const auto decoded = TicketKit::decodeLogoForPrint(QString::fromLatin1(png.toBase64()));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), QSize(150, 150));
+    EXPECT_FALSE(TicketKit::decodeLogoForPrint(QStringLiteral("https://example.test/logo.png")));
+    EXPECT_FALSE(TicketKit::decodeLogoForPrint(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())));
+
+    storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("logo"), QString::fromLatin1(png.toBase64())}});
+    const QByteArray withLogo = await(createReceip(retail(), PaperSize::mm80));
+    EXPECT_TRUE(withLogo.contains(QByteArray("\x1dv0\x00\x13\x00\x96\x00", 8)));  // 150 dots: 19 bytes a row, 150 rows
+    storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("logo"), QStringLiteral("https://example.test/logo.png")},
+                                                    {QStringLiteral("devise"), QStringLiteral("EUR")}});
+    const QString euro = receiptText(retail());
+    EXPECT_TRUE(euro.contains(QStringLiteral(" EUR")));
+    EXPECT_FALSE(euro.contains(QLatin1Char('?')));
+    EXPECT_EQ(await(createReceip(retail(), PaperSize::mm80)).count(QByteArray("\x1dv0", 3)), 1);  // the barcode only
+}
+
+}  // namespace
