@@ -1,12 +1,35 @@
 #include "app/app_documents.h"
 
 #include "documents/pdf_invoice_api.h"
+#include "printing/printer_config_store.h"
+#include "printing/tickets/auto_print_service.h"
+#include "printing/tickets/print_entry_points.h"
 #include "selling/selling_neighbours.h"
 #include "session/ui/auth_scaffold.h"
+
+#include <QDebug>
 
 namespace {
 class AppPrintingServices : public PrintingServices {
 public:
+    QCoro::Task<void> printAfterSale(Boutique shop, Commande commande, PrinterAutoPrintSettings settings) override {
+        auto printing = AutoPrintService::printAfterSale(std::move(shop), std::move(commande), settings);
+        co_await printing;
+    }
+    QCoro::Task<void> printKitchenOnDraft(Boutique shop, Commande commande) override {
+        auto printing = AutoPrintService::printKitchenOnDraft(std::move(shop), std::move(commande));
+        co_await printing;
+    }
+    QCoro::Task<void> printPOSReceipt(Commande commande, bool cuisineOnly) override {
+        // A receipt asked for after a sale never fails the sale: a lost order reads as nothing printed.
+        try {
+            auto printing = PrintEntryPoints::printPOSReceipt(std::move(commande), cuisineOnly);
+            co_await printing;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "receipt not printed:" << e.what();
+        }
+    }
+    bool hasCaisse() override { return PrinterConfigStore::hasCaisse(); }
     QCoro::Task<void> generateInvoicePdf(Commande commande, bool download) override {
         UiApiFeedback wait;
         auto generating = PdfInvoiceApi::generate(std::move(commande), download, std::nullopt, std::nullopt, &wait);

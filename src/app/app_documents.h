@@ -1,5 +1,5 @@
 #pragma once
 
-// Binds the selling screen's document port to the A4 invoice. The printing area's receipt and
-// kitchen entry points join the same services when they come.
+// Binds the selling screen's printing port: the A4 invoice, the receipt and kitchen entry points
+// and the auto-print rules.
 void installDocumentOutput();

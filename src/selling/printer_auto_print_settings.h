@@ -1,17 +1,4 @@
 #pragma once
 
-#include "docdb/value.h"
-
-// The device's six auto-print switches, stored under "printer_auto_print_settings" as a map or
-// its JSON text. Absent or unreadable settings, and each missing switch, take the defaults.
-struct PrinterAutoPrintSettings {
-    bool autoPrintCaisse = false;
-    bool autoPrintKitchen = true;
-    bool autoPrintLivraison = false;
-    bool autoPrintCargo = false;
-    bool showPrintDialogAfterSale = true;
-    bool printKitchenOnDraftSave = true;
-
-    static PrinterAutoPrintSettings fromValue(const docdb::Value& stored);
-    static PrinterAutoPrintSettings load();
-};
+// The switches belong to the printing area; the selling screen reads them from there.
+#include "printing/printer_auto_print_settings.h"

@@ -51,7 +51,8 @@ TEST_F(AfterSale, TheSheetShowsUnlessTheDeviceSwitchedItOff) {
                                   {Value(Map{{"autoPrintCaisse", true}}), true},
                                   {Value(QString("{\"showPrintDialogAfterSale\": false}")), false},
                                   {Value(QString("not json")), true},
-                                  {Value(Map{{"showPrintDialogAfterSale", "false"}}), false}};
+                                  // A switch that is not a boolean: every switch at its default.
+                                  {Value(Map{{"showPrintDialogAfterSale", "false"}}), true}};
     auto c = controller();
     for (const Case& k : cases) {
         if (k.stored) TestWorld::kv().write(LocalKeys::printerAutoPrintSettings, *k.stored);

@@ -1,0 +1,47 @@
+#include "printing/tickets/auto_print_service.h"
+
+#include "printing/printer_config_store.h"
+#include "printing/tickets/kitchen_ticket.h"
+#include "printing/tickets/print_entry_points.h"
+
+#include <QDebug>
+
+namespace AutoPrintService {
+
+namespace {
+
+bool hasKitchenLine(const Commande& c) {
+    return std::any_of(c.lignes.begin(), c.lignes.end(), [](const docdb::Value& l) { return KitchenTicket::isKitchenLine(l); });
+}
+
+}  // namespace
+
+QCoro::Task<void> printAfterSale(Boutique boutique, Commande commande, PrinterAutoPrintSettings settings) {
+    try {
+        PrinterConfigStore::ensureMigrated();
+        if (settings.autoPrintCaisse && PrinterConfigStore::hasCaisse()) {
+            auto receipt = PrintEntryPoints::printPOSReceipt(commande);
+            co_await receipt;
+        }
+        if (settings.autoPrintKitchen && boutique.isHospitality() && hasKitchenLine(commande)) {
+            auto kitchen = PrintEntryPoints::printPOSReceipt(commande, true);
+            co_await kitchen;
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "auto-print after sale stopped" << e.what();
+    }
+}
+
+QCoro::Task<void> printKitchenOnDraft(Boutique boutique, Commande commande) {
+    const PrinterAutoPrintSettings settings = PrinterAutoPrintSettings::load();
+    if (!(settings.printKitchenOnDraftSave || settings.autoPrintKitchen)) co_return;
+    if (!boutique.isHospitality() || !hasKitchenLine(commande)) co_return;
+    try {
+        auto kitchen = PrintEntryPoints::printPOSReceipt(commande, true);
+        co_await kitchen;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "kitchen print of the saved order failed" << e.what();
+    }
+}
+
+}  // namespace AutoPrintService

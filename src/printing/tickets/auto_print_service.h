@@ -1,0 +1,19 @@
+#pragma once
+
+#include "orders/commande.h"
+#include "printing/printer_auto_print_settings.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+
+// What the device prints by itself after a sale or after saving an open restaurant order. Never
+// throws: printing never fails a sale.
+namespace AutoPrintService {
+
+// The receipt (autoPrintCaisse with a caisse printer), then a hospitality sale's kitchen tickets
+// (autoPrintKitchen); an error stops the prints after it.
+QCoro::Task<void> printAfterSale(Boutique boutique, Commande commande, PrinterAutoPrintSettings settings);
+// The kitchen tickets of a saved open order when either kitchen switch is on.
+QCoro::Task<void> printKitchenOnDraft(Boutique boutique, Commande commande);
+
+}  // namespace AutoPrintService

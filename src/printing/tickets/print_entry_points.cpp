@@ -1,0 +1,120 @@
+#include "printing/tickets/print_entry_points.h"
+
+#include "foundation/device_helpers.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "printing/device_queue.h"
+#include "printing/printer_config_store.h"
+#include "printing/tickets/kitchen_ledger.h"
+#include "printing/tickets/kitchen_ticket.h"
+#include "printing/tickets/receipt_ticket.h"
+
+#include <QDebug>
+
+namespace PrintEntryPoints {
+
+namespace {
+
+// Kitchen prints of one order wait for each other, so that two of them never both send the
+// lines the ledger does not hold yet.
+DeviceQueue& kitchenQueue() {
+    static DeviceQueue q;
+    return q;
+}
+
+QCoro::Task<Boutique> storedShop(Commande c) {
+    const QString id = records::textForm(c.boutiqueMap.value(QStringLiteral("id"))).value_or(QString());
+    auto reading = getDocOfflineSafe(Boutique::find(id));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (snap.exists()) co_return Boutique::fromJson(id, snap.data());
+    co_return c.boutique;
+}
+
+bool hasKitchenLine(const Commande& c) {
+    return std::any_of(c.lignes.begin(), c.lignes.end(), [](const docdb::Value& l) { return KitchenTicket::isKitchenLine(l); });
+}
+
+QSet<int> kitchenLines(const Commande& c) {
+    QSet<int> all;
+    for (int i = 0; i < int(c.lignes.size()); ++i)
+        if (KitchenTicket::isKitchenLine(c.lignes[size_t(i)])) all.insert(i);
+    return all;
+}
+
+QCoro::Task<void> printKitchen(Boutique shop, Commande order) {
+    if (!shop.isHospitality() || !hasKitchenLine(order)) co_return;
+    auto leasing = kitchenQueue().acquire(QStringLiteral("kitchen|") + shop.id + QLatin1Char('|') + order.numeroCommande);
+    DeviceQueue::Lease lease = co_await leasing;
+    QSet<int> sent;
+    try {
+        if (!PrinterConfigStore::kitchenStations().isEmpty()) {
+            auto routing = printCuisineTicketsRouted(shop, order);
+            sent = (co_await routing).sentLines;
+        } else if (const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation()) {
+            ReceiptTicket::Options o;
+            o.cuisineOnly = true;
+            auto building = ReceiptTicket::createReceip(order, paperSizeFromStation(*caisse), o);
+            const QByteArray bytes = co_await building;
+            if (!bytes.isEmpty()) {
+                auto printing = PrinterIo::printEscPosBytes(bytes, *caisse);
+                if (co_await printing == PrintOutcome::sent) sent = kitchenLines(order);
+            }
+        }
+    } catch (const std::exception& e) {
+        // A failed build or send records nothing: the next print carries the lines again.
+        qWarning().noquote() << "kitchen print failed" << order.numeroCommande << e.what();
+        co_return;
+    }
+    // Only what a printer took is recorded; with no printer nothing is, and the lines go next time.
+    if (!sent.isEmpty() && !order.id.isEmpty()) {
+        auto recording = KitchenLedger::markCuisineLinesAsPrinted(order, sent);
+        co_await recording;
+    }
+}
+
+}  // namespace
+
+QCoro::Task<RoutedOutcome> printCuisineTicketsRouted(Boutique, Commande commande) {
+    RoutedOutcome out;
+    const PrinterConfigStore::LineGroups groups = PrinterConfigStore::groupCuisineLineIndices(commande.lignes);
+    for (const auto& [stationId, lines] : groups) {
+        const std::optional<PrinterStation> station = PrinterConfigStore::getById(stationId);
+        if (!station) continue;
+        const QSet<int> positions(lines.begin(), lines.end());
+        auto building = KitchenTicket::generateCuisineTicket(commande, paperSizeFromStation(*station), positions);
+        const QByteArray bytes = co_await building;
+        if (bytes.isEmpty()) continue;
+        auto printing = PrinterIo::printEscPosBytes(bytes, *station);
+        if (co_await printing == PrintOutcome::sent) out.sentLines.unite(positions);
+    }
+    co_return out;
+}
+
+QCoro::Task<void> printPOSReceipt(Commande commande, bool cuisineOnly) {
+    PrinterConfigStore::ensureMigrated();
+    auto rereading = Commande::getByCommandNumber(commande.boutique, commande.numeroCommande);
+    const std::optional<Commande> stored = co_await rereading;
+    if (!stored) co_return;
+    auto shopReading = storedShop(*stored);
+    const Boutique shop = co_await shopReading;
+    if (cuisineOnly) {
+        auto kitchen = printKitchen(shop, *stored);
+        co_await kitchen;
+        co_return;
+    }
+    const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation();
+    try {
+        auto connecting = PrinterIo::connectDefaultPrinter();
+        const std::optional<PrinterDevice> device = co_await connecting;
+        if (!device) co_return;
+        const PaperSize paper = caisse ? paperSizeFromStation(*caisse) : paperSizeFromPrinter(*device);
+        auto building = ReceiptTicket::createReceip(*stored, paper);
+        const QByteArray bytes = co_await building;
+        auto printing = PrinterIo::printEscPosBytes(bytes, caisse);
+        co_await printing;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "receipt print failed" << stored->numeroCommande << e.what();
+    }
+}
+
+}  // namespace PrintEntryPoints
