@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "printing/ui/printer_auto_print_section.h"
 #include "printing/ui/printer_sheets.h"
 #include "printing/ui/printer_stations_section.h"
 #include "shell/ui/module_page_frame.h"
@@ -75,6 +76,7 @@ PrintersPage::PrintersPage(Navigator& nav, QWidget* parent) : QWidget(parent), s
     content_ = new QVBoxLayout(body);
     content_->setContentsMargins(16, 16, 16, 24);
     content_->setSpacing(16);
+    content_->addWidget(new PrinterAutoPrintSection(body));
     sectionHost_ = new QVBoxLayout();
     content_->addLayout(sectionHost_);
     listsHost_ = new QVBoxLayout();

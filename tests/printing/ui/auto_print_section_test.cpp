@@ -1,0 +1,46 @@
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "printing/ui/printer_auto_print_section.h"
+#include "test_world.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AutoPrintSectionTest, DefaultsShowRowsTwoThreeAndSixOnAndOneToggleStoresAllSix) {
+    TestWorld world;
+    testui::installTheme();
+    world.kv().write(LocalKeys::printerAutoPrintSettings, QStringLiteral(R"({"autoPrintCargo":false})"));
+    PrinterAutoPrintSection section;
+    QList<bool> shown;
+    for (QCheckBox* b : section.switches()) shown << b->isChecked();
+    EXPECT_EQ(shown, (QList<bool>{false, true, true, false, false, true}));
+    section.switches()[0]->click();
+    const QString stored = world.kv().read(LocalKeys::printerAutoPrintSettings).toString();
+    for (const char* key : {"autoPrintCaisse", "autoPrintKitchen", "autoPrintLivraison", "autoPrintCargo", "showPrintDialogAfterSale",
+                            "printKitchenOnDraftSave"})
+        EXPECT_TRUE(stored.contains(QString::fromLatin1(key))) << key;
+    EXPECT_TRUE(PrinterAutoPrintSettings::load().autoPrintCaisse);
+    EXPECT_TRUE(section.switches()[0]->isChecked());
+
+    QDir().mkpath(QStringLiteral("/tmp/renders/h37"));
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (int width : {1280, 390}) {
+            PrinterAutoPrintSection s;
+            s.resize(width > 860 ? 860 : width, s.sizeHint().height());
+            s.resize(s.width(), s.heightForWidth(s.width()) > 0 ? s.heightForWidth(s.width()) : s.sizeHint().height());
+            s.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(s.grab().save(QStringLiteral("/tmp/renders/h37/auto_print_%1_%2.png").arg(locale).arg(width)));
+        }
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
+}  // namespace
