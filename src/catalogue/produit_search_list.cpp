@@ -44,6 +44,10 @@ bool ProduitSearchList::produitMatches(const Produit& produit, const QString& te
 }
 
 void ProduitSearchList::clear() {
+    byKey_ = QHash<QString, int>();  // its keys view keys_: they go first
+    keys_ = QString();
+    ids_ = QString();
+    json_ = QByteArray();
     entries_.clear();
     categories_.clear();
     names_.clear();
@@ -55,8 +59,8 @@ void ProduitSearchList::clear() {
 void ProduitSearchList::assign(const std::vector<Produit>& produits) {
     clear();
     entries_.reserve(produits.size());
-    byKey_.reserve(qsizetype(produits.size()));
     QHash<QString, int> categoryIndex;
+    std::vector<std::pair<QString, int>> keys;
     for (const Produit& p : produits) {
         const int index = int(entries_.size());
         const QString category = p.categorie.value(kNom).toString().toLower();
@@ -67,27 +71,48 @@ void ProduitSearchList::assign(const std::vector<Produit>& produits) {
         }
         const QString name = p.nom.toLower();
         const QString codes = barcodesOf(p);
-        entries_.push_back({p.id, docdb::json::write(docdb::Value(p.toJson())), *found, names_.size(), name.size(),
+        const QByteArray json = docdb::json::write(docdb::Value(p.toJson()));
+        entries_.push_back({ids_.size(), p.id.size(), json_.size(), json.size(), *found, names_.size(), name.size(),
                             codes_.size(), codes.size()});
+        ids_ += p.id;
+        json_ += json;
         // Each span ends in a line break, which a search text never holds: no match runs from
         // one product into the next.
         names_ += name;
         names_ += QLatin1Char('\n');
         codes_ += codes;
         codes_ += QLatin1Char('\n');
-        entries_.back().json.squeeze();
         for (const docdb::Value& code : p.codeBarres)
-            for (const QString& key : BarcodeIntegrity::keys(code.toString()))
-                if (!byKey_.contains(key)) byKey_.insert(key, index);
+            for (QString& key : BarcodeIntegrity::keys(code.toString())) keys.emplace_back(std::move(key), index);
         anyWholesale_ = anyWholesale_ || hasWholesalePrice(p);
     }
     names_.squeeze();
     codes_.squeeze();
+    ids_.squeeze();
+    json_.squeeze();
+    qsizetype total = 0;
+    for (const auto& [key, index] : keys) total += key.size();
+    keys_.reserve(total);
+    for (const auto& [key, index] : keys) keys_ += key;
+    // keys_ is complete and never grows again, so views into it stay valid.
+    byKey_.reserve(qsizetype(keys.size()));
+    qsizetype at = 0;
+    for (const auto& [key, index] : keys) {
+        const QString view = QString::fromRawData(keys_.constData() + at, key.size());
+        at += key.size();
+        if (!byKey_.contains(view)) byKey_.insert(view, index);  // the first product keeps a shared code
+    }
+}
+
+QString ProduitSearchList::idAt(int index) const {
+    const Entry& e = entries_[size_t(index)];
+    return QString(ids_.constData() + e.idAt, e.idLength);
 }
 
 Produit ProduitSearchList::at(int index) const {
     const Entry& e = entries_[size_t(index)];
-    return Produit::fromJson(e.id, docdb::json::read(e.json).toMap());
+    const QByteArray json = QByteArray::fromRawData(json_.constData() + e.jsonAt, e.jsonLength);
+    return Produit::fromJson(idAt(index), docdb::json::read(json).toMap());
 }
 
 std::optional<int> ProduitSearchList::indexOfBarcode(const QString& code) const {

@@ -21,7 +21,7 @@ public:
     bool isEmpty() const { return entries_.empty(); }
 
     Produit at(int index) const;
-    QString idAt(int index) const { return entries_[size_t(index)].id; }
+    QString idAt(int index) const;
     // The first product (in list order) holding a barcode equivalent to code; none for a code
     // without keys.
     std::optional<int> indexOfBarcode(const QString& code) const;
@@ -44,9 +44,12 @@ private:
     // Texts lower-cased once and packed end to end, so a search walks memory in order: the
     // name and the barcodes (one per line) as spans of two pools, and the category, shared by
     // its products so that a search tests each category once.
+    // The JSON texts, ids and barcode keys sit in one buffer each as well: 100,000 products
+    // hold a handful of blocks, not half a million small ones, which keeps the memory near the
+    // JSON text and the till's heap unfragmented for its cart changes.
     struct Entry {
-        QString id;
-        QByteArray json;
+        qsizetype idAt = 0, idLength = 0;
+        qsizetype jsonAt = 0, jsonLength = 0;
         int category = -1;
         qsizetype nameAt = 0, nameLength = 0;
         qsizetype codesAt = 0, codesLength = 0;
@@ -58,6 +61,9 @@ private:
     std::vector<QString> categories_;
     QString names_;
     QString codes_;
-    QHash<QString, int> byKey_;
+    QString ids_;
+    QByteArray json_;
+    QString keys_;               // the barcode keys end to end
+    QHash<QString, int> byKey_;  // keys viewing keys_, without copies of their own
     bool anyWholesale_ = false;
 };

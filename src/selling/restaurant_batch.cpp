@@ -157,7 +157,9 @@ QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, 
     }
 
     map.insert(K::id, orderId);
-    if (!co_await hooks_.commitBatch(std::move(batch), restaurantBatchTag))
+    QCoro::Task<bool> commit = hooks_.commitBatch(std::move(batch), restaurantBatchTag);
+    const bool committed = co_await commit;
+    if (!committed)
         throw refusal(QStringLiteral("stock_batch_failed"), AppTranslations::tr(QStringLiteral("stock_batch_failed")));
 
     // Only a committed order reaches the kitchen: a refused one must leave no ticket behind.

@@ -117,7 +117,9 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
             co_return;
         }
 
-        if (!co_await SellingServices::checkout().guardSale(shop, false)) co_return;
+        QCoro::Task<bool> guard = SellingServices::checkout().guardSale(shop, false);
+        const bool allowed = co_await guard;
+        if (!allowed) co_return;
         if (gone()) co_return;
         BatchOptions options;
         if (isEdit && isPriorOpenRestaurantOrder(*edited)) {

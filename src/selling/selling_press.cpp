@@ -47,7 +47,11 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
     bool skip = false;
     if (isHospitality_ && !edited) {
         hooks_.loadTableFloorPlan();
-        skip = hooks_.shouldSkipHospitalityAssignment ? co_await hooks_.shouldSkipHospitalityAssignment() : true;
+        skip = true;
+        if (hooks_.shouldSkipHospitalityAssignment) {
+            QCoro::Task<bool> question = hooks_.shouldSkipHospitalityAssignment();
+            skip = co_await question;
+        }
         if (gone()) co_return;
     }
     if (hooks_.isMobile() && fromMobile) hooks_.closeCartSheet();

@@ -1,0 +1,244 @@
+// The selling screen's three costs that grow with the shop: a scan into a 30-line cart with the
+// shop's offline product cache in the local store (500 against 100,000 products, flush to disk
+// included), the memory of the search list against the JSON text of its products, and saving a
+// paid 20-line restaurant order against the bare commit of its writes.
+#include "cash/caisse.h"
+#include "catalogue/offline_product_cache.h"
+#include "catalogue/produit_search_list.h"
+#include "docdb/composite_indexes.h"
+#include "docdb/database.h"
+#include "docdb/json.h"
+#include "docdb/local_client.h"
+#include "foundation/local_keys.h"
+#include "foundation/local_panier.h"
+#include "foundation/navigator.h"
+#include "platform/key_value_store.h"
+#include "selling/selling_controller.h"
+#include "selling/selling_neighbours.h"
+#include "session/boutique.h"
+#include "session/utilisateur.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+const QString kShop = QStringLiteral("B1");
+
+struct NoNavigator : Navigator {
+    void push(const QString&, const docdb::Map& = {}) override {}
+    void replaceAll(const QString&, const docdb::Map& = {}) override {}
+    void back() override {}
+};
+
+QString ean13(qint64 n) {
+    const QString body = QStringLiteral("20") + QString::number(n).rightJustified(10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += body[i].digitValue() * (i % 2 ? 3 : 1);
+    return body + QString::number((10 - sum % 10) % 10);
+}
+
+Produit product(int i, bool tracked) {
+    const QString nom = QStringLiteral("Article %1 %2").arg(i % 2 ? QStringLiteral("coton") : QStringLiteral("savon")).arg(i);
+    const Map m{{"nom", nom},
+                {"suivre_stock", tracked},
+                {"stock", 1000000},
+                {"prix_vente", 1000 + i % 500},
+                {"prix_achat", 700 + i % 500},
+                {"categorie", Map{{"id", QStringLiteral("c%1").arg(i % 20)}, {"nom", "Rayon"}, {"boutique", Map{{"id", kShop}}}}},
+                {"image", "dorvik-asset://images/produits/default.jpg"},
+                {"conditionnements", Array{}},
+                {"code_barres", Array{Value(ean13(i))}}};
+    return Produit::fromJson(QStringLiteral("p%1").arg(i, 6, 10, QLatin1Char('0')), m);
+}
+
+Boutique shop(const QString& type) {
+    return Boutique::fromJson(kShop, Map{{"id", kShop}, {"nom", "Chez Vuz"}, {"caisse", true}, {"type_activite", type},
+                                         {"entreprise", Map{{"id", "E1"}}}});
+}
+
+// One device: its local store and database files in a temporary folder, a signed-in cashier.
+struct Device {
+    QTemporaryDir dir;
+    std::shared_ptr<docdb::LocalClient> client;
+    explicit Device(bool fileDatabase) {
+        QDir().mkpath(dir.path() + QStringLiteral("/kv"));
+        platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
+        client = fileDatabase ? docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"))
+                              : docdb::LocalClient::openInMemory();
+        docdb::declareApplicationIndexes(*client);
+        docdb::Database::setInstance(client);
+        const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
+        platform::KeyValueStore::instance().write(LocalKeys::user,
+                                                  QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
+        platform::KeyValueStore::instance().flush();
+    }
+    ~Device() {
+        platform::KeyValueStore::instance().close();
+        docdb::Database::setInstance(nullptr);
+    }
+};
+
+// ---- Scan to cart ----
+
+struct ScanFixture {
+    int count = 0;
+    std::unique_ptr<Device> device;
+    NoNavigator nav;
+    std::unique_ptr<SellingController> controller;
+    std::vector<QString> codes;  // the cart's 30 products
+};
+
+std::unique_ptr<ScanFixture> scanFixture(int count) {
+    auto f = std::make_unique<ScanFixture>();
+    f->count = count;
+    f->device = std::make_unique<Device>(false);
+    std::vector<Produit> all;
+    all.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) all.push_back(product(i, false));
+    OfflineProductCache::save(kShop, all);
+    platform::KeyValueStore::instance().flush();
+    f->controller = std::make_unique<SellingController>(SellingArgs{shop(QStringLiteral("Commerce"))}, f->nav);
+    QCoro::waitFor(f->controller->ensureSearchProduitsLoaded());
+    // Thirty lines spread over the catalogue.
+    for (int k = 0; k < 30; ++k) {
+        const Produit& p = all[size_t(k) * size_t(count) / 30];
+        f->codes.push_back(p.codeBarres.front().toString());
+        QCoro::waitFor(f->controller->addOrRemoveItemInCart(p, p.primaryConditionnement()));
+    }
+    platform::KeyValueStore::instance().flush();
+    // Warm-up: the first changes after the cache was written pay for settling the store's file
+    // and the heap the load left behind; the benchmark measures the till's steady state.
+    for (int k = 0; k < 200; ++k) {
+        const auto found = QCoro::waitFor(f->controller->findProduitByBarcode(f->codes[size_t(k) % 30]));
+        if (found) QCoro::waitFor(f->controller->addOrRemoveItemInCart(*found, found->primaryConditionnement()));
+        platform::KeyValueStore::instance().flush();
+    }
+    return f;
+}
+
+void BM_ScanToCart(benchmark::State& state) {
+    // Built for the one run of the benchmark (fixed iterations), gone before the next.
+    const std::unique_ptr<ScanFixture> fixture = scanFixture(int(state.range(0)));
+    ScanFixture& f = *fixture;
+    if (f.controller->searchList().size() != f.count || f.controller->panier().size() != 30) {
+        state.SkipWithError("fixture not loaded");
+        return;
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        const std::optional<Produit> found = QCoro::waitFor(f.controller->findProduitByBarcode(f.codes[k++ % 30]));
+        if (!found) {
+            state.SkipWithError("scan found nothing");
+            break;
+        }
+        QCoro::waitFor(f.controller->addOrRemoveItemInCart(*found, found->primaryConditionnement()));
+        platform::KeyValueStore::instance().flush();
+    }
+    state.counters["lines"] = double(f.controller->panier().size());
+}
+BENCHMARK(BM_ScanToCart)->Arg(500)->Arg(100000)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The search list's memory ----
+
+void BM_SearchListMemory(benchmark::State& state) {
+    const int count = int(state.range(0));
+    std::vector<Produit> all;
+    all.reserve(size_t(count));
+    double jsonBytes = 0;
+    for (int i = 0; i < count; ++i) {
+        all.push_back(product(i, i % 3 == 0));
+        jsonBytes += double(docdb::json::write(Value(all.back().toJson())).size());
+    }
+    double listBytes = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        auto list = std::make_unique<ProduitSearchList>();
+        list->assign(all);
+        listBytes = double(mallinfo2().uordblks - before);
+        benchmark::DoNotOptimize(list->size());
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["list_MB"] = listBytes / 1e6;
+    state.counters["json_MB"] = jsonBytes / 1e6;
+    state.counters["ratio"] = listBytes / jsonBytes;
+}
+BENCHMARK(BM_SearchListMemory)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- A paid restaurant order ----
+
+void BM_RestaurantPaidSave(benchmark::State& state) {
+    Device device(true);
+    const Boutique resto = shop(QStringLiteral("Restauration"));
+    QCoro::waitFor(Boutique::find(kShop).set(resto.toDocumentJson()));
+    std::vector<Produit> lines;
+    for (int i = 0; i < 20; ++i) {
+        lines.push_back(product(i, true));
+        QCoro::waitFor(docdb::Database::instance().collection("produits").doc(lines.back().id).set(lines.back().toJson()));
+    }
+    if (!QCoro::waitFor(Caisse::openDailyCashRegister(resto, 0))) {
+        state.SkipWithError("no cash session");
+        return;
+    }
+    CheckoutPorts ports = CheckoutPorts::standIn();
+    ports.showPaymentModal = [](PaymentModalRequest r, PaymentAction pay) -> QCoro::Task<void> {
+        QCoro::Task<void> paid = pay(r.amount, QStringLiteral("Espèces"), std::nullopt);
+        co_await paid;
+    };
+    SellingServices::setCheckout(ports);
+
+    qint64 commitNs = 0;
+    int commits = 0;
+    SellingScreenHooks hooks;
+    hooks.commitBatch = [&commitNs, &commits](docdb::WriteBatch batch, QString) -> QCoro::Task<bool> {
+        QElapsedTimer t;
+        t.start();
+        QCoro::Task<void> commit = batch.commit();
+        co_await commit;
+        commitNs += t.nsecsElapsed();
+        ++commits;
+        co_return true;
+    };
+    QString refusal;
+    hooks.errorToast = [&refusal](QString, QString text) { refusal = text; };
+    hooks.bottomNotice = [&refusal](QString, QString text) { refusal = text; };
+    NoNavigator nav;
+    SellingController c(SellingArgs{resto}, nav, hooks);
+    QCoro::waitFor(c.startAndWait());
+    QElapsedTimer whole;
+    qint64 wholeNs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const Produit& p : lines) QCoro::waitFor(c.addOrRemoveItemInCart(p, p.primaryConditionnement()));
+        state.ResumeTiming();
+        whole.start();
+        QCoro::waitFor(c.onOrderPress());
+        wholeNs += whole.nsecsElapsed();
+    }
+    SellingServices::setCheckout(std::nullopt);
+    if (commits != int(state.iterations())) {
+        const std::string why = ("an order was not saved: " + refusal).toStdString();
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    state.counters["save_ms"] = double(wholeNs) / 1e6 / double(commits);
+    state.counters["commit_ms"] = double(commitNs) / 1e6 / double(commits);
+    state.counters["ratio"] = double(wholeNs) / double(commitNs);
+}
+BENCHMARK(BM_RestaurantPaidSave)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
