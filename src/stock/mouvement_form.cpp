@@ -1,0 +1,322 @@
+#include "stock/mouvement_form.h"
+
+#include "clock/clock.h"
+#include "errors/error.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "foundation/panier.h"
+#include "foundation/record_fields.h"
+#include "session/utilisateur.h"
+#include "stock/lot_stock.h"
+#include "stock/mouvement.h"
+#include "stock/stock_write.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcMouvementForm, "dorvik.stock.mouvement_form")
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kProduit = QStringLiteral("produit");
+const QString kStock = QStringLiteral("stock");
+const QString kLot = QStringLiteral("lot");
+const QString kNumeroLot = QStringLiteral("numero_lot");
+const QString kDatePeremption = QStringLiteral("date_peremption");
+const QString kProchaine = QStringLiteral("prochaine_peremption");
+const QString kSansLot = QStringLiteral("SANS-LOT");
+
+QString T(const QString& key) { return AppTranslations::tr(key); }
+
+// A failure the form explains itself: its text is shown as it stands.
+struct FormError : std::runtime_error {
+    explicit FormError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The shop as stored in a movement: never its service credentials.
+Map withoutSecrets(Map shop) {
+    for (const char* key : {"djomy_client_secret", "token", "whatsapp_api_key"}) shop.remove(QString::fromLatin1(key));
+    return shop;
+}
+
+// Local time as the journal stores and compares it: YYYY-MM-DD HH:MM:SS.mmm.
+QString dateText(const QDateTime& at) { return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+
+// The translated message of a failure, without its technical prefix.
+QString translatedFailure(const std::exception& e) {
+    const auto* known = dynamic_cast<const dorvik::Error*>(&e);
+    return T(known && !known->translationKey().isEmpty() ? known->translationKey() : dorvik::kUnknownErrorKey);
+}
+
+}  // namespace
+
+MouvementForm::MouvementForm(Map request, Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {
+    if (!hooks_.commitBatch)
+        hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
+    boutique_ = request.value(QStringLiteral("boutique")).toMap();
+    type_ = records::textForm(request.value(QStringLiteral("type_mouvement"))).value_or(QString());
+    note_ = records::textForm(request.value(QStringLiteral("note"))).value_or(QString());
+    suivrePeremption_ = boutique_.value(QStringLiteral("suivre_peremption")) == Value(true);
+    for (const Value& v : request.value(QStringLiteral("articles")).toArray()) {
+        if (!v.isMap()) continue;
+        const Map m = v.toMap();
+        try {
+            produits_.push_back(Produit::fromJson(records::textForm(m.value(kId)).value_or(QString()), m));
+        } catch (const std::exception& e) {
+            qCWarning(lcMouvementForm) << "article left out:" << e.what();
+            continue;
+        }
+        const Produit& p = produits_.back();
+        int position = 0;
+        for (const Value& u : p.conditionnements) {
+            const Map item = u.isMap() ? u.toMap() : Map();
+            const QString unitId = records::textForm(item.value(kId)).value_or(QString());
+            // A unit without an id is told apart by its place among the product's units.
+            const QString key = p.id + QLatin1Char('|') + (unitId.isEmpty() ? QStringLiteral("#%1").arg(position) : unitId);
+            cells_.push_back({p, item, key, Panier::unitesParConditionnement(item)});
+            ++position;
+        }
+    }
+}
+
+bool MouvementForm::isEntry() const { return type_ == Mouvement::entree; }
+
+bool MouvementForm::tracksExpiry(const Produit& p) const { return suivrePeremption_ && p.suivreStock && p.suivrePeremption; }
+
+qint64 MouvementForm::quantity(int cell) const {
+    const QString& key = cells_[size_t(cell)].key;
+    for (const auto& [k, n] : quantities_)
+        if (k == key) return n;
+    return 0;
+}
+
+qint64 MouvementForm::produitTotal(const QString& produitId) const {
+    qint64 total = 0;
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i].produit.id == produitId) total += quantity(int(i)) * cells_[i].unites;
+    return total;
+}
+
+qint64 MouvementForm::totalUnits() const {
+    qint64 total = 0;
+    for (const Produit& p : produits_) total += produitTotal(p.id);
+    return total;
+}
+
+int MouvementForm::selectedProductsCount() const {
+    return int(std::count_if(produits_.begin(), produits_.end(), [this](const Produit& p) { return produitTotal(p.id) > 0; }));
+}
+
+bool MouvementForm::refusedExit(const Cell& cell, qint64 n) {
+    if (isEntry()) return false;
+    qint64 current = 0;
+    for (const auto& [k, v] : quantities_)
+        if (k == cell.key) current = v;
+    const qint64 total = produitTotal(cell.produit.id) - current * cell.unites + n * cell.unites;
+    if (cell.produit.stock - total >= 0) return false;
+    QString text = T(QStringLiteral("insufficient_stock"));
+    text.replace(QStringLiteral("{product}"), cell.produit.nom)
+        .replace(QStringLiteral("{available}"), QString::number(cell.produit.stock))
+        .replace(QStringLiteral("{requested}"), QString::number(total));
+    hooks_.errorToast(T(QStringLiteral("stock_error")), text);
+    return true;
+}
+
+void MouvementForm::put(const Cell& cell, qint64 n) {
+    std::erase_if(quantities_, [&](const auto& e) { return e.first == cell.key; });
+    if (n > 0) quantities_.emplace_back(cell.key, n);  // a changed unit moves to the end
+    emit changed();
+}
+
+bool MouvementForm::setQuantity(int cell, qint64 n) {
+    if (saving_ || n < 0 || cell < 0 || size_t(cell) >= cells_.size()) return false;
+    const Cell& c = cells_[size_t(cell)];
+    if (refusedExit(c, n)) return false;
+    put(c, n);
+    return true;
+}
+
+void MouvementForm::plus(int cell) {
+    if (saving_) return;
+    setQuantity(cell, quantity(cell) + 1);
+}
+
+void MouvementForm::minus(int cell) {
+    if (saving_) return;
+    const qint64 q = quantity(cell);
+    if (q == 0) return;
+    setQuantity(cell, q - 1);
+}
+
+QCoro::Task<void> MouvementForm::typeQuantity(int cell) {
+    if (saving_ || !hooks_.keyPad) co_return;
+    QCoro::Task<qint64> pad = hooks_.keyPad(T(QStringLiteral("enter_quantity")));
+    const qint64 n = co_await pad;
+    setQuantity(cell, n);
+}
+
+std::vector<Produit> MouvementForm::produitsNeedingLots() const {
+    std::vector<Produit> out;
+    if (!suivrePeremption_) return out;
+    for (const Produit& p : produits_) {
+        if (!tracksExpiry(p) || produitTotal(p.id) <= 0) continue;
+        const auto lot = lotInfo(p.id);
+        if (!lot || lot->datePeremption.trimmed().isEmpty()) out.push_back(p);
+    }
+    return out;
+}
+
+void MouvementForm::setLotInfo(const QString& produitId, const QString& numeroLot, const QDate& datePeremption) {
+    lots_[produitId] = LotInfo{numeroLot, datePeremption.toString(Qt::ISODate)};
+    emit changed();
+}
+
+std::optional<MouvementForm::LotInfo> MouvementForm::lotInfo(const QString& produitId) const {
+    const auto it = lots_.find(produitId);
+    if (it == lots_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool MouvementForm::showsLotHint(int cell) const {
+    const Cell& c = cells_[size_t(cell)];
+    return needsLotInfo() && quantity(cell) > 0 && !c.produit.id.isEmpty() && tracksExpiry(c.produit);
+}
+
+std::optional<QString> MouvementForm::lotHint(int cell) const {
+    const auto lot = lotInfo(cells_[size_t(cell)].produit.id);
+    if (!lot || lot->datePeremption.isEmpty()) return std::nullopt;
+    const QString numero = lot->numeroLot.trimmed().isEmpty() ? kSansLot : lot->numeroLot;
+    return numero + QStringLiteral(" · ") + lot->datePeremption;
+}
+
+bool MouvementForm::canAskToSave() {
+    if (!saving_ && hasSelection()) return true;
+    hooks_.errorToast(T(QStringLiteral("no_stock_modified")), T(QStringLiteral("must_modify_stock")));
+    return false;
+}
+
+Array MouvementForm::buildLignes() const {
+    Array lignes;
+    for (const Produit& p : produits_) {
+        const qint64 total = produitTotal(p.id);
+        if (total <= 0) continue;
+        Map line{{kId, p.id}, {kProduit, p.toJson()}, {kStock, total}};
+        const auto lot = lotInfo(p.id);
+        if (needsLotInfo() && lot && p.suivreStock && p.suivrePeremption)
+            line.insert(kLot, Map{{kNumeroLot, lot->numeroLot}, {kDatePeremption, lot->datePeremption}});
+        lignes.push_back(line);
+    }
+    return lignes;
+}
+
+QCoro::Task<bool> MouvementForm::save() {
+    if (saving_) co_return false;
+    // The category tools open this form too: the right is checked here, not by the screens.
+    const std::optional<Utilisateur> user = Utilisateur::auth();
+    if (!user || !user->can(UserAction::ajouterModifierMouvements)) {
+        hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("access_denied")));
+        co_return false;
+    }
+    if (needsLotInfo()) {
+        const std::vector<Produit> missing = produitsNeedingLots();
+        if (!missing.empty()) {
+            if (!hooks_.lotSheet) co_return false;
+            QCoro::Task<bool> sheet = hooks_.lotSheet(missing);
+            const bool confirmed = co_await sheet;
+            if (!confirmed || !produitsNeedingLots().empty()) co_return false;
+        }
+    }
+    saving_ = true;
+    emit changed();
+    bool saved = false;
+    try {
+        const Array lignes = buildLignes();
+        if (lignes.empty()) throw FormError(T(QStringLiteral("no_movement_line")));
+        QCoro::Task<void> write = performSave(lignes);
+        co_await write;
+        saved = true;
+    } catch (const FormError& e) {
+        hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving")) + QStringLiteral(": ") + QString::fromStdString(e.what()));
+    } catch (const std::exception& e) {
+        qCWarning(lcMouvementForm) << "movement not saved:" << e.what();
+        hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving")) + QStringLiteral(": ") +
+                                                          translatedFailure(e));
+    }
+    saving_ = false;
+    if (saved) {
+        produits_.clear();
+        cells_.clear();
+        quantities_.clear();
+        lots_.clear();
+    }
+    emit changed();
+    if (saved) hooks_.closePage();
+    co_return saved;
+}
+
+QCoro::Task<void> MouvementForm::performSave(Array lignes) {
+    const QString shopId = records::textForm(boutique_.value(kId)).value_or(QString());
+    std::optional<QString> entrepriseId;
+    if (const Value e = boutique_.value(QStringLiteral("entreprise")); e.isMap())
+        entrepriseId = records::textForm(e.toMap().value(kId));
+    docdb::Database db = docdb::Database::instance();
+    docdb::WriteBatch batch = db.batch();
+    std::vector<StockDelta> deltas;
+    QStringList ids;
+    for (const Value& v : lignes) {
+        const Map line = v.toMap();
+        const QString pid = line.value(kId).toString();
+        if (pid.isEmpty()) continue;
+        const Map pmap = line.value(kProduit).toMap();
+        const Produit p = Produit::fromJson(pid, pmap);
+        const qint64 q = line.value(kStock).toInt();
+        std::optional<Map> extra;
+        if (suivrePeremption_ && !shopId.isEmpty() && tracksExpiry(p)) {
+            if (isEntry()) {
+                const Map lot = line.value(kLot).toMap();
+                const QString d = lot.value(kDatePeremption).toString();
+                if (!d.isEmpty()) {
+                    const std::optional<QString> next =
+                        LotProduit::applyEntree(p.prochainePeremption, batch, shopId, d, entrepriseId,
+                                                lot.value(kNumeroLot).toString(), pid, p.nom, q, db);
+                    if (next && !next->isEmpty()) extra = Map{{kProchaine, *next}};
+                    else extra = Map{{kProchaine, docdb::FieldValue::deleteField()}};
+                }
+            } else {
+                QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, shopId, pid, q, db);
+                const LotProduit::Consommation c = co_await consume;
+                // Lots that cannot be read leave the product's next expiry as it is.
+                extra = LotProduit::prochainePeremptionField(c);
+            }
+        }
+        deltas.push_back(StockDelta{pid, isEntry() ? q : -q, extra, true});
+        const QString listed = records::textForm(pmap.value(kId)).value_or(pid);
+        if (!ids.contains(listed)) ids << listed;
+    }
+    QCoro::Task<void> queue = StockWrite::queueIncrements(batch, deltas, db);
+    co_await queue;
+
+    Array produitIds;
+    for (const QString& id : ids) produitIds.push_back(id);
+    Map doc{{QStringLiteral("date"), dateText(platform::clock().now())},
+            {QStringLiteral("type_mouvement"), type_},
+            {QStringLiteral("boutique"), withoutSecrets(boutique_)},
+            {QStringLiteral("note"), note_},
+            {QStringLiteral("lignes"), lignes},
+            {QStringLiteral("produit_ids"), produitIds},
+            {QStringLiteral("status"), QStringLiteral("synced")},
+            {QStringLiteral("stock_applied"), true},
+            {QStringLiteral("stock_applied_at"), docdb::FieldValue::serverTimestamp()}};
+    if (suivrePeremption_) doc.insert(QStringLiteral("suivre_peremption"), true);
+    batch.set(db.collection(QStringLiteral("mouvements")).doc(), doc);
+    QCoro::Task<bool> commit = hooks_.commitBatch(std::move(batch), commitTag);
+    const bool committed = co_await commit;
+    if (!committed) throw FormError(T(QStringLiteral("stock_batch_failed")));
+}
