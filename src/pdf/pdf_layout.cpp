@@ -25,6 +25,7 @@ QFont LayoutContext::font(const TextStyle& style) const {
     // Unhinted outlines: the advances measured are the ones the PDF draws.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);
+    if (style.letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
     return f;
 }
 
@@ -333,6 +334,22 @@ private:
     bool filled_;
 };
 
+class VRuleBlock : public Block {
+public:
+    VRuleBlock(double height, double thickness, QColor color) : h_(height), t_(thickness), color_(color) {}
+    double naturalWidth(LayoutContext&, double maxWidth) const override { return std::min(t_, maxWidth); }
+    Slices layout(LayoutContext&, double) const override {
+        Slice s;
+        s.height = h_;
+        s.paint = [h = h_, t = t_, color = color_](Canvas& c, double x, double y) { c.fillRect(QRectF(x, y, t, h), color); };
+        return {std::move(s)};
+    }
+
+private:
+    double h_, t_;
+    QColor color_;
+};
+
 class BoxBlock : public Block {
 public:
     BoxBlock(BlockPtr child, BoxStyle style) : child_(std::move(child)), style_(style) {}
@@ -430,6 +447,9 @@ BlockPtr image(QImage img, double width, double height) {
     return std::make_shared<ImageBlock>(std::move(img), width, height);
 }
 BlockPtr rule(double thickness, QColor color) { return std::make_shared<RuleBlock>(thickness, color, false); }
+BlockPtr vrule(double height, double thickness, QColor color) {
+    return std::make_shared<VRuleBlock>(height, thickness, color);
+}
 BlockPtr bar(double height, QColor color) { return std::make_shared<RuleBlock>(height, color, true); }
 BlockPtr box(BlockPtr child, BoxStyle style) { return std::make_shared<BoxBlock>(std::move(child), style); }
 BlockPtr space(double height) { return std::make_shared<SpaceBlock>(height, 0); }

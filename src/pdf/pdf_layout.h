@@ -44,7 +44,9 @@ struct TextStyle {
     double size = 12;
     bool bold = false;
     QColor color = Qt::black;
+    double letterSpacing = 0;  // extra points between letters
 
+    TextStyle withSpacing(double s) const { auto t = *this; t.letterSpacing = s; return t; }
     TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
     TextStyle withBold(bool b = true) const { auto t = *this; t.bold = b; return t; }
     TextStyle withColor(QColor c) const { auto t = *this; t.color = c; return t; }
@@ -120,6 +122,8 @@ BlockPtr image(QImage image, double width, double height);
 BlockPtr barcode128(QString text, double width, double barHeight, bool withText = true, double textSize = 9);
 // A horizontal line across the width.
 BlockPtr rule(double thickness = 0.5, QColor color = Qt::black);
+// A vertical line of the given height, as wide as its thickness.
+BlockPtr vrule(double height, double thickness = 0.5, QColor color = Qt::black);
 // A filled bar of the given height across the width.
 BlockPtr bar(double height, QColor color);
 struct BoxStyle {

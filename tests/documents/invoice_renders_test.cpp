@@ -1,4 +1,5 @@
 #include "documents/pdf_bon_livraison_api.h"
+#include "documents/pdf_compte_client_recu_api.h"
 #include "documents/pdf_invoice_api.h"
 #include "documents/pdf_invoice_brouillon_api.h"
 #include "foundation/app_translations.h"
@@ -106,6 +107,27 @@ TEST(InvoiceRenders, DeliveryNoteAndOrderFormInBothLanguages) {
         EXPECT_FALSE(poppler::toPng(note.render(), QDir(outDir()).filePath("delivery_note_" + locale)).isEmpty());
         const pdf::Document form = await(PdfInvoiceBrouillonApi::generateDocument(b));
         EXPECT_FALSE(poppler::toPng(form.render(), QDir(outDir()).filePath("order_form_" + locale)).isEmpty());
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
+TEST(InvoiceRenders, AccountReceiptsA4AndRollInBothLanguages) {
+    TestWorld world;
+    const Boutique shop = Boutique::fromJson(QStringLiteral("b1"), shopCopy());
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const char* type : {"depot", "retrait"}) {
+            const MouvementCompteClient m = MouvementCompteClient::fromJson(
+                "ab12-cd34-ef56-7890", {{"type", type}, {"montant", 50000}, {"solde_apres", 125000},
+                                        {"client", Map{{"nom", "Mariama Camara"}}},
+                                        {"date", QDateTime(QDate(2024, 1, 31), QTime(15, 45))},
+                                        {"note", "Avance sur commande"}, {"utilisateur", Map{{"nom", "Aïssatou"}}}});
+            const QString base = QStringLiteral("account_%1_%2").arg(QString::fromUtf8(type), locale);
+            EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildA4(shop, m).render(), QDir(outDir()).filePath(base + "_a4")).isEmpty());
+            EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildThermal(shop, m, PdfCompteClientRecuApi::rollFormat()).render(),
+                                        QDir(outDir()).filePath(base + "_roll"), 110)
+                             .isEmpty());
+        }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }

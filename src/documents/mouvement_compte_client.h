@@ -1,0 +1,29 @@
+#pragma once
+
+#include "docdb/value.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+enum class TypeMouvementCompteClient { depot, retrait };
+
+// One deposit or withdrawal of a customer account ("mouvements_compte_client"), as the receipts
+// read it. The customer-account area adds its services to this record when it comes.
+class MouvementCompteClient {
+public:
+    QString id;
+    TypeMouvementCompteClient type = TypeMouvementCompteClient::depot;
+    qint64 montant = 0;
+    qint64 soldeApres = 0;
+    QString clientNom;
+    QDateTime date;
+    std::optional<QString> note;
+    std::optional<docdb::Map> utilisateur;
+
+    // "type" "retrait" is a withdrawal, anything else a deposit; the name from "client" →
+    // "nom", else "client_nom"; amounts leniently read.
+    static MouvementCompteClient fromJson(const QString& id, const docdb::Map& map);
+    bool isDepot() const { return type == TypeMouvementCompteClient::depot; }
+};
