@@ -1,6 +1,7 @@
 #include "backend/backend_server.h"
 
 #include "backend/backend_handlers.h"
+#include "backend/document_api.h"
 #include "backend/http_listener.h"
 #include "backend/notification_writer.h"
 #include "docdb/json.h"
@@ -76,6 +77,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("user/logout"), &handleLogout);
     d->add("DELETE", QStringLiteral("user/<arg>"), &handleDeleteUser);
     d->add("POST", QStringLiteral("sms/send"), &handleSmsSend);
+    registerDocumentApi(d->http, d->ctx);
 
     if (c.deps.db && c.deps.writeNotifications) {
         const QString state =

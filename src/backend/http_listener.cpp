@@ -157,7 +157,7 @@ public:
         socket_->setParent(this);
         // Qt stops reading from the system once this much waits unread: the client is held
         // back by TCP instead of filling our memory.
-        socket_->setReadBufferSize(owner_->limits_.maxHeadBytes + owner_->limits_.maxBodyBytes);
+        socket_->setReadBufferSize(owner_->limits_.maxHeadBytes + owner_->largestBody());
         peer_ = socket_->peerAddress().toString();
         connect(socket_, &QTcpSocket::readyRead, this, [this] { process(); });
         connect(socket_, &QTcpSocket::disconnected, this, [this] { finish(); });
@@ -200,6 +200,8 @@ private:
             Head head;
             if (headEnd > lim.maxHeadBytes) return fail(431, "headers_too_large");
             if (!parseHead(buf_.left(headEnd), &head)) return fail(400, "bad_request");
+            // The route's own cap, known from the head before any of the body is read.
+            const qsizetype maxBody = owner_->bodyLimitOf(head.target);
             const QByteArray te = head.headers.value("transfer-encoding").toLower();
             const bool hasLength = head.headers.contains("content-length");
             if (!te.isEmpty() && (te != "chunked" || hasLength)) return fail(400, "bad_request");
@@ -211,7 +213,7 @@ private:
                 length = ok ? text.toLongLong(&ok) : -1;
                 if (!ok) return fail(400, "bad_request");
                 // Refused on its word, before a byte of the body is read.
-                if (length > lim.maxBodyBytes) return fail(413, "body_too_large");
+                if (length > maxBody) return fail(413, "body_too_large");
             }
             if (!continued_ && head.headers.value("expect").toLower() == "100-continue" && (length > 0 || !te.isEmpty())) {
                 socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -229,8 +231,8 @@ private:
                 consumed = bodyStart + length;
             } else {
                 qsizetype used = 0;
-                const qsizetype rawCap = lim.maxBodyBytes + lim.maxHeadBytes;  // the body and its framing
-                switch (decodeChunked(buf_.mid(bodyStart), lim.maxBodyBytes, &request.body, &used)) {
+                const qsizetype rawCap = maxBody + lim.maxHeadBytes;  // the body and its framing
+                switch (decodeChunked(buf_.mid(bodyStart), maxBody, &request.body, &used)) {
                 case Chunks::TooLarge: return fail(413, "body_too_large");
                 case Chunks::Bad: return fail(400, "bad_request");
                 case Chunks::Incomplete:
@@ -322,8 +324,22 @@ HttpListener::HttpListener(Limits limits, QObject* parent) : QObject(parent), li
 
 HttpListener::~HttpListener() = default;
 
-void HttpListener::route(const QByteArray& method, const QString& pattern, Handler handler) {
-    routes_.append(Route{method, pattern, std::move(handler)});
+void HttpListener::route(const QByteArray& method, const QString& pattern, Handler handler, qsizetype maxBodyBytes) {
+    routes_.append(Route{method, pattern, std::move(handler), maxBodyBytes > 0 ? maxBodyBytes : limits_.maxBodyBytes});
+}
+
+qsizetype HttpListener::bodyLimitOf(const QByteArray& target) const {
+    const qsizetype cut = target.indexOf('?');
+    const QString path = QString::fromLatin1(cut < 0 ? target : target.left(cut));
+    for (const Route& r : routes_)
+        if (routeMatches(r.pattern, path)) return r.maxBodyBytes;
+    return limits_.maxBodyBytes;
+}
+
+qsizetype HttpListener::largestBody() const {
+    qsizetype most = limits_.maxBodyBytes;
+    for (const Route& r : routes_) most = std::max(most, r.maxBodyBytes);
+    return most;
 }
 
 quint16 HttpListener::listen(const QHostAddress& address, quint16 port) {

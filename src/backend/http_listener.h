@@ -52,8 +52,9 @@ public:
     ~HttpListener() override;
 
     // pattern: an exact path, or one ending in "/<arg>", which matches one more path segment.
-    // A known path asked with another method is answered 405; an unknown one 404.
-    void route(const QByteArray& method, const QString& pattern, Handler handler);
+    // A known path asked with another method is answered 405; an unknown one 404. A route may
+    // take larger bodies than the listener's limit (maxBodyBytes; 0 keeps the limit).
+    void route(const QByteArray& method, const QString& pattern, Handler handler, qsizetype maxBodyBytes = 0);
     // The port listened on, 0 when it can't listen.
     quint16 listen(const QHostAddress& address, quint16 port);
 
@@ -72,7 +73,10 @@ private:
         QByteArray method;
         QString pattern;
         Handler handler;
+        qsizetype maxBodyBytes;
     };
+    qsizetype bodyLimitOf(const QByteArray& target) const;
+    qsizetype largestBody() const;
     void accept();
     void dispatch(Connection* c, HttpRequest request);
     void noteBuffered(qsizetype bytes);

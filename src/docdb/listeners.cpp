@@ -194,7 +194,13 @@ void ListenerHub::markIfTouched(ListenerId id, const std::shared_ptr<const Chang
     const QuerySpec& q = it->second->query;
     // A document that matches neither before nor after cannot change the result.
     if ((c->before && eval::matches(q, c->path, *c->before)) || (c->after && eval::matches(q, c->path, *c->after)))
-        markDirty(id, c);
+        return markDirty(id, c);
+    if (c->beforeUnknown) {
+        const auto& held = it->second->lastDocs;
+        if (!it->second->delivered ||
+            std::any_of(held.begin(), held.end(), [&](const DocumentSnapshot& d) { return d.path() == c->path; }))
+            markDirty(id, c);
+    }
 }
 
 void ListenerHub::touchBucket(const QString& bucketKey, const std::shared_ptr<const ChangedDocument>& c) {
@@ -203,6 +209,10 @@ void ListenerHub::touchBucket(const QString& bucketKey, const std::shared_ptr<co
     const QSet<ListenerId> unkeyed = bit->unkeyed;
     for (ListenerId id : unkeyed) markIfTouched(id, c);
     QSet<ListenerId> hits;
+    // The value it was keyed by is unknown: any keyed listener may have held it.
+    if (c->beforeUnknown)
+        for (auto fit = bit->keyed.constBegin(); fit != bit->keyed.constEnd(); ++fit)
+            for (auto vit = fit->constBegin(); vit != fit->constEnd(); ++vit) hits.unite(*vit);
     for (auto fit = bit->keyed.constBegin(); fit != bit->keyed.constEnd(); ++fit) {
         for (const std::optional<Map>* side : {&c->before, &c->after}) {
             if (!*side) continue;

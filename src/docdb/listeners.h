@@ -20,6 +20,9 @@ struct ChangedDocument {
     QString collection;
     std::optional<Map> before;
     std::optional<Map> after;
+    // A commit of another server process, read back from the change log: what the document
+    // was before is not known, so every listener that may have held it looks again.
+    bool beforeUnknown = false;
 };
 
 // The live listeners of one client. A commit marks only the listeners it can affect (by

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSocketNotifier>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -120,7 +121,75 @@ std::shared_ptr<LocalClient> LocalClient::openInMemory() {
 }
 
 std::shared_ptr<LocalClient> LocalClient::openShared(const store::PgSettings& settings) {
-    return std::shared_ptr<LocalClient>(new LocalClient(std::make_unique<store::DocumentStore>(store::openPostgresEngine(settings))));
+    std::shared_ptr<LocalClient> client(new LocalClient(std::make_unique<store::DocumentStore>(store::openPostgresEngine(settings))));
+    client->startFeed(settings);
+    return client;
+}
+
+void LocalClient::startFeed(const store::PgSettings& settings) {
+    wakeups_ = std::make_unique<store::PgWakeups>(settings);
+    feedSequence_ = lastSequence();
+    watchWakeups();
+}
+
+void LocalClient::watchWakeups() {
+    wakeupNotifier_.reset();
+    const int fd = wakeups_->socket();
+    if (fd < 0) return;
+    wakeupNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(wakeupNotifier_.get(), &QSocketNotifier::activated, wakeupNotifier_.get(), [this] {
+        try {
+            if (wakeups_->takeWakeups()) catchUp();
+        } catch (const Error& e) {
+            qWarning("docdb: the change feed: %s; reconnecting", qPrintable(e.message()));
+            try {
+                wakeups_->reconnect();
+            } catch (const Error&) {
+                wakeupNotifier_->setEnabled(false);
+                return;
+            }
+            watchWakeups();
+            catchUp();  // what was committed while it was away
+        }
+    });
+}
+
+void LocalClient::catchUp() {
+    std::vector<ChangedDocument> changed;
+    QSet<QString> seen;
+    for (int page = 0; page < 1000; ++page) {
+        ChangeLogQuery q;
+        q.afterSequence = feedSequence_;
+        q.limit = 1000;
+        ChangeLogPage p;
+        try {
+            p = upkeep::readChanges(*db_, q);
+        } catch (const Error& e) {
+            if (e.code() != QLatin1String(Code::OutOfRange)) throw;
+            // Pruned past this reader: start again from the newest entry.
+            feedSequence_ = lastSequence();
+            break;
+        }
+        for (const auto& entry : p.entries) {
+            feedSequence_ = entry.sequence;
+            if (ownSequences_.erase(entry.sequence)) continue;
+            if (seen.contains(entry.path)) continue;
+            seen.insert(entry.path);
+            std::optional<Map> after;
+            try {
+                after = read(entry.path);
+            } catch (const Error&) {
+                continue;  // a damaged record: its readers fail on it themselves
+            }
+            ChangedDocument c{entry.path, paths::parseDocument(entry.path).collection, std::nullopt, std::move(after)};
+            c.beforeUnknown = true;
+            changed.push_back(std::move(c));
+        }
+        if (int(p.entries.size()) < q.limit) break;
+    }
+    // Own commits at or below what the log has shown are done with.
+    ownSequences_.erase(ownSequences_.begin(), ownSequences_.upper_bound(feedSequence_));
+    if (!changed.empty()) listeners_->documentsChanged(changed);
 }
 
 SnapshotMetadata LocalClient::metadata() const { return SnapshotMetadata{!online_, false}; }
@@ -185,7 +254,8 @@ QCoro::Task<AggregateSnapshot> LocalClient::aggregate(QuerySpec query, std::vect
     co_return AggregateSnapshot(aggregates::compute(docs, fields));
 }
 
-bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected) {
+bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
+                            const WriteGuard* guard) {
     if (writes.size() > size_t(kMaxWrites))
         throw Error(Code::InvalidArgument,
                     QStringLiteral("A batch holds at most %1 writes, not %2").arg(kMaxWrites).arg(writes.size()));
@@ -199,6 +269,7 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     const qint64 nowMicros = now.toMicros();
     std::vector<ChangedDocument> changed;
     QHash<QString, size_t> changedAt;  // path -> index in changed
+    std::vector<qint64> appended;
     db_->begin();
     try {
         db_->dropUndeclaredIndexes();
@@ -239,7 +310,17 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
             }
             std::optional<Map> next = apply::applyWrite(w, current, now);
             if (next) apply::checkStorable(w.path, *next);
+            if (guard) {
+                // Documents written earlier in this batch are read as they now stand.
+                const Reader reader = [&](const QString& path) -> std::optional<Map> {
+                    auto it = changedAt.constFind(path);
+                    if (it != changedAt.constEnd()) return changed[*it].after;
+                    return read(path);
+                };
+                (*guard)(w, current, next, reader);
+            }
             const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), nowMicros);
+            if (wakeups_) appended.push_back(seq);
             if (next) {
                 try {
                     db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
@@ -262,6 +343,8 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
         db_->rollback();
         throw;
     }
+    for (qint64 seq : appended)
+        if (seq > feedSequence_) ownSequences_.insert(seq);
     listeners_->documentsChanged(changed);
     if (++commitsSincePrune_ >= kPruneEvery) {
         try {
@@ -276,6 +359,11 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
 
 QCoro::Task<void> LocalClient::commit(std::vector<Write> writes, QString operationId) {
     commitNow(writes, std::move(operationId), nullptr);
+    co_return;
+}
+
+QCoro::Task<void> LocalClient::commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard) {
+    commitNow(writes, std::move(operationId), nullptr, &guard);
     co_return;
 }
 
@@ -335,6 +423,8 @@ QCoro::Task<void> LocalClient::disableNetwork() {
 }
 
 qint64 LocalClient::lastSequence() { return db_->lastSequence(); }
+
+QString LocalClient::storeName() const { return db_->engine().name(); }
 
 int LocalClient::listenerCount() const { return listeners_->size(); }
 

@@ -6,12 +6,16 @@
 
 #include <map>
 #include <memory>
+#include <set>
+
+class QSocketNotifier;
 
 namespace docdb {
 
 namespace store {
 class DocumentStore;
 struct PgSettings;
+class PgWakeups;
 }
 class ListenerHub;
 struct ChangedDocument;
@@ -60,6 +64,8 @@ public:
     upkeep::PruneResult prune();
     static constexpr int kPruneEvery = 1000;
 
+    // The file, or the shared database by name and host (never its connection string).
+    QString storeName() const;
     // The change log's last sequence number: a change feed catches up from here.
     qint64 lastSequence();
     int listenerCount() const;
@@ -85,13 +91,27 @@ public:
 
     static constexpr int kMaxWrites = 500;
 
+    // A check of each write against the stored document before it and the document it makes
+    // (nullopt when absent), run inside the commit's own transaction, so that nothing can
+    // change between the check and the write. read gives other stored documents in the same
+    // view. Throwing from it fails the whole commit and writes nothing.
+    using Reader = std::function<std::optional<Map>(const QString& path)>;
+    using WriteGuard = std::function<void(const Write& write, const std::optional<Map>& before,
+                                          const std::optional<Map>& after, const Reader& read)>;
+    // A stored document read at once, for checks that cannot wait (nullopt when absent).
+    std::optional<Map> readNow(const QString& path) { return read(path); }
+    // commit() with a guard; a replayed operation id is acknowledged without the guard, since
+    // the guard passed when it was applied.
+    QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard);
+
 private:
     explicit LocalClient(std::unique_ptr<store::DocumentStore> db);
 
     using ReadVersions = std::map<QString, qint64>;
     // Applies the writes in one SQLite transaction; with expected versions, returns false
     // without writing when a document read by a transaction has changed since.
-    bool commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected);
+    bool commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
+                   const WriteGuard* guard = nullptr);
     QCoro::Task<DocumentSnapshot> transactionRead(QString path, std::shared_ptr<ReadVersions> reads);
     SnapshotMetadata metadata() const;
     std::optional<Map> read(const QString& path);
@@ -102,6 +122,16 @@ private:
     std::optional<Map> readStored(qint64 coll, const QString& path, const QString& id, qint64* version = nullptr);
     // The records the last reads found damaged, marked in the file (DocumentStore::markDamaged).
     QStringList takeDamaged();
+
+    // The change feed of a shared store: commits of other server processes, read from the
+    // change log after each wake-up, reach this one's listeners.
+    void startFeed(const store::PgSettings& settings);
+    void watchWakeups();
+    void catchUp();
+    std::unique_ptr<store::PgWakeups> wakeups_;
+    std::unique_ptr<QSocketNotifier> wakeupNotifier_;
+    qint64 feedSequence_ = 0;
+    std::set<qint64> ownSequences_;  // this process's commits, already told to its listeners
 
     std::unique_ptr<store::DocumentStore> db_;
     upkeep::IntegrityReport integrity_;

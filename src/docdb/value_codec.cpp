@@ -12,7 +12,8 @@ namespace docdb::codec {
 namespace {
 
 enum Tag : quint8 {
-    TNull = 0, TFalse, TTrue, TInt, TDouble, TTimestamp, TString, TBytes, TReference, TArray, TMap
+    TNull = 0, TFalse, TTrue, TInt, TDouble, TTimestamp, TString, TBytes, TReference, TArray, TMap,
+    TTransform  // the wire form only: never stored
 };
 
 void putVarint(QByteArray& out, quint64 v) {
@@ -59,18 +60,32 @@ void putText(QByteArray& out, const QString& s) {
     out.append(u);
 }
 
-void put(QByteArray& out, const Value& v);
+void put(QByteArray& out, const Value& v, bool wire = false);
 
-void putMap(QByteArray& out, const Map& m) {
+void putMap(QByteArray& out, const Map& m, bool wire = false) {
     out.append(char(TMap));
     putVarint(out, quint64(m.size()));
     for (const auto& [k, val] : m) {
         putText(out, k);
-        put(out, val);
+        put(out, val, wire);
     }
 }
 
-void put(QByteArray& out, const Value& v) {
+void putTransform(QByteArray& out, const Transform& t) {
+    out.append(char(TTransform));
+    out.append(char(t.kind));
+    switch (t.kind) {
+    case Transform::Kind::Increment:
+        put(out, t.incrementIsInt ? Value(t.intAmount) : Value(t.realAmount));
+        break;
+    case Transform::Kind::ArrayUnion:
+    case Transform::Kind::ArrayRemove: put(out, Value(t.elements ? *t.elements : Array{})); break;
+    case Transform::Kind::ServerTimestamp:
+    case Transform::Kind::Delete: break;
+    }
+}
+
+void put(QByteArray& out, const Value& v, bool wire) {
     switch (v.type()) {
     case Value::Type::Null: out.append(char(TNull)); break;
     case Value::Type::Bool: out.append(char(v.toBool() ? TTrue : TFalse)); break;
@@ -107,10 +122,11 @@ void put(QByteArray& out, const Value& v) {
     case Value::Type::Array:
         out.append(char(TArray));
         putVarint(out, quint64(v.toArray().size()));
-        for (const auto& e : v.toArray()) put(out, e);
+        for (const auto& e : v.toArray()) put(out, e, wire);
         break;
-    case Value::Type::Map: putMap(out, v.toMap()); break;
+    case Value::Type::Map: putMap(out, v.toMap(), wire); break;
     case Value::Type::Transform:
+        if (wire) return putTransform(out, v.toTransform());
         throw Error(Code::InvalidArgument, QStringLiteral("A field value cannot be stored as it stands"));
     }
 }
@@ -118,8 +134,10 @@ void put(QByteArray& out, const Value& v) {
 struct Reader {
     const char* p;
     const char* end;
+    bool wire = false;
 
-    [[noreturn]] static void bad() {
+    [[noreturn]] void bad() const {
+        if (wire) throw Error(Code::InvalidArgument, QStringLiteral("Malformed request"));
         throw Error(Code::Internal, QStringLiteral("Stored document is damaged"));
     }
     quint8 byte() {
@@ -194,8 +212,32 @@ struct Reader {
             return Value(std::move(a));
         }
         case TMap: return Value(map(depth));
+        case TTransform:
+            if (!wire) bad();
+            return transform(depth);
         default: bad();
         }
+    }
+    Value transform(int depth) {
+        const quint8 kind = byte();
+        switch (Transform::Kind(kind)) {
+        case Transform::Kind::ServerTimestamp: return FieldValue::serverTimestamp();
+        case Transform::Kind::Delete: return FieldValue::deleteField();
+        case Transform::Kind::Increment: {
+            const Value by = value(depth + 1);
+            if (by.isInt()) return FieldValue::increment(by.toInt());
+            if (by.isDouble()) return FieldValue::increment(by.toDouble());
+            bad();
+        }
+        case Transform::Kind::ArrayUnion:
+        case Transform::Kind::ArrayRemove: {
+            const Value elements = value(depth + 1);
+            if (!elements.isArray()) bad();
+            return Transform::Kind(kind) == Transform::Kind::ArrayUnion ? FieldValue::arrayUnion(elements.toArray())
+                                                                         : FieldValue::arrayRemove(elements.toArray());
+        }
+        }
+        bad();
     }
 };
 
@@ -226,9 +268,9 @@ QByteArray encodeDocument(const Map& data) {
 
 Map decodeDocument(const QByteArray& bytes) {
     Reader r{bytes.constData(), bytes.constData() + bytes.size()};
-    if (r.byte() != TMap) Reader::bad();
+    if (r.byte() != TMap) r.bad();
     Map m = r.map(0);
-    if (r.p != r.end) Reader::bad();
+    if (r.p != r.end) r.bad();
     return m;
 }
 
@@ -241,7 +283,20 @@ QByteArray encodeValue(const Value& v) {
 Value decodeValue(const QByteArray& bytes) {
     Reader r{bytes.constData(), bytes.constData() + bytes.size()};
     Value v = r.value(0);
-    if (r.p != r.end) Reader::bad();
+    if (r.p != r.end) r.bad();
+    return v;
+}
+
+QByteArray encodeWire(const Value& v) {
+    QByteArray out;
+    put(out, v, true);
+    return out;
+}
+
+Value decodeWire(const QByteArray& bytes) {
+    Reader r{bytes.constData(), bytes.constData() + bytes.size(), true};
+    Value v = r.value(0);
+    if (r.p != r.end) r.bad();
     return v;
 }
 

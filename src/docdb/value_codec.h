@@ -18,6 +18,11 @@ QByteArray encodeDocument(const Map& data);
 Map decodeDocument(const QByteArray& bytes);
 QByteArray encodeValue(const Value& v);
 Value decodeValue(const QByteArray& bytes);
+// The same form with field transforms (increments, array unions and removes, server time,
+// field deletes) kept as such: what a device sends to the server. Malformed bytes throw
+// Error("invalid-argument").
+QByteArray encodeWire(const Value& v);
+Value decodeWire(const QByteArray& bytes);
 
 // Order-preserving key of a value for the index tables: byte-wise comparison of two keys
 // follows docdb::compare for scalars. Arrays and maps get only their kind's rank byte, so

@@ -40,6 +40,10 @@ const QList<Row>& table() {
         {Setting::sampleProductImageUrl, "DORVIK_SAMPLE_PRODUCT_IMAGE_URL", QString()},
         {Setting::storefrontPublicHost, "DORVIK_STOREFRONT_PUBLIC_HOST", QString()},
         {Setting::productWebAddress, "DORVIK_PRODUCT_WEB_ADDRESS", QString()},
+        {Setting::serverDatabase, "DORVIK_SERVER_DATABASE", QString()},
+        {Setting::serverSchema, "DORVIK_SERVER_SCHEMA", QStringLiteral("dorvik")},
+        {Setting::serverListen, "DORVIK_SERVER_LISTEN", QStringLiteral("127.0.0.1")},
+        {Setting::serverPort, "DORVIK_SERVER_PORT", QStringLiteral("8480")},
     };
     return rows;
 }

@@ -67,6 +67,13 @@ inline const QString storefrontPublicHost = QStringLiteral("storefront/public_ho
 // The product's public web address printed after "Powered by" at the foot of documents and
 // tickets; empty: no credit line.
 inline const QString productWebAddress = QStringLiteral("branding/product_web_address");
+// The shared server's PostgreSQL database: a libpq connection string (its password comes from
+// PGPASSWORD or a pgpass file, never from here or a log) and the schema of its tables; the
+// address and port dorvik-server listens on.
+inline const QString serverDatabase = QStringLiteral("server/database");
+inline const QString serverSchema = QStringLiteral("server/schema");
+inline const QString serverListen = QStringLiteral("server/listen");
+inline const QString serverPort = QStringLiteral("server/port");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

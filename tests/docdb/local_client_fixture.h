@@ -15,26 +15,6 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
-// The engines the client tests run on: the device's SQLite store and the shared server's
-// PostgreSQL store (left out, with a skipped test saying so, only where PostgreSQL is not
-// installed).
-enum class Engine { Sqlite, Postgres };
-
-inline std::vector<Engine> testEngines() {
-    if (testpg::available()) return {Engine::Sqlite, Engine::Postgres};
-    return {Engine::Sqlite};
-}
-
-inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
-}
-
-// A fresh engine per test: in memory, or a schema of its own in the test cluster.
-inline std::shared_ptr<docdb::LocalClient> openTestEngine(Engine e) {
-    if (e == Engine::Sqlite) return docdb::LocalClient::openInMemory();
-    return docdb::LocalClient::openShared(testpg::freshSchema());
-}
-
 // Runs the fixture's TEST_P cases on every engine.
 #define DOCDB_ON_EVERY_ENGINE(Fixture) \
     INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::ValuesIn(testEngines()), engineName)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "docdb/local_client.h"
 #include "docdb/pg_engine.h"
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <optional>
+#include <string>
+#include <vector>
 
 // A throwaway PostgreSQL server for the tests. When DORVIK_TEST_PG holds a connection string
 // (scripts/test starts one cluster for the whole run) it is used; otherwise the first call
@@ -24,3 +29,23 @@ QString conninfo();
 docdb::store::PgSettings freshSchema();
 
 }  // namespace testpg
+
+// The engines the database tests run on: the device's SQLite store and the shared server's
+// PostgreSQL store (left out, with a skipped test saying so, only where PostgreSQL is not
+// installed).
+enum class Engine { Sqlite, Postgres };
+
+inline std::vector<Engine> testEngines() {
+    if (testpg::available()) return {Engine::Sqlite, Engine::Postgres};
+    return {Engine::Sqlite};
+}
+
+inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// A fresh engine per test: in memory, or a schema of its own in the test cluster.
+inline std::shared_ptr<docdb::LocalClient> openTestEngine(Engine e) {
+    if (e == Engine::Sqlite) return docdb::LocalClient::openInMemory();
+    return docdb::LocalClient::openShared(testpg::freshSchema());
+}

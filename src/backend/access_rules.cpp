@@ -1,0 +1,238 @@
+#include "backend/access_rules.h"
+
+#include "docdb/doc_path.h"
+#include "foundation/record_fields.h"
+
+#include <QHash>
+
+namespace backend::access {
+
+namespace {
+
+using Scope = CollectionRule::Scope;
+using docdb::Code::PermissionDenied;
+
+const QString kEntrepriseId = records::entrepriseIdPath;
+const QString kBoutiqueId = QStringLiteral("boutique.id");
+
+[[noreturn]] void denied(const QString& what) { throw docdb::Error(PermissionDenied, what); }
+
+// The id a document holds at a dotted field: text, or a number written as one.
+QString idAt(const docdb::Map& data, const QString& field) {
+    const docdb::Value* v = data.findPath(field);
+    if (!v) return QString();
+    return records::textForm(*v).value_or(QString());
+}
+
+bool shopBelongs(const Caller& caller, const QString& shopId, const Reader& read) {
+    if (shopId.isEmpty() || shopId.contains(QLatin1Char('/'))) return false;
+    const auto shop = read(QStringLiteral("boutiques/") + shopId);
+    return shop && idAt(*shop, kEntrepriseId) == caller.entrepriseId;
+}
+
+const CollectionRule& ruleFor(const QString& collectionPath) {
+    const CollectionRule* rule = ruleOf(docdb::paths::collectionId(collectionPath));
+    if (!rule) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Unknown collection: %1").arg(collectionPath));
+    return *rule;
+}
+
+// The parent document of a sub-collection's path, or empty for a top-level collection.
+QString parentOf(const QString& collectionPath) {
+    const qsizetype cut = collectionPath.lastIndexOf(QLatin1Char('/'));
+    return cut < 0 ? QString() : collectionPath.left(cut);
+}
+
+// Whether the document (at path, with data) is the caller's under its collection's rule.
+bool owns(const Caller& caller, const QString& path, const docdb::Map& data, const Reader& read, int depth = 0) {
+    const auto p = docdb::paths::parseDocument(path);
+    const CollectionRule& rule = ruleFor(p.collection);
+    switch (rule.scope) {
+    case Scope::Entreprise: return idAt(data, rule.field) == caller.entrepriseId;
+    case Scope::Boutique: return shopBelongs(caller, idAt(data, rule.field), read);
+    case Scope::EntrepriseDocument: return p.collection == QLatin1String("entreprises") && p.id == caller.entrepriseId;
+    case Scope::SignedIn: return true;
+    case Scope::ServerOnly: return false;
+    case Scope::Parent: {
+        const QString parent = parentOf(p.collection);
+        if (parent.isEmpty() || depth > 4) return false;
+        const auto parentData = read(parent);
+        return parentData && owns(caller, parent, *parentData, read, depth + 1);
+    }
+    }
+    return false;
+}
+
+bool sameValue(const docdb::Map* a, const docdb::Map* b, const QString& field) {
+    const docdb::Value* x = a ? a->findPath(field) : nullptr;
+    const docdb::Value* y = b ? b->findPath(field) : nullptr;
+    if (!x || !y) return !x && !y;
+    return x->type() == y->type() && *x == *y;
+}
+
+}  // namespace
+
+const std::vector<CollectionRule>& collectionRules() {
+    static const std::vector<CollectionRule> rules = [] {
+        std::vector<CollectionRule> r;
+        const auto add = [&](const char* id, Scope scope, const QString& field = {}) {
+            r.push_back(CollectionRule{QString::fromLatin1(id), scope, field, {}, {}});
+            return &r.back();
+        };
+        // The session's records.
+        add("utilisateurs", Scope::Entreprise, kEntrepriseId)->protectedFields = {QStringLiteral("role"),
+                                                                                 QStringLiteral("is_root")};
+        add("entreprises", Scope::EntrepriseDocument);
+        // A shop's own messaging and payment credentials are read by the back end alone.
+        add("boutiques", Scope::Entreprise, kEntrepriseId)->hiddenFields = {QStringLiteral("token"),
+                                                                           QStringLiteral("djomy_client_secret")};
+        add("roles", Scope::Entreprise, kEntrepriseId);
+        add("sequences", Scope::SignedIn);
+        add("boutique_notifications", Scope::Boutique, kBoutiqueId);
+        add("boutique_fcm_tokens", Scope::Boutique, kBoutiqueId);
+        // Catalogue and stock.
+        add("produits", Scope::Boutique, QStringLiteral("categorie.boutique.id"));
+        add("cles_digitales", Scope::Parent);
+        add("categories", Scope::Boutique, kBoutiqueId);
+        add("paniers", Scope::Boutique, kBoutiqueId);
+        add("mouvements", Scope::Boutique, kBoutiqueId);
+        add("entrepots", Scope::Entreprise, kEntrepriseId);
+        add("stock_emplacements", Scope::Boutique, QStringLiteral("boutique_id"));
+        add("lots_produits", Scope::Boutique, QStringLiteral("boutique_id"));
+        add("transferts_emplacements", Scope::Entreprise, QStringLiteral("entreprise_id"));
+        add("inventaires", Scope::Boutique, kBoutiqueId);
+        add("produits_vitrine", Scope::Boutique, kBoutiqueId);
+        add("promotions_sociales", Scope::Parent);
+        // Selling.
+        add("commandes", Scope::Boutique, kBoutiqueId);
+        add("commandes_brouillon", Scope::Boutique, kBoutiqueId);
+        add("caisses", Scope::Boutique, kBoutiqueId);
+        add("clients", Scope::Boutique, kBoutiqueId);
+        // Server-only: payment ledgers, platform credentials and sessions.
+        add("paiements_djomy", Scope::ServerOnly);
+        add("decaissements_djomy", Scope::ServerOnly);
+        add("app_config", Scope::ServerOnly);
+        add("meta_facebook_oauth_sessions", Scope::ServerOnly);
+        return r;
+    }();
+    return rules;
+}
+
+const CollectionRule* ruleOf(const QString& collectionId) {
+    static const QHash<QString, const CollectionRule*> byId = [] {
+        QHash<QString, const CollectionRule*> h;
+        for (const auto& r : collectionRules()) h.insert(r.collectionId, &r);
+        return h;
+    }();
+    return byId.value(collectionId, nullptr);
+}
+
+void checkRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data, const Reader& read) {
+    const auto p = docdb::paths::parseDocument(path);
+    const CollectionRule& rule = ruleFor(p.collection);
+    if (rule.scope == Scope::ServerOnly) denied(QStringLiteral("The collection %1 is the server's").arg(p.collection));
+    // An absent document says nothing about anyone, but a sub-collection's parent must be ours.
+    if (!data) {
+        if (rule.scope == Scope::Parent) {
+            const QString parent = parentOf(p.collection);
+            const auto parentData = parent.isEmpty() ? std::nullopt : read(parent);
+            if (!parentData || !owns(caller, parent, *parentData, read)) denied(QStringLiteral("Not a document of yours: %1").arg(path));
+        }
+        if (rule.scope == Scope::EntrepriseDocument && p.id != caller.entrepriseId)
+            denied(QStringLiteral("Not a document of yours: %1").arg(path));
+        return;
+    }
+    if (!owns(caller, path, *data, read)) denied(QStringLiteral("Not a document of yours: %1").arg(path));
+}
+
+void checkWrite(const Caller& caller, const docdb::Write& write, const std::optional<docdb::Map>& before,
+                const std::optional<docdb::Map>& after, const Reader& read) {
+    const auto p = docdb::paths::parseDocument(write.path);
+    const CollectionRule& rule = ruleFor(p.collection);
+    if (rule.scope == Scope::ServerOnly) denied(QStringLiteral("The collection %1 is the server's").arg(p.collection));
+    if (rule.scope == Scope::EntrepriseDocument && p.id != caller.entrepriseId)
+        denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
+    if (before && !owns(caller, write.path, *before, read))
+        denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
+    if (after && !owns(caller, write.path, *after, read))
+        denied(QStringLiteral("A document must stay yours: %1").arg(write.path));
+    if (!before && !after && rule.scope == Scope::Parent) {
+        const QString parent = parentOf(p.collection);
+        const auto parentData = read(parent);
+        if (!parentData || !owns(caller, parent, *parentData, read))
+            denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
+    }
+    for (const auto& field : rule.protectedFields)
+        if (!sameValue(before ? &*before : nullptr, after ? &*after : nullptr, field) && !(before && !after))
+            denied(QStringLiteral("The field %1 of %2 is changed by the back end only").arg(field, write.path));
+}
+
+docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,
+                             const std::function<QStringList()>& shopsOf) {
+    const CollectionRule& rule = ruleFor(q.collectionPath);
+    for (const auto& f : q.filters)
+        if (rule.hiddenFields.contains(f.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(f.field));
+    for (const auto& o : q.orderBy)
+        if (rule.hiddenFields.contains(o.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(o.field));
+    switch (rule.scope) {
+    case Scope::ServerOnly: denied(QStringLiteral("The collection %1 is the server's").arg(q.collectionPath));
+    case Scope::EntrepriseDocument: denied(QStringLiteral("The collection %1 is read by document").arg(q.collectionPath));
+    case Scope::SignedIn: return q;
+    case Scope::Parent: {
+        const QString parent = parentOf(q.collectionPath);
+        if (q.collectionGroup || parent.isEmpty()) denied(QStringLiteral("The group %1 is read under its parent").arg(q.collectionPath));
+        const auto parentData = read(parent);
+        if (!parentData || !owns(caller, parent, *parentData, read))
+            denied(QStringLiteral("Not a document of yours: %1").arg(parent));
+        return q;
+    }
+    case Scope::Entreprise: {
+        for (const auto& f : q.filters) {
+            if (f.field != rule.field || f.op != docdb::Filter::Op::Eq) continue;
+            if (records::textForm(f.value).value_or(QString()) != caller.entrepriseId)
+                denied(QStringLiteral("The query names another enterprise"));
+            return q;
+        }
+        q.filters.push_back(docdb::Filter{rule.field, docdb::Filter::Op::Eq, docdb::Value(caller.entrepriseId)});
+        return q;
+    }
+    case Scope::Boutique: {
+        bool disjunction = false;
+        for (const auto& f : q.filters) {
+            if (f.field == rule.field && f.op == docdb::Filter::Op::Eq) {
+                if (!shopBelongs(caller, records::textForm(f.value).value_or(QString()), read))
+                    denied(QStringLiteral("The query names a shop of another enterprise"));
+                return q;
+            }
+            if (f.field == rule.field && f.op == docdb::Filter::Op::In && f.value.isArray()) {
+                for (const auto& v : f.value.toArray())
+                    if (!shopBelongs(caller, records::textForm(v).value_or(QString()), read))
+                        denied(QStringLiteral("The query names a shop of another enterprise"));
+                return q;
+            }
+            disjunction = disjunction || f.op == docdb::Filter::Op::In || f.op == docdb::Filter::Op::NotIn ||
+                          f.op == docdb::Filter::Op::ArrayContainsAny;
+        }
+        const QStringList shops = shopsOf();
+        if (shops.isEmpty()) denied(QStringLiteral("The enterprise has no shop"));
+        if (disjunction || shops.size() > 30)
+            denied(QStringLiteral("The query must name its shop (%1)").arg(rule.field));
+        docdb::Array ids;
+        for (const auto& s : shops) ids.push_back(docdb::Value(s));
+        q.filters.push_back(docdb::Filter{rule.field, docdb::Filter::Op::In, docdb::Value(std::move(ids))});
+        return q;
+    }
+    }
+    denied(QStringLiteral("No rule for %1").arg(q.collectionPath));
+}
+
+docdb::Map visibleFields(const QString& path, docdb::Map data) {
+    const auto p = docdb::paths::parseDocument(path);
+    const CollectionRule* rule = ruleOf(docdb::paths::collectionId(p.collection));
+    if (!rule || rule->hiddenFields.isEmpty()) return data;
+    docdb::Map out;
+    for (const auto& [k, v] : data)
+        if (!rule->hiddenFields.contains(k)) out.insert(k, v);
+    return out;
+}
+
+}  // namespace backend::access

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "docdb/types.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Who may read and write which documents through the document API: one rule per collection
+// id, beside the index declarations. Every read, query, change-feed entry and write of a
+// device is checked against it on the server; what a rule does not allow is "permission-denied".
+namespace backend::access {
+
+struct CollectionRule {
+    enum class Scope {
+        Entreprise,          // field holds the enterprise's id
+        Boutique,            // field holds the id of a shop of the enterprise
+        EntrepriseDocument,  // the document's id is the enterprise's id
+        Parent,              // a sub-collection: the parent document's rule decides
+        SignedIn,            // shared by every signed-in user (global counters)
+        ServerOnly,          // payment ledgers, platform credentials: the back end's alone
+    };
+    QString collectionId;
+    Scope scope = Scope::Entreprise;
+    QString field;                // Entreprise, Boutique: the dotted path of the id
+    QStringList protectedFields;  // fields devices may not change (user roles)
+    QStringList hiddenFields;     // fields devices never read (shop secrets)
+};
+
+const std::vector<CollectionRule>& collectionRules();
+// The rule of a collection id, or nullptr for a collection the API does not know.
+const CollectionRule* ruleOf(const QString& collectionId);
+
+// The signed-in user a request acts for.
+struct Caller {
+    QString uid;
+    QString entrepriseId;
+};
+
+// Reads a stored document (nullopt when absent), for the checks that follow a parent or a shop.
+using Reader = std::function<std::optional<docdb::Map>(const QString& path)>;
+
+// Throws Error("permission-denied") when the caller may not read the document as stored,
+// Error("invalid-argument") for a path of a collection the API does not know.
+void checkRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data, const Reader& read);
+
+// Throws as checkRead does when the caller may not make the write: both the document before
+// and the document after must be the caller's, and protected fields keep their value.
+void checkWrite(const Caller& caller, const docdb::Write& write, const std::optional<docdb::Map>& before,
+                const std::optional<docdb::Map>& after, const Reader& read);
+
+// The query the caller may run: the same query held to the caller's enterprise (its own
+// filter on the rule's field is checked, or one is added). shopsOf lists the enterprise's
+// shops. Throws "permission-denied" when it cannot be held so.
+docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec query, const Reader& read,
+                             const std::function<QStringList()>& shopsOf);
+
+// The document's fields without those devices never read.
+docdb::Map visibleFields(const QString& path, docdb::Map data);
+
+}  // namespace backend::access

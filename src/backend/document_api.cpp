@@ -1,0 +1,230 @@
+#include "backend/document_api.h"
+
+#include "backend/access_rules.h"
+#include "backend/backend_handlers.h"
+#include "docdb/doc_path.h"
+#include "docdb/local_client.h"
+#include "docdb/value_codec.h"
+#include "docdb/wire.h"
+#include "foundation/record_fields.h"
+
+#include <QHash>
+
+namespace backend {
+
+namespace {
+
+using docdb::Map;
+using docdb::Value;
+
+enum class Op { Commit, Get, Query, Aggregate, Changes };
+
+constexpr int kMaxChangesPage = 500;
+constexpr qsizetype kMaxOperationIdChars = 128;
+
+HttpResponse binary(int status, const Map& body) {
+    HttpResponse out;
+    out.status = status;
+    out.contentType = QByteArrayLiteral("application/octet-stream");
+    out.body = docdb::codec::encodeWire(Value(body));
+    return out;
+}
+
+HttpResponse failure(int status, const QString& code, const QString& message) {
+    Map body;
+    body.insert(QStringLiteral("error"), code);
+    if (!message.isEmpty()) body.insert(QStringLiteral("message"), message);
+    return binary(status, body);
+}
+
+struct Request {
+    std::shared_ptr<docdb::LocalClient> db;
+    access::Caller caller;
+    Map body;
+    access::Reader read;
+};
+
+QStringList idsOf(const std::vector<docdb::DocumentSnapshot>& docs) {
+    QStringList ids;
+    for (const auto& d : docs) ids << d.id();
+    return ids;
+}
+
+QCoro::Task<docdb::QuerySpec> scoped(Request r, docdb::QuerySpec q) {
+    const access::CollectionRule* rule = access::ruleOf(docdb::paths::collectionId(q.collectionPath));
+    std::vector<docdb::DocumentSnapshot> shops;
+    if (rule && rule->scope == access::CollectionRule::Scope::Boutique) {
+        docdb::QuerySpec own;
+        own.collectionPath = QStringLiteral("boutiques");
+        own.filters.push_back(docdb::Filter{records::entrepriseIdPath, docdb::Filter::Op::Eq, Value(r.caller.entrepriseId)});
+        auto task = r.db->getQuery(own, docdb::Source::Server);
+        const docdb::QuerySnapshot snap = co_await task;
+        shops = snap.docs();
+    }
+    co_return access::scopedQuery(r.caller, std::move(q), r.read, [&] { return idsOf(shops); });
+}
+
+// The documents the caller may read, as the rules show them.
+docdb::Array visibleDocs(const Request& r, const std::vector<docdb::DocumentSnapshot>& docs) {
+    docdb::Array out;
+    for (const auto& d : docs) {
+        try {
+            access::checkRead(r.caller, d.path(), d.data(), r.read);
+        } catch (const docdb::Error&) {
+            continue;  // held back by the query's scope already; never sent
+        }
+        out.push_back(Value(docdb::wire::fromDocument(d.path(), access::visibleFields(d.path(), d.data()))));
+    }
+    return out;
+}
+
+QCoro::Task<Map> run(Op op, Request r) {
+    Map out;
+    switch (op) {
+    case Op::Commit: {
+        const QString opId = docdb::wire::text(r.body, QStringLiteral("operation_id"));
+        if (opId.isEmpty() || opId.size() > kMaxOperationIdChars)
+            throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("A commit needs an operation id of 1 to 128 characters"));
+        std::vector<docdb::Write> writes;
+        const docdb::Array& list = docdb::wire::array(r.body, QStringLiteral("writes"));
+        if (list.size() > size_t(docdb::LocalClient::kMaxWrites))
+            throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("A batch holds at most 500 writes"));
+        for (const auto& w : list) {
+            if (!w.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: a write must be a map"));
+            writes.push_back(docdb::wire::toWrite(w.toMap()));
+        }
+        const access::Caller caller = r.caller;
+        auto task = r.db->commitGuarded(std::move(writes), opId,
+                                        [caller](const docdb::Write& w, const std::optional<Map>& before,
+                                                 const std::optional<Map>& after, const docdb::LocalClient::Reader& read) {
+                                            access::checkWrite(caller, w, before, after, read);
+                                        });
+        co_await task;
+        co_return out;
+    }
+    case Op::Get: {
+        const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
+        const std::optional<Map> data = r.read(path);
+        access::checkRead(r.caller, path, data, r.read);
+        co_return docdb::wire::fromDocument(path, data ? std::optional<Map>(access::visibleFields(path, *data)) : std::nullopt);
+    }
+    case Op::Query: {
+        auto scopeTask = scoped(r, docdb::wire::toQuery(docdb::wire::map(r.body, QStringLiteral("query"))));
+        docdb::QuerySpec q = co_await scopeTask;
+        auto task = r.db->getQuery(std::move(q), docdb::Source::Server);
+        const docdb::QuerySnapshot snap = co_await task;
+        out.insert(QStringLiteral("docs"), Value(visibleDocs(r, snap.docs())));
+        co_return out;
+    }
+    case Op::Aggregate: {
+        auto scopeTask = scoped(r, docdb::wire::toQuery(docdb::wire::map(r.body, QStringLiteral("query"))));
+        docdb::QuerySpec q = co_await scopeTask;
+        std::vector<docdb::AggregateField> fields;
+        for (const auto& f : docdb::wire::array(r.body, QStringLiteral("fields"))) {
+            if (!f.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: a field must be a map"));
+            fields.push_back(docdb::wire::toAggregateField(f.toMap()));
+        }
+        auto task = r.db->aggregate(std::move(q), std::move(fields));
+        const docdb::AggregateSnapshot snap = co_await task;
+        out.insert(QStringLiteral("values"), Value(snap.values()));
+        co_return out;
+    }
+    case Op::Changes: {
+        const Value* after = r.body.find(QStringLiteral("after"));
+        if (!after || !after->isInt() || after->toInt() < 0)
+            throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: \"after\" must be a sequence"));
+        docdb::ChangeLogQuery q;
+        q.afterSequence = after->toInt();
+        q.limit = kMaxChangesPage;
+        auto task = r.db->readChanges(q);
+        const docdb::ChangeLogPage page = co_await task;
+        docdb::Array entries;
+        qint64 next = q.afterSequence;
+        for (const auto& e : page.entries) {
+            next = e.sequence;
+            // The feed tells a device of the documents it may read as they stand now; a
+            // deletion names no owner any more, so devices learn of it by reading again.
+            std::optional<Map> data;
+            try {
+                data = r.read(e.path);
+                if (!data) continue;
+                access::checkRead(r.caller, e.path, data, r.read);
+            } catch (const docdb::Error&) {
+                continue;
+            }
+            Map one = docdb::wire::fromDocument(e.path, access::visibleFields(e.path, *data));
+            one.insert(QStringLiteral("sequence"), e.sequence);
+            entries.push_back(Value(std::move(one)));
+        }
+        out.insert(QStringLiteral("entries"), Value(std::move(entries)));
+        out.insert(QStringLiteral("next"), next);
+        out.insert(QStringLiteral("last"), page.lastSequence);
+        co_return out;
+    }
+    }
+    co_return out;
+}
+
+QCoro::Task<void> serve(Op op, std::shared_ptr<BackendContext> ctx, HttpRequest req, HttpListener::Respond reply) {
+    HttpResponse answer;
+    try {
+        auto checkTask = checkCaller(ctx, req.header(QByteArrayLiteral("authorization")));
+        const CallerCheck check = co_await checkTask;
+        if (!check.caller) {
+            const bool noToken = check.refusal.status == 401;
+            answer = failure(check.refusal.status, noToken ? QStringLiteral("unauthenticated") : QStringLiteral("permission-denied"),
+                             check.refusal.body.value(QStringLiteral("error")).toString());
+        } else {
+            Request r;
+            r.db = std::dynamic_pointer_cast<docdb::LocalClient>(ctx->deps.db);
+            if (!r.db) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
+            r.caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
+            const Value body = docdb::codec::decodeWire(req.body);
+            if (!body.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: not a map"));
+            r.body = body.toMap();
+            std::weak_ptr<docdb::LocalClient> weak = r.db;
+            r.read = [weak](const QString& path) -> std::optional<Map> {
+                auto db = weak.lock();
+                if (!db) throw docdb::Error(docdb::Code::Unavailable, QStringLiteral("The store was closed"));
+                return db->readNow(path);
+            };
+            auto task = run(op, std::move(r));
+            const Map result = co_await task;
+            answer = binary(200, result);
+        }
+    } catch (const docdb::Error& e) {
+        const bool hidden = e.code() == QLatin1String(docdb::Code::Internal) || e.code() == QLatin1String(docdb::Code::DataLoss);
+        if (hidden) qWarning("backend: a document request failed: %s", qPrintable(e.message()));
+        answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.message());
+    } catch (const std::exception& e) {
+        qWarning("backend: a document request failed: %s", e.what());
+        answer = failure(500, QStringLiteral("internal"), QString());
+    }
+    reply(answer);
+}
+
+}  // namespace
+
+int statusOfCode(const QString& code) {
+    using namespace docdb::Code;
+    static const QHash<QString, int> statuses{
+        {InvalidArgument, 400}, {QStringLiteral("unauthenticated"), 401}, {PermissionDenied, 403}, {NotFound, 404},
+        {AlreadyExists, 409},   {Aborted, 409},                           {FailedPrecondition, 412},
+        {OutOfRange, 410},      {Unimplemented, 501},                     {Unavailable, 503},
+        {DeadlineExceeded, 504}};
+    return statuses.value(code, 500);
+}
+
+void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx) {
+    const std::pair<const char*, Op> routes[] = {
+        {"commit", Op::Commit}, {"get", Op::Get}, {"query", Op::Query}, {"aggregate", Op::Aggregate}, {"changes", Op::Changes}};
+    for (const auto& [name, op] : routes) {
+        const Op o = op;
+        http.route(
+            "POST", QStringLiteral("/db/") + QString::fromLatin1(name),
+            [ctx, o](HttpRequest r, HttpListener::Respond reply) { serve(o, ctx, std::move(r), std::move(reply)); },
+            kMaxDocumentRequestBytes);
+    }
+}
+
+}  // namespace backend

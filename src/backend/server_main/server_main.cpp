@@ -1,0 +1,71 @@
+// The shared server: dorvik-server --data <folder>. The back end's "/api/" endpoints and the
+// document API over a PostgreSQL database that every till, phone and second screen of the
+// deployment reaches. Its database, schema, listen address and port come from the deployment
+// settings (config file or DORVIK_SERVER_* variables).
+#include "backend/backend_server.h"
+#include "docdb/composite_indexes.h"
+#include "docdb/local_client.h"
+#include "docdb/owner_only_files.h"
+#include "docdb/pg_engine.h"
+#include "platform/deployment_settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dorvik-server"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Dorvik shared server"));
+    cli.addHelpOption();
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (accounts, token key)."),
+                                  QStringLiteral("folder"));
+    cli.addOption(data);
+    cli.process(app);
+    if (!cli.isSet(data)) {
+        std::fputs("dorvik-server: --data is required\n", stderr);
+        return 2;
+    }
+    auto& settings = platform::DeploymentSettings::instance();
+    settings.load();
+    docdb::store::PgSettings pg;
+    pg.conninfo = settings.value(platform::Setting::serverDatabase);
+    pg.schema = settings.value(platform::Setting::serverSchema);
+    if (pg.conninfo.isEmpty()) {
+        std::fputs("dorvik-server: the setting server/database (DORVIK_SERVER_DATABASE) is not set\n", stderr);
+        return 2;
+    }
+    bool portOk = false;
+    const uint port = settings.value(platform::Setting::serverPort).toUInt(&portOk);
+    const QHostAddress address(settings.value(platform::Setting::serverListen));
+    if (!portOk || port > 65535 || address.isNull()) {
+        std::fputs("dorvik-server: invalid server/listen or server/port\n", stderr);
+        return 2;
+    }
+    const QString folder = QDir(cli.value(data)).absolutePath();
+    docdb::owner_only::makeFolder(folder);
+    try {
+        auto db = docdb::LocalClient::openShared(pg);
+        docdb::declareApplicationIndexes(*db);
+        backend::BackendDeps deps;
+        deps.dataFolder = folder;
+        deps.db = db;
+        backend::BackendServer server(deps);
+        const quint16 bound = server.listen(address, quint16(port));
+        if (!bound) {
+            std::fputs("dorvik-server: cannot listen\n", stderr);
+            return 1;
+        }
+        // The database is named by host and name only: the connection string may hold a password.
+        std::printf("dorvik-server listening on %s port %u, documents in %s\n", qPrintable(address.toString()),
+                    unsigned(bound), qPrintable(db->storeName()));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dorvik-server: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,267 @@
+// The document API and its access rules, over HTTP on loopback, on both engines.
+#include "backend/access_rules.h"
+#include "backend/document_api.h"
+#include "backend_fixture.h"
+#include "docdb/value_codec.h"
+#include "docdb/wire.h"
+#include "raw_http_client.h"
+#include "support/pg_test_cluster.h"
+
+using namespace docdb;
+using backend::access::CollectionRule;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    Map body;
+    QString error() const { return body.value("error").toString(); }
+};
+
+Map entrepriseOf(const QString& id) { return Map{{"id", id}}; }
+
+// The map with a dotted field set, making the maps on the way.
+Map withPath(Map m, const QString& dotted, const Value& v) {
+    const QStringList parts = dotted.split('.');
+    if (parts.size() == 1) {
+        m.insert(dotted, v);
+        return m;
+    }
+    const Value* inner = m.find(parts.first());
+    const Map below = inner && inner->isMap() ? inner->toMap() : Map();
+    m.insert(parts.first(), Value(withPath(below, parts.mid(1).join('.'), v)));
+    return m;
+}
+
+}  // namespace
+
+class DocumentApiTest : public BackendTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Engine::Postgres) db = openTestEngine(Engine::Postgres);
+        BackendTest::SetUp();
+        ua = makeUser("a@dorvik.test", "secret-a", "A");
+        ub = makeUser("b@dorvik.test", "secret-b", "B");
+        seed("entreprises/A", Map{{"nom", "A"}});
+        seed("entreprises/B", Map{{"nom", "B"}});
+        seed("boutiques/sa", Map{{"nom", "Boutique A"}, {"entreprise", entrepriseOf("A")}, {"token", "sms-token-a"}});
+        seed("boutiques/sb", Map{{"nom", "Boutique B"}, {"entreprise", entrepriseOf("B")}, {"token", "sms-token-b"}});
+        tokenA = tokenFor(ua);
+        tokenB = tokenFor(ub);
+    }
+
+    void seed(const QString& path, const Map& data) { await(Database(db).doc(path).set(data)); }
+    Map stored(const QString& path) { return await(Database(db).doc(path).get()).data(); }
+
+    Answer raw(const QByteArray& route, const QByteArray& body, const QString& token, qint64 declaredLength = -1) {
+        ::Client c(serverPort());
+        QByteArray head = "POST /db/" + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        if (!token.isEmpty()) head += "Authorization: Bearer " + token.toLatin1() + "\r\n";
+        head += "Content-Type: application/octet-stream\r\nContent-Length: " +
+                QByteArray::number(declaredLength >= 0 ? declaredLength : body.size()) + "\r\n\r\n";
+        c.send(head + (declaredLength >= 0 ? QByteArray() : body));
+        Answer a;
+        a.status = c.status();
+        c.waitClosed();
+        const qsizetype at = c.received.indexOf("\r\n\r\n");
+        if (at >= 0 && c.received.contains("application/octet-stream")) {
+            const Value v = codec::decodeWire(c.received.mid(at + 4));
+            if (v.isMap()) a.body = v.toMap();
+        }
+        return a;
+    }
+    Answer call(const QByteArray& route, const Map& body, const QString& token) {
+        return raw(route, codec::encodeWire(Value(body)), token);
+    }
+    Answer get(const QString& path, const QString& token) { return call("get", Map{{"path", path}}, token); }
+    Answer commit(const std::vector<Write>& writes, const QString& token, const QString& opId = newOperationId()) {
+        Array list;
+        for (const auto& w : writes) list.push_back(Value(wire::fromWrite(w)));
+        return call("commit", Map{{"operation_id", opId}, {"writes", Value(list)}}, token);
+    }
+    Answer merge(const QString& path, const Map& fields, const QString& token) {
+        Write w{Write::Kind::Set, path, fields, {}};
+        w.options.merge = true;
+        return commit({w}, token);
+    }
+    Answer query(const QuerySpec& q, const QString& token) { return call("query", Map{{"query", Value(wire::fromQuery(q))}}, token); }
+    static QStringList paths(const Answer& a, const QString& key = "docs") {
+        QStringList out;
+        for (const auto& d : a.body.value(key).toArray()) out << d.toMap().value("path").toString();
+        return out;
+    }
+    QStringList feed(const QString& token) { return paths(call("changes", Map{{"after", qint64(0)}}, token), "entries"); }
+
+    quint16 serverPort() const { return quint16(QUrl(server->apiBaseUrl()).port()); }
+
+    platform::AuthUser ua, ub;
+    QString tokenA, tokenB;
+};
+
+// Every collection's rule walked with a document of each enterprise: a user of A reads,
+// queries, follows and writes A's documents and none of B's.
+TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
+    seed("produits/pa", Map{{"nom", "P A"}, {"categorie", Map{{"boutique", Map{{"id", "sa"}}}}}});
+    seed("produits/pb", Map{{"nom", "P B"}, {"categorie", Map{{"boutique", Map{{"id", "sb"}}}}}});
+    struct Case {
+        QString collection;  // where A's and B's documents are
+        QString mine, theirs;
+    };
+    std::vector<Case> cases;
+    for (const CollectionRule& rule : backend::access::collectionRules()) {
+        const QString c = rule.collectionId;
+        Map a{{"n", 1}}, b{{"n", 1}};
+        QString collA = c, collB = c, idA = "a1", idB = "b1";
+        switch (rule.scope) {
+        case CollectionRule::Scope::Entreprise:
+            a = withPath(a, rule.field, Value("A"));
+            b = withPath(b, rule.field, Value("B"));
+            break;
+        case CollectionRule::Scope::Boutique:
+            a = withPath(a, rule.field, Value("sa"));
+            b = withPath(b, rule.field, Value("sb"));
+            break;
+        case CollectionRule::Scope::EntrepriseDocument: idA = "A", idB = "B"; break;
+        case CollectionRule::Scope::Parent:
+            collA = (c == "cles_digitales" ? "produits/pa/" : "boutiques/sa/") + c;
+            collB = (c == "cles_digitales" ? "produits/pb/" : "boutiques/sb/") + c;
+            break;
+        case CollectionRule::Scope::SignedIn:
+        case CollectionRule::Scope::ServerOnly: break;
+        }
+        if (c == "utilisateurs" || c == "boutiques" || c == "entreprises") {
+            // Their documents exist already.
+            idA = c == "utilisateurs" ? ua.uid : c == "boutiques" ? "sa" : "A";
+            idB = c == "utilisateurs" ? ub.uid : c == "boutiques" ? "sb" : "B";
+        } else {
+            seed(collA + "/" + idA, a);
+            seed(collB + "/" + idB, b);
+        }
+        cases.push_back({c, collA + "/" + idA, collB + "/" + idB});
+    }
+    const QStringList following = feed(tokenA);
+    for (const auto& c : cases) {
+        const CollectionRule* rule = backend::access::ruleOf(c.collection);
+        const bool serverOnly = rule->scope == CollectionRule::Scope::ServerOnly;
+        const bool shared = rule->scope == CollectionRule::Scope::SignedIn;
+        SCOPED_TRACE(c.collection.toStdString());
+
+        EXPECT_EQ(get(c.mine, tokenA).status, serverOnly ? 403 : 200);
+        EXPECT_EQ(get(c.theirs, tokenA).status, serverOnly ? 403 : shared ? 200 : 403);
+        EXPECT_EQ(following.contains(c.mine), !serverOnly);
+        EXPECT_EQ(following.contains(c.theirs), shared);
+
+        QuerySpec q;
+        q.collectionPath = c.mine.section('/', 0, -2);
+        const Answer own = query(q, tokenA);
+        if (serverOnly || rule->scope == CollectionRule::Scope::EntrepriseDocument) {
+            EXPECT_EQ(own.status, 403);
+        } else {
+            EXPECT_EQ(own.status, 200) << own.body.value("message").toString().toStdString();
+            EXPECT_TRUE(paths(own).contains(c.mine));
+            EXPECT_EQ(paths(own).contains(c.theirs), shared);
+        }
+        if (rule->scope == CollectionRule::Scope::Parent) {
+            QuerySpec other;
+            other.collectionPath = c.theirs.section('/', 0, -2);
+            EXPECT_EQ(query(other, tokenA).status, 403);
+        }
+
+        const Map before = stored(c.theirs);
+        EXPECT_EQ(merge(c.theirs, Map{{"pris", true}}, tokenA).status, shared ? 200 : 403);
+        if (!shared) EXPECT_EQ(stored(c.theirs), before);
+        EXPECT_EQ(merge(c.mine, Map{{"vu", true}}, tokenA).status, serverOnly ? 403 : 200);
+    }
+}
+
+TEST_P(DocumentApiTest, WritesCannotMoveDocumentsOutNorTouchRolesAndABatchFailsWhole) {
+    seed("roles/r1", Map{{"nom", "Caissier"}, {"entreprise", entrepriseOf("A")}});
+    const auto move = merge("roles/r1", Map{{"entreprise", entrepriseOf("B")}}, tokenA);
+    EXPECT_EQ(move.status, 403);
+    EXPECT_EQ(move.error(), Code::PermissionDenied);
+    EXPECT_EQ(merge("roles/new", Map{{"entreprise", entrepriseOf("B")}}, tokenA).status, 403);
+    EXPECT_EQ(merge("utilisateurs/" + ua.uid, Map{{"role", "admin"}}, tokenA).status, 403);
+    EXPECT_EQ(merge("utilisateurs/" + ua.uid, Map{{"is_root", true}}, tokenA).status, 403);
+    EXPECT_EQ(merge("utilisateurs/" + ua.uid, Map{{"viewType", "grid"}}, tokenA).status, 200);
+
+    // One refused write refuses the batch: the allowed one is not applied either.
+    const Answer mixed = commit({Write{Write::Kind::Set, "roles/r2", Map{{"entreprise", entrepriseOf("A")}}, {}},
+                                 Write{Write::Kind::Update, "boutiques/sb", Map{{"nom", "pris"}}, {}}},
+                                tokenA);
+    EXPECT_EQ(mixed.status, 403);
+    EXPECT_FALSE(await(Database(db).doc("roles/r2").get()).exists());
+    EXPECT_EQ(stored("boutiques/sb").value("nom"), Value("Boutique B"));
+}
+
+TEST_P(DocumentApiTest, ShopSecretsStayOnTheServer) {
+    const Answer own = get("boutiques/sa", tokenA);
+    ASSERT_EQ(own.status, 200);
+    EXPECT_EQ(own.body.value("data").toMap().value("nom"), Value("Boutique A"));
+    EXPECT_FALSE(own.body.value("data").toMap().contains("token"));
+    QuerySpec q;
+    q.collectionPath = "boutiques";
+    const Answer list = query(q, tokenA);
+    ASSERT_EQ(list.status, 200);
+    ASSERT_EQ(paths(list), QStringList{"boutiques/sa"});
+    EXPECT_FALSE(list.body.value("docs").toArray()[0].toMap().value("data").toMap().contains("token"));
+    q.filters.push_back(Filter{"token", Filter::Op::Eq, Value("sms-token-a")});
+    EXPECT_EQ(query(q, tokenA).status, 403);
+}
+
+TEST_P(DocumentApiTest, BadInputGetsAClearStatusAndChangesNothing) {
+    const qint64 lastBefore = db->lastSequence();
+    struct Case {
+        const char* name;
+        std::function<Answer()> call;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"no token", [&] { return get("boutiques/sa", QString()); }, 401},
+        {"forged token", [&] { return get("boutiques/sa", "eyJ1aWQiOiJ4In0.AAAA"); }, 401},
+        {"not the wire form", [&] { return raw("get", "{\"path\": \"boutiques/sa\"}", tokenA); }, 400},
+        {"not a map", [&] { return raw("get", codec::encodeWire(Value(Array{Value(1)})), tokenA); }, 400},
+        {"path of the wrong kind", [&] { return call("get", Map{{"path", qint64(3)}}, tokenA); }, 400},
+        {"unknown collection", [&] { return get("inconnue/x", tokenA); }, 400},
+        {"bad path", [&] { return get("boutiques", tokenA); }, 400},
+        {"commit without operation id", [&] { return call("commit", Map{{"writes", Value(Array{})}}, tokenA); }, 400},
+        {"write of an unknown kind",
+         [&] {
+             Map w = wire::fromWrite(Write{Write::Kind::Set, "roles/x", Map{{"entreprise", entrepriseOf("A")}}, {}});
+             w.insert("kind", qint64(9));
+             return call("commit", Map{{"operation_id", "op-1"}, {"writes", Value(Array{Value(w)})}}, tokenA);
+         },
+         400},
+        {"too many writes",
+         [&] {
+             std::vector<Write> many(501, Write{Write::Kind::Set, "roles/x", Map{{"entreprise", entrepriseOf("A")}}, {}});
+             return commit(many, tokenA);
+         },
+         400},
+        {"a body past the cap, refused on its length", [&] { return raw("commit", {}, tokenA, backend::kMaxDocumentRequestBytes + 1); }, 413},
+        {"changes from a negative sequence", [&] { return call("changes", Map{{"after", qint64(-1)}}, tokenA); }, 400},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.call().status, c.status) << c.name;
+    EXPECT_EQ(db->lastSequence(), lastBefore) << "nothing was written";
+
+    // An expired token counts for nothing.
+    fake.setNow(fake.now().addSecs(2 * 3600));
+    EXPECT_EQ(get("boutiques/sa", tokenA).status, 401);
+}
+
+TEST_P(DocumentApiTest, AReplayedBatchIsAppliedOnceAndIncrementsStayTransforms) {
+    seed("caisses/c1", Map{{"boutique", Map{{"id", "sa"}}}, {"total", qint64(0)}});
+    const Write add{Write::Kind::Update, "caisses/c1", Map{{"total", FieldValue::increment(qint64(5))}}, {}};
+    EXPECT_EQ(commit({add}, tokenA, "vente-1").status, 200);
+    EXPECT_EQ(commit({add}, tokenA, "vente-1").status, 200) << "the lost acknowledgement's retry";
+    EXPECT_EQ(commit({add}, tokenA, "vente-2").status, 200);
+    EXPECT_EQ(stored("caisses/c1").value("total"), Value(qint64(10)));
+
+    const Answer sum = call("aggregate",
+                            Map{{"query", Value(wire::fromQuery(QuerySpec{"caisses"}))},
+                                {"fields", Value(Array{Value(wire::fromAggregateField({AggregateField::Kind::Sum, "total", {}}))})}},
+                            tokenB);
+    ASSERT_EQ(sum.status, 200);
+    EXPECT_EQ(sum.body.value("values").toMap().value("sum_total"), Value(qint64(0))) << "B sees none of A's cash";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DocumentApiTest, ::testing::ValuesIn(testEngines()), engineName);
