@@ -66,6 +66,9 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // What the kitchen already got of one order line.
         {QStringLiteral("lignes_cuisine_imprimees"),
          {{QStringLiteral("numero_commande"), Mode::Ascending}, {QStringLiteral("ligne_index"), Mode::Ascending}}},
+        // A user's product assistant jobs, newest first.
+        {QStringLiteral("product_ai_jobs"),
+         {{QStringLiteral("uid"), Mode::Ascending}, {QStringLiteral("createdAt"), Mode::Descending}}},
     };
     return table;
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "catalogue/product_ai_job.h"
+#include "session/callable_functions.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// What a job is asked to do; texts trimmed and absent ones sent empty.
+struct ProductAiStart {
+    bool analyzeFields = true;
+    bool autoApply = true;
+    bool createProduct = false;
+    bool generateImage = true;
+    bool lockProductName = false;
+    QStringList barcodes;
+    std::optional<docdb::Map> boutique;
+    std::optional<docdb::Map> productDraft;
+    QString boutiqueId;
+    QString boutiqueType;
+    QString currency = QStringLiteral("GNF");
+    QString entrepriseId;
+    QString locale = QStringLiteral("fr");
+    QString mimeType = QStringLiteral("image/jpeg");
+    QString productName;
+    QString productDescription;
+    QString produitId;
+    docdb::Array categories;  // {"id", "nom"} maps
+    QByteArray imageBytes;    // the photo; empty: none
+};
+
+// The product assistant's jobs: started on the back end's callable, followed through their
+// documents, retried from their request, deleted only by the user who started them.
+namespace ProductAiService {
+
+inline constexpr int kDeleteBatchSize = 450;
+inline constexpr int kWatchLimit = 30;
+// Pictures fetched from an address: http or https, within this size and time.
+inline constexpr qint64 kMaxPictureBytes = 20 * 1024 * 1024;
+inline constexpr int kPictureTimeoutMs = 30000;
+
+docdb::Map buildRequest(const ProductAiStart& start);
+// The new job's id; every failure is a ProductAiException with a text to show, except errors
+// of unknown kind.
+QCoro::Task<QString> startAssist(ProductAiStart start);
+// A new job from the old one's request, its photo fetched again from "sourceImageUrl".
+QCoro::Task<QString> retryJob(ProductAiJob job);
+// Fails "product_ai_job_not_found" for a job that is missing or not the session user's.
+QCoro::Task<void> deleteJob(QString jobId);
+// Every job of the session user, in batches of 450; how many were deleted.
+QCoro::Task<int> deleteAllJobs();
+// The user's 30 newest jobs, then those of the shop (else of the enterprise, else all).
+docdb::ListenerRegistration watchUserJobs(const QString& boutiqueId, const std::optional<QString>& entrepriseId,
+                                          std::function<void(std::vector<ProductAiJob>)> onJobs,
+                                          docdb::ErrorCallback onError = {});
+
+QString callableErrorMessage(const CallableError& error);
+std::optional<QString> entrepriseIdFromRequest(const docdb::Map& request);
+QStringList parseBarcodes(const docdb::Value& value);
+
+// A picture at an address: none for another scheme, a refusal, or a body over the limit.
+// no reply at all throws ProductAiException with the failure's text.
+QCoro::Task<std::optional<QByteArray>> fetchPicture(QString url);
+
+}  // namespace ProductAiService
