@@ -76,12 +76,6 @@ qint64 paidSum(const PaiementPageState& page) {
     return sum;
 }
 
-Map qtyMap(const QuantiteMap& q) {
-    Map m;
-    for (const auto& [id, n] : q) m.insert(id, n);
-    return m;
-}
-
 QString itemsOf(const Map& commande) {
     QStringList names;
     for (const Value& v : commande.value(K::lignes).toArray())
@@ -311,7 +305,7 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
                 if (line.quantite > 0 && suivreStock(line))
                     StockWrite::addQuantite(applied, line.produit.value(K::id).toString(), line.quantite);
         map.insert(kStockApplied, !applied.empty());
-        map.insert(kStockAppliedQtys, qtyMap(applied));
+        map.insert(kStockAppliedQtys, quantitesToMap(applied));
         map.insert(kStockAppliedAt, docdb::FieldValue::serverTimestamp());
         Commande::enrichDataWithDenormalizedStats(map, &shop);
 

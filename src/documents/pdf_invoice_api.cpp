@@ -12,22 +12,6 @@
 
 namespace PdfInvoiceApi {
 
-namespace {
-// Off when absent, or when the enterprise's document cannot be read: a missing line of status
-// must never stop a document.
-QCoro::Task<bool> deliveryStatusSetting(QString entrepriseId) {
-    if (entrepriseId.isEmpty()) co_return false;
-    try {
-        auto reading = getDocOfflineSafe(Entreprise::find(entrepriseId));
-        const docdb::DocumentSnapshot snap = co_await reading;
-        const docdb::Value v = snap.data().value(QStringLiteral("showDeliveryStatusOnDocuments"));
-        co_return v.isBool() && v.toBool();
-    } catch (const std::exception&) {
-        co_return false;
-    }
-}
-}  // namespace
-
 QString getLocalLangue() {
     auto& kv = platform::KeyValueStore::instance();
     if (kv.isOpen() && kv.read(LocalKeys::locale).toString() == AppTranslations::englishLocale)
@@ -65,7 +49,7 @@ QCoro::Task<InvoiceSources> loadSources(Commande commande) {
         s.logo = PdfImageBytes::fallbackLogo();
     }
     const docdb::Value entreprise = s.shop.entreprise.value(QStringLiteral("id"));
-    auto setting = deliveryStatusSetting(entreprise.isString() ? entreprise.toString() : QString());
+    auto setting = Entreprise::showsDeliveryStatusOnDocuments(entreprise.isString() ? entreprise.toString() : QString());
     s.showDeliveryStatus = co_await setting;
     co_return s;
 }

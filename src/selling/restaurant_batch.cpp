@@ -28,12 +28,6 @@ dorvik::Error refusal(const QString& key, const QString& text) {
     return dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition), key, text);
 }
 
-Map qtyMap(const QuantiteMap& q) {
-    Map m;
-    for (const auto& [id, n] : q) m.insert(id, n);
-    return m;
-}
-
 QString saleLabel(const Map& commande) {
     QStringList names;
     for (const Value& v : commande.value(K::lignes).toArray())
@@ -103,7 +97,7 @@ QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, 
     const bool holdsApplied = isEdit && (paid > 0 || !oldQtys.empty());
     map.insert(K::affecterStock, stockMoves || holdsApplied);
     map.insert(kStockApplied, stockMoves ? !newQtys.empty() : (isEdit ? !oldQtys.empty() : false));
-    map.insert(kStockAppliedQtys, qtyMap(stockMoves ? newQtys : (isEdit ? oldQtys : QuantiteMap{})));
+    map.insert(kStockAppliedQtys, quantitesToMap(stockMoves ? newQtys : (isEdit ? oldQtys : QuantiteMap{})));
     map.insert(kStockAppliedAt, docdb::FieldValue::serverTimestamp());
     Commande::enrichDataWithDenormalizedStats(map, &shop);
 

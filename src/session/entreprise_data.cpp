@@ -58,3 +58,15 @@ void Entreprise::onUpdate() const {
             [](const docdb::Error&) {}, docdb::MetadataChanges::Include);
     });
 }
+
+QCoro::Task<bool> Entreprise::showsDeliveryStatusOnDocuments(QString entrepriseId) {
+    if (entrepriseId.isEmpty()) co_return false;
+    try {
+        auto reading = getDocOfflineSafe(find(entrepriseId));
+        const docdb::DocumentSnapshot snap = co_await reading;
+        const docdb::Value v = snap.data().value(QStringLiteral("showDeliveryStatusOnDocuments"));
+        co_return v.isBool() && v.toBool();
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}

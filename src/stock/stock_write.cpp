@@ -175,3 +175,9 @@ QCoro::Task<void> queueMap(docdb::WriteBatch& batch, QuantiteMap quantites, docd
 }
 
 }  // namespace StockWrite
+
+docdb::Map quantitesToMap(const QuantiteMap& quantites) {
+    docdb::Map m;
+    for (const auto& [id, n] : quantites) m.insert(id, n);
+    return m;
+}

@@ -19,6 +19,8 @@ struct StockDelta {
 
 // Product id to signed base units, in insertion order; an absent product counts 0.
 using QuantiteMap = std::vector<std::pair<QString, qint64>>;
+// The stored form: product id → units, in the same order.
+docdb::Map quantitesToMap(const QuantiteMap& quantites);
 
 // Queues stock changes into the caller's batch; never commits. The stock is read before the
 // commit and written as an increment, so tills changing it at once add up instead of

@@ -26,18 +26,6 @@ struct ShopSources {
     bool showDeliveryStatus = false;
 };
 
-QCoro::Task<bool> deliveryStatusSetting(QString entrepriseId) {
-    if (entrepriseId.isEmpty()) co_return false;
-    try {
-        auto reading = getDocOfflineSafe(Entreprise::find(entrepriseId));
-        const docdb::DocumentSnapshot snap = co_await reading;
-        const docdb::Value v = snap.data().value(QStringLiteral("showDeliveryStatusOnDocuments"));
-        co_return v.isBool() && v.toBool();
-    } catch (const std::exception&) {
-        co_return false;
-    }
-}
-
 QCoro::Task<ShopSources> loadShop(const Commande& c) {
     ShopSources s;
     const QString id = records::textForm(c.boutiqueMap.value(QStringLiteral("id"))).value_or(QString());
@@ -50,7 +38,7 @@ QCoro::Task<ShopSources> loadShop(const Commande& c) {
         s.shop = Boutique::fromJson(id, c.boutiqueMap);
     }
     const QString entrepriseId = records::textForm(s.shop.entreprise.value(QStringLiteral("id"))).value_or(QString());
-    auto setting = deliveryStatusSetting(entrepriseId);
+    auto setting = Entreprise::showsDeliveryStatusOnDocuments(entrepriseId);
     s.showDeliveryStatus = co_await setting;
     co_return s;
 }
