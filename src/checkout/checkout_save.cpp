@@ -18,7 +18,7 @@
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
 #include "session/utilisateur.h"
-#include "stock/lot_stock.h"
+#include "stock/sale_stock.h"
 #include "stock/stock_write.h"
 
 #include <QLoggingCategory>
@@ -312,24 +312,8 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
         if (edit) batch.set(ref, map, docdb::SetOptions{true, std::nullopt});
         else batch.set(ref, map);
 
-        std::vector<StockDelta> deltas;
-        for (const auto& [pid, delta] : StockWrite::saleStockDeltas(applied, previous)) {
-            StockDelta d{pid, delta, std::nullopt, true};
-            if (delta < 0 && shop.suivrePeremption) {
-                for (const Panier& line : grouped) {
-                    if (line.produit.value(K::id).toString() != pid) continue;
-                    const Produit p = Produit::fromJson(pid, line.produit);
-                    if (p.suivreStock && p.suivrePeremption) {
-                        QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, shop.id, pid, -delta, db);
-                        const LotProduit::Consommation c = co_await consume;
-                        d.extraFields = LotProduit::prochainePeremptionField(c);
-                    }
-                    break;
-                }
-            }
-            deltas.push_back(std::move(d));
-        }
-        QCoro::Task<void> stock = StockWrite::queueIncrements(batch, deltas, db);
+        QCoro::Task<void> stock =
+            StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, grouped, applied, previous, db);
         co_await stock;
 
         const QString orderId = ref.id();

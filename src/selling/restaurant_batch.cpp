@@ -9,7 +9,7 @@
 #include "orders/commande_keys.h"
 #include "selling/selling_neighbours.h"
 #include "session/utilisateur.h"
-#include "stock/lot_stock.h"
+#include "stock/sale_stock.h"
 #include "stock/stock_write.h"
 
 namespace K = CommandeKeys;
@@ -104,25 +104,10 @@ QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, 
     if (isEdit) batch.set(ref, map, docdb::SetOptions{true, std::nullopt});
     else batch.set(ref, map);
 
-    std::vector<StockDelta> deltas;
     if (stockMoves) {
-        for (const auto& [pid, delta] : StockWrite::saleStockDeltas(newQtys, oldQtys)) {
-            StockDelta d{pid, delta, std::nullopt, true};
-            if (delta < 0 && shop.suivrePeremption) {
-                for (const Panier& line : grouped) {
-                    if (line.produit.value(K::id).toString() != pid) continue;
-                    const Produit p = Produit::fromJson(pid, line.produit);
-                    if (p.suivreStock && p.suivrePeremption) {
-                        const LotProduit::Consommation c = co_await LotProduit::consumeFefo(batch, shop.id, pid, -delta, db);
-                        d.extraFields = LotProduit::prochainePeremptionField(c);
-                    }
-                    break;
-                }
-            }
-            deltas.push_back(std::move(d));
-        }
+        QCoro::Task<void> stock = StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, grouped, newQtys, oldQtys, db);
+        co_await stock;
     }
-    co_await StockWrite::queueIncrements(batch, deltas, db);
 
     const QString orderId = ref.id();
     const qint64 cash = !stockMoves ? 0 : (isEdit ? total - paid : total);

@@ -1,0 +1,32 @@
+#include "stock/sale_stock.h"
+
+#include "catalogue/produit.h"
+#include "stock/lot_stock.h"
+
+namespace StockWrite {
+
+QCoro::Task<void> queueSaleStock(docdb::WriteBatch& batch, QString boutiqueId, bool shopTracksExpiry,
+                                 QList<Panier> lines, QuantiteMap soldNow, QuantiteMap appliedBefore,
+                                 docdb::Database db) {
+    std::vector<StockDelta> deltas;
+    for (const auto& [pid, delta] : saleStockDeltas(soldNow, appliedBefore)) {
+        StockDelta d{pid, delta, std::nullopt, true};
+        if (delta < 0 && shopTracksExpiry) {
+            for (const Panier& line : lines) {
+                if (line.produit.value(QStringLiteral("id")).toString() != pid) continue;
+                const Produit p = Produit::fromJson(pid, line.produit);
+                if (p.suivreStock && p.suivrePeremption) {
+                    QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, boutiqueId, pid, -delta, db);
+                    const LotProduit::Consommation c = co_await consume;
+                    d.extraFields = LotProduit::prochainePeremptionField(c);
+                }
+                break;
+            }
+        }
+        deltas.push_back(std::move(d));
+    }
+    QCoro::Task<void> stock = queueIncrements(batch, deltas, db);
+    co_await stock;
+}
+
+}  // namespace StockWrite

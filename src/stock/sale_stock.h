@@ -1,0 +1,17 @@
+#pragma once
+
+#include "foundation/panier.h"
+#include "stock/stock_write.h"
+
+#include <QList>
+
+namespace StockWrite {
+
+// A sale's stock in the caller's batch: the difference between what the order takes now and
+// what it took before, in base units, each product's exit drawn from its lots earliest expiry
+// first when the shop and the product track expiry (lines: the cart grouped by product).
+QCoro::Task<void> queueSaleStock(docdb::WriteBatch& batch, QString boutiqueId, bool shopTracksExpiry,
+                                 QList<Panier> lines, QuantiteMap soldNow, QuantiteMap appliedBefore,
+                                 docdb::Database db = docdb::Database::instance());
+
+}  // namespace StockWrite
