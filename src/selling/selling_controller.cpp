@@ -100,13 +100,7 @@ void SellingController::start() {
     }
     startStep(initBoutique(), "selling.initBoutique");
     startStep(ensureCashSession(), "selling.ensureCashSession");
-    isHospitality_ = args_.boutique.isHospitality();
-    isPressing_ = BoutiquePressing::isPressingBoutique(args_.boutique);
-    const docdb::Value savedView = platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit);
-    QString view = savedView.isString() ? savedView.toString() : QString();
-    if (view.isEmpty())
-        if (const auto user = Utilisateur::auth()) view = user->viewTypeProduit;
-    productViewMode_ = ProductViewModes::fromText(view);
+    readShopKindAndViewMode();
     startStep(ensureSearchProduitsLoaded(), "selling.searchProduits");
     startStep(openCustomerDisplayOnLaunch(), "selling.customerDisplay");
     if (isHospitality_) {
@@ -115,9 +109,8 @@ void SellingController::start() {
     }
 }
 
-QCoro::Task<void> SellingController::startAndWait() {
-    // The same steps as start(), each awaited in turn: tests see every effect afterwards.
-    const bool editing = args_.commande.has_value();
+// The shop's kind and the product view: the device's saved choice, else the user's.
+void SellingController::readShopKindAndViewMode() {
     isHospitality_ = args_.boutique.isHospitality();
     isPressing_ = BoutiquePressing::isPressingBoutique(args_.boutique);
     const docdb::Value savedView = platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit);
@@ -125,6 +118,12 @@ QCoro::Task<void> SellingController::startAndWait() {
     if (view.isEmpty())
         if (const auto user = Utilisateur::auth()) view = user->viewTypeProduit;
     productViewMode_ = ProductViewModes::fromText(view);
+}
+
+QCoro::Task<void> SellingController::startAndWait() {
+    // The same steps as start(), each awaited in turn: tests see every effect afterwards.
+    const bool editing = args_.commande.has_value();
+    readShopKindAndViewMode();
     if (!editing && !args_.commandeBrouillon) {
         co_await restoreEditingSessionIfNeeded();
     } else {

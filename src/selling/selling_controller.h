@@ -157,6 +157,7 @@ signals:
     void searchLoadSettled();
 
 private:
+    void readShopKindAndViewMode();
     QCoro::Task<void> restoreEditingSessionIfNeeded();
     QCoro::Task<void> initBoutique();
     QCoro::Task<void> ensureCashSession();
