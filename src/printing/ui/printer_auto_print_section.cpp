@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
+#include "printing/ui/printer_ui_text.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -12,13 +13,7 @@
 
 namespace {
 
-QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(t, parent);
-    l->setWordWrap(true);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(Theme::css(color)));
-    return l;
-}
+using PrinterUi::text;
 
 }  // namespace
 

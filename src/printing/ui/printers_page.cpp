@@ -9,6 +9,7 @@
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
+#include "printing/ui/printer_ui_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,13 +21,7 @@
 
 namespace {
 
-QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(t, parent);
-    l->setWordWrap(true);
-    l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(Theme::css(color)));
-    return l;
-}
+using PrinterUi::text;
 
 QWidget* cardFrame(const QString& name, const QString& background, const QString& border, QWidget* parent) {
     auto* c = new QWidget(parent);
