@@ -17,7 +17,6 @@ const QColor kLightBorder(224, 224, 224);
 const QColor kLightFill(245, 245, 245);
 
 QString currencyOf(const Boutique& shop) { return shop.devise.isEmpty() ? Money::defaultCurrency : shop.devise; }
-QString plainId(const MouvementCompteClient& m) { return QString(m.id).remove(QLatin1Char('-')).toUpper(); }
 QString dateText(const MouvementCompteClient& m) { return m.date.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 QString trimmedNote(const MouvementCompteClient& m) { return m.note ? m.note->trimmed() : QString(); }
 QString cashier(const MouvementCompteClient& m) {
@@ -54,8 +53,8 @@ QString signedAmount(const MouvementCompteClient& m, const QString& currency) {
     return (m.isDepot() ? QStringLiteral("+") : QString(QChar(0x2212))) + QLatin1Char(' ') + Money::moneyFormat(m.montant, currency);
 }
 QColor accent(const MouvementCompteClient& m) { return m.isDepot() ? QColor(0x0B, 0x8E, 0x36) : QColor(0xC6, 0x28, 0x28); }
-QString receiptNumber(const MouvementCompteClient& m) { return plainId(m).left(8); }
-QString barcodeValue(const MouvementCompteClient& m) { return QStringLiteral("CC") + plainId(m).left(16); }
+QString receiptNumber(const MouvementCompteClient& m) { return m.receiptNumber(); }
+QString barcodeValue(const MouvementCompteClient& m) { return m.barcodeValue(); }
 QString fileBase(const MouvementCompteClient& m) {
     return QStringLiteral("recu_") + (m.isDepot() ? QStringLiteral("depot") : QStringLiteral("retrait")) + QLatin1Char('_') +
            m.date.toString(QStringLiteral("yyyyMMdd_HHmmss"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/mouvement_compte_client.h"
+#include "orders/mouvement_compte_client.h"
 #include "pdf/pdf_layout.h"
 #include "session/boutique.h"
 

@@ -28,15 +28,10 @@ struct ShopSources {
 
 QCoro::Task<ShopSources> loadShop(const Commande& c) {
     ShopSources s;
-    const QString id = records::textForm(c.boutiqueMap.value(QStringLiteral("id"))).value_or(QString());
-    auto reading = getDocOfflineSafe(Boutique::find(id));
-    const docdb::DocumentSnapshot snap = co_await reading;
-    if (snap.exists()) {
-        s.shop = Boutique::fromJson(id, snap.data());
-        s.logo = snap.data().value(QStringLiteral("logo"));
-    } else {
-        s.shop = Boutique::fromJson(id, c.boutiqueMap);
-    }
+    auto reading = TicketKit::readShop(c.boutiqueMap);
+    TicketKit::ShopSource stored = co_await reading;
+    s.shop = std::move(stored.shop);
+    s.logo = std::move(stored.logo);
     const QString entrepriseId = records::textForm(s.shop.entreprise.value(QStringLiteral("id"))).value_or(QString());
     auto setting = Entreprise::showsDeliveryStatusOnDocuments(entrepriseId);
     s.showDeliveryStatus = co_await setting;

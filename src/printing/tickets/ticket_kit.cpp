@@ -1,6 +1,8 @@
 #include "printing/tickets/ticket_kit.h"
 
 #include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "pdf/pdf_fonts.h"
 #include "platform/deployment_settings.h"
@@ -50,8 +52,24 @@ QByteArray createTotalText(EscPos::Generator& g, const QString& label, const QSt
     return g.row({{label, 6, EscPos::Style::boldLeft()}, {value, 6, EscPos::Style::boldRight()}});
 }
 
-QImage orderBarcode(const QString& numero) {
-    constexpr int width = 300, height = 120, textHeight = 28;
+QImage orderBarcode(const QString& numero) { return barcodeImage(numero, 300, 120); }
+
+QCoro::Task<ShopSource> readShop(docdb::Map copy) {
+    ShopSource s;
+    const QString id = records::textForm(copy.value(QStringLiteral("id"))).value_or(QString());
+    auto reading = getDocOfflineSafe(Boutique::find(id));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (snap.exists()) {
+        s.shop = Boutique::fromJson(id, snap.data());
+        s.logo = snap.data().value(QStringLiteral("logo"));
+    } else {
+        s.shop = Boutique::fromJson(id, copy);
+    }
+    co_return s;
+}
+
+QImage barcodeImage(const QString& numero, int width, int height) {
+    constexpr int textHeight = 28;
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);

@@ -2,8 +2,10 @@
 
 #include "docdb/value.h"
 #include "printing/escpos_generator.h"
+#include "session/boutique.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QString>
 
@@ -25,9 +27,19 @@ std::optional<QImage> decodeLogoForPrint(const docdb::Value& logo);
 QByteArray appendEscPosImage(EscPos::Generator& g, const std::optional<QImage>& image);
 // Label in bold left, value in bold right, six twelfths each.
 QByteArray createTotalText(EscPos::Generator& g, const QString& label, const QString& value);
-// The Code 128 of the number on a white 300 x 120 picture, the number under the bars in
+// A Code 128 of the value on a white picture of that size, the value under the bars in
 // Liberation Sans 24 px (needs a GUI application for the face).
+QImage barcodeImage(const QString& value, int width, int height);
+// The order number's, 300 x 120.
 QImage orderBarcode(const QString& numero);
+
+// The shop a ticket prints: built from its stored document by the copy's "id" when that exists,
+// else from the copy, with the stored "logo". Read once, offline-safe.
+struct ShopSource {
+    Boutique shop;
+    docdb::Value logo;
+};
+QCoro::Task<ShopSource> readShop(docdb::Map copy);
 // "Powered by " and the product's web address (its name alone without one), centred.
 QByteArray footer(EscPos::Generator& g);
 

@@ -10,7 +10,8 @@
 enum class TypeMouvementCompteClient { depot, retrait };
 
 // One deposit or withdrawal of a customer account ("mouvements_compte_client"), as the receipts
-// read it. The customer-account area adds its services to this record when it comes.
+// read it. The customer-account area adds its services to this record when it comes. It sits
+// with the orders so that the tickets and the documents read the one record.
 class MouvementCompteClient {
 public:
     QString id;
@@ -26,4 +27,9 @@ public:
     // "nom", else "client_nom"; amounts leniently read.
     static MouvementCompteClient fromJson(const QString& id, const docdb::Map& map);
     bool isDepot() const { return type == TypeMouvementCompteClient::depot; }
+
+    // The movement's identity on paper, the same on every receipt: the id without "-",
+    // upper-cased, its first 8 characters; "CC" and its first 16.
+    QString receiptNumber() const;
+    QString barcodeValue() const;
 };

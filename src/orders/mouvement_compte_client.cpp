@@ -1,4 +1,4 @@
-#include "documents/mouvement_compte_client.h"
+#include "orders/mouvement_compte_client.h"
 
 #include "orders/commande.h"
 
@@ -20,3 +20,10 @@ MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const d
     if (map.value(QStringLiteral("utilisateur")).isMap()) m.utilisateur = map.value(QStringLiteral("utilisateur")).toMap();
     return m;
 }
+
+namespace {
+QString plainId(const MouvementCompteClient& m) { return QString(m.id).remove(QLatin1Char('-')).toUpper(); }
+}  // namespace
+
+QString MouvementCompteClient::receiptNumber() const { return plainId(*this).left(8); }
+QString MouvementCompteClient::barcodeValue() const { return QStringLiteral("CC") + plainId(*this).left(16); }

@@ -1,0 +1,58 @@
+#include "orders/bon_commande.h"
+
+#include "foundation/dates.h"
+#include "foundation/record_fields.h"
+#include "orders/commande.h"
+
+namespace {
+
+std::optional<QDateTime> readDate(const docdb::Map& map, const QString& key) {
+    const docdb::Value v = map.value(key);
+    if (v.isTimestamp()) return v.toDateTime();
+    if (v.isString()) {
+        try {
+            return Dates::parseIsoDateTime(v.toString());
+        } catch (const std::invalid_argument&) {
+            throw records::RecordError(records::ErrorKeys::invalidField, key);
+        }
+    }
+    if (v.isNull()) return std::nullopt;
+    throw records::RecordError(records::ErrorKeys::invalidField, key);
+}
+
+}  // namespace
+
+StatutBonCommande BonCommande::statutFromCode(const QString& code) {
+    if (code == QStringLiteral("valide")) return StatutBonCommande::valide;
+    if (code == QStringLiteral("recu")) return StatutBonCommande::recu;
+    if (code == QStringLiteral("annule")) return StatutBonCommande::annule;
+    return StatutBonCommande::enAttente;
+}
+
+QString BonCommande::statutLabel(StatutBonCommande statut) {
+    switch (statut) {
+    case StatutBonCommande::enAttente: return QStringLiteral("En attente");
+    case StatutBonCommande::valide: return QStringLiteral("Valide");
+    case StatutBonCommande::recu: return QStringLiteral("Recu");
+    case StatutBonCommande::annule: return QStringLiteral("Annule");
+    }
+    return {};
+}
+
+BonCommande BonCommande::fromJson(const QString& id, const docdb::Map& map) {
+    BonCommande b;
+    b.id = id;
+    b.numero = records::textOr(map, QStringLiteral("numero"), QString());
+    b.date = readDate(map, QStringLiteral("date")).value_or(QDateTime());
+    b.dateReception = readDate(map, QStringLiteral("date_reception"));
+    b.statut = statutFromCode(records::textOr(map, QStringLiteral("statut"), QString()));
+    b.fournisseur = records::optionalMap(map, QStringLiteral("fournisseur")).value_or(docdb::Map());
+    b.boutique = records::optionalMap(map, QStringLiteral("boutique")).value_or(docdb::Map());
+    b.utilisateur = records::optionalMap(map, QStringLiteral("utilisateur"));
+    b.note = records::optionalText(map, QStringLiteral("note"));
+    b.total = Commande::parseMoneyField(map.value(QStringLiteral("total")));
+    const docdb::Value lignes = map.value(QStringLiteral("lignes"));
+    if (lignes.isArray()) b.lignes = lignes.toArray();
+    else if (!lignes.isNull()) throw records::RecordError(records::ErrorKeys::invalidField, QStringLiteral("lignes"));
+    return b;
+}

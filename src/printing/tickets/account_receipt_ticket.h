@@ -1,0 +1,16 @@
+#pragma once
+
+#include "orders/mouvement_compte_client.h"
+#include "printing/printer_station.h"
+#include "session/boutique.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+
+// The receipt of a customer-account deposit or withdrawal, for the shop handed over: no logo,
+// nothing read from the database.
+namespace AccountReceiptTicket {
+
+QCoro::Task<QByteArray> createCompteClientRecuBytes(Boutique boutique, MouvementCompteClient mouvement, PaperSize paper);
+
+}  // namespace AccountReceiptTicket

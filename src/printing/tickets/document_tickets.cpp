@@ -1,0 +1,203 @@
+#include "printing/tickets/document_tickets.h"
+
+#include "foundation/dates.h"
+#include "foundation/record_fields.h"
+#include "printing/tickets/ticket_header.h"
+#include "printing/tickets/ticket_kit.h"
+
+namespace DocumentTickets {
+
+using EscPos::Style;
+using TicketKit::clean;
+
+namespace {
+
+QString longDate(const QDateTime& at) { return at.isValid() ? Dates::dateFormat(at.toString(Qt::ISODate)) : QString(); }
+
+// A number that must be whole: an integer, or a real without a fraction.
+qint64 wholeNumber(const docdb::Map& map, const QString& key) {
+    const docdb::Value v = map.value(key);
+    if (v.isInt()) return v.toInt();
+    if (v.isDouble() && std::isfinite(v.toDouble()) && v.toDouble() == std::trunc(v.toDouble())) return qint64(v.toDouble());
+    throw records::RecordError(records::ErrorKeys::invalidField, key);
+}
+
+docdb::Map lineMap(const docdb::Value& line) {
+    if (!line.isMap()) throw records::RecordError(records::ErrorKeys::invalidField, QStringLiteral("lignes"));
+    return line.toMap();
+}
+
+QString productName(const docdb::Map& line) {
+    const std::optional<docdb::Map> produit = records::optionalMap(line, QStringLiteral("produit"));
+    if (!produit) throw records::RecordError(records::ErrorKeys::missingField, QStringLiteral("produit"));
+    return records::requiredText(*produit, QStringLiteral("nom"));
+}
+
+QString present(const std::optional<docdb::Map>& map, const QString& key) { return TicketHeader::field(map, key); }
+
+// Logo, name, address and phone, then a rule.
+QByteArray shopHeader(EscPos::Generator& g, const TicketKit::ShopSource& src) {
+    QByteArray b = TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.logo));
+    b += g.text(clean(src.shop.nom), Style::heading());
+    if (src.shop.adresse && !src.shop.adresse->isEmpty()) b += g.text(clean(*src.shop.adresse), Style::centred());
+    if (src.shop.telephone && !src.shop.telephone->isEmpty()) b += g.text(clean(*src.shop.telephone), Style::centred());
+    b += g.rule();
+    return b;
+}
+
+// The number's Code 128 on 200 x 80, the number, the footer, two lines and the cut.
+QByteArray numberAndEnd(EscPos::Generator& g, const QString& numero) {
+    QByteArray b = TicketKit::appendEscPosImage(g, TicketKit::barcodeImage(numero, 200, 80));
+    b += g.text(numero, Style::heading());
+    b += TicketKit::footer(g);
+    b += g.feed(2);
+    b += g.cut();
+    return b;
+}
+
+}  // namespace
+
+QCoro::Task<QByteArray> createBonCommandeReceip(BonCommande bc, PaperSize paper) {
+    auto reading = TicketKit::readShop(bc.boutique);
+    const TicketKit::ShopSource src = co_await reading;
+    const QString devise = src.shop.devise;
+    const bool recu = bc.statut == StatutBonCommande::recu;
+    const QString fournisseur = records::requiredText(bc.fournisseur, QStringLiteral("nom"));
+    EscPos::Generator g(paper);
+
+    QByteArray b = g.reset();
+    b += shopHeader(g, src);
+    b += g.text(QStringLiteral("BON DE COMMANDE"), Style::heading());
+    b += g.text(clean(QStringLiteral("N°: ") + bc.numero), Style::heading());
+    b += g.text(QStringLiteral("Date: ") + longDate(bc.date), Style::centred());
+    b += g.text(QStringLiteral("Statut: ") + BonCommande::statutLabel(bc.statut), Style::heading());
+    b += g.rule();
+    b += g.text(QStringLiteral("FOURNISSEUR"), Style::heading());
+    b += g.text(clean(fournisseur), Style::centred());
+    if (const std::optional<QString> tel = records::optionalText(bc.fournisseur, QStringLiteral("telephone")))
+        b += g.text(QStringLiteral("Tel: ") + *tel, Style::centred());
+    b += g.rule();
+    b += g.row({{QStringLiteral("Article"), 6, Style::boldLeft()}, {QStringLiteral("Qte"), 3, Style::heading()},
+                {QStringLiteral("Total"), 3, Style::boldRight()}});
+    b += g.rule();
+    for (const docdb::Value& value : bc.lignes) {
+        const docdb::Map line = lineMap(value);
+        const QString nom = productName(line);
+        const qint64 quantite = wholeNumber(line, QStringLiteral("quantite"));
+        const qint64 total = wholeNumber(line, QStringLiteral("total"));
+        b += g.row({{clean(nom), 12, Style::plain()}});
+        b += g.row({{QString(), 6, Style::plain()}, {QString::number(quantite), 3, Style::centred()},
+                    {TicketKit::money(total, devise), 3, Style::right()}});
+        const docdb::Value recue = line.value(QStringLiteral("quantite_recue"));
+        if (recu && !recue.isNull())
+            b += g.row({{QStringLiteral("Recu: ") + records::textForm(recue).value_or(QString()), 12, Style::right()}});
+    }
+    b += g.rule();
+    b += g.row({{QStringLiteral("TOTAL"), 9, Style::boldLeft()}, {TicketKit::money(bc.total, devise), 3, Style::boldRight()}});
+    b += g.rule();
+    if (bc.note && !bc.note->isEmpty()) {
+        b += g.text(QStringLiteral("Note:"), Style::boldLeft());
+        b += g.text(clean(*bc.note));
+        b += g.rule();
+    }
+    if (recu && bc.dateReception) {
+        b += g.text(QStringLiteral("Date de reception: ") + longDate(*bc.dateReception), Style::centred());
+        b += g.rule();
+    }
+    b += g.text(clean(QStringLiteral("Par: ") + present(bc.utilisateur, QStringLiteral("nom"))), Style::centred());
+    b += numberAndEnd(g, bc.numero);
+    co_return b;
+}
+
+QCoro::Task<QByteArray> createBonLivraisonReceip(Commande c, PaperSize paper) {
+    auto reading = TicketKit::readShop(c.boutiqueMap);
+    const TicketKit::ShopSource src = co_await reading;
+    EscPos::Generator g(paper);
+
+    QByteArray b = g.reset();
+    b += shopHeader(g, src);
+    b += g.text(QStringLiteral("BON DE LIVRAISON"), Style::heading());
+    b += g.text(QStringLiteral("No: ") + c.numeroCommande, Style::heading());
+    b += g.text(QStringLiteral("Date: ") + longDate(c.dateCommande), Style::centred());
+    b += g.rule();
+    if (c.client) {
+        b += g.text(QStringLiteral("CLIENT"), Style::heading());
+        b += g.text(clean(records::requiredText(*c.client, QStringLiteral("nom"))), Style::centred());
+        if (const std::optional<QString> tel = records::optionalText(*c.client, QStringLiteral("telephone")))
+            b += g.text(QStringLiteral("Tel: ") + *tel, Style::centred());
+        if (const std::optional<QString> adresse = records::optionalText(*c.client, QStringLiteral("adresse")))
+            b += g.text(clean(QStringLiteral("Adresse: ") + *adresse), Style::centred());
+        b += g.rule();
+    }
+    b += g.row({{QStringLiteral("Article"), 9, Style::boldLeft()}, {QStringLiteral("Qte"), 3, Style::heading()}});
+    b += g.rule();
+    for (const docdb::Value& value : c.lignes) {
+        const docdb::Map line = lineMap(value);
+        const QString nom = productName(line);
+        const qint64 quantite = wholeNumber(line, QStringLiteral("quantite"));
+        b += g.row({{clean(nom), 9, Style::plain()}, {QString::number(quantite), 3, Style::centred()}});
+    }
+    b += g.rule();
+    b += g.text(QStringLiteral("NOTE DE LIVRAISON"), Style::heading());
+    b += g.rule(true);
+    for (const char* label : {"Date: _____________", "Heure: _____________", "Etat: _____________"})
+        b += g.text(QString::fromLatin1(label));
+    b += g.rule();
+    b += g.row({{QStringLiteral("Livreur"), 6, Style::plain()}, {QStringLiteral("Client"), 6, Style::right()}});
+    b += g.rule(true);
+    b += g.rule(true);
+    b += g.row({{QStringLiteral("___________"), 6, Style::plain()}, {QStringLiteral("___________"), 6, Style::right()}});
+    b += numberAndEnd(g, c.numeroCommande);
+    co_return b;
+}
+
+QCoro::Task<QByteArray> createBonExpeditionReceip(Commande c, PaperSize paper) {
+    auto reading = TicketKit::readShop(c.boutiqueMap);
+    const TicketKit::ShopSource src = co_await reading;
+    EscPos::Generator g(paper);
+
+    QByteArray b = g.reset();
+    b += g.text(clean(src.shop.nom), Style::heading());
+    b += g.rule();
+    b += g.text(QStringLiteral("BON D'EXPEDITION CARGO"), Style::heading());
+    b += g.text(QStringLiteral("No: ") + c.numeroCommande, Style::heading());
+    b += g.text(QStringLiteral("Date: ") + longDate(c.dateCommande), Style::centred());
+    b += g.rule();
+    if (c.client) {
+        b += g.text(QStringLiteral("EXPEDITEUR"), Style::heading());
+        b += g.text(clean(present(c.client, QStringLiteral("nom"))), Style::centred());
+        if (const std::optional<QString> tel = records::textForm(c.client->value(QStringLiteral("telephone"))))
+            b += g.text(QStringLiteral("Tel: ") + *tel, Style::centred());
+        b += g.rule();
+        b += g.text(QStringLiteral("DESTINATAIRE"), Style::heading());
+        b += g.text(clean(present(c.client, QStringLiteral("nom_destinataire"))), Style::centred());
+        b += g.text(QStringLiteral("Tel: ") + present(c.client, QStringLiteral("telephone_destinataire")), Style::centred());
+        if (const std::optional<QString> adresse = records::textForm(c.client->value(QStringLiteral("adresse"))))
+            b += g.text(clean(QStringLiteral("Adresse: ") + *adresse), Style::centred());
+        b += g.rule();
+    }
+    if (c.paysProvenance) b += g.text(clean(QStringLiteral("Provenance: ") + *c.paysProvenance));
+    if (c.paysDestination) b += g.text(clean(QStringLiteral("Destination: ") + *c.paysDestination));
+    if (c.referenceSuivi) b += g.text(clean(QStringLiteral("Suivi: ") + *c.referenceSuivi));
+    if (c.poidsTotalKg)
+        b += g.text(QStringLiteral("Poids: ") + records::textForm(docdb::Value(*c.poidsTotalKg)).value_or(QString()) + QStringLiteral(" kg"));
+    if (c.statutExpedition) b += g.text(clean(QStringLiteral("Statut: ") + *c.statutExpedition));
+    b += g.rule();
+    for (const docdb::Value& value : c.lignes) {
+        const docdb::Map line = lineMap(value);
+        QString text = productName(line);
+        const docdb::Value poids = line.value(QStringLiteral("poids_kg"));
+        if (poids.isNull())
+            text += QStringLiteral(" x ") + records::textForm(line.value(QStringLiteral("quantite"))).value_or(QString());
+        else
+            text += QStringLiteral(" (") + records::textForm(poids).value_or(QString()) + QStringLiteral(" kg)");
+        b += g.text(clean(text));
+    }
+    b += g.rule();
+    b += g.text(QStringLiteral("Montant: ") + TicketKit::money(c.montantTotal, src.shop.devise), Style::heading());
+    b += g.feed(2);
+    b += g.cut();
+    co_return b;
+}
+
+}  // namespace DocumentTickets

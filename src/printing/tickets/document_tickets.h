@@ -1,0 +1,20 @@
+#pragma once
+
+#include "orders/bon_commande.h"
+#include "orders/commande.h"
+#include "printing/printer_station.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+
+// The tickets of documents other than the receipt: the supplier purchase order, an order's
+// delivery note and its cargo shipping note. Dates in the screen language's long form. Each
+// reads the shop's document once; a read failure or a malformed line, customer or supplier throws.
+namespace DocumentTickets {
+
+QCoro::Task<QByteArray> createBonCommandeReceip(BonCommande bonCommande, PaperSize paper);
+QCoro::Task<QByteArray> createBonLivraisonReceip(Commande commande, PaperSize paper);
+// No logo, barcode or footer.
+QCoro::Task<QByteArray> createBonExpeditionReceip(Commande commande, PaperSize paper);
+
+}  // namespace DocumentTickets
