@@ -15,6 +15,7 @@
 #include "foundation/offline_safe.h"
 #include "printing/ui/printing_routes.h"
 #include "notifications/ui/notifications_routes.h"
+#include "order_trash/ui/order_trash_routes.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
@@ -36,6 +37,7 @@ void registerAppRoutes() {
     registerCheckoutRoutes();
     registerPrintingRoutes();
     registerCashRoutes();
+    registerOrderTrashRoutes();
     registerProduitDetailRoutes();
     registerSellingRoutes();
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {

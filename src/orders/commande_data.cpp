@@ -98,7 +98,7 @@ docdb::Query Commande::getTrashed(const Boutique& shop, bool proFormat,
     docdb::Query q = commandes().whereEqualTo(QStringLiteral("boutique.id"), shop.id).whereEqualTo(K::trashed, true);
     if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
     q = dayRange(q, range);
-    return q.whereEqualTo(K::proFormat, proFormat);
+    return q.whereEqualTo(K::proFormat, proFormat).orderBy(K::dateCommande, true);
 }
 
 docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<QDate, QDate>>& range, bool proFormat,

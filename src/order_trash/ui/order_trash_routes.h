@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The order trash, reached by route name with the shop (its embedded map) and the kind.
+namespace OrderTrashRoutes {
+inline const QString commandeCorbeille = QStringLiteral("commande_corbeille");
+inline const QString boutique = QStringLiteral("boutique");
+inline const QString proFormat = QStringLiteral("pro_format");
+}  // namespace OrderTrashRoutes
+
+void registerOrderTrashRoutes();
