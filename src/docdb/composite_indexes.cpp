@@ -77,7 +77,9 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
     static const std::vector<IndexedFieldsDeclaration> table = {
         {QStringLiteral("produits"),
          {QStringLiteral("categorie.boutique.id"), QStringLiteral("categorie.id"), QStringLiteral("code_barre"), QStringLiteral("nom"),
-          QStringLiteral("trashed")}},
+          QStringLiteral("trashed"),
+          // The stock forms' product picker lists only stock-tracked products.
+          QStringLiteral("suivre_stock")}},
         {QStringLiteral("commandes"),
          {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("client.id"),
           QStringLiteral("date_only"),

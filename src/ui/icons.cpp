@@ -70,6 +70,10 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("lan"), 0xeb2f},          {QStringLiteral("cable"), 0xefe6},
         {QStringLiteral("print_disabled"), 0xe9cf}, {QStringLiteral("link_off"), 0xe16f},
         {QStringLiteral("touch_app"), 0xe913},    {QStringLiteral("delete_outline"), 0xe92e},
+        // the stock movements
+        {QStringLiteral("keyboard_hide"), 0xe31a}, {QStringLiteral("radio_button_unchecked"), 0xe836},
+        {QStringLiteral("help_outline"), 0xe8fd}, {QStringLiteral("share"), 0xe80d},
+        {QStringLiteral("arrow_downward"), 0xe5db}, {QStringLiteral("arrow_upward"), 0xe5d8},
     };
     return t;
 }

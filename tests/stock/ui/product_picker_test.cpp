@@ -1,0 +1,75 @@
+#include "stock/ui/product_picker.h"
+
+#include "stock_ui_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+namespace {
+
+using docdb::Array;
+using docdb::Map;
+
+class ProductPickerView : public StockUiFixture {
+protected:
+    ProductPickerView() {
+        set("categories/C1", Map{{"nom", "Boissons"}, {"boutique", Map{{"id", "B1"}}}});
+        const auto product = [this](const QString& id, const QString& nom, qint64 stock) {
+            set("produits/" + id, Map{{"nom", nom}, {"suivre_stock", true}, {"stock", stock}, {"image", ""},
+                                      {"categorie", Map{{"id", "C1"}, {"nom", "Boissons"}, {"boutique", Map{{"id", "B1"}}}}}});
+        };
+        product("P1", "Eau minérale 1,5 L", 24);
+        product("P2", "Jus de bissap glacé en bouteille de verre consignée", 6);
+        product("P3", "Lait caillé", 0);
+    }
+    std::unique_ptr<MouvementProductPicker> picker(QSize size) {
+        auto p = std::make_unique<MouvementProductPicker>(shop(), std::vector<Produit>{}, [this](std::vector<Produit> next) {
+            picked = next;
+            view->setSelection(next);
+        });
+        view = p.get();
+        p->resize(size);
+        p->show();
+        settleUntil([&] { return p->state().loaded(); });
+        return p;
+    }
+    MouvementProductPicker* view = nullptr;
+    std::vector<Produit> picked;
+};
+
+TEST_F(ProductPickerView, TapsAndChipsGoThroughTheFormsList) {
+    auto p = picker({390, 700});
+    ASSERT_EQ(p->list()->model()->rowCount(), 3);
+    EXPECT_NE(p->selectedChips()->findChild<QLabel*>("pickerHint"), nullptr);
+    p->tapRow(0);
+    p->tapRow(1);
+    ASSERT_EQ(picked.size(), 2u);
+    EXPECT_EQ(p->selectedChips()->findChildren<QPushButton*>("pickerSelectedChip").size(), 2);
+    p->selectedChips()->findChildren<QPushButton*>("pickerSelectedChip").front()->click();
+    ASSERT_EQ(picked.size(), 1u);
+    p->selectedChips()->findChild<QPushButton*>("pickerClearAll")->click();
+    EXPECT_TRUE(picked.empty());
+    EXPECT_EQ(p->selectedChips()->findChild<QPushButton*>("pickerClearAll"), nullptr);
+
+    p->searchField()->setText("zzz");
+    settleUntil([&] { return p->state().loaded(); });
+    settle();
+    EXPECT_TRUE(p->emptyView()->isVisible());
+    EXPECT_EQ(p->emptyView()->findChild<QLabel*>("pickerEmptyText")->text(), QStringLiteral("Aucun résultat trouvé pour \"zzz\""));
+}
+
+TEST_F(ProductPickerView, Renders) {
+    for (const QString locale : {"fr_FR", "en_US"}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {QSize(390, 700), QSize(800, 600)}) {
+            auto p = picker(size);
+            p->tapRow(1);
+            settle();
+            EXPECT_TRUE(render(p.get(), QStringLiteral("picker_%1_%2").arg(locale).arg(size.width())));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "docdb/composite_indexes.h"
+#include "docdb/local_client.h"
+#include "foundation/app_translations.h"
+#include "session/boutique.h"
+#include "test_util.h"
+#include "test_world.h"
+#include "ui/modal_layer.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// A device with the application's declared indexes, the theme, and renders written under
+// $DORVIK_RENDER_DIR (else beside the test binary).
+class StockUiFixture : public ::testing::Test {
+protected:
+    TestWorld world;
+
+    StockUiFixture() {
+        testui::installTheme();
+        docdb::declareApplicationIndexes(*world.local);
+        AppTranslations::setLocale(QStringLiteral("fr_FR"));
+    }
+    ~StockUiFixture() override {
+        while (ModalOverlay::closeTop()) {}
+        QCoreApplication::processEvents();
+        AppTranslations::setLocale(QStringLiteral("fr_FR"));
+    }
+
+    static Boutique shop() {
+        Boutique b;
+        b.id = QStringLiteral("B1");
+        b.nom = QStringLiteral("Boutique Kaloum");
+        b.entreprise = docdb::Map{{QStringLiteral("id"), QStringLiteral("E1")}};
+        return b;
+    }
+    void set(const QString& path, const docdb::Map& data) { await(world.db().doc(path).set(data)); }
+    void settle(int turns = 10) {
+        for (int i = 0; i < turns; ++i) {
+            world.clock.advance(50);
+            QCoreApplication::processEvents();
+        }
+    }
+    template <typename F>
+    void settleUntil(F cond) {
+        for (int i = 0; i < 200 && !cond(); ++i) settle(1);
+    }
+    static QString renderDir() {
+        QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
+        if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/stock_renders");
+        QDir().mkpath(d);
+        return d;
+    }
+    static bool render(QWidget* w, const QString& name) { return w->grab().save(renderDir() + QLatin1Char('/') + name + ".png"); }
+};
