@@ -48,6 +48,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("group"), 0xe7ef},        {QStringLiteral("admin_panel_settings"), 0xef3d},
         {QStringLiteral("refresh"), 0xe5d5},      {QStringLiteral("lock_reset"), 0xeade},
         {QStringLiteral("view_list"), 0xe8ef},    {QStringLiteral("view_module"), 0xe8f0},
+        {QStringLiteral("edit_note"), 0xe745},    {QStringLiteral("share"), 0xe80d},     {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("picture_as_pdf"), 0xe415}, {QStringLiteral("file_download"), 0xe2c4}, {QStringLiteral("expand_less"), 0xe5ce},
         {QStringLiteral("check_box"), 0xe834},    {QStringLiteral("check_box_outline_blank"), 0xe835},
         {QStringLiteral("indeterminate_check_box"), 0xe909}, {QStringLiteral("manage_accounts"), 0xf02e},
