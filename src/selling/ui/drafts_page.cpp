@@ -61,10 +61,10 @@ QWidget* infoRow(const QString& label, const QString& value) {
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, 4, 0, 4);
     auto* left = new QLabel(label);
-    left->setStyleSheet(QStringLiteral("color: #64748B; font-size: 14px;"));
+    left->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 14px;")));
     left->setWordWrap(true);
     auto* right = new QLabel(value);
-    right->setStyleSheet(QStringLiteral("color: #1A1A2E; font-size: 14px; font-weight: 700;"));
+    right->setStyleSheet(Theme::sheet(QStringLiteral("color: @darkText; font-size: 14px; font-weight: 700;")));
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->setWordWrap(true);
     l->addWidget(left, 1);
@@ -136,8 +136,8 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, QW
         b->setIcon(Icons::icon(QStringLiteral("date_range"), Theme::brand, 20));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(44);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1A1A2E; border: 1px solid #E2E8F0;"
-                                        " border-radius: 12px; font-size: 14px; font-weight: 600; padding: 0 12px; }"));
+        b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: white; color: @darkText; border: 1px solid @border;"
+                                                     " border-radius: 12px; font-size: 14px; font-weight: 600; padding: 0 12px; }")));
         connect(b, &QPushButton::clicked, this, [this, start] { pickDay(start); });
         daysRow->addWidget(b, 1);
         return b;
@@ -151,7 +151,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, QW
     stack_ = new QStackedLayout(holder);
     auto* progress = new QLabel(txt("loading"));
     progress->setAlignment(Qt::AlignCenter);
-    progress->setStyleSheet(QStringLiteral("color: #64748B; font-size: 15px;"));
+    progress->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 15px;")));
     progress_ = progress;
     stack_->addWidget(progress_);
     list_ = new QListView;
@@ -305,9 +305,9 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     hl->setContentsMargins(0, 0, 0, 0);
     auto* titles = new QVBoxLayout;
     auto* number = new QLabel(draft.numeroCommande);
-    number->setStyleSheet(QStringLiteral("color: #1A1A2E; font-size: 19px; font-weight: 800;"));
+    number->setStyleSheet(Theme::sheet(QStringLiteral("color: @darkText; font-size: 19px; font-weight: 800;")));
     auto* created = new QLabel(txt("created_on").replace(QStringLiteral("{date}"), CommandesBrouillonPageState::shortDate(draft.dateCreation)));
-    created->setStyleSheet(QStringLiteral("color: #64748B; font-size: 13px;"));
+    created->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 13px;")));
     titles->addWidget(number);
     titles->addWidget(created);
     hl->addLayout(titles, 1);
@@ -345,7 +345,7 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     if (!draft.note.isEmpty()) {
         auto* note = new QLabel(draft.note);
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: #475569; font-size: 14px; font-style: italic;"));
+        note->setStyleSheet(Theme::sheet(QStringLiteral("color: @slateDark; font-size: 14px; font-style: italic;")));
         sl->addWidget(infoSection(txt("note"), {note}));
     }
     if (draft.commande) {
@@ -420,8 +420,9 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
         auto* notice = new QLabel(QStringLiteral("Cette commande brouillon a été finalisée et ne peut plus être modifiée."));
         notice->setObjectName(QStringLiteral("finalisedNotice"));
         notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("background: #E8F5E9; color: #2E7D32; border-radius: 12px; padding: 12px;"
-                                             " font-size: 14px; font-weight: 600;"));
+        notice->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 12px;"
+                                             " font-size: 14px; font-weight: 600;")
+                                  .arg(Theme::css(Theme::alpha(Theme::successGreen, 0.14)), Theme::successGreen.darker(140).name()));
         l->addWidget(notice);
     } else {
         auto* changes = new QHBoxLayout;
