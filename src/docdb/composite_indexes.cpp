@@ -100,6 +100,8 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         {QStringLiteral("utilisateurs"), {QStringLiteral("boutique.id"), QStringLiteral("role")}},
         // A shop's categories.
         {QStringLiteral("categories"), {QStringLiteral("boutique.id")}},
+        // A shop's customers, and the customer list's search by name.
+        {QStringLiteral("clients"), {QStringLiteral("boutique.id"), QStringLiteral("search_terme")}},
         // A product's lots in stock in one shop, consumed earliest expiry first.
         {QStringLiteral("lots_produits"),
          {QStringLiteral("boutique_id"), QStringLiteral("produit_id"), QStringLiteral("quantite")}},

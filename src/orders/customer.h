@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class Boutique;
+
 // The customer as orders embed it under "client". The customers area adds its own
 // operations to this record.
 class Customer {
@@ -38,4 +40,10 @@ public:
     // The voucher balance moved by amount (negative takes back) as an atomic increment, so two
     // tills crediting at once add up. Returns at once; a later refusal goes to the guard.
     static void ajouterBonAchat(const Customer& customer, qint64 amount);
+    // A new customer of the shop under a fresh UUID, written with a guarded set so it is in
+    // the shop's query from the local cache at once, online or not. Throws before writing when
+    // "nom" is not a text.
+    static QString offlineCreate(const Boutique& shop, docdb::Map fields);
+    // The picker's text for a chosen customer: "name (phone)", the brackets empty without one.
+    QString searchText() const;
 };

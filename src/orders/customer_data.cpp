@@ -1,7 +1,11 @@
 #include "orders/customer.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "session/boutique.h"
+
+#include <QUuid>
 
 using docdb::Array;
 using docdb::Map;
@@ -29,4 +33,19 @@ QCoro::Task<void> Customer::update(Customer customer, Map fields) {
 void Customer::ajouterBonAchat(const Customer& customer, qint64 amount) {
     if (customer.id.isEmpty() || amount == 0) return;
     guardedUpdate(doc(customer.id), Map{{QStringLiteral("carte_reduction"), docdb::FieldValue::increment(amount)}});
+}
+
+QString Customer::offlineCreate(const Boutique& shop, Map fields) {
+    const QString nom = records::requiredText(fields, QStringLiteral("nom"));
+    fields.insert(QStringLiteral("boutique"), shop.toEmbeddedJson());
+    Array terms;
+    for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(t);
+    fields.insert(SearchTerms::searchTermeKey, std::move(terms));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    guardedSet(doc(id), fields);
+    return id;
+}
+
+QString Customer::searchText() const {
+    return nom + QStringLiteral(" (") + telephone.value_or(QString()) + QStringLiteral(")");
 }

@@ -1,7 +1,7 @@
 #include "selling/table_assignment_state.h"
 
-TableAssignmentState::TableAssignmentState(QString boutiqueId, QObject* parent)
-    : QObject(parent), boutiqueId_(std::move(boutiqueId)) {
+TableAssignmentState::TableAssignmentState(Boutique boutique, QObject* parent)
+    : QObject(parent), boutique_(std::move(boutique)) {
     const auto user = Utilisateur::auth();
     signedInServer_ = user && user->isServeur();
     if (signedInServer_) server_ = *user;
@@ -64,8 +64,8 @@ void TableAssignmentState::pickServer(const Utilisateur& server) {
     emit changed();
 }
 
-void TableAssignmentState::pickClient(const Customer& client) {
-    client_ = client;
+void TableAssignmentState::pickClient(std::optional<Customer> client) {
+    client_ = std::move(client);
     emit changed();
 }
 

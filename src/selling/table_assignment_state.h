@@ -3,6 +3,7 @@
 #include "orders/customer.h"
 #include "selling/restaurant_floor.h"
 #include "selling/selling_types.h"
+#include "session/boutique.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,7 +15,7 @@
 class TableAssignmentState : public QObject {
     Q_OBJECT
 public:
-    explicit TableAssignmentState(QString boutiqueId, QObject* parent = nullptr);
+    explicit TableAssignmentState(Boutique boutique, QObject* parent = nullptr);
 
     bool signedInServer() const { return signedInServer_; }
     int step() const { return step_; }
@@ -35,11 +36,13 @@ public:
     bool floorPlanFailed() const { return failed_; }
     void setServers(std::optional<QList<Utilisateur>> servers);
     const std::optional<QList<Utilisateur>>& servers() const { return servers_; }
-    const QString& boutiqueId() const { return boutiqueId_; }
+    const Boutique& boutique() const { return boutique_; }
+    const QString& boutiqueId() const { return boutique_.id; }
 
     void pickTable(const TableSection& table);
     void pickServer(const Utilisateur& server);
-    void pickClient(const Customer& client);
+    // None when the customer picker was cleared.
+    void pickClient(std::optional<Customer> client);
     const std::optional<TableSection>& table() const { return table_; }
     const std::optional<Utilisateur>& server() const { return server_; }
     const std::optional<Customer>& client() const { return client_; }
@@ -53,7 +56,7 @@ signals:
     void changed();
 
 private:
-    QString boutiqueId_;
+    Boutique boutique_;
     bool signedInServer_ = false;
     int step_ = 0;
     std::optional<RestaurantFloor::FloorPlan> plan_;

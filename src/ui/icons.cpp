@@ -16,6 +16,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("close"), 0xe5cd},        {QStringLiteral("check"), 0xe5ca},
         {QStringLiteral("calendar"), 0xe935},     {QStringLiteral("event"), 0xe878},
         {QStringLiteral("person"), 0xe7fd},       {QStringLiteral("chevron_right"), 0xe5cc},
+        {QStringLiteral("person_add"), 0xe7fe},
         {QStringLiteral("edit"), 0xe3c9},         {QStringLiteral("delete"), 0xe872},
         {QStringLiteral("error"), 0xe000},        {QStringLiteral("check_circle"), 0xe86c},
         {QStringLiteral("info"), 0xe88e},         {QStringLiteral("warning"), 0xe002},

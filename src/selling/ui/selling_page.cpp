@@ -243,7 +243,7 @@ void SellingPage::arrange() {
 }
 
 void SellingPage::startFloorPlan() {
-    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique().id);
+    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique());
     std::weak_ptr<TableAssignmentState> weak = assignment_;
     auto load = [](std::weak_ptr<TableAssignmentState> weak, QString shop) -> QCoro::Task<void> {
         auto read = RestaurantFloor::loadFloorPlan(shop);

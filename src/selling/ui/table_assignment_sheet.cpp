@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "orders/ui/user_search_field.h"
 #include "selling/table_assignment_state.h"
 #include "ui/bottom_sheet.h"
 #include "ui/flow_layout.h"
@@ -86,6 +87,10 @@ QList<QPushButton*> TableAssignmentSheet::cards() const {
 }
 
 void TableAssignmentSheet::rebuild() {
+    if (clientSearch_) {
+        clientSearch_->hide();
+        clientSearch_->setParent(this);
+    }
     if (content_) {
         layout_->removeWidget(content_);
         content_->hide();
@@ -280,6 +285,14 @@ QWidget* TableAssignmentSheet::clientStep() {
     auto* info = new QLabel(T(QStringLiteral("client_association_optional")));
     info->setWordWrap(true);
     info->setStyleSheet(Theme::sheet(QStringLiteral("background: @paleField; color: @slateDark; border-radius: 10px; padding: 12px;")));
+    if (!clientSearch_) {
+        // Cargo shops may enter the recipient here.
+        clientSearch_ = new UserSearchField(state_.boutique(), true, this);
+        connect(clientSearch_, &UserSearchField::clientChanged, this,
+                [this](const std::optional<Customer>& c) { state_.pickClient(c); });
+    }
+    l->addWidget(clientSearch_);
+    clientSearch_->show();
     l->addWidget(info);
     if (const auto& c = state_.client()) {
         auto* chosen = new QLabel(T(QStringLiteral("client_selected")) + QStringLiteral("\n") + c->nom);

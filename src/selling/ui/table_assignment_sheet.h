@@ -9,6 +9,7 @@
 
 class TableAssignmentState;
 class QPushButton;
+class UserSearchField;
 
 // The table, server and customer sheet of a new restaurant order. Only its buttons close it:
 // finish answers the choices, cancel answers "user_close".
@@ -26,6 +27,9 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     // The table or server cards of the step shown, by their names.
     QList<QPushButton*> cards() const;
+    // The customer picker of the last step; it lives as long as the sheet, so a choice keeps
+    // its text while the steps are redrawn.
+    UserSearchField* clientSearch() const { return clientSearch_; }
 
 signals:
     void finished(bool userClose);
@@ -47,4 +51,5 @@ private:
     QPushButton* next_;
     QPushButton* cancel_;
     int serversReadFor_ = -1;
+    UserSearchField* clientSearch_ = nullptr;
 };

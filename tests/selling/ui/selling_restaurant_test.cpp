@@ -3,6 +3,8 @@
 #include "selling_halves_fixture.h"
 
 #include "cash/caisse.h"
+#include "orders/ui/user_search_field.h"
+#include "orders/user_search_field_state.h"
 #include "selling/table_assignment_state.h"
 #include "selling/ui/cart_panel.h"
 #include "selling/ui/selling_page.h"
@@ -10,6 +12,7 @@
 #include "shell/ui/module_page_frame.h"
 #include "ui/modal_layer.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace selling_halves;
@@ -38,6 +41,7 @@ protected:
             Map{{"nom", "Tabouret 1"}, {"section", Map{{"id", "s2"}, {"nom", "Bar"}, {"boutique", Map{{"id", shop.id}}}}}}));
         await(world.db().collection("utilisateurs").doc("S1").set(
             Map{{"nom", "Moussa"}, {"role", "Serveur"}, {"boutique", Map{{"id", shop.id}}}}));
+        await(world.db().collection("clients").doc("K1").set(Map{{"nom", "Awa Bah"}, {"telephone", "620"}, {"boutique", Map{{"id", shop.id}}}}));
     }
     void open(QSize size = {1280, 800}) {
         page = new SellingPage(SellingArgs{shop}, nav, hooks());
@@ -92,7 +96,13 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     frame->grab().save(renderDir() + "/assign_servers_fr_1280.png");
     card("Moussa")->click();
     settle();
+    // The customer step's picker offers the shop's customers; a choice reaches the order.
+    ASSERT_TRUE(sheet()->clientSearch());
+    UserSearchFieldState& picker = sheet()->clientSearch()->state();
+    ASSERT_TRUE(until([&] { return picker.suggestions().size() == 1; }));
+    picker.choose(picker.suggestions().front());
     settle(20);
+    EXPECT_EQ(sheet()->clientSearch()->edit()->text(), "Awa Bah (620)") << "the redrawn step keeps the picker's text";
     frame->grab().save(renderDir() + "/assign_client_fr_1280.png");
     sheet()->nextButton()->click();  // finish
 
@@ -103,6 +113,7 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     const QString id = orders().front().id();
     EXPECT_EQ(o.value("table").toMap().value("id").toString(), "T2");
     EXPECT_EQ(o.value("serveur").toMap().value("id").toString(), "S1");
+    EXPECT_EQ(o.value("client").toMap().value("id").toString(), "K1");
     EXPECT_EQ(o.value("credit").toInt(), 0);
     EXPECT_EQ(storedStock("riz"), 9);
     const Caisse caisse =

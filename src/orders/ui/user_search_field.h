@@ -1,0 +1,59 @@
+#pragma once
+
+#include "orders/customer.h"
+#include "session/boutique.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class BottomSheet;
+class QCompleter;
+class QLineEdit;
+class QPushButton;
+class UserSearchFieldState;
+
+// The customer picker a host puts in its customer section: the type-ahead field over the
+// shop's customers with its clear button, and the button that registers a new customer.
+// The host reads the choice from clientChanged and may preset the text with setText.
+class UserSearchField : public QWidget {
+    Q_OBJECT
+public:
+    UserSearchField(const Boutique& shop, bool allowCargoRecipient, QWidget* parent = nullptr);
+    ~UserSearchField() override;
+
+    UserSearchFieldState& state() const { return *state_; }
+    void setText(const QString& text);
+    QString text() const;
+
+    QLineEdit* edit() const { return edit_; }
+    QPushButton* clearButton() const { return clear_; }
+    QPushButton* registerButton() const { return register_; }
+    QCompleter* completer() const { return completer_; }
+    // The suggestions as the list shows them (one row saying "no_client_found" when none).
+    QStringList suggestionTexts() const;
+
+    // Opens the registration sheet over the window; the sheet closes itself on save.
+    BottomSheet* openRegistration();
+
+signals:
+    void clientChanged(const std::optional<Customer>& customer);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void arrange();
+    void showSuggestions();
+
+    UserSearchFieldState* state_;
+    class SuggestionModel* model_;
+    QLineEdit* edit_;
+    QPushButton* clear_;
+    QPushButton* register_;
+    QCompleter* completer_;
+    class QBoxLayout* row_;
+    bool wide_ = false;
+};

@@ -1,0 +1,189 @@
+#include "foundation/app_translations.h"
+#include "orders/ui/user_search_field.h"
+#include "orders/user_search_field_state.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+#include "ui/bottom_sheet.h"
+#include "ui/field_box.h"
+#include "ui/phone_field.h"
+#include "ui_theme_once.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using docdb::Map;
+
+void spin() {
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+}
+
+void render(QWidget* window, const QString& name, QWidget* popup = nullptr) {
+    const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QPixmap shot = window->grab();
+    if (popup && popup->isVisible()) {
+        // The suggestions are a window of their own: draw them where they stand.
+        QPainter p(&shot);
+        p.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    shot.save(dir + "/" + name + ".png");
+}
+
+Boutique shop(std::optional<BoutiqueType> type = std::nullopt) {
+    Boutique b;
+    b.id = "b1";
+    b.nom = "Chez Vuz";
+    if (type) b.typeActivite = BoutiqueTypes::label(*type);
+    return b;
+}
+
+QLineEdit* fieldEdit(QWidget* in, const QString& name) {
+    QWidget* f = in->findChild<QWidget*>("field_" + name);
+    return f ? f->findChild<QLineEdit*>() : nullptr;
+}
+
+class UserSearchFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testui::installTheme();
+        for (int i = 0; i < 14; ++i)
+            await(Customer::doc(QString("c%1").arg(i, 2, 10, QChar('0')))
+                      .set(Map{{"nom", QString("Client %1").arg(i)}, {"telephone", QString("62000%1").arg(i)}, {"boutique", Map{{"id", "b1"}}}}));
+        await(Customer::doc("m1").set(Map{{"nom", "Mariama Diallo"}, {"boutique", Map{{"id", "b1"}}}}));
+        window.setObjectName("renderHost");
+        window.setStyleSheet("#renderHost { background: #F4F6F8; }");
+        auto* l = new QVBoxLayout(&window);
+        l->setContentsMargins(20, 20, 20, 20);
+        host = l;
+    }
+    void TearDown() override { AppTranslations::setLocale(saved); }
+    UserSearchField* place(UserSearchField* f, int width) {
+        host->addWidget(f);
+        host->addStretch(1);
+        window.resize(width, 800);
+        window.show();
+        spin();
+        return f;
+    }
+    TestWorld world;
+    QWidget window;
+    QVBoxLayout* host = nullptr;
+    const QString saved = AppTranslations::locale();
+};
+
+TEST_F(UserSearchFieldTest, SideBySideWhenWideStackedWhenNarrowAndMovesOnResize) {
+    auto* f = place(new UserSearchField(shop(), false), 1280);
+    EXPECT_TRUE(f->registerButton()->text().isEmpty());
+    EXPECT_GT(f->registerButton()->x(), f->edit()->geometry().right());
+    EXPECT_LT(f->registerButton()->y(), f->edit()->geometry().bottom());
+    window.resize(390, 800);
+    spin();
+    EXPECT_EQ(f->registerButton()->text(), AppTranslations::tr("register_new_client"));
+    EXPECT_GT(f->registerButton()->y(), f->edit()->geometry().bottom());
+    render(&window, "user_search_field_fr_390");
+}
+
+TEST_F(UserSearchFieldTest, FocusOffersTheFirst12TypingFiltersAndAChoiceFillsTheField) {
+    auto* f = place(new UserSearchField(shop(), false), 1280);
+    QSignalSpy reported(f, &UserSearchField::clientChanged);
+    EXPECT_FALSE(f->clearButton()->isVisible());
+    f->edit()->setFocus();
+    spin();
+    EXPECT_EQ(f->suggestionTexts().size(), 12);
+    EXPECT_TRUE(f->completer()->popup()->isVisible());
+
+    QTest::keyClicks(f->edit(), "zzz");
+    spin();
+    EXPECT_EQ(f->suggestionTexts(), QStringList{AppTranslations::tr("no_client_found")});
+    EXPECT_EQ(reported.size(), 0);  // typing never changes the choice
+
+    f->edit()->clear();
+    QTest::keyClicks(f->edit(), "DIALLO");
+    spin();
+    ASSERT_EQ(f->suggestionTexts(), QStringList{"Mariama Diallo"});
+    render(&window, "user_search_field_suggestions_fr_1280", f->completer()->popup());
+    emit f->completer()->activated(f->completer()->completionModel()->index(0, 0));
+    spin();
+    EXPECT_EQ(f->edit()->text(), "Mariama Diallo ()");
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.at(0).at(0).value<std::optional<Customer>>()->id, "m1");
+    EXPECT_TRUE(f->clearButton()->isVisible());
+
+    f->clearButton()->click();
+    spin();
+    EXPECT_EQ(f->edit()->text(), "");
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_FALSE(reported.at(1).at(0).value<std::optional<Customer>>().has_value());
+    EXPECT_FALSE(f->clearButton()->isVisible());
+}
+
+TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppliesAndChoosesTheNewCustomer) {
+    for (const char* locale : {"fr_FR", "en_US"}) {
+        AppTranslations::setLocale(locale);
+        const QString lang = QString(locale).left(2);
+        for (const bool recipient : {true, false}) {
+            auto* f = new UserSearchField(shop(BoutiqueType::entrepriseCargo), recipient, &window);
+            f->hide();
+            for (const int width : {1280, 390}) {
+                window.resize(width, 800);
+                window.show();
+                BottomSheet* sheet = f->openRegistration();
+                spin();
+                EXPECT_EQ(fieldEdit(sheet, "nom_destinataire") != nullptr, recipient);
+                EXPECT_EQ(fieldEdit(sheet, "telephone_destinataire") != nullptr, recipient);
+                ASSERT_TRUE(fieldEdit(sheet, "adresse"));
+                render(&window, QString("client_registration_%1_%2_%3").arg(recipient ? "recipient" : "plain", lang).arg(width));
+                sheet->close();
+                spin();
+            }
+            delete f;
+        }
+    }
+
+    AppTranslations::setLocale("fr_FR");
+    auto* f = place(new UserSearchField(shop(BoutiqueType::entrepriseLivraison), false), 390);
+    QSignalSpy reported(f, &UserSearchField::clientChanged);
+    BottomSheet* sheet = f->openRegistration();
+    spin();
+    ASSERT_TRUE(fieldEdit(sheet, "nom_destinataire"));  // a delivery business always asks
+    auto* save = sheet->findChild<QPushButton*>("sheetActionsConfirm");
+    ASSERT_TRUE(save);
+    save->click();
+    spin();
+    EXPECT_TRUE(sheet->isOpen());  // refused: the errors show, nothing chosen
+    EXPECT_TRUE(sheet->findChild<QLabel*>("phoneError")->isVisible());
+    EXPECT_EQ(reported.size(), 0);
+    render(&window, "client_registration_refused_fr_390");
+
+    QTest::keyClicks(fieldEdit(sheet, "nom"), "Fanta Camara");
+    QTest::keyClicks(sheet->findChild<PhoneField*>()->numberEdit(), "620112233");
+    QTest::keyClicks(fieldEdit(sheet, "nom_destinataire"), "Ibrahima");
+    QTest::keyClicks(fieldEdit(sheet, "telephone_destinataire"), "611");
+    save->click();
+    spin();
+    EXPECT_FALSE(sheet->isOpen());
+    ASSERT_EQ(reported.size(), 1);
+    const Customer chosen = *reported.at(0).at(0).value<std::optional<Customer>>();
+    EXPECT_EQ(chosen.nom, "Fanta Camara");
+    EXPECT_TRUE(chosen.telephone->endsWith("620112233"));
+    EXPECT_EQ(f->edit()->text(), chosen.searchText());
+    spin();
+    f->state().setText("fanta");
+    EXPECT_EQ(f->suggestionTexts(), QStringList{"Fanta Camara"});
+}
+
+}  // namespace
