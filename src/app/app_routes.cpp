@@ -9,7 +9,9 @@
 #include "catalogue/ui/digital_keys_page.h"
 #include "catalogue/ui/produit_detail_page.h"
 #include "checkout/ui/checkout_ui.h"
+#include "customer_display/ui/customer_display_launcher.h"
 #include "foundation/local_panier.h"
+#include "selling/selling_neighbours.h"
 #include "selling/ui/selling_ui.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -53,6 +55,8 @@ void registerAppRoutes() {
     installCheckout();
     // The selling controller reaches the checkout through its ports.
     installSellingCheckout();
+    // The selling screen opens the customer display on a second screen.
+    SellingServices::setDisplays(std::make_shared<CustomerDisplayWindowLauncher>());
     installDocumentOutput();
     installNotifications();
     // The cart reads the held session user rather than decoding the stored copy itself.

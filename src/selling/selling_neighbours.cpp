@@ -71,6 +71,9 @@ void DisplayServices::showThankYou(const Boutique&, qint64 amount, const QString
 QCoro::Task<std::optional<CustomerDisplayOpenResult>> DisplayServices::openOnLaunch(Boutique) {
     co_return std::nullopt;  // no second screen
 }
+QCoro::Task<CustomerDisplayOpenResult> DisplayServices::open(Boutique) {
+    co_return CustomerDisplayOpenResult::noSecondScreen;
+}
 void DisplayServices::ensureRemoteSync(const Boutique&) {}
 std::vector<docdb::Map> DisplayServices::readyTicketsSince(qint64 ms) {
     std::vector<docdb::Map> out;

@@ -61,6 +61,8 @@ public:
                              qint64 total);
     virtual void showThankYou(const Boutique& shop, qint64 amount, const QString& numero);
     virtual QCoro::Task<std::optional<CustomerDisplayOpenResult>> openOnLaunch(Boutique shop);
+    // Opens the customer display on a second screen when the cashier asks for it.
+    virtual QCoro::Task<CustomerDisplayOpenResult> open(Boutique shop);
     virtual void ensureRemoteSync(const Boutique& shop);
     virtual std::vector<docdb::Map> readyTicketsSince(qint64 ms);
     virtual void syncFromCommande(const Boutique& shop, const Commande& commande);

@@ -8,6 +8,7 @@
 #include "foundation/money.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "selling/selling_neighbours.h"
 #include "orders/boutique_cargo.h"
 #include "roles/user_action.h"
 #include "selling/cart_line_actions.h"
@@ -28,6 +29,7 @@
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/route_table.h"
+#include "ui/toast_layer.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -45,6 +47,21 @@ namespace {
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
 bool extraScreen() { return QGuiApplication::screens().size() > 1; }
+
+// The outcome of opening the customer display, told at the top for a few seconds; a dismissed
+// choice or a screen closed meanwhile tells nothing.
+QCoro::Task<void> detachCustomerDisplay(QPointer<SellingPage> self) {
+    const Boutique shop = self->controller().boutique();
+    auto opening = SellingServices::displays().open(shop);
+    const CustomerDisplayOpenResult result = co_await opening;
+    if (!self || !self->isVisible() || result == CustomerDisplayOpenResult::cancelled) co_return;
+    QString key = QStringLiteral("customer_display_android_no_display");
+    if (result == CustomerDisplayOpenResult::opened) key = QStringLiteral("customer_display_window_launched");
+    else if (result == CustomerDisplayOpenResult::alreadyOpen) key = QStringLiteral("customer_display_already_open");
+    else if (result == CustomerDisplayOpenResult::failed) key = QStringLiteral("customer_display_window_failed");
+    ToastCenter::instance().show(result == CustomerDisplayOpenResult::failed ? ToastCenter::Kind::Error : ToastCenter::Kind::Success,
+                                 AppTranslations::tr(QStringLiteral("customer_display_menu")), AppTranslations::tr(key));
+}
 
 }  // namespace
 
@@ -108,6 +125,11 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks ho
     hooks.successToast = [recordedOk](QString t, QString x) {
         if (recordedOk) recordedOk(t, x);
         MakeForm::successMessage(x, t);
+    };
+    auto recordedTop = hooks.topNotice;
+    hooks.topNotice = [recordedTop](QString t, QString x, int ms, bool success) {
+        if (recordedTop) recordedTop(t, x, ms, success);
+        ToastCenter::instance().show(success ? ToastCenter::Kind::Success : ToastCenter::Kind::Error, t, x);
     };
     auto recordedNotice = hooks.bottomNotice;
     hooks.bottomNotice = [recordedNotice, toast](QString t, QString x) {
@@ -372,9 +394,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     frame->addBarWidget(wholesale);
     auto* display = frame->addBarAction(QStringLiteral("desktop_windows"), QStringLiteral("customerDisplay"),
                                         T(QStringLiteral("customer_display_detach")), [self] {
-                                            if (self)
-                                                MakeForm::successMessage(T(QStringLiteral("customer_display_android_no_display")),
-                                                                         T(QStringLiteral("customer_display_menu")));
+                                            if (self) runInBackground(detachCustomerDisplay(self));
                                         });
     displayAction_ = display;
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen*) { refreshBar(); });

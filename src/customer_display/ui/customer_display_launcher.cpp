@@ -1,0 +1,89 @@
+#include "customer_display/ui/customer_display_launcher.h"
+
+#include "customer_display/ui/customer_display_window_app.h"
+#include "foundation/app_translations.h"
+#include "ui/message_box.h"
+#include "ui/modal_layer.h"
+#include "ui/theme.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+
+namespace {
+
+QStringList screenNames() {
+    QStringList out;
+    for (QScreen* s : QGuiApplication::screens()) out << s->name();
+    return out;
+}
+
+QString primaryName() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->name() : QString();
+}
+
+// One button per screen and a cancel, in the alert dialog of the view kit.
+QCoro::Task<std::optional<QString>> chooseScreen(QStringList candidates) {
+    auto* dialog = new MessageBoxDialog(AppTranslations::tr(QStringLiteral("customer_display_menu")),
+                                        AppTranslations::tr(QStringLiteral("customer_display_detach")));
+    auto picked = std::make_shared<std::optional<QString>>();
+    for (const QString& name : candidates)
+        dialog->addAction(name, Theme::brand, [dialog, picked, name] {
+            *picked = name;
+            dialog->close();
+        });
+    dialog->addAction(AppTranslations::tr(QStringLiteral("cancel")), Theme::slate, [dialog] { dialog->close(); });
+    dialog->open();
+    co_await qCoro(dialog, &ModalOverlay::closed);
+    co_return *picked;
+}
+
+QWidget* openDisplayWindow(QString screen) {
+    auto* window = new CustomerDisplayWindowApp;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->prepareStandalone(screen);
+    return window;
+}
+
+bool startDisplayProcess(QString screen) {
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--customer-display"), QStringLiteral("--display=") + screen});
+}
+
+}  // namespace
+
+CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher()
+    : CustomerDisplayWindowLauncher(Seams{screenNames, primaryName, chooseScreen, openDisplayWindow, startDisplayProcess}) {}
+
+CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(Seams seams) : seams_(std::move(seams)) {}
+
+bool CustomerDisplayWindowLauncher::extraScreen() const { return seams_.screens().size() > 1; }
+
+QCoro::Task<CustomerDisplayOpenResult> CustomerDisplayWindowLauncher::open(Boutique) {
+    const QStringList screens = seams_.screens();
+    if (screens.size() < 2) co_return CustomerDisplayOpenResult::cancelled;
+    // The display already shown on its screen stays where it is.
+    if (window_) co_return CustomerDisplayOpenResult::alreadyOpen;
+    QStringList candidates = screens;
+    candidates.removeAll(seams_.primary());
+    if (candidates.isEmpty()) co_return CustomerDisplayOpenResult::cancelled;
+    std::optional<QString> target;
+    if (candidates.size() == 1) {
+        target = candidates.front();
+    } else {
+        auto choosing = seams_.choose(candidates);
+        target = co_await choosing;
+    }
+    if (!target) co_return CustomerDisplayOpenResult::cancelled;
+    if (QWidget* w = seams_.openWindow(*target)) {
+        window_ = w;
+        co_return CustomerDisplayOpenResult::opened;
+    }
+    co_return seams_.startProcess(*target) ? CustomerDisplayOpenResult::opened : CustomerDisplayOpenResult::failed;
+}
