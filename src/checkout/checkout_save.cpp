@@ -16,6 +16,7 @@
 #include "orders/boutique_pressing.h"
 #include "orders/commande_brouillon.h"
 #include "orders/commande_keys.h"
+#include "orders/customer.h"
 #include "orders/editing_commande_session.h"
 #include "session/utilisateur.h"
 #include "stock/sale_stock.h"
@@ -264,6 +265,9 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
         if (!cashDay) co_return stop();
     }
 
+    // Vouchers move with the sale, never before it: an abandoned page or a draft takes nothing.
+    const QList<QPair<QString, qint64>> voucherMoves = a.proformat ? QList<QPair<QString, qint64>>() : page.voucherMoves(edit);
+
     try {
         docdb::Database db = docdb::Database::instance();
         docdb::WriteBatch batch = db.batch();
@@ -315,6 +319,18 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
         QCoro::Task<void> stock =
             StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, grouped, applied, previous, db);
         co_await stock;
+
+        for (const auto& move : voucherMoves) {
+            // A customer deleted meanwhile would refuse the whole batch: the sale goes first.
+            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(Customer::doc(move.first));
+            const docdb::DocumentSnapshot customer = co_await read;
+            if (!customer.exists()) {
+                qCWarning(lcSave) << "voucher not moved, customer gone:" << move.first;
+                continue;
+            }
+            batch.update(Customer::doc(move.first),
+                         Map{{QStringLiteral("carte_reduction"), docdb::FieldValue::increment(move.second)}});
+        }
 
         const QString orderId = ref.id();
         if (moves) {

@@ -120,19 +120,29 @@ QCoro::Task<void> PaiementPageState::loadData() {
 }
 
 void PaiementPageState::setClient() {
-    if (args_.historique && args_.historique->client) {
-        const Map& m = *args_.historique->client;
-        chooseClient(Customer::fromJson(m.value(QStringLiteral("id")).toString(), m));
-    }
+    auto take = [this](const Map& m) {
+        client_ = Customer::fromJson(m.value(QStringLiteral("id")).toString(), m);
+        clientNameText_ = client_->nom;
+    };
+    if (args_.historique && args_.historique->client) take(*args_.historique->client);
     if (args_.brouillon) {
         const Value c = args_.brouillon->value(QStringLiteral("client"));
-        if (c.isMap()) chooseClient(Customer::fromJson(c.toMap().value(QStringLiteral("id")).toString(), c.toMap()));
+        if (c.isMap()) take(c.toMap());
     }
+    emit changed();
 }
 
 void PaiementPageState::chooseClient(std::optional<Customer> client) {
+    const bool other = client_ && (!client || client->id != client_->id);
     client_ = std::move(client);
     clientNameText_ = client_ ? client_->nom : QString();
+    if (other) {
+        pendingAllocation_ = 0;
+        if (reductionSource_ == QStringLiteral("bon_achat")) {
+            setReduction(0, QString());  // recomputes and emits
+            return;
+        }
+    }
     emit changed();
 }
 

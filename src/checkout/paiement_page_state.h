@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 
@@ -86,6 +87,8 @@ public:
 
     // The edited order's customer, then the resumed draft's, which wins.
     void setClient();
+    // The cashier's choice. Replacing or removing the customer drops a voucher discount and a
+    // pending allocation: both belong to the customer they were taken from.
     void chooseClient(std::optional<Customer> client);
     // Rebuilds the lines and the totals; reset first empties the lines and the calculator.
     void loadMontant(bool reset = false);
@@ -103,6 +106,29 @@ public:
     void setAmountText(const QString& text);
     void setVoucherPercentText(const QString& text);
     void setSaving(bool on);
+
+    // ---- Discount, coupon and voucher (paiement_page_discounts.cpp) ----
+    // A keypad discount; refused (with its notice) when it reaches the amount due.
+    bool applyManualDiscount(qint64 montant);
+    void applyCoupon(const QString& id, const QString& code, qint64 discount);
+    void clearCoupon();
+    // What a coupon is worked out on: the lines at their prices, without any discount.
+    qint64 couponSubtotal() const;
+    qint64 voucherBalance() const;
+    // The balance as keypad text in major units, the voucher sheet's amount field.
+    QString voucherAmountPrefill() const;
+    // Uses the voucher as the discount. Nothing is debited here: the sale save debits it.
+    bool useVoucher(const QString& amountText);
+    // The typed percentage, 0 when it does not read as a finite number.
+    static double voucherPercent(const QString& percentText);
+    qint64 voucherAllocationFor(double percent) const;
+    // Keeps the allocation for the sale save, which credits it; refused outside 1-100 %.
+    bool allocateVoucher(const QString& percentText);
+    qint64 pendingVoucherAllocation() const { return pendingAllocation_; }
+    // What the sale save moves on voucher balances (customer id, signed amount): the voucher
+    // discount in force taken, the pending allocation credited and, for an order edited in
+    // place, what that order took given back; one net move per customer.
+    QList<QPair<QString, qint64>> voucherMoves(bool editInPlace) const;
 
     // ---- Payment lines ----
     docdb::Array methodesPaiement() const;
@@ -159,4 +185,5 @@ private:
     QString amountText_, clientNameText_, voucherPercentText_;
     bool isSaving_ = false;
     std::vector<PendingMobileMoney> pending_;
+    qint64 pendingAllocation_ = 0;
 };
