@@ -6,7 +6,6 @@
 #include "foundation/offline_safe.h"
 
 #include <QLoggingCategory>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +51,9 @@ VisibleCategories::VisibleCategories(const QString& boutiqueId, Output onNext, F
         fail);
     produitsListener_ = Produit::getByBoutique(boutiqueId).addSnapshotListener(
         [this](const docdb::QuerySnapshot& snap) {
-            produits_ = snap;
+            std::vector<Repair> repairs;
+            applyProducts(snap, &repairs);
+            for (const Repair& r : repairs) repairStock(r);
             emitIfReady();
         },
         fail);
@@ -65,42 +66,36 @@ void VisibleCategories::cancel() {
     produitsListener_.remove();
 }
 
-void VisibleCategories::emitIfReady() {
-    if (!categories_ || !produits_) return;
-    std::vector<Repair> repairs;
-    const std::vector<docdb::Map> out = build(*categories_, *produits_, &repairs);
-    for (const Repair& r : repairs) repairStock(r);
-    if (onNext_) onNext_(out);
+void VisibleCategories::setContribution(const QString& produitId, const QString& category) {
+    const auto it = counted_.constFind(produitId);
+    if (it != counted_.constEnd()) {
+        if (*it == category) return;
+        if (--perCategory_[*it] <= 0) perCategory_.remove(*it);
+        counted_.erase(it);
+    }
+    if (category.isEmpty()) return;
+    counted_.insert(produitId, category);
+    ++perCategory_[category];
 }
 
-std::vector<docdb::Map> VisibleCategories::build(const docdb::QuerySnapshot& categories,
-                                                 const docdb::QuerySnapshot& produits, std::vector<Repair>* repairs) {
-    QSet<QString> visible;
-    for (const docdb::DocumentSnapshot& doc : produits.docs()) {
-        const docdb::Map& data = doc.data();
-        docdb::Value stock = data.value(K::stock);
-        if (stock.isString()) {
-            const auto number = numberInText(stock.toString());
-            if (number) {
-                if (repairs) repairs->push_back({doc.id(), *number});
-                stock = *number;
-            } else {
-                // One unreadable stock must not hide the shop's other categories from the till.
-                qCWarning(lcVisible) << "product" << doc.id() << "has an unreadable stock; counted as 0";
-                stock = docdb::Value(0);
-            }
-        }
-        const docdb::Value tracked = data.value(K::suivreStock);
-        const bool counts = stockOf(stock) > 0 || !(tracked.isBool() && tracked.toBool());
-        if (!counts) continue;
-        const docdb::Value categorie = data.value(K::categorie);
-        if (!categorie.isMap()) continue;
-        const docdb::Value id = categorie.toMap().value(CategorieKeys::id);
-        if (id.isString() && !id.toString().isEmpty()) visible.insert(id.toString());
+void VisibleCategories::applyProducts(const docdb::QuerySnapshot& snap, std::vector<Repair>* repairs) {
+    if (!produitsSeen_) {
+        produitsSeen_ = true;
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) setContribution(doc.id(), countedCategory(doc.id(), doc.data(), repairs));
+        return;
     }
+    for (const docdb::DocumentChange& change : snap.docChanges()) {
+        const QString id = change.document.id();
+        if (change.type == docdb::DocumentChange::Type::Removed) setContribution(id, QString());
+        else setContribution(id, countedCategory(id, change.document.data(), repairs));
+    }
+}
+
+void VisibleCategories::emitIfReady() {
+    if (!categories_ || !produitsSeen_) return;
     std::vector<std::pair<QString, docdb::Map>> keyed;
-    for (const docdb::DocumentSnapshot& doc : categories.docs()) {
-        if (!visible.contains(doc.id())) continue;
+    for (const docdb::DocumentSnapshot& doc : categories_->docs()) {
+        if (!perCategory_.contains(doc.id())) continue;
         docdb::Map m = doc.data();
         m.insert(CategorieKeys::id, doc.id());
         const docdb::Value nom = doc.data().value(CategorieKeys::nom);
@@ -110,7 +105,29 @@ std::vector<docdb::Map> VisibleCategories::build(const docdb::QuerySnapshot& cat
     std::vector<docdb::Map> out;
     out.reserve(keyed.size());
     for (auto& [key, m] : keyed) out.push_back(std::move(m));
-    return out;
+    if (onNext_) onNext_(out);
+}
+
+QString VisibleCategories::countedCategory(const QString& produitId, const docdb::Map& data, std::vector<Repair>* repairs) {
+    docdb::Value stock = data.value(K::stock);
+    if (stock.isString()) {
+        const auto number = numberInText(stock.toString());
+        if (number) {
+            if (repairs) repairs->push_back({produitId, *number});
+            stock = *number;
+        } else {
+            // One unreadable stock must not hide the shop's other categories from the till.
+            qCWarning(lcVisible) << "product" << produitId << "has an unreadable stock; counted as 0";
+            stock = docdb::Value(0);
+        }
+    }
+    const docdb::Value tracked = data.value(K::suivreStock);
+    const bool counts = stockOf(stock) > 0 || !(tracked.isBool() && tracked.toBool());
+    if (!counts) return QString();
+    const docdb::Value categorie = data.value(K::categorie);
+    if (!categorie.isMap()) return QString();
+    const docdb::Value id = categorie.toMap().value(CategorieKeys::id);
+    return id.isString() ? id.toString() : QString();
 }
 
 void VisibleCategories::repairStock(const Repair& repair) {

@@ -129,6 +129,33 @@ TEST(VisibleCategories, OrderStockTextsAndListenersHeldUntilCancelled) {
     EXPECT_EQ(emitted.size(), seen);
 }
 
+TEST(VisibleCategories, LaterChangesMoveOnlyTheCategoriesTheyTouch) {
+    CatalogueWorld w;
+    for (const char* nom : {"a", "b", "c"}) w.put(QStringLiteral("categories/") + nom, Map{{"nom", nom}, {"boutique", Map{{"id", "b1"}}}});
+    product(w, "p1", "a", 2);
+    product(w, "p2", "a", 1);
+    product(w, "p3", "b", 1);
+    std::vector<Map> last;
+    VisibleCategories stream("b1", [&](const std::vector<Map>& list) { last = list; });
+    w.spin(40);
+    EXPECT_EQ(names(last), (QStringList{"a", "b"}));
+    product(w, "p3", "b", 0);  // the last unit of b sold
+    w.spin(40);
+    EXPECT_EQ(names(last), (QStringList{"a"}));
+    product(w, "p1", "a", 0);  // a still has p2
+    w.spin(40);
+    EXPECT_EQ(names(last), (QStringList{"a"}));
+    product(w, "p2", "c", 1);  // moved to c: a is empty now
+    w.spin(40);
+    EXPECT_EQ(names(last), (QStringList{"c"}));
+    await(w.world.db().collection("produits").doc("p2").remove());
+    w.spin(40);
+    EXPECT_TRUE(last.empty());
+    product(w, "p4", "b", "5");  // a text stock counts once read as a number
+    w.spin(40);
+    EXPECT_EQ(names(last), (QStringList{"b"}));
+}
+
 TEST(VisibleCategories, RepairNeedsNoRight) {
     CatalogueWorld w;
     w.signInAs(QStringLiteral("Collaborateur"));
