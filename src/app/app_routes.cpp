@@ -24,6 +24,7 @@
 #include "session/ui/auth_pages.h"
 #include "shell/cash_session_seam.h"
 #include "shell/ui/module_placeholder_page.h"
+#include "stock/ui/mouvement_journal_page.h"
 #include "ui/route_table.h"
 #include "users/ui/users_routes.h"
 
@@ -42,6 +43,7 @@ void registerAppRoutes() {
     registerOrderTrashRoutes();
     registerProduitDetailRoutes();
     registerSellingRoutes();
+    registerStockRoutes();  // the movement journal replaces the drawer's placeholder
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
         return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
     });

@@ -76,6 +76,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("keyboard_hide"), 0xe31a}, {QStringLiteral("radio_button_unchecked"), 0xe836},
         {QStringLiteral("help_outline"), 0xe8fd}, {QStringLiteral("share"), 0xe80d},
         {QStringLiteral("arrow_downward"), 0xe5db}, {QStringLiteral("arrow_upward"), 0xe5d8},
+        {QStringLiteral("more_vert"), 0xe5d4},
     };
     return t;
 }

@@ -7,6 +7,7 @@
 #include "test_util.h"
 #include "test_world.h"
 #include "ui/modal_layer.h"
+#include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -56,5 +57,10 @@ protected:
         QDir().mkpath(d);
         return d;
     }
-    static bool render(QWidget* w, const QString& name) { return w->grab().save(renderDir() + QLatin1Char('/') + name + ".png"); }
+    // Toasts left by earlier steps are cleared first.
+    static bool render(QWidget* w, const QString& name) {
+        ToastCenter::instance().clear();
+        QCoreApplication::processEvents();
+        return w->grab().save(renderDir() + QLatin1Char('/') + name + ".png");
+    }
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "stock/new_mouvement_sheet.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class BottomSheet;
+class FormState;
+class MouvementProductPicker;
+class Navigator;
+class QVBoxLayout;
+
+// The new-movement sheet's body over NewMouvementSheet: the type and the shop, then the
+// products and a comment; "next" at the end opens the movement form on the navigator.
+class NewMouvementSheetView : public QWidget {
+    Q_OBJECT
+public:
+    NewMouvementSheetView(Utilisateur user, Navigator& nav, QWidget* parent = nullptr);
+    NewMouvementSheet& sheet() { return sheet_; }
+    FormState& form() { return *form_; }
+    MouvementProductPicker* picker() const { return picker_; }
+    bool shopsRead() const { return shopsRead_; }
+    void setShops(std::vector<Boutique> shops);
+    void pressNext();
+    void pressCancel();
+
+    // Opens it in a bottom sheet (at most 92 % of the window).
+    static NewMouvementSheetView* open(Utilisateur user, Navigator& nav, QWidget* context);
+
+private:
+    void rebuild();
+    static QCoro::Task<void> readShops(QPointer<NewMouvementSheetView> self, Utilisateur user);
+
+    Utilisateur user_;
+    Navigator& nav_;
+    NewMouvementSheet sheet_;
+    FormState* form_;
+    QVBoxLayout* layout_;
+    QWidget* header_ = nullptr;
+    QWidget* body_ = nullptr;
+    MouvementProductPicker* picker_ = nullptr;
+    bool shopsRead_ = false;
+};
+
+namespace MouvementSheets {
+// The report's three ways out; pick(true) shares the file, pick(false) prints or shows it.
+BottomSheet* reportOptions(QWidget* context, std::function<void(bool download)> pick);
+// The usage guide of the journal.
+BottomSheet* guide(QWidget* context);
+// The selected movement's detail in a sheet 85 % of the window high.
+BottomSheet* detail(QWidget* context, QWidget* panel);
+}  // namespace MouvementSheets
