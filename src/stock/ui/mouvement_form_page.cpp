@@ -305,7 +305,7 @@ void MouvementFormPage::refresh() {
     save_->setText(form_->isSaving() ? T("saving_in_progress") : T("finish_and_save"));
     const bool ready = form_->hasSelection() && !form_->isSaving();
     save_->setProperty("looksEnabled", ready);
-    save_->setStyleSheet(ready ? QString() : QStringLiteral("QPushButton{background:#BDBDBD;}"));
+    save_->setStyleSheet(ready ? QString() : QStringLiteral("QPushButton{background:%1;}").arg(Theme::css(Theme::greyLight)));
     if (form_->cells().size() != cards_.size()) return;  // emptied by a save: the page is closing
     for (size_t i = 0; i < cards_.size(); ++i) {
         QWidget* c = cards_[i];
