@@ -1,0 +1,206 @@
+#include "documents/receipt_sheet_states.h"
+
+#include "documents/pdf_compte_client_recu_api.h"
+#include "documents/pdf_invoice_api.h"
+#include "errors/error.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "printing/printer_config_store.h"
+#include "printing/tickets/account_receipt_ticket.h"
+#include "printing/tickets/receipt_ticket.h"
+
+#include <exception>
+
+namespace {
+QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+void call(const std::function<void()>& f) {
+    if (f) f();
+}
+void call(const std::function<void(const QString&, const QString&)>& f, const QString& message, const QString& title) {
+    if (f) f(message, title);
+}
+
+// The caisse station's ticket: built for its paper and sent to it.
+QCoro::Task<PrintOutcome> sendToCaisse(std::function<QCoro::Task<QByteArray>(PaperSize)> build) {
+    const std::optional<PrinterStation> station = PrinterConfigStore::caisseStation();
+    if (!station && !PrinterIo::getCurrentPrinter()) co_return PrintOutcome::noStation;
+    const PaperSize paper = station ? paperSizeFromStation(*station) : PaperSize::mm80;
+    auto building = build(paper);
+    const QByteArray bytes = co_await building;
+    auto printing = PrinterIo::printEscPosBytes(bytes, station);
+    co_return co_await printing;
+}
+}  // namespace
+
+namespace ReceiptSheets {
+QString errorText(const std::exception& e) {
+    if (auto* d = dynamic_cast<const dorvik::Error*>(&e)) return AppTranslations::tr(d->translationKey());
+    return QString::fromUtf8(e.what());
+}
+}  // namespace ReceiptSheets
+
+CompteClientRecuPorts CompteClientRecuPorts::defaults() {
+    CompteClientRecuPorts p;
+    p.hasCaisse = [] { return PrinterConfigStore::hasCaisse(); };
+    p.generateA4 = [](Boutique shop, MouvementCompteClient m, bool download) {
+        return PdfCompteClientRecuApi::generate(std::move(shop), std::move(m), download);
+    };
+    p.printRollPdf = [](Boutique shop, MouvementCompteClient m) {
+        return PdfCompteClientRecuApi::printThermal(std::move(shop), std::move(m));
+    };
+    p.printTicket = [](Boutique shop, MouvementCompteClient m) {
+        return sendToCaisse([shop, m](PaperSize paper) { return AccountReceiptTicket::createCompteClientRecuBytes(shop, m, paper); });
+    };
+    return p;
+}
+
+CompteClientRecuSheetState::CompteClientRecuSheetState(Boutique shop, MouvementCompteClient mouvement, CompteClientRecuPorts ports,
+                                                       ReceiptSheetFeedback feedback, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), mouvement_(std::move(mouvement)), ports_(std::move(ports)),
+      feedback_(std::move(feedback)) {}
+
+QString CompteClientRecuSheetState::titleOf(const MouvementCompteClient& m) { return PdfCompteClientRecuApi::title(m); }
+
+QString CompteClientRecuSheetState::messageOf(const Boutique& shop, const MouvementCompteClient& m) {
+    return m.clientNom + QStringLiteral(" · ") + Money::moneyFormat(docdb::Value(m.montant), shop.devise);
+}
+
+void CompteClientRecuSheetState::close() {
+    if (closed_) return;
+    closed_ = true;
+    emit closeRequested();
+}
+
+void CompteClientRecuSheetState::cancel() { close(); }
+
+QCoro::Task<bool> CompteClientRecuSheetState::run(std::function<QCoro::Task<void>()> job) {
+    // The feedback outlives the sheet: the job runs after it has closed.
+    const ReceiptSheetFeedback feedback = feedback_;
+    call(feedback.showWait);
+    try {
+        auto working = job();
+        co_await working;
+    } catch (const std::exception& e) {
+        call(feedback.closeWait);
+        call(feedback.error, ReceiptSheets::errorText(e), txt("error"));
+        co_return false;
+    }
+    call(feedback.closeWait);
+    co_return true;
+}
+
+QCoro::Task<void> CompteClientRecuSheetState::printA4() {
+    close();
+    auto job = run([p = ports_, s = shop_, m = mouvement_] { return p.generateA4(s, m, false); });
+    co_await job;
+}
+
+QCoro::Task<void> CompteClientRecuSheetState::shareA4() {
+    close();
+    auto job = run([p = ports_, s = shop_, m = mouvement_] { return p.generateA4(s, m, true); });
+    co_await job;
+}
+
+QCoro::Task<void> CompteClientRecuSheetState::printThermal() {
+    const bool caisse = ports_.hasCaisse && ports_.hasCaisse();
+    close();
+    if (!caisse) {
+        auto job = run([p = ports_, s = shop_, m = mouvement_] { return p.printRollPdf(s, m); });
+        co_await job;
+        co_return;
+    }
+    const ReceiptSheetFeedback feedback = feedback_;
+    auto outcome = std::make_shared<PrintOutcome>(PrintOutcome::failed);
+    auto job = run([p = ports_, s = shop_, m = mouvement_, outcome]() -> QCoro::Task<void> {
+        auto printing = p.printTicket(s, m);
+        *outcome = co_await printing;
+    });
+    const bool ran = co_await job;
+    if (!ran) co_return;
+    // Only a ticket that reached the printer is announced as sent.
+    if (*outcome == PrintOutcome::sent) call(feedback.success, txt("compte_client_receipt_thermal_sent"), txt("operation_successful"));
+    else call(feedback.error, txt("printer_connect_error"), txt("error"));
+}
+
+PaymentReceiptPorts PaymentReceiptPorts::defaults() {
+    PaymentReceiptPorts p;
+    p.hasCaisse = [] { return PrinterConfigStore::hasCaisse(); };
+    p.generate = [](Commande c, bool download, docdb::Map paiement, qsizetype index) {
+        return PdfPaymentReceiptApi::generate(std::move(c), download, std::move(paiement), index);
+    };
+    p.printMiniReceipt = [](Commande c, docdb::Map paiement, qsizetype index) {
+        return sendToCaisse([c, paiement, index](PaperSize paper) {
+            ReceiptTicket::Options o;
+            o.paiement = paiement;
+            o.paymentIndex = index;
+            return ReceiptTicket::createReceip(c, paper, o);
+        });
+    };
+    return p;
+}
+
+PaymentReceiptSheetState::PaymentReceiptSheetState(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
+                                                   ReceiptSheetFeedback feedback, QObject* parent)
+    : QObject(parent), commande_(std::move(commande)), paiement_(std::move(paiement)), index_(index), ports_(std::move(ports)),
+      feedback_(std::move(feedback)) {}
+
+void PaymentReceiptSheetState::close() {
+    if (closed_) return;
+    closed_ = true;
+    emit closeRequested();
+}
+
+void PaymentReceiptSheetState::cancel() { close(); }
+
+QCoro::Task<void> PaymentReceiptSheetState::invoice(bool download) {
+    const PaymentReceiptPorts ports = ports_;
+    const ReceiptSheetFeedback feedback = feedback_;
+    const Commande order = commande_;
+    const docdb::Map paiement = paiement_;
+    const qsizetype index = index_;
+    close();
+    // The sheet is gone by now: the failure is told in a toast of its own.
+    try {
+        auto producing = ports.generate(order, download, paiement, index);
+        co_await producing;
+    } catch (const std::exception& e) {
+        call(feedback.error, ReceiptSheets::errorText(e), txt("error"));
+    }
+}
+
+QCoro::Task<void> PaymentReceiptSheetState::printInvoice() {
+    auto job = invoice(false);
+    co_await job;
+}
+
+QCoro::Task<void> PaymentReceiptSheetState::downloadInvoice() {
+    auto job = invoice(true);
+    co_await job;
+}
+
+QCoro::Task<void> PaymentReceiptSheetState::miniReceipt() {
+    if (!(ports_.hasCaisse && ports_.hasCaisse())) {
+        noPrinter_ = true;
+        emit noPrinterMessageRequested();
+        co_return;
+    }
+    const PaymentReceiptPorts ports = ports_;
+    const ReceiptSheetFeedback feedback = feedback_;
+    const Commande order = commande_;
+    const docdb::Map paiement = paiement_;
+    const qsizetype index = index_;
+    close();
+    try {
+        auto printing = ports.printMiniReceipt(order, paiement, index);
+        const PrintOutcome outcome = co_await printing;
+        if (outcome != PrintOutcome::sent) call(feedback.error, txt("printer_connect_error"), txt("error"));
+    } catch (const std::exception& e) {
+        call(feedback.error, ReceiptSheets::errorText(e), txt("error"));
+    }
+}
+
+void PaymentReceiptSheetState::acknowledgeNoPrinter() {
+    noPrinter_ = false;
+    close();
+}

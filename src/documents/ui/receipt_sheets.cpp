@@ -1,0 +1,147 @@
+#include "documents/ui/receipt_sheets.h"
+
+#include "documents/pdf_compte_client_recu_api.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/message_box.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+// The jobs outlive the sheet: they hold what they print and are not cut short by its close.
+void runJob(QCoro::Task<void> job, const char* what) { runInBackground(std::move(job), logBackgroundFailure(QString::fromLatin1(what))); }
+}  // namespace
+
+ReceiptSheetFeedback windowReceiptFeedback() {
+    ReceiptSheetFeedback f;
+    f.showWait = [] { MakeForm::waitWidget(true); };
+    f.closeWait = [] { MakeForm::waitWidget(false); };
+    f.success = [](const QString& m, const QString& t) { MakeForm::successMessage(m, t); };
+    f.error = [](const QString& m, const QString& t) { MakeForm::errorMessage(m, t); };
+    return f;
+}
+
+ReceiptActionSheet::ReceiptActionSheet(const QString& title, const QString& message, QWidget* host)
+    : BottomSheet(host, 0.8, BottomSheet::Height::FitContent) {
+    setMaxPanelWidth(520);
+    QVBoxLayout* l = panelLayout();
+    l->setContentsMargins(0, 20, 0, 10);
+    l->setSpacing(0);
+    auto* t = new QLabel(title, panel());
+    t->setObjectName(QStringLiteral("receiptSheetTitle"));
+    t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
+    t->setStyleSheet(Theme::sheet(QStringLiteral("color: @darkText; font-size: 18px; font-weight: 800; padding: 0 20px 6px 20px;")));
+    l->addWidget(t);
+    if (!message.isEmpty()) {
+        auto* m = new QLabel(message, panel());
+        m->setObjectName(QStringLiteral("receiptSheetMessage"));
+        m->setAlignment(Qt::AlignCenter);
+        m->setWordWrap(true);
+        m->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 14px; font-weight: 500; padding: 0 20px;")));
+        l->addWidget(m);
+    }
+    l->addSpacing(14);
+}
+
+QPushButton* ReceiptActionSheet::addAction(const QString& icon, const QString& text, const QString& name) {
+    auto* b = new QPushButton(Icons::icon(icon, Theme::darkText, 24), QStringLiteral("  ") + text, panel());
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumHeight(54);
+    b->setIconSize(QSize(24, 24));
+    b->setStyleSheet(Theme::sheet(QStringLiteral(
+        "QPushButton { background: transparent; border: none; border-top: 1px solid @border; color: @darkText;"
+        " font-size: 16px; font-weight: 500; text-align: left; padding: 0 22px; }"
+        "QPushButton:pressed { background: @paleField; }")));
+    panelLayout()->addWidget(b);
+    actions_ << b;
+    return b;
+}
+
+QPushButton* ReceiptActionSheet::addCancel() {
+    auto* b = new QPushButton(txt("cancel"), panel());
+    b->setObjectName(QStringLiteral("receiptSheetCancel"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumHeight(52);
+    b->setStyleSheet(Theme::sheet(QStringLiteral(
+        "QPushButton { background: transparent; border: none; border-top: 1px solid @border; color: @errorRed;"
+        " font-size: 17px; font-weight: 700; }"
+        "QPushButton:pressed { background: @paleField; }")));
+    panelLayout()->addSpacing(6);
+    panelLayout()->addWidget(b);
+    return b;
+}
+
+CompteClientRecuSheet::CompteClientRecuSheet(Boutique shop, MouvementCompteClient mouvement, CompteClientRecuPorts ports, QWidget* host)
+    : ReceiptActionSheet(CompteClientRecuSheetState::titleOf(mouvement), CompteClientRecuSheetState::messageOf(shop, mouvement), host),
+      state_(new CompteClientRecuSheetState(shop, mouvement, std::move(ports), windowReceiptFeedback(), this)) {
+    setObjectName(QStringLiteral("compteClientRecuSheet"));
+    QPushButton* a4 = addAction(QStringLiteral("description"), txt("compte_client_receipt_a4"), QStringLiteral("receiptA4"));
+    QPushButton* share = addAction(QStringLiteral("file_upload"), txt("compte_client_receipt_share"), QStringLiteral("receiptShare"));
+    QPushButton* thermal = addAction(QStringLiteral("print"), txt("compte_client_receipt_thermal"), QStringLiteral("receiptThermal"));
+    QPushButton* cancel = addCancel();
+    connect(a4, &QPushButton::clicked, this, [this] { runJob(state_->printA4(), "accountReceipt.a4"); });
+    connect(share, &QPushButton::clicked, this, [this] { runJob(state_->shareA4(), "accountReceipt.share"); });
+    connect(thermal, &QPushButton::clicked, this, [this] { runJob(state_->printThermal(), "accountReceipt.thermal"); });
+    connect(cancel, &QPushButton::clicked, state_, &CompteClientRecuSheetState::cancel);
+    connect(state_, &CompteClientRecuSheetState::closeRequested, this, [this] {
+        if (isOpen()) close();
+    });
+}
+
+PaymentReceiptSheet::PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
+                                         QWidget* host)
+    : ReceiptActionSheet(txt("print_payment_receipt"), QString(), host),
+      state_(new PaymentReceiptSheetState(std::move(commande), std::move(paiement), index, std::move(ports), windowReceiptFeedback(),
+                                          this)) {
+    setObjectName(QStringLiteral("paymentReceiptSheet"));
+    QPushButton* print = addAction(QStringLiteral("description"), txt("print_invoice"), QStringLiteral("receiptPrint"));
+    QPushButton* download = addAction(QStringLiteral("file_download"), txt("download_invoice"), QStringLiteral("receiptDownload"));
+    QPushButton* mini = addAction(QStringLiteral("print"), txt("mini_receipt"), QStringLiteral("receiptMini"));
+    QPushButton* cancel = addCancel();
+    connect(print, &QPushButton::clicked, this, [this] { runJob(state_->printInvoice(), "paymentReceipt.print"); });
+    connect(download, &QPushButton::clicked, this, [this] { runJob(state_->downloadInvoice(), "paymentReceipt.download"); });
+    connect(mini, &QPushButton::clicked, this, [this] { runJob(state_->miniReceipt(), "paymentReceipt.mini"); });
+    connect(cancel, &QPushButton::clicked, state_, &PaymentReceiptSheetState::cancel);
+    connect(state_, &PaymentReceiptSheetState::closeRequested, this, [this] {
+        if (isOpen()) close();
+    });
+    connect(state_, &PaymentReceiptSheetState::noPrinterMessageRequested, this, [this] {
+        // "OK" closes the message, then the sheet behind it.
+        QPointer<PaymentReceiptSheet> self(this);
+        auto box = std::make_shared<QPointer<MessageBoxDialog>>();
+        *box = MessageBox::info(txt("no_printer_message"), txt("no_printer_connected"), [self, box] {
+            if (*box) (*box)->close();
+            if (self) self->state_->acknowledgeNoPrinter();
+        }, this);
+    });
+}
+
+namespace CompteClientRecuService {
+CompteClientRecuSheet* showOptions(const Boutique& shop, const MouvementCompteClient& mouvement, QWidget* context) {
+    auto* s = new CompteClientRecuSheet(shop, mouvement, CompteClientRecuPorts::defaults(), context);
+    s->open();
+    return s;
+}
+}  // namespace CompteClientRecuService
+
+namespace PaymentReceiptService {
+PaymentReceiptSheet* showPrintDialog(const Commande& commande, const docdb::Map& paiement, qsizetype index, QWidget* context) {
+    auto* s = new PaymentReceiptSheet(commande, paiement, index, PaymentReceiptPorts::defaults(), context);
+    s->open();
+    return s;
+}
+}  // namespace PaymentReceiptService
