@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,16 @@ TEST_F(CommandeCorbeillePageTest, EmptyingInProFormaModeLeavesTheOrders) {
     settle();
     EXPECT_TRUE(p->entries().isEmpty());
     EXPECT_TRUE(p->findChild<QWidget*>("trashEmpty")->isVisible());
+}
+
+TEST_F(CommandeCorbeillePageTest, ScrollingToTheLastEntryLoadsTheNextTen) {
+    for (int i = 0; i < 12; ++i) put(QString("o%1").arg(i), order(QString("N%1").arg(i), now.addSecs(-60 * i)));
+    auto p = page({1280, 800});
+    ASSERT_EQ(p->entries().size(), 10);
+    auto* list = p->findChild<QScrollArea*>("trashList");
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_EQ(p->entries().size(), 12);
 }
 
 TEST_F(CommandeCorbeillePageTest, Renders) {
