@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "pdf/pdf_printing.h"
+#include "support/poppler.h"
 #include "support/recording_print_service.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
@@ -182,6 +183,13 @@ TEST_F(ReceiptSheetStatesTest, WithoutAStationTheDefaultsPrintTheRollThroughTheP
     EXPECT_EQ(service->printed[1].jobName, DorvikPrinting::defaultName);  // a printed A4 keeps the print path's name
     EXPECT_FALSE(service->printed[1].format.roll);
     EXPECT_TRUE(toasts.empty());
+    // Read back: the roll and the page both carry the receipt's number and the signed amount.
+    for (const auto& printed : service->printed) {
+        const QString text = poppler::squeeze(poppler::text(printed.bytes));
+        EXPECT_TRUE(text.contains("AB12CD34")) << text.toStdString();
+        EXPECT_TRUE(text.contains("+ 50 000")) << text.toStdString();
+    }
+    EXPECT_EQ(poppler::info(service->printed[1].bytes).pages, 1);
 }
 
 }  // namespace
