@@ -23,13 +23,15 @@ void call(const std::function<void(const QString&, const QString&)>& f, const QS
 
 // The caisse station's ticket: built for its paper and sent to it.
 QCoro::Task<PrintOutcome> sendToCaisse(std::function<QCoro::Task<QByteArray>(PaperSize)> build) {
+    // An older single-printer setting counts as the caisse station.
+    PrinterConfigStore::ensureMigrated();
     const std::optional<PrinterStation> station = PrinterConfigStore::caisseStation();
-    if (!station && !PrinterIo::getCurrentPrinter()) co_return PrintOutcome::noStation;
-    const PaperSize paper = station ? paperSizeFromStation(*station) : PaperSize::mm80;
-    auto building = build(paper);
+    if (!station) co_return PrintOutcome::noStation;
+    auto building = build(paperSizeFromStation(*station));
     const QByteArray bytes = co_await building;
     auto printing = PrinterIo::printEscPosBytes(bytes, station);
-    co_return co_await printing;
+    const PrintOutcome outcome = co_await printing;
+    co_return outcome;
 }
 }  // namespace
 

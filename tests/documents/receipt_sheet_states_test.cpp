@@ -1,6 +1,8 @@
 #include "documents/receipt_sheet_states.h"
 
+#include "docdb/json.h"
 #include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
 #include "pdf/pdf_printing.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
@@ -8,6 +10,8 @@
 #include "support/test_world.h"
 
 #include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,45 @@ TEST_F(ReceiptSheetStatesTest, WithoutAStationTheDefaultsPrintTheRollThroughTheP
         EXPECT_TRUE(text.contains("+ 50 000")) << text.toStdString();
     }
     EXPECT_EQ(poppler::info(service->printed[1].bytes).pages, 1);
+}
+
+// The older single-printer setting is a till printer: the ticket goes to it, not the roll PDF,
+// and one that cannot be reached is told as such, never as sent.
+TEST_F(ReceiptSheetStatesTest, ALegacyPrinterTakesTheTicketAndAnUnreachableOneIsNotAnnounced) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    const Map legacy{{"adresse", QString("127.0.0.1:%1").arg(closed)}, {"name", "POS-80"}, {"type", "80"}, {"connectionType", "NET"}};
+    world.kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(docdb::Value(legacy))));
+    auto service = std::make_shared<RecordingPrintService>();
+    pdf::setPrintService(service);
+    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(), feedback());
+    await(s.printThermal());
+    pdf::setPrintService(nullptr);
+    EXPECT_TRUE(service->printed.empty());
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0], (Toast{"error", AppTranslations::tr("printer_connect_error"), AppTranslations::tr("error")}));
+
+    // A printer on loopback that takes the ticket: now it is announced.
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    QObject::connect(&printer, &QTcpServer::newConnection, [&] {
+        QTcpSocket* c = printer.nextPendingConnection();
+        QObject::connect(c, &QTcpSocket::readyRead, [&, c] { received += c->readAll(); });
+    });
+    Map reachable = legacy;
+    reachable.insert("adresse", QString("127.0.0.1:%1").arg(printer.serverPort()));
+    world.kv().remove(LocalKeys::printerStations);
+    world.kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(docdb::Value(reachable))));
+    toasts.clear();
+    CompteClientRecuSheetState again(shop, depot, CompteClientRecuPorts::defaults(), feedback());
+    await(again.printThermal());
+    for (int i = 0; i < 50 && !received.contains("AB12CD34"); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(received.contains("AB12CD34"));
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0], (Toast{"success", AppTranslations::tr("compte_client_receipt_thermal_sent"), AppTranslations::tr("operation_successful")}));
 }
 
 }  // namespace
