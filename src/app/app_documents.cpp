@@ -4,8 +4,10 @@
 #include "printing/printer_config_store.h"
 #include "printing/tickets/auto_print_service.h"
 #include "printing/tickets/print_entry_points.h"
+#include "printing/tickets/print_feedback.h"
 #include "selling/selling_neighbours.h"
 #include "session/ui/auth_scaffold.h"
+#include "ui/make_form.h"
 
 #include <QDebug>
 
@@ -36,6 +38,18 @@ public:
         co_await generating;
     }
 };
+
+// The document tickets' wait dialog and toasts on the application's window.
+class AppPrintFeedback : public PrintFeedback {
+public:
+    void showWait() override { MakeForm::waitWidget(true); }
+    void closeWait() override { MakeForm::waitWidget(false); }
+    void success(const QString& message, const QString& title) override { MakeForm::successMessage(message, title); }
+    void error(const QString& message, const QString& title) override { MakeForm::errorMessage(message, title); }
+};
 }  // namespace
 
-void installDocumentOutput() { SellingServices::setPrinting(std::make_shared<AppPrintingServices>()); }
+void installDocumentOutput() {
+    SellingServices::setPrinting(std::make_shared<AppPrintingServices>());
+    PrintFeedback::setInstance(std::make_shared<AppPrintFeedback>());
+}

@@ -9,6 +9,7 @@
 #include "printing/device_queue.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_transport.h"
+#include "printing/terminal_printer.h"
 
 #include <QDebug>
 
@@ -123,9 +124,22 @@ QCoro::Task<void> sendEscPosToPrinter(PrinterDevice device, QByteArray bytes) {
 }
 
 QCoro::Task<PrintOutcome> printEscPosBytes(QByteArray bytes, std::optional<PrinterStation> station) {
-    // Terminals with a built-in printer take their own route; none is driven on these platforms.
-    auto nyx = isNyxPrinter();
-    if (co_await nyx) co_return PrintOutcome::noStation;
+    auto asking = TerminalPrinters::deviceKind();
+    const TerminalPrinters::Kind terminal = co_await asking;
+    // A Nyx terminal takes no ESC/POS: its callers print through its own forms.
+    if (terminal == TerminalPrinters::Kind::nyx) co_return PrintOutcome::noStation;
+    if (terminal == TerminalPrinters::Kind::sunmi) {
+        auto leaseTask = queue().acquire(QStringLiteral("sunmi"));
+        DeviceQueue::Lease lease = co_await leaseTask;
+        try {
+            auto sending = sendToSunmi(bytes);
+            co_await sending;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "printer: ticket not sent to the terminal's printer" << e.what();
+            co_return PrintOutcome::failed;
+        }
+        co_return PrintOutcome::sent;
+    }
     if (!station) station = PrinterConfigStore::caisseStation();
     if (!station) co_return PrintOutcome::noStation;
     auto leaseTask = queue().acquire(queueKey(station->toPrinter()));
@@ -141,6 +155,18 @@ QCoro::Task<PrintOutcome> printEscPosBytes(QByteArray bytes, std::optional<Print
         co_return PrintOutcome::failed;
     }
     co_return PrintOutcome::sent;
+}
+
+QCoro::Task<void> sendEscPosQueued(PrinterDevice device, QByteArray bytes) {
+    auto leaseTask = queue().acquire(queueKey(device));
+    DeviceQueue::Lease lease = co_await leaseTask;
+    auto sending = sendEscPosToPrinter(device, bytes);
+    co_await sending;
+}
+
+QCoro::Task<void> sendToSunmi(QByteArray bytes) {
+    auto sending = sendEscPosInChunks(bytes, [](QByteArray chunk) { return SunmiPrinter::instance().printEscPos(std::move(chunk)); });
+    co_await sending;
 }
 
 PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& paperSize) {

@@ -27,7 +27,12 @@ QCoro::Task<std::optional<PrinterDevice>> connectStation(PrinterStation station)
 // 512-byte slices in order, each awaited before the next; the first failure stops and is thrown.
 QCoro::Task<void> sendEscPosInChunks(QByteArray bytes, std::function<QCoro::Task<void>(QByteArray)> send);
 QCoro::Task<void> sendEscPosToPrinter(PrinterDevice device, QByteArray bytes);
-// The given station, else the caisse station. One ticket at a time per device, from its
+// The same, after the device's earlier tickets: one ticket at a time per device. Throws.
+QCoro::Task<void> sendEscPosQueued(PrinterDevice device, QByteArray bytes);
+// To a Sunmi terminal's printer service in chunks. Throws.
+QCoro::Task<void> sendToSunmi(QByteArray bytes);
+// On a Sunmi terminal its printer takes the bytes; on a Nyx terminal nothing is sent (noStation).
+// Elsewhere the given station, else the caisse station. One ticket at a time per device, from its
 // connection to its last chunk. Never throws.
 QCoro::Task<PrintOutcome> printEscPosBytes(QByteArray bytes, std::optional<PrinterStation> station = std::nullopt);
 

@@ -1,6 +1,8 @@
 #include "printing/tickets/auto_print_service.h"
 
+#include "orders/boutique_cargo.h"
 #include "printing/printer_config_store.h"
+#include "printing/tickets/document_print_entry_points.h"
 #include "printing/tickets/kitchen_ticket.h"
 #include "printing/tickets/print_entry_points.h"
 
@@ -26,6 +28,14 @@ QCoro::Task<void> printAfterSale(Boutique boutique, Commande commande, PrinterAu
         if (settings.autoPrintKitchen && boutique.isHospitality() && hasKitchenLine(commande)) {
             auto kitchen = PrintEntryPoints::printPOSReceipt(commande, true);
             co_await kitchen;
+        }
+        if (settings.autoPrintLivraison && boutique.boutiqueType() == BoutiqueType::entrepriseLivraison) {
+            auto note = DocumentPrintEntryPoints::printBonLivraisonThermal(commande);
+            co_await note;
+        }
+        if (settings.autoPrintCargo && BoutiqueCargo::isCargoBoutique(boutique)) {
+            auto note = DocumentPrintEntryPoints::printBonExpeditionCargo(commande);
+            co_await note;
         }
     } catch (const std::exception& e) {
         qWarning().noquote() << "auto-print after sale stopped" << e.what();

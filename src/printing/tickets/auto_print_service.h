@@ -10,8 +10,9 @@
 // throws: printing never fails a sale.
 namespace AutoPrintService {
 
-// The receipt (autoPrintCaisse with a caisse printer), then a hospitality sale's kitchen tickets
-// (autoPrintKitchen); an error stops the prints after it.
+// The receipt (autoPrintCaisse with a caisse printer), a hospitality sale's kitchen tickets
+// (autoPrintKitchen), a delivery business's delivery note (autoPrintLivraison) and a cargo
+// business's shipping note (autoPrintCargo), in that order; an error stops the prints after it.
 QCoro::Task<void> printAfterSale(Boutique boutique, Commande commande, PrinterAutoPrintSettings settings);
 // The kitchen tickets of a saved open order when either kitchen switch is on.
 QCoro::Task<void> printKitchenOnDraft(Boutique boutique, Commande commande);

@@ -5,8 +5,10 @@
 #include "foundation/record_fields.h"
 #include "printing/device_queue.h"
 #include "printing/printer_config_store.h"
+#include "printing/terminal_printer.h"
 #include "printing/tickets/kitchen_ledger.h"
 #include "printing/tickets/kitchen_ticket.h"
+#include "printing/tickets/nyx_forms.h"
 #include "printing/tickets/receipt_ticket.h"
 
 #include <QDebug>
@@ -41,7 +43,7 @@ QSet<int> kitchenLines(const Commande& c) {
     return all;
 }
 
-QCoro::Task<void> printKitchen(Boutique shop, Commande order) {
+QCoro::Task<void> printKitchen(Boutique shop, Commande order, TerminalPrinters::Kind terminal) {
     if (!shop.isHospitality() || !hasKitchenLine(order)) co_return;
     auto leasing = kitchenQueue().acquire(QStringLiteral("kitchen|") + shop.id + QLatin1Char('|') + order.numeroCommande);
     DeviceQueue::Lease lease = co_await leasing;
@@ -50,13 +52,17 @@ QCoro::Task<void> printKitchen(Boutique shop, Commande order) {
         if (!PrinterConfigStore::kitchenStations().isEmpty()) {
             auto routing = printCuisineTicketsRouted(shop, order);
             sent = (co_await routing).sentLines;
-        } else if (const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation()) {
+        } else if (terminal == TerminalPrinters::Kind::nyx) {
+            auto printing = NyxForms::printNyxCuisineTicket(order);
+            if (co_await printing) sent = kitchenLines(order);
+        } else if (const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation();
+                   caisse || terminal == TerminalPrinters::Kind::sunmi) {
             ReceiptTicket::Options o;
             o.cuisineOnly = true;
-            auto building = ReceiptTicket::createReceip(order, paperSizeFromStation(*caisse), o);
+            auto building = ReceiptTicket::createReceip(order, caisse ? paperSizeFromStation(*caisse) : PaperSize::mm58, o);
             const QByteArray bytes = co_await building;
             if (!bytes.isEmpty()) {
-                auto printing = PrinterIo::printEscPosBytes(bytes, *caisse);
+                auto printing = PrinterIo::printEscPosBytes(bytes, caisse);
                 if (co_await printing == PrintOutcome::sent) sent = kitchenLines(order);
             }
         }
@@ -74,9 +80,18 @@ QCoro::Task<void> printKitchen(Boutique shop, Commande order) {
 
 }  // namespace
 
-QCoro::Task<RoutedOutcome> printCuisineTicketsRouted(Boutique, Commande commande) {
+QCoro::Task<RoutedOutcome> printCuisineTicketsRouted(Boutique boutique, Commande commande) {
     RoutedOutcome out;
     const PrinterConfigStore::LineGroups groups = PrinterConfigStore::groupCuisineLineIndices(commande.lignes);
+    if (groups.empty()) co_return out;
+    auto asking = TerminalPrinters::deviceKind();
+    // A Nyx terminal prints one kitchen ticket of every line, whatever the stations.
+    if (co_await asking == TerminalPrinters::Kind::nyx) {
+        if (!boutique.isHospitality() || !hasKitchenLine(commande)) co_return out;
+        auto printing = NyxForms::printNyxCuisineTicket(commande);
+        if (co_await printing) out.sentLines = kitchenLines(commande);
+        co_return out;
+    }
     for (const auto& [stationId, lines] : groups) {
         const std::optional<PrinterStation> station = PrinterConfigStore::getById(stationId);
         if (!station) continue;
@@ -92,24 +107,35 @@ QCoro::Task<RoutedOutcome> printCuisineTicketsRouted(Boutique, Commande commande
 
 QCoro::Task<void> printPOSReceipt(Commande commande, bool cuisineOnly) {
     PrinterConfigStore::ensureMigrated();
+    auto asking = TerminalPrinters::deviceKind();
+    const TerminalPrinters::Kind terminal = co_await asking;
     auto rereading = Commande::getByCommandNumber(commande.boutique, commande.numeroCommande);
     const std::optional<Commande> stored = co_await rereading;
     if (!stored) co_return;
     auto shopReading = storedShop(*stored);
     const Boutique shop = co_await shopReading;
     if (cuisineOnly) {
-        auto kitchen = printKitchen(shop, *stored);
+        auto kitchen = printKitchen(shop, *stored, terminal);
         co_await kitchen;
         co_return;
     }
     const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation();
     try {
-        auto connecting = PrinterIo::connectDefaultPrinter();
-        const std::optional<PrinterDevice> device = co_await connecting;
-        if (!device) co_return;
-        const PaperSize paper = caisse ? paperSizeFromStation(*caisse) : paperSizeFromPrinter(*device);
+        PaperSize paper = caisse ? paperSizeFromStation(*caisse) : PaperSize::mm58;
+        if (terminal == TerminalPrinters::Kind::nyx) {
+            auto printing = NyxForms::printWithNyx(shop, *stored, false);
+            co_await printing;
+            co_return;
+        }
+        if (terminal == TerminalPrinters::Kind::none) {
+            auto connecting = PrinterIo::connectDefaultPrinter();
+            const std::optional<PrinterDevice> device = co_await connecting;
+            if (!device) co_return;
+            if (!caisse) paper = paperSizeFromPrinter(*device);
+        }
         auto building = ReceiptTicket::createReceip(*stored, paper);
         const QByteArray bytes = co_await building;
+        // On a Sunmi terminal its own printer takes them.
         auto printing = PrinterIo::printEscPosBytes(bytes, caisse);
         co_await printing;
     } catch (const std::exception& e) {

@@ -98,9 +98,11 @@ QImage barcodeImage(const QString& numero, int width, int height) {
     return img;
 }
 
-QByteArray footer(EscPos::Generator& g) {
+QString footerText() {
     const QString address = platform::DeploymentSettings::instance().value(platform::Setting::productWebAddress).trimmed();
-    return g.text(QStringLiteral("Powered by ") + (address.isEmpty() ? QStringLiteral("Dorvik") : address), EscPos::Style::centred());
+    return QStringLiteral("Powered by ") + (address.isEmpty() ? QStringLiteral("Dorvik") : address);
 }
+
+QByteArray footer(EscPos::Generator& g) { return g.text(footerText(), EscPos::Style::centred()); }
 
 }  // namespace TicketKit

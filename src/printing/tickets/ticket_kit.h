@@ -42,5 +42,6 @@ struct ShopSource {
 QCoro::Task<ShopSource> readShop(docdb::Map copy);
 // "Powered by " and the product's web address (its name alone without one), centred.
 QByteArray footer(EscPos::Generator& g);
+QString footerText();
 
 }  // namespace TicketKit

@@ -1,0 +1,224 @@
+#include "printing/tickets/document_print_entry_points.h"
+
+#include "errors/error.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "printing/printer_config_store.h"
+#include "printing/terminal_printer.h"
+#include "printing/tickets/account_receipt_ticket.h"
+#include "printing/tickets/document_tickets.h"
+#include "printing/tickets/nyx_forms.h"
+#include "printing/tickets/print_feedback.h"
+#include "printing/tickets/receipt_ticket.h"
+
+#include <QDebug>
+
+namespace {
+
+class LogFeedback : public PrintFeedback {
+public:
+    void showWait() override {}
+    void closeWait() override {}
+    void success(const QString& message, const QString&) override { qInfo().noquote() << message; }
+    void error(const QString& message, const QString&) override { qWarning().noquote() << message; }
+};
+
+std::shared_ptr<PrintFeedback>& feedbackSlot() {
+    static std::shared_ptr<PrintFeedback> f;
+    return f;
+}
+
+}  // namespace
+
+PrintFeedback& PrintFeedback::instance() {
+    if (!feedbackSlot()) feedbackSlot() = std::make_shared<LogFeedback>();
+    return *feedbackSlot();
+}
+void PrintFeedback::setInstance(std::shared_ptr<PrintFeedback> feedback) { feedbackSlot() = std::move(feedback); }
+
+namespace DocumentPrintEntryPoints {
+
+namespace {
+
+using Kind = TerminalPrinters::Kind;
+const QString errorTitle = QStringLiteral("Erreur");
+
+QString errorText(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const dorvik::Error*>(&e); d && !d->translationKey().isEmpty())
+        return AppTranslations::tr(d->translationKey());
+    return QString::fromUtf8(e.what());
+}
+
+using Build = std::function<QCoro::Task<QByteArray>(PaperSize)>;
+using Terminal = std::function<QCoro::Task<void>()>;
+
+// The three document tickets: a terminal's printer at 58 mm, else the caisse station's device at
+// its width, behind the wait dialog, with a toast either way.
+QCoro::Task<void> printDocument(Build build, Terminal nyx, QString successMessage) {
+    PrintFeedback& feedback = PrintFeedback::instance();
+    auto asking = TerminalPrinters::deviceKind();
+    const Kind kind = co_await asking;
+    PaperSize paper = PaperSize::mm58;
+    std::optional<PrinterDevice> device;
+    if (kind == Kind::none) {
+        PrinterConfigStore::ensureMigrated();
+        if (!PrinterIo::getCurrentPrinter()) {
+            feedback.error(noPrinterMessage, errorTitle);
+            co_return;
+        }
+        try {
+            auto connecting = PrinterIo::connectDefaultPrinter();
+            device = co_await connecting;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "document ticket: connection failed" << e.what();
+        }
+        // A printer is set up, so an empty answer is a connection that failed.
+        if (!device) {
+            feedback.error(cannotConnectMessage, errorTitle);
+            co_return;
+        }
+        const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation();
+        paper = caisse ? paperSizeFromStation(*caisse) : paperSizeFromPrinter(*device);
+    }
+    feedback.showWait();
+    try {
+        if (kind == Kind::nyx) {
+            auto printing = nyx();
+            co_await printing;
+        } else {
+            auto building = build(paper);
+            const QByteArray bytes = co_await building;
+            if (kind == Kind::sunmi) {
+                auto sending = PrinterIo::sendToSunmi(bytes);
+                co_await sending;
+            } else {
+                // Queued behind the device's other tickets, so that a receipt printing at the
+                // same moment is never cut into.
+                auto sending = PrinterIo::sendEscPosQueued(*device, bytes);
+                co_await sending;
+            }
+        }
+    } catch (const std::exception& e) {
+        feedback.closeWait();
+        feedback.error(printErrorPrefix + errorText(e), errorTitle);
+        co_return;
+    }
+    feedback.closeWait();
+    feedback.success(successMessage, QStringLiteral("Succes"));
+}
+
+// Where a receipt goes: the paper width, and on a plain device the caisse station reached.
+struct ReceiptRoute {
+    Kind kind = Kind::none;
+    PaperSize paper = PaperSize::mm58;
+    std::optional<PrinterStation> caisse;
+    bool reachable = false;
+};
+
+QCoro::Task<ReceiptRoute> receiptRoute() {
+    ReceiptRoute r;
+    PrinterConfigStore::ensureMigrated();
+    auto asking = TerminalPrinters::deviceKind();
+    r.kind = co_await asking;
+    r.caisse = PrinterConfigStore::caisseStation();
+    if (r.kind != Kind::none) {
+        r.paper = r.caisse ? paperSizeFromStation(*r.caisse) : PaperSize::mm58;
+        r.reachable = true;
+        co_return r;
+    }
+    std::optional<PrinterDevice> device;
+    try {
+        auto connecting = PrinterIo::connectDefaultPrinter();
+        device = co_await connecting;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "receipt: connection failed" << e.what();
+    }
+    if (!device) co_return r;
+    r.reachable = true;
+    r.paper = r.caisse ? paperSizeFromStation(*r.caisse) : paperSizeFromPrinter(*device);
+    co_return r;
+}
+
+QCoro::Task<Boutique> orderShop(Commande c) {
+    const QString id = records::textForm(c.boutiqueMap.value(QStringLiteral("id"))).value_or(QString());
+    auto reading = getDocOfflineSafe(Boutique::find(id));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    if (snap.exists()) co_return Boutique::fromJson(id, snap.data());
+    co_return c.boutique;
+}
+
+}  // namespace
+
+QCoro::Task<void> printBonCommandeThermal(BonCommande bc) {
+    auto printing = printDocument([bc](PaperSize p) { return DocumentTickets::createBonCommandeReceip(bc, p); },
+                                  [bc] { return NyxForms::printBonCommandeWithNyx(bc); },
+                                  QStringLiteral("Bon de commande imprime avec succes"));
+    co_await printing;
+}
+
+QCoro::Task<void> printBonLivraisonThermal(Commande c) {
+    auto printing = printDocument([c](PaperSize p) { return DocumentTickets::createBonLivraisonReceip(c, p); },
+                                  [c] { return NyxForms::printBonLivraisonWithNyx(c); },
+                                  QStringLiteral("Bon de livraison imprime avec succes"));
+    co_await printing;
+}
+
+QCoro::Task<void> printBonExpeditionCargo(Commande c) {
+    const QString line = QStringLiteral("Bon expedition cargo - ") + c.numeroCommande;
+    auto printing = printDocument([c](PaperSize p) { return DocumentTickets::createBonExpeditionReceip(c, p); },
+                                  [line] { return NyxPrinter::printText(line); },
+                                  QStringLiteral("Bon d'expedition imprime avec succes"));
+    co_await printing;
+}
+
+QCoro::Task<PrintOutcome> printPaymentReceipt(Commande c, docdb::Map paiement, qsizetype paymentIndex) {
+    auto routing = receiptRoute();
+    const ReceiptRoute r = co_await routing;
+    if (!r.reachable) co_return r.caisse ? PrintOutcome::notConnected : PrintOutcome::noStation;
+    auto shopReading = orderShop(c);
+    const Boutique shop = co_await shopReading;
+    ReceiptTicket::Options o;
+    o.paiement = paiement;
+    o.paymentIndex = paymentIndex;
+    auto building = ReceiptTicket::createReceip(c, r.paper, o);
+    const QByteArray bytes = co_await building;
+    if (r.kind == Kind::none) {
+        auto sending = PrinterIo::printEscPosBytes(bytes, r.caisse);
+        co_return co_await sending;
+    }
+    try {
+        if (r.kind == Kind::nyx) {
+            auto printing = NyxForms::printPaymentReceiptNyx(shop, c, paiement, paymentIndex);
+            co_await printing;
+        } else {
+            auto sending = PrinterIo::sendToSunmi(bytes);
+            co_await sending;
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "payment receipt not printed" << c.numeroCommande << e.what();
+        co_return PrintOutcome::failed;
+    }
+    co_return PrintOutcome::sent;
+}
+
+QCoro::Task<PrintOutcome> printCompteClientRecuThermal(Boutique boutique, MouvementCompteClient m) {
+    auto routing = receiptRoute();
+    const ReceiptRoute r = co_await routing;
+    if (!r.reachable) co_return r.caisse ? PrintOutcome::notConnected : PrintOutcome::noStation;
+    auto building = AccountReceiptTicket::createCompteClientRecuBytes(boutique, m, r.paper);
+    const QByteArray bytes = co_await building;
+    if (r.kind == Kind::nyx) {
+        auto printing = NyxForms::printCompteClientRecuNyx(boutique, m);
+        co_await printing;
+    } else if (r.kind == Kind::sunmi) {
+        auto sending = PrinterIo::sendToSunmi(bytes);
+        co_await sending;
+    } else {
+        auto sending = PrinterIo::printEscPosBytes(bytes, r.caisse);
+        co_return co_await sending;
+    }
+    co_return PrintOutcome::sent;
+}
+
+}  // namespace DocumentPrintEntryPoints

@@ -1,0 +1,294 @@
+#include "printing/tickets/nyx_forms.h"
+
+#include "checkout/paiement_page_rules.h"
+#include "checkout/payment_helpers.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/record_fields.h"
+#include "printing/tickets/kitchen_ledger.h"
+#include "printing/tickets/kitchen_ticket.h"
+#include "printing/tickets/receipt_totals.h"
+#include "printing/tickets/storefront_fulfillment.h"
+#include "printing/tickets/ticket_header.h"
+#include "printing/tickets/ticket_kit.h"
+
+#include <QBuffer>
+#include <QDebug>
+
+namespace NyxForms {
+
+using TicketKit::clean;
+
+namespace {
+
+QString money(qint64 amount, const QString& devise) { return Money::moneyFormat(docdb::Value(amount), devise, true); }
+QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+QCoro::Task<void> feeds(int n) {
+    auto t = NyxPrinter::printText(QString(n, QLatin1Char('\n')));
+    co_await t;
+}
+
+QCoro::Task<void> saleReceipt(Boutique shop, Commande c) {
+    auto logo = shopLogo(c.boutiqueMap);
+    co_await logo;
+    const QString devise = c.boutique.devise;
+    const QString nom = TicketHeader::field(c.boutiqueMap, QStringLiteral("nom"));
+    const QString telephone = TicketHeader::field(c.boutiqueMap, QStringLiteral("telephone"));
+    const QString adresse = TicketHeader::field(c.boutiqueMap, QStringLiteral("adresse"));
+    QList<std::tuple<QString, int, NyxAlign>> head{
+        {clean(nom), 32, NyxAlign::center},
+        {telephone, 24, NyxAlign::center},
+        {clean(adresse), 24, NyxAlign::center},
+        {clean(QStringLiteral("Code marchand: ") + shop.codeMarchand.value_or(QString())), 24, NyxAlign::center},
+        {QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande), 24, NyxAlign::left},
+        {clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)), 24, NyxAlign::left}};
+    if (c.client) {
+        head.append({clean(QStringLiteral("Client: ") + TicketHeader::field(c.client, QStringLiteral("nom"))), 24, NyxAlign::left});
+        head.append({QStringLiteral("Telephone: ") + TicketHeader::field(c.client, QStringLiteral("telephone")), 24, NyxAlign::left});
+        head.append({clean(QStringLiteral("Adresse: ") + TicketHeader::field(c.client, QStringLiteral("adresse"))), 24, NyxAlign::left});
+    }
+    for (const auto& [text, size, align] : head) {
+        auto t = say(text, size, align);
+        co_await t;
+    }
+    auto gap = blank();
+    co_await gap;
+    auto articles = say(QStringLiteral("Articles"));
+    co_await articles;
+
+    QList<std::pair<QString, QString>> notes;
+    bool changed = false;
+    qint64 brut = 0;
+    for (const docdb::Value& value : c.lignes) {
+        if (!value.isMap()) continue;
+        const ReceiptTotals::Line line = ReceiptTotals::readLine(value.toMap(), shop.isHospitality());
+        changed = changed || line.prixChange;
+        brut += line.brut;
+        const QString label = clean(line.nom + QStringLiteral(" x ") + line.quantiteText);
+        auto t = say(label + QStringLiteral(": ") + money(line.montant, devise));
+        co_await t;
+        if (line.note) notes.append({label, *line.note});
+    }
+    if (!notes.isEmpty() && !shop.isHospitality()) {
+        auto g2 = blank();
+        co_await g2;
+        auto title = say(QStringLiteral("Notes des articles"), 24, NyxAlign::center);
+        co_await title;
+        for (const auto& [label, note] : notes) {
+            auto l = say(label + QLatin1Char(':'));
+            co_await l;
+            auto n = say(note);
+            co_await n;
+        }
+    }
+    auto lf = NyxPrinter::printText(QStringLiteral("\n"));
+    co_await lf;
+
+    // Every shop gets the full totals here, hospitality included.
+    QStringList totals;
+    if (changed) totals << clean(QStringLiteral("Total brut (prix originaux)")) + QStringLiteral("\t\t\t") + money(brut, devise);
+    if (c.montantHt == c.montantTtc && c.montantTva > 0) {
+        totals << QStringLiteral("Total TTC: ") + money(c.montantTtc + c.reduction, devise);
+    } else {
+        totals << QStringLiteral("Total HT: ") + money(c.montantHt, devise);
+        if (c.montantTva > 0) {
+            const docdb::Value tva = c.boutiqueMap.value(QStringLiteral("tva"));
+            totals << QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva.isNumber() ? tva.toDouble() : 0.0) +
+                          QStringLiteral("%): ") + money(c.montantTva, devise);
+            totals << QStringLiteral("Total TTC: ") + money(c.montantTtc + c.reduction, devise);
+        }
+    }
+    if (c.reduction > 0) totals << QStringLiteral("Remise: -") + money(c.reduction, devise);
+    const qint64 refunded = c.montantRembourseSav();
+    if (refunded > 0) totals << clean(tr("retour_def_refunded_label")) + QStringLiteral(": -") + money(refunded, devise);
+    totals << QStringLiteral("Net a payer: ") + money(c.montantTtcNet(), devise);
+    totals << QStringLiteral("Payer: ") + money(std::max<qint64>(0, c.montantPayer - refunded), devise);
+    if (c.credit > 0) totals << QStringLiteral("Reste à payer: ") + money(c.credit, devise);
+    for (const QString& line : totals) {
+        auto t = say(line, 26);
+        co_await t;
+    }
+    auto code = NyxPrinter::printBarcode(c.numeroCommande, 50);
+    co_await code;
+    auto merci = say(QStringLiteral("Merci"), 24, NyxAlign::center);
+    co_await merci;
+    auto foot = say(TicketKit::footerText(), 24, NyxAlign::center);
+    co_await foot;
+    auto end = feeds(5);
+    co_await end;
+}
+
+// The quantity as text read as a whole number: "2" is 2, "1.5" or "2.0" is 0.
+qint64 wholeQuantity(const docdb::Map& line) {
+    bool ok = false;
+    const qint64 q = records::textForm(line.value(QStringLiteral("quantite"))).value_or(QString()).toLongLong(&ok);
+    return ok ? q : 0;
+}
+
+QCoro::Task<void> kitchenTicket(Commande c) {
+    struct Row {
+        QString label;
+        QString note;
+    };
+    QList<Row> rows;
+    for (int i = 0; i < int(c.lignes.size()); ++i) {
+        const docdb::Value& value = c.lignes[size_t(i)];
+        if (!KitchenTicket::isKitchenLine(value)) continue;
+        const docdb::Map line = value.toMap();
+        auto asking = KitchenLedger::quantityToPrint(c.numeroCommande, i, wholeQuantity(line));
+        const qint64 q = co_await asking;
+        if (q <= 0) continue;
+        const docdb::Value produit = line.value(QStringLiteral("produit"));
+        const std::optional<docdb::Map> p = produit.isMap() ? std::optional<docdb::Map>(produit.toMap()) : std::nullopt;
+        rows.append({clean(TicketHeader::field(p, QStringLiteral("nom")) + QStringLiteral(" x ") + QString::number(q)),
+                     TicketHeader::field(p, QStringLiteral("note"))});
+    }
+    if (rows.isEmpty()) co_return;
+    QList<std::tuple<QString, int, NyxAlign>> head{
+        {clean(TicketHeader::field(c.boutiqueMap, QStringLiteral("nom"))), 32, NyxAlign::center},
+        {QStringLiteral("TICKET DE CUISINE"), 26, NyxAlign::center},
+        {QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande), 24, NyxAlign::left},
+        {clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)), 24, NyxAlign::left}};
+    if (c.client) {
+        head.append({clean(QStringLiteral("Client: ") + TicketHeader::field(c.client, QStringLiteral("nom"))), 24, NyxAlign::left});
+        head.append({QStringLiteral("Telephone: ") + TicketHeader::field(c.client, QStringLiteral("telephone")), 24, NyxAlign::left});
+        head.append({clean(QStringLiteral("Adresse: ") + TicketHeader::field(c.client, QStringLiteral("adresse"))), 24, NyxAlign::left});
+    }
+    if (c.serveur) head.append({clean(QStringLiteral("Serveur: ") + TicketHeader::field(c.serveur, QStringLiteral("nom"))), 24, NyxAlign::left});
+    if (c.table) {
+        head.append({clean(QStringLiteral("Table: ") + TicketHeader::field(c.table, QStringLiteral("nom"))), 24, NyxAlign::left});
+        const docdb::Value section = c.table->value(QStringLiteral("section"));
+        const std::optional<docdb::Map> s = section.isMap() ? std::optional<docdb::Map>(section.toMap()) : std::nullopt;
+        head.append({clean(QStringLiteral("Section: ") + TicketHeader::field(s, QStringLiteral("nom"))), 24, NyxAlign::left});
+    }
+    for (const auto& [text, size, align] : head) {
+        auto t = say(text, size, align);
+        co_await t;
+    }
+    auto gap = blank();
+    co_await gap;
+    for (const Row& row : rows) {
+        auto t = say(row.label);
+        co_await t;
+        if (!row.note.isEmpty()) {
+            auto n = say(clean(QStringLiteral("Note: ") + row.note));
+            co_await n;
+        }
+    }
+    auto code = NyxPrinter::printBarcode(c.numeroCommande, 150);
+    co_await code;
+    auto foot = say(TicketKit::footerText(), 24, NyxAlign::center);
+    co_await foot;
+    auto end = feeds(4);
+    co_await end;
+}
+
+}  // namespace
+
+QCoro::Task<void> say(QString text, int size, NyxAlign align, NyxFontStyle style) {
+    NyxTextFormat f;
+    f.textSize = size;
+    f.align = align;
+    f.style = style;
+    auto t = NyxPrinter::printText(std::move(text), f);
+    co_await t;
+}
+
+QCoro::Task<void> blank() {
+    auto t = say(QString(26, QLatin1Char(' ')));
+    co_await t;
+}
+
+QCoro::Task<void> safeNyxPrintLogo(std::optional<QImage> image) {
+    if (!image || image->isNull()) co_return;
+    const auto png = [](const QImage& img) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return bytes;
+    };
+    QByteArray bytes = png(image->scaled(150, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (bytes.size() > maxLogoBytes) bytes = png(image->scaled(100, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (bytes.isEmpty() || bytes.size() > maxLogoBytes) co_return;
+    try {
+        auto t = NyxPrinter::printImage(bytes);
+        co_await t;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "terminal logo not printed" << e.what();
+    }
+}
+
+QCoro::Task<void> shopLogo(docdb::Map shopCopy) {
+    try {
+        auto reading = TicketKit::readShop(shopCopy);
+        const TicketKit::ShopSource src = co_await reading;
+        auto printing = safeNyxPrintLogo(TicketKit::decodeLogoForPrint(src.logo));
+        co_await printing;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "terminal logo not read" << e.what();
+    }
+}
+
+QCoro::Task<void> printWithNyx(Boutique boutique, Commande commande, bool cuisineOnly) {
+    if (cuisineOnly) {
+        const bool anyKitchen = std::any_of(commande.lignes.begin(), commande.lignes.end(),
+                                            [](const docdb::Value& l) { return KitchenTicket::isKitchenLine(l); });
+        if (!boutique.isHospitality() || !anyKitchen) co_return;
+        auto kitchen = printNyxCuisineTicket(commande);
+        co_await kitchen;
+        co_return;
+    }
+    try {
+        auto receipt = saleReceipt(boutique, commande);
+        co_await receipt;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "terminal receipt stopped" << commande.numeroCommande << e.what();
+    }
+}
+
+QCoro::Task<bool> printNyxCuisineTicket(Commande commande) {
+    try {
+        auto ticket = kitchenTicket(commande);
+        co_await ticket;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "terminal kitchen ticket stopped" << commande.numeroCommande << e.what();
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> printPaymentReceiptNyx(Boutique, Commande c, docdb::Map paiement, qsizetype paymentIndex) {
+    const QString devise = c.boutique.devise;
+    const qint64 paid = PaymentHelpers::cumulativePaidAt(c.toJson(), paymentIndex);
+    // The rest against the stored total, not the net of after-sales refunds.
+    const qint64 rest = std::clamp<qint64>(c.montantTtc - paid, 0, std::max<qint64>(0, c.montantTtc));
+    const docdb::Value montant = paiement.value(QStringLiteral("montant"));
+    if (!montant.isNumber()) throw records::RecordError(records::ErrorKeys::invalidField, QStringLiteral("montant"));
+    const auto labelled = [](const char* key, const QString& value) { return tr(key) + QStringLiteral(": ") + value; };
+
+    auto name = say(clean(TicketHeader::field(c.boutiqueMap, QStringLiteral("nom"))), 32, NyxAlign::center, NyxFontStyle::bold);
+    co_await name;
+    auto title = say(clean(tr("payment_receipt_title")), 28, NyxAlign::center);
+    co_await title;
+    QList<std::tuple<QString, int, NyxFontStyle>> lines{
+        {labelled("number", c.numeroCommande), 24, NyxFontStyle::normal},
+        {labelled("payment_date", TicketKit::dateTime(ReceiptTotals::paymentDate(paiement))), 24, NyxFontStyle::normal},
+        {labelled("payment_amount", money(qint64(montant.toDouble()), devise)), 28, NyxFontStyle::bold},
+        {labelled("payment_method", records::textForm(paiement.value(QStringLiteral("methode"))).value_or(QString())), 24,
+         NyxFontStyle::normal}};
+    if (const std::optional<QString> cheque = ReceiptTotals::chequeSubtitle(paiement)) lines.append({*cheque, 24, NyxFontStyle::normal});
+    lines.append({labelled("paid", money(paid, devise)), 24, NyxFontStyle::normal});
+    if (rest > 0) lines.append({labelled("remaining_to_pay", money(rest, devise)), 24, NyxFontStyle::normal});
+    for (const auto& [text, size, style] : lines) {
+        auto t = say(text, size, NyxAlign::left, style);
+        co_await t;
+    }
+    auto code = NyxPrinter::printBarcode(c.numeroCommande, 50);
+    co_await code;
+    auto end = feeds(2);
+    co_await end;
+}
+
+}  // namespace NyxForms
