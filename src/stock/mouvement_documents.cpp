@@ -169,8 +169,6 @@ std::vector<Cell> headerCells(const TextStyle& style) {
     return out;
 }
 
-BlockPtr pushRight(BlockPtr b) { return row({{flexSpace(), 1}, {std::move(b)}}); }
-
 }  // namespace
 
 QString displayDate(const QString& date) {
@@ -206,7 +204,8 @@ pdf::Document printout(const Mouvement& m, const QByteArray& logo) {
     doc.add(space(20));
     const QString date = displayDate(m.date);
     doc.add(row({{text(T(QStringLiteral("stock_movement")).toUpper(), noto(24, true)), 1},
-                 {barcode128(asciiFolded(date), 100, 30, true, 7), 0, 100}},
+                 // The bars carry the date without accents; the line under them keeps them.
+                 {column({barcode128(asciiFolded(date), 100, 30, false), text(date, noto(7), Align::Center)}), 0, 100}},
                 VAlign::Center));
     doc.add(space(10));
     doc.add(row({{text(T(QStringLiteral("date")) + QStringLiteral(": ") + date, noto(16)), 1},
@@ -228,7 +227,7 @@ pdf::Document printout(const Mouvement& m, const QByteArray& logo) {
     }
     doc.add(cellTable({3, 2, 2, 2}, headerCells(noto(11, true)), rows, Qt::black, kGrey2, 5, 0));
     doc.add(space(50));
-    doc.add(pushRight(column({text(T(QStringLiteral("signature")), noto(12)), space(40), rule(1, Qt::black)}, Align::Left)));
+    doc.add(row({{flexSpace(), 1}, {column({text(T(QStringLiteral("signature")), noto(12)), space(40), rule(1, Qt::black)}), 0, 150}}));
     return doc;
 }
 

@@ -8,6 +8,8 @@
 #include "session/local_session.h"
 #include "session/session_user.h"
 #include "shell/shell_routes.h"
+#include "support/poppler.h"
+#include "support/recording_print_service.h"
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
 #include "ui/form_state.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -175,6 +178,26 @@ TEST_F(MouvementScreens, FromTheSheetToTheJournalTheStockAndTheLots) {
     ASSERT_TRUE(page->state().selected().has_value());
     ASSERT_NE(page->detail(), nullptr);
     EXPECT_EQ(page->detail()->findChildren<QWidget*>("detailLine").size(), 2);
+
+    // The detail prints the movement; the report's share option delivers a PDF file.
+    auto printer = std::make_shared<RecordingPrintService>();
+    pdf::setPrintService(printer);
+    page->detail()->findChild<QToolButton*>("detailPrint")->click();
+    settleUntil([&] { return !printer->printed.empty(); });
+    ASSERT_EQ(printer->printed.size(), 1u);
+    EXPECT_TRUE(poppler::text(printer->printed[0].bytes).contains(QStringLiteral("Eau minérale 1,5 L")));
+    BottomSheet* options = page->openReportOptions();
+    settle();
+    for (QWidget* row : options->findChildren<QWidget*>("reportOption"))
+        if (row->property("download").toBool()) {
+            QTest::mouseClick(row, Qt::LeftButton);
+            break;
+        }
+    settleUntil([&] { return !printer->shared.empty(); });
+    ASSERT_EQ(printer->shared.size(), 1u);
+    EXPECT_TRUE(printer->shared[0].first.endsWith(".pdf"));
+    EXPECT_TRUE(poppler::text(printer->shared[0].second).contains(QStringLiteral("Boutique Kaloum")));
+    pdf::setPrintService(nullptr);
 }
 
 TEST_F(MouvementScreens, RightsDecideWhoSeesTheJournalAndWhoAddsToIt) {
