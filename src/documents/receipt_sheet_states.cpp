@@ -155,19 +155,20 @@ void PaymentReceiptSheetState::close() {
 
 void PaymentReceiptSheetState::cancel() { close(); }
 
-QCoro::Task<void> PaymentReceiptSheetState::invoice(bool download) {
-    const PaymentReceiptPorts ports = ports_;
-    const ReceiptSheetFeedback feedback = feedback_;
-    const Commande order = commande_;
-    const docdb::Map paiement = paiement_;
-    const qsizetype index = index_;
+PaymentReceiptSheetState::Job PaymentReceiptSheetState::takeJob() {
+    Job job{ports_, feedback_, commande_, paiement_, index_};
     close();
+    return job;
+}
+
+QCoro::Task<void> PaymentReceiptSheetState::invoice(bool download) {
+    const Job job = takeJob();
     // The sheet is gone by now: the failure is told in a toast of its own.
     try {
-        auto producing = ports.generate(order, download, paiement, index);
+        auto producing = job.ports.generate(job.order, download, job.paiement, job.index);
         co_await producing;
     } catch (const std::exception& e) {
-        call(feedback.error, ReceiptSheets::errorText(e), txt("error"));
+        call(job.feedback.error, ReceiptSheets::errorText(e), txt("error"));
     }
 }
 
@@ -187,18 +188,13 @@ QCoro::Task<void> PaymentReceiptSheetState::miniReceipt() {
         emit noPrinterMessageRequested();
         co_return;
     }
-    const PaymentReceiptPorts ports = ports_;
-    const ReceiptSheetFeedback feedback = feedback_;
-    const Commande order = commande_;
-    const docdb::Map paiement = paiement_;
-    const qsizetype index = index_;
-    close();
+    const Job job = takeJob();
     try {
-        auto printing = ports.printMiniReceipt(order, paiement, index);
+        auto printing = job.ports.printMiniReceipt(job.order, job.paiement, job.index);
         const PrintOutcome outcome = co_await printing;
-        if (outcome != PrintOutcome::sent) call(feedback.error, txt("printer_connect_error"), txt("error"));
+        if (outcome != PrintOutcome::sent) call(job.feedback.error, txt("printer_connect_error"), txt("error"));
     } catch (const std::exception& e) {
-        call(feedback.error, ReceiptSheets::errorText(e), txt("error"));
+        call(job.feedback.error, ReceiptSheets::errorText(e), txt("error"));
     }
 }
 

@@ -94,6 +94,15 @@ signals:
     void noPrinterMessageRequested();
 
 private:
+    // What a job needs once the sheet (and this state with it) may be gone.
+    struct Job {
+        PaymentReceiptPorts ports;
+        ReceiptSheetFeedback feedback;
+        Commande order;
+        docdb::Map paiement;
+        qsizetype index;
+    };
+    Job takeJob();  // and closes the sheet
     void close();
     QCoro::Task<void> invoice(bool download);
     Commande commande_;

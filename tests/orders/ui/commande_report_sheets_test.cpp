@@ -195,8 +195,12 @@ TEST_F(CommandeReportSheetsTest, Renders) {
             render("order_report_actions_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
             spin();
-            CommandeReportSheets::showSalesStatistics(shop, "01/01/2026 - 15/01/2026", twelveProducts(), &window);
+            BottomSheet* stats = CommandeReportSheets::showSalesStatistics(shop, "01/01/2026 - 15/01/2026", twelveProducts(), &window);
             render("order_report_statistics_" + tag);
+            stats->findChild<QTabBar*>("reportTabs")->setCurrentIndex(2);
+            render("order_report_products_" + tag);
+            stats->findChild<QTabBar*>("reportTabs")->setCurrentIndex(1);
+            render("order_report_categories_" + tag);
             ModalOverlay::closeTop(QVariant(), &window);
             spin();
             BottomSheet* s = CommandeReportSheets::showStockHistory(stock, "01/01/2026 - 15/01/2026", &window);
