@@ -6,8 +6,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "printing/printer_config_store.h"
-#include "printing/tickets/account_receipt_ticket.h"
-#include "printing/tickets/receipt_ticket.h"
+#include "printing/tickets/document_print_entry_points.h"
 
 #include <exception>
 
@@ -19,19 +18,6 @@ void call(const std::function<void()>& f) {
 }
 void call(const std::function<void(const QString&, const QString&)>& f, const QString& message, const QString& title) {
     if (f) f(message, title);
-}
-
-// The caisse station's ticket: built for its paper and sent to it.
-QCoro::Task<PrintOutcome> sendToCaisse(std::function<QCoro::Task<QByteArray>(PaperSize)> build) {
-    // An older single-printer setting counts as the caisse station.
-    PrinterConfigStore::ensureMigrated();
-    const std::optional<PrinterStation> station = PrinterConfigStore::caisseStation();
-    if (!station) co_return PrintOutcome::noStation;
-    auto building = build(paperSizeFromStation(*station));
-    const QByteArray bytes = co_await building;
-    auto printing = PrinterIo::printEscPosBytes(bytes, station);
-    const PrintOutcome outcome = co_await printing;
-    co_return outcome;
 }
 }  // namespace
 
@@ -52,7 +38,7 @@ CompteClientRecuPorts CompteClientRecuPorts::defaults() {
         return PdfCompteClientRecuApi::printThermal(std::move(shop), std::move(m));
     };
     p.printTicket = [](Boutique shop, MouvementCompteClient m) {
-        return sendToCaisse([shop, m](PaperSize paper) { return AccountReceiptTicket::createCompteClientRecuBytes(shop, m, paper); });
+        return DocumentPrintEntryPoints::printCompteClientRecuThermal(std::move(shop), std::move(m));
     };
     return p;
 }
@@ -132,12 +118,7 @@ PaymentReceiptPorts PaymentReceiptPorts::defaults() {
         return PdfPaymentReceiptApi::generate(std::move(c), download, std::move(paiement), index);
     };
     p.printMiniReceipt = [](Commande c, docdb::Map paiement, qsizetype index) {
-        return sendToCaisse([c, paiement, index](PaperSize paper) {
-            ReceiptTicket::Options o;
-            o.paiement = paiement;
-            o.paymentIndex = index;
-            return ReceiptTicket::createReceip(c, paper, o);
-        });
+        return DocumentPrintEntryPoints::printPaymentReceipt(std::move(c), std::move(paiement), index);
     };
     return p;
 }
