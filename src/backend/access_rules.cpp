@@ -107,8 +107,9 @@ const std::vector<CollectionRule>& collectionRules() {
         add("commandes_brouillon", Scope::Boutique, kBoutiqueId);
         add("caisses", Scope::Boutique, kBoutiqueId);
         add("clients", Scope::Boutique, kBoutiqueId);
-        // Server-only: payment ledgers, platform credentials and sessions.
-        add("paiements_djomy", Scope::ServerOnly);
+        // A shop's mobile-money payments: written by the back end as the provider answers it.
+        add("paiements_djomy", Scope::Boutique, QStringLiteral("boutique_id"))->readOnly = true;
+        // Server-only: payout ledger, platform credentials and sessions.
         add("decaissements_djomy", Scope::ServerOnly);
         add("app_config", Scope::ServerOnly);
         add("meta_facebook_oauth_sessions", Scope::ServerOnly);
@@ -148,7 +149,8 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
                 const std::optional<docdb::Map>& after, const Reader& read) {
     const auto p = docdb::paths::parseDocument(write.path);
     const CollectionRule& rule = ruleFor(p.collection);
-    if (rule.scope == Scope::ServerOnly) denied(QStringLiteral("The collection %1 is the server's").arg(p.collection));
+    if (rule.scope == Scope::ServerOnly || rule.readOnly)
+        denied(QStringLiteral("The collection %1 is written by the server").arg(p.collection));
     if (rule.scope == Scope::EntrepriseDocument && p.id != caller.entrepriseId)
         denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
     if (before && !owns(caller, write.path, *before, read))

@@ -28,6 +28,7 @@ struct CollectionRule {
     QString field;                // Entreprise, Boutique: the dotted path of the id
     QStringList protectedFields;  // fields devices may not change (user roles)
     QStringList hiddenFields;     // fields devices never read (shop secrets)
+    bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
 };
 
 const std::vector<CollectionRule>& collectionRules();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/backend_context.h"
+#include "roles/user_action.h"
 
 #include <QCoro/QCoroTask>
 
@@ -36,6 +37,15 @@ struct CallerCheck {
     ApiAnswer refusal;  // 401 without a usable token, 403 otherwise
 };
 QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteArray authorization);
+
+// Whether a user (its utilisateurs/<uid> record) may take an action: root or no personal code
+// may do everything; otherwise the enterprise's stored role of that name, else the built-in one.
+QCoro::Task<bool> callerMay(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId, UserAction action);
+
+// "mobile-money/create" and "mobile-money/status": the provider is reached from here only,
+// with the shop's own or the platform's credentials, which no device holds.
+QCoro::Task<ApiAnswer> handleMobileMoneyCreate(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
 // "sms/send": a text to one number from the shop's own SMS account, else the system's.
 QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req);

@@ -77,6 +77,8 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("user/logout"), &handleLogout);
     d->add("DELETE", QStringLiteral("user/<arg>"), &handleDeleteUser);
     d->add("POST", QStringLiteral("sms/send"), &handleSmsSend);
+    d->add("POST", QStringLiteral("mobile-money/create"), &handleMobileMoneyCreate);
+    d->add("POST", QStringLiteral("mobile-money/status"), &handleMobileMoneyStatus);
     registerDocumentApi(d->http, d->ctx);
 
     if (c.deps.db && c.deps.writeNotifications) {

@@ -40,9 +40,11 @@ qint64 issuedAtSecs(const QString& token) {
     return qint64(QJsonDocument::fromJson(raw.decoded).object().value(QStringLiteral("iat")).toDouble());
 }
 
+}  // namespace
+
 // Root, or no personal code: every right. Otherwise the role's set decides: the stored role of
 // that name in the enterprise, else the built-in one, else nothing.
-QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId) {
+QCoro::Task<bool> callerMay(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId, UserAction action) {
     using PermissionDecision::Stored;
     const docdb::Value root = userDoc.value(UtilisateurKeys::isRoot);
     const bool isRoot = root.isBool() && root.toBool();
@@ -50,7 +52,7 @@ QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map
     const QString role = textOr(userDoc, UtilisateurKeys::role);
     const auto roleName = role.isEmpty() ? std::nullopt : std::optional<QString>(role);
     if (isRoot || code.isEmpty() || !roleName)
-        co_return PermissionDecision::allows(UserAction::gererLesUtilisateurs, code, isRoot, roleName, Stored::None);
+        co_return PermissionDecision::allows(action, code, isRoot, roleName, Stored::None);
     const docdb::Query query = ctx->db()
                                    .collection(RolePermissionKeys::collection)
                                    .whereEqualTo(RolePermissionKeys::entrepriseIdPath, docdb::Value(entrepriseId));
@@ -59,13 +61,20 @@ QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map
         if (textOr(doc.data(), RolePermissionKeys::nom) != role) continue;
         try {
             const RolePermission stored = RolePermission::fromJson(doc.id(), doc.data());
-            co_return PermissionDecision::allows(UserAction::gererLesUtilisateurs, code, isRoot, roleName, Stored::Readable,
+            co_return PermissionDecision::allows(action, code, isRoot, roleName, Stored::Readable,
                                                  &stored);
         } catch (const records::RecordError&) {
             co_return false;  // an unreadable role grants nothing
         }
     }
-    co_return PermissionDecision::allows(UserAction::gererLesUtilisateurs, code, isRoot, roleName, Stored::None);
+    co_return PermissionDecision::allows(action, code, isRoot, roleName, Stored::None);
+}
+
+namespace {
+
+QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId) {
+    QCoro::Task<bool> may = callerMay(std::move(ctx), std::move(userDoc), std::move(entrepriseId), UserAction::gererLesUtilisateurs);
+    co_return co_await may;
 }
 
 QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {

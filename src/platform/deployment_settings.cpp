@@ -40,6 +40,8 @@ const QList<Row>& table() {
         {Setting::sampleProductImageUrl, "DORVIK_SAMPLE_PRODUCT_IMAGE_URL", QString()},
         {Setting::storefrontPublicHost, "DORVIK_STOREFRONT_PUBLIC_HOST", QString()},
         {Setting::productWebAddress, "DORVIK_PRODUCT_WEB_ADDRESS", QString()},
+        {Setting::mobileMoneyApiHost, "DORVIK_MOBILE_MONEY_API_HOST", QString()},
+        {Setting::mobileMoneyPartnerDomain, "DORVIK_MOBILE_MONEY_PARTNER_DOMAIN", QString()},
         {Setting::serverDatabase, "DORVIK_SERVER_DATABASE", QString()},
         {Setting::serverSchema, "DORVIK_SERVER_SCHEMA", QStringLiteral("dorvik")},
         {Setting::serverListen, "DORVIK_SERVER_LISTEN", QStringLiteral("127.0.0.1")},

@@ -74,6 +74,10 @@ inline const QString serverDatabase = QStringLiteral("server/database");
 inline const QString serverSchema = QStringLiteral("server/schema");
 inline const QString serverListen = QStringLiteral("server/listen");
 inline const QString serverPort = QStringLiteral("server/port");
+// The mobile-money provider's API host (HTTPS; "/v1" is added) and the platform's partner
+// domain sent with every request. Read by the back end only; no credential is a setting.
+inline const QString mobileMoneyApiHost = QStringLiteral("mobile_money/api_host");
+inline const QString mobileMoneyPartnerDomain = QStringLiteral("mobile_money/partner_domain");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

@@ -170,7 +170,7 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         const Map before = stored(c.theirs);
         EXPECT_EQ(merge(c.theirs, Map{{"pris", true}}, tokenA).status, shared ? 200 : 403);
         if (!shared) EXPECT_EQ(stored(c.theirs), before);
-        EXPECT_EQ(merge(c.mine, Map{{"vu", true}}, tokenA).status, serverOnly ? 403 : 200);
+        EXPECT_EQ(merge(c.mine, Map{{"vu", true}}, tokenA).status, serverOnly || rule->readOnly ? 403 : 200);
     }
 }
 
