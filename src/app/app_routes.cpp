@@ -9,6 +9,7 @@
 #include "catalogue/ui/digital_keys_page.h"
 #include "catalogue/ui/produit_detail_page.h"
 #include "checkout/ui/checkout_ui.h"
+#include "checkout/ui/djomy_sheets.h"
 #include "customer_display/ui/customer_display_launcher.h"
 #include "foundation/local_panier.h"
 #include "selling/selling_neighbours.h"
@@ -55,6 +56,7 @@ void registerAppRoutes() {
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
     // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
     installCheckout();
+    DjomySheets::installService();  // mobile money through the back end
     // The selling controller reaches the checkout through its ports.
     installSellingCheckout();
     // The selling screen opens the customer display on a second screen.

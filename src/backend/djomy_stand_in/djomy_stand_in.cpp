@@ -60,9 +60,10 @@ DjomyStandIn::DjomyStandIn(QString clientId, QString clientSecret, QString partn
                           return QHttpServerResponse(QByteArrayLiteral("text/html"), QByteArrayLiteral("<html>oops</html>"),
                                                      QHttpServerResponse::StatusCode::Ok);
                       if (last_.httpStatus != 200) return refused(last_.httpStatus, QStringLiteral("Unavailable"));
-                      return json(QJsonObject{{"success", true},
-                                              {"data", QJsonObject{{"transactionId", reference}, {"status", last_.status}}}},
-                                  200);
+                      QJsonObject answer{{"success", true},
+                                         {"data", QJsonObject{{"transactionId", reference}, {"status", last_.status}}}};
+                      if (last_.status == QLatin1String("FAILED")) answer.insert("message", failedMessage);
+                      return json(answer, 200);
                   });
 }
 

@@ -32,6 +32,7 @@ public:
     bool refuseAuth = false;        // "/v1/auth" answers 401 even to a right signature
     int createStatus = 201;         // a refused creation answers this with an error body
     QString createdStatus = QStringLiteral("PENDING");
+    QString failedMessage = QStringLiteral("Solde insuffisant");  // with a FAILED status
 
     // What came in (no secret is kept: the signature is checked, not stored).
     int authCalls = 0, paymentCalls = 0, statusCalls = 0;
