@@ -3,6 +3,8 @@
 #include "selling_halves_fixture.h"
 
 #include "foundation/local_panier.h"
+#include "foundation/offline_safe.h"
+#include "selling/ui/selling_sheets.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -157,4 +159,33 @@ TEST_F(SellingHalves, ThreePackagingsOpenTheSheetAndThePickEmptiesTheSearch) {
     QTest::keyClicks(area->searchField(), "   ");
     settle(20);
     EXPECT_TRUE(area->suggestionLines().isEmpty());
+}
+
+TEST_F(SellingHalves, TheCommentSheetSavesTheTypedNoteAndCancelKeepsTheLine) {
+    build();
+    const Produit coca = inCategory("coca", "Coca", "boissons", 1000, true, 20);
+    await(c->addOrRemoveItemInCart(coca, coca.primaryConditionnement()));
+    ASSERT_TRUE(until([&] { return c->panier().size() == 1; }));
+    const auto ask = [&](bool save, const QString& text) {
+        std::optional<std::optional<QString>> answer;
+        runInBackground([](QWidget* host, std::optional<std::optional<QString>>* out) -> QCoro::Task<void> {
+            auto asking = SellingSheets::askComment(host);
+            *out = co_await asking;
+        }(window.get(), &answer));
+        settle();
+        auto* sheet = window->findChild<QWidget*>("commentSheet");
+        EXPECT_TRUE(sheet);
+        if (!sheet) return answer.value_or(std::nullopt);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>("commentaire"), text);
+        sheet->findChild<QPushButton*>(save ? "sheetActionsConfirm" : "sheetActionsCancel")->click();
+        EXPECT_TRUE(until([&] { return answer.has_value(); }));
+        return answer.value_or(std::nullopt);
+    };
+    EXPECT_FALSE(ask(false, "sans glace")) << "cancel answers nothing";
+    const std::optional<QString> note = ask(true, "sans glace");
+    ASSERT_EQ(note, QString("sans glace"));
+    await(c->setComment(c->panier().front(), *note));
+    EXPECT_EQ(c->panier().front().produit.value("note"), Value("sans glace"));
+    ASSERT_FALSE(successes.empty());
+    EXPECT_EQ(successes.back().second, AppTranslations::tr("note_updated_success"));
 }

@@ -149,3 +149,28 @@ TEST_F(SellingScreen, Renders) {
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
+
+TEST_F(SellingScreen, RestaurantRenders) {
+    shop = makeShop("Restauration", false);
+    storeShop();
+    for (const QString locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
+        AppTranslations::setLocale(locale);
+        const QString l = locale.left(2);
+        await(Panier::empty());
+        open({1280, 800}, false);
+        shoot("screen_resto_empty_" + l + "_1280");
+        tap("coca");
+        tap("jus");
+        shoot("screen_resto_filled_" + l + "_1280");
+        close();
+        open({390, 844}, true);
+        shoot("screen_resto_filled_" + l + "_390");
+        close();
+        Commande edited = Commande::fromJson("C7", Map{{"numero_commande", "FAC-0107"}, {"boutique", shop.toJson()}, {"restaurant", true},
+                                                       {"table", Map{{"id", "T4"}, {"nom", "Terrasse 4"}}}});
+        open({1280, 800}, false, SellingArgs{shop, false, edited});
+        shoot("screen_resto_editing_" + l + "_1280");
+        close();
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
