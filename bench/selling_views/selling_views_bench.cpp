@@ -204,6 +204,17 @@ struct Shops {
         };
         fill(QStringLiteral("big"), 100000, 200);
         fill(QStringLiteral("small"), 500, 10);
+        // The shops and their category documents, for the whole screen.
+        for (const auto& [shop, categories] : {std::pair<QString, int>{QStringLiteral("big"), 200}, {QStringLiteral("small"), 10}}) {
+            WriteBatch batch = db.batch();
+            batch.set(db.collection("boutiques").doc(shop),
+                      Map{{"nom", QStringLiteral("Boutique %1").arg(shop)}, {"caisse", false}, {"devise", "GNF"},
+                          {"entreprise", Map{{"id", "e1"}}}});
+            for (int c = 0; c < categories; ++c)
+                batch.set(db.collection("categories").doc(QStringLiteral("%1_c%2").arg(shop).arg(c)),
+                          Map{{"nom", QStringLiteral("Rayon %1").arg(c, 3, 10, QLatin1Char('0'))}, {"boutique", Map{{"id", shop}}}});
+            QCoro::waitFor(batch.commit());
+        }
     }
 };
 Shops& shops() {
@@ -237,3 +248,5 @@ void BM_CategorySwitch_First48(benchmark::State& state) {
 BENCHMARK(BM_CategorySwitch_First48)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+void ensureSellingShops() { shops(); }

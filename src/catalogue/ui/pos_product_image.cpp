@@ -94,7 +94,8 @@ Shown paint(QPainter& p, const QRectF& box, const Spec& spec, const std::functio
             pm.setDevicePixelRatio(dpr);
             QPixmapCache::insert(key, pm);
         }
-        p.drawPixmap(target.topLeft(), pm);
+        // Whole pixels: the pixmap is already its size, so it is copied rather than filtered.
+        p.drawPixmap(target.topLeft().toPoint(), pm);
         shown = Shown::Picture;
     } else {
         Requests& r = requests()[&loader];
