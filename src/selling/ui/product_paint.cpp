@@ -94,6 +94,27 @@ QPixmap frameFor(const QSizeF& outer, const QRectF& rect, double pictureHeight, 
     return pm;
 }
 
+// The in-cart count with its soft shadow, painted once per text: the shadow's stacked fills
+// would otherwise cost more than the rest of the card.
+constexpr double kBadgeMargin = 6;
+QPixmap badgeFor(const QString& text, const QSizeF& size, qreal dpr) {
+    const QString key = QStringLiteral("badge:%1:%2x%3:%4").arg(text).arg(size.width()).arg(size.height()).arg(dpr);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    const QSizeF outer(size.width() + 2 * kBadgeMargin, size.height() + 2 * kBadgeMargin);
+    pm = QPixmap((outer * dpr).toSize());
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(kBadgeMargin, kBadgeMargin, size.width(), size.height());
+    Paint::shadow(p, badge, size.height() / 2, Theme::alpha(Theme::brand, 0.35), 2, 6);
+    pill(p, badge, Theme::brand, text, 12, 700, Qt::white);
+    p.end();
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
 }  // namespace
 
 PriceLines priceLines(const Produit& produit, const Look& look) {
@@ -146,8 +167,7 @@ void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& 
         const QString text = CatalogueArea::badgeText(look.cartQuantity);
         const QSizeF s = pillSize(text, 12, 26, 7, 4);
         const QRectF badge(rect.right() - 8 - s.width(), rect.top() + 8, s.width(), s.height());
-        Paint::shadow(p, badge, s.height() / 2, Theme::alpha(Theme::brand, 0.35), 2, 6);
-        pill(p, badge, Theme::brand, text, 12, 700, Qt::white);
+        p.drawPixmap((badge.topLeft() - QPointF(kBadgeMargin, kBadgeMargin)).toPoint(), badgeFor(text, s, dpr));
     }
     if (produit.conditionnements.size() > 1) {
         const QString count = QString::number(produit.conditionnements.size());
