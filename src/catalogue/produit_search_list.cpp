@@ -54,6 +54,19 @@ void ProduitSearchList::clear() {
     codes_.clear();
     byKey_.clear();
     anyWholesale_ = false;
+    codeChars_.reset();
+    codesBeyondAscii_ = false;
+}
+
+bool ProduitSearchList::codesCanHold(const QString& lowerNeedle) const {
+    for (const QChar c : lowerNeedle) {
+        if (c.unicode() >= 128) {
+            if (!codesBeyondAscii_) return false;
+        } else if (!codeChars_.test(c.unicode())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ProduitSearchList::assign(const std::vector<Produit>& produits) {
@@ -88,6 +101,10 @@ void ProduitSearchList::assign(const std::vector<Produit>& produits) {
     }
     names_.squeeze();
     codes_.squeeze();
+    for (const QChar c : std::as_const(codes_)) {
+        if (c.unicode() < 128) codeChars_.set(c.unicode());
+        else codesBeyondAscii_ = true;
+    }
     ids_.squeeze();
     json_.squeeze();
     qsizetype total = 0;
@@ -187,9 +204,10 @@ std::vector<std::pair<int, int>> ProduitSearchList::matchPositions(const QString
     const std::vector<char> categories = categoryMatches(lowerNeedle);
     for (size_t i = 0; i < entries_.size(); ++i)
         if (position[i] == kNone && entries_[i].category >= 0 && categories[size_t(entries_[i].category)]) position[i] = -1;
-    scan(codes_, [](const Entry& e) { return e.codesAt; }, [&](int entry, qsizetype) {
-        if (position[size_t(entry)] == kNone) position[size_t(entry)] = -1;
-    });
+    if (codesCanHold(lowerNeedle))
+        scan(codes_, [](const Entry& e) { return e.codesAt; }, [&](int entry, qsizetype) {
+            if (position[size_t(entry)] == kNone) position[size_t(entry)] = -1;
+        });
     for (int i = 0; i < size(); ++i)
         if (position[size_t(i)] != kNone) out.push_back({position[size_t(i)], i});
     return out;

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <bitset>
+
 #include <optional>
 #include <vector>
 
@@ -66,4 +68,9 @@ private:
     QString keys_;               // the barcode keys end to end
     QHash<QString, int> byKey_;  // keys viewing keys_, without copies of their own
     bool anyWholesale_ = false;
+    // The characters the codes hold: a text with another one cannot match a code, so the
+    // codes are not scanned for it (a typed name never walks the barcodes).
+    std::bitset<128> codeChars_;
+    bool codesBeyondAscii_ = false;
+    bool codesCanHold(const QString& lowerNeedle) const;
 };

@@ -46,6 +46,13 @@ TEST(CatalogueAreaRules, SuggestionsComeByCategoryOrBarcodeFirstThenByPositionIn
     ps.push_back(scanned);
     index = listOf(ps);
     EXPECT_EQ(names(index, suggestions(index, "abc")), (QStringList{"Lait"}));
+    EXPECT_EQ(names(index, suggestions(index, "c12")), (QStringList{"Lait"}));
+    EXPECT_TRUE(suggestions(index, "c1z").empty()) << "a character no code holds";
+    Produit accented = produit("Miel");
+    accented.codeBarres.push_back(QStringLiteral("LOT-É7"));
+    ps.push_back(accented);
+    index = listOf(ps);
+    EXPECT_EQ(names(index, suggestions(index, "t-é")), (QStringList{"Miel"}));
 }
 
 TEST(CatalogueAreaRules, SuggestionsStopAtFifty) {
