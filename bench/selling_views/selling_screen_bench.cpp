@@ -34,6 +34,8 @@ using docdb::Value;
 
 // The catalogue and category documents of both shops come from the catalogue-half benchmarks.
 void ensureSellingShops();
+// The pictures come from a scripted server, never the network.
+void ensureSellingThumbnails();
 
 namespace {
 
@@ -91,6 +93,7 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 120000) {
 // Arg 0: the small shop, 1: the large one.
 void BM_SellingScreen_FirstPaint(benchmark::State& state) {
     ensureSellingShops();
+    ensureSellingThumbnails();
     session();
     const Boutique shop = shopOf(state.range(0) == 1);
     NoNavigator nav;
@@ -115,6 +118,7 @@ BENCHMARK(BM_SellingScreen_FirstPaint)->Arg(0)->Arg(1)->Iterations(5)->Unit(benc
 
 void BM_SellingScreen_SaleCommitted(benchmark::State& state) {
     ensureSellingShops();
+    ensureSellingThumbnails();
     session();
     const bool big = state.range(0) == 1;
     const Boutique shop = shopOf(big);

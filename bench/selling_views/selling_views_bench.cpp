@@ -194,9 +194,10 @@ struct Shops {
         Database& db = Database::instance();
         // The large shop: 100,000 products in 200 categories; the small one: 500 in 10.
         const auto fill = [&](const QString& shop, int count, int categories) {
-            for (int start = 0; start < count; start += 1000) {
+            // A batch holds at most 500 writes.
+            for (int start = 0; start < count; start += WriteBatch::kMaxWrites) {
                 WriteBatch batch = db.batch();
-                for (int i = start; i < std::min(count, start + 1000); ++i)
+                for (int i = start; i < std::min(count, start + WriteBatch::kMaxWrites); ++i)
                     batch.set(db.collection("produits").doc(QStringLiteral("%1_%2").arg(shop).arg(i)),
                               productMap(shop, QStringLiteral("%1_c%2").arg(shop).arg(i % categories), i));
                 QCoro::waitFor(batch.commit());
@@ -250,3 +251,4 @@ BENCHMARK(BM_CategorySwitch_First48)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 }  // namespace
 
 void ensureSellingShops() { shops(); }
+void ensureSellingThumbnails() { warmThumbnails(); }

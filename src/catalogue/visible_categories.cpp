@@ -12,6 +12,9 @@
 
 namespace K = ProduitKeys;
 
+// The first page the selling screen shows of a category.
+constexpr int kQuickLookPage = 48;
+
 namespace {
 Q_LOGGING_CATEGORY(lcVisible, "dorvik.catalogue.visible_categories")
 
@@ -38,28 +41,63 @@ QCoro::Task<void> repairInBackground(VisibleCategories::Repair repair) {
 }
 }  // namespace
 
-VisibleCategories::VisibleCategories(const QString& boutiqueId, Output onNext, Failure onError)
-    : onNext_(std::move(onNext)), onError_(std::move(onError)) {
-    const auto fail = [this](const docdb::Error& e) {
-        if (onError_) onError_(e);
-    };
+VisibleCategories::VisibleCategories(const QString& boutiqueId, Output onNext, Failure onError, Start start)
+    : onNext_(std::move(onNext)), onError_(std::move(onError)), boutiqueId_(boutiqueId) {
+    const bool quick = start == Start::quickLookFirst;
     categoriesListener_ = Categorie::get(boutiqueId).addSnapshotListener(
-        [this](const docdb::QuerySnapshot& snap) {
+        [this, quick](const docdb::QuerySnapshot& snap) {
             categories_ = snap;
+            if (quick && !quickLookStarted_ && !produitsSeen_) {
+                quickLookStarted_ = true;
+                runInBackground(quickLook(snap), logBackgroundFailure(QStringLiteral("visible categories first look")));
+            }
             emitIfReady();
         },
-        fail);
-    produitsListener_ = Produit::getByBoutique(boutiqueId).addSnapshotListener(
+        [this](const docdb::Error& e) {
+            if (onError_) onError_(e);
+        });
+    if (!quick) goLive();
+}
+
+void VisibleCategories::goLive() {
+    if (produitsListener_.isActive() || !categoriesListener_.isActive()) return;
+    produitsListener_ = Produit::getByBoutique(boutiqueId_).addSnapshotListener(
         [this](const docdb::QuerySnapshot& snap) {
             std::vector<Repair> repairs;
             applyProducts(snap, &repairs);
             for (const Repair& r : repairs) repairStock(r);
             emitIfReady();
         },
-        fail);
+        [this](const docdb::Error& e) {
+            if (onError_) onError_(e);
+        });
 }
 
-VisibleCategories::~VisibleCategories() { cancel(); }
+QCoro::Task<void> VisibleCategories::quickLook(docdb::QuerySnapshot categories) {
+    const std::weak_ptr<bool> alive = alive_;
+    QSet<QString> visible;
+    for (const docdb::DocumentSnapshot& doc : categories.docs()) {
+        Categorie category;
+        category.id = doc.id();
+        auto reading = category.getProduits().limit(kQuickLookPage).get();
+        const docdb::QuerySnapshot page = co_await reading;
+        if (alive.expired()) co_return;
+        for (const docdb::DocumentSnapshot& p : page.docs())
+            if (countedCategory(p.id(), p.data(), nullptr) == doc.id()) {
+                visible.insert(doc.id());
+                break;
+            }
+    }
+    if (alive.expired() || produitsSeen_) co_return;
+    quickVisible_ = std::move(visible);
+    emitIfReady();
+}
+
+VisibleCategories::~VisibleCategories() {
+    *alive_ = false;
+    alive_.reset();
+    cancel();
+}
 
 void VisibleCategories::cancel() {
     categoriesListener_.remove();
@@ -92,10 +130,10 @@ void VisibleCategories::applyProducts(const docdb::QuerySnapshot& snap, std::vec
 }
 
 void VisibleCategories::emitIfReady() {
-    if (!categories_ || !produitsSeen_) return;
+    if (!categories_ || (!produitsSeen_ && !quickVisible_)) return;
     std::vector<std::pair<QString, docdb::Map>> keyed;
     for (const docdb::DocumentSnapshot& doc : categories_->docs()) {
-        if (!perCategory_.contains(doc.id())) continue;
+        if (produitsSeen_ ? !perCategory_.contains(doc.id()) : !quickVisible_->contains(doc.id())) continue;
         docdb::Map m = doc.data();
         m.insert(CategorieKeys::id, doc.id());
         const docdb::Value nom = doc.data().value(CategorieKeys::nom);

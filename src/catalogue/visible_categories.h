@@ -2,10 +2,14 @@
 
 #include "docdb/database.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,12 +24,19 @@ public:
     // until cancel() (or the owner's end). Each new snapshot of either, once both have come,
     // emits the category maps with "id", sorted by lower-cased "nom"; a listener's error is
     // handed to onError.
-    VisibleCategories(const QString& boutiqueId, Output onNext, Failure onError = {});
+    //
+    // With quickLookFirst the products are not followed yet: the first list comes from a look at
+    // each category's first page (a category whose first page has nothing to sell waits), and
+    // goLive() starts following them all. A screen paints its first frame before the whole
+    // catalogue is read.
+    enum class Start { live, quickLookFirst };
+    VisibleCategories(const QString& boutiqueId, Output onNext, Failure onError = {}, Start start = Start::live);
     ~VisibleCategories();
     VisibleCategories(const VisibleCategories&) = delete;
     VisibleCategories& operator=(const VisibleCategories&) = delete;
 
     void cancel();
+    void goLive();
     bool isActive() const { return categoriesListener_.isActive() || produitsListener_.isActive(); }
 
     // A stock stored as text that reads as a number, to be written back as that number.
@@ -46,6 +57,7 @@ private:
     // catalogue does not walk every product again.
     void applyProducts(const docdb::QuerySnapshot& snap, std::vector<Repair>* repairs);
     void setContribution(const QString& produitId, const QString& category);
+    QCoro::Task<void> quickLook(docdb::QuerySnapshot categories);
 
     Output onNext_;
     Failure onError_;
@@ -53,6 +65,10 @@ private:
     bool produitsSeen_ = false;
     QHash<QString, QString> counted_;      // product id -> the category it makes visible
     QHash<QString, int> perCategory_;      // category id -> products making it visible
+    QString boutiqueId_;
+    bool quickLookStarted_ = false;
+    std::optional<QSet<QString>> quickVisible_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     docdb::ListenerRegistration categoriesListener_;
     docdb::ListenerRegistration produitsListener_;
 };

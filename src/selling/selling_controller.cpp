@@ -90,7 +90,7 @@ void SellingController::startStep(QCoro::Task<void> task, const char* what) {
     runInBackground(std::move(task), logBackgroundFailure(QString::fromLatin1(what)));
 }
 
-void SellingController::start() {
+void SellingController::start(bool searchNow) {
     const bool editing = args_.commande.has_value();
     if (!editing && !args_.commandeBrouillon) {
         startStep(restoreEditingSessionIfNeeded(), "selling.restoreEditingSession");
@@ -101,7 +101,7 @@ void SellingController::start() {
     startStep(initBoutique(), "selling.initBoutique");
     startStep(ensureCashSession(), "selling.ensureCashSession");
     readShopKindAndViewMode();
-    startStep(ensureSearchProduitsLoaded(), "selling.searchProduits");
+    if (searchNow) startStep(ensureSearchProduitsLoaded(), "selling.searchProduits");
     startStep(openCustomerDisplayOnLaunch(), "selling.customerDisplay");
     if (isHospitality_) {
         SellingServices::displays().ensureRemoteSync(args_.boutique);

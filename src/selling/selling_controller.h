@@ -79,7 +79,9 @@ public:
 
     // ---- Start-up (selling_startup.cpp) ----
     // The opening sequence; started steps are collected so a test can wait for them.
-    void start();
+    // searchNow false: the search list is loaded when ensureSearchProduitsLoaded() is first
+    // called (a screen does so once its first frame is painted; a scan waits for it).
+    void start(bool searchNow = true);
     QCoro::Task<void> startAndWait();
     QCoro::Task<void> loadPanier();
     QCoro::Task<void> restoreCommande();

@@ -156,6 +156,25 @@ TEST(VisibleCategories, LaterChangesMoveOnlyTheCategoriesTheyTouch) {
     EXPECT_EQ(names(last), (QStringList{"b"}));
 }
 
+TEST(VisibleCategories, AQuickFirstLookListsCategoriesBeforeTheCatalogueIsFollowed) {
+    CatalogueWorld w;
+    for (const char* nom : {"a", "b", "vide"}) w.put(QStringLiteral("categories/") + nom, Map{{"nom", nom}, {"boutique", Map{{"id", "b1"}}}});
+    product(w, "p1", "a", 2);
+    product(w, "p2", "b", 0, false);
+    product(w, "p3", "vide", 0);
+    const int before = w.world.local->listenerCount();
+    std::vector<Map> last;
+    VisibleCategories stream("b1", [&](const std::vector<Map>& list) { last = list; }, {}, VisibleCategories::Start::quickLookFirst);
+    w.spin(40);
+    EXPECT_EQ(names(last), (QStringList{"a", "b"}));
+    EXPECT_EQ(w.world.local->listenerCount(), before + 1) << "the products are not followed yet";
+    stream.goLive();
+    EXPECT_EQ(w.world.local->listenerCount(), before + 2);
+    product(w, "p3", "vide", 3);
+    w.spin(40);
+    EXPECT_EQ(names(last), (QStringList{"a", "b", "vide"}));
+}
+
 TEST(VisibleCategories, RepairNeedsNoRight) {
     CatalogueWorld w;
     w.signInAs(QStringLiteral("Collaborateur"));

@@ -36,6 +36,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -45,6 +46,8 @@
 namespace {
 
 QString T(const QString& key) { return AppTranslations::tr(key); }
+
+constexpr int kWholeCatalogueAtLatestMs = 3000;
 
 bool extraScreen() { return QGuiApplication::screens().size() > 1; }
 
@@ -152,7 +155,8 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks ho
             }
         }
         self->catalogueState_->setCategories(out);
-    });
+        self->categoriesShown_ = true;
+    }, VisibleCategories::Failure{}, VisibleCategories::Start::quickLookFirst);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -164,7 +168,29 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks ho
     connect(catalogueState_.get(), &CatalogueAreaState::changed, this, &SellingPage::refreshBar);
     connect(controller_.get(), &SellingController::changed, this, &SellingPage::refreshBar);
     arrange();
-    controller_->start();
+    // The whole catalogue (the search list, every product's stock) is read once the first frame
+    // is on screen, so a large shop opens as fast as a small one.
+    catalogueView_->installEventFilter(this);
+    QTimer::singleShot(kWholeCatalogueAtLatestMs, this, &SellingPage::startWholeCatalogue);
+    controller_->start(false);
+}
+
+bool SellingPage::eventFilter(QObject* watched, QEvent* event) {
+    // After the paint that shows the category bar and the first category's products; a shop
+    // with nothing to show goes on after a short while anyway.
+    if (watched == catalogueView_ && event->type() == QEvent::Paint && !wholeCatalogueStarted_ && categoriesShown_) {
+        const auto* panel = catalogueView_->panel();
+        if (catalogueState_->categories().isEmpty() || (panel && panel->rowCount() > 0))
+            QTimer::singleShot(0, this, &SellingPage::startWholeCatalogue);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SellingPage::startWholeCatalogue() {
+    if (wholeCatalogueStarted_) return;
+    wholeCatalogueStarted_ = true;
+    categories_->goLive();
+    runInBackground(controller_->ensureSearchProduitsLoaded(), logBackgroundFailure(QStringLiteral("selling.searchProduits")));
 }
 
 SellingPage::~SellingPage() = default;

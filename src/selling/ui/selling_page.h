@@ -59,6 +59,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void arrange();
@@ -66,6 +67,7 @@ private:
     void refreshMobileButtons();
     QCoro::Task<void> comment(Panier line);
     void startFloorPlan();
+    void startWholeCatalogue();
     QCoro::Task<RestaurantAssignment> selectTable();
 
     Navigator& nav_;
@@ -78,6 +80,8 @@ private:
     std::optional<bool> compactOverride_;
     bool arrangedCompact_ = false;
     bool arranged_ = false;
+    bool wholeCatalogueStarted_ = false;
+    bool categoriesShown_ = false;
     QBoxLayout* body_ = nullptr;
     CatalogueAreaView* catalogueView_ = nullptr;
     QPointer<CartPanel> cartPanel_;
