@@ -76,17 +76,21 @@ void VisibleCategories::goLive() {
 QCoro::Task<void> VisibleCategories::quickLook(docdb::QuerySnapshot categories) {
     const std::weak_ptr<bool> alive = alive_;
     QSet<QString> visible;
-    for (const docdb::DocumentSnapshot& doc : categories.docs()) {
-        Categorie category;
-        category.id = doc.id();
-        auto reading = category.getProduits().limit(kQuickLookPage).get();
-        const docdb::QuerySnapshot page = co_await reading;
-        if (alive.expired()) co_return;
-        for (const docdb::DocumentSnapshot& p : page.docs())
-            if (countedCategory(p.id(), p.data(), nullptr) == doc.id()) {
-                visible.insert(doc.id());
-                break;
-            }
+    // Most categories are decided by their first product; only the others read a page.
+    for (const int page : {1, kQuickLookPage}) {
+        for (const docdb::DocumentSnapshot& doc : categories.docs()) {
+            if (visible.contains(doc.id())) continue;
+            Categorie category;
+            category.id = doc.id();
+            auto reading = category.getProduits().limit(page).get();
+            const docdb::QuerySnapshot found = co_await reading;
+            if (alive.expired()) co_return;
+            for (const docdb::DocumentSnapshot& p : found.docs())
+                if (countedCategory(p.id(), p.data(), nullptr) == doc.id()) {
+                    visible.insert(doc.id());
+                    break;
+                }
+        }
     }
     if (alive.expired() || produitsSeen_) co_return;
     quickVisible_ = std::move(visible);

@@ -53,35 +53,43 @@ std::vector<DocumentChange> diff(const std::vector<OrderBy>& order, const std::v
             out.push_back(DocumentChange{DocumentChange::Type::Added, after[i], -1, int(i)});
         return out;
     }
+    // Only documents that were touched can have come, gone or changed: when the caller knows
+    // them, only they are looked up, so a change in a large result costs little.
+    const auto relevant = [&](const DocumentSnapshot& d) { return !touched || touched->contains(d.path()); };
     QHash<QString, const DocumentSnapshot*> newByPath, oldByPath;
-    for (const auto& d : after) newByPath.insert(d.path(), &d);
-    for (const auto& d : before) oldByPath.insert(d.path(), &d);
-    std::vector<DocumentSnapshot> working = before;
+    for (const auto& d : after)
+        if (relevant(d)) newByPath.insert(d.path(), &d);
+    for (const auto& d : before)
+        if (relevant(d)) oldByPath.insert(d.path(), &d);
+    // The list as the changes are applied, as pointers: copying a large result's documents
+    // would cost more than the whole change.
+    std::vector<const DocumentSnapshot*> working;
+    working.reserve(before.size() + after.size());
+    for (const auto& d : before) working.push_back(&d);
     const auto find = [&](const QString& path) {
         for (size_t i = 0; i < working.size(); ++i)
-            if (working[i].path() == path) return int(i);
+            if (working[i]->path() == path) return int(i);
         return -1;
     };
     const auto insertSorted = [&](const DocumentSnapshot& d) {
         size_t at = 0;
-        while (at < working.size() && eval::compareDocuments(order, working[at], d) < 0) ++at;
-        working.insert(working.begin() + qsizetype(at), d);
+        while (at < working.size() && eval::compareDocuments(order, *working[at], d) < 0) ++at;
+        working.insert(working.begin() + qsizetype(at), &d);
         return int(at);
     };
     for (const auto& d : before) {
-        if (newByPath.contains(d.path())) continue;
+        if (!relevant(d) || newByPath.contains(d.path())) continue;
         const int at = find(d.path());
         out.push_back(DocumentChange{DocumentChange::Type::Removed, d, at, -1});
         working.erase(working.begin() + at);
     }
     for (const auto& d : after) {
-        if (oldByPath.contains(d.path())) continue;
+        if (!relevant(d) || oldByPath.contains(d.path())) continue;
         const int at = insertSorted(d);
         out.push_back(DocumentChange{DocumentChange::Type::Added, d, -1, at});
     }
     for (const auto& d : after) {
-        // Only a touched document can have been modified.
-        if (touched && !touched->contains(d.path())) continue;
+        if (!relevant(d)) continue;
         const auto* old = oldByPath.value(d.path());
         if (!old || old->data() == d.data()) continue;
         const int from = find(d.path());
@@ -351,8 +359,10 @@ void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
                 docs = runner_(e->query, meta_, &skipped);
                 ++reruns_;
             }
+            // A limit can push untouched documents out of the window or bring them in.
+            const bool onlyTouched = incremental && !e->query.limit;
             std::vector<DocumentChange> changes = diff(eval::effectiveOrder(e->query), e->lastDocs, docs, !e->delivered,
-                                                       incremental ? &touched : nullptr);
+                                                       onlyTouched ? &touched : nullptr);
             const bool changed = !e->delivered || !changes.empty() ||
                                  (e->changes == MetadataChanges::Include && meta_ != e->lastMeta);
             e->lastMeta = meta_;
