@@ -88,11 +88,18 @@ std::vector<DocumentChange> diff(const std::vector<OrderBy>& order, const std::v
         const int at = insertSorted(d);
         out.push_back(DocumentChange{DocumentChange::Type::Added, d, -1, at});
     }
+    // Ordered by the document alone, a change of its fields never moves it.
+    const bool byNameOnly = std::all_of(order.begin(), order.end(), [](const OrderBy& o) { return o.field == kDocumentIdField; });
     for (const auto& d : after) {
         if (!relevant(d)) continue;
         const auto* old = oldByPath.value(d.path());
         if (!old || old->data() == d.data()) continue;
         const int from = find(d.path());
+        if (byNameOnly) {
+            working[size_t(from)] = &d;
+            out.push_back(DocumentChange{DocumentChange::Type::Modified, d, from, from});
+            continue;
+        }
         working.erase(working.begin() + from);
         const int to = insertSorted(d);
         out.push_back(DocumentChange{DocumentChange::Type::Modified, d, from, to});
