@@ -258,6 +258,10 @@ TEST_F(MouvementScreens, Renders) {
                 EXPECT_TRUE(render(page, "mouvement_journal_cards_" + tag));
                 page->toggleView();
             } else {
+                page->state().togglePanel();
+                settle();
+                EXPECT_TRUE(render(page, "mouvement_journal_filters_" + tag));
+                page->state().togglePanel();
                 page->tapRow(0);
                 settle();
                 EXPECT_TRUE(render(page, "mouvement_detail_" + tag));

@@ -1,0 +1,119 @@
+#include "foundation/app_translations.h"
+#include "stock/mouvement_journal_state.h"
+#include "stock_fixture.h"
+
+namespace {
+
+using docdb::Array;
+using docdb::Map;
+
+class JournalStateTest : public StockFixture {
+protected:
+    JournalStateTest() {
+        AppTranslations::setLocale(QStringLiteral("fr_FR"));
+        for (const auto& [id, shop] : {std::pair{"B1", "Kaloum"}, std::pair{"B2", "Matoto"}})
+            set(QStringLiteral("categories/C") + id, Map{{"nom", "Divers"}, {"boutique", Map{{"id", id}}}});
+        item("P1", "B1", "Riz");
+        item("P2", "B2", "Huile");
+        movement("m1", "B1", "Kaloum", Mouvement::entree, "Arrivage du port", "Riz", "2025-03-01 09:00:00.000");
+        movement("m2", "B1", "Kaloum", Mouvement::sortie, "Casse", "Riz", "2025-03-02 09:00:00.000");
+        movement("m3", "B2", "Matoto", Mouvement::entree, "", "Huile", "2025-03-03 09:00:00.000");
+    }
+    void item(const QString& id, const QString& shop, const QString& nom) {
+        set("produits/" + id, Map{{"nom", nom}, {"categorie", Map{{"id", "C" + shop}, {"boutique", Map{{"id", shop}}}}}});
+    }
+    void movement(const QString& id, const QString& shop, const QString& nom, const QString& type, const QString& note,
+                  const QString& produit, const QString& date) {
+        set("mouvements/" + id,
+            Map{{"date", date}, {"type_mouvement", type}, {"note", note},
+                {"boutique", Map{{"id", shop}, {"nom", nom}, {"entreprise", Map{{"id", "E1"}}}}},
+                {"lignes", Array{Map{{"id", produit}, {"produit", Map{{"nom", produit}, {"stock", 4}}}, {"stock", 3}}}},
+                {"produit_ids", Array{produit}}});
+    }
+    static std::vector<Boutique> shops() {
+        std::vector<Boutique> out;
+        for (const auto& [id, nom] : {std::pair{"B1", "Kaloum"}, std::pair{"B2", "Matoto"}}) {
+            Boutique b;
+            b.id = id;
+            b.nom = nom;
+            out.push_back(b);
+        }
+        return out;
+    }
+    static QStringList ids(const MouvementJournalState& s) {
+        QStringList out;
+        for (int i = 0; i < s.list()->rowCount(); ++i) out << s.movementAt(i)->id;
+        return out;
+    }
+    void settle(MouvementJournalState& s) { pumpUntil([&] { return s.loaded() && !s.statsLoading(); }); }
+};
+
+TEST_F(JournalStateTest, FiltersNarrowTheListAndItsFiguresAndTheSearchStaysOnTheClient) {
+    MouvementJournalState s(owner());
+    settle(s);
+    EXPECT_EQ(ids(s), (QStringList{"m3", "m2", "m1"}));  // newest first
+    EXPECT_EQ(s.stats()->movements, 3);
+
+    s.setSearch(QStringLiteral("  PORT "));
+    settle(s);
+    EXPECT_EQ(ids(s), QStringList{"m1"});
+    EXPECT_EQ(s.stats()->movements, 1);
+    EXPECT_EQ(s.stats()->units, 3);
+
+    s.setSearch(QString());
+    s.setArticle(QStringLiteral("P1"));  // no shop chosen: ignored
+    EXPECT_FALSE(s.filters().produitId.has_value());
+    s.setType(Mouvement::entree);
+    settle(s);
+    EXPECT_EQ(ids(s), (QStringList{"m3", "m1"}));
+    EXPECT_EQ(s.activeFiltersCount(), 1);
+    const int before = s.changeCounter();
+    s.clearAll();
+    EXPECT_EQ(s.changeCounter(), before + 1);
+    EXPECT_EQ(s.activeFiltersCount(), 0);
+}
+
+TEST_F(JournalStateTest, ArticleChoicesOvertakenByANewerShopAreDropped) {
+    MouvementJournalState s(owner());
+    s.applyShops(shops());
+    // The first shop's read is slow: it comes back after the second one's.
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 500);
+    s.setShop(QStringLiteral("B1"));
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 0);
+    s.setShop(QStringLiteral("B2"));
+    pumpUntil([&] { return !s.produits().empty(); });
+    world.clock.advance(600);
+    pumpUntil([] { return false; });
+    ASSERT_EQ(s.produits().size(), 1u);
+    EXPECT_EQ(s.produits().front().id, QStringLiteral("P2"));
+    s.setArticle(QStringLiteral("P2"));
+    EXPECT_EQ(s.produitName("P2"), QStringLiteral("Huile"));
+    s.setShop(std::nullopt);  // "show all": no article filter and no choices
+    EXPECT_FALSE(s.filters().produitId.has_value());
+    EXPECT_TRUE(s.produits().empty());
+}
+
+TEST_F(JournalStateTest, AQueryThatCannotRunShowsAShortTextInPlaceOfTheList) {
+    Utilisateur noEnterprise = owner();
+    noEnterprise.entreprise.reset();
+    MouvementJournalState s(noEnterprise);
+    ASSERT_TRUE(s.listError().has_value());
+    EXPECT_EQ(*s.listError(), QStringLiteral("Impossible de charger les mouvements"));
+    pumpUntil([&] { return !s.statsLoading(); });
+    EXPECT_FALSE(s.stats().has_value());  // the strip shows nothing
+}
+
+TEST_F(JournalStateTest, AManagerOnlyEverSeesHisOwnShop) {
+    Utilisateur manager = owner();
+    manager.role = QStringLiteral("Manager");
+    manager.code = QStringLiteral("4821");
+    manager.boutique = Map{{"id", "B2"}};
+    MouvementJournalState s(manager);
+    s.applyShops(shops());
+    ASSERT_EQ(s.shops().size(), 1u);
+    EXPECT_EQ(s.shops().front().id, QStringLiteral("B2"));
+    settle(s);
+    EXPECT_EQ(ids(s), QStringList{"m3"});
+}
+
+}  // namespace
