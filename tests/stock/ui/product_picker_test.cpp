@@ -1,6 +1,9 @@
 #include "stock/ui/product_picker.h"
 
+#include "catalogue/ui/barcode_wedge_filter.h"
 #include "stock_ui_fixture.h"
+
+#include <QKeyEvent>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +61,27 @@ TEST_F(ProductPickerView, TapsAndChipsGoThroughTheFormsList) {
     settle();
     EXPECT_TRUE(p->emptyView()->isVisible());
     EXPECT_EQ(p->emptyView()->findChild<QLabel*>("pickerEmptyText")->text(), QStringLiteral("Aucun résultat trouvé pour \"zzz\""));
+}
+
+TEST_F(ProductPickerView, AReaderScanTypedIntoTheSearchSelectsItsProduct) {
+    set("produits/P1", Map{{"nom", "Eau minérale 1,5 L"}, {"suivre_stock", true}, {"stock", 24}, {"code_barres", Array{"4006381333931"}},
+                           {"categorie", Map{{"id", "C1"}, {"nom", "Boissons"}, {"boutique", Map{{"id", "B1"}}}}}});
+    BarcodeWedgeFilter wedge(world.clock);
+    auto p = picker({390, 700});
+    QApplication::setActiveWindow(p.get());
+    p->searchField()->setFocus();
+    for (const QChar c : QStringLiteral("4006381333931")) {
+        world.clock.advance(10);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(p->searchField(), &key);
+    }
+    world.clock.advance(10);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(p->searchField(), &enter);
+    settleUntil([&] { return !picked.empty(); });
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0].id, QStringLiteral("P1"));
+    EXPECT_TRUE(p->searchField()->text().isEmpty());  // the code does not stay in the search
 }
 
 TEST_F(ProductPickerView, Renders) {
