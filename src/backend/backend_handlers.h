@@ -47,6 +47,10 @@ QCoro::Task<bool> callerMay(std::shared_ptr<BackendContext> ctx, docdb::Map user
 QCoro::Task<ApiAnswer> handleMobileMoneyCreate(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
+// "callable/<name>": {"data": request} in, {"result": map} or {"error": {"code", "message"}} out;
+// an unknown name is "not-found". The product assistant's jobs start here.
+QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+
 // "sms/send": a text to one number from the shop's own SMS account, else the system's.
 QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 

@@ -44,7 +44,7 @@ struct BackendServer::Impl {
     quint16 port = 0;
     std::unique_ptr<NotificationWriter> notifications;
 
-    void add(const QByteArray& method, const QString& route, Handler handler) {
+    void add(const QByteArray& method, const QString& route, Handler handler, qsizetype maxBodyBytes = 0) {
         const QString pattern = QStringLiteral("/api/") + route;
         auto c = ctx;
         http.route(method, pattern, [c, handler, route, pattern](HttpRequest r, HttpListener::Respond reply) {
@@ -54,7 +54,7 @@ struct BackendServer::Impl {
             req.pathArg = HttpListener::argumentOf(pattern, r.path);
             req.peer = r.peer;
             respond(handler, c, std::move(req), std::move(reply), route);
-        });
+        }, maxBodyBytes);
     }
 };
 
@@ -79,6 +79,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("sms/send"), &handleSmsSend);
     d->add("POST", QStringLiteral("mobile-money/create"), &handleMobileMoneyCreate);
     d->add("POST", QStringLiteral("mobile-money/status"), &handleMobileMoneyStatus);
+    d->add("POST", QStringLiteral("callable/<arg>"), &handleCallable, 12 * 1024 * 1024);  // a product photo
     registerDocumentApi(d->http, d->ctx);
 
     if (c.deps.db && c.deps.writeNotifications) {

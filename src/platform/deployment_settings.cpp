@@ -42,6 +42,8 @@ const QList<Row>& table() {
         {Setting::productWebAddress, "DORVIK_PRODUCT_WEB_ADDRESS", QString()},
         {Setting::mobileMoneyApiHost, "DORVIK_MOBILE_MONEY_API_HOST", QString()},
         {Setting::mobileMoneyPartnerDomain, "DORVIK_MOBILE_MONEY_PARTNER_DOMAIN", QString()},
+        {Setting::productAiServiceUrl, "DORVIK_PRODUCT_AI_SERVICE_URL", QString()},
+        {Setting::productAiApiKey, "DORVIK_PRODUCT_AI_API_KEY", QString()},
         {Setting::serverDatabase, "DORVIK_SERVER_DATABASE", QString()},
         {Setting::serverSchema, "DORVIK_SERVER_SCHEMA", QStringLiteral("dorvik")},
         {Setting::serverListen, "DORVIK_SERVER_LISTEN", QStringLiteral("127.0.0.1")},

@@ -78,6 +78,10 @@ inline const QString serverPort = QStringLiteral("server/port");
 // domain sent with every request. Read by the back end only; no credential is a setting.
 inline const QString mobileMoneyApiHost = QStringLiteral("mobile_money/api_host");
 inline const QString mobileMoneyPartnerDomain = QStringLiteral("mobile_money/partner_domain");
+// The product assistant's AI service (HTTPS address of its one endpoint) and its key; read by
+// the back end only, never sent to tills or logged. Either empty: the assistant is not offered.
+inline const QString productAiServiceUrl = QStringLiteral("product_ai/service_url");
+inline const QString productAiApiKey = QStringLiteral("product_ai/api_key");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting
