@@ -119,3 +119,21 @@ QList<QPair<QString, qint64>> PaiementPageState::voucherMoves(bool editInPlace) 
     moves.erase(std::remove_if(moves.begin(), moves.end(), [](const auto& m) { return m.second == 0; }), moves.end());
     return moves;
 }
+
+QCoro::Task<bool> PaiementPageState::updateRecipient(Customer customer, QString nomDestinataire,
+                                                     QString telephoneDestinataire, QString adresse) {
+    const auto alive = alive_;
+    try {
+        QCoro::Task<void> write = Customer::update(customer, docdb::Map{{QStringLiteral("nom_destinataire"), nomDestinataire},
+                                                                        {QStringLiteral("telephone_destinataire"), telephoneDestinataire},
+                                                                        {QStringLiteral("adresse"), adresse}});
+        co_await write;
+        QCoro::Task<docdb::DocumentSnapshot> read = Customer::find(customer.id);
+        const docdb::DocumentSnapshot snap = co_await read;
+        if (!*alive) co_return true;
+        if (snap.exists()) chooseClient(Customer::fromJson(snap.id(), snap.data()));
+        co_return true;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}

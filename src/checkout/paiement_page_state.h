@@ -90,6 +90,10 @@ public:
     // The cashier's choice. Replacing or removing the customer drops a voucher discount and a
     // pending allocation: both belong to the customer they were taken from.
     void chooseClient(std::optional<Customer> client);
+    // The recipient sheet's save: the three fields written on the customer's document, then the
+    // customer read back and chosen. False when the read failed; a customer gone stays as it is.
+    QCoro::Task<bool> updateRecipient(Customer customer, QString nomDestinataire, QString telephoneDestinataire,
+                                      QString adresse);
     // Rebuilds the lines and the totals; reset first empties the lines and the calculator.
     void loadMontant(bool reset = false);
 

@@ -1,5 +1,8 @@
 #include "checkout/payment_helpers.h"
 
+#include "foundation/app_translations.h"
+#include "foundation/record_fields.h"
+
 #include <QUuid>
 
 namespace PaymentHelpers {
@@ -33,3 +36,9 @@ qint64 cumulativePaidAt(const docdb::Map& order, qsizetype index) {
     return sum;
 }
 }  // namespace PaymentHelpers
+
+std::optional<QString> PaymentHelpers::paiementChequeSubtitle(const docdb::Map& paiement) {
+    const QString number = records::textForm(paiement.value(QStringLiteral("no_cheque"))).value_or(QString()).trimmed();
+    if (number.isEmpty()) return std::nullopt;
+    return AppTranslations::tr(QStringLiteral("check_number_label")) + QStringLiteral(": ") + number;
+}

@@ -18,6 +18,9 @@ docdb::Map buildPaiementEntry(const QString& methode, qint64 montant, const QDat
                               const std::optional<QString>& noCheque = std::nullopt,
                               std::optional<qint64> pourboire = std::nullopt);
 
+// "check_number_label: <number>" for a line carrying a cheque number that is not blank.
+std::optional<QString> paiementChequeSubtitle(const docdb::Map& paiement);
+
 // Sum of the order's "paiements" amounts up to and including index; past the end, all of them.
 qint64 cumulativePaidAt(const docdb::Map& order, qsizetype index);
 }  // namespace PaymentHelpers

@@ -3,6 +3,7 @@
 #include "checkout/ui/cash_register_app_bar_button.h"
 #include "checkout/ui/cash_register_sheet.h"
 #include "checkout/ui/checkout_sheet_frame.h"
+#include "checkout/ui/paiement_screen.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
 #include "shell/ui/module_placeholder_page.h"
@@ -12,6 +13,7 @@
 void installCheckout() { CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>()); }
 
 void registerCheckoutRoutes() {
+    PaiementScreen::registerRoute();
     // Until the selling screen registers its own page, the placeholder shows the session's pill.
     RouteTable::add(ModuleRoutes::boutiqueSale, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
         QWidget* page = ModulePlaceholder::create(ModuleRoutes::boutiqueSale, args, nav);

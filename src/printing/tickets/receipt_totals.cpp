@@ -52,11 +52,7 @@ QDateTime paymentDate(const docdb::Map& paiement) {
     return platform::clock().now();
 }
 
-std::optional<QString> chequeSubtitle(const docdb::Map& paiement) {
-    const QString number = records::textForm(paiement.value(QStringLiteral("no_cheque"))).value_or(QString()).trimmed();
-    if (number.isEmpty()) return std::nullopt;
-    return AppTranslations::tr(QStringLiteral("check_number_label")) + QStringLiteral(": ") + number;
-}
+std::optional<QString> chequeSubtitle(const docdb::Map& paiement) { return PaymentHelpers::paiementChequeSubtitle(paiement); }
 
 Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qsizetype paymentIndex) {
     Amounts a;

@@ -3,6 +3,7 @@
 #include "checkout/cash_register_flow.h"
 #include "checkout/key_pad_state.h"
 #include "checkout/ui/key_pad_sheet.h"
+#include "checkout/ui/paiement_screen.h"
 #include "checkout/ui/payment_modal.h"
 #include "foundation/touch_input.h"
 #include "selling/selling_neighbours.h"
@@ -85,6 +86,7 @@ void installSellingCheckout() {
     ports.askSellingPriorCashTarget = askPriorTarget;
     ports.keyPad = keyPad;
     ports.showPaymentModal = paymentModal;
+    ports.openCheckout = PaiementScreen::open;
     SellingServices::setCheckout(std::move(ports));
 }
 

@@ -1,0 +1,412 @@
+#include "checkout/ui/paiement_page.h"
+
+#include "checkout/paiement_page_state.h"
+#include "checkout/paiement_page_view.h"
+#include "checkout/ui/checkout_questions.h"
+#include "checkout/ui/cheque_number_dialog.h"
+#include "checkout/ui/paiement_cart_lines.h"
+#include "checkout/ui/payment_method_sheet.h"
+#include "foundation/app_translations.h"
+#include "foundation/device_helpers.h"
+#include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
+#include "orders/ui/user_search_field.h"
+#include "orders/user_search_field_state.h"
+#include "session/utilisateur.h"
+#include "ui/checkout_ui_theme.h"
+#include "ui/field_box.h"
+#include "ui/form_state.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/message_box.h"
+#include "ui/surfaces.h"
+#include "ui/theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+
+QString T(const QString& key) { return AppTranslations::tr(key); }
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+QScrollArea* scrolling(QWidget* inner) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QWidget* column(int spacing = 12, QMargins margins = QMargins(0, 0, 0, 0)) {
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(margins);
+    l->setSpacing(spacing);
+    return w;
+}
+
+// A card of the look kit holding the given children.
+Card* cardOf(QList<QWidget*> children, int spacing = 10) {
+    Card* c = CheckoutUiTheme::card();
+    auto* l = new QVBoxLayout(c);
+    l->setContentsMargins(16, 14, 16, 14);
+    l->setSpacing(spacing);
+    for (QWidget* w : children)
+        if (w) l->addWidget(w);
+    return c;
+}
+
+// The page's one button shape.
+QPushButton* actionButton(const QString& key, bool primary, bool enabled, std::function<void()> onTap) {
+    auto* b = new QPushButton(T(key).toUpper());
+    b->setObjectName(QStringLiteral("checkoutAction_") + key);
+    b->setProperty("key", key);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(48);
+    b->setEnabled(enabled && onTap != nullptr);
+    b->setStyleSheet(Theme::sheet(primary ? QStringLiteral(
+        "QPushButton { background: @brand; color: white; border: none; border-radius: 12px; font-size: 14px; font-weight: 800; padding: 0 18px; }"
+        "QPushButton:disabled { background: @greyLight; }")
+                                          : QStringLiteral(
+        "QPushButton { background: white; color: @brand; border: 2px solid @brand; border-radius: 12px; font-size: 14px; font-weight: 800; padding: 0 18px; }"
+        "QPushButton:disabled { color: @greyLight; border-color: @greyLight; }")));
+    if (onTap) QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { cb(); });
+    return b;
+}
+
+QToolButton* barAction(const QString& icon, const QString& key, const QColor& color) {
+    auto* b = new QToolButton;
+    b->setObjectName(QStringLiteral("barAction_") + key);
+    b->setIcon(Icons::icon(icon, color, 24));
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(T(key));
+    b->setAutoRaise(true);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 22px; }"
+                                    "QToolButton:hover { background: rgba(0,0,0,0.06); }"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(44, 44);
+    return b;
+}
+
+}  // namespace
+
+PaiementPage::PaiementPage(CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved, QWidget* parent)
+    : QWidget(parent), nav_(nav), onSaved_(std::move(onSaved)) {
+    setObjectName(QStringLiteral("paiementPage"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(Theme::sheet(QStringLiteral("#paiementPage { background: @pageBackground; }")));
+    prompts_ = std::make_shared<CheckoutPrompts>(this);
+    questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique);
+    state_ = std::make_unique<PaiementPageState>(std::move(args), prompts_);
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    root_->setSpacing(0);
+
+    const Boutique& shop = state_->args().boutique;
+    picker_ = new UserSearchField(shop, PaiementPageView::pickerAllowsCargoRecipient(shop), this);
+    connect(picker_, &UserSearchField::clientChanged, this, [this](const std::optional<Customer>& c) {
+        runInBackground(onClientPicked(c), logBackgroundFailure(QStringLiteral("customer choice")));
+    });
+    form_ = new FormState(this);
+    MakeForm::TextFieldOptions amount;
+    amount.money = true;
+    amount.currencyCode = shop.devise;
+    amount.readOnly = state_->args().proformat;
+    amount.suffixIcon = QStringLiteral("clear");
+    amount.keyboardType = Qt::ImhDigitsOnly;
+    amount.validator = [](const QString& t) { return t.trimmed().isEmpty() ? T("required") : QString(); };
+    amount.onChanged = [this](const QString& t) { state_->setAmountText(t); };
+    amountField_ = MakeForm::textField(*form_, T("total_amount_ttc"), QStringLiteral("montant"), amount);
+    amountField_->setObjectName(QStringLiteral("amountField"));
+    amountEdit_ = amountField_->findChild<QLineEdit*>();
+    // The suffix icon clears the field.
+    for (QAction* a : amountEdit_->actions())
+        connect(a, &QAction::triggered, amountEdit_, [this] { amountEdit_->clear(); });
+    if (PaiementPageView::special(shop) == PaiementPageView::Special::cargo) {
+        MakeForm::TextFieldOptions origin;
+        origin.prefixIcon = QStringLiteral("local_shipping");
+        origin.onChanged = [this](const QString& t) { state_->setPaysProvenance(t); };
+        originField_ = MakeForm::textField(*form_, T("cargo_origin_country"), QStringLiteral("cargo_pays_provenance"), origin);
+        originField_->setObjectName(QStringLiteral("cargoOrigin"));
+        MakeForm::TextFieldOptions tracking;
+        tracking.prefixIcon = QStringLiteral("qr_code");
+        tracking.onChanged = [this](const QString& t) { state_->setReferenceSuivi(t); };
+        trackingField_ = MakeForm::textField(*form_, T("cargo_tracking_ref"), QStringLiteral("cargo_reference_suivi"), tracking);
+        trackingField_->setObjectName(QStringLiteral("cargoTracking"));
+    }
+    vatSwitch_ = new SwitchButton(QString(), this);
+    vatSwitch_->setObjectName(QStringLiteral("vatSwitch"));
+    connect(vatSwitch_, &SwitchButton::toggled, this, [this](bool on) { state_->setAppliquerTva(on); });
+    smsSwitch_ = new SwitchButton(T("send_sms"), this);
+    smsSwitch_->setObjectName(QStringLiteral("smsSwitch"));
+    smsSwitch_->setChecked(shop.autoSms);
+    connect(smsSwitch_, &SwitchButton::toggled, this, [this](bool on) { state_->setSms(on); });
+    cartModel_ = new CartLinesModel(this);
+    cartList_ = new QListView(this);
+    cartList_->setObjectName(QStringLiteral("cartLines"));
+    cartList_->setModel(cartModel_);
+    cartList_->setItemDelegate(new CartLineDelegate(cartList_));
+    cartList_->setUniformItemSizes(true);
+    cartList_->setFrameShape(QFrame::NoFrame);
+    cartList_->setSelectionMode(QAbstractItemView::NoSelection);
+    cartList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    cartList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cartList_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    fab_ = new QPushButton(this);
+    fab_->setObjectName(QStringLiteral("checkoutFab"));
+    fab_->setIcon(Icons::icon(QStringLiteral("save"), Qt::white, 26));
+    fab_->setIconSize(QSize(26, 26));
+    fab_->setFixedSize(60, 60);
+    fab_->setCursor(Qt::PointingHandCursor);
+    fab_->setStyleSheet(Theme::sheet(QStringLiteral(
+        "QPushButton { background: @brand; border: none; border-radius: 30px; } QPushButton:disabled { background: @greyLight; }")));
+    connect(fab_, &QPushButton::clicked, this, [this] { save(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{picker_, amountField_, originField_, trackingField_, vatSwitch_, smsSwitch_, cartList_})
+        if (w) w->hide();
+
+    connect(state_.get(), &PaiementPageState::changed, this, &PaiementPage::rebuild);
+    connect(state_.get(), &PaiementPageState::notice, this, [](bool error, const QString& message, const QString& title) {
+        if (error) MakeForm::errorMessage(T(message), T(title));
+        else MakeForm::successMessage(T(message), T(title));
+    });
+    connect(state_.get(), &PaiementPageState::busy, this, [](bool on) { MakeForm::waitWidget(on); });
+    wide_ = isTabletScreen(QSizeF(size()));
+    rebuild();
+    runInBackground(state_->loadData(), logBackgroundFailure(QStringLiteral("checkout load")));
+}
+
+PaiementPage::~PaiementPage() { *alive_ = false; }
+
+void PaiementPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = isTabletScreen(QSizeF(event->size()));
+    if (wide != wide_) {
+        wide_ = wide;
+        rebuild();
+    }
+    placeFab();
+}
+
+void PaiementPage::placeFab() {
+    fab_->setVisible(!wide_);
+    fab_->move(width() - fab_->width() - 20, height() - fab_->height() - 20);
+    fab_->raise();
+}
+
+void PaiementPage::stash() {
+    for (QWidget* w : std::initializer_list<QWidget*>{picker_, amountField_, originField_, trackingField_, vatSwitch_, smsSwitch_, cartList_})
+        if (w) {
+            w->hide();
+            w->setParent(this);
+        }
+}
+
+void PaiementPage::rebuild() {
+    // Syncing a kept field may report a change: the redraw under way already reads it.
+    if (rebuilding_) return;
+    rebuilding_ = true;
+    stash();
+    if (content_) {
+        root_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    syncPersistent();
+    content_ = column(0);
+    auto* l = static_cast<QVBoxLayout*>(content_->layout());
+    l->addWidget(appBar());
+    auto* body = new QWidget;
+    auto* b = new QHBoxLayout(body);
+    b->setContentsMargins(wide_ ? 20 : 12, 16, wide_ ? 20 : 12, 16);
+    b->setSpacing(20);
+    b->addWidget(scrolling(mainPane()), 4);
+    if (wide_) b->addWidget(sidePane(), 2);
+    l->addWidget(body, 1);
+    root_->addWidget(content_);
+    fab_->setEnabled(!state_->isSaving());
+    placeFab();
+    built_ = true;
+    rebuilding_ = false;
+    emit rebuilt();
+}
+
+void PaiementPage::syncPersistent() {
+    const PaiementPageState& s = *state_;
+    if (amountEdit_ && amountEdit_->text() != s.amountText()) amountEdit_->setText(s.amountText());
+    auto syncText = [](QWidget* field, const std::optional<QString>& value) {
+        QLineEdit* edit = field ? field->findChild<QLineEdit*>() : nullptr;
+        if (edit && edit->text() != value.value_or(QString())) edit->setText(value.value_or(QString()));
+    };
+    syncText(originField_, s.paysProvenance());
+    syncText(trackingField_, s.referenceSuivi());
+    if (vatSwitch_->isChecked() != s.appliquerTva()) {
+        const QSignalBlocker quiet(vatSwitch_);
+        vatSwitch_->setChecked(s.appliquerTva());
+    }
+    // The picker shows the loaded customer's name; the page clears it with the customer.
+    if (!s.client() && !picker_->text().isEmpty() && picker_->text() == s.clientNameText()) picker_->setText(QString());
+    QString signature;
+    for (const Panier& p : s.panier()) signature += p.id + QLatin1Char(':') + QString::number(p.quantite) + QLatin1Char(';');
+    signature += s.devise();
+    if (signature != cartSignature_) {
+        cartSignature_ = signature;
+        std::vector<PaiementPageView::CartLine> lines;
+        lines.reserve(size_t(s.panier().size()));
+        for (const Panier& p : s.panier()) lines.push_back(PaiementPageView::cartLine(s, p));
+        cartModel_->setLines(std::move(lines));
+    }
+}
+
+QWidget* PaiementPage::appBar() {
+    const auto user = Utilisateur::auth();
+    const PaiementPageView::AppBar bar = PaiementPageView::appBar(*state_, user);
+    const bool special = !bar.subtitleKey.isEmpty();
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("checkoutAppBar"));
+    w->setAttribute(Qt::WA_StyledBackground, true);
+    w->setFixedHeight(special ? 72 : 56);
+    w->setStyleSheet(special ? QStringLiteral("#checkoutAppBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
+                                   .arg(Theme::brand.name(), Theme::brandDark.name())
+                             : QStringLiteral("#checkoutAppBar { background: white; border-bottom: 1px solid %1; }").arg(Theme::border.name()));
+    const QColor ink = special ? QColor(Qt::white) : Theme::darkText;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(8, 0, 8, 0);
+    l->setSpacing(4);
+    QToolButton* back = barAction(QStringLiteral("arrow_back"), QStringLiteral("back"), ink);
+    connect(back, &QToolButton::clicked, this, [this] { nav_.back(); });
+    l->addWidget(back);
+    auto* titles = column(0);
+    auto* title = new QLabel(T(bar.titleKey));
+    title->setObjectName(QStringLiteral("checkoutTitle"));
+    title->setFont(Theme::font(special ? 18 : 17, 800));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    titles->layout()->addWidget(title);
+    if (special) {
+        auto* sub = new QLabel(T(bar.subtitleKey));
+        sub->setFont(Theme::font(12, 500));
+        sub->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
+        titles->layout()->addWidget(sub);
+    }
+    l->addWidget(titles, 1);
+    if (bar.voucher) {
+        QToolButton* v = barAction(QStringLiteral("local_offer"), QStringLiteral("gift_voucher"), ink);
+        v->setEnabled(bar.voucherEnabled);
+        connect(v, &QToolButton::clicked, this, [this] { handleBonAchat(); });
+        l->addWidget(v);
+    }
+    if (bar.invoiceDate) {
+        QToolButton* d = barAction(QStringLiteral("calendar"), QStringLiteral("invoice_date"), ink);
+        connect(d, &QToolButton::clicked, this, [this] { runInBackground(changeInvoiceDate()); });
+        l->addWidget(d);
+    }
+    if (!wide_) {
+        QToolButton* k = barAction(QStringLiteral("expand_more"), QStringLiteral("hide_keyboard"), ink);
+        connect(k, &QToolButton::clicked, this, [this] {
+            if (QWidget* f = focusWidget()) f->clearFocus();
+        });
+        l->addWidget(k);
+    }
+    return w;
+}
+
+QWidget* PaiementPage::mainPane() {
+    auto* pane = column(14, QMargins(0, 0, 0, wide_ ? 0 : 84));
+    auto* l = pane->layout();
+    const bool proforma = state_->args().proformat;
+    Card* card = cardOf({CheckoutUiTheme::sectionHeader(QStringLiteral("payments"), T(proforma ? "proforma" : "pay"))}, 14);
+    card->setObjectName(QStringLiteral("mainCard"));
+    auto* cl = static_cast<QVBoxLayout*>(card->layout());
+    if (!wide_) {
+        for (QWidget* w : {totalBanner(), customerCard(), cargoCard(), pressingCard(), switches()})
+            if (w) cl->addWidget(w);
+    }
+    cl->addWidget(summaryCard());
+    cl->addWidget(amountBlock());
+    if (!proforma) cl->addWidget(paymentsBlock());
+    l->addWidget(card);
+    static_cast<QVBoxLayout*>(l)->addStretch(1);
+    return pane;
+}
+
+QWidget* PaiementPage::sidePane() {
+    auto* pane = column(14);
+    auto* l = static_cast<QVBoxLayout*>(pane->layout());
+    for (QWidget* w : {totalBanner(), customerCard(), cargoCard(), pressingCard(), switches()})
+        if (w) l->addWidget(w);
+    l->addWidget(cartBlock(), 1);
+    // The save button stays in view however long the cart is.
+    auto* side = column(12);
+    side->layout()->addWidget(scrolling(pane));
+    static_cast<QVBoxLayout*>(side->layout())->setStretch(0, 1);
+    const QString key = PaiementPageView::saveButtonKey(*state_, Utilisateur::auth());
+    QPushButton* save = actionButton(key, true, true, [this] { this->save(); });
+    save->setObjectName(QStringLiteral("checkoutSave"));
+    save->setMinimumHeight(52);
+    side->layout()->addWidget(save);
+    return side;
+}
+
+QWidget* PaiementPage::switches() {
+    const bool vat = PaiementPageView::showsVatSwitch(*state_);
+    const bool sms = PaiementPageView::showsSmsSwitch(*state_);
+    if (!vat && !sms) return nullptr;
+    auto* box = column(6);
+    if (sms) {
+        box->layout()->addWidget(smsSwitch_);
+        smsSwitch_->show();
+    }
+    if (vat) {
+        vatSwitch_->setProperty("label", PaiementPageView::vatSwitchLabel(*state_));
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(PaiementPageView::vatSwitchLabel(*state_));
+        label->setObjectName(QStringLiteral("vatSwitchLabel"));
+        label->setFont(Theme::font(14, 600));
+        h->addWidget(label, 1);
+        h->addWidget(vatSwitch_);
+        vatSwitch_->show();
+        box->layout()->addWidget(row);
+    }
+    return cardOf({box});
+}
+
+void PaiementPage::save() {
+    if (state_->isSaving()) return;
+    runSave();
+}
+
+void PaiementPage::runSave() {
+    const auto alive = alive_;
+    auto task = [](PaiementPage* self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+        QCoro::Task<CheckoutSave::Outcome> saving = CheckoutSave::save(*self->state_, *self->questions_);
+        const CheckoutSave::Outcome o = co_await saving;
+        if (!*alive) co_return;
+        if (o.info) MessageBox::info(T(o.message), T(o.title), {}, self);
+        else if (!o.message.isEmpty()) {
+            if (o.error) MakeForm::errorMessage(T(o.message), T(o.title));
+            else MakeForm::successMessage(T(o.message), T(o.title));
+        }
+        if (o.result) {
+            if (self->onSaved_) self->onSaved_(*o.result);
+            self->nav_.back();
+        } else if (o.draftSaved) {
+            self->nav_.back();
+        }
+    }(this, alive);
+    runInBackground(std::move(task), logBackgroundFailure(QStringLiteral("checkout save")));
+}
+
+void PaiementPage::pay() {
+    if (!form_->validate()) return;
+    PaymentMethodSheetUi::showPaymentMethodBottomSheet(*state_, this);
+}
