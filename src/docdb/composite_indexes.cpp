@@ -108,8 +108,9 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         // A warehouse's rows with stock for one shop, and whether a warehouse still holds any.
         {QStringLiteral("stock_emplacements"),
          {QStringLiteral("boutique_id"), QStringLiteral("entrepot_id"), QStringLiteral("quantite")}},
-        // An enterprise's warehouses, and those listing one shop.
-        {QStringLiteral("entrepots"), {QStringLiteral("entreprise.id"), QStringLiteral("boutique_ids")}},
+        // An enterprise's warehouses, those listing one shop, and the search by name.
+        {QStringLiteral("entrepots"),
+         {QStringLiteral("entreprise.id"), QStringLiteral("boutique_ids"), QStringLiteral("search_terme")}},
         // The stock movement journal, newest first, by enterprise or shop, type and product.
         {QStringLiteral("mouvements"),
          {QStringLiteral("boutique.entreprise.id"), QStringLiteral("boutique.id"), QStringLiteral("type_mouvement"),

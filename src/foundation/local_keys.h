@@ -28,6 +28,8 @@ inline QString offlineProductsAt(const QString& boutiqueId) { return offlineProd
 
 // Devices
 inline const QString viewTypeProduit = QStringLiteral("viewTypeProduit");  // "grid", "table" or "list"
+inline const QString viewTypeEntrepot = QStringLiteral("viewTypeEntrepot");            // "grid" or "table"
+inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotStock");  // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");

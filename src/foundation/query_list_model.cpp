@@ -108,6 +108,7 @@ void QueryListModel::applySnapshot(const docdb::QuerySnapshot& snapshot) {
         loaded_ = true;
         emit loaded();
     }
+    emit snapshotApplied();
 }
 
 bool QueryListModel::applyChanges(const std::vector<DocumentChange>& changes) {

@@ -48,6 +48,8 @@ public:
     bool isLoaded() const { return loaded_; }
     // The limit the query runs with now.
     qint64 limit() const { return limit_; }
+    // A further page has been asked for and has not arrived yet.
+    bool fetching() const { return fetching_; }
 
     // Applies one snapshot of the query: its changes when they fit the rows held, else the
     // rows are brought to the snapshot's documents with the fewest row signals. The listener
@@ -56,6 +58,8 @@ public:
 
 signals:
     void loaded();
+    // Each snapshot applied, whether or not it changed a row (a page may bring nothing new).
+    void snapshotApplied();
     // The listener ended with an error; the rows stay as they were.
     void failed(const QString& code, const QString& message);
 
