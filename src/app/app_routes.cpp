@@ -26,6 +26,7 @@
 #include "shell/cash_session_seam.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "stock/ui/mouvement_journal_page.h"
+#include "stock/ui/warehouse_ui_routes.h"
 #include "ui/route_table.h"
 #include "users/ui/users_routes.h"
 
@@ -45,6 +46,7 @@ void registerAppRoutes() {
     registerProduitDetailRoutes();
     registerSellingRoutes();
     registerStockRoutes();  // the movement journal replaces the drawer's placeholder
+    registerWarehouseRoutes();  // replaces the warehouses placeholder
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
         return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
     });

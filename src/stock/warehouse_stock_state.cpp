@@ -71,11 +71,9 @@ void WarehouseStockState::restart() {
     rows_ = std::make_unique<StockRowsFilter>();
     rows_->setSearch(searchText_);
     rows_->setSourceModel(documents_.get());
-    const auto changed = [this] {
-        keepLooking();
-        emit emptyStateChanged();
-    };
-    connect(documents_.get(), &QueryListModel::snapshotApplied, this, changed);
+    connect(documents_.get(), &QueryListModel::snapshotApplied, this, &WarehouseStockState::emptyStateChanged);
+    // Out of the listener's own call: asking for a page restarts that listener.
+    connect(documents_.get(), &QueryListModel::snapshotApplied, this, &WarehouseStockState::keepLooking, Qt::QueuedConnection);
     connect(documents_.get(), &QueryListModel::failed, this, [this] {
         failed_ = true;
         emit emptyStateChanged();

@@ -77,6 +77,9 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("help_outline"), 0xe8fd}, {QStringLiteral("share"), 0xe80d},
         {QStringLiteral("arrow_downward"), 0xe5db}, {QStringLiteral("arrow_upward"), 0xe5d8},
         {QStringLiteral("more_vert"), 0xe5d4},
+        // the warehouses
+        {QStringLiteral("place"), 0xe55f},        {QStringLiteral("arrow_forward"), 0xe5c8},
+        {QStringLiteral("add_business"), 0xe729},
     };
     return t;
 }

@@ -1,0 +1,145 @@
+#include "stock/ui/warehouse_stock_in_page.h"
+
+#include "checkout/ui/key_pad_sheet.h"
+#include "foundation/app_translations.h"
+#include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
+#include "shell/ui/module_page_frame.h"
+#include "stock/ui/warehouse_wizard_frame.h"
+#include "stock/ui/warehouse_wizard_parts.h"
+#include "stock/ui/warehouse_wizard_picker.h"
+#include "stock/warehouse_stock_in_state.h"
+#include "ui/coupon_ui.h"
+#include "ui/make_form.h"
+#include "ui/theme.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+void clear(QVBoxLayout* l) {
+    while (QLayoutItem* item = l->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void showToast(const WizardToast& t) {
+    if (t.error) MakeForm::errorMessage(t.message, t.title);
+    else MakeForm::successMessage(t.message, t.title);
+}
+}  // namespace
+
+StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent)
+    : QWidget(parent), state_(new StockInWizardState(std::move(shop), std::move(entrepot), this)), nav_(nav) {
+    setObjectName(QStringLiteral("StockInWizardPage"));
+    setProperty("ownsConnectivityIcon", true);
+    wizard_ = new WizardFrame({txt("warehouse_add_stock_step_select"), txt("warehouse_add_stock_quantities")});
+    ModulePageSetup setup;
+    setup.title = state_->title();
+    setup.shop = state_->shop();
+    setup.bottomBar = false;
+    frame_ = new ModulePageFrame(nav, setup, wizard_, this);
+    frame_->setBackOverride([this] {
+        back();
+        return true;
+    });
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+    outer->addWidget(frame_);
+
+    QVBoxLayout* products = wizard_->page(StockInWizardState::Products);
+    products->addWidget(WizardParts::warehouseBanner(state_->entrepot().nom));
+    QPointer<StockInWizardState> st(state_);
+    picker_ = WizardPicker::create(state_->shop(), state_->selection(), state_->location(), [st](std::vector<Produit> next) {
+        if (st) st->setSelection(std::move(next));
+    });
+    products->addWidget(WizardParts::card(picker_), 1);
+
+    connect(wizard_, &WizardFrame::primaryPressed, this, &StockInWizardPage::next);
+    connect(wizard_, &WizardFrame::backPressed, this, &StockInWizardPage::back);
+    connect(state_, &StockInWizardState::changed, this, &StockInWizardPage::refresh);
+    refresh();
+}
+
+void StockInWizardPage::refresh() {
+    const int step = state_->step();
+    if (step != wizard_->step()) wizard_->setStep(step);
+    WizardPicker::update(picker_, state_->selection());
+    if (step == StockInWizardState::Quantities && builtStep_ != step) buildQuantities();
+    if (step == StockInWizardState::Quantities)
+        for (auto it = boxes_.begin(); it != boxes_.end(); ++it)
+            if (it.value()->text() != state_->quantityText(it.key())) it.value()->setText(state_->quantityText(it.key()));
+    builtStep_ = step;
+    const bool last = step == StockInWizardState::Quantities;
+    wizard_->setFooter(last, !state_->saving(), state_->saving() ? txt("loading") : last ? txt("save") : txt("next"),
+                       state_->canGoNext(), state_->saving());
+    frame_->setEnabled(true);
+}
+
+void StockInWizardPage::buildQuantities() {
+    QVBoxLayout* l = wizard_->page(StockInWizardState::Quantities);
+    clear(l);
+    boxes_.clear();
+    l->addWidget(WizardParts::warehouseBanner(state_->entrepot().nom));
+    l->addWidget(WizardParts::countHeader(int(state_->selection().size()), txt("warehouse_add_stock_quantities")));
+    QPointer<StockInWizardState> st(state_);
+    QPointer<StockInWizardPage> self(this);
+    for (const Produit& p : state_->selection()) {
+        WizardParts::QuantityRow row;
+        row.name = p.nom;
+        row.readOnly = true;
+        const QString id = p.id;
+        row.onMinus = [st, id] { if (st) st->minus(id); };
+        row.onPlus = [st, id] { if (st) st->plus(id); };
+        row.onBoxTap = [self, st, id, nom = p.nom] {
+            auto ask = [](QPointer<StockInWizardPage> page, QPointer<StockInWizardState> s, QString pid, QString title) -> QCoro::Task<void> {
+                KeyPadState::Options o;
+                o.title = title;
+                auto pad = KeyPad::dorvikKeyPad(o, page ? page->window() : nullptr);
+                const qint64 value = co_await pad;
+                if (s) s->keypadResult(pid, value);
+            };
+            runInBackground(ask(self, st, id, nom), logBackgroundFailure(QStringLiteral("stock-in keypad")));
+        };
+        QLineEdit* box = nullptr;
+        l->addWidget(WizardParts::quantityRow(row, state_->quantityText(id), &box));
+        boxes_.insert(id, box);
+    }
+    l->addStretch(1);
+}
+
+void StockInWizardPage::next() {
+    QPointer<StockInWizardPage> self(this);
+    auto run = [](QPointer<StockInWizardPage> page) -> QCoro::Task<void> {
+        if (!page) co_return;
+        const bool saving = page->state_->step() == StockInWizardState::Quantities && page->state_->canGoNext();
+        if (saving) MakeForm::waitWidget(true);
+        auto step = page->state_->goNext();
+        const WizardReply reply = co_await step;
+        if (saving) MakeForm::waitWidget(false);
+        if (!page) co_return;
+        if (reply.close) page->close(true);
+        if (reply.toast) showToast(*reply.toast);
+    };
+    runInBackground(run(self), logBackgroundFailure(QStringLiteral("stock-in step")));
+}
+
+void StockInWizardPage::back() {
+    if (state_->saving()) return;
+    if (state_->goBack()) close(false);
+}
+
+void StockInWizardPage::close(bool added) {
+    if (closed_) return;
+    closed_ = true;
+    emit finished(added);
+    nav_.back();
+}

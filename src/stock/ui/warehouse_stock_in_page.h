@@ -1,0 +1,45 @@
+#pragma once
+
+#include "session/boutique.h"
+#include "stock/entrepot.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class ModulePageFrame;
+class Navigator;
+class QLineEdit;
+class QVBoxLayout;
+class StockInWizardState;
+class WizardFrame;
+
+// The manual stock-in of one warehouse in two steps; it ends with finished(true) after a
+// save, finished(false) when left from its first step.
+class StockInWizardPage : public QWidget {
+    Q_OBJECT
+public:
+    StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent = nullptr);
+    StockInWizardState& state() { return *state_; }
+    WizardFrame* wizard() const { return wizard_; }
+    void next();
+    void back();
+
+signals:
+    void finished(bool added);
+
+private:
+    void refresh();
+    void buildQuantities();
+    void close(bool added);
+
+    StockInWizardState* state_;
+    Navigator& nav_;
+    ModulePageFrame* frame_;
+    WizardFrame* wizard_;
+    QWidget* picker_ = nullptr;
+    QHash<QString, QLineEdit*> boxes_;
+    QWidget* quantities_ = nullptr;
+    int builtStep_ = -1;
+    bool closed_ = false;
+};

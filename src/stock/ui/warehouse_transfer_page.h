@@ -1,0 +1,59 @@
+#pragma once
+
+#include "session/boutique.h"
+#include "stock/entrepot.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class BottomSheet;
+class FormState;
+class ModulePageFrame;
+class Navigator;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class TransferWizardState;
+class WizardFrame;
+
+// The four-step transfer between the shop floor and the warehouses of one shop.
+class TransferWizardPage : public QWidget {
+    Q_OBJECT
+public:
+    TransferWizardPage(Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav, QWidget* parent = nullptr);
+    TransferWizardState& state() { return *state_; }
+    WizardFrame* wizard() const { return wizard_; }
+    void next();
+    void back();
+    // The location sheet of one end.
+    BottomSheet* pickLocation(bool forSource);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void refresh();
+    void buildRoute();
+    void buildProducts();
+    void buildQuantities();
+    void buildConfirm();
+    void updateQuantities();
+    QWidget* routeBanner();
+    void close();
+
+    TransferWizardState* state_;
+    Navigator& nav_;
+    ModulePageFrame* frame_;
+    QWidget* body_ = nullptr;
+    WizardFrame* wizard_ = nullptr;
+    FormState* noteForm_;
+    QWidget* picker_ = nullptr;
+    QString pickerSource_;
+    QHash<QString, QLineEdit*> boxes_;
+    int builtStep_ = -1;
+    bool wideRoute_ = true;
+    bool closed_ = false;
+};

@@ -1,0 +1,34 @@
+#include "stock/ui/warehouse_ui_routes.h"
+
+#include "shell/shell_routes.h"
+#include "stock/ui/warehouse_page.h"
+#include "stock/ui/warehouse_stock_in_page.h"
+#include "stock/ui/warehouse_stock_page.h"
+#include "stock/ui/warehouse_transfer_page.h"
+#include "stock/warehouse_routes.h"
+#include "ui/route_table.h"
+
+void registerWarehouseRoutes() {
+    RouteTable::add(ModuleRoutes::entrepots, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        if (!shop) return nullptr;
+        return new EntrepotPage(*shop, nav);
+    });
+    RouteTable::add(WarehouseRoutes::stock, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const auto shop = WarehouseRoutes::shopOf(args);
+        const auto entrepot = WarehouseRoutes::entrepotOf(args);
+        if (!shop || !entrepot) return nullptr;
+        return new WarehouseStockPage(*shop, *entrepot, nav);
+    });
+    RouteTable::add(WarehouseRoutes::ajoutStock, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const auto shop = WarehouseRoutes::shopOf(args);
+        const auto entrepot = WarehouseRoutes::entrepotOf(args);
+        if (!shop || !entrepot) return nullptr;
+        return new StockInWizardPage(*shop, *entrepot, nav);
+    });
+    RouteTable::add(WarehouseRoutes::transfert, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const auto shop = WarehouseRoutes::shopOf(args);
+        if (!shop) return nullptr;
+        return new TransferWizardPage(*shop, WarehouseRoutes::entrepotOf(args), nav);
+    });
+}
