@@ -2,13 +2,13 @@
 
 #include "session/boutique.h"
 #include "stock/entrepot.h"
+#include "ui/bottom_sheet.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class BottomSheet;
 class EntrepotPageState;
 class ModulePageFrame;
 class Navigator;

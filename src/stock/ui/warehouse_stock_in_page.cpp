@@ -7,7 +7,7 @@
 #include "shell/ui/module_page_frame.h"
 #include "stock/ui/warehouse_wizard_frame.h"
 #include "stock/ui/warehouse_wizard_parts.h"
-#include "stock/ui/warehouse_wizard_picker.h"
+#include "stock/ui/product_picker.h"
 #include "stock/warehouse_stock_in_state.h"
 #include "ui/coupon_ui.h"
 #include "ui/make_form.h"
@@ -58,9 +58,12 @@ StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator
     QVBoxLayout* products = wizard_->page(StockInWizardState::Products);
     products->addWidget(WizardParts::warehouseBanner(state_->entrepot().nom));
     QPointer<StockInWizardState> st(state_);
-    picker_ = WizardPicker::create(state_->shop(), state_->selection(), state_->location(), [st](std::vector<Produit> next) {
-        if (st) st->setSelection(std::move(next));
-    });
+    picker_ = new MouvementProductPicker(
+        state_->shop(), state_->selection(),
+        [st](std::vector<Produit> next) {
+            if (st) st->setSelection(std::move(next));
+        },
+        state_->location());
     products->addWidget(WizardParts::card(picker_), 1);
 
     connect(wizard_, &WizardFrame::primaryPressed, this, &StockInWizardPage::next);
@@ -72,7 +75,7 @@ StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator
 void StockInWizardPage::refresh() {
     const int step = state_->step();
     if (step != wizard_->step()) wizard_->setStep(step);
-    WizardPicker::update(picker_, state_->selection());
+    picker_->setSelection(state_->selection());
     if (step == StockInWizardState::Quantities && builtStep_ != step) buildQuantities();
     if (step == StockInWizardState::Quantities)
         for (auto it = boxes_.begin(); it != boxes_.end(); ++it)

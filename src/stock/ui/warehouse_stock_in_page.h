@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ModulePageFrame;
+class MouvementProductPicker;
 class Navigator;
 class QLineEdit;
 class QVBoxLayout;
@@ -37,7 +38,7 @@ private:
     Navigator& nav_;
     ModulePageFrame* frame_;
     WizardFrame* wizard_;
-    QWidget* picker_ = nullptr;
+    MouvementProductPicker* picker_ = nullptr;
     QHash<QString, QLineEdit*> boxes_;
     QWidget* quantities_ = nullptr;
     int builtStep_ = -1;

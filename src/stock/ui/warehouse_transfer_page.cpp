@@ -9,7 +9,7 @@
 #include "stock/ui/warehouse_ui_kit.h"
 #include "stock/ui/warehouse_wizard_frame.h"
 #include "stock/ui/warehouse_wizard_parts.h"
-#include "stock/ui/warehouse_wizard_picker.h"
+#include "stock/ui/product_picker.h"
 #include "stock/warehouse_transfer_state.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
@@ -342,16 +342,19 @@ void TransferWizardPage::buildProducts() {
     const QString sourceKey = (state_->source() ? state_->source()->key() : QString()) + QLatin1Char('>') +
                               (state_->destination() ? state_->destination()->key() : QString());
     if (picker_ && pickerSource_ == sourceKey) {
-        WizardPicker::update(picker_, state_->selection());
+        picker_->setSelection(state_->selection());
         return;
     }
     clear(l);
     if (QWidget* banner = routeBanner()) l->addWidget(banner);
     QPointer<TransferWizardState> st(state_);
     const EmplacementStock at = state_->source() ? state_->source()->emplacement() : EmplacementStock::rayon();
-    picker_ = WizardPicker::create(state_->shop(), state_->selection(), at, [st](std::vector<Produit> next) {
-        if (st) st->setSelection(std::move(next));
-    });
+    picker_ = new MouvementProductPicker(
+        state_->shop(), state_->selection(),
+        [st](std::vector<Produit> next) {
+            if (st) st->setSelection(std::move(next));
+        },
+        at);
     pickerSource_ = sourceKey;
     l->addWidget(WizardParts::card(picker_), 1);
 }

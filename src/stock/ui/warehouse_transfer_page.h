@@ -12,6 +12,7 @@
 class BottomSheet;
 class FormState;
 class ModulePageFrame;
+class MouvementProductPicker;
 class Navigator;
 class QLabel;
 class QLineEdit;
@@ -50,7 +51,7 @@ private:
     QWidget* body_ = nullptr;
     WizardFrame* wizard_ = nullptr;
     FormState* noteForm_;
-    QWidget* picker_ = nullptr;
+    MouvementProductPicker* picker_ = nullptr;
     QString pickerSource_;
     QHash<QString, QLineEdit*> boxes_;
     int builtStep_ = -1;
