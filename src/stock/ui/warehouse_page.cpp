@@ -120,7 +120,7 @@ void EntrepotPage::rebuildList() {
     if (state_->canManage()) actions << A::AddStock;
     if (state_->canTransfer()) actions << A::Transfer;
     if (state_->canManage()) actions << A::Edit << A::Delete;
-    auto* delegate = new WarehouseRows::Delegate(WarehouseRows::Kind::Warehouse, table, actions);
+    auto* delegate = new WarehouseRows::Delegate(WarehouseRows::Kind::Warehouse, table, actions, mobile_);
     QWidget* header = nullptr;
     if (table)
         header = PosTableUi::headerBar({PosTableUi::headerCell(txt("warehouse_name"), 3), PosTableUi::headerCell(txt("warehouse_address"), 3),

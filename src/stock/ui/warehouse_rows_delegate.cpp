@@ -108,12 +108,13 @@ QList<QRect> cells(const QRect& row, Kind kind) {
     return out;
 }
 
-Delegate::Delegate(Kind kind, bool table, QList<Action> actions, QObject* parent)
-    : QStyledItemDelegate(parent), kind_(kind), table_(table), actions_(std::move(actions)) {}
+Delegate::Delegate(Kind kind, bool table, QList<Action> actions, bool compact, QObject* parent)
+    : QStyledItemDelegate(parent), kind_(kind), table_(table), actions_(std::move(actions)), compact_(compact && !table) {}
 
 QSize Delegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     if (table_) return QSize(option.rect.width(), kTableRowHeight);
-    return QSize(option.rect.width(), kind_ == Kind::Warehouse ? kCardHeight : kStockCardHeight);
+    if (kind_ == Kind::Stock) return QSize(option.rect.width(), kStockCardHeight);
+    return QSize(option.rect.width(), compact_ && !actions_.isEmpty() ? kCompactCardHeight : kCardHeight);
 }
 
 QRect Delegate::cardRect(const QRect& row) const { return row.adjusted(2, 4, -2, -4); }
@@ -122,7 +123,8 @@ QList<QRect> Delegate::actionRects(const QRect& row) const {
     const int n = int(actions_.size());
     if (kind_ != Kind::Warehouse || n == 0) return {};
     const int width = n * PosTableUi::kButtonSide + (n - 1) * PosTableUi::kButtonGap;
-    const QRect area = table_ ? cells(row, kind_).last() : cardRect(row).adjusted(0, 0, -14, 0);
+    QRect area = table_ ? cells(row, kind_).last() : cardRect(row).adjusted(0, 0, -14, 0);
+    if (compact_) area = QRect(area.left(), area.bottom() - 12 - PosTableUi::kButtonSide, area.width(), PosTableUi::kButtonSide);
     // Aligned to the right of the cell or the card.
     const QRect box(area.right() - width + 1, area.top(), width, area.height());
     return PosTableUi::actionRowRects(box, n);
@@ -185,7 +187,7 @@ void Delegate::paintWarehouseCard(QPainter& p, const QRect& r, const QModelIndex
     glyph(p, iconBox, QStringLiteral("warehouse"), Theme::brand, 24);
 
     const QList<QRect> squares = actionRects(r);
-    const int right = squares.isEmpty() ? inner.right() : squares.first().left() - 12;
+    const int right = squares.isEmpty() || compact_ ? inner.right() : squares.first().left() - 12;
     const QRect text(iconBox.right() + 12, inner.top(), qMax(0, right - iconBox.right() - 12), inner.height());
     p.setFont(Theme::font(15, 700));
     p.setPen(Theme::darkText);

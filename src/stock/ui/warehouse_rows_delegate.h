@@ -14,6 +14,7 @@ enum class Kind { Warehouse, Stock };
 
 inline constexpr int kTableRowHeight = 60;
 inline constexpr int kCardHeight = 104;
+inline constexpr int kCompactCardHeight = 138;  // the actions on a line of their own
 inline constexpr int kStockCardHeight = 72;
 
 QString tooltipKey(Action a);
@@ -24,7 +25,8 @@ QList<QRect> cells(const QRect& row, Kind kind);
 class Delegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    Delegate(Kind kind, bool table, QList<Action> actions, QObject* parent = nullptr);
+    // compact: a phone's cards, their actions under the text.
+    Delegate(Kind kind, bool table, QList<Action> actions, bool compact = false, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -47,6 +49,7 @@ private:
     Kind kind_;
     bool table_;
     QList<Action> actions_;
+    bool compact_;
 };
 
 }  // namespace WarehouseRows

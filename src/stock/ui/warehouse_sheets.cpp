@@ -151,8 +151,9 @@ BottomSheet* openDetail(QWidget* host, const Boutique& shop, const Entrepot& ent
     title->setWordWrap(true);
     title->setTextFormat(Qt::PlainText);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
-    names->addWidget(title);
-    if (state->shared()) names->addWidget(WarehouseUi::badge(txt("warehouse_shared"), Theme::orange, header));
+    names->addWidget(title, 0, Qt::AlignLeft);
+    if (state->shared()) names->addWidget(WarehouseUi::badge(txt("warehouse_shared"), Theme::orange, header), 0, Qt::AlignLeft);
+    names->addStretch(1);
     hl->addLayout(names, 1);
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("closeSheet"));

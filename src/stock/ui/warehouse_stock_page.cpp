@@ -111,7 +111,7 @@ void WarehouseStockPage::rebuildList() {
     toggle_->setVisible(!mobile_);
     toggle_->setToolTip(table ? txt("grid_view") : txt("table_view"));
     toggle_->setIcon(Icons::icon(table ? QStringLiteral("view_module") : QStringLiteral("view_list"), Qt::white, 26));
-    auto* delegate = new WarehouseRows::Delegate(WarehouseRows::Kind::Stock, table, {});
+    auto* delegate = new WarehouseRows::Delegate(WarehouseRows::Kind::Stock, table, {}, mobile_);
     QWidget* header = nullptr;
     if (table)
         header = PosTableUi::headerBar({PosTableUi::headerCell(txt("product"), 4), PosTableUi::headerCell(txt("quantity"), 2, Qt::AlignRight)});

@@ -191,7 +191,7 @@ void TransferWizardPage::buildRoute() {
                                  {"transfer_preset_entrepot_entrepot", "transfer_preset_entrepot_entrepot_desc"}};
         const int i = int(preset);
         auto* card = panelButton(QStringLiteral("preset_%1").arg(i), [st, preset] { if (st) st->applyPreset(preset); }, false);
-        card->setFixedWidth(148);
+        card->setFixedSize(148, 128);
         auto* cl = new QVBoxLayout(card);
         cl->setContentsMargins(12, 12, 12, 12);
         cl->setSpacing(6);
@@ -232,7 +232,7 @@ void TransferWizardPage::buildRoute() {
         const std::optional<LocationPick>& at = forSource ? state_->source() : state_->destination();
         auto* b = panelButton(forSource ? QStringLiteral("sourceEnd") : QStringLiteral("destinationEnd"),
                               [self, forSource] { if (self) self->pickLocation(forSource); }, at.has_value());
-        b->setMinimumHeight(76);
+        b->setFixedHeight(76);
         auto* bl = new QHBoxLayout(b);
         bl->setContentsMargins(12, 10, 10, 10);
         bl->setSpacing(10);
@@ -288,7 +288,7 @@ BottomSheet* TransferWizardPage::pickLocation(bool forSource) {
                                 },
                                 entry.checked);
         row->setEnabled(!entry.disabled);
-        row->setMinimumHeight(60);
+        row->setFixedHeight(62);
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(12, 8, 12, 8);
         rl->setSpacing(12);

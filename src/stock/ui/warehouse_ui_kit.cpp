@@ -110,7 +110,9 @@ QWidget* iconSquare(const QString& icon, const QColor& color, int side, QWidget*
     auto* box = Icons::label(icon, color, side * 55 / 100, parent);
     box->setFixedSize(side, side);
     box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(Theme::css(Theme::alpha(color, 0.1))).arg(side / 4));
+    box->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:%3px;")
+                           .arg(Theme::css(color), Theme::css(Theme::alpha(color, 0.1)))
+                           .arg(side / 4));
     return box;
 }
 

@@ -105,7 +105,10 @@ void WizardFrame::paintProgress() {
 void WizardFrame::setFooter(bool backVisible, bool backEnabled, const QString& primaryText, bool primaryEnabled, bool loading) {
     back_->setVisible(backVisible);
     back_->setEnabled(backEnabled);
+    // The kit's button puts back its first label and enables itself when loading ends.
+    if (primary_->isLoading() != loading) primary_->setLoading(loading);
+    primary_->setToolTip(primaryText);
+    if (loading) return;
     primary_->setText(primaryText);
     primary_->setEnabled(primaryEnabled);
-    primary_->setLoading(loading);
 }

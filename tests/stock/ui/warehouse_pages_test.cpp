@@ -150,7 +150,7 @@ TEST_F(WarehousePagesTest, APhoneHidesTheToggleAndDrawsCards) {
     sample();
     auto p = page({390, 844});
     EXPECT_FALSE(p->viewToggle()->isVisible());
-    EXPECT_EQ(delegateOf(p->listView())->sizeHint(QStyleOptionViewItem(), {}).height(), WarehouseRows::kCardHeight);
+    EXPECT_EQ(delegateOf(p->listView())->sizeHint(QStyleOptionViewItem(), {}).height(), WarehouseRows::kCompactCardHeight);
     EXPECT_FALSE(world.kv().read(LocalKeys::viewTypeEntrepot).isString());
     p->resize(1280, 800);
     settle();
