@@ -15,6 +15,7 @@
 #include "stock/warehouse_stock_state.h"
 #include "stock/warehouse_transfer_state.h"
 #include "ui/bottom_sheet.h"
+#include "ui/coupon_ui.h"
 #include "ui/message_box.h"
 #include "ui/modal_layer.h"
 #include "ui/route_table.h"
@@ -244,4 +245,24 @@ TEST_F(WarehousePagesTest, Renders) {
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
+TEST_F(WarehousePagesTest, TheLocationSheetGreysTheOtherEndAndAChoiceClosesIt) {
+    sample();
+    nav.push(WarehouseRoutes::transfert, WarehouseRoutes::args(shop(), Entrepot::fromJson("w1", get("entrepots/w1").data())));
+    auto* move = qobject_cast<TransferWizardPage*>(nav.topPage());
+    ASSERT_NE(move, nullptr);
+    settle();
+    EXPECT_TRUE(move->wizard()->primaryButton()->isEnabled());
+    QPointer<BottomSheet> sheet = move->pickLocation(false);
+    settle();
+    auto* source = sheet->findChild<QPushButton*>("location_entrepot_w1");
+    auto* other = sheet->findChild<QPushButton*>("location_entrepot_w2");
+    ASSERT_TRUE(source && other);
+    EXPECT_FALSE(source->isEnabled());
+    EXPECT_TRUE(other->isEnabled());
+    other->click();
+    settle();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(move->state().destination()->key(), "entrepot:w2");
 }
