@@ -191,7 +191,7 @@ void TransferWizardPage::buildRoute() {
                                  {"transfer_preset_entrepot_entrepot", "transfer_preset_entrepot_entrepot_desc"}};
         const int i = int(preset);
         auto* card = panelButton(QStringLiteral("preset_%1").arg(i), [st, preset] { if (st) st->applyPreset(preset); }, false);
-        card->setFixedSize(148, 128);
+        card->setFixedSize(148, 152);
         auto* cl = new QVBoxLayout(card);
         cl->setContentsMargins(12, 12, 12, 12);
         cl->setSpacing(6);
@@ -220,7 +220,7 @@ void TransferWizardPage::buildRoute() {
     scroll->viewport()->setAutoFillBackground(false);
     presetRow->setAutoFillBackground(false);
     scroll->setWidget(presetRow);
-    scroll->setFixedHeight(140);
+    scroll->setFixedHeight(166);
     l->addWidget(scroll);
 
     auto* ends = new QWidget;
