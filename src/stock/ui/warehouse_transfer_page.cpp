@@ -75,6 +75,8 @@ QLabel* wrapped(const QString& text, const CouponUi::TextStyle& style, QWidget* 
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
     l->setMaximumHeight(l->fontMetrics().lineSpacing() * lines + 2);
+    // A longer text loses its last lines, never its first.
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
