@@ -62,4 +62,26 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec query, const
 // The document's fields without those devices never read.
 docdb::Map visibleFields(const QString& path, docdb::Map data);
 
+// The checks the document API and the device feed run: the rule table's above. A server for
+// tests of the database itself over the API is given one that lets its test collections through.
+class Policy {
+public:
+    virtual ~Policy() = default;
+    virtual void checkRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data,
+                           const Reader& read) const {
+        access::checkRead(caller, path, data, read);
+    }
+    virtual void checkWrite(const Caller& caller, const docdb::Write& write, const std::optional<docdb::Map>& before,
+                            const std::optional<docdb::Map>& after, const Reader& read) const {
+        access::checkWrite(caller, write, before, after, read);
+    }
+    virtual docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec query, const Reader& read,
+                                         const std::function<QStringList()>& shopsOf) const {
+        return access::scopedQuery(caller, std::move(query), read, shopsOf);
+    }
+    virtual docdb::Map visibleFields(const QString& path, docdb::Map data) const {
+        return access::visibleFields(path, std::move(data));
+    }
+};
+
 }  // namespace backend::access

@@ -2,6 +2,7 @@
 
 #include "backend/backend_handlers.h"
 #include "backend/document_api.h"
+#include "backend/document_feed.h"
 #include "backend/http_listener.h"
 #include "backend/notification_writer.h"
 #include "docdb/json.h"
@@ -43,6 +44,7 @@ struct BackendServer::Impl {
     QHostAddress address;
     quint16 port = 0;
     std::unique_ptr<NotificationWriter> notifications;
+    std::unique_ptr<DocumentFeed> feed;
 
     void add(const QByteArray& method, const QString& route, Handler handler, qsizetype maxBodyBytes = 0) {
         const QString pattern = QStringLiteral("/api/") + route;
@@ -80,7 +82,9 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("mobile-money/create"), &handleMobileMoneyCreate);
     d->add("POST", QStringLiteral("mobile-money/status"), &handleMobileMoneyStatus);
     d->add("POST", QStringLiteral("callable/<arg>"), &handleCallable, 12 * 1024 * 1024);  // a product photo
-    registerDocumentApi(d->http, d->ctx);
+    if (c.deps.documentFeed) d->feed = std::make_unique<DocumentFeed>(d->ctx, c.deps.access);
+    Impl* impl = d.get();
+    registerDocumentApi(d->http, d->ctx, c.deps.access, [impl] { return impl->feed ? impl->feed->port() : quint16(0); });
 
     if (c.deps.db && c.deps.writeNotifications) {
         const QString state =
@@ -97,8 +101,14 @@ std::shared_ptr<const platform::IdTokenSigner> BackendServer::tokenIssuer() cons
 quint16 BackendServer::listen(const QHostAddress& address, quint16 port) {
     d->address = address;
     d->port = d->http.listen(address, port);
+    if (d->port && d->feed && !d->feed->listen(address, d->ctx->deps.feedPort)) {
+        qWarning("backend: the device feed cannot listen on port %u", unsigned(d->ctx->deps.feedPort));
+        return 0;
+    }
     return d->port;
 }
+
+quint16 BackendServer::feedPort() const { return d->feed ? d->feed->port() : 0; }
 
 QString BackendServer::apiBaseUrl() const {
     if (!d->port) return {};

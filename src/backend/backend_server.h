@@ -17,6 +17,10 @@ class LocalAuthAdmin;
 
 namespace backend {
 
+namespace access {
+class Policy;
+}
+
 struct BackendDeps {
     QString dataFolder;                              // accounts file and id-token key
     std::shared_ptr<docdb::Client> db;               // the user documents
@@ -26,6 +30,11 @@ struct BackendDeps {
     std::shared_ptr<SmsSender> sms;
     std::function<void(const QString& line)> console;  // null: standard output
     bool writeNotifications = true;                    // a notification for each new order
+    // The devices' live feed of documents (a WebSocket on its own port, 0: any free one),
+    // started by the shared server.
+    bool documentFeed = false;
+    quint16 feedPort = 0;
+    std::shared_ptr<const access::Policy> access;  // null: the rule table
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over
@@ -43,6 +52,8 @@ public:
     quint16 listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
     // "http://127.0.0.1:<port>/api/" once listening on loopback.
     QString apiBaseUrl() const;
+    // The port of the devices' feed, 0 without one.
+    quint16 feedPort() const;
     // Signs and checks the id tokens of this deployment; the in-process sign-in service asks it.
     std::shared_ptr<const platform::IdTokenSigner> tokenIssuer() const;
 

@@ -9,6 +9,9 @@
 #include "foundation/record_fields.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace backend {
 
@@ -17,7 +20,7 @@ namespace {
 using docdb::Map;
 using docdb::Value;
 
-enum class Op { Commit, Get, Query, Aggregate, Changes };
+enum class Op { Commit, Get, Query, Aggregate, Changes, Feed };
 
 constexpr int kMaxChangesPage = 500;
 constexpr qsizetype kMaxOperationIdChars = 128;
@@ -39,9 +42,11 @@ HttpResponse failure(int status, const QString& code, const QString& message) {
 
 struct Request {
     std::shared_ptr<docdb::LocalClient> db;
+    std::shared_ptr<const access::Policy> policy;
     access::Caller caller;
     Map body;
     access::Reader read;
+    quint16 feedPort = 0;
 };
 
 QStringList idsOf(const std::vector<docdb::DocumentSnapshot>& docs) {
@@ -61,7 +66,7 @@ QCoro::Task<docdb::QuerySpec> scoped(Request r, docdb::QuerySpec q) {
         const docdb::QuerySnapshot snap = co_await task;
         shops = snap.docs();
     }
-    co_return access::scopedQuery(r.caller, std::move(q), r.read, [&] { return idsOf(shops); });
+    co_return r.policy->scopedQuery(r.caller, std::move(q), r.read, [&] { return idsOf(shops); });
 }
 
 // The documents the caller may read, as the rules show them.
@@ -69,11 +74,11 @@ docdb::Array visibleDocs(const Request& r, const std::vector<docdb::DocumentSnap
     docdb::Array out;
     for (const auto& d : docs) {
         try {
-            access::checkRead(r.caller, d.path(), d.data(), r.read);
+            r.policy->checkRead(r.caller, d.path(), d.data(), r.read);
         } catch (const docdb::Error&) {
             continue;  // held back by the query's scope already; never sent
         }
-        out.push_back(Value(docdb::wire::fromDocument(d.path(), access::visibleFields(d.path(), d.data()))));
+        out.push_back(Value(docdb::wire::fromDocument(d.path(), r.policy->visibleFields(d.path(), d.data()))));
     }
     return out;
 }
@@ -93,20 +98,56 @@ QCoro::Task<Map> run(Op op, Request r) {
             if (!w.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: a write must be a map"));
             writes.push_back(docdb::wire::toWrite(w.toMap()));
         }
+        // A transaction's reads: each document must still be at the version it was read at.
+        std::map<QString, qint64> expected;
+        if (r.body.contains(QStringLiteral("expect"))) {
+            for (const auto& e : docdb::wire::array(r.body, QStringLiteral("expect"))) {
+                const Value* version = e.isMap() ? e.toMap().find(QStringLiteral("version")) : nullptr;
+                if (!version || !version->isInt() || version->toInt() < 0)
+                    throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: an expected version"));
+                const QString path = docdb::wire::text(e.toMap(), QStringLiteral("path"));
+                docdb::paths::parseDocument(path);
+                expected.emplace(path, version->toInt());
+            }
+            if (expected.empty()) expected.emplace(QString(), 0);  // never empty: an empty map expects nothing
+        }
+        if (expected.size() == 1 && expected.begin()->first.isEmpty()) expected.clear();
         const access::Caller caller = r.caller;
+        std::shared_ptr<const access::Policy> policy = r.policy;
+        QStringList written;
+        for (const auto& w : writes)
+            if (!written.contains(w.path)) written << w.path;
         auto task = r.db->commitGuarded(std::move(writes), opId,
-                                        [caller](const docdb::Write& w, const std::optional<Map>& before,
-                                                 const std::optional<Map>& after, const docdb::LocalClient::Reader& read) {
-                                            access::checkWrite(caller, w, before, after, read);
-                                        });
+                                        [caller, policy](const docdb::Write& w, const std::optional<Map>& before,
+                                                         const std::optional<Map>& after, const docdb::LocalClient::Reader& read) {
+                                            policy->checkWrite(caller, w, before, after, read);
+                                        },
+                                        std::move(expected));
         co_await task;
+        // The written documents as they now stand, so that the device's cache holds the
+        // server's values (its increments resolved against every other till's).
+        docdb::Array docs;
+        for (const QString& path : written) {
+            try {
+                const std::optional<Map> data = r.read(path);
+                r.policy->checkRead(r.caller, path, data, r.read);
+                docs.push_back(Value(docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt)));
+            } catch (const docdb::Error&) {
+                continue;  // no longer the caller's to read
+            }
+        }
+        out.insert(QStringLiteral("docs"), Value(std::move(docs)));
         co_return out;
     }
     case Op::Get: {
         const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
-        const std::optional<Map> data = r.read(path);
-        access::checkRead(r.caller, path, data, r.read);
-        co_return docdb::wire::fromDocument(path, data ? std::optional<Map>(access::visibleFields(path, *data)) : std::nullopt);
+        qint64 version = 0;
+        const std::optional<Map> data = r.db->readNow(path, &version);
+        r.policy->checkRead(r.caller, path, data, r.read);
+        out = docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt);
+        // What a transaction expects when it commits.
+        out.insert(QStringLiteral("version"), version);
+        co_return out;
     }
     case Op::Query: {
         auto scopeTask = scoped(r, docdb::wire::toQuery(docdb::wire::map(r.body, QStringLiteral("query"))));
@@ -133,39 +174,19 @@ QCoro::Task<Map> run(Op op, Request r) {
         const Value* after = r.body.find(QStringLiteral("after"));
         if (!after || !after->isInt() || after->toInt() < 0)
             throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: \"after\" must be a sequence"));
-        docdb::ChangeLogQuery q;
-        q.afterSequence = after->toInt();
-        q.limit = kMaxChangesPage;
-        auto task = r.db->readChanges(q);
-        const docdb::ChangeLogPage page = co_await task;
-        docdb::Array entries;
-        qint64 next = q.afterSequence;
-        for (const auto& e : page.entries) {
-            next = e.sequence;
-            // The feed tells a device of the documents it may read as they stand now; a
-            // deletion names no owner any more, so devices learn of it by reading again.
-            std::optional<Map> data;
-            try {
-                data = r.read(e.path);
-                if (!data) continue;
-                access::checkRead(r.caller, e.path, data, r.read);
-            } catch (const docdb::Error&) {
-                continue;
-            }
-            Map one = docdb::wire::fromDocument(e.path, access::visibleFields(e.path, *data));
-            one.insert(QStringLiteral("sequence"), e.sequence);
-            entries.push_back(Value(std::move(one)));
-        }
-        out.insert(QStringLiteral("entries"), Value(std::move(entries)));
-        out.insert(QStringLiteral("next"), next);
-        out.insert(QStringLiteral("last"), page.lastSequence);
+        co_return changesPage(*r.db, *r.policy, r.caller, after->toInt(), kMaxChangesPage, false);
+    }
+    case Op::Feed: {
+        if (!r.feedPort) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("This server has no device feed"));
+        out.insert(QStringLiteral("port"), int(r.feedPort));
         co_return out;
     }
     }
     co_return out;
 }
 
-QCoro::Task<void> serve(Op op, std::shared_ptr<BackendContext> ctx, HttpRequest req, HttpListener::Respond reply) {
+QCoro::Task<void> serve(Op op, std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
+                        std::function<quint16()> feedPort, HttpRequest req, HttpListener::Respond reply) {
     HttpResponse answer;
     try {
         auto checkTask = checkCaller(ctx, req.header(QByteArrayLiteral("authorization")));
@@ -179,15 +200,13 @@ QCoro::Task<void> serve(Op op, std::shared_ptr<BackendContext> ctx, HttpRequest 
             r.db = std::dynamic_pointer_cast<docdb::LocalClient>(ctx->deps.db);
             if (!r.db) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
             r.caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
+            r.policy = policy;
+            r.feedPort = feedPort ? feedPort() : 0;
             const Value body = docdb::codec::decodeWire(req.body);
             if (!body.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: not a map"));
             r.body = body.toMap();
             std::weak_ptr<docdb::LocalClient> weak = r.db;
-            r.read = [weak](const QString& path) -> std::optional<Map> {
-                auto db = weak.lock();
-                if (!db) throw docdb::Error(docdb::Code::Unavailable, QStringLiteral("The store was closed"));
-                return db->readNow(path);
-            };
+            r.read = readerOf(r.db);
             auto task = run(op, std::move(r));
             const Map result = co_await task;
             answer = binary(200, result);
@@ -215,16 +234,70 @@ int statusOfCode(const QString& code) {
     return statuses.value(code, 500);
 }
 
-void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx) {
-    const std::pair<const char*, Op> routes[] = {
-        {"commit", Op::Commit}, {"get", Op::Get}, {"query", Op::Query}, {"aggregate", Op::Aggregate}, {"changes", Op::Changes}};
+void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
+                         std::function<quint16()> feedPort) {
+    if (!policy) policy = std::make_shared<const access::Policy>();
+    const std::pair<const char*, Op> routes[] = {{"commit", Op::Commit},       {"get", Op::Get},
+                                                 {"query", Op::Query},         {"aggregate", Op::Aggregate},
+                                                 {"changes", Op::Changes},     {"feed", Op::Feed}};
     for (const auto& [name, op] : routes) {
         const Op o = op;
         http.route(
             "POST", QStringLiteral("/db/") + QString::fromLatin1(name),
-            [ctx, o](HttpRequest r, HttpListener::Respond reply) { serve(o, ctx, std::move(r), std::move(reply)); },
+            [ctx, o, policy, feedPort](HttpRequest r, HttpListener::Respond reply) {
+                serve(o, ctx, policy, feedPort, std::move(r), std::move(reply));
+            },
             kMaxDocumentRequestBytes);
     }
+}
+
+access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db) {
+    std::weak_ptr<docdb::LocalClient> weak = db;
+    return [weak](const QString& path) -> std::optional<Map> {
+        auto store = weak.lock();
+        if (!store) throw docdb::Error(docdb::Code::Unavailable, QStringLiteral("The store was closed"));
+        return store->readNow(path);
+    };
+}
+
+Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller, qint64 afterSequence,
+                int limit, bool withDeletions) {
+    docdb::ChangeLogQuery q;
+    q.afterSequence = afterSequence;
+    q.limit = limit;
+    const docdb::ChangeLogPage page = db.readChangesNow(q);
+    const access::Reader read = [&db](const QString& path) { return db.readNow(path); };
+    docdb::Array entries;
+    QSet<QString> seen;  // the live feed tells a document changed twice in a page once
+    qint64 next = q.afterSequence;
+    for (auto it = page.entries.rbegin(); it != page.entries.rend(); ++it) {
+        const auto& e = *it;
+        next = std::max(next, e.sequence);
+        if (withDeletions && seen.contains(e.path)) continue;
+        seen.insert(e.path);
+        // A device hears of the documents it may read as they stand now. A deletion names no
+        // owner any more: the live feed tells the path alone, which the device acts on only
+        // for a document it holds; the plain read leaves it out.
+        std::optional<Map> data;
+        try {
+            data = read(e.path);
+            if (!data && !withDeletions) continue;
+            if (data) policy.checkRead(caller, e.path, data, read);
+        } catch (const docdb::Error&) {
+            continue;
+        }
+        Map one = data ? docdb::wire::fromDocument(e.path, policy.visibleFields(e.path, *data))
+                       : docdb::wire::fromDocument(e.path, std::nullopt);
+        if (!data) one.insert(QStringLiteral("deleted"), true);
+        one.insert(QStringLiteral("sequence"), e.sequence);
+        entries.push_back(Value(std::move(one)));
+    }
+    std::reverse(entries.begin(), entries.end());
+    Map out;
+    out.insert(QStringLiteral("entries"), Value(std::move(entries)));
+    out.insert(QStringLiteral("next"), next);
+    out.insert(QStringLiteral("last"), page.lastSequence);
+    return out;
 }
 
 }  // namespace backend

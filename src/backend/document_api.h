@@ -1,9 +1,15 @@
 #pragma once
 
+#include "backend/access_rules.h"
 #include "backend/backend_context.h"
 #include "backend/http_listener.h"
 
+#include <functional>
 #include <memory>
+
+namespace docdb {
+class LocalClient;
+}
 
 // The document API of the shared server, under "/db/": devices commit batches (with their
 // operation ids), get documents, run queries and aggregates and read the change feed from a
@@ -15,7 +21,19 @@ namespace backend {
 
 inline constexpr qsizetype kMaxDocumentRequestBytes = 8 * 1024 * 1024;
 
-void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx);
+// feedPort tells devices where the live feed listens ("/db/feed"); null or 0: no feed.
+void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx,
+                         std::shared_ptr<const access::Policy> policy = nullptr, std::function<quint16()> feedPort = {});
+
+// Reads the store's documents at once, for the access checks.
+access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db);
+
+// The change log after a sequence as the caller may see it: {"entries": [document, with its
+// "sequence"], "next": the last sequence read, "last": the log's newest}. With deletions, a
+// deleted document is told by its path alone ("deleted": true) and a document changed twice
+// in the page once.
+docdb::Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller,
+                       qint64 afterSequence, int limit, bool withDeletions);
 
 // The HTTP status a database error code answers with.
 int statusOfCode(const QString& code);

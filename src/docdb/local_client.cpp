@@ -116,6 +116,8 @@ QCoro::Task<ChangeLogPage> LocalClient::readChanges(ChangeLogQuery query) {
     co_return upkeep::readChanges(*db_, query);
 }
 
+ChangeLogPage LocalClient::readChangesNow(const ChangeLogQuery& query) { return upkeep::readChanges(*db_, query); }
+
 std::shared_ptr<LocalClient> LocalClient::openInMemory() {
     return std::shared_ptr<LocalClient>(new LocalClient(std::make_unique<store::DocumentStore>(QString())));
 }
@@ -190,6 +192,13 @@ void LocalClient::catchUp() {
     // Own commits at or below what the log has shown are done with.
     ownSequences_.erase(ownSequences_.begin(), ownSequences_.upper_bound(feedSequence_));
     if (!changed.empty()) listeners_->documentsChanged(changed);
+    tellObservers();
+}
+
+void LocalClient::tellObservers() {
+    // An observer may register another one.
+    const auto observers = commitObservers_;
+    for (const auto& o : observers) o();
 }
 
 SnapshotMetadata LocalClient::metadata() const { return SnapshotMetadata{!online_, false}; }
@@ -255,8 +264,8 @@ QCoro::Task<AggregateSnapshot> LocalClient::aggregate(QuerySpec query, std::vect
 }
 
 bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
-                            const WriteGuard* guard) {
-    if (writes.size() > size_t(kMaxWrites))
+                            const WriteGuard* guard, bool capped) {
+    if (capped && writes.size() > size_t(kMaxWrites))
         throw Error(Code::InvalidArgument,
                     QStringLiteral("A batch holds at most %1 writes, not %2").arg(kMaxWrites).arg(writes.size()));
     for (const auto& w : writes) apply::checkWrite(w);
@@ -346,6 +355,7 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     for (qint64 seq : appended)
         if (seq > feedSequence_) ownSequences_.insert(seq);
     listeners_->documentsChanged(changed);
+    tellObservers();
     if (++commitsSincePrune_ >= kPruneEvery) {
         try {
             prune();
@@ -362,9 +372,20 @@ QCoro::Task<void> LocalClient::commit(std::vector<Write> writes, QString operati
     co_return;
 }
 
-QCoro::Task<void> LocalClient::commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard) {
-    commitNow(writes, std::move(operationId), nullptr, &guard);
+QCoro::Task<void> LocalClient::commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
+                                             std::map<QString, qint64> expected) {
+    if (!commitNow(writes, std::move(operationId), expected.empty() ? nullptr : &expected, &guard))
+        throw Error(Code::Aborted, QStringLiteral("A document read by the transaction changed since"));
     co_return;
+}
+
+void LocalClient::commitNowUncapped(const std::vector<Write>& writes, QString operationId) {
+    commitNow(writes, std::move(operationId), nullptr, nullptr, false);
+}
+
+std::optional<Map> LocalClient::readNow(const QString& path, qint64* version) {
+    const auto p = paths::parseDocument(path);
+    return readStored(db_->collectionKey(p.collection, false), path, p.id, version);
 }
 
 QCoro::Task<DocumentSnapshot> LocalClient::transactionRead(QString path, std::shared_ptr<ReadVersions> reads) {

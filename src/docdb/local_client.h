@@ -52,6 +52,7 @@ public:
     QCoro::Task<void> enableNetwork() override;
     QCoro::Task<void> disableNetwork() override;
     QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery query) override;
+    ChangeLogPage readChangesNow(const ChangeLogQuery& query);
 
     // Runs the quick integrity check now; a failure stops every later write of this process.
     upkeep::IntegrityReport checkIntegrity();
@@ -100,9 +101,21 @@ public:
                                           const std::optional<Map>& after, const Reader& read)>;
     // A stored document read at once, for checks that cannot wait (nullopt when absent).
     std::optional<Map> readNow(const QString& path) { return read(path); }
+    // The same with the document's version (0 when absent), which a guarded commit can expect.
+    std::optional<Map> readNow(const QString& path, qint64* version);
     // commit() with a guard; a replayed operation id is acknowledged without the guard, since
-    // the guard passed when it was applied.
-    QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard);
+    // the guard passed when it was applied. With expected versions (path -> version, 0 for
+    // absent), a document changed since fails the commit with "aborted" and nothing is written.
+    QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
+                                    std::map<QString, qint64> expected = {});
+
+    // A device cache's own commit: the writes in one durable transaction, with no cap on
+    // their number (the cache adds its bookkeeping to a full batch); throws as commit() does.
+    void commitNowUncapped(const std::vector<Write>& writes, QString operationId);
+
+    // Called after every commit of this process and after the change feed brought others' in,
+    // for services that follow the change log (the server's device feed).
+    void onCommitted(std::function<void()> observer) { commitObservers_.push_back(std::move(observer)); }
 
 private:
     explicit LocalClient(std::unique_ptr<store::DocumentStore> db);
@@ -111,7 +124,9 @@ private:
     // Applies the writes in one SQLite transaction; with expected versions, returns false
     // without writing when a document read by a transaction has changed since.
     bool commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
-                   const WriteGuard* guard = nullptr);
+                   const WriteGuard* guard = nullptr, bool capped = true);
+    void tellObservers();
+    std::vector<std::function<void()>> commitObservers_;
     QCoro::Task<DocumentSnapshot> transactionRead(QString path, std::shared_ptr<ReadVersions> reads);
     SnapshotMetadata metadata() const;
     std::optional<Map> read(const QString& path);

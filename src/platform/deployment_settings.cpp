@@ -48,6 +48,7 @@ const QList<Row>& table() {
         {Setting::serverSchema, "DORVIK_SERVER_SCHEMA", QStringLiteral("dorvik")},
         {Setting::serverListen, "DORVIK_SERVER_LISTEN", QStringLiteral("127.0.0.1")},
         {Setting::serverPort, "DORVIK_SERVER_PORT", QStringLiteral("8480")},
+        {Setting::serverFeedPort, "DORVIK_SERVER_FEED_PORT", QStringLiteral("8481")},
     };
     return rows;
 }

@@ -82,6 +82,8 @@ inline const QString mobileMoneyPartnerDomain = QStringLiteral("mobile_money/par
 // the back end only, never sent to tills or logged. Either empty: the assistant is not offered.
 inline const QString productAiServiceUrl = QStringLiteral("product_ai/service_url");
 inline const QString productAiApiKey = QStringLiteral("product_ai/api_key");
+// The port of the devices' live feed (a WebSocket), on the same address.
+inline const QString serverFeedPort = QStringLiteral("server/feed_port");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

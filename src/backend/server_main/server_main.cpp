@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
     bool portOk = false;
     const uint port = settings.value(platform::Setting::serverPort).toUInt(&portOk);
     const QHostAddress address(settings.value(platform::Setting::serverListen));
-    if (!portOk || port > 65535 || address.isNull()) {
-        std::fputs("dorvik-server: invalid server/listen or server/port\n", stderr);
+    bool feedOk = false;
+    const uint feedPort = settings.value(platform::Setting::serverFeedPort).toUInt(&feedOk);
+    if (!portOk || port > 65535 || !feedOk || feedPort > 65535 || address.isNull()) {
+        std::fputs("dorvik-server: invalid server/listen, server/port or server/feed_port\n", stderr);
         return 2;
     }
     const QString folder = QDir(cli.value(data)).absolutePath();
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.db = db;
+        deps.documentFeed = true;
+        deps.feedPort = quint16(feedPort);
         backend::BackendServer server(deps);
         const quint16 bound = server.listen(address, quint16(port));
         if (!bound) {
@@ -60,8 +64,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The database is named by host and name only: the connection string may hold a password.
-        std::printf("dorvik-server listening on %s port %u, documents in %s\n", qPrintable(address.toString()),
-                    unsigned(bound), qPrintable(db->storeName()));
+        std::printf("dorvik-server listening on %s port %u (device feed on %u), documents in %s\n",
+                    qPrintable(address.toString()), unsigned(bound), unsigned(server.feedPort()), qPrintable(db->storeName()));
         std::fflush(stdout);
         return app.exec();
     } catch (const std::exception& e) {

@@ -1,0 +1,191 @@
+#include "backend/document_feed.h"
+
+#include "backend/backend_handlers.h"
+#include "backend/document_api.h"
+#include "clock/clock.h"
+#include "docdb/local_client.h"
+#include "docdb/value_codec.h"
+
+#include <QPointer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace backend {
+
+namespace {
+using docdb::Map;
+using docdb::Value;
+
+constexpr int kPageLimit = 500;
+constexpr int kMaxPagesPerWake = 200;
+
+QByteArray encode(const Map& m) { return docdb::codec::encodeWire(Value(m)); }
+}  // namespace
+
+struct DocumentFeed::Device {
+    QWebSocket* socket = nullptr;
+    std::optional<access::Caller> caller;
+    qint64 after = 0;
+    bool checking = false;
+    std::unique_ptr<platform::Timer> helloDeadline;
+};
+
+DocumentFeed::DocumentFeed(std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy, QObject* parent)
+    : QObject(parent),
+      ctx_(std::move(ctx)),
+      policy_(policy ? std::move(policy) : std::make_shared<const access::Policy>()),
+      db_(std::dynamic_pointer_cast<docdb::LocalClient>(ctx_->deps.db)),
+      server_(new QWebSocketServer(QStringLiteral("dorvik-feed"), QWebSocketServer::NonSecureMode, this)) {
+    server_->setMaxPendingConnections(64);
+    connect(server_, &QWebSocketServer::newConnection, this, [this] { accept(); });
+    if (db_) {
+        std::weak_ptr<bool> alive = alive_;
+        db_->onCommitted([alive, this] {
+            if (alive.lock()) wakeAll();
+        });
+    }
+}
+
+DocumentFeed::~DocumentFeed() {
+    *alive_ = false;
+    for (auto& d : devices_) {
+        if (d->socket) {
+            d->socket->disconnect(this);
+            d->socket->abort();
+            d->socket->deleteLater();
+        }
+    }
+}
+
+quint16 DocumentFeed::listen(const QHostAddress& address, quint16 port) {
+    if (!db_ || !server_->listen(address, port)) return 0;
+    port_ = server_->serverPort();
+    return port_;
+}
+
+int DocumentFeed::deviceCount() const { return int(devices_.size()); }
+
+void DocumentFeed::accept() {
+    while (QWebSocket* socket = server_->nextPendingConnection()) {
+        if (int(devices_.size()) >= kMaxDevices) {
+            socket->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("too many devices"));
+            socket->deleteLater();
+            continue;
+        }
+        socket->setParent(this);
+        socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
+        socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
+        auto d = std::make_shared<Device>();
+        d->socket = socket;
+        devices_.push_back(d);
+        Device* raw = d.get();
+        std::weak_ptr<Device> weak = d;
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, weak](const QByteArray& m) {
+            if (auto dev = weak.lock()) hello(dev, m);
+        });
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, raw] { drop(raw); });
+        connect(socket, &QWebSocket::disconnected, this, [this, raw] { drop(raw); });
+        QPointer<DocumentFeed> self(this);
+        d->helloDeadline = platform::clock().singleShot(kHelloTimeoutMs, [self, weak] {
+            auto dev = weak.lock();
+            if (self && dev && !dev->caller) self->drop(dev.get());
+        });
+    }
+}
+
+void DocumentFeed::drop(Device* d) {
+    for (auto it = devices_.begin(); it != devices_.end(); ++it) {
+        if (it->get() != d) continue;
+        std::shared_ptr<Device> keep = *it;
+        devices_.erase(it);
+        if (keep->socket) {
+            keep->socket->disconnect(this);
+            keep->socket->abort();
+            keep->socket->deleteLater();
+            keep->socket = nullptr;
+        }
+        return;
+    }
+}
+
+namespace {
+QCoro::Task<void> checkHello(std::shared_ptr<BackendContext> ctx, QString token, std::function<void(const CallerCheck&)> done) {
+    auto task = checkCaller(ctx, QByteArrayLiteral("Bearer ") + token.toUtf8());
+    const CallerCheck check = co_await task;
+    done(check);
+}
+}  // namespace
+
+void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& message) {
+    // Only the first message means anything; later ones are heartbeats' company and ignored.
+    if (d->caller || d->checking) return;
+    Value v;
+    try {
+        v = docdb::codec::decodeWire(message);
+    } catch (const std::exception&) {
+        return drop(d.get());
+    }
+    const Value* token = v.isMap() ? v.toMap().find(QStringLiteral("token")) : nullptr;
+    const Value* after = v.isMap() ? v.toMap().find(QStringLiteral("after")) : nullptr;
+    if (!token || !token->isString() || !after || !after->isInt() || after->toInt() < -1) return drop(d.get());
+    d->checking = true;
+    const qint64 from = after->toInt();
+    std::weak_ptr<Device> weak = d;
+    std::weak_ptr<bool> alive = alive_;
+    checkHello(ctx_, token->toString(), [this, weak, alive, from](const CallerCheck& check) {
+        auto dev = weak.lock();
+        if (!alive.lock() || !dev || !dev->socket) return;
+        dev->checking = false;
+        if (!check.caller) {
+            Map refusal;
+            refusal.insert(QStringLiteral("error"), check.refusal.status == 401 ? QStringLiteral("unauthenticated")
+                                                                                 : QStringLiteral("permission-denied"));
+            dev->socket->sendBinaryMessage(encode(refusal));
+            dev->socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+            return;
+        }
+        dev->caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
+        dev->helloDeadline.reset();
+        const qint64 last = db_->lastSequence();
+        dev->after = from < 0 || from > last ? last : from;
+        Map hi;
+        hi.insert(QStringLiteral("hello"), true);
+        hi.insert(QStringLiteral("last"), dev->after);
+        dev->socket->sendBinaryMessage(encode(hi));
+        pump(dev);
+    });
+}
+
+void DocumentFeed::wakeAll() {
+    const auto devices = devices_;
+    for (const auto& d : devices)
+        if (d->caller && d->socket) pump(d);
+}
+
+void DocumentFeed::pump(const std::shared_ptr<Device>& d) {
+    for (int page = 0; page < kMaxPagesPerWake && d->socket; ++page) {
+        Map answer;
+        try {
+            answer = changesPage(*db_, *policy_, *d->caller, d->after, kPageLimit, true);
+        } catch (const docdb::Error& e) {
+            if (e.code() == QLatin1String(docdb::Code::OutOfRange)) {
+                Map gone;
+                gone.insert(QStringLiteral("error"), QString::fromLatin1(docdb::Code::OutOfRange));
+                d->after = db_->lastSequence();
+                gone.insert(QStringLiteral("last"), d->after);
+                d->socket->sendBinaryMessage(encode(gone));
+                continue;
+            }
+            qWarning("backend: the device feed could not read the change log: %s", qPrintable(e.message()));
+            return;
+        }
+        const qint64 next = answer.value(QStringLiteral("next")).toInt();
+        if (next <= d->after) return;
+        const bool full = next - d->after >= kPageLimit;
+        d->after = next;
+        d->socket->sendBinaryMessage(encode(answer));
+        if (!full) return;
+    }
+}
+
+}  // namespace backend

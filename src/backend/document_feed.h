@@ -1,0 +1,60 @@
+#pragma once
+
+#include "backend/access_rules.h"
+#include "backend/backend_context.h"
+
+#include <QHostAddress>
+#include <QObject>
+
+#include <memory>
+
+class QWebSocketServer;
+class QWebSocket;
+
+namespace docdb {
+class LocalClient;
+}
+
+// The devices' live feed: one WebSocket per device, on a port of its own. The device's first
+// message is {"token": id token, "after": sequence, -1 for "from now"}; the feed answers
+// {"hello": true, "last": the sequence it starts after}, then pages of the change log as
+// "/db/changes" gives them (deletions by path, {"entries", "next", "last"}) whenever commits
+// land, each document checked against the access rules for that device. A sequence the log
+// no longer holds answers {"error": "out-of-range"} and the feed goes on from its newest entry.
+// Messages are maps in the codec's wire form; a device that sends anything else is dropped.
+namespace backend {
+
+class DocumentFeed : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxDevices = 512;
+    static constexpr qint64 kMaxIncomingBytes = 16 * 1024;
+    static constexpr int kHelloTimeoutMs = 15'000;
+
+    DocumentFeed(std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
+                 QObject* parent = nullptr);
+    ~DocumentFeed() override;
+
+    // The port listened on, 0 when it can't listen.
+    quint16 listen(const QHostAddress& address, quint16 port);
+    quint16 port() const { return port_; }
+    int deviceCount() const;
+
+private:
+    struct Device;
+    void accept();
+    void hello(const std::shared_ptr<Device>& d, const QByteArray& message);
+    void wakeAll();
+    void pump(const std::shared_ptr<Device>& d);
+    void drop(Device* d);
+
+    std::shared_ptr<BackendContext> ctx_;
+    std::shared_ptr<const access::Policy> policy_;
+    std::shared_ptr<docdb::LocalClient> db_;
+    QWebSocketServer* server_;
+    quint16 port_ = 0;
+    std::vector<std::shared_ptr<Device>> devices_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace backend
