@@ -129,9 +129,12 @@ QCoro::Task<Map> run(Op op, Request r) {
         docdb::Array docs;
         for (const QString& path : written) {
             try {
-                const std::optional<Map> data = r.read(path);
+                qint64 version = 0;
+                const std::optional<Map> data = r.db->readNow(path, &version);
                 r.policy->checkRead(r.caller, path, data, r.read);
-                docs.push_back(Value(docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt)));
+                Map one = docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt);
+                one.insert(QStringLiteral("version"), version);
+                docs.push_back(Value(std::move(one)));
             } catch (const docdb::Error&) {
                 continue;  // no longer the caller's to read
             }
@@ -142,19 +145,24 @@ QCoro::Task<Map> run(Op op, Request r) {
     case Op::Get: {
         const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
         qint64 version = 0;
+        const qint64 asOf = r.db->lastSequence();  // an absent document is absent as of here
         const std::optional<Map> data = r.db->readNow(path, &version);
         r.policy->checkRead(r.caller, path, data, r.read);
         out = docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt);
         // What a transaction expects when it commits.
         out.insert(QStringLiteral("version"), version);
+        out.insert(QStringLiteral("as_of"), asOf);
         co_return out;
     }
     case Op::Query: {
         auto scopeTask = scoped(r, docdb::wire::toQuery(docdb::wire::map(r.body, QStringLiteral("query"))));
         docdb::QuerySpec q = co_await scopeTask;
+        // The answer holds every commit up to here, and maybe later ones.
+        const qint64 asOf = r.db->lastSequence();
         auto task = r.db->getQuery(std::move(q), docdb::Source::Server);
         const docdb::QuerySnapshot snap = co_await task;
         out.insert(QStringLiteral("docs"), Value(visibleDocs(r, snap.docs())));
+        out.insert(QStringLiteral("as_of"), asOf);
         co_return out;
     }
     case Op::Aggregate: {
@@ -279,8 +287,9 @@ Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const acce
         // owner any more: the live feed tells the path alone, which the device acts on only
         // for a document it holds; the plain read leaves it out.
         std::optional<Map> data;
+        qint64 version = 0;
         try {
-            data = read(e.path);
+            data = db.readNow(e.path, &version);
             if (!data && !withDeletions) continue;
             if (data) policy.checkRead(caller, e.path, data, read);
         } catch (const docdb::Error&) {
@@ -290,6 +299,8 @@ Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const acce
                        : docdb::wire::fromDocument(e.path, std::nullopt);
         if (!data) one.insert(QStringLiteral("deleted"), true);
         one.insert(QStringLiteral("sequence"), e.sequence);
+        // The document's own version: the sequence of its last change.
+        if (withDeletions) one.insert(QStringLiteral("version"), data ? version : e.sequence);
         entries.push_back(Value(std::move(one)));
     }
     std::reverse(entries.begin(), entries.end());

@@ -379,6 +379,13 @@ QCoro::Task<void> LocalClient::commitGuarded(std::vector<Write> writes, QString 
     co_return;
 }
 
+std::vector<DocumentSnapshot> LocalClient::queryNow(const QuerySpec& query) {
+    checkQuery(query);
+    auto docs = plan::run(*db_, query, metadata());
+    takeDamaged();
+    return docs;
+}
+
 void LocalClient::commitNowUncapped(const std::vector<Write>& writes, QString operationId) {
     commitNow(writes, std::move(operationId), nullptr, nullptr, false);
 }

@@ -109,6 +109,8 @@ public:
     QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
                                     std::map<QString, qint64> expected = {});
 
+    // A query answered at once from the stored documents (a device cache's bookkeeping).
+    std::vector<DocumentSnapshot> queryNow(const QuerySpec& query);
     // A device cache's own commit: the writes in one durable transaction, with no cap on
     // their number (the cache adds its bookkeeping to a full batch); throws as commit() does.
     void commitNowUncapped(const std::vector<Write>& writes, QString operationId);

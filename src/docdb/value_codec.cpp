@@ -135,6 +135,7 @@ struct Reader {
     const char* p;
     const char* end;
     bool wire = false;
+    int maxDepth = kMaxDepth;
 
     [[noreturn]] void bad() const {
         if (wire) throw Error(Code::InvalidArgument, QStringLiteral("Malformed request"));
@@ -181,7 +182,7 @@ struct Reader {
         return m;
     }
     Value value(int depth) {
-        if (depth > kMaxDepth) bad();
+        if (depth > maxDepth) bad();
         switch (byte()) {
         case TNull: return Value();
         case TFalse: return Value(false);
@@ -294,7 +295,9 @@ QByteArray encodeWire(const Value& v) {
 }
 
 Value decodeWire(const QByteArray& bytes) {
-    Reader r{bytes.constData(), bytes.constData() + bytes.size(), true};
+    // A message wraps documents in a few levels of its own; the documents' depth is checked
+    // where they are stored.
+    Reader r{bytes.constData(), bytes.constData() + bytes.size(), true, kMaxDepth + kWireEnvelopeDepth};
     Value v = r.value(0);
     if (r.p != r.end) r.bad();
     return v;

@@ -9,6 +9,8 @@ namespace docdb::codec {
 // How deep values may nest below a document's own fields (a field's value is at depth 1),
 // and how large a stored document may be once encoded; writes past either are refused.
 inline constexpr int kMaxDepth = 100;
+// The levels a message of the document API may add around a document.
+inline constexpr int kWireEnvelopeDepth = 8;
 inline constexpr qsizetype kMaxDocumentBytes = 1024 * 1024;
 
 // Compact tagged binary form of a document: keeps int and real apart, map key order and

@@ -5,6 +5,10 @@
 #include "support/pg_test_cluster.h"
 #include "support/test_util.h"
 
+#ifdef DORVIK_TEST_REMOTE
+#include "support/remote_server.h"
+#endif
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -19,12 +23,26 @@ QT_END_NAMESPACE
 #define DOCDB_ON_EVERY_ENGINE(Fixture) \
     INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::ValuesIn(testEngines()), engineName)
 
+#ifdef DORVIK_TEST_REMOTE
+// The same tests on a device of a shared server: db is the device's database (cache, outbox,
+// live feed), client the server's store.
+#undef DOCDB_ON_EVERY_ENGINE
+#define DOCDB_ON_EVERY_ENGINE(Fixture) \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::Values(Engine::Remote), engineName)
+#endif
+
 // A fresh engine per test, with the public references over it.
 class LocalClientTest : public ::testing::TestWithParam<Engine> {
 protected:
+#ifdef DORVIK_TEST_REMOTE
+    std::unique_ptr<RemoteTestServer> remote = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy());
+    std::shared_ptr<docdb::LocalClient> client = remote->store;
+    docdb::Database db{remote->connectedDevice()};
+#else
     std::shared_ptr<docdb::LocalClient> client = openTestEngine(GetParam());
     docdb::Database db{client};
-    bool shared() const { return GetParam() == Engine::Postgres; }
+#endif
+    bool shared() const { return GetParam() != Engine::Sqlite; }
 
     docdb::DocumentSnapshot get(const QString& path) { return await(db.doc(path).get()); }
     void set(const QString& path, const docdb::Map& data, const docdb::SetOptions& o = {}) {
@@ -37,8 +55,11 @@ protected:
         for (const auto& d : snap.docs()) out.push_back(d.id());
         return out;
     }
-    // Lets queued listener calls run.
+    // Lets queued listener calls run (on a device, until it has heard back from the server).
     static void drain() {
+#ifdef DORVIK_TEST_REMOTE
+        if (RemoteTestServer::current()) EXPECT_TRUE(RemoteTestServer::current()->settle());
+#endif
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
 };

@@ -19,6 +19,7 @@ Map nestedTo(int depth) {
 
 TEST_P(LocalClientTest, IdsThatAreNotOneValidSegmentAreRefused) {
     const auto produits = db.collection("produits");
+    const qint64 before = client->lastSequence();
     struct Case {
         const char* name;
         std::function<void()> call;
@@ -41,7 +42,7 @@ TEST_P(LocalClientTest, IdsThatAreNotOneValidSegmentAreRefused) {
     };
     for (const auto& c : cases) EXPECT_EQ(codeOf(c.call), c.code) << c.name;
     EXPECT_EQ(get("produits/...").get("a"), Value(1));
-    EXPECT_EQ(client->lastSequence(), 1) << "nothing else was written";
+    EXPECT_EQ(client->lastSequence(), before + 1) << "nothing else was written";
 }
 
 TEST_P(LocalClientTest, DocumentsPastOneMebibyteEncodedAreRefused) {

@@ -45,7 +45,10 @@ TEST_P(LocalClientTxnTest, InterleavedTransactionsOnOneCounterBothSucceedWithout
     };
     auto first = run();
     auto second = run();
-    for (int i = 0; i < 10 && done < 2; ++i) clock.advance(1);
+    for (int i = 0; i < 10 && done < 2; ++i) {
+        clock.advance(1);
+        drain();  // a device's reads and commits travel to its server
+    }
     ASSERT_EQ(done, 2);
     EXPECT_EQ(get("c/counter").get("n"), Value(2));
     EXPECT_EQ(attempts, 3) << "the loser ran once more";

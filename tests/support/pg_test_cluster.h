@@ -33,7 +33,8 @@ docdb::store::PgSettings freshSchema();
 // The engines the database tests run on: the device's SQLite store and the shared server's
 // PostgreSQL store (left out, with a skipped test saying so, only where PostgreSQL is not
 // installed).
-enum class Engine { Sqlite, Postgres };
+// Remote: a device of a shared server on PostgreSQL (its own test binary).
+enum class Engine { Sqlite, Postgres, Remote };
 
 inline std::vector<Engine> testEngines() {
     if (testpg::available()) return {Engine::Sqlite, Engine::Postgres};
@@ -41,7 +42,12 @@ inline std::vector<Engine> testEngines() {
 }
 
 inline std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
-    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+    switch (info.param) {
+    case Engine::Sqlite: return "Sqlite";
+    case Engine::Postgres: return "Postgres";
+    case Engine::Remote: return "Remote";
+    }
+    return "Sqlite";
 }
 
 // A fresh engine per test: in memory, or a schema of its own in the test cluster.

@@ -1,0 +1,306 @@
+#include "docdb/remote/device_cache.h"
+
+#include "clock/clock.h"
+#include "docdb/value_codec.h"
+#include "docdb/wire.h"
+#include "docdb/write_apply.h"
+
+#include <QCryptographicHash>
+
+namespace docdb::remote {
+
+namespace {
+const QString kOutbox = QStringLiteral("dorvik_outbox");
+const QString kBases = QStringLiteral("dorvik_base");
+const QString kState = QStringLiteral("dorvik_state");
+const QString kFeedDoc = QStringLiteral("dorvik_state/feed");
+// Queued batches and kept documents may be as large as a document may be: they are stored in
+// parts beside the record that names them.
+const QString kParts = QStringLiteral("dorvik_parts");
+constexpr qsizetype kPartBytes = 256 * 1024;
+
+QString outboxPath(qint64 number) { return kOutbox + QLatin1Char('/') + QStringLiteral("%1").arg(number, 12, 10, QLatin1Char('0')); }
+QString keyOf(const QString& path) {
+    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+QString basePath(const QString& path) { return kBases + QLatin1Char('/') + keyOf(path); }
+QString partPath(const QString& owner, int k) { return kParts + QLatin1Char('/') + keyOf(owner) + QLatin1Char('_') + QString::number(k); }
+
+Write setOf(const QString& path, Map data) {
+    Write w;
+    w.kind = Write::Kind::Set;
+    w.path = path;
+    w.data = std::move(data);
+    return w;
+}
+Write deleteOf(const QString& path) {
+    Write w;
+    w.kind = Write::Kind::Delete;
+    w.path = path;
+    return w;
+}
+
+QByteArray encodeWrites(const std::vector<Write>& writes) {
+    Array list;
+    for (const auto& w : writes) list.push_back(Value(wire::fromWrite(w)));
+    return codec::encodeWire(Value(std::move(list)));
+}
+std::vector<Write> decodeWrites(const QByteArray& bytes) {
+    std::vector<Write> out;
+    const Value v = codec::decodeWire(bytes);
+    if (!v.isArray()) throw Error(Code::DataLoss, QStringLiteral("A queued batch of the outbox is damaged"));
+    for (const auto& w : v.toArray()) {
+        if (!w.isMap()) throw Error(Code::DataLoss, QStringLiteral("A queued write of the outbox is damaged"));
+        out.push_back(wire::toWrite(w.toMap()));
+    }
+    return out;
+}
+
+QStringList pathsOf(const OutboxEntry& e) {
+    QStringList out;
+    for (const auto& w : e.writes)
+        if (!out.contains(w.path)) out << w.path;
+    return out;
+}
+
+QuerySpec all(const QString& collection) {
+    QuerySpec q;
+    q.collectionPath = collection;
+    return q;
+}
+
+// Writes bytes as parts of owner; returns how many.
+int writeParts(std::vector<Write>& out, const QString& owner, const QByteArray& bytes, int before) {
+    int n = 0;
+    for (qsizetype at = 0; at < bytes.size() || n == 0; at += kPartBytes, ++n) {
+        Map part;
+        part.insert(QStringLiteral("n"), n);
+        part.insert(QStringLiteral("bytes"), Value(bytes.mid(at, kPartBytes)));
+        out.push_back(setOf(partPath(owner, n), std::move(part)));
+    }
+    for (int k = n; k < before; ++k) out.push_back(deleteOf(partPath(owner, k)));
+    return n;
+}
+void removeParts(std::vector<Write>& out, const QString& owner, int count) {
+    for (int k = 0; k < count; ++k) out.push_back(deleteOf(partPath(owner, k)));
+}
+}  // namespace
+
+QByteArray DeviceCache::readParts(const QString& owner, int count) {
+    QByteArray bytes;
+    for (int k = 0; k < count; ++k) {
+        const auto part = store_->readNow(partPath(owner, k));
+        if (!part) throw Error(Code::DataLoss, QStringLiteral("A part of %1 is missing from the device cache").arg(owner));
+        bytes += part->value(QStringLiteral("bytes")).toBytes();
+    }
+    return bytes;
+}
+
+bool DeviceCache::isBookkeeping(const QString& collectionPath) {
+    return collectionPath == kOutbox || collectionPath == kBases || collectionPath == kState;
+}
+
+DeviceCache::DeviceCache(std::shared_ptr<LocalClient> store) : store_(std::move(store)) {
+    // Their fields are never queried; blobs and whole documents stay out of the indexes.
+    store_->declareIndexedFields(kOutbox, {QStringLiteral("operation_id")});
+    store_->declareIndexedFields(kBases, {QStringLiteral("path")});
+    store_->declareIndexedFields(kState, {QStringLiteral("sequence")});
+    store_->declareIndexedFields(kParts, {QStringLiteral("n")});
+    for (const auto& d : store_->queryNow(all(kOutbox))) {
+        OutboxEntry e;
+        e.number = d.id().toLongLong();
+        e.operationId = d.get(QStringLiteral("operation_id")).toString();
+        e.writes = decodeWrites(readParts(d.path(), int(d.get(QStringLiteral("parts")).toInt())));
+        e.attempts = int(d.get(QStringLiteral("attempts")).toInt());
+        for (const auto& p : pathsOf(e)) pending_[p] += 1;
+        nextNumber_ = std::max(nextNumber_, e.number + 1);
+        outbox_.push_back(std::move(e));
+    }
+    for (const auto& d : store_->queryNow(all(kBases))) {
+        const QString path = d.get(QStringLiteral("path")).toString();
+        const int parts = int(d.get(QStringLiteral("parts")).toInt());
+        baseParts_.insert(path, parts);
+        if (d.get(QStringLiteral("exists")).toBool()) bases_.insert(path, codec::decodeWire(readParts(d.path(), parts)).toMap());
+        else bases_.insert(path, std::nullopt);
+    }
+    if (auto feed = store_->readNow(kFeedDoc)) feedSequence_ = feed->value(QStringLiteral("sequence")).toInt();
+}
+
+std::optional<Map> DeviceCache::viewOf(const QString& path) {
+    try {
+        return store_->readNow(path);
+    } catch (const Error&) {
+        return std::nullopt;  // a damaged record is replaced whole
+    }
+}
+
+std::optional<Map> DeviceCache::overlay(const QString& path, std::optional<Map> base) const {
+    const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
+    for (const auto& e : outbox_) {
+        for (const auto& w : e.writes) {
+            if (w.path != path) continue;
+            try {
+                base = apply::applyWrite(w, base, now);
+            } catch (const Error&) {
+                // The server refuses it too (an update of a document deleted meanwhile): its
+                // refusal rolls it back.
+            }
+        }
+    }
+    return base;
+}
+
+void DeviceCache::setView(std::vector<Write>& out, const QString& path, const std::optional<Map>& next) {
+    const std::optional<Map> current = viewOf(path);
+    if (current == next) return;
+    out.push_back(next ? setOf(path, *next) : deleteOf(path));
+}
+
+void DeviceCache::baseWrite(std::vector<Write>& out, const QString& path, const std::optional<Map>& base) {
+    Map m;
+    m.insert(QStringLiteral("path"), path);
+    m.insert(QStringLiteral("exists"), base.has_value());
+    const int parts = base ? writeParts(out, basePath(path), codec::encodeWire(Value(*base)), baseParts_.value(path)) : 0;
+    if (!base) removeParts(out, basePath(path), baseParts_.value(path));
+    m.insert(QStringLiteral("parts"), parts);
+    baseParts_.insert(path, parts);
+    out.push_back(setOf(basePath(path), std::move(m)));
+}
+
+void DeviceCache::removeBase(std::vector<Write>& out, const QString& path) {
+    removeParts(out, basePath(path), baseParts_.take(path));
+    out.push_back(deleteOf(basePath(path)));
+}
+
+const OutboxEntry& DeviceCache::enqueue(std::vector<Write> writes, QString operationId) {
+    OutboxEntry e;
+    e.number = nextNumber_;
+    e.operationId = std::move(operationId);
+    std::vector<Write> all = writes;
+    QHash<QString, std::optional<Map>> newBases;
+    const QHash<QString, int> partsBefore = baseParts_;
+    for (const auto& w : writes) {
+        if (bases_.contains(w.path) || newBases.contains(w.path)) continue;
+        std::optional<Map> base = viewOf(w.path);
+        baseWrite(all, w.path, base);
+        newBases.insert(w.path, std::move(base));
+    }
+    Map queued;
+    queued.insert(QStringLiteral("operation_id"), e.operationId);
+    queued.insert(QStringLiteral("parts"), writeParts(all, outboxPath(e.number), encodeWrites(writes), 0));
+    queued.insert(QStringLiteral("attempts"), 0);
+    all.push_back(setOf(outboxPath(e.number), std::move(queued)));
+    try {
+        store_->commitNowUncapped(all, newOperationId());
+    } catch (...) {
+        baseParts_ = partsBefore;
+        throw;
+    }
+    ++nextNumber_;
+    for (auto it = newBases.begin(); it != newBases.end(); ++it) bases_.insert(it.key(), it.value());
+    e.writes = std::move(writes);
+    for (const auto& p : pathsOf(e)) pending_[p] += 1;
+    outbox_.push_back(std::move(e));
+    return outbox_.back();
+}
+
+void DeviceCache::applyServer(const std::vector<ServerDocument>& docs, std::optional<qint64> feedSequence) {
+    std::vector<Write> out;
+    for (const auto& d : docs) {
+        if (d.version > 0) {
+            if (d.version < seen_.value(d.path)) continue;
+            seen_.insert(d.path, d.version);
+        }
+        if (hasPendingWrites(d.path)) {
+            bases_.insert(d.path, d.data);
+            baseWrite(out, d.path, d.data);
+            setView(out, d.path, overlay(d.path, d.data));
+        } else {
+            setView(out, d.path, d.data);
+        }
+    }
+    if (feedSequence && feedSequence != feedSequence_) {
+        Map m;
+        m.insert(QStringLiteral("sequence"), *feedSequence);
+        out.push_back(setOf(kFeedDoc, std::move(m)));
+    }
+    if (out.empty()) return;
+    store_->commitNowUncapped(out, newOperationId());
+    if (feedSequence) feedSequence_ = feedSequence;
+}
+
+int DeviceCache::partsOf(const OutboxEntry& e) const {
+    const auto d = store_->readNow(outboxPath(e.number));
+    return d ? int(d->value(QStringLiteral("parts")).toInt()) : 0;
+}
+
+void DeviceCache::settle(const OutboxEntry& done, const QHash<QString, std::optional<Map>>& server, std::vector<Write>& out) {
+    out.push_back(deleteOf(outboxPath(done.number)));
+    removeParts(out, outboxPath(done.number), partsOf(done));
+    for (const auto& p : pathsOf(done)) {
+        if (--pending_[p] <= 0) pending_.remove(p);
+        const std::optional<Map> base = server.contains(p) ? server.value(p) : bases_.value(p);
+        if (!hasPendingWrites(p)) {
+            bases_.remove(p);
+            removeBase(out, p);
+            setView(out, p, base);
+        } else {
+            bases_.insert(p, base);
+            baseWrite(out, p, base);
+            setView(out, p, overlay(p, base));
+        }
+    }
+}
+
+QStringList DeviceCache::acknowledge(const std::vector<ServerDocument>& docs) {
+    if (outbox_.empty()) return {};
+    const OutboxEntry done = outbox_.front();
+    outbox_.pop_front();
+    QHash<QString, std::optional<Map>> server;
+    for (const auto& d : docs) {
+        if (d.version > 0 && d.version < seen_.value(d.path)) continue;  // the feed brought a newer one
+        if (d.version > 0) seen_.insert(d.path, d.version);
+        server.insert(d.path, d.data);
+    }
+    // A written document the server no longer lets us read keeps the value the batch gave it.
+    const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
+    for (const auto& p : pathsOf(done)) {
+        if (server.contains(p)) continue;
+        std::optional<Map> after = bases_.value(p);
+        for (const auto& w : done.writes) {
+            if (w.path != p) continue;
+            try {
+                after = apply::applyWrite(w, after, now);
+            } catch (const Error&) {
+            }
+        }
+        server.insert(p, after);
+    }
+    std::vector<Write> out;
+    settle(done, server, out);
+    store_->commitNowUncapped(out, newOperationId());
+    return pathsOf(done);
+}
+
+QStringList DeviceCache::rollBack() {
+    if (outbox_.empty()) return {};
+    const OutboxEntry done = outbox_.front();
+    outbox_.pop_front();
+    std::vector<Write> out;
+    settle(done, {}, out);
+    store_->commitNowUncapped(out, newOperationId());
+    return pathsOf(done);
+}
+
+void DeviceCache::countAttempt() {
+    if (outbox_.empty()) return;
+    OutboxEntry& e = outbox_.front();
+    ++e.attempts;
+    Write w;
+    w.kind = Write::Kind::Update;
+    w.path = outboxPath(e.number);
+    w.data.insert(QStringLiteral("attempts"), e.attempts);
+    store_->commitNowUncapped({w}, newOperationId());
+}
+
+}  // namespace docdb::remote

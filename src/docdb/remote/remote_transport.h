@@ -1,0 +1,48 @@
+#pragma once
+
+#include "docdb/types.h"
+
+#include <QCoro/QCoroTask>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+// How the device reaches the shared server's document API ("/db/..."), behind a seam so that
+// tests can lose requests and answers on purpose.
+namespace docdb::remote {
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // POSTs body to "/db/<op>" and returns the answer. The server's refusals throw its code
+    // and message; no answer within timeoutMs, or none at all, throws "unavailable".
+    virtual QCoro::Task<Map> call(QString op, Map body, int timeoutMs) = 0;
+    // The address of the live feed on the given port.
+    virtual QUrl feedUrl(quint16 port) const = 0;
+    // The signed-in user's id token, sent with every request and to the feed.
+    virtual QString idToken() const = 0;
+};
+
+// Over HTTP to the server's address ("http://host:port/", the root the API paths hang from).
+class HttpTransport : public Transport {
+public:
+    HttpTransport(QUrl server, std::function<QString()> idToken);
+    ~HttpTransport() override;
+    QCoro::Task<Map> call(QString op, Map body, int timeoutMs) override;
+    QUrl feedUrl(quint16 port) const override;
+    QString idToken() const override { return idToken_ ? idToken_() : QString(); }
+
+private:
+    QUrl server_;
+    std::function<QString()> idToken_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+};
+
+// Codes of failures worth sending again later: the network, the server's load or restart,
+// an expired token. Every other code is the server's answer to the batch itself.
+bool isTransient(const QString& code);
+
+}  // namespace docdb::remote

@@ -1,0 +1,159 @@
+#include "remote_fixture.h"
+
+#include "docdb/types.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+using namespace docdb;
+using docdb::remote::RemoteClient;
+
+namespace {
+
+// Passes requests on, and loses the answer of the first commits as a dropped link would:
+// the server applied them, the device never heard.
+class LosingTransport : public remote::Transport {
+public:
+    LosingTransport(std::shared_ptr<remote::Transport> inner, int lose) : inner_(std::move(inner)), lose_(lose) {}
+    QCoro::Task<Map> call(QString op, Map body, int timeoutMs) override {
+        const bool commit = op == QLatin1String("commit");
+        auto task = inner_->call(std::move(op), std::move(body), timeoutMs);
+        Map answer = co_await task;
+        if (commit && lose_ > 0) {
+            --lose_;
+            throw Error(Code::Unavailable, QStringLiteral("the answer was lost"));
+        }
+        co_return answer;
+    }
+    QUrl feedUrl(quint16 port) const override { return inner_->feedUrl(port); }
+    QString idToken() const override { return inner_->idToken(); }
+
+private:
+    std::shared_ptr<remote::Transport> inner_;
+    int lose_;
+};
+
+// Starts a commit nobody waits for (a till's write while offline).
+void commitLater(const std::shared_ptr<Client>& c, std::vector<Write> writes) {
+    auto task = c->commit(std::move(writes), newOperationId());
+    (void)task;
+}
+
+Write increment(const QString& path, const QString& field, qint64 by) {
+    Write w;
+    w.kind = Write::Kind::Update;
+    w.path = path;
+    w.data.insert(field, FieldValue::increment(by));
+    return w;
+}
+
+Write setOf(const QString& path, Map data) {
+    Write w;
+    w.path = path;
+    w.data = std::move(data);
+    return w;
+}
+
+class RemoteClientTest : public ::testing::Test {
+protected:
+    RemoteTestServer server{RemoteTestServer::openPolicy()};
+    QTemporaryDir dir;
+    QString cacheFile() const { return dir.filePath(QStringLiteral("till.sqlite")); }
+    std::optional<Map> onServer(const QString& path) { return server.store->readNow(path); }
+};
+
+TEST_F(RemoteClientTest, OfflineWritesShowAtOnceAsPendingAndReachTheServerOnReconnect) {
+    auto till = server.connectedDevice();
+    Database db(till);
+    await(db.doc("produits/p1").set(Map{{"stock", 10}}));
+    await(db.disableNetwork());
+    commitLater(till, {setOf("commandes/c1", Map{{"total", 5000}}), increment("produits/p1", "stock", -2)});
+    const DocumentSnapshot local = await(db.doc("produits/p1").get());
+    EXPECT_EQ(local.get("stock"), Value(8));
+    EXPECT_TRUE(local.metadata().hasPendingWrites);
+    EXPECT_TRUE(local.metadata().fromCache);
+    EXPECT_EQ(till->pendingBatches(), 1);
+    EXPECT_FALSE(onServer("commandes/c1"));
+    EXPECT_EQ(codeOf([&] { await(db.runTransaction([](Transaction&) -> QCoro::Task<void> { co_return; })); }),
+              QString(Code::Unavailable));
+
+    await(db.enableNetwork());
+    ASSERT_TRUE(server.settle());
+    EXPECT_EQ(onServer("produits/p1")->value("stock"), Value(8));
+    EXPECT_TRUE(onServer("commandes/c1"));
+    const DocumentSnapshot confirmed = await(db.doc("produits/p1").get(Source::Cache));
+    EXPECT_FALSE(confirmed.metadata().hasPendingWrites);
+    EXPECT_EQ(till->pendingBatches(), 0);
+}
+
+TEST_F(RemoteClientTest, ABatchWhoseAnswerWasLostIsSentAgainAndAppliedOnce) {
+    auto losing = std::make_shared<LosingTransport>(server.transport(), 2);
+    auto till = RemoteClient::create(LocalClient::openInMemory(), losing, RemoteTestServer::fastOptions());
+    await(server.store->commit({setOf("produits/p1", Map{{"stock", 10}})}, QString()));
+    Database db(till);
+    await(db.doc("produits/p1").update(Map{{"stock", FieldValue::increment(-3)}}));
+    EXPECT_EQ(till->sentBatches(), 3) << "twice unanswered, then acknowledged";
+    EXPECT_EQ(onServer("produits/p1")->value("stock"), Value(7));
+    EXPECT_EQ(await(db.doc("produits/p1").get()).get("stock"), Value(7));
+}
+
+TEST_F(RemoteClientTest, TheOutboxOutlivesARestartAndIsAppliedOnce) {
+    {
+        auto till = server.device(LocalClient::open(cacheFile()));
+        await(till->disableNetwork());
+        commitLater(till, {setOf("commandes/c1", Map{{"total", 1}})});
+        commitLater(till, {setOf("commandes/c2", Map{{"total", 2}})});
+        EXPECT_EQ(till->pendingBatches(), 2);
+    }
+    QCoreApplication::processEvents();
+    auto again = server.device(LocalClient::open(cacheFile()));
+    EXPECT_EQ(again->pendingBatches(), 2);
+    ASSERT_TRUE(server.settle());
+    EXPECT_EQ(again->pendingBatches(), 0);
+    EXPECT_TRUE(onServer("commandes/c1"));
+    EXPECT_TRUE(onServer("commandes/c2"));
+}
+
+TEST_F(RemoteClientTest, ListenersOnOneTillSeeTheOtherTillsSale) {
+    auto a = server.connectedDevice();
+    auto b = server.connectedDevice();
+    std::vector<qint64> seen;
+    auto reg = Database(b).doc("produits/p1").addSnapshotListener([&](const DocumentSnapshot& s) {
+        if (s.exists()) seen.push_back(s.get("stock").toInt());
+    });
+    await(Database(a).doc("produits/p1").set(Map{{"stock", 4}}));
+    ASSERT_TRUE(server.settle());
+    await(Database(a).doc("produits/p1").update(Map{{"stock", FieldValue::increment(-1)}}));
+    ASSERT_TRUE(server.settle());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 3);
+    reg.remove();
+}
+
+}  // namespace
+
+// With the access rules of the application: refusals leave the cache and reach the writer.
+TEST(RemoteClientRules, RefusalsRollTheCacheBackAndReachTheWriterOrTheObserver) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("till.sqlite"));
+    RemoteTestServer server;  // the rule table
+    auto till = server.connectedDevice();
+    Database db(till);
+    EXPECT_EQ(codeOf([&] { await(db.doc("paiements_djomy/x").set(Map{{"montant", 1}})); }), QString(Code::PermissionDenied));
+    EXPECT_FALSE(await(db.doc("paiements_djomy/x").get(Source::Cache)).exists());
+
+    // Queued before a restart: nobody waits for it any more, the observer hears of it.
+    {
+        auto before = server.device(LocalClient::open(file));
+        await(before->disableNetwork());
+        commitLater(before, {setOf("app_config/k", Map{{"v", 1}})});
+    }
+    QCoreApplication::processEvents();
+    std::vector<QString> refused;
+    auto cache = LocalClient::open(file);
+    auto after = server.device(cache);
+    after->onWriteRefused([&](const Error& e) { refused.push_back(e.code()); });
+    ASSERT_TRUE(server.settle());
+    EXPECT_EQ(refused, std::vector<QString>{Code::PermissionDenied});
+    EXPECT_FALSE(cache->readNow("app_config/k"));
+}

@@ -1,0 +1,145 @@
+#include "support/remote_server.h"
+
+#include "platform/auth_admin.h"
+#include "platform/id_token.h"
+#include "support/pg_test_cluster.h"
+#include "test_util.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <sodium.h>
+
+namespace {
+RemoteTestServer* g_current = nullptr;
+
+class OpenPolicy : public backend::access::Policy {
+public:
+    void checkRead(const backend::access::Caller&, const QString&, const std::optional<docdb::Map>&,
+                   const backend::access::Reader&) const override {}
+    void checkWrite(const backend::access::Caller&, const docdb::Write&, const std::optional<docdb::Map>&,
+                    const std::optional<docdb::Map>&, const backend::access::Reader&) const override {}
+    docdb::QuerySpec scopedQuery(const backend::access::Caller&, docdb::QuerySpec q, const backend::access::Reader&,
+                                 const std::function<QStringList()>&) const override {
+        return q;
+    }
+    docdb::Map visibleFields(const QString&, docdb::Map data) const override { return data; }
+};
+}  // namespace
+
+std::shared_ptr<const backend::access::Policy> RemoteTestServer::openPolicy() { return std::make_shared<const OpenPolicy>(); }
+
+RemoteTestServer* RemoteTestServer::current() { return g_current; }
+
+docdb::remote::RemoteClient::Options RemoteTestServer::fastOptions() {
+    docdb::remote::RemoteClient::Options o;
+    o.serverReadWaitMs = 5'000;
+    o.requestTimeoutMs = 10'000;
+    o.heartbeatMs = 2'000;
+    o.heartbeatTimeoutMs = 2'000;
+    o.retryFirstMs = 20;
+    o.retryMaxMs = 200;
+    return o;
+}
+
+RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy) : policy_(std::move(policy)) {
+    store = docdb::LocalClient::openShared(testpg::freshSchema());
+    startServer();
+    platform::LocalAuthAdmin::Options o;
+    o.folder = dir_.path();
+    o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+    o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+    platform::LocalAuthAdmin admin(o);
+    const platform::AuthUser user = admin.createAccount(QStringLiteral("till@dorvik.test"), QStringLiteral("secret-1"));
+    uid = user.uid;
+    docdb::Map entreprise;
+    entreprise.insert(QStringLiteral("id"), QStringLiteral("E1"));
+    docdb::Map doc;
+    doc.insert(QStringLiteral("nom"), QStringLiteral("Caissier"));
+    doc.insert(QStringLiteral("entreprise"), entreprise);
+    await(store->commit({docdb::Write{docdb::Write::Kind::Set, QStringLiteral("utilisateurs/") + uid, doc, {}}}, QString()));
+    user_ = user;
+    token = server_->tokenIssuer()->sign(user);
+    g_current = this;
+}
+
+RemoteTestServer::~RemoteTestServer() {
+    if (g_current == this) g_current = nullptr;
+    for (auto& w : devices_)
+        if (auto d = w.lock()) {
+            auto off = d->disableNetwork();
+            (void)off;
+        }
+    server_.reset();
+    // Queued deletions of sockets run before the store goes.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void RemoteTestServer::startServer() {
+    backend::BackendDeps deps;
+    deps.dataFolder = dir_.path();
+    deps.db = store;
+    deps.writeNotifications = false;
+    deps.documentFeed = true;
+    deps.feedPort = feedPort_;
+    deps.access = policy_;
+    deps.console = [](const QString&) {};
+    server_ = std::make_unique<backend::BackendServer>(deps);
+    port_ = server_->listen(QHostAddress::LocalHost, port_);
+    if (!port_) throw std::runtime_error("the test server cannot listen");
+    feedPort_ = server_->feedPort();
+    root = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
+}
+
+void RemoteTestServer::stop() {
+    server_.reset();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void RemoteTestServer::restart() {
+    startServer();
+}
+
+std::shared_ptr<docdb::remote::Transport> RemoteTestServer::transport() const {
+    // Signed afresh on the clock of the moment, as a signed-in device refreshes its token:
+    // tests move the clock about.
+    auto issuer = server_->tokenIssuer();
+    const platform::AuthUser user = user_;
+    return std::make_shared<docdb::remote::HttpTransport>(root, [issuer, user] { return issuer->sign(user); });
+}
+
+std::shared_ptr<docdb::remote::RemoteClient> RemoteTestServer::device(std::shared_ptr<docdb::LocalClient> cache,
+                                                                      docdb::remote::RemoteClient::Options options) {
+    if (!cache) cache = docdb::LocalClient::openInMemory();
+    auto d = docdb::remote::RemoteClient::create(std::move(cache), transport(), options);
+    devices_.push_back(d);
+    return d;
+}
+
+std::shared_ptr<docdb::remote::RemoteClient> RemoteTestServer::connectedDevice() {
+    auto d = device();
+    QElapsedTimer bound;
+    bound.start();
+    while (!d->isReachable() && bound.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!d->isReachable()) throw std::runtime_error("the device did not reach the test server's feed");
+    return d;
+}
+
+bool RemoteTestServer::settle(int maxMs) {
+    QElapsedTimer bound;
+    bound.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        bool done = true;
+        const qint64 last = store->lastSequence();
+        for (auto& w : devices_) {
+            auto d = w.lock();
+            if (!d) continue;
+            if (!d->idle() || (d->networkEnabled() && d->feedSequence().value_or(-1) < last)) done = false;
+        }
+        if (done) break;
+        if (bound.elapsed() > maxMs) return false;
+    }
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "backend/access_rules.h"
+#include "backend/backend_server.h"
+#include "docdb/local_client.h"
+#include "docdb/remote/remote_client.h"
+#include "platform/auth_service.h"
+
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+// A shared server inside the test process: a PostgreSQL store in a fresh schema of the test
+// cluster, the back end with its document API and live feed on loopback, one signed-in user
+// of enterprise "E1", and devices (remote clients) of that user over it.
+class RemoteTestServer {
+public:
+    // Lets every collection through, for the database's own tests over the API (their
+    // collections are not the application's). The access rules have their own tests.
+    static std::shared_ptr<const backend::access::Policy> openPolicy();
+
+    // policy null: the rule table.
+    explicit RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy = nullptr);
+    ~RemoteTestServer();
+
+    // Quick heartbeats and retries, on whatever clock the test runs.
+    static docdb::remote::RemoteClient::Options fastOptions();
+
+    // A device with its cache in memory, or in the given store (a file, to restart it).
+    std::shared_ptr<docdb::remote::RemoteClient> device(std::shared_ptr<docdb::LocalClient> cache = nullptr,
+                                                       docdb::remote::RemoteClient::Options options = fastOptions());
+    // A device once its live feed is up, as a till that is online.
+    std::shared_ptr<docdb::remote::RemoteClient> connectedDevice();
+    // The transport a device would get, for tests that wrap it.
+    std::shared_ptr<docdb::remote::Transport> transport() const;
+
+    // Runs the event loop until every device is idle and has applied the server's change log,
+    // then lets queued listener calls run. False when that did not happen within maxMs.
+    bool settle(int maxMs = 10'000);
+
+    // Stops and starts listening (on the same ports), as a server that goes away and back.
+    void stop();
+    void restart();
+
+    std::shared_ptr<docdb::LocalClient> store;
+    QString token;
+    QString uid;
+    QUrl root;
+
+    // The server of the running test, for fixtures whose helpers are static.
+    static RemoteTestServer* current();
+
+private:
+    void startServer();
+    QTemporaryDir dir_;
+    platform::AuthUser user_;
+    std::shared_ptr<const backend::access::Policy> policy_;
+    std::unique_ptr<backend::BackendServer> server_;
+    quint16 port_ = 0;
+    quint16 feedPort_ = 0;
+    std::vector<std::weak_ptr<docdb::remote::RemoteClient>> devices_;
+};
