@@ -1,0 +1,135 @@
+// The shared deployment: how soon a sale on one till shows on another, and how fast a till
+// that sold offline empties its outbox; each against the same work on the server's store
+// alone (no network, no device cache).
+#include "docdb/database.h"
+#include "support/remote_server.h"
+#include "test_util.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace docdb;
+
+namespace {
+
+std::vector<Write> sale(int i, const QString& till) {
+    const int qty = 1 + i % 3;
+    Write order;
+    order.kind = Write::Kind::Create;
+    order.path = QStringLiteral("commandes/%1-%2").arg(till).arg(i);
+    order.data = Map{{"boutique", Map{{"id", "S1"}}}, {"total", 1000 * qty}, {"numero", i}};
+    Write stock;
+    stock.kind = Write::Kind::Update;
+    stock.path = QStringLiteral("produits/p%1").arg(i % 3);
+    stock.data = Map{{"stock", FieldValue::increment(-qty)}};
+    Write cash;
+    cash.kind = Write::Kind::Update;
+    cash.path = QStringLiteral("caisses/c%1").arg(till);
+    cash.data = Map{{"total_ventes", FieldValue::increment(1000 * qty)}, {"nombre_ventes", FieldValue::increment(1)}};
+    return {order, stock, cash};
+}
+
+void seed(LocalClient& store, const QString& till) {
+    std::vector<Write> w;
+    for (int p = 0; p < 3; ++p) w.push_back(Write{Write::Kind::Set, QStringLiteral("produits/p%1").arg(p), Map{{"stock", 1'000'000}}, {}});
+    w.push_back(Write{Write::Kind::Set, "caisses/c" + till, Map{{"total_ventes", 0}, {"nombre_ventes", 0}}, {}});
+    await(store.commit(w, QString()));
+}
+
+// Runs the event loop until done() (bounded).
+template <typename F>
+bool spin(F done, int maxMs = 20'000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > maxMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+// A change of the stock committed on till A, until till B's listener shows it.
+void BM_CommitOnOneTillToSnapshotOnAnother(benchmark::State& state) {
+    RemoteTestServer server(RemoteTestServer::openPolicy());
+    seed(*server.store, "A");
+    auto a = server.connectedDevice();
+    auto b = server.connectedDevice();
+    qint64 seen = -1;
+    auto reg = Database(b).doc("produits/p0").addSnapshotListener([&](const DocumentSnapshot& s) { seen = s.get("stock").toInt(); });
+    server.settle();
+    qint64 stock = 1'000'000;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        --stock;
+        auto commit = a->commit({Write{Write::Kind::Update, "produits/p0", Map{{"stock", FieldValue::increment(-1)}}, {}}}, newOperationId());
+        (void)commit;
+        if (!spin([&] { return seen == stock; })) state.SkipWithError("the other till never saw the sale");
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    reg.remove();
+}
+BENCHMARK(BM_CommitOnOneTillToSnapshotOnAnother)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Baseline: the same change committed on the server's store, until its own listener shows it.
+void BM_CommitToSnapshotOnTheServerStore(benchmark::State& state) {
+    RemoteTestServer server(RemoteTestServer::openPolicy());
+    seed(*server.store, "A");
+    qint64 seen = -1;
+    auto id = server.store->listenDocument("produits/p0", MetadataChanges::Exclude,
+                                           [&](const DocumentSnapshot& s) { seen = s.get("stock").toInt(); }, {});
+    spin([&] { return seen >= 0; });
+    qint64 stock = 1'000'000;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        --stock;
+        await(server.store->commit({Write{Write::Kind::Update, "produits/p0", Map{{"stock", FieldValue::increment(-1)}}, {}}}, newOperationId()));
+        if (!spin([&] { return seen == stock; })) state.SkipWithError("the listener never saw the sale");
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    server.store->removeListener(id);
+}
+BENCHMARK(BM_CommitToSnapshotOnTheServerStore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+constexpr int kOfflineSales = 1000;
+
+// 1,000 sales (order, stock, cash line) queued while offline, then the network comes back:
+// until the server has acknowledged the last one.
+void BM_OutboxReplayAfterOfflineSales(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoteTestServer server(RemoteTestServer::openPolicy());
+        seed(*server.store, "A");
+        auto till = server.connectedDevice();
+        // Seen once online, as a till sees its products and cash session before selling.
+        for (const char* p : {"produits/p0", "produits/p1", "produits/p2", "caisses/cA"}) await(till->getDocument(p, Source::Default));
+        await(till->disableNetwork());
+        for (int i = 0; i < kOfflineSales; ++i) {
+            auto c = till->commit(sale(i, "A"), newOperationId());
+            (void)c;
+        }
+        state.ResumeTiming();
+        await(till->enableNetwork());
+        if (!spin([&] { return till->pendingBatches() == 0; }, 300'000)) state.SkipWithError("the outbox did not empty");
+    }
+    state.SetItemsProcessed(state.iterations() * kOfflineSales);
+}
+BENCHMARK(BM_OutboxReplayAfterOfflineSales)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Baseline: the same 1,000 batches committed on the server's store itself, one by one.
+void BM_SameSalesOnTheServerStore(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoteTestServer server(RemoteTestServer::openPolicy());
+        seed(*server.store, "A");
+        state.ResumeTiming();
+        for (int i = 0; i < kOfflineSales; ++i) await(server.store->commit(sale(i, "A"), newOperationId()));
+    }
+    state.SetItemsProcessed(state.iterations() * kOfflineSales);
+}
+BENCHMARK(BM_SameSalesOnTheServerStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
