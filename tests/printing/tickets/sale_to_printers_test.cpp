@@ -1,0 +1,144 @@
+#include "checkout/checkout_save.h"
+#include "checkout/checkout_world.h"
+#include "foundation/local_keys.h"
+#include "printing/printer_auto_print_settings.h"
+#include "printing/printer_config_store.h"
+#include "printing/printer_transport.h"
+#include "printing/tickets/auto_print_service.h"
+#include "printing/tickets/kitchen_ledger.h"
+#include "printing/virtual_printer.h"
+#include "support/session_world.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using docdb::Array;
+using docdb::Map;
+
+struct YesQuestions : CheckoutSave::Questions {
+    QCoro::Task<std::optional<QDateTime>> askDeliveryMoment() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QDateTime>> askPickupMoment() override { co_return std::nullopt; }
+    QCoro::Task<bool> confirmUnpaid() override { co_return true; }
+    QCoro::Task<bool> confirmClientChangedCreateNew(QString, bool) override { co_return false; }
+    QCoro::Task<bool> confirmWithoutPaymentNorClient() override { co_return true; }
+    QCoro::Task<std::optional<QDate>> askReminderDate(QDate, QDate) override { co_return std::nullopt; }
+    QCoro::Task<bool> confirmNoReminderDate() override { co_return true; }
+    QCoro::Task<std::optional<QDate>> askCashDay(qint64, qint64) override { co_return std::nullopt; }
+    QCoro::Task<bool> confirmWithoutPendingMobileMoney(int) override { co_return true; }
+};
+
+struct NoPrompts : PaiementPageState::Prompts {
+    QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
+};
+
+// A raw-port printer on loopback with its folder under the renders, as a "NET" station.
+struct Station {
+    QString folder;
+    std::unique_ptr<VirtualPrinter> printer;
+    Station(const QString& name, PrinterRole role, QStringList categories) {
+        folder = QStringLiteral("/tmp/renders/h38/sale_to_printers/") + name;
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        printer = std::make_unique<VirtualPrinter>(folder, 576);
+        EXPECT_TRUE(printer->listen(QHostAddress::LocalHost));
+        PrinterStation s;
+        s.id = name;
+        s.role = role;
+        s.name = name;
+        s.address = printer->stationAddress();
+        s.connectionType = ConnectionType::NET;
+        s.paperSize = QStringLiteral("80");
+        s.categoryIds = categories;
+        PrinterConfigStore::saveStation(s);
+    }
+    QString ticket(int n) const {
+        QFile f(folder + QStringLiteral("/%1.txt").arg(n, 4, 10, QLatin1Char('0')));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+class SaleToPrintersTest : public ::testing::Test, public CheckoutWorld {
+protected:
+    SaleToPrintersTest() {
+        useSession(world);
+        PrinterTransports::setInstance(nullptr);  // the real transports: NET to the loopback printers
+        await(world.db().collection("boutiques").doc("B1").set(
+            Map{{"nom", "Le Maquis"}, {"telephone", "+224 620 00 00 09"}, {"caisse", true}, {"type_activite", "Restauration"},
+                {"entreprise", Map{{"id", "E1"}}}}));
+    }
+    static Map dish(const QString& id, const QString& nom, qint64 prix, const QString& categorie) {
+        return Map{{"id", id}, {"nom", nom}, {"prix_vente", prix}, {"passage_cuisine", true},
+                   {"categorie", Map{{"id", categorie}, {"nom", categorie}}}};
+    }
+    static Map cartLine(const Map& p, qint64 q) {
+        return Map{{"id", p.value("id").toString() + "-l"}, {"produit", p}, {"quantite", q},
+                   {"conditionnement", Map{{"prix_vente", p.value("prix_vente")}}}};
+    }
+    // Waits, boundedly, for the printers to have stored what was sent on loopback.
+    void arrive(const std::vector<const Station*>& stations, const std::vector<int>& counts) {
+        for (int i = 0; i < 500; ++i) {
+            bool all = true;
+            for (size_t s = 0; s < stations.size(); ++s) all = all && stations[s]->printer->ticketCount() >= counts[s];
+            if (all) break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    }
+    // The restaurant as the selling screen holds it.
+    Boutique restaurant() { return Boutique::fromJson("B1", await(world.db().collection("boutiques").doc("B1").get()).data()); }
+    int ledgerSize() { return int(await(world.db().collection(KitchenLedger::collection).get()).docs().size()); }
+};
+
+TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationItsOwnKitchenLinesOnce) {
+    Station caisse(QStringLiteral("caisse"), PrinterRole::caisse, {});
+    Station kitchen(QStringLiteral("cuisine"), PrinterRole::cuisine, {QStringLiteral("A")});
+    Station bar(QStringLiteral("bar"), PrinterRole::bar, {QStringLiteral("B")});
+
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(restaurant(), 0)));
+    world.kv().write(LocalKeys::panier(user.id),
+                     docdb::Value(Array{cartLine(dish("poulet", "Poulet yassa", 45000, "A"), 2),
+                                        cartLine(dish("bissap", "Jus de bissap", 10000, "B"), 3)}));
+    CheckoutArgs args;
+    args.boutique = restaurant();
+    PaiementPageState page(args, std::make_shared<NoPrompts>());
+    await(page.loadData());
+    await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 120000));
+    YesQuestions questions;
+    const CheckoutSave::Outcome saved = await(CheckoutSave::saveCommande(page, questions));
+    settle();
+    ASSERT_TRUE(saved.result) << saved.message.toStdString();
+    const Map stored = saved.result->value(CheckoutResultKeys::commande).toMap();
+    const Commande commande = Commande::fromJson(stored.value("id").toString(), stored);
+
+    PrinterAutoPrintSettings settings;  // kitchen tickets by default; the receipt switched on
+    settings.autoPrintCaisse = true;
+    await(AutoPrintService::printAfterSale(restaurant(), commande, settings));
+    arrive({&caisse, &kitchen, &bar}, {1, 1, 1});
+    ASSERT_EQ(caisse.printer->ticketCount(), 1);
+    ASSERT_EQ(kitchen.printer->ticketCount(), 1);
+    ASSERT_EQ(bar.printer->ticketCount(), 1);
+    EXPECT_TRUE(caisse.ticket(1).contains("Poulet yassa x 2"));
+    EXPECT_TRUE(caisse.ticket(1).contains("Jus de bissap x 3"));
+    EXPECT_TRUE(kitchen.ticket(1).contains("TICKET DE CUISINE"));
+    EXPECT_TRUE(kitchen.ticket(1).contains("Poulet yassa x 2"));
+    EXPECT_FALSE(kitchen.ticket(1).contains("bissap"));
+    EXPECT_TRUE(bar.ticket(1).contains("Jus de bissap x 3"));
+    EXPECT_FALSE(bar.ticket(1).contains("Poulet"));
+    settle();
+    EXPECT_EQ(ledgerSize(), 2);
+
+    // Again, the kitchen switch alone: the stations have nothing new and nothing is recorded.
+    await(AutoPrintService::printAfterSale(restaurant(), commande, PrinterAutoPrintSettings()));
+    arrive({&kitchen, &bar}, {2, 2});
+    settle();
+    EXPECT_EQ(kitchen.printer->ticketCount(), 1);
+    EXPECT_EQ(bar.printer->ticketCount(), 1);
+    EXPECT_EQ(caisse.printer->ticketCount(), 1);
+    EXPECT_EQ(ledgerSize(), 2);
+}
+
+}  // namespace
