@@ -57,9 +57,14 @@ QString barcodeText(const docdb::Value& v) {
 }  // namespace
 
 QString replaceAccentedCharacters(const QString& text) {
+    // Every letter of the table is at or above U+00C0, so most texts pass unchanged.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0xC0; })) return text;
     QString out;
     out.reserve(text.size());
-    for (const char32_t cp : text.toUcs4()) out += foldCodePoint(cp);
+    for (const char32_t cp : text.toUcs4()) {
+        if (cp < 0xC0) out += QChar(char16_t(cp));
+        else out += foldCodePoint(cp);
+    }
     return out;
 }
 

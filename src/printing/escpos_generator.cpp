@@ -16,22 +16,39 @@ QByteArray bytes(std::initializer_list<int> values) {
     return b;
 }
 
-QString padded(const QString& text, int width, Align align) {
+void appendEncoded(QByteArray& out, const QString& text) {
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case 0x2019:
+        case 0x00B4: out.append('\''); break;
+        case 0x00BB: out.append('"'); break;
+        case 0x2022: out.append('.'); break;
+        default: out.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+        }
+    }
+}
+
+// The cell's text padded to its width for its alignment, encoded.
+void appendCell(QByteArray& out, const QString& text, int width, Align align) {
     const int room = std::max(0, width - int(text.size()));
-    if (align == Align::right) return QString(room, QLatin1Char(' ')) + text;
-    if (align == Align::center) return QString(room / 2, QLatin1Char(' ')) + text + QString(room - room / 2, QLatin1Char(' '));
-    return text + QString(room, QLatin1Char(' '));
+    const int before = align == Align::right ? room : align == Align::center ? room / 2 : 0;
+    out.append(before, ' ');
+    appendEncoded(out, text);
+    out.append(room - before, ' ');
+}
+
+// A text that wrapping would leave as it is: one line, single spaces, none at either end.
+bool fitsAsIs(const QString& text, int width) {
+    return text.size() <= width && !text.startsWith(QLatin1Char(' ')) && !text.endsWith(QLatin1Char(' ')) &&
+           !text.contains(QLatin1String("  "));
 }
 
 }  // namespace
 
 QByteArray encode(const QString& text) {
-    QString t = text;
-    t.replace(QChar(0x2019), QLatin1Char('\'')).replace(QChar(0x00B4), QLatin1Char('\''));
-    t.replace(QChar(0x00BB), QLatin1Char('"')).replace(QChar(0x2022), QLatin1Char('.'));
     QByteArray out;
-    out.reserve(t.size());
-    for (const QChar c : t) out.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+    out.reserve(text.size());
+    appendEncoded(out, text);
     return out;
 }
 
@@ -113,19 +130,21 @@ QStringList Generator::wrap(const QString& text, int width) {
 
 QByteArray Generator::row(const QList<Column>& columns) {
     QByteArray b = apply(Style::plain());
+    b.reserve(b.size() + cpl_ + 8);
     const QList<int> widths = columnWidths(columns);
     QList<QStringList> cells;
+    cells.reserve(columns.size());
     int height = 1;
     for (int i = 0; i < columns.size(); ++i) {
-        cells << wrap(columns[i].text, widths[i]);
+        cells << (fitsAsIs(columns[i].text, widths[i]) ? QStringList{columns[i].text} : wrap(columns[i].text, widths[i]));
         height = std::max(height, int(cells.last().size()));
     }
     for (int line = 0; line < height; ++line) {
         for (int i = 0; i < columns.size(); ++i) {
-            const QString cell = padded(cells[i].value(line), widths[i], columns[i].style.align);
-            if (columns[i].style.bold) b += setBold(true);
-            b += encode(cell);
-            if (columns[i].style.bold) b += setBold(false);
+            const bool bold = columns[i].style.bold;
+            if (bold) b += setBold(true);
+            appendCell(b, line < cells[i].size() ? cells[i][line] : QString(), widths[i], columns[i].style.align);
+            if (bold) b += setBold(false);
         }
         b += LF;
     }
@@ -134,19 +153,22 @@ QByteArray Generator::row(const QList<Column>& columns) {
 
 QByteArray Generator::image(const QImage& picture) {
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return {};
-    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    const bool opaque = !picture.hasAlphaChannel();
+    QImage img = picture.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     const int w = std::min(img.width(), maxImageWidth);
     const int h = std::min(img.height(), maxImageHeight);
     if (w != img.width() || h != img.height()) img = img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // Transparent parts print white.
-    QImage flat(img.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
+    // Transparent parts print white; an opaque picture is already flat.
+    QImage flat = img;
+    if (!opaque) {
+        flat = QImage(img.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
         QPainter p(&flat);
         p.drawImage(0, 0, img);
     }
     const int widthBytes = (flat.width() + 7) / 8;
     QByteArray b = apply(Style::centred());
+    b.reserve(b.size() + 8 + widthBytes * flat.height());
     b += bytes({GS, 'v', '0', 0, widthBytes & 0xFF, (widthBytes >> 8) & 0xFF, flat.height() & 0xFF, (flat.height() >> 8) & 0xFF});
     for (int y = 0; y < flat.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(flat.constScanLine(y));

@@ -1,0 +1,154 @@
+// The 80 mm receipt of a 30-line order, its shop in the embedded store, against a baseline that
+// reads that shop document and encodes the ticket's texts to Latin-1 into one buffer. The
+// pictures (the order barcode, a logo) are measured on their own beside it.
+#include "docdb/composite_indexes.h"
+#include "docdb/database.h"
+#include "docdb/local_client.h"
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "printing/escpos_generator.h"
+#include "printing/tickets/receipt_ticket.h"
+#include "printing/tickets/ticket_kit.h"
+#include "session/boutique.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using docdb::Array;
+using docdb::Map;
+
+namespace {
+
+constexpr int kLines = 30;
+
+Map shopMap() {
+    return {{"id", "b1"}, {"nom", "Épicerie Kaloum"}, {"telephone", "+224 620 00 00 01"},
+            {"adresse", "Marché Niger, Conakry"}, {"entreprise", Map{{"id", "E1"}, {"nom", "Kaloum SARL"}}},
+            {"devise", "GNF"}, {"tva", 0.18}, {"type_activite", "Commerce générale"}};
+}
+
+QString logoBase64() {
+    QImage img(300, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setBrush(Qt::black);
+    p.drawEllipse(30, 30, 240, 240);
+    p.end();
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return QString::fromLatin1(png.toBase64());
+}
+
+Commande order() {
+    Array l;
+    qint64 total = 0;
+    for (int i = 0; i < kLines; ++i) {
+        const qint64 q = 1 + i % 4, prix = 1500 + 250 * (i % 13);
+        total += q * prix;
+        l.push_back(Map{{"quantite", q},
+                        {"produit", Map{{"id", QString::number(i)}, {"nom", QStringLiteral("Article numéro %1").arg(i)},
+                                        {"prix_vente", prix}}}});
+    }
+    Map m{{"numero_commande", "CMD-0012"}, {"date_commande", QDateTime(QDate(2026, 3, 5), QTime(10, 15))},
+          {"caissier", Map{{"id", "u1"}, {"nom", "Awa Camara"}}}, {"lignes", l}, {"boutique", shopMap()},
+          {"montant_total", total}, {"montant_ht", total}, {"montant_ttc", total}, {"montant_payer", total}};
+    return Commande::fromJson(QStringLiteral("c12"), m);
+}
+
+struct Store {
+    QTemporaryDir dir;
+    std::shared_ptr<docdb::LocalClient> client;
+    Store() {
+        client = docdb::LocalClient::open(dir.path() + QStringLiteral("/bench.db"));
+        docdb::declareApplicationIndexes(*client);
+        docdb::Database::setInstance(client);
+        setLogo(false);
+        QCoro::waitFor(docdb::Database::instance().doc("entreprises/E1").set(Map{{"nom", "Kaloum SARL"}}));
+    }
+    void setLogo(bool on) {
+        Map m = shopMap();
+        if (on) m.insert("logo", logoBase64());
+        QCoro::waitFor(docdb::Database::instance().doc("boutiques/b1").set(m));
+    }
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+// What the receipt prints, as texts.
+QStringList receiptTexts(const Commande& c) {
+    QStringList t{"Epicerie Kaloum", "+224 620 00 00 01", "Marche Niger, Conakry", "Code marchand: ", "Date: 05/03/2026 10:15",
+                  "Caissier(e): Awa Camara", "Article", "Prix"};
+    for (const docdb::Value& v : c.lignes) {
+        const Map line = v.toMap();
+        const Map produit = line.value("produit").toMap();
+        const qint64 q = line.value("quantite").toInt();
+        t << produit.value("nom").toString() + " x " + QString::number(q)
+          << Money::moneyFormat(produit.value("prix_vente").toInt() * q, "GNF", false);
+    }
+    t << "TOTAL HT" << Money::moneyFormat(c.montantHt, "GNF") << "NET A PAYER" << Money::moneyFormat(c.montantTtc, "GNF")
+      << "PAYER" << Money::moneyFormat(c.montantPayer, "GNF") << "Merci" << "Powered by Dorvik";
+    return t;
+}
+
+QCoro::Task<QByteArray> baseline(QStringList texts) {
+    auto reading = getDocOfflineSafe(Boutique::find(QStringLiteral("b1")));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    benchmark::DoNotOptimize(snap.exists());
+    QByteArray out;
+    for (const QString& t : texts) out += EscPos::encode(t) + '\n';
+    co_return out;
+}
+
+void BM_Baseline_ReadShopAndEncodeTexts(benchmark::State& state) {
+    store().setLogo(false);
+    const QStringList texts = receiptTexts(order());
+    for (auto _ : state) {
+        const QByteArray bytes = QCoro::waitFor(baseline(texts));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_Baseline_ReadShopAndEncodeTexts)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// 0: the shop without a logo (the order barcode is the only picture); 1: with a base64 logo.
+void BM_Receipt80_Lines30(benchmark::State& state) {
+    store().setLogo(state.range(0) == 1);
+    const Commande c = order();
+    for (auto _ : state) {
+        const QByteArray bytes = QCoro::waitFor(ReceiptTicket::createReceip(c, PaperSize::mm80));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_Receipt80_Lines30)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The order barcode drawn and rastered, as the receipt does.
+void BM_Image_OrderBarcode(benchmark::State& state) {
+    EscPos::Generator g(PaperSize::mm80);
+    for (auto _ : state) {
+        const QByteArray bytes = TicketKit::appendEscPosImage(g, TicketKit::orderBarcode(QStringLiteral("CMD-0012")));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_Image_OrderBarcode)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The logo decoded from base64, scaled to 150 x 150 and rastered.
+void BM_Image_Logo(benchmark::State& state) {
+    EscPos::Generator g(PaperSize::mm80);
+    const docdb::Value logo(logoBase64());
+    for (auto _ : state) {
+        const QByteArray bytes = TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(logo));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_Image_Logo)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
