@@ -170,14 +170,14 @@ QByteArray Generator::image(const QImage& picture) {
     QByteArray b = apply(Style::centred());
     b.reserve(b.size() + 8 + widthBytes * flat.height());
     b += bytes({GS, 'v', '0', 0, widthBytes & 0xFF, (widthBytes >> 8) & 0xFF, flat.height() & 0xFF, (flat.height() >> 8) & 0xFF});
-    for (int y = 0; y < flat.height(); ++y) {
+    const int width = flat.width(), height = flat.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(flat.constScanLine(y));
         for (int xb = 0; xb < widthBytes; ++xb) {
             int v = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                const int x = xb * 8 + bit;
-                if (x < flat.width() && qGray(line[x]) < 128) v |= 0x80 >> bit;
-            }
+            const int end = std::min(8, width - xb * 8);
+            for (int bit = 0; bit < end; ++bit)
+                if (qGray(line[xb * 8 + bit]) < 128) v |= 0x80 >> bit;
             b += char(v);
         }
     }

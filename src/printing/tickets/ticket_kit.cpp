@@ -82,8 +82,17 @@ QImage barcodeImage(const QString& numero, int width, int height) {
             // Whole dots per module, centred: a printed bar never straddles two widths.
             const int module = std::max(1, width / modules);
             const int x0 = (width - module * modules) / 2;
-            for (int x = 0; x < modules; ++x)
-                if (m.get(x, 0)) p.fillRect(x0 + x * module, 0, module, barsHeight, Qt::black);
+            // One rectangle per run of black modules.
+            for (int x = 0; x < modules;) {
+                if (!m.get(x, 0)) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < modules && m.get(end, 0)) ++end;
+                p.fillRect(x0 + x * module, 0, module * (end - x), barsHeight, Qt::black);
+                x = end;
+            }
         }
     } catch (const std::exception&) {
         // A number the symbology cannot carry still prints its text.
