@@ -61,8 +61,15 @@ VisibleCategories::VisibleCategories(const QString& boutiqueId, Output onNext, F
 
 void VisibleCategories::goLive() {
     if (produitsListener_.isActive() || !categoriesListener_.isActive()) return;
-    produitsListener_ = Produit::getByBoutique(boutiqueId_).addSnapshotListener(
+    const docdb::Query query = Produit::getByBoutique(boutiqueId_);
+    // The products' changes only: a tally per category is kept here, so no snapshot of the whole
+    // catalogue is made on every sale. The tally starts from one read of them all.
+    produitsListener_ = query.addChangeListener(
         [this](const docdb::QuerySnapshot& snap) {
+            if (!produitsSeen_) {
+                early_.push_back(snap);
+                return;
+            }
             std::vector<Repair> repairs;
             applyProducts(snap, &repairs);
             for (const Repair& r : repairs) repairStock(r);
@@ -71,6 +78,26 @@ void VisibleCategories::goLive() {
         [this](const docdb::Error& e) {
             if (onError_) onError_(e);
         });
+    runInBackground(seedProducts(query), logBackgroundFailure(QStringLiteral("visible categories products")));
+}
+
+QCoro::Task<void> VisibleCategories::seedProducts(docdb::Query query) {
+    const std::weak_ptr<bool> alive = alive_;
+    docdb::QuerySnapshot all;
+    try {
+        auto reading = query.get();
+        all = co_await reading;
+    } catch (const docdb::Error& e) {
+        if (!alive.expired() && onError_) onError_(e);
+        co_return;
+    }
+    if (alive.expired()) co_return;
+    std::vector<Repair> repairs;
+    applyProducts(all, &repairs);
+    // Changes that came while the products were read, in their order.
+    for (const docdb::QuerySnapshot& snap : std::exchange(early_, {})) applyProducts(snap, &repairs);
+    for (const Repair& r : repairs) repairStock(r);
+    emitIfReady();
 }
 
 QCoro::Task<void> VisibleCategories::quickLook(docdb::QuerySnapshot categories) {

@@ -58,11 +58,13 @@ private:
     void applyProducts(const docdb::QuerySnapshot& snap, std::vector<Repair>* repairs);
     void setContribution(const QString& produitId, const QString& category);
     QCoro::Task<void> quickLook(docdb::QuerySnapshot categories);
+    QCoro::Task<void> seedProducts(docdb::Query query);
 
     Output onNext_;
     Failure onError_;
     std::optional<docdb::QuerySnapshot> categories_;
     bool produitsSeen_ = false;
+    std::vector<docdb::QuerySnapshot> early_;  // product changes before the first read ended
     QHash<QString, QString> counted_;      // product id -> the category it makes visible
     QHash<QString, int> perCategory_;      // category id -> products making it visible
     QString boutiqueId_;

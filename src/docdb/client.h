@@ -44,6 +44,11 @@ public:
     virtual ListenerId listenQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext,
                                    ErrorCallback onError) = 0;
     virtual void removeListener(ListenerId id) = 0;
+    // Only what changes after registration: each call's docChanges are the documents that came
+    // into the query, changed in it or left it since the last call, and its docs are empty. A
+    // screen that keeps its own tally of a large result follows it this way without a full
+    // snapshot on every commit. The default follows the whole query and hands on its changes.
+    virtual ListenerId listenQueryChanges(QuerySpec query, QueryCallback onChanges, ErrorCallback onError);
 
     // Whether counts and sums are answered here, from local data, whatever the network does
     // (the embedded engine); a cloud client asks its server.

@@ -51,6 +51,22 @@ Transaction& Transaction::queue(const std::vector<Write>& writes) {
     return *this;
 }
 
+ListenerId Client::listenQueryChanges(QuerySpec query, QueryCallback onChanges, ErrorCallback onError) {
+    auto first = std::make_shared<bool>(true);
+    return listenQuery(
+        std::move(query), MetadataChanges::Exclude,
+        [first, onChanges = std::move(onChanges)](const QuerySnapshot& snap) {
+            // The first snapshot is the state at registration, not a change.
+            if (*first) {
+                *first = false;
+                return;
+            }
+            if (snap.docChanges().empty() || !onChanges) return;
+            onChanges(QuerySnapshot({}, snap.docChanges(), snap.metadata()));
+        },
+        std::move(onError));
+}
+
 QCoro::Task<ChangeLogPage> Client::readChanges(ChangeLogQuery) {
     throw Error(Code::Unimplemented, QStringLiteral("This database client keeps no change log"));
     co_return ChangeLogPage{};
@@ -179,6 +195,11 @@ QCoro::Task<AggregateSnapshot> Query::aggregate(std::vector<AggregateField> fiel
 ListenerRegistration Query::addSnapshotListener(QueryCallback onNext, ErrorCallback onError,
                                                 MetadataChanges changes) const {
     const ListenerId id = client_->listenQuery(spec_, changes, std::move(onNext), std::move(onError));
+    return ListenerRegistration(client_, id);
+}
+
+ListenerRegistration Query::addChangeListener(QueryCallback onChanges, ErrorCallback onError) const {
+    const ListenerId id = client_->listenQueryChanges(spec_, std::move(onChanges), std::move(onError));
     return ListenerRegistration(client_, id);
 }
 

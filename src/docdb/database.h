@@ -66,6 +66,9 @@ public:
     QCoro::Task<AggregateSnapshot> aggregate(std::vector<AggregateField> fields) const;
     ListenerRegistration addSnapshotListener(QueryCallback onNext, ErrorCallback onError = {},
                                              MetadataChanges changes = MetadataChanges::Exclude) const;
+    // The documents that come, change or leave after registration, never the whole result (see
+    // Client::listenQueryChanges).
+    ListenerRegistration addChangeListener(QueryCallback onChanges, ErrorCallback onError = {}) const;
 
     const QuerySpec& spec() const { return spec_; }
     const std::shared_ptr<Client>& client() const { return client_; }

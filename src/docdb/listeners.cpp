@@ -24,6 +24,7 @@ struct ListenerHub::Entry {
 
     bool delivered = false;
     bool dirty = false;
+    bool changesOnly = false;
     // The changes since the last delivery, in commit order.
     std::vector<std::shared_ptr<const ChangedDocument>> pending;
     SnapshotMetadata lastMeta;
@@ -130,6 +131,30 @@ ListenerId ListenerHub::addDocument(QString path, MetadataChanges changes, Docum
     entries_[e->id] = e;
     index(*e);
     markDirty(e->id);
+    return e->id;
+}
+
+ListenerId ListenerHub::addQueryChanges(QuerySpec query, QueryCallback onChanges, ErrorCallback onError) {
+    auto e = std::make_shared<Entry>();
+    e->id = ++nextId_;
+    e->isQuery = true;
+    e->changesOnly = true;
+    e->delivered = true;  // nothing is told at registration
+    e->query = std::move(query);
+    e->onQuery = std::move(onChanges);
+    e->onError = std::move(onError);
+    try {
+        if (e->query.collectionGroup) paths::checkCollectionId(e->query.collectionPath);
+        else paths::checkCollection(e->query.collectionPath);
+        eval::validate(e->query);
+    } catch (const Error& err) {
+        e->error = err;
+        entries_[e->id] = e;
+        markDirty(e->id);
+        return e->id;
+    }
+    entries_[e->id] = e;
+    index(*e);
     return e->id;
 }
 
@@ -336,6 +361,46 @@ bool ListenerHub::applyChanges(const Entry& e, const std::vector<std::shared_ptr
     return true;
 }
 
+void ListenerHub::deliverChanges(const Entry& e, const std::vector<std::shared_ptr<const ChangedDocument>>& pending) const {
+    // Per document: its state before the first change of this pass and after the last.
+    struct Span {
+        std::optional<Map> before, after;
+        bool beforeUnknown = false;
+    };
+    std::vector<QString> order;
+    QHash<QString, Span> spans;
+    for (const auto& c : pending) {
+        auto it = spans.find(c->path);
+        if (it == spans.end()) {
+            order.push_back(c->path);
+            it = spans.insert(c->path, Span{c->before, c->after, c->beforeUnknown});
+        } else {
+            it->after = c->after;
+        }
+    }
+    const QuerySpec& q = e.query;
+    std::vector<DocumentChange> changes;
+    for (const QString& path : order) {
+        if (!eval::inCollection(q, path)) continue;
+        const Span& span = spans[path];
+        const bool isIn = span.after && eval::matches(q, path, *span.after);
+        if (span.beforeUnknown) {
+            // Another process's commit: whether it was in is not known, so say what it is now.
+            changes.push_back(DocumentChange{isIn ? DocumentChange::Type::Modified : DocumentChange::Type::Removed,
+                                             DocumentSnapshot(path, isIn ? span.after : std::nullopt, meta_), -1, -1});
+            continue;
+        }
+        const bool wasIn = span.before && eval::matches(q, path, *span.before);
+        if (!wasIn && isIn)
+            changes.push_back(DocumentChange{DocumentChange::Type::Added, DocumentSnapshot(path, span.after, meta_), -1, -1});
+        else if (wasIn && !isIn)
+            changes.push_back(DocumentChange{DocumentChange::Type::Removed, DocumentSnapshot(path, span.before, meta_), -1, -1});
+        else if (wasIn && isIn && span.before != span.after)
+            changes.push_back(DocumentChange{DocumentChange::Type::Modified, DocumentSnapshot(path, span.after, meta_), -1, -1});
+    }
+    if (!changes.empty() && e.onQuery) e.onQuery(QuerySnapshot({}, std::move(changes), meta_));
+}
+
 void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
     std::vector<std::shared_ptr<const ChangedDocument>> pending;
     pending.swap(e->pending);
@@ -352,6 +417,10 @@ void ListenerHub::deliver(const std::shared_ptr<Entry>& e) {
                 e->delivered = true;
                 e->lastDocument = data;
                 if (e->onDocument) e->onDocument(DocumentSnapshot(e->path, std::move(data), meta_));
+                return;
+            }
+            if (e->changesOnly) {
+                deliverChanges(*e, pending);
                 return;
             }
             std::vector<DocumentSnapshot> docs;

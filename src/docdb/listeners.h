@@ -41,6 +41,8 @@ public:
 
     ListenerId addDocument(QString path, MetadataChanges changes, DocumentCallback onNext, ErrorCallback onError);
     ListenerId addQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext, ErrorCallback onError);
+    // Changes only: the result is never held, each commit's changed documents are tested alone.
+    ListenerId addQueryChanges(QuerySpec query, QueryCallback onChanges, ErrorCallback onError);
     void remove(ListenerId id);
 
     void documentsChanged(const std::vector<ChangedDocument>& changes);
@@ -67,6 +69,7 @@ private:
     void schedule();
     void flush();
     void deliver(const std::shared_ptr<Entry>& e);
+    void deliverChanges(const Entry& e, const std::vector<std::shared_ptr<const ChangedDocument>>& pending) const;
 
     DocumentReader reader_;
     QueryRunner runner_;

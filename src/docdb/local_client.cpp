@@ -436,6 +436,10 @@ ListenerId LocalClient::listenQuery(QuerySpec query, MetadataChanges changes, Qu
     return listeners_->addQuery(std::move(query), changes, std::move(onNext), std::move(onError));
 }
 
+ListenerId LocalClient::listenQueryChanges(QuerySpec query, QueryCallback onChanges, ErrorCallback onError) {
+    return listeners_->addQueryChanges(std::move(query), std::move(onChanges), std::move(onError));
+}
+
 void LocalClient::removeListener(ListenerId id) { listeners_->remove(id); }
 
 QCoro::Task<void> LocalClient::enableNetwork() {

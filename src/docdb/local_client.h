@@ -47,6 +47,7 @@ public:
                               ErrorCallback onError) override;
     ListenerId listenQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext,
                            ErrorCallback onError) override;
+    ListenerId listenQueryChanges(QuerySpec query, QueryCallback onChanges, ErrorCallback onError) override;
     void removeListener(ListenerId id) override;
     bool answersAggregatesLocally() const override { return true; }
     QCoro::Task<void> enableNetwork() override;

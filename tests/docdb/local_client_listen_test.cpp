@@ -245,4 +245,87 @@ TEST_P(LocalClientListenTest, ApplyingDocChangesInTurnRebuildsEachSnapshot) {
     reg.remove();
 }
 
+// Without a limit only the touched documents are looked at: the changes must still rebuild each
+// snapshot, ordered by a field or by the document alone.
+TEST_P(LocalClientListenTest, UnlimitedQueriesRebuildEachSnapshotFromTheirChanges) {
+    const std::vector<Query> queries{db.collection("u").whereGreaterThan("n", 2).orderBy("n", true),
+                                     db.collection("u").whereEqualTo("g", 1)};
+    for (size_t qi = 0; qi < queries.size(); ++qi) {
+        QRandomGenerator rng(11 + quint32(qi));
+        Seen seen;
+        auto reg = listen(queries[qi], seen);
+        drain();
+        std::vector<QString> shown;
+        size_t checked = 0;
+        for (int round = 0; round < 60; ++round) {
+            const QString path = QStringLiteral("u/d%1").arg(rng.bounded(12));
+            if (rng.bounded(5) == 0) await(db.doc(path).remove());
+            else set(path, Map{{"n", int(rng.bounded(10))}, {"g", int(rng.bounded(2))}});
+            if (round % 3 == 0) drain();
+            for (; checked < seen.snaps.size(); ++checked) {
+                for (const auto& c : seen.snaps[checked].docChanges()) {
+                    if (c.type != DocumentChange::Type::Added) {
+                        ASSERT_EQ(shown.at(size_t(c.oldIndex)), c.document.id()) << qi;
+                        shown.erase(shown.begin() + c.oldIndex);
+                    }
+                    if (c.type != DocumentChange::Type::Removed) shown.insert(shown.begin() + c.newIndex, c.document.id());
+                }
+                ASSERT_EQ(shown, idsOf(seen.snaps[checked])) << "query " << qi << " snapshot " << checked;
+            }
+        }
+        EXPECT_GT(checked, 5u);
+        reg.remove();
+        for (int i = 0; i < 12; ++i) await(db.doc(QStringLiteral("u/d%1").arg(i)).remove());
+        drain();
+    }
+}
+
+TEST_P(LocalClientListenTest, AChangeListenerTellsOnlyWhatCameChangedOrLeft) {
+    set("c/a", Map{{"g", 1}, {"n", 1}});
+    set("c/b", Map{{"g", 2}, {"n", 1}});
+    Seen seen;
+    auto reg = db.collection("c").whereEqualTo("g", 1).addChangeListener(
+        [&seen](const QuerySnapshot& s) { seen.snaps.push_back(s); }, [&seen](const Error& e) { seen.errors.push_back(e.code()); });
+    drain();
+    EXPECT_TRUE(seen.snaps.empty()) << "nothing at registration";
+    set("c/a", Map{{"g", 1}, {"n", 2}});  // changed within
+    set("c/b", Map{{"g", 1}, {"n", 1}});  // came in
+    set("c/x", Map{{"g", 2}});            // never in
+    drain();
+    ASSERT_EQ(seen.snaps.size(), 1u);
+    EXPECT_TRUE(seen.snaps[0].docs().empty());
+    EXPECT_EQ(changesOf(seen.snaps[0]), (std::vector<QString>{"~a@-1>-1", "+b@-1"}));
+    set("c/a", Map{{"g", 2}});  // left
+    await(db.doc("c/b").remove());
+    set("c/x", Map{{"g", 2}, {"n", 5}});
+    drain();
+    ASSERT_EQ(seen.snaps.size(), 2u);
+    EXPECT_EQ(changesOf(seen.snaps[1]), (std::vector<QString>{"-a@-1", "-b@-1"}));
+    set("c/x", Map{{"g", 1}});  // in, then out again within one pass: nothing to tell
+    set("c/x", Map{{"g", 2}});
+    drain();
+    EXPECT_EQ(seen.snaps.size(), 2u);
+    // A tally kept from the changes alone follows the query.
+    QRandomGenerator rng(3);
+    QSet<QString> tally;
+    size_t read = seen.snaps.size();
+    for (int round = 0; round < 50; ++round) {
+        const QString path = QStringLiteral("c/r%1").arg(rng.bounded(8));
+        if (rng.bounded(4) == 0) await(db.doc(path).remove());
+        else set(path, Map{{"g", int(rng.bounded(2)) + 1}});
+        if (round % 4 == 0) drain();
+    }
+    drain();
+    for (; read < seen.snaps.size(); ++read)
+        for (const auto& c : seen.snaps[read].docChanges()) {
+            if (c.type == DocumentChange::Type::Removed) tally.remove(c.document.id());
+            else tally.insert(c.document.id());
+        }
+    QSet<QString> expected;
+    for (const QString& id : ids(db.collection("c").whereEqualTo("g", 1)))
+        if (id.startsWith(QLatin1Char('r'))) expected.insert(id);
+    EXPECT_EQ(tally, expected);
+    EXPECT_TRUE(seen.errors.empty());
+}
+
 DOCDB_ON_EVERY_ENGINE(LocalClientListenTest);
