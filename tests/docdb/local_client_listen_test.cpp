@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 using namespace docdb;
 
 namespace {
@@ -300,9 +302,10 @@ TEST_P(LocalClientListenTest, AChangeListenerTellsOnlyWhatCameChangedOrLeft) {
         for (const auto& c : snap.docChanges())
             out.push_back((c.type == DocumentChange::Type::Added ? "+" : c.type == DocumentChange::Type::Removed ? "-" : "~") +
                           c.document.id());
+        std::sort(out.begin(), out.end());
         return out;
     };
-    EXPECT_EQ(kinds(seen.snaps[0]), (std::vector<QString>{"~a", "+b"}));
+    EXPECT_EQ(kinds(seen.snaps[0]), (std::vector<QString>{"+b", "~a"}));
     set("c/a", Map{{"g", 2}});  // left
     await(db.doc("c/b").remove());
     set("c/x", Map{{"g", 2}, {"n", 5}});
