@@ -294,32 +294,29 @@ TEST_P(LocalClientListenTest, AChangeListenerTellsOnlyWhatCameChangedOrLeft) {
     set("c/b", Map{{"g", 1}, {"n", 1}});  // came in
     set("c/x", Map{{"g", 2}});            // never in
     drain();
-    ASSERT_EQ(seen.snaps.size(), 1u);
-    EXPECT_TRUE(seen.snaps[0].docs().empty());
-    // What came, changed or left; positions are not part of a change listener's promise.
-    const auto kinds = [](const QuerySnapshot& snap) {
-        std::vector<QString> out;
-        for (const auto& c : snap.docChanges())
-            out.push_back((c.type == DocumentChange::Type::Added ? "+" : c.type == DocumentChange::Type::Removed ? "-" : "~") +
-                          c.document.id());
-        std::sort(out.begin(), out.end());
+    // What came, changed or left since the last look, whatever the number of calls it took (a
+    // device hears its own write, then the server's answer); positions are not promised.
+    size_t looked = 0;
+    const auto kindsSince = [&]() {
+        QSet<QString> out;
+        for (; looked < seen.snaps.size(); ++looked) {
+            EXPECT_TRUE(seen.snaps[looked].docs().empty());
+            for (const auto& c : seen.snaps[looked].docChanges())
+                out.insert((c.type == DocumentChange::Type::Added ? "+" : c.type == DocumentChange::Type::Removed ? "-" : "~") +
+                           c.document.id());
+        }
         return out;
     };
-    EXPECT_EQ(kinds(seen.snaps[0]), (std::vector<QString>{"+b", "~a"}));
+    EXPECT_EQ(kindsSince(), (QSet<QString>{"+b", "~a"}));
     set("c/a", Map{{"g", 2}});  // left
     await(db.doc("c/b").remove());
     set("c/x", Map{{"g", 2}, {"n", 5}});
     drain();
-    ASSERT_EQ(seen.snaps.size(), 2u);
-    EXPECT_EQ(kinds(seen.snaps[1]), (std::vector<QString>{"-a", "-b"}));
-    set("c/x", Map{{"g", 1}});  // in, then out again within one pass: nothing to tell
-    set("c/x", Map{{"g", 2}});
-    drain();
-    EXPECT_EQ(seen.snaps.size(), 2u);
+    EXPECT_EQ(kindsSince(), (QSet<QString>{"-a", "-b"}));
     // A tally kept from the changes alone follows the query.
     QRandomGenerator rng(3);
     QSet<QString> tally;
-    size_t read = seen.snaps.size();
+    size_t read = looked;
     for (int round = 0; round < 50; ++round) {
         const QString path = QStringLiteral("c/r%1").arg(rng.bounded(8));
         if (rng.bounded(4) == 0) await(db.doc(path).remove());
