@@ -10,6 +10,7 @@
 #include "catalogue/ui/produit_detail_page.h"
 #include "checkout/ui/checkout_ui.h"
 #include "checkout/ui/djomy_sheets.h"
+#include "documents/ui/free_invoice_routes.h"
 #include "customer_display/ui/customer_display_launcher.h"
 #include "foundation/local_panier.h"
 #include "selling/selling_neighbours.h"
@@ -45,6 +46,7 @@ void registerAppRoutes() {
     registerOrderTrashRoutes();
     registerProduitDetailRoutes();
     registerSellingRoutes();
+    registerFreeInvoiceRoutes();  // the editor a cargo shop sells through
     registerStockRoutes();  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes();  // replaces the warehouses placeholder
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {

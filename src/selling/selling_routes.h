@@ -5,7 +5,7 @@
 // The routes the selling screen opens and their arguments.
 namespace SellingRoutes {
 inline const QString boutiqueSale = QStringLiteral("boutique_sale");
-// The free-form invoice editor (the documents area replaces its placeholder).
+// The free-form invoice editor, registered by the documents area.
 inline const QString freeInvoice = QStringLiteral("free_invoice");
 // The order drafts of a shop.
 inline const QString drafts = QStringLiteral("commandes_brouillon");

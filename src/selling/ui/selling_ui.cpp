@@ -10,7 +10,6 @@
 #include "selling/selling_routes.h"
 #include "selling/ui/after_sale_print_sheet.h"
 #include "selling/ui/drafts_page.h"
-#include "selling/ui/free_invoice_placeholder.h"
 #include "selling/ui/selling_page.h"
 #include "ui/modal_layer.h"
 #include "ui/route_table.h"
@@ -74,9 +73,6 @@ QCoro::Task<void> showSheet(Commande commande, QPointer<QWidget> where) {
 void registerSellingRoutes() {
     registerSellingPage();
     registerDraftsRoutes();
-    RouteTable::add(SellingRoutes::freeInvoice, [](const docdb::Map& args, Navigator& nav) {
-        return FreeInvoicePlaceholder::create(args, nav);
-    });
 }
 
 void installSellingCheckout() {

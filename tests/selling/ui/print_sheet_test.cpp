@@ -149,18 +149,6 @@ TEST_F(PrintSheet, TheMiniReceiptWithoutAPrinterShowsTheMessageAndOkClosesBoth) 
     EXPECT_EQ(printing->receipts, std::vector<QString>{"C7"});
 }
 
-TEST_F(PrintSheet, TheFreeInvoiceRouteShowsItsPlaceholderForTheShop) {
-    registerSellingRoutes();
-    NoNavigator nav;
-    const Map shop{{"id", "B1"}, {"nom", "Cargo Express"}, {"entreprise", Map{{"id", "E1"}}}};
-    std::unique_ptr<QWidget> page(RouteTable::build(SellingRoutes::freeInvoice, Map{{SellingRoutes::argBoutique, shop}}, nav));
-    ASSERT_TRUE(page);
-    auto* name = page->findChild<QLabel*>("freeInvoiceShop");
-    ASSERT_TRUE(name);
-    EXPECT_EQ(name->text(), "Cargo Express");
-    EXPECT_EQ(page->findChild<QLabel*>("freeInvoiceText")->text(), AppTranslations::tr("free_invoice_placeholder"));
-}
-
 TEST_F(PrintSheet, Renders) {
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);

@@ -1,0 +1,48 @@
+#include "documents/ui/free_invoice_routes.h"
+
+#include "documents/free_invoice_state.h"
+#include "documents/ui/free_invoice_page.h"
+#include "foundation/app_translations.h"
+#include "foundation/device_helpers.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/route_table.h"
+
+#include <QLabel>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcRoute, "dorvik.documents.free_invoice")
+
+// The point of sale is the bottom bar's second tab.
+constexpr int kPointOfSaleTab = 1;
+
+QWidget* create(const docdb::Map& args, Navigator& nav) {
+    FreeInvoiceArgs a;
+    try {
+        a = FreeInvoiceArgs::fromRoute(args);
+    } catch (const std::exception& e) {
+        qCWarning(lcRoute) << "free invoice arguments not read:" << e.what();
+        auto* l = new QLabel(AppTranslations::tr(QStringLiteral("error")));
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    }
+    auto* page = new FreeInvoicePage(a, nav);
+    ModulePageSetup setup;
+    setup.title = page->state().pageTitle();
+    setup.shop = a.boutique;
+    setup.withDrawer = a.fromBottom;
+    setup.tabIndex = kPointOfSaleTab;
+    auto* frame = new ModulePageFrame(nav, setup, page);
+    frame->setProperty("route", FreeInvoiceRoutes::route);
+    if (!isMobile()) {
+        QPointer<FreeInvoicePage> p(page);
+        frame->addBarAction(QStringLiteral("check"), QStringLiteral("saveInvoice"), AppTranslations::tr(QStringLiteral("save")), [p] {
+            if (p) p->startSave();
+        });
+    }
+    return frame;
+}
+
+}  // namespace
+
+void registerFreeInvoiceRoutes() { RouteTable::add(FreeInvoiceRoutes::route, create); }

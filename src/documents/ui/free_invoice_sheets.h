@@ -1,0 +1,22 @@
+#pragma once
+
+namespace docdb {
+class Map;
+}  // namespace docdb
+
+class BottomSheet;
+class FreeInvoiceState;
+class QWidget;
+
+// The free-invoice editor's sheets. Each holds its own fields and closes only on success;
+// validation messages stay in the sheet.
+namespace FreeInvoiceSheets {
+
+// The shop's products read afresh, searchable; "add" opens the quantity sheet.
+BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state);
+// The quantity of one product; closes itself and the picker when the line is added.
+BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::Map& product, BottomSheet* picker);
+BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state);
+BottomSheet* openLineEdit(QWidget* host, FreeInvoiceState& state, int index);
+
+}  // namespace FreeInvoiceSheets

@@ -1,0 +1,141 @@
+// A sale whose batch reached the disk, then the till killed before the save returned: after a
+// restart the order, its stock and its cash are there exactly once. The sale runs in a child
+// process (this test binary again) over a database file; the parent reopens the file.
+#include "checkout/checkout_save.h"
+#include "checkout_world.h"
+
+#include "docdb/local_client.h"
+#include "foundation/local_keys.h"
+#include "support/session_world.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+const char* kDbEnv = "DORVIK_RESTART_TEST_DB";
+
+// Hands everything to the engine; once a batch holding an order has committed, the process
+// dies on the spot, as a till losing power would.
+class KillAfterOrderCommit : public docdb::Client {
+public:
+    explicit KillAfterOrderCommit(std::shared_ptr<docdb::Client> inner) : inner_(std::move(inner)) {}
+    QCoro::Task<docdb::DocumentSnapshot> getDocument(QString path, docdb::Source source) override {
+        return inner_->getDocument(std::move(path), source);
+    }
+    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
+        return inner_->getQuery(std::move(query), source);
+    }
+    QCoro::Task<docdb::AggregateSnapshot> aggregate(docdb::QuerySpec query, std::vector<docdb::AggregateField> fields) override {
+        return inner_->aggregate(std::move(query), std::move(fields));
+    }
+    QCoro::Task<void> commit(std::vector<docdb::Write> writes, QString operationId) override {
+        bool order = false;
+        for (const docdb::Write& w : writes) order = order || w.path.startsWith(QStringLiteral("commandes/"));
+        QCoro::Task<void> inner = inner_->commit(std::move(writes), std::move(operationId));
+        co_await inner;
+        if (order) std::raise(SIGKILL);
+    }
+    QCoro::Task<void> runTransaction(std::function<QCoro::Task<void>(docdb::Transaction&)> body, int maxAttempts) override {
+        return inner_->runTransaction(std::move(body), maxAttempts);
+    }
+    docdb::ListenerId listenDocument(QString path, docdb::MetadataChanges changes, docdb::DocumentCallback onNext,
+                                     docdb::ErrorCallback onError) override {
+        return inner_->listenDocument(std::move(path), changes, std::move(onNext), std::move(onError));
+    }
+    docdb::ListenerId listenQuery(docdb::QuerySpec query, docdb::MetadataChanges changes, docdb::QueryCallback onNext,
+                                  docdb::ErrorCallback onError) override {
+        return inner_->listenQuery(std::move(query), changes, std::move(onNext), std::move(onError));
+    }
+    void removeListener(docdb::ListenerId id) override { inner_->removeListener(id); }
+    bool answersAggregatesLocally() const override { return inner_->answersAggregatesLocally(); }
+    QCoro::Task<docdb::ChangeLogPage> readChanges(docdb::ChangeLogQuery query) override { return inner_->readChanges(std::move(query)); }
+    QCoro::Task<void> enableNetwork() override { return inner_->enableNetwork(); }
+    QCoro::Task<void> disableNetwork() override { return inner_->disableNetwork(); }
+
+private:
+    std::shared_ptr<docdb::Client> inner_;
+};
+
+struct YesQuestions : CheckoutSave::Questions {
+    QCoro::Task<std::optional<QDateTime>> askDeliveryMoment() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QDateTime>> askPickupMoment() override { co_return std::nullopt; }
+    QCoro::Task<bool> confirmUnpaid() override { co_return true; }
+    QCoro::Task<bool> confirmClientChangedCreateNew(QString, bool) override { co_return false; }
+    QCoro::Task<bool> confirmWithoutPaymentNorClient() override { co_return true; }
+    QCoro::Task<std::optional<QDate>> askReminderDate(QDate, QDate) override { co_return std::nullopt; }
+    QCoro::Task<bool> confirmNoReminderDate() override { co_return true; }
+    QCoro::Task<std::optional<QDate>> askCashDay(qint64, qint64) override { co_return std::nullopt; }
+    QCoro::Task<bool> confirmWithoutPendingMobileMoney(int) override { co_return false; }
+};
+
+struct NoPrompts : PaiementPageState::Prompts {
+    QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
+};
+
+const Map kRiz{{"id", "riz"}, {"nom", "Riz"}, {"prix_vente", 5000}, {"suivre_stock", true}, {"stock", 100}};
+
+}  // namespace
+
+// The child's half: skipped unless the parent below starts it.
+TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
+    const QString file = qEnvironmentVariable(kDbEnv);
+    if (file.isEmpty()) GTEST_SKIP() << "run by CheckoutRestartTest";
+    CheckoutWorld w;
+    useSession(w.world);
+    auto engine = docdb::LocalClient::open(file);
+    docdb::declareApplicationIndexes(*engine);
+    docdb::Database::setInstance(std::make_shared<KillAfterOrderCommit>(engine));
+    await(w.world.db().collection("boutiques").doc("B1").set(
+        Map{{"nom", "Chez Awa"}, {"caisse", true}, {"entreprise", Map{{"id", "E1"}}}}));
+    await(w.world.db().collection("produits").doc("riz").set(kRiz));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(CheckoutWorld::shop(), 0)));
+    w.world.kv().write(LocalKeys::panier(w.user.id),
+                       Value(Array{Map{{"id", "l1"}, {"produit", kRiz}, {"quantite", 2}, {"conditionnement", Map{{"prix_vente", 5000}}}}}));
+    CheckoutArgs a;
+    a.boutique = CheckoutWorld::shop();
+    PaiementPageState page(a, std::make_shared<NoPrompts>());
+    await(page.loadData());
+    await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 10000));
+    YesQuestions questions;
+    await(CheckoutSave::save(page, questions));
+    ADD_FAILURE() << "the save returned: the process was meant to die after the commit";
+}
+
+TEST(CheckoutRestartTest, ASaleKilledAfterItsCommitIsThereOnceAfterARestart) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dorvik.db");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kDbEnv), file);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CheckoutRestartChild.SellsAndDiesOnceTheBatchIsCommitted")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().toStdString();
+
+    // The restart: the same file opened afresh.
+    TestWorld world;
+    auto engine = docdb::LocalClient::open(file);
+    docdb::declareApplicationIndexes(*engine);
+    docdb::Database::setInstance(engine);
+    const auto orders = await(world.db().collection("commandes").get()).docs();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].data().value("montant_payer"), Value(10000));
+    EXPECT_EQ(await(world.db().collection("produits").doc("riz").get()).data().value("stock"), Value(98));
+    const auto sessions = await(world.db().collection("caisses").get()).docs();
+    ASSERT_EQ(sessions.size(), 1u);
+    const Array tx = sessions[0].data().value("transactions").toArray();
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("sale_" + orders[0].id() + "_main"));
+    EXPECT_EQ(tx[0].toMap().value("amount"), Value(10000));
+}
