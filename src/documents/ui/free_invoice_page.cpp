@@ -66,7 +66,7 @@ QPushButton* chip(const QString& label, const QString& name, const QString& icon
     auto* b = new QPushButton(Icons::icon(icon, Theme::brand, 18), label);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: #E8F5EC; color: @brand; border: none; border-radius: 16px; "
+    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: @paleField; color: @brand; border: none; border-radius: 16px; "
                                                  "padding: 6px 12px; font-size: 13px; font-weight: 700; }")));
     return b;
 }
@@ -311,7 +311,7 @@ QWidget* FreeInvoicePage::lineCard(int index, const FreeInvoiceLine& line) {
     if (ProductPictures::isValidProductImageUrl(line.image)) {
         lead = text(QString(), QStringLiteral("background: @paleField; border-radius: 8px;"));
     } else {
-        lead = text(QString::number(index + 1), QStringLiteral("background: #E8F5EC; color: @brand; border-radius: 8px; font-size: 15px; font-weight: 800;"));
+        lead = text(QString::number(index + 1), QStringLiteral("background: @paleField; color: @brand; border-radius: 8px; font-size: 15px; font-weight: 800;"));
         lead->setAlignment(Qt::AlignCenter);
     }
     lead->setFixedSize(48, 48);
