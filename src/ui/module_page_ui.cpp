@@ -168,6 +168,14 @@ QPushButton* fab(const QString& label, std::function<void()> onPressed, const QS
     return b;
 }
 
+void placeFab(QWidget* fab) {
+    if (!fab || !fab->parentWidget()) return;
+    const QWidget* page = fab->parentWidget();
+    fab->adjustSize();
+    fab->move(page->width() - fab->width() - 24, page->height() - fab->height() - 24);
+    fab->raise();
+}
+
 QWidget* filterChipsRow(const QList<QWidget*>& chips) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

@@ -51,6 +51,8 @@ QWidget* listCard(QWidget* child, std::optional<QColor> borderColor = std::nullo
                   std::function<void()> onTap = {});
 QWidget* emptyState(const QString& icon, const QString& title, QWidget* action = nullptr, const QString& subtitle = QString());
 QPushButton* fab(const QString& label, std::function<void()> onPressed, const QString& icon = QStringLiteral("add"));
+// Keeps a floating button in its page's bottom right corner, above the page; call on resize.
+void placeFab(QWidget* fab);
 QWidget* filterChipsRow(const QList<QWidget*>& chips);
 Chip* filterChip(const QString& label, std::function<void()> onSelected, bool selected);
 // Opens a sheet exactly heightFactor of the window tall with the handle, the header and the child.

@@ -201,9 +201,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, QW
 
 void CommandesBrouillonPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    fab_->adjustSize();
-    fab_->move(width() - fab_->width() - 24, height() - fab_->height() - 24);
-    fab_->raise();
+    ModulePageUi::placeFab(fab_);
 }
 
 void CommandesBrouillonPage::refreshView() {

@@ -124,11 +124,7 @@ MouvementJournalPage::MouvementJournalPage(Utilisateur user, Navigator& nav, QWi
 void MouvementJournalPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     relayout();
-    if (fab_) {
-        fab_->adjustSize();
-        fab_->move(width() - fab_->width() - 24, height() - fab_->height() - 24);
-        fab_->raise();
-    }
+    ModulePageUi::placeFab(fab_);
 }
 
 void MouvementJournalPage::relayout(bool force) {

@@ -78,11 +78,7 @@ EntrepotPage::~EntrepotPage() = default;
 
 void EntrepotPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (fab_) {
-        fab_->adjustSize();
-        fab_->move(width() - fab_->width() - 24, height() - fab_->height() - 24);
-        fab_->raise();
-    }
+    ModulePageUi::placeFab(fab_);
     const bool mobile = isMobile(ScreenMetrics{QSizeF(e->size()), 1.0});
     if (mobile != mobile_) {
         mobile_ = mobile;

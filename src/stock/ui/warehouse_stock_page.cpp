@@ -77,11 +77,7 @@ WarehouseStockPage::WarehouseStockPage(Boutique shop, Entrepot entrepot, Navigat
 
 void WarehouseStockPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (fab_) {
-        fab_->adjustSize();
-        fab_->move(width() - fab_->width() - 24, height() - fab_->height() - 24);
-        fab_->raise();
-    }
+    ModulePageUi::placeFab(fab_);
     const bool mobile = isMobile(ScreenMetrics{QSizeF(e->size()), 1.0});
     if (mobile != mobile_) {
         mobile_ = mobile;

@@ -150,11 +150,7 @@ RolePermissionPage::~RolePermissionPage() = default;
 
 void RolePermissionPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (fab_) {
-        fab_->adjustSize();
-        fab_->move(width() - fab_->width() - 24, height() - fab_->height() - 24);
-        fab_->raise();
-    }
+    ModulePageUi::placeFab(fab_);
     const bool compact = isMobile(ScreenMetrics{QSizeF(e->size()), devicePixelRatioF()});
     if (compact != compact_ && state_->accessAllowed()) {
         compact_ = compact;

@@ -78,9 +78,7 @@ UtilisateurPage::~UtilisateurPage() = default;
 
 void UtilisateurPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    fab_->adjustSize();
-    fab_->move(width() - fab_->width() - 24, height() - fab_->height() - 24);
-    fab_->raise();
+    ModulePageUi::placeFab(fab_);
     const bool mobile = isMobile(ScreenMetrics{QSizeF(e->size()), devicePixelRatioF()});
     if (mobile != mobile_) {
         mobile_ = mobile;
