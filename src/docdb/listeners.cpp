@@ -134,37 +134,13 @@ ListenerId ListenerHub::addDocument(QString path, MetadataChanges changes, Docum
     return e->id;
 }
 
-ListenerId ListenerHub::addQueryChanges(QuerySpec query, QueryCallback onChanges, ErrorCallback onError) {
+// A query that cannot run carries its error, delivered instead of a first snapshot.
+std::shared_ptr<ListenerHub::Entry> ListenerHub::queryEntry(ListenerId id, QuerySpec query, QueryCallback onNext,
+                                                            ErrorCallback onError) {
     auto e = std::make_shared<Entry>();
-    e->id = ++nextId_;
-    e->isQuery = true;
-    e->changesOnly = true;
-    e->delivered = true;  // nothing is told at registration
-    e->query = std::move(query);
-    e->onQuery = std::move(onChanges);
-    e->onError = std::move(onError);
-    try {
-        if (e->query.collectionGroup) paths::checkCollectionId(e->query.collectionPath);
-        else paths::checkCollection(e->query.collectionPath);
-        eval::validate(e->query);
-    } catch (const Error& err) {
-        e->error = err;
-        entries_[e->id] = e;
-        markDirty(e->id);
-        return e->id;
-    }
-    entries_[e->id] = e;
-    index(*e);
-    return e->id;
-}
-
-ListenerId ListenerHub::addQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext,
-                                 ErrorCallback onError) {
-    auto e = std::make_shared<Entry>();
-    e->id = ++nextId_;
+    e->id = id;
     e->isQuery = true;
     e->query = std::move(query);
-    e->changes = changes;
     e->onQuery = std::move(onNext);
     e->onError = std::move(onError);
     try {
@@ -174,6 +150,24 @@ ListenerId ListenerHub::addQuery(QuerySpec query, MetadataChanges changes, Query
     } catch (const Error& err) {
         e->error = err;
     }
+    return e;
+}
+
+ListenerId ListenerHub::addQueryChanges(QuerySpec query, QueryCallback onChanges, ErrorCallback onError) {
+    auto e = queryEntry(++nextId_, std::move(query), std::move(onChanges), std::move(onError));
+    e->changesOnly = true;
+    e->delivered = true;  // nothing is told at registration
+    entries_[e->id] = e;
+    index(*e);
+    // Only an error is told at once.
+    if (e->error) markDirty(e->id);
+    return e->id;
+}
+
+ListenerId ListenerHub::addQuery(QuerySpec query, MetadataChanges changes, QueryCallback onNext,
+                                 ErrorCallback onError) {
+    auto e = queryEntry(++nextId_, std::move(query), std::move(onNext), std::move(onError));
+    e->changes = changes;
     entries_[e->id] = e;
     index(*e);
     markDirty(e->id);

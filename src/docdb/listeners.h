@@ -53,6 +53,7 @@ public:
 
 private:
     struct Entry;
+    static std::shared_ptr<Entry> queryEntry(ListenerId id, QuerySpec query, QueryCallback onNext, ErrorCallback onError);
     struct Bucket {
         QSet<ListenerId> unkeyed;
         // field -> key of the value it must equal -> listeners
