@@ -103,14 +103,9 @@ void StockInWizardPage::buildQuantities() {
         row.onMinus = [st, id] { if (st) st->minus(id); };
         row.onPlus = [st, id] { if (st) st->plus(id); };
         row.onBoxTap = [self, st, id, nom = p.nom] {
-            auto ask = [](QPointer<StockInWizardPage> page, QPointer<StockInWizardState> s, QString pid, QString title) -> QCoro::Task<void> {
-                KeyPadState::Options o;
-                o.title = title;
-                auto pad = KeyPad::dorvikKeyPad(o, page ? page->window() : nullptr);
-                const qint64 value = co_await pad;
-                if (s) s->keypadResult(pid, value);
-            };
-            runInBackground(ask(self, st, id, nom), logBackgroundFailure(QStringLiteral("stock-in keypad")));
+            WizardParts::askQuantity(self, nom, [st, id](qint64 value) {
+                if (st) st->keypadResult(id, value);
+            });
         };
         QLineEdit* box = nullptr;
         l->addWidget(WizardParts::quantityRow(row, state_->quantityText(id), &box));

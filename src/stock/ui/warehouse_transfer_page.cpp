@@ -382,14 +382,9 @@ void TransferWizardPage::buildQuantities() {
         row.onPlus = [st, id] { if (st) st->plus(id); };
         row.onTyped = [st, id](const QString& t) { if (st) st->typed(id, t); };
         row.onBoxTap = [self, st, id, nom = p.nom] {
-            auto ask = [](QPointer<TransferWizardPage> page, QPointer<TransferWizardState> s, QString pid, QString title) -> QCoro::Task<void> {
-                KeyPadState::Options o;
-                o.title = title;
-                auto pad = KeyPad::dorvikKeyPad(o, page ? page->window() : nullptr);
-                const qint64 value = co_await pad;
-                if (s) s->keypadResult(pid, value);
-            };
-            runInBackground(ask(self, st, id, nom), logBackgroundFailure(QStringLiteral("transfer keypad")));
+            WizardParts::askQuantity(self, nom, [st, id](qint64 value) {
+                if (st) st->keypadResult(id, value);
+            });
         };
         QLineEdit* box = nullptr;
         l->addWidget(WizardParts::quantityRow(row, state_->quantityText(id), &box));

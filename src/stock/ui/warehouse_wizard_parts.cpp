@@ -1,5 +1,8 @@
 #include "stock/ui/warehouse_wizard_parts.h"
 
+#include "checkout/ui/key_pad_sheet.h"
+#include "foundation/offline_safe.h"
+
 #include "stock/ui/warehouse_ui_kit.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/coupon_ui.h"
@@ -8,6 +11,7 @@
 #include "ui/theme.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +120,17 @@ QWidget* quantityRow(const QuantityRow& row, const QString& text, QLineEdit** bo
     l->addWidget(roundButton(QStringLiteral("add"), QStringLiteral("plus"), row.onPlus));
     if (boxOut) *boxOut = box;
     return card(w);
+}
+
+void askQuantity(QWidget* page, const QString& title, std::function<void(qint64)> onValue) {
+    auto ask = [](QPointer<QWidget> page, QString title, std::function<void(qint64)> onValue) -> QCoro::Task<void> {
+        KeyPadState::Options o;
+        o.title = title;
+        auto pad = KeyPad::dorvikKeyPad(o, page ? page->window() : nullptr);
+        const qint64 value = co_await pad;
+        if (page && onValue) onValue(value);
+    };
+    runInBackground(ask(QPointer<QWidget>(page), title, std::move(onValue)), logBackgroundFailure(QStringLiteral("wizard keypad")));
 }
 
 }  // namespace WizardParts

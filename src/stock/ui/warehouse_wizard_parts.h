@@ -27,5 +27,8 @@ struct QuantityRow {
     std::function<void(const QString&)> onTyped;
 };
 QWidget* quantityRow(const QuantityRow& row, const QString& text, QLineEdit** boxOut);
+// The keypad for one product's quantity over the page's window; onValue hears what was typed
+// (0 when dismissed), never once the page is gone.
+void askQuantity(QWidget* page, const QString& title, std::function<void(qint64)> onValue);
 
 }  // namespace WizardParts
