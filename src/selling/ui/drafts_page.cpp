@@ -233,13 +233,19 @@ void CommandesBrouillonPage::report(const CommandesBrouillonPageState::Outcome& 
 
 void CommandesBrouillonPage::pressPrint(int row) {
     if (row < 0 || size_t(row) >= state_->drafts().size()) return;
-    const CommandeBrouillon draft = state_->drafts().at(size_t(row));
+    runOutput(&CommandesBrouillonPageState::imprimer, state_->drafts().at(size_t(row)), false);
+}
+
+void CommandesBrouillonPage::runOutput(Output output, CommandeBrouillon draft, bool overlay) {
     QPointer<CommandesBrouillonPage> self(this);
-    runInBackground([](QPointer<CommandesBrouillonPage> self, CommandeBrouillon draft) -> QCoro::Task<void> {
-        auto printing = self->state_->imprimer(draft);
-        const auto outcome = co_await printing;
+    runInBackground([](QPointer<CommandesBrouillonPage> self, Output output, CommandeBrouillon draft, bool overlay) -> QCoro::Task<void> {
+        // The share waits on the PDF's bytes first: the overlay says so.
+        if (overlay) WaitOverlay::setShown(true, self);
+        auto running = (self->state_->*output)(draft);
+        const CommandesBrouillonPageState::Outcome outcome = co_await running;
+        if (overlay) WaitOverlay::setShown(false);
         if (self) self->report(outcome);
-    }(self, draft));
+    }(self, output, std::move(draft), overlay));
 }
 
 void CommandesBrouillonPage::resume(int row) {
@@ -386,33 +392,19 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     auto* outputs = new QHBoxLayout;
     outputs->setSpacing(8);
     QPointer<CommandesBrouillonPage> self(this);
-    const auto output = [&](const QString& icon, const char* key, const QColor& color, const QString& name, int which) {
+    using S = CommandesBrouillonPageState;
+    const auto output = [&](const QString& icon, const char* key, const QColor& color, const QString& name, Output run,
+                            bool overlay) {
         auto* b = actionButton(icon, txt(key), color, name);
-        connect(b, &QPushButton::clicked, this, [self, sheet, draft, which] {
+        connect(b, &QPushButton::clicked, this, [self, sheet, draft, run, overlay] {
             sheet->close();
-            if (!self) return;
-            runInBackground([](QPointer<CommandesBrouillonPage> self, CommandeBrouillon draft, int which) -> QCoro::Task<void> {
-                CommandesBrouillonPageState::Outcome outcome;
-                if (which == 0) {
-                    auto printing = self->state_->imprimer(draft);
-                    outcome = co_await printing;
-                } else if (which == 1) {
-                    auto downloading = self->state_->telecharger(draft);
-                    outcome = co_await downloading;
-                } else {
-                    WaitOverlay::setShown(true, self);
-                    auto sharing = self->state_->partager(draft);
-                    outcome = co_await sharing;
-                    WaitOverlay::setShown(false);
-                }
-                if (self) self->report(outcome);
-            }(self, draft, which));
+            if (self) self->runOutput(run, draft, overlay);
         });
         outputs->addWidget(b, 1);
     };
-    output(QStringLiteral("print"), "print", QColor(0x19, 0x76, 0xD2), QStringLiteral("printDraft"), 0);
-    output(QStringLiteral("file_download"), "download", Theme::brand, QStringLiteral("downloadDraft"), 1);
-    output(QStringLiteral("share"), "share", Theme::orange, QStringLiteral("shareDraft"), 2);
+    output(QStringLiteral("print"), "print", QColor(0x19, 0x76, 0xD2), QStringLiteral("printDraft"), &S::imprimer, false);
+    output(QStringLiteral("file_download"), "download", Theme::brand, QStringLiteral("downloadDraft"), &S::telecharger, false);
+    output(QStringLiteral("share"), "share", Theme::orange, QStringLiteral("shareDraft"), &S::partager, true);
     l->addLayout(outputs);
     if (draft.isFinalisee()) {
         auto* notice = new QLabel(QStringLiteral("Cette commande brouillon a été finalisée et ne peut plus être modifiée."));

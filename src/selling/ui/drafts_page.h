@@ -37,6 +37,9 @@ private:
     void refreshView();
     void pickDay(bool start);
     void report(const CommandesBrouillonPageState::Outcome& outcome);
+    // Print, download or share of the order form, told in a toast.
+    using Output = QCoro::Task<CommandesBrouillonPageState::Outcome> (CommandesBrouillonPageState::*)(CommandeBrouillon);
+    void runOutput(Output output, CommandeBrouillon draft, bool overlay);
     QWidget* buildSheetBody(const CommandeBrouillon& draft, BottomSheet* sheet);
     CommandesBrouillonPageState* state_;
     Navigator& nav_;
