@@ -71,9 +71,10 @@ void VisibleCategories::goLive() {
                 return;
             }
             std::vector<Repair> repairs;
-            applyProducts(snap, &repairs);
+            const bool moved = applyProducts(snap, &repairs);
             for (const Repair& r : repairs) repairStock(r);
-            emitIfReady();
+            // A sale that leaves every category as visible as it was tells nothing.
+            if (moved) emitIfReady();
         },
         [this](const docdb::Error& e) {
             if (onError_) onError_(e);
@@ -135,29 +136,35 @@ void VisibleCategories::cancel() {
     produitsListener_.remove();
 }
 
-void VisibleCategories::setContribution(const QString& produitId, const QString& category) {
+bool VisibleCategories::setContribution(const QString& produitId, const QString& category) {
+    bool moved = false;
     const auto it = counted_.constFind(produitId);
     if (it != counted_.constEnd()) {
-        if (*it == category) return;
-        if (--perCategory_[*it] <= 0) perCategory_.remove(*it);
+        if (*it == category) return false;
+        if (--perCategory_[*it] <= 0) {
+            perCategory_.remove(*it);
+            moved = true;
+        }
         counted_.erase(it);
     }
-    if (category.isEmpty()) return;
+    if (category.isEmpty()) return moved;
     counted_.insert(produitId, category);
-    ++perCategory_[category];
+    return ++perCategory_[category] == 1 || moved;
 }
 
-void VisibleCategories::applyProducts(const docdb::QuerySnapshot& snap, std::vector<Repair>* repairs) {
+bool VisibleCategories::applyProducts(const docdb::QuerySnapshot& snap, std::vector<Repair>* repairs) {
     if (!produitsSeen_) {
         produitsSeen_ = true;
         for (const docdb::DocumentSnapshot& doc : snap.docs()) setContribution(doc.id(), countedCategory(doc.id(), doc.data(), repairs));
-        return;
+        return true;
     }
+    bool moved = false;
     for (const docdb::DocumentChange& change : snap.docChanges()) {
         const QString id = change.document.id();
-        if (change.type == docdb::DocumentChange::Type::Removed) setContribution(id, QString());
-        else setContribution(id, countedCategory(id, change.document.data(), repairs));
+        if (change.type == docdb::DocumentChange::Type::Removed) moved = setContribution(id, QString()) || moved;
+        else moved = setContribution(id, countedCategory(id, change.document.data(), repairs)) || moved;
     }
+    return moved;
 }
 
 void VisibleCategories::emitIfReady() {

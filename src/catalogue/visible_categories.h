@@ -21,9 +21,10 @@ public:
     using Failure = std::function<void(const docdb::Error& error)>;
 
     // Starts listening to the shop's categories and products at once; both listeners are held
-    // until cancel() (or the owner's end). Each new snapshot of either, once both have come,
-    // emits the category maps with "id", sorted by lower-cased "nom"; a listener's error is
-    // handed to onError.
+    // until cancel() (or the owner's end). Once both have come, each new snapshot of the
+    // categories, and each product change that makes a category appear or disappear, emits the
+    // category maps with "id", sorted by lower-cased "nom"; a listener's error is handed to
+    // onError.
     //
     // With quickLookFirst the products are not followed yet: the first list comes from a look at
     // each category's first page (a category whose first page has nothing to sell waits), and
@@ -54,9 +55,9 @@ public:
 private:
     void emitIfReady();
     // After the first snapshot only the changed products are looked at, so a sale in a large
-    // catalogue does not walk every product again.
-    void applyProducts(const docdb::QuerySnapshot& snap, std::vector<Repair>* repairs);
-    void setContribution(const QString& produitId, const QString& category);
+    // catalogue does not walk every product again. True when a category came or went.
+    bool applyProducts(const docdb::QuerySnapshot& snap, std::vector<Repair>* repairs);
+    bool setContribution(const QString& produitId, const QString& category);
     QCoro::Task<void> quickLook(docdb::QuerySnapshot categories);
     QCoro::Task<void> seedProducts(docdb::Query query);
 

@@ -136,15 +136,21 @@ TEST(VisibleCategories, LaterChangesMoveOnlyTheCategoriesTheyTouch) {
     product(w, "p2", "a", 1);
     product(w, "p3", "b", 1);
     std::vector<Map> last;
-    VisibleCategories stream("b1", [&](const std::vector<Map>& list) { last = list; });
+    int told = 0;
+    VisibleCategories stream("b1", [&](const std::vector<Map>& list) {
+        last = list;
+        ++told;
+    });
     w.spin(40);
     EXPECT_EQ(names(last), (QStringList{"a", "b"}));
     product(w, "p3", "b", 0);  // the last unit of b sold
     w.spin(40);
     EXPECT_EQ(names(last), (QStringList{"a"}));
+    const int toldBefore = told;
     product(w, "p1", "a", 0);  // a still has p2
     w.spin(40);
     EXPECT_EQ(names(last), (QStringList{"a"}));
+    EXPECT_EQ(told, toldBefore) << "a sale that hides no category tells nothing";
     product(w, "p2", "c", 1);  // moved to c: a is empty now
     w.spin(40);
     EXPECT_EQ(names(last), (QStringList{"c"}));

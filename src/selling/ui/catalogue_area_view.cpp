@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -64,6 +65,12 @@ CategoryBar::CategoryBar(CatalogueAreaState& state, bool mobile, QWidget* parent
     auto* rl = new QHBoxLayout(row_);
     rl->setContentsMargins(4, 0, 4, 0);
     rl->setSpacing(8);
+    // One sheet for every button: a style sheet of its own per button is parsed per button.
+    row_->setStyleSheet(Theme::sheet(QStringLiteral(
+        "QPushButton#categoryButton { font-size: 17px; font-weight: 700; padding: 0 14px; margin: 0; border-radius: 8px;"
+        " border: 1px solid @border; background: white; color: black; }"
+        "QPushButton#categoryButton[selected=\"true\"] { border: 1px solid @nearBlack; background: @nearBlack; color: white; }")));
+    rl->addStretch(1);
     scroll_->setWidget(row_);
     layout->addWidget(previous_);
     layout->addWidget(scroll_, 1);
@@ -85,37 +92,6 @@ void CategoryBar::setMobile(bool mobile) {
     rebuild();
 }
 
-void CategoryBar::rebuild() {
-    auto* rl = static_cast<QHBoxLayout*>(row_->layout());
-    // The old buttons go later: a press on one of them got here.
-    while (QLayoutItem* item = rl->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    const QList<Categorie>& categories = state_.categories();
-    for (int i = 0; i < categories.size(); ++i) {
-        auto* b = new QPushButton(categories[i].nom);
-        b->setObjectName(QStringLiteral("categoryButton"));
-        const bool selected = CatalogueArea::buttonSelected(i, state_.selectedIndex());
-        b->setProperty("selected", selected);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFixedHeight(mobile_ ? 40 : 30);
-        b->setStyleSheet(QStringLiteral("QPushButton { font-size: 17px; font-weight: 700; padding: 0 14px; margin: 0; border-radius: 8px;"
-                                        " border: 1px solid %1; background: %2; color: %3; }")
-                             .arg(selected ? Theme::nearBlack.name() : Theme::border.name(),
-                                  selected ? Theme::nearBlack.name() : QStringLiteral("white"),
-                                  selected ? QStringLiteral("white") : QStringLiteral("black")));
-        connect(b, &QPushButton::clicked, this, [this, i] { state_.select(i); });
-        rl->addWidget(b, 0, Qt::AlignVCenter);
-    }
-    rl->addStretch(1);
-}
-
-int CategoryBar::offset() const { return scroll_->horizontalScrollBar()->value(); }
-
 namespace {
 QList<QPushButton*> barButtons(QWidget* row) {
     QList<QPushButton*> out;
@@ -124,6 +100,45 @@ QList<QPushButton*> barButtons(QWidget* row) {
     return out;
 }
 }  // namespace
+
+void CategoryBar::rebuild() {
+    const QList<Categorie>& categories = state_.categories();
+    const int height = mobile_ ? 40 : 30;
+    auto* rl = static_cast<QHBoxLayout*>(row_->layout());
+    // The buttons stay and only what changed is redrawn, so a new list costs what differs from
+    // the last one however many categories the shop has.
+    QList<QPushButton*> buttons = barButtons(row_);
+    while (buttons.size() > categories.size()) {
+        // It goes later: a press on it may have got here.
+        QPushButton* b = buttons.takeLast();
+        rl->removeWidget(b);
+        b->hide();
+        b->deleteLater();
+    }
+    for (int i = 0; i < categories.size(); ++i) {
+        const bool selected = CatalogueArea::buttonSelected(i, state_.selectedIndex());
+        if (i >= buttons.size()) {
+            auto* b = new QPushButton(categories[i].nom);
+            b->setObjectName(QStringLiteral("categoryButton"));
+            b->setProperty("selected", selected);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setFixedHeight(height);
+            connect(b, &QPushButton::clicked, this, [this, i] { state_.select(i); });
+            rl->insertWidget(i, b, 0, Qt::AlignVCenter);  // before the closing stretch
+            continue;
+        }
+        QPushButton* b = buttons[i];
+        if (b->text() != categories[i].nom) b->setText(categories[i].nom);
+        if (b->minimumHeight() != height) b->setFixedHeight(height);
+        if (b->property("selected").toBool() == selected) continue;
+        b->setProperty("selected", selected);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+        b->update();
+    }
+}
+
+int CategoryBar::offset() const { return scroll_->horizontalScrollBar()->value(); }
 
 int CategoryBar::buttonCount() const { return int(barButtons(row_).size()); }
 
