@@ -119,7 +119,22 @@ void BM_Baseline_ReadShopAndEncodeTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_ReadShopAndEncodeTexts)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// 0: the shop without a logo (the order barcode is the only picture); 1: with a base64 logo.
+// The target's figure: the same receipt, its shop without a logo, printed without pictures
+// (no order barcode either).
+void BM_Receipt80_Lines30_NoPictures(benchmark::State& state) {
+    store().setLogo(false);
+    const Commande c = order();
+    ReceiptTicket::Options texts;
+    texts.pictures = false;
+    for (auto _ : state) {
+        const QByteArray bytes = QCoro::waitFor(ReceiptTicket::createReceip(c, PaperSize::mm80, texts));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_Receipt80_Lines30_NoPictures)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// With its pictures. 0: the shop without a logo (the order barcode is the only picture); 1: with
+// a base64 logo.
 void BM_Receipt80_Lines30(benchmark::State& state) {
     store().setLogo(state.range(0) == 1);
     const Commande c = order();

@@ -61,6 +61,16 @@ QString replaceAccentedCharacters(const QString& text) {
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0xC0; })) return text;
     QString out;
     out.reserve(text.size());
+    // The table holds letters of the first plane only: without surrogates, unit by unit.
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        const auto& table = foldTable();
+        for (const QChar c : text) {
+            const auto it = c.unicode() < 0xC0 ? table.constEnd() : table.constFind(char32_t(c.unicode()));
+            if (it == table.constEnd()) out += c;
+            else out += *it;
+        }
+        return out;
+    }
     for (const char32_t cp : text.toUcs4()) {
         if (cp < 0xC0) out += QChar(char16_t(cp));
         else out += foldCodePoint(cp);

@@ -16,14 +16,18 @@ QByteArray bytes(std::initializer_list<int> values) {
     return b;
 }
 
+// One byte per UTF-16 unit, written in place.
 void appendEncoded(QByteArray& out, const QString& text) {
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* p = out.data() + at;
     for (const QChar c : text) {
         switch (c.unicode()) {
         case 0x2019:
-        case 0x00B4: out.append('\''); break;
-        case 0x00BB: out.append('"'); break;
-        case 0x2022: out.append('.'); break;
-        default: out.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+        case 0x00B4: *p++ = '\''; break;
+        case 0x00BB: *p++ = '"'; break;
+        case 0x2022: *p++ = '.'; break;
+        default: *p++ = c.unicode() <= 0xFF ? char(c.unicode()) : '?';
         }
     }
 }
@@ -132,6 +136,19 @@ QByteArray Generator::row(const QList<Column>& columns) {
     QByteArray b = apply(Style::plain());
     b.reserve(b.size() + cpl_ + 8);
     const QList<int> widths = columnWidths(columns);
+    // Most rows are one line of texts that fit: written straight, without wrapping.
+    bool oneLine = true;
+    for (int i = 0; i < columns.size() && oneLine; ++i) oneLine = fitsAsIs(columns[i].text, widths[i]);
+    if (oneLine) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const bool bold = columns[i].style.bold;
+            if (bold) b += setBold(true);
+            appendCell(b, columns[i].text, widths[i], columns[i].style.align);
+            if (bold) b += setBold(false);
+        }
+        b += LF;
+        return b;
+    }
     QList<QStringList> cells;
     cells.reserve(columns.size());
     int height = 1;

@@ -65,7 +65,7 @@ QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options option
     const QString adresse = records::textOr(c.boutiqueMap, QStringLiteral("adresse"), QString());
 
     QByteArray b = g.reset();
-    b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.logo));
+    if (options.pictures) b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.logo));
     b += g.text(clean(nom), Style::title());
     b += g.rule(true);
     b += g.text(telephone, Style::centred());
@@ -108,9 +108,11 @@ QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options option
     b += g.row({{QStringLiteral("Article"), 6, Style::plain()}, {QStringLiteral("Prix"), 6, Style::right()}});
     b += g.rule();
     QList<std::pair<QString, QString>> notes;
+    std::vector<ReceiptTotals::Line> lines;
+    lines.reserve(c.lignes.size());
     for (const docdb::Value& lineValue : c.lignes) {
         if (!lineValue.isMap()) continue;
-        const ReceiptTotals::Line line = ReceiptTotals::readLine(lineValue.toMap(), shop.isHospitality());
+        const ReceiptTotals::Line& line = lines.emplace_back(ReceiptTotals::readLine(lineValue.toMap(), shop.isHospitality()));
         QString label = line.nom;
         if (paper != PaperSize::mm58) label += QStringLiteral(" x ") + line.quantiteText;
         label = clean(label);
@@ -124,9 +126,9 @@ QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options option
         for (const auto& [label, note] : notes) b += g.row({{label, 8, Style::plain()}, {note, 4, Style::right()}});
     }
     b += g.rule();
-    b += ReceiptTotals::totals(g, c, shop, options.paiement, options.paymentIndex);
+    b += ReceiptTotals::totals(g, c, shop, options.paiement, options.paymentIndex, lines);
     b += g.rule(true, 1);
-    b += TicketKit::appendEscPosImage(g, TicketKit::orderBarcode(c.numeroCommande));
+    if (options.pictures) b += TicketKit::appendEscPosImage(g, TicketKit::orderBarcode(c.numeroCommande));
     b += g.text(QStringLiteral("Merci"), Style::centred());
     if (c.lignes.size() < 3) b += g.rule(true, 3);
     b += TicketKit::footer(g);

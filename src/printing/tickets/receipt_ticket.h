@@ -16,6 +16,9 @@ struct Options {
     // The payment receipt of one payment of the order, at its position in "paiements".
     std::optional<docdb::Map> paiement;
     qsizetype paymentIndex = 0;
+    // False: the texts alone, without the logo and the order barcode (how the pictures' share
+    // of a receipt's cost is told apart).
+    bool pictures = true;
 };
 
 // The sale receipt (or payment receipt) of the order for the paper. Reads the shop's document

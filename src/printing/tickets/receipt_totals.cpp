@@ -27,8 +27,9 @@ double quantityOf(const docdb::Value& v) { return v.isNumber() ? v.toDouble() : 
 
 Line readLine(const docdb::Map& line, bool hospitality) {
     Line l;
+    static const docdb::Map none;
     const docdb::Value produitValue = line.value(QStringLiteral("produit"));
-    const docdb::Map produit = produitValue.isMap() ? produitValue.toMap() : docdb::Map();
+    const docdb::Map& produit = produitValue.isMap() ? produitValue.toMap() : none;
     l.nom = records::textForm(produit.value(QStringLiteral("nom"))).value_or(QString());
     const docdb::Value quantite = line.value(QStringLiteral("quantite"));
     l.quantiteText = records::textForm(quantite).value_or(QString());
@@ -68,7 +69,7 @@ Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qs
 }
 
 QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop, const std::optional<docdb::Map>& paiement,
-                  qsizetype paymentIndex) {
+                  qsizetype paymentIndex, const std::vector<Line>& lines) {
     const QString& devise = shop.devise;
     const auto m = [&](qint64 v) { return TicketKit::money(v, devise, true); };
     const auto row = [&](const QString& label, const QString& value) { return TicketKit::createTotalText(g, clean(label), value); };
@@ -93,9 +94,7 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
 
     bool changed = false;
     qint64 brut = 0;
-    for (const docdb::Value& line : c.lignes) {
-        if (!line.isMap()) continue;
-        const Line l = readLine(line.toMap(), false);
+    for (const Line& l : lines) {
         changed = changed || l.prixChange;
         brut += l.brut;
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The receipt's line readings and its block of totals.
 namespace ReceiptTotals {
@@ -33,7 +34,8 @@ struct Amounts {
 };
 Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qsizetype paymentIndex);
 
+// lines: the order's map lines as readLine read them, in order.
 QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop, const std::optional<docdb::Map>& paiement,
-                  qsizetype paymentIndex);
+                  qsizetype paymentIndex, const std::vector<Line>& lines);
 
 }  // namespace ReceiptTotals

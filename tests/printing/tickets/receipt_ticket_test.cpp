@@ -137,6 +137,11 @@ TEST_F(ReceiptTicketTest, LogosAndForeignSymbols) {
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("logo"), QString::fromLatin1(png.toBase64())}});
     const QByteArray withLogo = await(createReceip(retail(), PaperSize::mm80));
     EXPECT_TRUE(withLogo.contains(QByteArray("\x1dv0\x00\x13\x00\x96\x00", 8)));  // 150 dots: 19 bytes a row, 150 rows
+    ReceiptTicket::Options texts;
+    texts.pictures = false;
+    const QByteArray textsOnly = await(createReceip(retail(), PaperSize::mm80, texts));
+    EXPECT_EQ(textsOnly.count(QByteArray("\x1dv0", 3)), 0);
+    EXPECT_TRUE(textsOnly.endsWith(withLogo.right(withLogo.size() - withLogo.lastIndexOf("Merci"))));
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("logo"), QStringLiteral("https://example.test/logo.png")},
                                                     {QStringLiteral("devise"), QStringLiteral("EUR")}});
     const QString euro = receiptText(retail());
