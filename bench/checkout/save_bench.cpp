@@ -1,21 +1,12 @@
 // A paid 20-line sale saved by the checkout (the document built, stock read and queued, the
 // cash transaction queued, the batch committed, the cart emptied) against the commit of the
 // same writes prepared beforehand, in the same run, on a file database.
-#include "cash/caisse.h"
 #include "checkout/checkout_save.h"
 #include "checkout/paiement_page_state.h"
-#include "docdb/composite_indexes.h"
+#include "checkout_fixture.h"
 #include "docdb/database.h"
-#include "docdb/json.h"
-#include "docdb/local_client.h"
-#include "foundation/local_keys.h"
-#include "platform/key_value_store.h"
-#include "session/boutique.h"
-#include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -28,13 +19,13 @@ using docdb::Value;
 
 namespace {
 
-const QString kShop = QStringLiteral("B1");
-
-// Keeps the writes of the last batch that held an order, to commit them again bare.
+// Keeps the writes of the last batch that held an order; while holding, that batch is kept
+// instead of committed, to be committed bare later.
 class RecordingClient : public docdb::Client {
 public:
     explicit RecordingClient(std::shared_ptr<docdb::Client> inner) : inner_(std::move(inner)) {}
     std::vector<docdb::Write> lastOrderBatch;
+    bool holding = false;
 
     QCoro::Task<docdb::DocumentSnapshot> getDocument(QString path, docdb::Source source) override {
         return inner_->getDocument(std::move(path), source);
@@ -49,6 +40,7 @@ public:
         for (const docdb::Write& w : writes)
             if (w.path.startsWith(QStringLiteral("commandes/"))) {
                 lastOrderBatch = writes;
+                if (holding) return held();
                 break;
             }
         return inner_->commit(std::move(writes), std::move(operationId));
@@ -71,6 +63,7 @@ public:
     QCoro::Task<void> disableNetwork() override { return inner_->disableNetwork(); }
 
 private:
+    static QCoro::Task<void> held() { co_return; }
     std::shared_ptr<docdb::Client> inner_;
 };
 
@@ -90,42 +83,33 @@ struct NoPrompts : PaiementPageState::Prompts {
     QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
 };
 
-// One till: its local store and database file in a temporary folder, a signed-in cashier, a
-// shop of 20 stock-tracked products and today's cash session.
-struct Till {
-    QTemporaryDir dir;
-    std::shared_ptr<docdb::LocalClient> engine;
-    std::shared_ptr<RecordingClient> client;
-    Boutique shop;
-    Array cart;
-    Till() {
-        QDir().mkpath(dir.path() + QStringLiteral("/kv"));
-        platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
-        engine = docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"));
-        docdb::declareApplicationIndexes(*engine);
-        client = std::make_shared<RecordingClient>(engine);
-        docdb::Database::setInstance(client);
-        const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
-        platform::KeyValueStore::instance().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
-        const Map shopDoc{{"id", kShop}, {"nom", "Chez Awa"}, {"caisse", true}, {"tva", 0.18}, {"entreprise", Map{{"id", "E1"}}}};
-        shop = Boutique::fromJson(kShop, shopDoc);
-        QCoro::waitFor(docdb::Database::instance().collection("boutiques").doc(kShop).set(shopDoc));
-        for (int i = 0; i < 20; ++i) {
-            const QString id = QStringLiteral("p%1").arg(i);
-            const Map p{{"id", id}, {"nom", QStringLiteral("Article %1").arg(i)}, {"prix_vente", 1000 + 25 * i},
-                        {"prix_achat", 800}, {"suivre_stock", true}, {"stock", 100000000},
-                        {"categorie", Map{{"id", "c1"}, {"nom", "Rayon"}, {"boutique", Map{{"id", kShop}}}}}};
-            QCoro::waitFor(docdb::Database::instance().collection("produits").doc(id).set(p));
-            cart.push_back(Map{{"id", "l" + id}, {"produit", p}, {"quantite", 1 + i % 3}, {"conditionnement", Map{{"prix_vente", p.value("prix_vente")}}}});
-        }
-        QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0));
+// 20 stock-tracked lines of one unit each, 1 to 3 of them.
+QList<Panier> twentyLines() {
+    QList<Panier> out;
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i);
+        Panier line;
+        line.id = "l" + id;
+        line.produit = Map{{"id", id}, {"nom", QStringLiteral("Article %1").arg(i)}, {"prix_vente", 1000 + 25 * i},
+                           {"prix_achat", 800}, {"suivre_stock", true},
+                           {"categorie", Map{{"id", "c1"}, {"nom", "Rayon"}, {"boutique", Map{{"id", "B1"}}}}}};
+        line.quantite = 1 + i % 3;
+        line.conditionnement = Map{{"prix_vente", 1000 + 25 * i}};
+        out.push_back(line);
     }
-    ~Till() {
-        platform::KeyValueStore::instance().close();
-        docdb::Database::setInstance(nullptr);
-    }
+    return out;
+}
+
+// The till of the sale, its client recording the writes of each order batch.
+struct Till : checkout_bench::Till {
+    Till()
+        : checkout_bench::Till(twentyLines(), [](std::shared_ptr<docdb::Client> inner) {
+              return std::make_shared<RecordingClient>(std::move(inner));
+          }) {}
+    RecordingClient& recorder() { return static_cast<RecordingClient&>(*client); }
+    // The cart stored and the page loaded and paid in cash, as the cashier leaves it.
     std::unique_ptr<PaiementPageState> page() {
-        platform::KeyValueStore::instance().write(LocalKeys::panier(QStringLiteral("U1")), Value(cart));
+        storeCart();
         CheckoutArgs a;
         a.boutique = shop;
         auto p = std::make_unique<PaiementPageState>(a, std::make_shared<NoPrompts>());
@@ -152,20 +136,28 @@ void BM_SaveCommande20Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCommande20Lines)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The writes of one such save, committed again as they are (a fresh operation id each time).
+// The batch of each such sale (a new order, its stock, a new cash transaction), prepared by a
+// save whose commit is held back, then committed bare (a fresh operation id each time).
 void BM_Baseline_SameBatchCommit(benchmark::State& state) {
     Till till;
     YesQuestions questions;
-    auto p = till.page();
-    if (!QCoro::waitFor(CheckoutSave::saveCommande(*p, questions)).result) {
-        state.SkipWithError("no sale to copy");
-        return;
-    }
-    const std::vector<docdb::Write> writes = till.client->lastOrderBatch;
+    size_t writes = 0;
     for (auto _ : state) {
-        QCoro::waitFor(till.engine->commit(writes, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        state.PauseTiming();
+        till.recorder().holding = true;
+        auto p = till.page();
+        const bool prepared = QCoro::waitFor(CheckoutSave::saveCommande(*p, questions)).result.has_value();
+        till.recorder().holding = false;
+        const std::vector<docdb::Write> batch = till.recorder().lastOrderBatch;
+        writes = batch.size();
+        state.ResumeTiming();
+        if (!prepared) {
+            state.SkipWithError("no sale to copy");
+            return;
+        }
+        QCoro::waitFor(till.engine->commit(batch, QUuid::createUuid().toString(QUuid::WithoutBraces)));
     }
-    state.counters["writes"] = double(writes.size());
+    state.counters["writes"] = double(writes);
 }
 BENCHMARK(BM_Baseline_SameBatchCommit)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,6 +6,7 @@
 #include "checkout/ui/cheque_number_dialog.h"
 #include "checkout/ui/paiement_cart_lines.h"
 #include "checkout/ui/payment_method_sheet.h"
+#include "docdb/json.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
@@ -210,33 +211,176 @@ void PaiementPage::stash() {
         }
 }
 
-void PaiementPage::rebuild() {
-    // Syncing a kept field may report a change: the redraw under way already reads it.
-    if (rebuilding_) return;
-    rebuilding_ = true;
+// The kept fields inside a part about to go are taken back first, so they outlive it.
+void PaiementPage::stashFrom(QWidget* part) {
+    for (QWidget* w : std::initializer_list<QWidget*>{picker_, amountField_, originField_, trackingField_, vatSwitch_, smsSwitch_, cartList_})
+        if (w && part->isAncestorOf(w)) {
+            w->hide();
+            w->setParent(this);
+        }
+}
+
+QWidget* PaiementPage::slot(Section s) {
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    box->hide();
+    slots_[size_t(s)] = Slot{box, nullptr, QString(), false};
+    return box;
+}
+
+// The frame of the layout: the app bar's place, the panes and each part's place in them.
+void PaiementPage::buildFrame() {
     stash();
     if (content_) {
         root_->removeWidget(content_);
         content_->hide();
         content_->deleteLater();
     }
-    syncPersistent();
+    slots_ = {};
+    frameWide_ = wide_;
     content_ = column(0);
     auto* l = static_cast<QVBoxLayout*>(content_->layout());
-    l->addWidget(appBar());
+    l->addWidget(slot(appBarPart));
     auto* body = new QWidget;
     auto* b = new QHBoxLayout(body);
     b->setContentsMargins(wide_ ? 20 : 12, 16, wide_ ? 20 : 12, 16);
     b->setSpacing(20);
-    b->addWidget(scrolling(mainPane()), 4);
-    if (wide_) b->addWidget(sidePane(), 2);
+
+    auto* pane = column(14, QMargins(0, 0, 0, wide_ ? 0 : 84));
+    const bool proforma = state_->args().proformat;
+    Card* card = cardOf({CheckoutUiTheme::sectionHeader(QStringLiteral("payments"), T(proforma ? "proforma" : "pay"))}, 14);
+    card->setObjectName(QStringLiteral("mainCard"));
+    auto* cl = static_cast<QVBoxLayout*>(card->layout());
+    if (!wide_)
+        for (Section s : {bannerPart, customerPart, cargoPart, pressingPart, switchesPart}) cl->addWidget(slot(s));
+    for (Section s : {summaryPart, amountPart, paymentsPart}) cl->addWidget(slot(s));
+    pane->layout()->addWidget(card);
+    static_cast<QVBoxLayout*>(pane->layout())->addStretch(1);
+    b->addWidget(scrolling(pane), 4);
+
+    if (wide_) {
+        auto* sidePane = column(14);
+        auto* sl = static_cast<QVBoxLayout*>(sidePane->layout());
+        for (Section s : {bannerPart, customerPart, cargoPart, pressingPart, switchesPart}) sl->addWidget(slot(s));
+        sl->addWidget(slot(cartPart), 1);
+        // The save button stays in view however long the cart is.
+        auto* side = column(12);
+        side->layout()->addWidget(scrolling(sidePane));
+        static_cast<QVBoxLayout*>(side->layout())->setStretch(0, 1);
+        side->layout()->addWidget(slot(savePart));
+        b->addWidget(side, 2);
+    }
     l->addWidget(body, 1);
     root_->addWidget(content_);
+}
+
+void PaiementPage::rebuild() {
+    // Syncing a kept field may report a change: the redraw under way already reads it.
+    if (rebuilding_) return;
+    rebuilding_ = true;
+    syncPersistent();
+    if (!content_ || frameWide_ != wide_) buildFrame();
+    const auto user = Utilisateur::auth();
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& sl = slots_[i];
+        if (!sl.box) continue;
+        QString key = partKey(Section(i), user);
+        if (sl.drawn && key == sl.key) continue;
+        sl.key = std::move(key);
+        redrawPart(Section(i));
+    }
     fab_->setEnabled(!state_->isSaving());
     placeFab();
     built_ = true;
     rebuilding_ = false;
     emit rebuilt();
+}
+
+void PaiementPage::redrawPart(Section s) {
+    Slot& sl = slots_[size_t(s)];
+    if (sl.part) {
+        stashFrom(sl.part);
+        sl.box->layout()->removeWidget(sl.part);
+        sl.part->hide();
+        sl.part->deleteLater();  // a button of the part may be the one being pressed
+        sl.part = nullptr;
+    }
+    sl.drawn = true;
+    sl.part = buildPart(s);
+    if (sl.part) sl.box->layout()->addWidget(sl.part);
+    sl.box->setVisible(sl.part != nullptr);
+}
+
+QWidget* PaiementPage::buildPart(Section s) {
+    switch (s) {
+    case appBarPart: return appBar();
+    case bannerPart: return totalBanner();
+    case customerPart: return customerCard();
+    case cargoPart: return cargoCard();
+    case pressingPart: return pressingCard();
+    case switchesPart: return switches();
+    case summaryPart: return summaryCard();
+    case amountPart: return amountBlock();
+    case paymentsPart: return state_->args().proformat ? nullptr : paymentsBlock();
+    case cartPart: return cartBlock();
+    case savePart: {
+        const QString key = PaiementPageView::saveButtonKey(*state_, Utilisateur::auth());
+        QPushButton* save = actionButton(key, true, true, [this] { this->save(); });
+        save->setObjectName(QStringLiteral("checkoutSave"));
+        save->setMinimumHeight(52);
+        return save;
+    }
+    case partCount: break;
+    }
+    return nullptr;
+}
+
+// What each part shows, as one text: a part whose text is unchanged is left as it is.
+QString PaiementPage::partKey(Section s, const std::optional<Utilisateur>& user) const {
+    const PaiementPageState& st = *state_;
+    const QChar sep(0x1f);
+    switch (s) {
+    case appBarPart: {
+        const PaiementPageView::AppBar bar = PaiementPageView::appBar(st, user);
+        return QStringList{bar.titleKey, bar.subtitleKey, QString::number(bar.voucher), QString::number(bar.voucherEnabled),
+                           QString::number(bar.invoiceDate)}.join(sep);
+    }
+    case bannerPart: {
+        const auto banner = PaiementPageView::banner(st);
+        if (!banner) return QStringLiteral("-");
+        return banner->amount + sep + (banner->lines ? QString::number(*banner->lines) : QStringLiteral("-"));
+    }
+    case customerPart: {
+        const std::optional<Customer>& c = st.client();
+        if (!c) return QStringLiteral("-");
+        return QStringList{c->id, c->nom, c->telephone.value_or(QString())}.join(sep);
+    }
+    case cargoPart: return QString();
+    case pressingPart: return PaiementPageView::pickupButtonText(st);
+    case switchesPart:
+        return QString::number(PaiementPageView::showsVatSwitch(st)) + QString::number(PaiementPageView::showsSmsSwitch(st)) +
+               PaiementPageView::vatSwitchLabel(st);
+    case summaryPart: {
+        QString key;
+        for (const PaiementPageView::SummaryLine& line : PaiementPageView::summaryLines(st))
+            key += QString::number(int(line.kind)) + sep + line.text + sep + line.amount + sep + QString::number(line.removable) + sep;
+        return key;
+    }
+    case amountPart: {
+        QString key;
+        for (const PaiementPageView::Action& a : PaiementPageView::actions(st, user))
+            key += a.key + sep + QString::number(a.primary) + QString::number(a.enabled) + sep;
+        return key;
+    }
+    case paymentsPart:
+        return st.currentBoutique().id + sep + st.devise() + sep + QString::fromUtf8(docdb::json::write(docdb::Value(st.paiements())));
+    case cartPart: return QString::number(st.panier().size());
+    case savePart: return PaiementPageView::saveButtonKey(st, user);
+    case partCount: break;
+    }
+    return QString();
 }
 
 void PaiementPage::syncPersistent() {
@@ -316,43 +460,6 @@ QWidget* PaiementPage::appBar() {
         l->addWidget(k);
     }
     return w;
-}
-
-QWidget* PaiementPage::mainPane() {
-    auto* pane = column(14, QMargins(0, 0, 0, wide_ ? 0 : 84));
-    auto* l = pane->layout();
-    const bool proforma = state_->args().proformat;
-    Card* card = cardOf({CheckoutUiTheme::sectionHeader(QStringLiteral("payments"), T(proforma ? "proforma" : "pay"))}, 14);
-    card->setObjectName(QStringLiteral("mainCard"));
-    auto* cl = static_cast<QVBoxLayout*>(card->layout());
-    if (!wide_) {
-        for (QWidget* w : {totalBanner(), customerCard(), cargoCard(), pressingCard(), switches()})
-            if (w) cl->addWidget(w);
-    }
-    cl->addWidget(summaryCard());
-    cl->addWidget(amountBlock());
-    if (!proforma) cl->addWidget(paymentsBlock());
-    l->addWidget(card);
-    static_cast<QVBoxLayout*>(l)->addStretch(1);
-    return pane;
-}
-
-QWidget* PaiementPage::sidePane() {
-    auto* pane = column(14);
-    auto* l = static_cast<QVBoxLayout*>(pane->layout());
-    for (QWidget* w : {totalBanner(), customerCard(), cargoCard(), pressingCard(), switches()})
-        if (w) l->addWidget(w);
-    l->addWidget(cartBlock(), 1);
-    // The save button stays in view however long the cart is.
-    auto* side = column(12);
-    side->layout()->addWidget(scrolling(pane));
-    static_cast<QVBoxLayout*>(side->layout())->setStretch(0, 1);
-    const QString key = PaiementPageView::saveButtonKey(*state_, Utilisateur::auth());
-    QPushButton* save = actionButton(key, true, true, [this] { this->save(); });
-    save->setObjectName(QStringLiteral("checkoutSave"));
-    save->setMinimumHeight(52);
-    side->layout()->addWidget(save);
-    return side;
 }
 
 QWidget* PaiementPage::switches() {

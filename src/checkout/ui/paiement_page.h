@@ -3,10 +3,12 @@
 #include "checkout/checkout_args.h"
 #include "checkout/checkout_save.h"
 #include "orders/customer.h"
+#include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,11 +63,24 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The page's parts, each redrawn only when what it shows changed.
+    enum Section { appBarPart, bannerPart, customerPart, cargoPart, pressingPart, switchesPart, summaryPart,
+                   amountPart, paymentsPart, cartPart, savePart, partCount };
+    struct Slot {
+        QWidget* box = nullptr;  // holds the part; hidden when the part shows nothing
+        QWidget* part = nullptr;
+        QString key;
+        bool drawn = false;
+    };
     void rebuild();
+    void buildFrame();
+    QWidget* slot(Section s);
+    QString partKey(Section s, const std::optional<Utilisateur>& user) const;
+    QWidget* buildPart(Section s);
+    void redrawPart(Section s);
     void stash();
+    void stashFrom(QWidget* part);
     QWidget* appBar();
-    QWidget* mainPane();
-    QWidget* sidePane();
     QWidget* customerCard();
     QWidget* switches();
     QWidget* summaryCard();
@@ -87,6 +102,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool wide_ = false;
     bool built_ = false;
+    bool frameWide_ = false;
+    std::array<Slot, partCount> slots_{};
     bool rebuilding_ = false;
     QString cartSignature_;
     QVBoxLayout* root_;

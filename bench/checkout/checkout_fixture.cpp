@@ -1,0 +1,89 @@
+#include "checkout_fixture.h"
+
+#include "cash/caisse.h"
+#include "docdb/composite_indexes.h"
+#include "docdb/database.h"
+#include "docdb/json.h"
+#include "foundation/local_keys.h"
+#include "platform/key_value_store.h"
+#include "session/utilisateur.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace checkout_bench {
+
+QList<Panier> cart(int lines) {
+    QList<Panier> out;
+    for (int i = 0; i < lines; ++i) {
+        const qint64 prix = 1000 + 25 * i;
+        Map unit{{"id", QStringLiteral("u%1").arg(i)}, {"nom", "Pièce"}, {"quantite", 1}, {"prix_vente", prix}};
+        Map carton{{"id", QStringLiteral("c%1").arg(i)}, {"nom", "Carton"}, {"quantite", 12}, {"prix_vente", prix * 11}};
+        if (i % 3 == 0) {
+            carton.insert("prix_gros", prix * 10);
+            carton.insert("seuil_gros", 5);
+        }
+        Map produit{{"id", QStringLiteral("p%1").arg(i)},
+                    {"nom", QStringLiteral("Article %1").arg(i)},
+                    {"prix_vente", prix},
+                    {"prix_achat", prix - 200},
+                    {"suivre_stock", true},
+                    {"stock", 500},
+                    {"categorie", Map{{"id", "c1"}, {"nom", "Rayon"}, {"boutique", Map{{"id", "B1"}}}}},
+                    {"conditionnements", Array{unit, carton}}};
+        if (i % 2 == 0) produit.insert("tva", true);
+        if (i % 3 == 0) {
+            produit.insert("prix_gros", prix - 100);
+            produit.insert("seuil_gros", 10);
+        }
+        Panier p;
+        p.id = QStringLiteral("l%1").arg(i);
+        p.produit = produit;
+        p.conditionnement = i % 4 == 0 ? carton : unit;
+        p.quantite = 1 + i % 7;
+        out.push_back(p);
+    }
+    return out;
+}
+
+Till::Till(const QList<Panier>& cartLines, const Wrap& wrap) : lines(cartLines) {
+    QDir().mkpath(dir.path() + QStringLiteral("/kv"));
+    platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
+    engine = docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"));
+    docdb::declareApplicationIndexes(*engine);
+    client = wrap ? wrap(engine) : std::shared_ptr<docdb::Client>(engine);
+    docdb::Database::setInstance(client);
+    const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
+    platform::KeyValueStore::instance().write(LocalKeys::user, QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
+    const Map shopDoc{{"id", "B1"}, {"nom", "Chez Awa"}, {"caisse", true}, {"tva", 0.18}, {"entreprise", Map{{"id", "E1"}}}};
+    shop = Boutique::fromJson("B1", shopDoc);
+    docdb::Database db = docdb::Database::instance();
+    QCoro::waitFor(db.collection("boutiques").doc("B1").set(shopDoc));
+    // Enough stock that no save of the run ever floors it.
+    docdb::WriteBatch batch = db.batch();
+    for (const Panier& line : lines) {
+        Map p = line.produit;
+        p.insert("stock", 100000000);
+        batch.set(db.collection("produits").doc(p.value("id").toString()), p);
+    }
+    QCoro::waitFor(batch.commit());
+    QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0));
+    platform::KeyValueStore::instance().flush();
+}
+
+Till::~Till() {
+    platform::KeyValueStore::instance().close();
+    docdb::Database::setInstance(nullptr);
+}
+
+void Till::storeCart() const {
+    Array stored;
+    for (const Panier& line : lines) stored.push_back(line.toJson());
+    platform::KeyValueStore::instance().write(LocalKeys::panier(QStringLiteral("U1")), Value(stored));
+}
+
+}  // namespace checkout_bench

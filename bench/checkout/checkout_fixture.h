@@ -1,0 +1,41 @@
+#pragma once
+
+#include "docdb/client.h"
+#include "docdb/local_client.h"
+#include "foundation/panier.h"
+#include "session/boutique.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+// What the checkout benchmarks share: the carts they measure and a till to sell them on.
+namespace checkout_bench {
+
+// Lines as the selling screen stores them: products with two packagings, a third of them with
+// wholesale prices, half of them taxed.
+QList<Panier> cart(int lines);
+
+// One till: its local store and database file in a temporary folder, a signed-in cashier
+// "U1", the shop "B1" (cash management, VAT 18 %), the cart's products stored with ample
+// stock, and today's cash session. wrap may put a client between the engine and the process
+// database.
+struct Till {
+    using Wrap = std::function<std::shared_ptr<docdb::Client>(std::shared_ptr<docdb::Client>)>;
+    explicit Till(const QList<Panier>& lines, const Wrap& wrap = {});
+    ~Till();
+    Till(const Till&) = delete;
+    Till& operator=(const Till&) = delete;
+
+    // The cart back in the cashier's local store, as the selling screen leaves it.
+    void storeCart() const;
+
+    QTemporaryDir dir;
+    std::shared_ptr<docdb::LocalClient> engine;
+    std::shared_ptr<docdb::Client> client;  // the process database's client
+    Boutique shop;
+    QList<Panier> lines;
+};
+
+}  // namespace checkout_bench

@@ -1,0 +1,98 @@
+// One manual discount on a 200-line cart in the checkout page's wide layout (1280 x 800): the
+// recomputation, the one redraw it causes and the page painted offscreen into an image, against
+// a repaint of the unchanged page in the same run.
+#include "checkout/paiement_page_state.h"
+#include "checkout/ui/paiement_page.h"
+#include "checkout_fixture.h"
+#include "foundation/navigator.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct NoNavigator : Navigator {
+    void push(const QString&, const docdb::Map& = {}) override {}
+    void replaceAll(const QString&, const docdb::Map& = {}) override {}
+    void back() override {}
+};
+
+// The page over a till's 200-line cart, laid out but never shown on a screen: each paint goes
+// into one image of the page's size.
+struct Page {
+    checkout_bench::Till till{checkout_bench::cart(200)};
+    NoNavigator nav;
+    std::unique_ptr<PaiementPage> page;
+    QImage frame{1280, 800, QImage::Format_ARGB32_Premultiplied};
+    int rebuilds = 0;
+    QString failure;
+
+    Page() {
+        Theme::install(*qApp);
+        till.storeCart();
+        CheckoutArgs a;
+        a.boutique = till.shop;
+        page = std::make_unique<PaiementPage>(a, nav);
+        page->setAttribute(Qt::WA_DontShowOnScreen);
+        page->resize(frame.size());
+        page->show();
+        QObject::connect(page.get(), &PaiementPage::rebuilt, [this] { ++rebuilds; });
+        QElapsedTimer t;
+        t.start();
+        while (!page->state().loaded() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        if (!page->state().loaded()) failure = QStringLiteral("the page never loaded");
+        else if (!page->wide()) failure = QStringLiteral("not the wide layout");
+        else if (page->state().panier().size() != 200) failure = QStringLiteral("not 200 lines");
+        paint();
+    }
+    // What the event loop does before the next frame (layouts, the replaced widgets deleted),
+    // then the frame.
+    void paint() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        page->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+};
+
+void BM_Discount_200Lines_Wide(benchmark::State& state) {
+    Page p;
+    if (!p.failure.isEmpty()) {
+        state.SkipWithError(p.failure.toStdString().c_str());
+        return;
+    }
+    // Two amounts in turn, so that every press changes the discount.
+    qint64 amount = 1000;
+    const int before = p.rebuilds;
+    for (auto _ : state) {
+        amount = amount == 1000 ? 2000 : 1000;
+        if (!p.page->state().applyManualDiscount(amount)) {
+            state.SkipWithError("discount refused");
+            return;
+        }
+        p.paint();
+    }
+    state.counters["rebuilds_per_change"] = double(p.rebuilds - before) / double(state.iterations());
+}
+
+void BM_Baseline_Repaint_200Lines_Wide(benchmark::State& state) {
+    Page p;
+    if (!p.failure.isEmpty()) {
+        state.SkipWithError(p.failure.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) p.paint();
+}
+
+BENCHMARK(BM_Baseline_Repaint_200Lines_Wide)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Discount_200Lines_Wide)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+}  // namespace
