@@ -7,14 +7,6 @@
 namespace bench {
 
 namespace {
-QStringList orderColumns(const docdb::Map& order) {
-    QStringList cols{"id", "boutique_id", "boutique_nom", "caissier_id", "caissier_nom", "client_id", "client_nom",
-                     "date_only", "total"};
-    for (const auto& [k, v] : order)
-        if (k.startsWith(QLatin1String("champ_"))) cols << k;
-    return cols;
-}
-
 QByteArray columnType(const docdb::Value& v) {
     switch (v.type()) {
     case docdb::Value::Type::Int:
