@@ -1,10 +1,13 @@
 #include "fixtures.h"
+#include "raw_postgres.h"
 #include "raw_sqlite.h"
 
 #include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
+#include "docdb/pg_engine.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -161,6 +164,95 @@ void BM_SaleBatch_RawSqlite(benchmark::State& state) {
     }
 }
 
+// ---- the sale batch and the change feed on PostgreSQL (the shared server's store) -----------
+
+// A schema of this run in the benchmark's database; empty conninfo: none given.
+store::PgSettings benchSchema(const char* what) {
+    store::PgSettings pg;
+    pg.conninfo = benchPgConninfo();
+    pg.schema = QStringLiteral("bench_%1_%2").arg(QLatin1String(what)).arg(QCoreApplication::applicationPid());
+    return pg;
+}
+
+std::shared_ptr<LocalClient> pgSalesStore() {
+    static auto client = [] {
+        auto c = LocalClient::openShared(benchSchema("engine"));
+        declareApplicationIndexes(*c);
+        load(*c, makeProducts(kSaleProducts, 7), "produits");
+        return c;
+    }();
+    return client;
+}
+
+void BM_SaleBatch_Postgres(benchmark::State& state) {
+    if (benchPgConninfo().isEmpty()) return state.SkipWithError("no PostgreSQL: set DORVIK_BENCH_PG or DORVIK_TEST_PG");
+    auto client = pgSalesStore();
+    static int run = 0;
+    const QString tag = QStringLiteral("r%1").arg(run++);
+    int sale = 0;
+    for (auto _ : state) sync(client->commit(saleWrites(sale++, tag), newOperationId()));
+}
+
+void BM_SaleBatch_RawPostgres(benchmark::State& state) {
+    if (benchPgConninfo().isEmpty()) return state.SkipWithError("no PostgreSQL: set DORVIK_BENCH_PG or DORVIK_TEST_PG");
+    static auto raw = [] {
+        auto r = std::make_unique<RawPostgres>(benchPgConninfo(), benchSchema("raw").schema);
+        r->insertProducts(makeProducts(kSaleProducts, 7));
+        return r;
+    }();
+    static int run = 0;
+    const QString tag = QStringLiteral("r%1").arg(run++);
+    int sale = 0;
+    for (auto _ : state) {
+        const QString orderId = QStringLiteral("%1-%2").arg(tag).arg(sale);
+        const auto ids = saleProducts(sale);
+        raw->commitSale(saleOrder(orderId, ids), ids, QStringLiteral("%1-%2").arg(tag).arg(sale / kOrdersPerSession));
+        ++sale;
+    }
+}
+
+// A sale committed by one store and heard by another over the same database (another server
+// process): from the start of the commit until the listener there has the new order in its
+// snapshot (the wake-up, the change-log read and the query's refresh).
+void BM_FeedDelay_Postgres(benchmark::State& state) {
+    if (benchPgConninfo().isEmpty()) return state.SkipWithError("no PostgreSQL: set DORVIK_BENCH_PG or DORVIK_TEST_PG");
+    auto writer = pgSalesStore();
+    auto reader = LocalClient::openShared(benchSchema("engine"));
+    declareApplicationIndexes(*reader);
+    static int run = 0;
+    const QString tag = QStringLiteral("feed%1").arg(run++);
+    QuerySpec q;
+    q.collectionPath = "commandes";
+    q.filters.push_back(Filter{"boutique.id", Filter::Op::Eq, shopId(0)});
+    q.orderBy.push_back(OrderBy{"date_commande", true});
+    q.limit = 20;
+    QString awaited;
+    bool heard = false;
+    const ListenerId id = reader->listenQuery(q, MetadataChanges::Exclude, [&](const QuerySnapshot& snap) {
+        for (const auto& d : snap.docs())
+            if (d.id() == awaited) heard = true;
+    }, {});
+    int sale = 0;
+    for (auto _ : state) {
+        std::vector<Write> writes = saleWrites(sale, tag);
+        awaited = QStringLiteral("%1-%2").arg(tag).arg(sale);
+        ++sale;
+        // The newest first: the order carries the latest date.
+        Map order = writes.front().data;
+        order.insert("date_commande", Timestamp::fromMicros(QDateTime::currentMSecsSinceEpoch() * 1000 + sale));
+        writes.front().data = order;
+        heard = false;
+        sync(writer->commit(std::move(writes), newOperationId()));
+        QElapsedTimer waited;
+        waited.start();
+        while (!heard) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (waited.elapsed() > 10000) return state.SkipWithError("the listener never heard of the sale");
+        }
+    }
+    reader->removeListener(id);
+}
+
 // ---- live queries ----------------------------------------------------------------------------
 
 // On the 100,000-product catalogue: `listeners` live searches (shop and term "co", limit 20),
@@ -212,6 +304,9 @@ void BM_Notify_Engine(benchmark::State& state) {
 
 BENCHMARK(BM_SaleBatch_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_SaleBatch_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_SaleBatch_Postgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_SaleBatch_RawPostgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_FeedDelay_Postgres)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_Search_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_Search_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SearchLowStock_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);

@@ -92,6 +92,14 @@ docdb::Map saleOrder(const QString& id, const std::vector<QString>& productIds, 
     return m;
 }
 
+QStringList orderColumns(const docdb::Map& order) {
+    QStringList cols{"id", "boutique_id", "boutique_nom", "caissier_id", "caissier_nom", "client_id", "client_nom",
+                     "date_only", "total"};
+    for (const auto& [k, v] : order)
+        if (k.startsWith(QLatin1String("champ_"))) cols << k;
+    return cols;
+}
+
 QString workDir() {
     static QTemporaryDir dir;
     return dir.path();

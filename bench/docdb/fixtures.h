@@ -42,6 +42,10 @@ docdb::Map toDocument(const Product& p);
 docdb::Map saleOrder(const QString& id, const std::vector<QString>& productIds, int shop = 0,
                      int dateOnly = 20261215, qint64 total = 25000);
 
+// The columns of the hand-written order table: the order's id, its shop, cashier and
+// customer (id and name each), day, total, then its "champ_" fields in order.
+QStringList orderColumns(const docdb::Map& order);
+
 // A folder for the process's database files, removed at exit.
 QString workDir();
 

@@ -27,14 +27,6 @@ QString columnText(sqlite3_stmt* s, int c) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
 }
 
-QStringList orderColumns(const docdb::Map& order) {
-    QStringList cols{"id", "boutique_id", "boutique_nom", "caissier_id", "caissier_nom", "client_id", "client_nom",
-                     "date_only", "total"};
-    for (const auto& [k, v] : order)
-        if (k.startsWith(QLatin1String("champ_"))) cols << k;
-    return cols;
-}
-
 void step(sqlite3* db, sqlite3_stmt* s) {
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);

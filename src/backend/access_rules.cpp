@@ -87,20 +87,20 @@ const std::vector<CollectionRule>& collectionRules() {
                                                                            QStringLiteral("djomy_client_secret")};
         add("roles", Scope::Entreprise, kEntrepriseId);
         add("sequences", Scope::SignedIn);
-        add("boutique_notifications", Scope::Boutique, kBoutiqueId);
-        add("boutique_fcm_tokens", Scope::Boutique, kBoutiqueId);
+        add("boutique_notifications", Scope::Boutique, QStringLiteral("boutique_id"));
+        add("boutique_fcm_tokens", Scope::Boutique, QStringLiteral("boutique_id"));
         // Catalogue and stock.
         add("produits", Scope::Boutique, QStringLiteral("categorie.boutique.id"));
         add("cles_digitales", Scope::Parent);
         add("categories", Scope::Boutique, kBoutiqueId);
-        add("paniers", Scope::Boutique, kBoutiqueId);
+        add("paniers", Scope::Boutique, QStringLiteral("produit.categorie.boutique.id"));  // a line holds its product
         add("mouvements", Scope::Boutique, kBoutiqueId);
         add("entrepots", Scope::Entreprise, kEntrepriseId);
         add("stock_emplacements", Scope::Boutique, QStringLiteral("boutique_id"));
         add("lots_produits", Scope::Boutique, QStringLiteral("boutique_id"));
         add("transferts_emplacements", Scope::Entreprise, QStringLiteral("entreprise_id"));
         add("inventaires", Scope::Boutique, kBoutiqueId);
-        add("produits_vitrine", Scope::Boutique, kBoutiqueId);
+        add("produits_vitrine", Scope::Boutique, QStringLiteral("categorie.boutique.id"));  // a product's copy
         add("promotions_sociales", Scope::Parent);
         // Selling.
         add("commandes", Scope::Boutique, kBoutiqueId);

@@ -3,10 +3,18 @@
 #include "backend/backend_handlers.h"
 #include "backend/document_api.h"
 #include "backend/document_feed.h"
+#include "backend/file_api.h"
 #include "backend/http_listener.h"
 #include "backend/notification_writer.h"
 #include "docdb/json.h"
 #include "platform/id_token.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+
+#include <stdexcept>
 
 namespace backend {
 
@@ -85,6 +93,9 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     if (c.deps.documentFeed) d->feed = std::make_unique<DocumentFeed>(d->ctx, c.deps.access);
     Impl* impl = d.get();
     registerDocumentApi(d->http, d->ctx, c.deps.access, [impl] { return impl->feed ? impl->feed->port() : quint16(0); });
+    if (c.deps.files)
+        registerFileApi(d->http, d->ctx, c.deps.access, FileApiDeps{c.deps.files, c.deps.publicUrl, c.deps.tls != nullptr});
+    if (c.deps.tls) d->http.useTls(*c.deps.tls);
 
     if (c.deps.db && c.deps.writeNotifications) {
         const QString state =
@@ -114,7 +125,30 @@ QString BackendServer::apiBaseUrl() const {
     if (!d->port) return {};
     QString host = d->address.isLoopback() || d->address == QHostAddress::LocalHost ? QStringLiteral("127.0.0.1")
                                                                                     : d->address.toString();
-    return QStringLiteral("http://%1:%2/api/").arg(host).arg(d->port);
+    const QString scheme = d->ctx->deps.tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QStringLiteral("%1://%2:%3/api/").arg(scheme, host).arg(d->port);
+}
+
+QSslConfiguration BackendServer::loadTls(const QString& certificateFile, const QString& keyFile) {
+    const auto readAll = [](const QString& file, const char* what) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(std::string("cannot read the TLS ") + what + " " + file.toStdString());
+        return f.readAll();
+    };
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(readAll(certificateFile, "certificate"), QSsl::Pem);
+    if (chain.isEmpty() || chain.first().isNull())
+        throw std::runtime_error("the TLS certificate " + certificateFile.toStdString() + " holds no PEM certificate");
+    const QByteArray keyPem = readAll(keyFile, "key");
+    QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull()) key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        throw std::runtime_error("the TLS key " + keyFile.toStdString() + " is not an unencrypted PEM RSA or EC key");
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.setLocalCertificateChain(chain);
+    c.setPrivateKey(key);
+    c.setPeerVerifyMode(QSslSocket::VerifyNone);  // devices are not asked for certificates
+    return c;
 }
 
 }  // namespace backend

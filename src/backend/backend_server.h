@@ -10,7 +10,10 @@
 #include <functional>
 #include <memory>
 
+class QSslConfiguration;
+
 namespace platform {
+class EmbeddedFileStorage;
 class IdTokenSigner;
 class LocalAuthAdmin;
 }
@@ -35,6 +38,11 @@ struct BackendDeps {
     bool documentFeed = false;
     quint16 feedPort = 0;
     std::shared_ptr<const access::Policy> access;  // null: the rule table
+    // The devices' file storage (shared server), made with backend::kServerFilesBase; null: none.
+    std::shared_ptr<platform::EmbeddedFileStorage> files;
+    QString publicUrl;  // how devices reach the server, for download addresses; empty: their Host header
+    // The API and the live feed over TLS only, with this certificate and key; none: plain (loopback).
+    std::shared_ptr<const QSslConfiguration> tls;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over
@@ -50,12 +58,16 @@ public:
 
     // The port listened on (the one asked, or a free one for 0); 0 when it can't listen.
     quint16 listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
-    // "http://127.0.0.1:<port>/api/" once listening on loopback.
+    // "http://127.0.0.1:<port>/api/" once listening on loopback ("https" with TLS).
     QString apiBaseUrl() const;
     // The port of the devices' feed, 0 without one.
     quint16 feedPort() const;
     // Signs and checks the id tokens of this deployment; the in-process sign-in service asks it.
     std::shared_ptr<const platform::IdTokenSigner> tokenIssuer() const;
+
+    // The certificate (with its chain) and private key of PEM files, for tls; throws
+    // std::runtime_error naming what is wrong (unreadable, not PEM, an encrypted key).
+    static QSslConfiguration loadTls(const QString& certificateFile, const QString& keyFile);
 
 private:
     struct Impl;

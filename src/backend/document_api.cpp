@@ -40,14 +40,7 @@ HttpResponse failure(int status, const QString& code, const QString& message) {
     return binary(status, body);
 }
 
-struct Request {
-    std::shared_ptr<docdb::LocalClient> db;
-    std::shared_ptr<const access::Policy> policy;
-    access::Caller caller;
-    Map body;
-    access::Reader read;
-    quint16 feedPort = 0;
-};
+using Request = DeviceRequest;
 
 QStringList idsOf(const std::vector<docdb::DocumentSnapshot>& docs) {
     QStringList ids;
@@ -83,7 +76,7 @@ docdb::Array visibleDocs(const Request& r, const std::vector<docdb::DocumentSnap
     return out;
 }
 
-QCoro::Task<Map> run(Op op, Request r) {
+QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
     Map out;
     switch (op) {
     case Op::Commit: {
@@ -185,16 +178,16 @@ QCoro::Task<Map> run(Op op, Request r) {
         co_return changesPage(*r.db, *r.policy, r.caller, after->toInt(), kMaxChangesPage, false);
     }
     case Op::Feed: {
-        if (!r.feedPort) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("This server has no device feed"));
-        out.insert(QStringLiteral("port"), int(r.feedPort));
+        if (!feedPort) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("This server has no device feed"));
+        out.insert(QStringLiteral("port"), int(feedPort));
         co_return out;
     }
     }
     co_return out;
 }
 
-QCoro::Task<void> serve(Op op, std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
-                        std::function<quint16()> feedPort, HttpRequest req, HttpListener::Respond reply) {
+QCoro::Task<void> serve(std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy, DeviceCall call,
+                        HttpRequest req, HttpListener::Respond reply) {
     HttpResponse answer;
     try {
         auto checkTask = checkCaller(ctx, req.header(QByteArrayLiteral("authorization")));
@@ -209,20 +202,19 @@ QCoro::Task<void> serve(Op op, std::shared_ptr<BackendContext> ctx, std::shared_
             if (!r.db) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
             r.caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
             r.policy = policy;
-            r.feedPort = feedPort ? feedPort() : 0;
             const Value body = docdb::codec::decodeWire(req.body);
             if (!body.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: not a map"));
             r.body = body.toMap();
-            std::weak_ptr<docdb::LocalClient> weak = r.db;
             r.read = readerOf(r.db);
-            auto task = run(op, std::move(r));
+            r.host = req.header(QByteArrayLiteral("host"));
+            auto task = call(std::move(r));
             const Map result = co_await task;
             answer = binary(200, result);
         }
-    } catch (const docdb::Error& e) {
+    } catch (const dorvik::Error& e) {
         const bool hidden = e.code() == QLatin1String(docdb::Code::Internal) || e.code() == QLatin1String(docdb::Code::DataLoss);
-        if (hidden) qWarning("backend: a document request failed: %s", qPrintable(e.message()));
-        answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.message());
+        if (hidden) qWarning("backend: a document request failed: %s", qPrintable(e.detail()));
+        answer = failure(statusOfCode(e.code()), e.code(), hidden ? QString() : e.detail());
     } catch (const std::exception& e) {
         qWarning("backend: a document request failed: %s", e.what());
         answer = failure(500, QStringLiteral("internal"), QString());
@@ -250,13 +242,18 @@ void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx
                                                  {"changes", Op::Changes},     {"feed", Op::Feed}};
     for (const auto& [name, op] : routes) {
         const Op o = op;
-        http.route(
-            "POST", QStringLiteral("/db/") + QString::fromLatin1(name),
-            [ctx, o, policy, feedPort](HttpRequest r, HttpListener::Respond reply) {
-                serve(o, ctx, policy, feedPort, std::move(r), std::move(reply));
-            },
-            kMaxDocumentRequestBytes);
+        routeDeviceCall(http, QStringLiteral("/db/") + QString::fromLatin1(name), kMaxDocumentRequestBytes, ctx, policy,
+                        [o, feedPort](DeviceRequest r) { return run(o, std::move(r), feedPort ? feedPort() : quint16(0)); });
     }
+}
+
+void routeDeviceCall(HttpListener& http, const QString& path, qsizetype maxBodyBytes, std::shared_ptr<BackendContext> ctx,
+                     std::shared_ptr<const access::Policy> policy, DeviceCall call) {
+    if (!policy) policy = std::make_shared<const access::Policy>();
+    http.route(
+        "POST", path,
+        [ctx, policy, call](HttpRequest r, HttpListener::Respond reply) { serve(ctx, policy, call, std::move(r), std::move(reply)); },
+        maxBodyBytes);
 }
 
 access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db) {

@@ -4,6 +4,8 @@
 #include "backend/backend_context.h"
 #include "backend/http_listener.h"
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <memory>
 
@@ -20,6 +22,23 @@ class LocalClient;
 namespace backend {
 
 inline constexpr qsizetype kMaxDocumentRequestBytes = 8 * 1024 * 1024;
+
+// One request of a device whose id token was checked, as a route of the device API runs it.
+struct DeviceRequest {
+    std::shared_ptr<docdb::LocalClient> db;
+    std::shared_ptr<const access::Policy> policy;
+    access::Caller caller;
+    docdb::Map body;
+    access::Reader read;
+    QByteArray host;  // the Host header the device sent
+};
+using DeviceCall = std::function<QCoro::Task<docdb::Map>(DeviceRequest)>;
+
+// A POST route of the device API: the caller's token checked, the body decoded from the wire
+// form, and the map the call gives answered, or its error (any dorvik::Error) with the status
+// of its code. policy null: the rule table.
+void routeDeviceCall(HttpListener& http, const QString& path, qsizetype maxBodyBytes, std::shared_ptr<BackendContext> ctx,
+                     std::shared_ptr<const access::Policy> policy, DeviceCall call);
 
 // feedPort tells devices where the live feed listens ("/db/feed"); null or 0: no feed.
 void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx,

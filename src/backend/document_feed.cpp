@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QWebSocket>
+#include <QSslConfiguration>
 #include <QWebSocketServer>
 
 namespace backend {
@@ -35,7 +36,9 @@ DocumentFeed::DocumentFeed(std::shared_ptr<BackendContext> ctx, std::shared_ptr<
       ctx_(std::move(ctx)),
       policy_(policy ? std::move(policy) : std::make_shared<const access::Policy>()),
       db_(std::dynamic_pointer_cast<docdb::LocalClient>(ctx_->deps.db)),
-      server_(new QWebSocketServer(QStringLiteral("dorvik-feed"), QWebSocketServer::NonSecureMode, this)) {
+      server_(new QWebSocketServer(QStringLiteral("dorvik-feed"),
+                                   ctx_->deps.tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode, this)) {
+    if (ctx_->deps.tls) server_->setSslConfiguration(*ctx_->deps.tls);
     server_->setMaxPendingConnections(64);
     connect(server_, &QWebSocketServer::newConnection, this, [this] { accept(); });
     if (db_) {

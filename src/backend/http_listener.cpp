@@ -3,6 +3,8 @@
 #include "clock/clock.h"
 
 #include <QPointer>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -136,13 +138,22 @@ bool parseHead(const QByteArray& text, Head* head) {
     return true;
 }
 
+const QString kArg = QStringLiteral("<arg>");
+const QString kRest = QStringLiteral("<path>");
+
+// The length of the pattern's fixed start, or -1 for an exact pattern.
+qsizetype variableAt(const QString& pattern) {
+    if (pattern.endsWith(kArg)) return pattern.size() - kArg.size();
+    if (pattern.endsWith(kRest)) return pattern.size() - kRest.size();
+    return -1;
+}
+
 bool routeMatches(const QString& pattern, const QString& path) {
-    static const QString arg = QStringLiteral("<arg>");
-    if (!pattern.endsWith(arg)) return pattern == path;
-    const QString prefix = pattern.left(pattern.size() - arg.size());
-    if (!path.startsWith(prefix)) return false;
-    const QStringView rest = QStringView(path).mid(prefix.size());
-    return !rest.isEmpty() && !rest.contains(QLatin1Char('/'));
+    const qsizetype at = variableAt(pattern);
+    if (at < 0) return pattern == path;
+    if (!path.startsWith(QStringView(pattern).left(at))) return false;
+    const QStringView rest = QStringView(path).mid(at);
+    return !rest.isEmpty() && (pattern.endsWith(kRest) || !rest.contains(QLatin1Char('/')));
 }
 }  // namespace
 
@@ -248,6 +259,7 @@ private:
             request.method = head.method;
             const qsizetype cut = head.target.indexOf('?');
             request.path = QString::fromLatin1(cut < 0 ? head.target : head.target.left(cut));
+            if (cut >= 0) request.query = QString::fromLatin1(head.target.mid(cut + 1));
             request.headers = std::move(head.headers);
             request.peer = peer_;
             busy_ = true;
@@ -295,7 +307,8 @@ private:
     void drain() {
         if (finished_) return;
         socket_->readAll();
-        if (!halfClosed_ && socket_->bytesToWrite() == 0) {
+        const auto* tls = qobject_cast<QSslSocket*>(socket_);
+        if (!halfClosed_ && socket_->bytesToWrite() == 0 && (!tls || tls->encryptedBytesToWrite() == 0)) {
             halfClosed_ = true;
             ::shutdown(int(socket_->socketDescriptor()), SHUT_WR);
         }
@@ -342,14 +355,24 @@ qsizetype HttpListener::largestBody() const {
     return most;
 }
 
+void HttpListener::useTls(const QSslConfiguration& configuration) {
+    auto* tls = new QSslServer(this);
+    tls->setSslConfiguration(configuration);
+    tls->setHandshakeTimeout(limits_.requestTimeoutMs);
+    // A connection is handed over once its handshake is done.
+    connect(tls, &QTcpServer::pendingConnectionAvailable, this, &HttpListener::accept);
+    delete server_;
+    server_ = tls;
+}
+
 quint16 HttpListener::listen(const QHostAddress& address, quint16 port) {
     return server_->listen(address, port) ? server_->serverPort() : 0;
 }
 
 QString HttpListener::argumentOf(const QString& pattern, const QString& path) {
-    static const QString arg = QStringLiteral("<arg>");
-    if (!pattern.endsWith(arg) || !routeMatches(pattern, path)) return {};
-    return path.mid(pattern.size() - arg.size());
+    const qsizetype at = variableAt(pattern);
+    if (at < 0 || !routeMatches(pattern, path)) return {};
+    return path.mid(at);
 }
 
 void HttpListener::accept() {

@@ -10,13 +10,15 @@
 #include <functional>
 #include <memory>
 
+class QSslConfiguration;
 class QTcpServer;
 
 namespace backend {
 
 struct HttpRequest {
     QByteArray method;
-    QString path;  // the target without its query, as sent (percent-encoded)
+    QString path;   // the target without its query, as sent (percent-encoded)
+    QString query;  // what follows the "?", as sent
     QHash<QByteArray, QByteArray> headers;  // names lower-cased
     QByteArray body;
     QString peer;  // the client's address
@@ -51,12 +53,16 @@ public:
     explicit HttpListener(Limits limits, QObject* parent = nullptr);
     ~HttpListener() override;
 
-    // pattern: an exact path, or one ending in "/<arg>", which matches one more path segment.
+    // pattern: an exact path, or one ending in "/<arg>", which matches one more path segment,
+    // or in "/<path>", which matches one or more.
     // A known path asked with another method is answered 405; an unknown one 404. A route may
     // take larger bodies than the listener's limit (maxBodyBytes; 0 keeps the limit).
     void route(const QByteArray& method, const QString& pattern, Handler handler, qsizetype maxBodyBytes = 0);
     // The port listened on, 0 when it can't listen.
     quint16 listen(const QHostAddress& address, quint16 port);
+    // Before listen: every connection takes TLS with this certificate and key, and a client
+    // must finish its handshake within the request time-out.
+    void useTls(const QSslConfiguration& configuration);
 
     const Limits& limits() const { return limits_; }
     int openConnections() const { return open_; }
@@ -64,7 +70,7 @@ public:
     // far, and what came after it), for the checks of the bounds.
     qsizetype peakBufferedBytes() const { return peakBuffered_; }
 
-    // The segment of a path that matched "<arg>" (still percent-encoded), or empty.
+    // The segment(s) of a path that matched "<arg>" or "<path>" (still percent-encoded), or empty.
     static QString argumentOf(const QString& pattern, const QString& path);
 
 private:

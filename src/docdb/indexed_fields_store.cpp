@@ -124,9 +124,9 @@ void DocumentStore::reindexGroup(const QString& collectionId, const IndexedField
             const std::optional<Map> data = decodeStored(c.path + QLatin1Char('/') + name, docs.blob(1));
             if (!data) continue;  // damaged: it has no rows to give
             const DocumentIndex idx = indexOf(*data, fill);
-            insertRows(QStringLiteral("INSERT OR IGNORE INTO field_index(coll, name, field, key) VALUES"), c.key, name,
+            insertRows(QStringLiteral("INSERT INTO field_index(coll, name, field, key) VALUES"), c.key, name,
                        idx.scalars);
-            insertRows(QStringLiteral("INSERT OR IGNORE INTO element_index(coll, name, field, key) VALUES"), c.key,
+            insertRows(QStringLiteral("INSERT INTO element_index(coll, name, field, key) VALUES"), c.key,
                        name, idx.elements);
         }
     }

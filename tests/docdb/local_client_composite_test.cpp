@@ -3,7 +3,6 @@
 #include "docdb/composite_indexes.h"
 #include "docdb/query_eval.h"
 
-#include <QTemporaryDir>
 
 using namespace docdb;
 
@@ -111,14 +110,14 @@ std::vector<Case> cases() {
     return out;
 }
 
-class CompositeIndexTest : public ::testing::Test {
+class CompositeIndexTest : public ::testing::TestWithParam<Engine> {
 protected:
-    QTemporaryDir dir;
+    ReopenableStore store{GetParam()};
     std::shared_ptr<LocalClient> client;
 
     void open(bool declare) {
         client.reset();
-        client = LocalClient::open(dir.filePath("db.sqlite"));
+        client = store.open();
         if (declare)
             for (const auto& index : testIndexes()) client->addCompositeIndex(index);
     }
@@ -146,7 +145,7 @@ protected:
 };
 
 // Without a composite index that fits, those forms fail, naming what they need.
-TEST_F(CompositeIndexTest, FormsWithoutAFittingIndexFailWithFailedPrecondition) {
+TEST_P(CompositeIndexTest, FormsWithoutAFittingIndexFailWithFailedPrecondition) {
     open(true);
     fill();
     using Op = Filter::Op;
@@ -172,7 +171,7 @@ TEST_F(CompositeIndexTest, FormsWithoutAFittingIndexFailWithFailedPrecondition) 
     EXPECT_EQ(seen->code(), Code::FailedPrecondition);
 }
 
-TEST_F(CompositeIndexTest, QueriesMatchEvaluationThroughWritesAndReopen) {
+TEST_P(CompositeIndexTest, QueriesMatchEvaluationThroughWritesAndReopen) {
     open(true);
     fill();
     expectCasesMatch("filled");
@@ -197,14 +196,14 @@ TEST_F(CompositeIndexTest, QueriesMatchEvaluationThroughWritesAndReopen) {
     expectCasesMatch("reopened");
 }
 
-TEST_F(CompositeIndexTest, IndexDeclaredAfterDocumentsIsBackFilled) {
+TEST_P(CompositeIndexTest, IndexDeclaredAfterDocumentsIsBackFilled) {
     open(false);
     fill();
     for (const auto& index : testIndexes()) client->addCompositeIndex(index);
     expectCasesMatch("back-filled");
 }
 
-TEST_F(CompositeIndexTest, WritesOfARunWithoutTheIndexDoNotLeaveItStale) {
+TEST_P(CompositeIndexTest, WritesOfARunWithoutTheIndexDoNotLeaveItStale) {
     open(true);
     fill();
     open(false);
@@ -214,7 +213,7 @@ TEST_F(CompositeIndexTest, WritesOfARunWithoutTheIndexDoNotLeaveItStale) {
     expectCasesMatch("declared again");
 }
 
-TEST_F(CompositeIndexTest, RejectsMalformedDefinitions) {
+TEST_P(CompositeIndexTest, RejectsMalformedDefinitions) {
     open(false);
     const std::vector<std::pair<const char*, CompositeIndex>> bad = {
         {"no fields", {"produits", {}}},
@@ -225,5 +224,7 @@ TEST_F(CompositeIndexTest, RejectsMalformedDefinitions) {
     for (const auto& [name, index] : bad)
         EXPECT_EQ(codeOf([&] { client->addCompositeIndex(index); }), "invalid-argument") << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, CompositeIndexTest, ::testing::ValuesIn(testEngines()), engineName);
 
 }  // namespace

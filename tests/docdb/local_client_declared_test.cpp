@@ -3,10 +3,6 @@
 #include "docdb/composite_indexes.h"
 #include "docdb/query_eval.h"
 
-#include <QTemporaryDir>
-
-#include <sqlite3.h>
-
 using namespace docdb;
 
 namespace {
@@ -32,31 +28,23 @@ QuerySpec query(const QString& coll, std::vector<Filter> filters, std::vector<Or
     return q;
 }
 
-// Rows of the single-field tables for one field, read straight from the file.
-qint64 rowsOf(const QString& file, const char* field) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT (SELECT count(*) FROM field_index WHERE field=?1)"
-                       " + (SELECT count(*) FROM element_index WHERE field=?1)",
-                       -1, &s, nullptr);
-    sqlite3_bind_text(s, 1, field, -1, SQLITE_STATIC);
-    const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return n;
+// Rows of the single-field tables for one field, read straight from the store.
+qint64 rowsOf(const ReopenableStore& store, const char* field) {
+    const auto sql = store.sql();
+    const auto s = sql->prepare(QStringLiteral("SELECT (SELECT count(*) FROM field_index WHERE field=?1)"
+                                               " + (SELECT count(*) FROM element_index WHERE field=?1)"));
+    s->bind(1, QString::fromLatin1(field));
+    return s->step() ? s->integer(0) : -1;
 }
 
-class DeclaredFieldsTest : public ::testing::Test {
+class DeclaredFieldsTest : public ::testing::TestWithParam<Engine> {
 protected:
-    QTemporaryDir dir;
-    QString file = dir.filePath("db.sqlite");
+    ReopenableStore store{GetParam()};
     std::shared_ptr<LocalClient> client;
 
     void open(std::optional<QStringList> fields) {
         client.reset();
-        client = LocalClient::open(file);
+        client = store.open();
         if (fields) client->declareIndexedFields("commandes", *fields);
     }
     void fill(int from, int to) {
@@ -88,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(DeclaredFieldsTest, QueriesOnDeclaredFieldsAnswerAndOthersFailNamingThem) {
+TEST_P(DeclaredFieldsTest, QueriesOnDeclaredFieldsAnswerAndOthersFailNamingThem) {
     open(QStringList{"boutique.id", "date_only", "etiquettes"});
     fill(0, 40);
     const std::vector<QuerySpec> served = {
@@ -123,42 +111,42 @@ TEST_F(DeclaredFieldsTest, QueriesOnDeclaredFieldsAnswerAndOthersFailNamingThem)
     // Other collections keep every field indexed.
     await(client->commit({Write{Write::Kind::Set, "depenses/d1", Map{{"note", "x"}}, {}}}, QString()));
     EXPECT_EQ(run(query("depenses", {{"note", Op::Eq, "x"}})), std::vector<QString>{"depenses/d1"});
-    EXPECT_EQ(rowsOf(file, "note"), 1);  // the expense only
-    EXPECT_EQ(rowsOf(file, "total"), 0);
+    EXPECT_EQ(rowsOf(store, "note"), 1);  // the expense only
+    EXPECT_EQ(rowsOf(store, "total"), 0);
 }
 
-TEST_F(DeclaredFieldsTest, AChangedDeclarationBackFillsOrDropsItsRowsOnce) {
+TEST_P(DeclaredFieldsTest, AChangedDeclarationBackFillsOrDropsItsRowsOnce) {
     open(std::nullopt);
     fill(0, 30);
-    EXPECT_EQ(rowsOf(file, "note"), 30);
+    EXPECT_EQ(rowsOf(store, "note"), 30);
 
     open(QStringList{"boutique.id"});  // every field had rows: the others go
-    EXPECT_EQ(rowsOf(file, "note"), 0);
-    EXPECT_EQ(rowsOf(file, "boutique.id"), 30);
-    EXPECT_EQ(rowsOf(file, "caissier.id"), 0);
+    EXPECT_EQ(rowsOf(store, "note"), 0);
+    EXPECT_EQ(rowsOf(store, "boutique.id"), 30);
+    EXPECT_EQ(rowsOf(store, "caissier.id"), 0);
     fill(30, 40);
-    EXPECT_EQ(rowsOf(file, "boutique.id"), 40);
-    EXPECT_EQ(rowsOf(file, "date_only"), 0);
+    EXPECT_EQ(rowsOf(store, "boutique.id"), 40);
+    EXPECT_EQ(rowsOf(store, "date_only"), 0);
 
     open(QStringList{"date_only", "etiquettes"});  // one field added, one dropped
-    EXPECT_EQ(rowsOf(file, "boutique.id"), 0);
-    EXPECT_EQ(rowsOf(file, "date_only"), 40);
-    EXPECT_EQ(rowsOf(file, "etiquettes"), 120);  // the array itself and its two elements, per order
+    EXPECT_EQ(rowsOf(store, "boutique.id"), 0);
+    EXPECT_EQ(rowsOf(store, "date_only"), 40);
+    EXPECT_EQ(rowsOf(store, "etiquettes"), 120);  // the array itself and its two elements, per order
     const QuerySpec day = query("commandes", {{"date_only", Op::Eq, 20260103}});
     EXPECT_EQ(run(day), expected(day));
 
     open(QStringList{"date_only", "etiquettes"});  // the same declaration: nothing to do
-    EXPECT_EQ(rowsOf(file, "date_only"), 40);
+    EXPECT_EQ(rowsOf(store, "date_only"), 40);
 
     open(std::nullopt);  // no declaration: the first write indexes every field again
-    EXPECT_EQ(rowsOf(file, "note"), 0);
+    EXPECT_EQ(rowsOf(store, "note"), 0);
     fill(40, 41);
-    EXPECT_EQ(rowsOf(file, "note"), 41);
+    EXPECT_EQ(rowsOf(store, "note"), 41);
     const QuerySpec byNote = query("commandes", {{"note", Op::Eq, "n7"}});
     EXPECT_EQ(run(byNote), expected(byNote));
 }
 
-TEST_F(DeclaredFieldsTest, RefusesMalformedDeclarations) {
+TEST_P(DeclaredFieldsTest, RefusesMalformedDeclarations) {
     open(std::nullopt);
     for (const QStringList& bad : {QStringList{}, QStringList{""}, QStringList{"__name__"}, QStringList{"a..b"}})
         EXPECT_EQ(codeOf([&] { client->declareIndexedFields("commandes", bad); }), Code::InvalidArgument);
@@ -167,8 +155,8 @@ TEST_F(DeclaredFieldsTest, RefusesMalformedDeclarations) {
 
 // The application's tables: its hot collections are declared, and the searches of the till
 // are answered by composite indexes probing each other.
-TEST_F(DeclaredFieldsTest, ApplicationDeclarationsServeTheTillQueries) {
-    client = LocalClient::openInMemory();
+TEST_P(DeclaredFieldsTest, ApplicationDeclarationsServeTheTillQueries) {
+    client = store.open();
     declareApplicationIndexes(*client);
     std::vector<Write> writes;
     for (int i = 0; i < 60; ++i)
@@ -200,5 +188,7 @@ TEST_F(DeclaredFieldsTest, ApplicationDeclarationsServeTheTillQueries) {
     EXPECT_EQ(codeOf([&] { await(client->getQuery(query("produits", {{"prix_vente", Op::Gt, 5}}), Source::Default)); }),
               Code::FailedPrecondition);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DeclaredFieldsTest, ::testing::ValuesIn(testEngines()), engineName);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #endif
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,28 @@ QT_END_NAMESPACE
 #define DOCDB_ON_EVERY_ENGINE(Fixture) \
     INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::Values(Engine::Remote), engineName)
 #endif
+
+// A store that outlives its clients, for the tests that close it and open it again: a file,
+// or a schema of its own in the test cluster.
+class ReopenableStore {
+public:
+    explicit ReopenableStore(Engine e) : engine_(e) {
+        if (e != Engine::Sqlite) pg_ = testpg::freshSchema();
+    }
+    std::shared_ptr<docdb::LocalClient> open() const {
+        return engine_ == Engine::Sqlite ? docdb::LocalClient::open(file()) : docdb::LocalClient::openShared(pg_);
+    }
+    // The store's own SQL, to count what it keeps.
+    std::unique_ptr<docdb::store::SqlEngine> sql() const {
+        return engine_ == Engine::Sqlite ? docdb::store::openSqliteEngine(file()) : docdb::store::openPostgresEngine(pg_);
+    }
+
+private:
+    QString file() const { return dir_.filePath(QStringLiteral("db.sqlite")); }
+    Engine engine_;
+    QTemporaryDir dir_;
+    docdb::store::PgSettings pg_;
+};
 
 // A fresh engine per test, with the public references over it.
 class LocalClientTest : public ::testing::TestWithParam<Engine> {

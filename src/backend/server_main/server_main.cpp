@@ -3,15 +3,19 @@
 // deployment reaches. Its database, schema, listen address and port come from the deployment
 // settings (config file or DORVIK_SERVER_* variables).
 #include "backend/backend_server.h"
+#include "backend/file_api.h"
 #include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
 #include "docdb/pg_engine.h"
 #include "platform/deployment_settings.h"
+#include "platform/server_deployment_settings.h"
+#include "platform/file_storage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSslConfiguration>
 
 #include <cstdio>
 
@@ -57,6 +61,15 @@ int main(int argc, char** argv) {
         deps.db = db;
         deps.documentFeed = true;
         deps.feedPort = quint16(feedPort);
+        deps.files = std::make_shared<platform::EmbeddedFileStorage>(folder + QStringLiteral("/files"), backend::kServerFilesBase);
+        deps.publicUrl = settings.value(platform::Setting::serverPublicUrl);
+        const QString certificate = settings.value(platform::Setting::serverTlsCertificate);
+        const QString key = settings.value(platform::Setting::serverTlsKey);
+        if (certificate.isEmpty() != key.isEmpty()) {
+            std::fputs("dorvik-server: server/tls_certificate and server/tls_key go together\n", stderr);
+            return 2;
+        }
+        if (!certificate.isEmpty()) deps.tls = std::make_shared<const QSslConfiguration>(backend::BackendServer::loadTls(certificate, key));
         backend::BackendServer server(deps);
         const quint16 bound = server.listen(address, quint16(port));
         if (!bound) {
@@ -64,8 +77,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The database is named by host and name only: the connection string may hold a password.
-        std::printf("dorvik-server listening on %s port %u (device feed on %u), documents in %s\n",
-                    qPrintable(address.toString()), unsigned(bound), unsigned(server.feedPort()), qPrintable(db->storeName()));
+        std::printf("dorvik-server listening on %s port %u (device feed on %u)%s, documents in %s\n",
+                    qPrintable(address.toString()), unsigned(bound), unsigned(server.feedPort()),
+                    deps.tls ? " over TLS" : "", qPrintable(db->storeName()));
         std::fflush(stdout);
         return app.exec();
     } catch (const std::exception& e) {

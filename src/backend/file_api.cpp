@@ -1,0 +1,166 @@
+#include "backend/file_api.h"
+
+#include "backend/document_api.h"
+#include "backend/storage_rules.h"
+#include "docdb/wire.h"
+#include "platform/file_storage.h"
+
+#include <QRegularExpression>
+
+namespace backend {
+
+namespace {
+
+using docdb::Map;
+using docdb::Value;
+
+// Kept with each object, never shown to devices: the enterprise that first put it.
+const QString kOwnerKey = QStringLiteral("dorvik_owner");
+constexpr int kMaxCustomEntries = 32;
+
+[[noreturn]] void malformed(const QString& what) {
+    throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: %1").arg(what));
+}
+
+// The content type goes back out in a header of every download: one line of plain ASCII.
+QString contentTypeOf(const Map& body) {
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+( *;[ -~]*)?$"));
+    const QString type = docdb::wire::optionalText(body, QStringLiteral("content_type")).value_or(QString());
+    if (type.isEmpty()) return QStringLiteral("application/octet-stream");
+    if (type.size() > 200 || !form.match(type).hasMatch()) malformed(QStringLiteral("\"content_type\""));
+    return type;
+}
+
+platform::StorageCustomMetadata customOf(const Map& body) {
+    platform::StorageCustomMetadata out;
+    const Value* custom = body.find(QStringLiteral("custom"));
+    if (!custom || custom->isNull()) return out;
+    if (!custom->isMap() || custom->toMap().size() > size_t(kMaxCustomEntries)) malformed(QStringLiteral("\"custom\""));
+    for (const auto& [k, v] : custom->toMap()) {
+        if (!v.isString() || k.isEmpty() || k == kOwnerKey) malformed(QStringLiteral("\"custom\""));
+        out[k] = v.toString();
+    }
+    return out;
+}
+
+// The enterprise recorded with an existing object.
+QCoro::Task<std::optional<QString>> ownerOf(std::shared_ptr<platform::EmbeddedFileStorage> files, QString path) {
+    if (!platform::isValidStoragePath(path)) co_return std::nullopt;  // refused by the check
+    try {
+        auto task = files->metadata(path);
+        const platform::StorageMetadata meta = co_await task;
+        const auto it = meta.custom.find(kOwnerKey);
+        co_return it == meta.custom.end() ? QString() : it->second;
+    } catch (const platform::StorageError& e) {
+        if (e.code() != QLatin1String(docdb::Code::NotFound)) throw;
+    }
+    co_return std::nullopt;
+}
+
+// The address devices reach this server at, ending in "/".
+QString publicRoot(const FileApiDeps& deps, const QByteArray& host) {
+    QString root = deps.publicUrl;
+    if (root.isEmpty()) {
+        static const QRegularExpression hostForm(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
+        if (!hostForm.match(QString::fromLatin1(host)).hasMatch())
+            throw docdb::Error(docdb::Code::FailedPrecondition, QStringLiteral("No public address for download addresses"));
+        root = (deps.tls ? QStringLiteral("https://") : QStringLiteral("http://")) + QString::fromLatin1(host);
+    }
+    if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
+    return root;
+}
+
+enum class Op { Put, Remove, Metadata, Url };
+
+QCoro::Task<Map> run(Op op, FileApiDeps deps, DeviceRequest r) {
+    const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
+    auto ownerTask = ownerOf(deps.files, path);
+    const std::optional<QString> owner = co_await ownerTask;
+    access::checkStorage(r.caller, path, owner, r.read, *r.policy);
+    Map out;
+    switch (op) {
+    case Op::Put: {
+        const Value* bytes = r.body.find(QStringLiteral("bytes"));
+        if (!bytes || !bytes->isBytes()) malformed(QStringLiteral("\"bytes\" must be bytes"));
+        platform::StorageCustomMetadata custom = customOf(r.body);
+        // The first enterprise to put an object keeps it across its later versions.
+        custom[kOwnerKey] = owner && !owner->isEmpty() ? *owner : r.caller.entrepriseId;
+        auto task = deps.files->putBytes(path, bytes->toBytes(), contentTypeOf(r.body), std::move(custom));
+        co_await task;
+        co_return out;
+    }
+    case Op::Remove: {
+        auto task = deps.files->remove(path);
+        co_await task;
+        co_return out;
+    }
+    case Op::Metadata: {
+        auto task = deps.files->metadata(path);
+        const platform::StorageMetadata meta = co_await task;
+        Map custom;
+        for (const auto& [k, v] : meta.custom)
+            if (k != kOwnerKey) custom.insert(k, v);
+        out.insert(QStringLiteral("path"), meta.path);
+        out.insert(QStringLiteral("content_type"), meta.contentType);
+        out.insert(QStringLiteral("size"), meta.size);
+        out.insert(QStringLiteral("updated"), Value(meta.updated));
+        out.insert(QStringLiteral("custom"), Value(std::move(custom)));
+        co_return out;
+    }
+    case Op::Url: {
+        auto task = deps.files->downloadUrl(path);
+        const QString internal = co_await task;
+        const QString root = publicRoot(deps, r.host);
+        out.insert(QStringLiteral("url"), root + QStringLiteral("files/") + internal.mid(kServerFilesBase.size() + 1));
+        co_return out;
+    }
+    }
+    co_return out;
+}
+
+HttpResponse notFound() {
+    HttpResponse r;
+    r.status = 404;
+    r.body = QByteArrayLiteral("{\"error\":\"not-found\"}");
+    return r;
+}
+
+QCoro::Task<void> download(std::shared_ptr<platform::EmbeddedFileStorage> files, HttpRequest req, HttpListener::Respond reply) {
+    const QString path = HttpListener::argumentOf(QStringLiteral("/files/<path>"), req.path);
+    HttpResponse out;
+    try {
+        // A wrong token, a former one, an object under "digital/" and an absent one all look alike.
+        auto bytesTask = files->readDownloadUrl(kServerFilesBase + QLatin1Char('/') + path + QLatin1Char('?') + req.query);
+        out.body = co_await bytesTask;
+        auto metaTask = files->metadata(path);
+        const platform::StorageMetadata meta = co_await metaTask;
+        out.contentType = meta.contentType.toLatin1();
+        // Whoever put the object chose its type: a browser must neither guess another nor run it.
+        out.headers.append({QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff")});
+        out.headers.append({QByteArrayLiteral("Content-Security-Policy"), QByteArrayLiteral("sandbox; default-src 'none'")});
+    } catch (const platform::StorageError& e) {
+        if (e.code() != QLatin1String(docdb::Code::NotFound) && e.code() != QLatin1String(docdb::Code::InvalidArgument))
+            qWarning("backend: a download failed: %s", e.what());
+        out = notFound();
+    }
+    reply(out);
+}
+
+}  // namespace
+
+void registerFileApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
+                     FileApiDeps deps) {
+    const std::pair<const char*, Op> routes[] = {
+        {"put", Op::Put}, {"remove", Op::Remove}, {"metadata", Op::Metadata}, {"url", Op::Url}};
+    for (const auto& [name, op] : routes) {
+        const Op o = op;
+        const qsizetype cap = o == Op::Put ? kMaxFileBytes + 64 * 1024 : 64 * 1024;
+        routeDeviceCall(http, QStringLiteral("/db/files/") + QString::fromLatin1(name), cap, ctx, policy,
+                        [o, deps](DeviceRequest r) { return run(o, deps, std::move(r)); });
+    }
+    auto files = deps.files;
+    http.route("GET", QStringLiteral("/files/<path>"),
+               [files](HttpRequest r, HttpListener::Respond reply) { download(files, std::move(r), std::move(reply)); });
+}
+
+}  // namespace backend

@@ -1,0 +1,52 @@
+#include "backend/storage_rules.h"
+
+#include "platform/file_storage.h"
+
+namespace backend::access {
+
+namespace {
+using Scope = StorageRule::Scope;
+
+[[noreturn]] void denied(const QString& path) {
+    throw docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("Not a file of yours: %1").arg(path));
+}
+}  // namespace
+
+const std::vector<StorageRule>& storageRules() {
+    static const std::vector<StorageRule> rules = {
+        {QStringLiteral("images/produits/"), Scope::Document, QStringLiteral("produits")},
+        {QStringLiteral("images/categories/"), Scope::Document, QStringLiteral("categories")},
+        {platform::kPrivateStoragePrefix, Scope::Entreprise, QString()},
+    };
+    return rules;
+}
+
+void checkStorage(const Caller& caller, const QString& path, const std::optional<QString>& owner, const Reader& read,
+                  const Policy& policy) {
+    if (!platform::isValidStoragePath(path))
+        throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Refused file path: %1").arg(path));
+    const StorageRule* rule = nullptr;
+    for (const auto& r : storageRules())
+        if (path.startsWith(r.prefix)) rule = &r;
+    if (!rule) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("No storage folder for %1").arg(path));
+    const QString rest = path.mid(rule->prefix.size());
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    QString segment = slash < 0 ? rest : rest.left(slash);
+    if (rule->scope == Scope::Entreprise) {
+        if (slash < 0 || segment != caller.entrepriseId) denied(path);
+        return;
+    }
+    // "<id>.jpg" names the document <id>; ids hold no dot.
+    if (slash < 0 && segment.contains(QLatin1Char('.'))) segment.truncate(segment.indexOf(QLatin1Char('.')));
+    if (segment.isEmpty()) denied(path);
+    const QString docPath = rule->collection + QLatin1Char('/') + segment;
+    if (const auto data = read(docPath)) {
+        policy.checkRead(caller, docPath, data, read);
+        return;
+    }
+    // A picture may come before its document reaches the server (a device's queued writes):
+    // the first enterprise to put it keeps it.
+    if (owner && *owner != caller.entrepriseId) denied(path);
+}
+
+}  // namespace backend::access

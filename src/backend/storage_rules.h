@@ -1,0 +1,34 @@
+#pragma once
+
+#include "backend/access_rules.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Who may put, read the description of and remove which objects of the server's file storage:
+// one rule per folder, beside the collections' rules. A download needs no id token: its
+// address carries the object's own token instead.
+namespace backend::access {
+
+struct StorageRule {
+    enum class Scope {
+        Document,    // the object belongs to the document its next segment names ("<id>.jpg", "<id>/...")
+        Entreprise,  // the next segment is the enterprise's id
+    };
+    QString prefix;  // "images/produits/"
+    Scope scope = Scope::Document;
+    QString collection;  // Document: where the named document is
+};
+
+const std::vector<StorageRule>& storageRules();
+
+// Throws Error("invalid-argument") for a path the storage refuses or of no known folder, and
+// Error("permission-denied") when the object is not the caller's: its document (when stored)
+// must be readable by the caller; else the enterprise recorded with the object when it was
+// first put (owner, when it exists) must be the caller's.
+void checkStorage(const Caller& caller, const QString& path, const std::optional<QString>& owner, const Reader& read,
+                  const Policy& policy);
+
+}  // namespace backend::access

@@ -1,0 +1,163 @@
+// The shared server's file storage over HTTP on loopback: a device's client puts and reads
+// objects under the storage rules; downloads go by the object's token alone.
+#include "backend/file_api.h"
+#include "backend/storage_rules.h"
+#include "backend_fixture.h"
+#include "platform/http_client.h"
+#include "platform/server_file_storage.h"
+#include "raw_http_client.h"
+
+using namespace docdb;
+using platform::ServerFileStorage;
+using platform::StorageError;
+
+namespace {
+
+// The code a storage call fails with, or "" when it succeeds.
+template <typename T>
+QString codeOf(QCoro::Task<T>&& task) {
+    try {
+        await(std::move(task));
+    } catch (const StorageError& e) {
+        return e.code();
+    }
+    return QString();
+}
+
+struct Download {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QByteArray nosniff;
+};
+
+}  // namespace
+
+class FileApiTest : public BackendTest {
+protected:
+    void SetUp() override {
+        files = std::make_shared<platform::EmbeddedFileStorage>(storageDir.path(), backend::kServerFilesBase);
+        BackendTest::SetUp();
+        ua = makeUser("a@dorvik.test", "secret-a", "A");
+        ub = makeUser("b@dorvik.test", "secret-b", "B");
+        seed("boutiques/sa", Map{{"nom", "Boutique A"}, {"entreprise", Map{{"id", "A"}}}});
+        seed("boutiques/sb", Map{{"nom", "Boutique B"}, {"entreprise", Map{{"id", "B"}}}});
+        seed("produits/pa", Map{{"nom", "P A"}, {"categorie", Map{{"boutique", Map{{"id", "sa"}}}}}});
+        seed("produits/pb", Map{{"nom", "P B"}, {"categorie", Map{{"boutique", Map{{"id", "sb"}}}}}});
+        seed("categories/ca", Map{{"nom", "C A"}, {"boutique", Map{{"id", "sa"}}}});
+        deviceA = device(server->tokenIssuer()->sign(ua));
+        deviceB = device(server->tokenIssuer()->sign(ub));
+    }
+
+    void seed(const QString& path, const Map& data) { await(Database(db).doc(path).set(data)); }
+    quint16 port() const { return quint16(QUrl(server->apiBaseUrl()).port()); }
+    std::unique_ptr<ServerFileStorage> device(const QString& token) {
+        auto idToken = [token]() -> QCoro::Task<QString> { co_return token; };
+        return std::make_unique<ServerFileStorage>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port())), idToken, &http);
+    }
+    Download fetch(const QString& url) {
+        platform::HttpRequest r;
+        r.url = QUrl(url);
+        const platform::HttpResponse got = await(http.send(r));
+        return {got.status, got.body, got.header("content-type"), got.header("x-content-type-options")};
+    }
+
+    QTemporaryDir storageDir;
+    platform::NetworkHttpClient http;
+    platform::AuthUser ua, ub;
+    std::unique_ptr<ServerFileStorage> deviceA, deviceB;
+};
+
+TEST_F(FileApiTest, ADevicePutsDescribesAndDownloadsByTheObjectsTokenOnly) {
+    const QByteArray picture("\xff\xd8 a picture", 11);
+    await(deviceA->putBytes("images/produits/pa.jpg", picture, "image/jpeg", {{"prise", "caisse 1"}}));
+    const platform::StorageMetadata meta = await(deviceA->metadata("images/produits/pa.jpg"));
+    EXPECT_EQ(meta.contentType, "image/jpeg");
+    EXPECT_EQ(meta.size, picture.size());
+    EXPECT_EQ(meta.custom, (platform::StorageCustomMetadata{{"prise", "caisse 1"}}));  // the owner is the server's
+
+    const QString url = await(deviceA->downloadUrl("images/produits/pa.jpg"));
+    EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:%1/files/images/produits/pa.jpg?token=").arg(port())))
+        << url.toStdString();
+    const Download got = fetch(url);
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(got.body, picture);
+    EXPECT_EQ(got.contentType, "image/jpeg");
+    EXPECT_EQ(got.nosniff, "nosniff");
+
+    const QString base = url.section('?', 0, 0);
+    for (const QString& wrong : {base, base + "?token=", base + "?token=00" + url.section('=', 1).mid(2),
+                                 QStringLiteral("http://127.0.0.1:%1/files/images/produits/pb.jpg?").arg(port()) + url.section('?', 1)})
+        EXPECT_EQ(fetch(wrong).status, 404) << wrong.toStdString();
+
+    // A new version gets a new token: the former address is gone.
+    await(deviceA->putBytes("images/produits/pa.jpg", "second", "image/jpeg"));
+    EXPECT_EQ(fetch(url).status, 404);
+    EXPECT_EQ(fetch(await(deviceA->downloadUrl("images/produits/pa.jpg"))).body, "second");
+
+    // Files sold as goods have no address, and are not served by a guessed one.
+    QTemporaryDir dir;
+    QFile local(dir.filePath("guide.pdf"));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write("%PDF guide");
+    local.close();
+    await(deviceA->putFile("digital/A/pa/guide.pdf", local.fileName(), "application/pdf"));
+    EXPECT_EQ(await(deviceA->metadata("digital/A/pa/guide.pdf")).size, 10);
+    EXPECT_EQ(codeOf(deviceA->downloadUrl("digital/A/pa/guide.pdf")), "failed-precondition");
+    EXPECT_EQ(fetch(QStringLiteral("http://127.0.0.1:%1/files/digital/A/pa/guide.pdf").arg(port())).status, 404);
+
+    await(deviceA->remove("images/produits/pa.jpg"));
+    EXPECT_EQ(codeOf(deviceA->metadata("images/produits/pa.jpg")), "not-found");
+    EXPECT_EQ(codeOf(deviceA->remove("images/produits/pa.jpg")), "not-found");
+}
+
+// Each folder's rule walked with users of two enterprises: B can neither put, describe, address
+// nor remove A's objects, and nothing of A's changes.
+TEST_F(FileApiTest, EachFoldersRuleKeepsEnterprisesApart) {
+    struct Case {
+        const char* path;  // A's object
+    };
+    const std::vector<Case> cases = {{"images/produits/pa.jpg"}, {"images/produits/pa/vitrine_0.jpg"},
+                                     {"images/categories/ca.jpg"}, {"digital/A/pa/x.zip"},
+                                     // Its product has not reached the server yet: the first to put it keeps it.
+                                     {"images/produits/nouveau.jpg"}};
+    ASSERT_EQ(backend::access::storageRules().size(), 3u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        await(deviceA->putBytes(c.path, "A's", "image/jpeg"));
+        EXPECT_EQ(codeOf(deviceB->putBytes(c.path, "B's", "image/jpeg")), "permission-denied");
+        EXPECT_EQ(codeOf(deviceB->metadata(c.path)), "permission-denied");
+        EXPECT_EQ(codeOf(deviceB->remove(c.path)), "permission-denied");
+        if (!QString(c.path).startsWith("digital/")) EXPECT_EQ(codeOf(deviceB->downloadUrl(c.path)), "permission-denied");
+        EXPECT_EQ(await(deviceA->metadata(c.path)).size, 3);
+    }
+    // B's own product and enterprise folder are B's.
+    await(deviceB->putBytes("images/produits/pb.jpg", "B's", "image/jpeg"));
+    await(deviceB->putBytes("digital/B/pb/x.zip", "B's", "application/zip"));
+    EXPECT_EQ(codeOf(deviceA->putBytes("images/produits/pb.jpg", "A's", "image/jpeg")), "permission-denied");
+    EXPECT_EQ(codeOf(deviceA->putBytes("digital/B/x.zip", "A's", "application/zip")), "permission-denied");
+    EXPECT_EQ(codeOf(deviceA->putBytes("digital/A", "no product folder", "application/zip")), "permission-denied");
+}
+
+TEST_F(FileApiTest, BadPathsTokensAndBodiesAreRefusedAndChangeNothing) {
+    for (const char* bad : {"../x.jpg", "/images/produits/pa.jpg", "images/produits/../../x", "images//produits/pa.jpg",
+                            "images/produits/pa.jpg/", "autres/pa.jpg", "images/produits/p a.jpg", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(codeOf(deviceA->putBytes(bad, "x", "image/jpeg")), "invalid-argument");
+        EXPECT_EQ(codeOf(deviceA->metadata(bad)), "invalid-argument");
+    }
+    EXPECT_EQ(codeOf(deviceA->putBytes("images/produits/pa.jpg", "x", "text/html\r\nSet-Cookie: a=b")), "invalid-argument");
+    EXPECT_EQ(codeOf(device("")->putBytes("images/produits/pa.jpg", "x", "image/jpeg")), "unauthenticated");
+    EXPECT_EQ(codeOf(device("forged.token.value")->putBytes("images/produits/pa.jpg", "x", "image/jpeg")), "unauthenticated");
+    EXPECT_EQ(codeOf(deviceA->metadata("images/produits/pa.jpg")), "not-found");
+    EXPECT_TRUE(QDir(storageDir.filePath("objects")).isEmpty());
+
+    // An oversize upload is refused on its declared length, before its body is sent.
+    ::Client c(port());
+    c.send("POST /db/files/put HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+           server->tokenIssuer()->sign(ua).toLatin1() + "\r\nContent-Length: " + QByteArray::number(backend::kMaxFileBytes + 70 * 1024) +
+           "\r\n\r\n");
+    EXPECT_EQ(c.status(), 413);
+    EXPECT_EQ(codeOf(deviceA->putBytes("images/produits/pa.jpg", QByteArray(backend::kMaxFileBytes + 70 * 1024, 'x'), "image/jpeg")),
+              "invalid-argument");
+}
