@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace platform {
+class FileStorage;
 class IdTokenSigner;
 class LocalAuthAdmin;
 }
@@ -35,6 +36,8 @@ struct BackendDeps {
     bool documentFeed = false;
     quint16 feedPort = 0;
     std::shared_ptr<const access::Policy> access;  // null: the rule table
+    // Where the pictures of products the back end creates go; null: the process's own, if set.
+    std::shared_ptr<platform::FileStorage> storage;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

@@ -7,6 +7,7 @@
 #include "platform/auth_admin.h"
 #include "clock/clock.h"
 #include "platform/deployment_settings.h"
+#include "platform/file_storage.h"
 #include "platform/id_token.h"
 #include "platform/local_auth_service.h"
 #include "session/api_service.h"
@@ -37,6 +38,7 @@ protected:
         deps.auth = admin;
         deps.sms = std::move(sms);
         deps.console = [this](const QString& line) { console << line; };
+        deps.storage = storage;
         server = std::make_unique<backend::BackendServer>(deps);
         ASSERT_NE(server->listen(), 0);
         ApiService::setBaseUrl(server->apiBaseUrl());
@@ -136,5 +138,6 @@ protected:
     std::shared_ptr<platform::LocalAuthAdmin> admin;
     std::shared_ptr<docdb::LocalClient>& db = world.local;
     std::unique_ptr<backend::BackendServer> server;
+    std::shared_ptr<platform::FileStorage> storage;  // null: none
     QStringList console;
 };
