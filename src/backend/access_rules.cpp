@@ -50,6 +50,7 @@ bool owns(const Caller& caller, const QString& path, const docdb::Map& data, con
     case Scope::Entreprise: return idAt(data, rule.field) == caller.entrepriseId;
     case Scope::Boutique: return shopBelongs(caller, idAt(data, rule.field), read);
     case Scope::EntrepriseDocument: return p.collection == QLatin1String("entreprises") && p.id == caller.entrepriseId;
+    case Scope::Owner: return !caller.uid.isEmpty() && idAt(data, rule.field) == caller.uid;
     case Scope::SignedIn: return true;
     case Scope::ServerOnly: return false;
     case Scope::Parent: {
@@ -113,6 +114,12 @@ const std::vector<CollectionRule>& collectionRules() {
         add("decaissements_djomy", Scope::ServerOnly);
         add("app_config", Scope::ServerOnly);
         add("meta_facebook_oauth_sessions", Scope::ServerOnly);
+        // The product assistant's jobs: each user's own; the back end creates and works them,
+        // the device marks one applied and deletes it.
+        CollectionRule* jobs = add("product_ai_jobs", Scope::Owner, QStringLiteral("uid"));
+        jobs->createdByServer = true;
+        jobs->protectedFields = {QStringLiteral("status"), QStringLiteral("request"), QStringLiteral("result"),
+                                 QStringLiteral("error"), QStringLiteral("createdAt"), QStringLiteral("createdProduitId")};
         return r;
     }();
     return rules;
@@ -153,6 +160,8 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
         denied(QStringLiteral("The collection %1 is written by the server").arg(p.collection));
     if (rule.scope == Scope::EntrepriseDocument && p.id != caller.entrepriseId)
         denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
+    if (rule.createdByServer && !before && after)
+        denied(QStringLiteral("The documents of %1 are created by the server").arg(p.collection));
     if (before && !owns(caller, write.path, *before, read))
         denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
     if (after && !owns(caller, write.path, *after, read))
@@ -185,6 +194,17 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Rea
         const auto parentData = read(parent);
         if (!parentData || !owns(caller, parent, *parentData, read))
             denied(QStringLiteral("Not a document of yours: %1").arg(parent));
+        return q;
+    }
+    case Scope::Owner: {
+        for (const auto& f : q.filters) {
+            if (f.field != rule.field || f.op != docdb::Filter::Op::Eq) continue;
+            if (caller.uid.isEmpty() || records::textForm(f.value).value_or(QString()) != caller.uid)
+                denied(QStringLiteral("The query names another user"));
+            return q;
+        }
+        if (caller.uid.isEmpty()) denied(QStringLiteral("The query needs a user"));
+        q.filters.push_back(docdb::Filter{rule.field, docdb::Filter::Op::Eq, docdb::Value(caller.uid)});
         return q;
     }
     case Scope::Entreprise: {

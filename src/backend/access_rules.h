@@ -20,15 +20,17 @@ struct CollectionRule {
         Boutique,            // field holds the id of a shop of the enterprise
         EntrepriseDocument,  // the document's id is the enterprise's id
         Parent,              // a sub-collection: the parent document's rule decides
+        Owner,               // field holds the id of the user the document is for
         SignedIn,            // shared by every signed-in user (global counters)
         ServerOnly,          // payment ledgers, platform credentials: the back end's alone
     };
     QString collectionId;
     Scope scope = Scope::Entreprise;
-    QString field;                // Entreprise, Boutique: the dotted path of the id
+    QString field;                // Entreprise, Boutique, Owner: the dotted path of the id
     QStringList protectedFields;  // fields devices may not change (user roles)
     QStringList hiddenFields;     // fields devices never read (shop secrets)
     bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
+    bool createdByServer = false; // devices change and delete, the back end alone creates
 };
 
 const std::vector<CollectionRule>& collectionRules();

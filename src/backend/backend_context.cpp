@@ -3,6 +3,7 @@
 #include "docdb/json.h"
 #include "foundation/record_fields.h"
 #include "platform/deployment_settings.h"
+#include "platform/file_storage.h"
 
 #include <cstdio>
 
@@ -15,6 +16,11 @@ void BackendContext::console(const QString& line) const {
     }
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
+}
+
+platform::FileStorage* BackendContext::storage() const {
+    if (deps.files) return deps.files.get();  // a shared server keeps them with the devices' files
+    return platform::FileStorage::hasInstance() ? &platform::FileStorage::instance() : nullptr;
 }
 
 ApiAnswer errorAnswer(int status, const QString& code, const QString& message) {

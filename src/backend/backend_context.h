@@ -43,6 +43,8 @@ struct BackendContext {
 
     docdb::Database db() const { return docdb::Database(deps.db); }
     const platform::IdTokenSigner& tokens() const { return *signer; }
+    // Null when the deployment has no file storage.
+    platform::FileStorage* storage() const;
     void console(const QString& line) const;
 };
 

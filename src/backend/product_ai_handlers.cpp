@@ -1,6 +1,7 @@
 #include "backend/backend_handlers.h"
 
 #include "backend/djomy_payment_service.h"
+#include "backend/product_ai_creation.h"
 #include "docdb/json.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -73,18 +74,15 @@ std::optional<Map> resultOf(const platform::HttpResponse& r) {
     return out;
 }
 
-// Works one job to its end: "processing", the AI service, then "completed" or "failed".
-QCoro::Task<void> workJob(std::shared_ptr<BackendContext> ctx, QString id, Map request, AiService ai) {
+Map failure(const QString& why) {
+    return Map{{QStringLiteral("status"), QStringLiteral("failed")}, {QStringLiteral("error"), why}};
+}
+
+// Works one job to its end: "processing", the AI service, then "completed" or "failed"; a
+// create job completes once its product exists. A failed job keeps its request for a retry.
+QCoro::Task<void> workJob(std::shared_ptr<BackendContext> ctx, QString id, Map request, AiService ai, Caller caller) {
     QCoro::Task<void> processing = setJob(ctx->db(), id, Map{{QStringLiteral("status"), QStringLiteral("processing")}});
     co_await processing;
-    if (flag(request, QStringLiteral("createProduct"))) {
-        // Products made by the assistant on the server are not built yet; the request stays for a retry.
-        QCoro::Task<void> failed = setJob(ctx->db(), id,
-                                          Map{{QStringLiteral("status"), QStringLiteral("failed")},
-                                              {QStringLiteral("error"), QStringLiteral("La création du produit par l'assistant n'est pas disponible sur ce serveur.")}});
-        co_await failed;
-        co_return;
-    }
     platform::HttpRequest req;
     req.method = QByteArrayLiteral("POST");
     req.url = QUrl(ai.url);
@@ -97,14 +95,30 @@ QCoro::Task<void> workJob(std::shared_ptr<BackendContext> ctx, QString id, Map r
     const platform::HttpResponse reply = co_await exchange;
     const std::optional<Map> result = resultOf(reply);
     Map end;
-    if (result) {
-        end.insert(QStringLiteral("status"), QStringLiteral("completed"));
-        end.insert(QStringLiteral("result"), *result);
-    } else {
+    if (!result) {
         // Neither the service's body nor the request goes to the log: they may hold the photo.
         qWarning("backend: product AI job failed (HTTP %d)", reply.status);
-        end.insert(QStringLiteral("status"), QStringLiteral("failed"));
-        end.insert(QStringLiteral("error"), QStringLiteral("Le service IA n'a pas pu traiter la demande."));
+        end = failure(QStringLiteral("Le service IA n'a pas pu traiter la demande."));
+    } else if (flag(request, QStringLiteral("createProduct"))) {
+        QCoro::Task<AiProductCreation> creating = createProductForJob(ctx, caller, id, request, *result);
+        AiProductCreation created;
+        try {
+            created = co_await creating;
+        } catch (const std::exception&) {
+            // Not the error's text: a refused write may quote the request's fields.
+            qWarning("backend: the product of an AI job could not be written");
+            created.refusal = AiCreationText::notCreated;
+        }
+        if (created.refusal) {
+            end = failure(*created.refusal);
+        } else {
+            end.insert(QStringLiteral("status"), QStringLiteral("completed"));
+            end.insert(QStringLiteral("result"), *result);
+            end.insert(QStringLiteral("createdProduitId"), created.produitId);
+        }
+    } else {
+        end.insert(QStringLiteral("status"), QStringLiteral("completed"));
+        end.insert(QStringLiteral("result"), *result);
     }
     QCoro::Task<void> done = setJob(ctx->db(), id, end);
     co_await done;
@@ -128,6 +142,11 @@ QCoro::Task<ApiAnswer> startProductAiAssist(std::shared_ptr<BackendContext> ctx,
         QCoro::Task<bool> may = callerMay(ctx, caller.record, caller.entrepriseId, UserAction::ajouterModifierDesProduits);
         const bool allowed = co_await may;
         if (!allowed) co_return callableError(403, QStringLiteral("permission-denied"), QStringLiteral("The caller may not add products."));
+        // The product goes only into a shop of the caller's own enterprise.
+        QCoro::Task<std::optional<Map>> readShop =
+            callersShop(ctx, caller.entrepriseId, records::textForm(request.value(QStringLiteral("boutiqueId"))).value_or(QString()));
+        const std::optional<Map> shop = co_await readShop;
+        if (!shop) co_return callableError(403, QStringLiteral("permission-denied"), AiCreationText::noShop);
     }
     const std::optional<AiService> ai = aiService();
     if (!ai) co_return callableError(404, QStringLiteral("not-found"), QStringLiteral("No AI service is configured."));
@@ -140,7 +159,7 @@ QCoro::Task<ApiAnswer> startProductAiAssist(std::shared_ptr<BackendContext> ctx,
     job.insert(QStringLiteral("createdAt"), docdb::FieldValue::serverTimestamp());
     QCoro::Task<void> write = ref.set(job);
     co_await write;
-    runInBackground(workJob(ctx, ref.id(), request, *ai), [](std::exception_ptr) {
+    runInBackground(workJob(ctx, ref.id(), request, *ai, caller), [](std::exception_ptr) {
         qWarning("backend: a product AI job could not be finished");
     });
     co_return callableResult(Map{{QStringLiteral("jobId"), ref.id()}});

@@ -1,5 +1,6 @@
 #include "catalogue/categorie.h"
 
+#include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/produit.h"
 #include "catalogue/produit_removal.h"
@@ -41,10 +42,14 @@ bool isPublished(const docdb::Map& data) {
 
 QCoro::Task<docdb::DocumentSnapshot> Categorie::find(QString id) { co_return co_await categories().doc(id).get(); }
 
+docdb::Map CatalogueCreation::categorieData(docdb::Map data) {
+    data.insert(K::searchTerme, searchTerms(records::requiredText(data, K::nom)));
+    return data;
+}
+
 docdb::DocumentReference Categorie::create(docdb::Map data) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
-    data.insert(K::searchTerme, searchTerms(records::requiredText(data, K::nom)));
-    return guardedAdd(categories(), data);
+    return guardedAdd(categories(), CatalogueCreation::categorieData(std::move(data)));
 }
 
 QCoro::Task<void> Categorie::update(docdb::Map patch) const {
@@ -104,20 +109,26 @@ QCoro::Task<std::optional<QString>> Categorie::updateImage(QString categoryId, s
 
 QCoro::Task<std::optional<Categorie>> Categorie::findByNameInBoutique(QString boutiqueId, QString name,
                                                                       std::optional<QString> excludeCategoryId) {
-    const QString wanted = name.trimmed().toUpper();
-    if (wanted.isEmpty()) co_return std::nullopt;
+    if (name.trimmed().isEmpty()) co_return std::nullopt;
     const docdb::QuerySnapshot snap = co_await get(boutiqueId).get();
-    for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+    co_return CatalogueCreation::categorieByName(snap, name, excludeCategoryId);
+}
+
+std::optional<Categorie> CatalogueCreation::categorieByName(const docdb::QuerySnapshot& shopCategories, const QString& name,
+                                               const std::optional<QString>& excludeCategoryId) {
+    const QString wanted = name.trimmed().toUpper();
+    if (wanted.isEmpty()) return std::nullopt;
+    for (const docdb::DocumentSnapshot& doc : shopCategories.docs()) {
         if (excludeCategoryId && doc.id() == *excludeCategoryId) continue;
         const auto nom = records::textForm(doc.data().value(K::nom));
         if (!nom || nom->trimmed().toUpper() != wanted) continue;
         try {
-            co_return Categorie::fromJson(doc.id(), doc.data());
+            return Categorie::fromJson(doc.id(), doc.data());
         } catch (const records::RecordError& e) {
             qCWarning(lcCategories) << "skipped unreadable category" << doc.id() << "field" << e.field();
         }
     }
-    co_return std::nullopt;
+    return std::nullopt;
 }
 
 QCoro::Task<Categorie::Removal> Categorie::remove() const {

@@ -130,6 +130,8 @@ QCoro::Task<std::optional<QByteArray>> fetchPicture(QString address) {
     platform::HttpRequest req;
     req.url = url;
     req.timeoutMs = kPictureTimeoutMs;
+    // Stopped at the limit rather than held whole.
+    req.maxBodyBytes = kMaxPictureBytes;
     auto send = platform::httpClient().send(std::move(req));
     const platform::HttpResponse res = co_await send;
     if (!res.replied()) throw ProductAiException(res.errorText);

@@ -63,7 +63,8 @@ std::optional<QString> entrepriseIdFromRequest(const docdb::Map& request);
 QStringList parseBarcodes(const docdb::Value& value);
 
 // A picture at an address: none for another scheme, a refusal, or a body over the limit.
-// no reply at all throws ProductAiException with the failure's text.
+// No reply at all, or a download stopped at the limit, throws ProductAiException with the
+// failure's text.
 QCoro::Task<std::optional<QByteArray>> fetchPicture(QString url);
 
 }  // namespace ProductAiService

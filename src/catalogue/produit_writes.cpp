@@ -1,5 +1,6 @@
 #include "catalogue/produit.h"
 
+#include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/lot_produit.h"
 #include "catalogue/produit_filters.h"
@@ -25,9 +26,6 @@ docdb::Array searchTerms(const QString& nom) {
 }
 
 QString folded(const QString& text) { return SearchTerms::replaceAccentedCharacters(text).toLower(); }
-
-const QString kImageContentType = QStringLiteral("image/jpeg");
-QString imagePath(const QString& productId) { return QStringLiteral("images/produits/") + productId + QStringLiteral(".jpg"); }
 
 docdb::Map defaultUnit(const docdb::Map& data) {
     const auto orNull = [&](const QString& key) { return data.contains(key) ? data.value(key) : docdb::Value(); };
@@ -75,16 +73,25 @@ docdb::Query Produit::getPublishedByBoutique(const QString& boutiqueId, const QS
         .whereEqualTo(K::publieEnLigne, true);
 }
 
-docdb::DocumentReference Produit::create(docdb::Map data) {
-    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+QString CatalogueCreation::produitImagePath(const QString& productId) {
+    return QStringLiteral("images/produits/") + productId + QStringLiteral(".jpg");
+}
+
+docdb::Map CatalogueCreation::produitData(docdb::Map data) {
     const QString nom = records::requiredText(data, K::nom);
     // The chosen picture comes after, through updateImage.
     data.insert(K::image, ProduitDefaults::placeholderImage);
     data.insert(K::searchTerme, searchTerms(nom));
     const docdb::Value stock = data.value(K::stock);
     const bool given = data.contains(K::stock) && !records::textForm(stock).value_or(QString()).trimmed().isEmpty();
-    data.insert(K::stock, given ? parseStock(stock) : 0);
+    data.insert(K::stock, given ? Produit::parseStock(stock) : 0);
     if (!data.contains(K::conditionnements)) data.insert(K::conditionnements, docdb::Array{defaultUnit(data)});
+    return data;
+}
+
+docdb::DocumentReference Produit::create(docdb::Map data) {
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    data = CatalogueCreation::produitData(std::move(data));
     const docdb::DocumentReference ref = produits().doc();
     guardedSet(ref, data);
     if (const docdb::Value p = data.value(K::publieEnLigne); p.isBool() && p.toBool())
@@ -111,8 +118,8 @@ QCoro::Task<std::optional<QString>> Produit::updateImage(QString productId, std:
     CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     if (!localFile) co_return std::nullopt;
     platform::FileStorage& storage = platform::FileStorage::instance();
-    const QString path = imagePath(productId);
-    co_await storage.putFile(path, *localFile, kImageContentType);
+    const QString path = CatalogueCreation::produitImagePath(productId);
+    co_await storage.putFile(path, *localFile, CatalogueCreation::imageContentType);
     const QString url = co_await storage.downloadUrl(path);
     const docdb::DocumentReference ref = produits().doc(productId);
     guardedUpdate(ref, docdb::Map{{K::image, url}});

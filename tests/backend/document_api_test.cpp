@@ -121,6 +121,10 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
             a = withPath(a, rule.field, Value("sa"));
             b = withPath(b, rule.field, Value("sb"));
             break;
+        case CollectionRule::Scope::Owner:
+            a = withPath(a, rule.field, Value(ua.uid));
+            b = withPath(b, rule.field, Value(ub.uid));
+            break;
         case CollectionRule::Scope::EntrepriseDocument: idA = "A", idB = "B"; break;
         case CollectionRule::Scope::Parent:
             collA = (c == "cles_digitales" ? "produits/pa/" : "boutiques/sa/") + c;
@@ -191,6 +195,40 @@ TEST_P(DocumentApiTest, WritesCannotMoveDocumentsOutNorTouchRolesAndABatchFailsW
     EXPECT_EQ(mixed.status, 403);
     EXPECT_FALSE(await(Database(db).doc("roles/r2").get()).exists());
     EXPECT_EQ(stored("boutiques/sb").value("nom"), Value("Boutique B"));
+}
+
+// The assistant's jobs are each user's own, even within one enterprise; the device only marks
+// one applied or deletes it, the back end creates and works them.
+TEST_P(DocumentApiTest, ProductAiJobsAreTheirUsersAlone) {
+    const auto colleague = makeUser("a2@dorvik.test", "secret-a2", "A");
+    const QString tokenA2 = tokenFor(colleague);
+    const Map job{{"uid", ua.uid}, {"status", "completed"}, {"request", Map{{"boutiqueId", "sa"}}}};
+    seed("product_ai_jobs/j1", job);
+    seed("product_ai_jobs/j2", job);
+    seed("product_ai_jobs/k1", Map{{"uid", colleague.uid}, {"status", "pending"}});
+
+    EXPECT_EQ(get("product_ai_jobs/j1", tokenA).status, 200);
+    EXPECT_EQ(get("product_ai_jobs/j1", tokenA2).status, 403);
+    QuerySpec q;
+    q.collectionPath = "product_ai_jobs";
+    EXPECT_EQ(paths(query(q, tokenA)), (QStringList{"product_ai_jobs/j1", "product_ai_jobs/j2"}));
+    q.filters.push_back(Filter{"uid", Filter::Op::Eq, Value(ua.uid)});
+    q.orderBy.push_back(OrderBy{"createdAt", true});
+    EXPECT_EQ(query(q, tokenA).status, 200);
+    EXPECT_EQ(query(q, tokenA2).status, 403);
+    EXPECT_FALSE(feed(tokenA2).contains("product_ai_jobs/j1"));
+
+    Write applied{Write::Kind::Update, "product_ai_jobs/j1",
+                  Map{{"clientApplied", true}, {"updatedAt", FieldValue::serverTimestamp()}}, {}};
+    EXPECT_EQ(commit({applied}, tokenA).status, 200);
+    EXPECT_EQ(stored("product_ai_jobs/j1").value("clientApplied"), Value(true));
+    EXPECT_EQ(merge("product_ai_jobs/j1", Map{{"status", "pending"}}, tokenA).status, 403);
+    EXPECT_EQ(merge("product_ai_jobs/j1", Map{{"uid", colleague.uid}}, tokenA).status, 403);
+    EXPECT_EQ(merge("product_ai_jobs/new", Map{{"uid", ua.uid}}, tokenA).status, 403);
+    EXPECT_EQ(commit({Write{Write::Kind::Delete, "product_ai_jobs/j2", {}, {}}}, tokenA2).status, 403);
+    EXPECT_EQ(commit({Write{Write::Kind::Delete, "product_ai_jobs/j2", {}, {}}}, tokenA).status, 200);
+    EXPECT_FALSE(await(Database(db).doc("product_ai_jobs/j2").get()).exists());
+    EXPECT_EQ(stored("product_ai_jobs/k1").value("status"), Value("pending"));
 }
 
 TEST_P(DocumentApiTest, ShopSecretsStayOnTheServer) {

@@ -1,5 +1,8 @@
 #include "backend_fixture.h"
 
+#include "backend/product_ai_creation.h"
+#include "catalogue/produit_keys.h"
+#include "platform/file_storage.h"
 #include "session/callable_functions.h"
 
 #include <QEventLoop>
@@ -22,11 +25,16 @@ struct AiStandIn {
             body = req.body();
             return QHttpServerResponse("application/json", reply, QHttpServerResponse::StatusCode(status));
         });
+        server.route("/picture.png", QHttpServerRequest::Method::Get, [this](const QHttpServerRequest&) {
+            ++pictureCalls;
+            return QHttpServerResponse("image/png", picture);
+        });
         port = server.listen(QHostAddress::LocalHost, 0);
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/assist").arg(port); }
+    QString url(const QString& path = "/assist") const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
     QHttpServer server;
-    int port = 0, calls = 0, status = 200;
+    int port = 0, calls = 0, status = 200, pictureCalls = 0;
+    QByteArray picture = "downloaded-picture";
     QByteArray reply = R"({"analysis": {"nom": "Riz parfumé 5 kg", "prixVente": 85000}, "generatedImageUrl": "https://img.test/r.png",
                           "imageGenerationError": null, "extra": "dropped"})";
     QByteArray auth, body;
@@ -35,6 +43,7 @@ struct AiStandIn {
 class ProductAiCallableTest : public BackendTest {
 protected:
     void SetUp() override {
+        files = std::make_shared<platform::EmbeddedFileStorage>(world.folder() + "/files", "dorvik-storage://local/");
         BackendTest::SetUp();
         world.setSetting(platform::Setting::productAiServiceUrl, ai.url());
         world.setSetting(platform::Setting::productAiApiKey, "ai-key-1");
@@ -61,7 +70,7 @@ protected:
     }
     // The job runs after the answer: the loopback exchanges need the loop to turn for real.
     bool finished(const QString& id) {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             const QString s = job(id).value("status").toString();
             if (s == "completed" || s == "failed") return true;
             QEventLoop loop;
@@ -106,6 +115,10 @@ TEST_F(ProductAiCallableTest, AJobIsWrittenThenWorkedToItsResult) {
 TEST_F(ProductAiCallableTest, RefusalsAndAMissingService) {
     EXPECT_EQ(refusal(other, Map{}), "permission-denied");  // the module is off there
     EXPECT_EQ(refusal(seller, Map{{"createProduct", true}}), "permission-denied");
+    // A product goes only into a shop of the caller's enterprise.
+    seed("boutiques/B2", Map{{"nom", "B2"}, {"entreprise", Map{{"id", "E2"}}}});
+    EXPECT_EQ(refusal(manager, Map{{"createProduct", true}, {"boutiqueId", "B2"}}), "permission-denied");
+    EXPECT_EQ(refusal(manager, Map{{"createProduct", true}, {"boutiqueId", "nowhere"}}), "permission-denied");
     EXPECT_EQ(refusal(manager, Map{}, "noSuchFunction"), "not-found");
     world.setSetting(platform::Setting::productAiServiceUrl, "http://ai.example.test/assist");  // in clear to elsewhere
     EXPECT_EQ(refusal(manager, Map{}), "not-found");
@@ -114,6 +127,210 @@ TEST_F(ProductAiCallableTest, RefusalsAndAMissingService) {
     EXPECT_EQ(ai.calls, 0);
     const auto jobs = await(docdb::Database(db).collection("product_ai_jobs").get());
     EXPECT_TRUE(jobs.docs().empty());
+}
+
+Map over(Map base, const Map& top) {
+    for (const auto& [k, v] : top) base.insert(k, v);
+    return base;
+}
+
+QStringList& logged() {
+    static QStringList lines;
+    return lines;
+}
+void keepLine(QtMsgType, const QMessageLogContext&, const QString& line) { logged() << line; }
+
+// A create job against a fixed answer of the stand-in, in shop B1 of E1. Every log line is
+// kept, to show that none holds a photo or the key.
+class ProductAiCreateTest : public ProductAiCallableTest {
+protected:
+    void SetUp() override {
+        logged().clear();
+        previousHandler = qInstallMessageHandler(keepLine);
+        ProductAiCallableTest::SetUp();
+        seed("boutiques/B1", Map{{"nom", "Boutique 1"}, {"entreprise", Map{{"id", "E1"}}}, {"logo", "logo-bytes"}});
+        seed("boutiques/BUSD", Map{{"nom", "Boutique dollars"}, {"devise", "USD"}, {"entreprise", Map{{"id", "E1"}}}});
+        seed("boutiques/B2", Map{{"nom", "B2"}, {"entreprise", Map{{"id", "E2"}}}});
+        seed("categories/c1", Map{{"nom", "BOISSONS"}, {"boutique", Map{{"id", "B1"}}}});
+        seed("categories/c2", Map{{"nom", "Épicerie"}, {"boutique", Map{{"id", "B1"}}}});
+        seed("categories/c3", Map{{"nom", "Riz"}, {"boutique", Map{{"id", "BUSD"}}}});
+        seed("categories/other", Map{{"nom", "Ailleurs"}, {"boutique", Map{{"id", "B2"}}}});
+        // May add products, not categories.
+        seed("roles/r1", Map{{"nom", "Magasinier"}, {"permissions", docdb::Array{Value("ajouterModifierDesProduits")}},
+                             {"entreprise", Map{{"id", "E1"}}}});
+        storekeeper = makeUser("224620000004@dorvik.test", "pw-123456", "E1", Map{{"code", "5678"}, {"role", "Magasinier"}});
+    }
+    static QByteArray answer(const Map& analysis, const Map& extra = {}) {
+        Map m{{"analysis", analysis}};
+        for (const auto& [k, v] : extra) m.insert(k, v);
+        return docdb::json::write(Value(m));
+    }
+    Map createRequest(const QString& shop = "B1") {
+        return Map{{"createProduct", true}, {"boutiqueId", shop}, {"entrepriseId", "E1"}, {"productName", ""},
+                   {"barcodes", docdb::Array{Value(" 6191234567890 "), Value("6191234567890"), Value("ABC-1")}}};
+    }
+    // The finished job.
+    Map run(const platform::AuthUser& who, const Map& request) {
+        const QString id = call(who, request).value("jobId").toString();
+        EXPECT_TRUE(finished(id));
+        return job(id);
+    }
+    Map product(const Map& doneJob) {
+        return await(docdb::Database(db).doc("produits/" + doneJob.value("createdProduitId").toString()).get()).data();
+    }
+    int count(const QString& collection) { return int(await(docdb::Database(db).collection(collection).get()).docs().size()); }
+    void TearDown() override {
+        ProductAiCallableTest::TearDown();
+        qInstallMessageHandler(previousHandler);
+        for (const QString& line : logged() + console)
+            for (const QString& secret : secrets) EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+    }
+
+    platform::AuthUser storekeeper;
+    QtMessageHandler previousHandler = nullptr;
+    QStringList secrets{"ai-key-1"};  // and the photos sent
+};
+
+TEST_F(ProductAiCreateTest, ACreateJobMakesTheProductWithTheFormsDefaults) {
+    ai.reply = answer(Map{{"nom", " Jus de mangue 1 L "}, {"description", "Pur jus"}, {"categorie_nom", "  boissons"},
+                          {"prix_vente_suggestion", 15000}, {"prix_achat_suggestion", "11000"}},
+                      Map{{"generatedImageBase64", QString::fromLatin1(QByteArray("generated-picture").toBase64())}});
+    Map request = createRequest();
+    request.insert("productDraft", Map{{"suivre_stock", true}, {"suivre_peremption", true}, {"send_sms", false},
+                                       {"tva", true}, {"publie_en_ligne", "oui"}});
+    request.insert("imageBase64", QString::fromLatin1(QByteArray(120, 'p').toBase64()));
+    secrets << request.value("imageBase64").toString().left(40);
+    const Map done = run(manager, request);
+    ASSERT_EQ(done.value("status"), Value("completed")) << done.value("error").toString().toStdString();
+    EXPECT_EQ(done.value("result").toMap().value("analysis").toMap().value("nom"), Value(" Jus de mangue 1 L "));
+    const Map p = product(done);
+    ASSERT_FALSE(p.isEmpty());
+    EXPECT_EQ(p.value("nom"), Value("Jus de mangue 1 L"));
+    EXPECT_EQ(p.value("description"), Value("Pur jus"));
+    EXPECT_EQ(p.value("prix_vente"), Value(qint64(15000)));
+    EXPECT_EQ(p.value("prix_achat"), Value(qint64(11000)));
+    EXPECT_EQ(p.value("code_barres"), Value(docdb::Array{Value("6191234567890"), Value("ABC-1")}));
+    // The draft's switches; a switch it lacks or holds as text keeps the record's default.
+    EXPECT_EQ(p.value("suivre_stock"), Value(true));
+    EXPECT_EQ(p.value("suivre_peremption"), Value(true));
+    EXPECT_EQ(p.value("send_sms"), Value(false));
+    EXPECT_EQ(p.value("include_price"), Value(true));
+    EXPECT_EQ(p.value("tva"), Value(true));
+    EXPECT_EQ(p.value("publie_en_ligne"), Value(false));
+    EXPECT_EQ(p.value("passage_cuisine"), Value(false));
+    // "  boissons" is the shop's "BOISSONS": no second category.
+    EXPECT_EQ(p.value("categorie").toMap().value("id"), Value("c1"));
+    EXPECT_EQ(p.value("categorie").toMap().value("nom"), Value("BOISSONS"));
+    EXPECT_EQ(count("categories"), 4);
+    // What the application's own creation adds.
+    EXPECT_EQ(p.value("stock"), Value(qint64(0)));
+    EXPECT_FALSE(p.value("search_terme").toArray().empty());
+    ASSERT_EQ(p.value("conditionnements").toArray().size(), 1u);
+    EXPECT_EQ(p.value("conditionnements").toArray()[0].toMap().value("prix_vente"), Value(qint64(15000)));
+    EXPECT_EQ(p.value("boutique").toMap().value("id"), Value("B1"));
+    EXPECT_TRUE(p.value("boutique").toMap().value("logo").isNull());
+    // The generated picture, not the sent photo, at the product's picture path.
+    const QString produitId = done.value("createdProduitId").toString();
+    EXPECT_EQ(p.value("image"), Value(await(files->downloadUrl("images/produits/" + produitId + ".jpg"))));
+    EXPECT_EQ(await(files->readDownloadUrl(p.value("image").toString())), "generated-picture");
+}
+
+TEST_F(ProductAiCreateTest, TheCategoryIsTheDraftsElseTheSuggestedOneFoundOrMadeElseTheJobFails) {
+    struct Case {
+        const char* name;
+        Map analysis;
+        Map draft;
+        bool byStorekeeper;
+        QString category;  // the product's category id; "new": a category made for it; empty: the job fails
+    };
+    const std::vector<Case> cases = {
+        {"the draft's category first", Map{{"categorie_nom", "BOISSONS"}}, Map{{"categorie_id", "c2"}}, false, "c2"},
+        {"a suggested id of the shop", Map{{"categorie_id", "c2"}, {"categorie_nom", "Boissons"}}, {}, false, "c2"},
+        {"another shop's category counts for nothing", Map{{"categorie_id", "other"}, {"categorie_nom", " épicerie "}},
+         Map{{"categorie_id", "other"}}, false, "c2"},
+        {"an unknown name makes the category", Map{{"categorie_nom", " Snacks "}}, {}, false, "new"},
+        {"an unknown name without the right is left out", Map{{"categorie_nom", "Confiserie"}}, {}, true, ""},
+        {"no category at all", Map{{"categorie_nom", "  "}}, {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ai.reply = answer(over(Map{{"nom", "Chips"}}, c.analysis));
+        Map request = createRequest();
+        if (!c.draft.isEmpty()) request.insert("productDraft", c.draft);
+        const int categoriesBefore = count("categories"), productsBefore = count("produits");
+        const Map done = run(c.byStorekeeper ? storekeeper : manager, request);
+        if (c.category.isEmpty()) {
+            EXPECT_EQ(done.value("status"), Value("failed"));
+            EXPECT_EQ(done.value("error"), Value(backend::AiCreationText::noCategory));
+            EXPECT_EQ(done.value("request").toMap().value("createProduct"), Value(true));  // kept for a retry
+            EXPECT_FALSE(done.contains("createdProduitId"));
+            EXPECT_EQ(count("produits"), productsBefore);
+            EXPECT_EQ(count("categories"), categoriesBefore);
+            continue;
+        }
+        ASSERT_EQ(done.value("status"), Value("completed")) << done.value("error").toString().toStdString();
+        const Map categorie = product(done).value("categorie").toMap();
+        if (c.category != "new") {
+            EXPECT_EQ(categorie.value("id"), Value(c.category));
+            EXPECT_EQ(count("categories"), categoriesBefore);
+            continue;
+        }
+        EXPECT_EQ(count("categories"), categoriesBefore + 1);
+        const Map made = await(docdb::Database(db).doc("categories/" + categorie.value("id").toString()).get()).data();
+        EXPECT_EQ(made.value("nom"), Value("Snacks"));
+        EXPECT_EQ(made.value("boutique").toMap().value("id"), Value("B1"));
+        EXPECT_FALSE(made.value("search_terme").toArray().empty());
+        EXPECT_EQ(categorie.value("nom"), Value("Snacks"));
+    }
+}
+
+TEST_F(ProductAiCreateTest, NamePricesAndPictureFollowTheRequest) {
+    const QString photo = QString::fromLatin1(QByteArray("sent-photo-bytes").repeated(8).toBase64());
+    secrets << photo.left(40);
+    struct Case {
+        const char* name;
+        Map request;  // over the create request
+        Map extra;    // over the answer
+        QString nom;
+        qint64 prixVente;
+        QByteArray picture;  // empty: the placeholder stays
+    };
+    const std::vector<Case> cases = {
+        {"a locked name is kept", Map{{"productName", " Riz local "}, {"lockProductName", true}}, {}, "Riz local", 2500, {}},
+        {"an unlocked name gives way", Map{{"productName", "riz"}}, {}, "Riz parfumé", 2500, {}},
+        {"typed amounts become cents", Map{{"boutiqueId", "BUSD"}, {"productDraft", Map{{"categorie_id", "c3"}}}}, {},
+         "Riz parfumé", 250000, {}},
+        {"the generated picture's address", {}, Map{{"generatedImageUrl", ai.url("/picture.png")}}, "Riz parfumé", 2500,
+         "downloaded-picture"},
+        {"another scheme is no picture: the sent photo", Map{{"imageBase64", photo}},
+         Map{{"generatedImageUrl", "ftp://127.0.0.1/picture.png"}}, "Riz parfumé", 2500, QByteArray("sent-photo-bytes").repeated(8)},
+        {"a picture past the limit is none", {}, Map{{"generatedImageUrl", ai.url("/picture.png")}}, "Riz parfumé", 2500, {}},
+        {"a photo under 100 characters is none", Map{{"imageBase64", photo.left(99)}}, {}, "Riz parfumé", 2500, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ai.picture = QByteArray(c.name).startsWith("a picture past") ? QByteArray(20 * 1024 * 1024 + 1, 'x')
+                                                                      : QByteArray("downloaded-picture");
+        ai.reply = answer(Map{{"nom", "Riz parfumé"}, {"categorie_id", "c2"}, {"prix_vente_suggestion", "2500"},
+                              {"prix_achat_suggestion", 12.5}},
+                          c.extra);
+        const Map done = run(manager, over(createRequest(), c.request));
+        ASSERT_EQ(done.value("status"), Value("completed")) << done.value("error").toString().toStdString();
+        const Map p = product(done);
+        EXPECT_EQ(p.value("nom"), Value(c.nom));
+        EXPECT_EQ(p.value("prix_vente"), Value(c.prixVente));
+        EXPECT_EQ(p.value("prix_achat"), Value(qint64(0)));
+        if (c.picture.isEmpty()) {
+            EXPECT_EQ(p.value("image"), Value(ProduitDefaults::placeholderImage));
+        } else {
+            EXPECT_EQ(await(files->readDownloadUrl(p.value("image").toString())), c.picture);
+        }
+    }
+    // Without a name typed or suggested there is nothing to create.
+    ai.reply = answer(Map{{"categorie_id", "c2"}});
+    const Map unnamed = run(manager, createRequest());
+    EXPECT_EQ(unnamed.value("status"), Value("failed"));
+    EXPECT_EQ(unnamed.value("error"), Value(backend::AiCreationText::noName));
 }
 
 }  // namespace

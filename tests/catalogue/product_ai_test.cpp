@@ -170,6 +170,8 @@ TEST(ProductAi, PicturesComeOnlyFromWebAddressesWithinTheLimit) {
     EXPECT_FALSE(await(Ai::fetchPicture("https://cdn/p.jpg")));
     ASSERT_EQ(w.http.requests.size(), 1u);
     EXPECT_GT(w.http.requests[0].timeoutMs, 0);
+    // The download itself stops at the limit rather than holding an endless body.
+    EXPECT_EQ(w.http.requests[0].maxBodyBytes, Ai::kMaxPictureBytes);
 }
 
 TEST(ProductAi, OnlyTheUsersOwnJobsAreDeleted) {
