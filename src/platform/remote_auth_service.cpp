@@ -2,14 +2,12 @@
 
 #include "clock/clock.h"
 #include "docdb/owner_only_files.h"
+#include "platform/auth_session_file.h"
 #include "platform/http_client.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace platform {
 
@@ -20,12 +18,7 @@ constexpr qint64 kRenewBeforeMs = 5 * 60 * 1000;
 constexpr int kTimeoutMs = 20'000;
 
 QString sessionFileFor(const QString& folder, const QString& name) {
-    if (name == AuthService::defaultName) return QDir(folder).filePath(QStringLiteral("auth_remote_session.json"));
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    const QString tag = plain.match(name).hasMatch()
-        ? name
-        : QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
-    return QDir(folder).filePath(QStringLiteral("auth_remote_session_") + tag + QStringLiteral(".json"));
+    return authSessionFile(folder, QStringLiteral("auth_remote_session"), name);
 }
 
 // Built outside the coroutines: gcc 12 mishandles such temporaries inside their bodies.
