@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <cstdio>
+
 #include <benchmark/benchmark.h>
 
 using namespace docdb;
@@ -99,11 +101,16 @@ constexpr int kOfflineSales = 1000;
 // 1,000 sales (order, stock, cash line) queued while offline, then the network comes back:
 // until the server has acknowledged the last one.
 void BM_OutboxReplayAfterOfflineSales(benchmark::State& state) {
+    // Torn down outside the timed part: with the next iteration's set-up, or after the loop.
+    std::unique_ptr<RemoteTestServer> server;
+    std::shared_ptr<remote::RemoteClient> till;
     for (auto _ : state) {
         state.PauseTiming();
-        RemoteTestServer server(RemoteTestServer::openPolicy());
-        seed(*server.store, "A");
-        auto till = server.connectedDevice();
+        till.reset();
+        server.reset();
+        server = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy());
+        seed(*server->store, "A");
+        till = server->connectedDevice();
         // Seen once online, as a till sees its products and cash session before selling.
         for (const char* p : {"produits/p0", "produits/p1", "produits/p2", "caisses/cA"}) await(till->getDocument(p, Source::Default));
         await(till->disableNetwork());
@@ -111,25 +118,32 @@ void BM_OutboxReplayAfterOfflineSales(benchmark::State& state) {
             auto c = till->commit(sale(i, "A"), newOperationId());
             (void)c;
         }
+        if (till->pendingBatches() != kOfflineSales) {
+            std::fprintf(stderr, "queued %d of %d\n", till->pendingBatches(), kOfflineSales);
+            state.SkipWithError("the offline sales were not all queued");
+            break;
+        }
         state.ResumeTiming();
         await(till->enableNetwork());
         if (!spin([&] { return till->pendingBatches() == 0; }, 300'000)) state.SkipWithError("the outbox did not empty");
     }
     state.SetItemsProcessed(state.iterations() * kOfflineSales);
 }
-BENCHMARK(BM_OutboxReplayAfterOfflineSales)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OutboxReplayAfterOfflineSales)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Baseline: the same 1,000 batches committed on the server's store itself, one by one.
 void BM_SameSalesOnTheServerStore(benchmark::State& state) {
+    std::unique_ptr<RemoteTestServer> server;
     for (auto _ : state) {
         state.PauseTiming();
-        RemoteTestServer server(RemoteTestServer::openPolicy());
-        seed(*server.store, "A");
+        server.reset();
+        server = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy());
+        seed(*server->store, "A");
         state.ResumeTiming();
-        for (int i = 0; i < kOfflineSales; ++i) await(server.store->commit(sale(i, "A"), newOperationId()));
+        for (int i = 0; i < kOfflineSales; ++i) await(server->store->commit(sale(i, "A"), newOperationId()));
     }
     state.SetItemsProcessed(state.iterations() * kOfflineSales);
 }
-BENCHMARK(BM_SameSalesOnTheServerStore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SameSalesOnTheServerStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "docdb/composite_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
+#include "docdb/remote/remote_client.h"
 #include "foundation/offline_safe.h"
 #include "foundation/country_detection.h"
 #include "foundation/write_guard_service.h"
@@ -13,6 +14,7 @@
 #include "platform/http_client.h"
 #include "platform/local_auth_service.h"
 #include "platform/reachability.h"
+#include "platform/remote_auth_service.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_io.h"
 #include "session/api_service.h"
@@ -33,6 +35,23 @@ QCoro::Task<void> connectDefaultPrinterIfNeeded() {
     PrinterConfigStore::ensureMigrated();
     auto connecting = PrinterIo::connectDefaultPrinter();
     co_await connecting;
+}
+
+// A till of a shared deployment keeps the server's documents it has seen, and its unsent
+// writes, here; the embedded store of the same folder is never taken for a cache.
+const QString kSharedCacheFile = QStringLiteral("dorvik_shared_cache.sqlite");
+
+// "http://host:port/api/" -> "http://host:port/": the document API hangs from the root.
+QUrl serverRootOf(const QString& apiBase) {
+    QUrl api(apiBase);
+    if (!api.path().endsWith(QLatin1Char('/'))) api.setPath(api.path() + QLatin1Char('/'));
+    return api.resolved(QUrl(QStringLiteral("..")));
+}
+
+QCoro::Task<QString> sessionIdToken() {
+    auto task = platform::AuthService::instance().idToken();
+    const QString token = co_await task;
+    co_return token;
 }
 
 QCoro::Task<void> detectCountry() {
@@ -77,10 +96,27 @@ void AppServices::startEmbeddedBackend() {
     backend_ = server;
 }
 
+void AppServices::useSharedServer(const QString& folder, const QString& apiBase) {
+    platform::AuthService::setFactory([folder, apiBase](const QString& name) {
+        platform::RemoteAuthService::Options o;
+        o.folder = folder;
+        o.name = name;
+        o.apiBase = apiBase;
+        return std::make_shared<platform::RemoteAuthService>(o);
+    });
+    if (docdb::Database::hasInstance()) return;
+    auto cache = docdb::openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile));
+    auto transport = std::make_shared<docdb::remote::HttpTransport>(serverRootOf(apiBase),
+                                                                     docdb::remote::HttpTransport::TokenSource(&sessionIdToken));
+    docdb::Database::setInstance(docdb::remote::RemoteClient::create(std::move(cache), std::move(transport)));
+}
+
 QCoro::Task<void> AppServices::start() {
     if (started_) co_return;
     const QString folder = dataFolder();
     docdb::owner_only::makeFolder(folder);
+    const QString apiBase = platform::DeploymentSettings::instance().value(platform::Setting::apiBaseUrl);
+    if (!apiBase.isEmpty()) useSharedServer(folder, apiBase);
     if (!docdb::Database::hasInstance())
         docdb::Database::setInstance(
             docdb::openApplicationDatabase(QDir(folder).filePath(docdb::kApplicationDatabaseFile)));

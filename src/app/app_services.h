@@ -12,7 +12,9 @@ class Reachability;
 
 // The process-wide services of the point of sale, opened once at start-up: the document
 // database in the data folder, the connectivity guard, the authentication service and, when
-// the deployment names no back end, the embedded one on a loopback port.
+// the deployment names no back end, the embedded one on a loopback port. With a server
+// address the till is a device of that shared server: it signs in there and its database is
+// the remote client over a cache file of the data folder.
 class AppServices : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ public:
 private:
     AppServices() = default;
     void startEmbeddedBackend();
+    static void useSharedServer(const QString& folder, const QString& apiBase);
     std::shared_ptr<platform::Reachability> reachability_;
     std::shared_ptr<QObject> backend_;
     QString embeddedUrl_;

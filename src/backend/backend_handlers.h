@@ -19,6 +19,16 @@ QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRe
 QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 QCoro::Task<ApiAnswer> handleDeleteUser(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
+// The shared server's accounts, for devices that sign in against it ("auth/..."): sign-in and
+// sign-up answer an id token and the refresh token the device keeps; "auth/token" trades the
+// refresh token for a fresh id token; "auth/password" and "auth/delete" need a sign-in of the
+// last five minutes.
+QCoro::Task<ApiAnswer> handleAuthSignIn(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleAuthSignUp(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleAuthToken(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleAuthPassword(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleAuthDelete(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+
 // The users page's reset of another user's password: Bearer of a manager of the same
 // enterprise instead of a verification token.
 QCoro::Task<ApiAnswer> resetPasswordAsManager(std::shared_ptr<BackendContext> ctx, ApiRequest req, docdb::Map body);

@@ -90,7 +90,15 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("mobile-money/create"), &handleMobileMoneyCreate);
     d->add("POST", QStringLiteral("mobile-money/status"), &handleMobileMoneyStatus);
     d->add("POST", QStringLiteral("callable/<arg>"), &handleCallable, 12 * 1024 * 1024);  // a product photo
-    if (c.deps.documentFeed) d->feed = std::make_unique<DocumentFeed>(d->ctx, c.deps.access);
+    if (c.deps.documentFeed) {
+        // The shared server: its devices sign in here (an embedded till reads its own accounts file).
+        d->add("POST", QStringLiteral("auth/sign-in"), &handleAuthSignIn);
+        d->add("POST", QStringLiteral("auth/sign-up"), &handleAuthSignUp);
+        d->add("POST", QStringLiteral("auth/token"), &handleAuthToken);
+        d->add("POST", QStringLiteral("auth/password"), &handleAuthPassword);
+        d->add("POST", QStringLiteral("auth/delete"), &handleAuthDelete);
+        d->feed = std::make_unique<DocumentFeed>(d->ctx, c.deps.access);
+    }
     Impl* impl = d.get();
     registerDocumentApi(d->http, d->ctx, c.deps.access, [impl] { return impl->feed ? impl->feed->port() : quint16(0); });
     if (c.deps.files)

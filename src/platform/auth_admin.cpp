@@ -89,6 +89,15 @@ std::optional<AuthUser> LocalAuthAdmin::byUid(const QString& uid) const {
     return AuthUser{a->uid, a->email};
 }
 
+AuthUser LocalAuthAdmin::checkPassword(const QString& email, const QString& password) const {
+    const QString e = normalizedEmail(email);
+    if (password.isEmpty()) throw AuthError(AuthCode::InvalidCredential);
+    const auto a = store_->byEmail(e);
+    if (!a) throw AuthError(AuthCode::UserNotFound);
+    if (!passwordMatches(a->passwordHash, password)) throw AuthError(AuthCode::WrongPassword);
+    return AuthUser{a->uid, a->email};
+}
+
 AuthUser LocalAuthAdmin::createAccount(const QString& email, const QString& password) {
     const QString e = normalizedEmail(email);
     checkStrength(password);

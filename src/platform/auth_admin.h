@@ -34,6 +34,9 @@ public:
     // Absent for an unknown e-mail, and for a text that is no address.
     std::optional<AuthUser> byEmail(const QString& email) const;
     std::optional<AuthUser> byUid(const QString& uid) const;
+    // The account whose password this is; throws AuthError "invalid-email", "invalid-credential",
+    // "user-not-found" or "wrong-password".
+    AuthUser checkPassword(const QString& email, const QString& password) const;
     // Throws AuthError "invalid-email", "weak-password" or "email-already-in-use".
     AuthUser createAccount(const QString& email, const QString& password);
     // Throws AuthError "weak-password" or "user-not-found".

@@ -57,6 +57,11 @@ IdTokenSigner::IdTokenSigner(QByteArray key) : key_(std::move(key)) {
                            nullptr, 0);
         key_ = folded;
     }
+    static const QByteArray purpose = QByteArrayLiteral("dorvik refresh token");
+    refreshKey_ = QByteArray(crypto_auth_hmacsha256_KEYBYTES, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(refreshKey_.data()), size_t(refreshKey_.size()),
+                       reinterpret_cast<const unsigned char*>(purpose.constData()), quint64(purpose.size()),
+                       reinterpret_cast<const unsigned char*>(key_.constData()), size_t(key_.size()));
 }
 
 IdTokenSigner IdTokenSigner::fromSettingsOrFolder(const QString& dataFolder) {
@@ -71,17 +76,24 @@ IdTokenSigner IdTokenSigner::fromSettingsOrFolder(const QString& dataFolder) {
     return IdTokenSigner(readOrMakeKeyFile(dataFolder));
 }
 
-QString IdTokenSigner::sign(const AuthUser& user) const {
+QString IdTokenSigner::sign(const AuthUser& user) const { return signWith(key_, user, lifetimeSeconds); }
+AuthUser IdTokenSigner::verify(const QString& token) const { return verifyWith(key_, token, lifetimeSeconds, nullptr); }
+QString IdTokenSigner::signRefresh(const AuthUser& user) const { return signWith(refreshKey_, user, refreshLifetimeSeconds); }
+AuthUser IdTokenSigner::verifyRefresh(const QString& token, qint64* issuedAtSecs) const {
+    return verifyWith(refreshKey_, token, refreshLifetimeSeconds, issuedAtSecs);
+}
+
+QString IdTokenSigner::signWith(const QByteArray& key, const AuthUser& user, int lifetime) {
     const qint64 now = clock().nowMs() / 1000;
     QJsonObject claims{{QStringLiteral("uid"), user.uid},
                        {QStringLiteral("email"), user.email},
                        {QStringLiteral("iat"), now},
-                       {QStringLiteral("exp"), now + lifetimeSeconds}};
+                       {QStringLiteral("exp"), now + lifetime}};
     const QByteArray payload = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(b64);
-    return QString::fromLatin1(payload + '.' + mac(key_, payload).toBase64(b64));
+    return QString::fromLatin1(payload + '.' + mac(key, payload).toBase64(b64));
 }
 
-AuthUser IdTokenSigner::verify(const QString& token) const {
+AuthUser IdTokenSigner::verifyWith(const QByteArray& key, const QString& token, int lifetime, qint64* issuedAtSecs) {
     const QByteArray raw = token.toLatin1();
     const QList<QByteArray> parts = raw.split('.');
     if (parts.size() != 2) throw AuthError(AuthCode::InvalidIdToken);
@@ -90,7 +102,7 @@ AuthUser IdTokenSigner::verify(const QString& token) const {
         crypto_auth_hmacsha256_verify(reinterpret_cast<const unsigned char*>(sig.decoded.constData()),
                                       reinterpret_cast<const unsigned char*>(parts[0].constData()),
                                       quint64(parts[0].size()),
-                                      reinterpret_cast<const unsigned char*>(key_.constData())) != 0)
+                                      reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         throw AuthError(AuthCode::InvalidIdToken);
     const auto payload = QByteArray::fromBase64Encoding(parts[0], QByteArray::Base64UrlEncoding);
     const QJsonObject claims = QJsonDocument::fromJson(payload.decoded).object();
@@ -106,8 +118,9 @@ AuthUser IdTokenSigner::verify(const QString& token) const {
         throw AuthError(AuthCode::InvalidIdToken);
     const qint64 iat = qint64(iatRaw), exp = qint64(expRaw);
     const qint64 now = clock().nowMs() / 1000;
-    if (exp <= iat || exp - iat > lifetimeSeconds || iat > now + clockSkewSeconds) throw AuthError(AuthCode::InvalidIdToken);
+    if (exp <= iat || exp - iat > lifetime || iat > now + clockSkewSeconds) throw AuthError(AuthCode::InvalidIdToken);
     if (now >= exp) throw AuthError(AuthCode::IdTokenExpired);
+    if (issuedAtSecs) *issuedAtSecs = iat;
     return AuthUser{uid, claims.value(QStringLiteral("email")).toString()};
 }
 

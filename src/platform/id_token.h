@@ -27,8 +27,19 @@ public:
     // an "iat" in the future) or "id-token-expired".
     AuthUser verify(const QString& token) const;
 
+    // The long-lived token a device of a shared deployment keeps to get id tokens from its
+    // server without the password. Signed with a key of its own, so that neither kind passes
+    // for the other; its "iat" is the sign-in time.
+    static constexpr int refreshLifetimeSeconds = 90 * 24 * 3600;
+    QString signRefresh(const AuthUser& user) const;
+    // Throws as verify does; issuedAtSecs, when given, gets the sign-in time.
+    AuthUser verifyRefresh(const QString& token, qint64* issuedAtSecs = nullptr) const;
+
 private:
+    static QString signWith(const QByteArray& key, const AuthUser& user, int lifetime);
+    static AuthUser verifyWith(const QByteArray& key, const QString& token, int lifetime, qint64* issuedAtSecs);
     QByteArray key_;
+    QByteArray refreshKey_;
 };
 
 }  // namespace platform

@@ -3,16 +3,15 @@
 #include "clock/clock.h"
 #include "docdb/owner_only_files.h"
 #include "platform/auth_account_store.h"
+#include "platform/auth_session_file.h"
 #include "platform/id_token.h"
 #include "platform/password_hash.h"
 #include "platform/sodium_init.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <sodium.h>
 
@@ -30,12 +29,7 @@ QString newUid() {
 
 // A file name of the instance's own; names from callers never reach the path as typed.
 QString sessionFileFor(const QString& folder, const QString& name) {
-    if (name == AuthService::defaultName) return QDir(folder).filePath(QStringLiteral("auth_session.json"));
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    const QString tag = plain.match(name).hasMatch()
-        ? name
-        : QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
-    return QDir(folder).filePath(QStringLiteral("auth_session_") + tag + QStringLiteral(".json"));
+    return authSessionFile(folder, QStringLiteral("auth_session"), name);
 }
 
 void checkStrength(const QString& password) {

@@ -31,8 +31,10 @@ protected:
         startServer(nullptr);
     }
 
-    void startServer(std::shared_ptr<backend::SmsSender> sms) {
+    // shared: as the shared server starts it (the devices' feed and accounts).
+    void startServer(std::shared_ptr<backend::SmsSender> sms, bool shared = false) {
         backend::BackendDeps deps;
+        deps.documentFeed = shared;
         deps.dataFolder = world.folder();
         deps.db = db;
         deps.auth = admin;

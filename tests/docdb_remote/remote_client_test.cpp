@@ -26,7 +26,7 @@ public:
         co_return answer;
     }
     QUrl feedUrl(quint16 port) const override { return inner_->feedUrl(port); }
-    QString idToken() const override { return inner_->idToken(); }
+    QCoro::Task<QString> idToken() override { return inner_->idToken(); }
 
 private:
     std::shared_ptr<remote::Transport> inner_;
@@ -83,6 +83,31 @@ TEST_F(RemoteClientTest, OfflineWritesShowAtOnceAsPendingAndReachTheServerOnReco
     EXPECT_TRUE(onServer("commandes/c1"));
     const DocumentSnapshot confirmed = await(db.doc("produits/p1").get(Source::Cache));
     EXPECT_FALSE(confirmed.metadata().hasPendingWrites);
+    EXPECT_EQ(till->pendingBatches(), 0);
+}
+
+TEST_F(RemoteClientTest, OfflineUpdatesOfDocumentsNeverSeenAreQueuedAndTheServerDecides) {
+    await(server.store->commit({setOf("produits/p9", Map{{"stock", 10}})}, QString()));
+    auto till = server.connectedDevice();
+    Database db(till);
+    await(db.disableNetwork());
+    auto known = till->commit({increment("produits/p9", "stock", -2)}, newOperationId());
+    auto unknown = till->commit({setOf("commandes/c1", Map{{"total", 1}}), increment("produits/absent", "stock", -1)},
+                                newOperationId());
+    EXPECT_EQ(till->pendingBatches(), 2);
+    const DocumentSnapshot unseen = await(db.doc("produits/p9").get(Source::Cache));
+    EXPECT_FALSE(unseen.exists()) << "nothing to show the update on";
+    EXPECT_TRUE(unseen.metadata().hasPendingWrites);
+    EXPECT_TRUE(await(db.doc("commandes/c1").get(Source::Cache)).exists());
+
+    await(db.enableNetwork());
+    EXPECT_EQ(codeOf([&] { await(std::move(known)); }), QString());
+    EXPECT_EQ(codeOf([&] { await(std::move(unknown)); }), QString(Code::NotFound));
+    ASSERT_TRUE(server.settle());
+    EXPECT_EQ(onServer("produits/p9")->value("stock"), Value(8));
+    EXPECT_EQ(await(db.doc("produits/p9").get(Source::Cache)).get("stock"), Value(8));
+    EXPECT_FALSE(onServer("commandes/c1")) << "the refused batch goes whole";
+    EXPECT_FALSE(await(db.doc("commandes/c1").get(Source::Cache)).exists());
     EXPECT_EQ(till->pendingBatches(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "docdb/write_apply.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 
 namespace docdb::remote {
 
@@ -176,7 +177,18 @@ const OutboxEntry& DeviceCache::enqueue(std::vector<Write> writes, QString opera
     OutboxEntry e;
     e.number = nextNumber_;
     e.operationId = std::move(operationId);
-    std::vector<Write> all = writes;
+    std::vector<Write> all;
+    // An update of a document the device holds no copy of is queued without showing: only the
+    // server knows whether the document exists, and its refusal rolls the batch back.
+    QSet<QString> blind;
+    for (const auto& w : writes) {
+        if (w.kind == Write::Kind::Update && !blind.contains(w.path)) {
+            bool earlier = hasPendingWrites(w.path);
+            for (const auto& a : all) earlier = earlier || a.path == w.path;
+            if (!earlier && !viewOf(w.path)) blind.insert(w.path);
+        }
+        if (!blind.contains(w.path)) all.push_back(w);
+    }
     QHash<QString, std::optional<Map>> newBases;
     const QHash<QString, int> partsBefore = baseParts_;
     for (const auto& w : writes) {

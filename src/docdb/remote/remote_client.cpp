@@ -271,8 +271,8 @@ QCoro::Task<void> RemoteClient::commit(std::vector<Write> writes, QString operat
     if (writes.empty()) co_return;
     if (operationId.isEmpty()) operationId = newOperationId();
     // An update of a document this device never saw: the server's copy first, so that the
-    // cache can show the update (offline, it fails "not-found" as the server would for a
-    // document that does not exist).
+    // cache can show the update. Without it (offline) the update is queued unseen, and the
+    // server decides when it gets it.
     if (networkEnabled_) {
         QStringList unknown;
         for (const auto& w : writes)

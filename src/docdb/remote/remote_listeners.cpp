@@ -252,14 +252,26 @@ QCoro::Task<void> RemoteClient::openFeed() {
         scheduleReconnect();
         co_return;
     }
+    QString token;
+    try {
+        feedOpening_ = true;
+        auto tokenTask = transport_->idToken();
+        token = co_await tokenTask;
+        feedOpening_ = false;
+    } catch (const std::exception&) {
+        feedOpening_ = false;
+        scheduleReconnect();
+        co_return;
+    }
+    if (!networkEnabled_ || feed_) co_return;
     feed_ = new QWebSocket();
     QWebSocket* socket = feed_;
     std::weak_ptr<RemoteClient> weak = self;
-    QObject::connect(socket, &QWebSocket::connected, socket, [weak, socket] {
+    QObject::connect(socket, &QWebSocket::connected, socket, [weak, socket, token] {
         auto c = weak.lock();
         if (!c || c->feed_ != socket) return;
         Map hello;
-        hello.insert(QStringLiteral("token"), c->transport_->idToken());
+        hello.insert(QStringLiteral("token"), token);
         hello.insert(QStringLiteral("after"), c->cache_.feedSequence().value_or(-1));
         socket->sendBinaryMessage(codec::encodeWire(Value(std::move(hello))));
     });

@@ -19,9 +19,31 @@ bool isTransient(const QString& code) {
     return codes.contains(code);
 }
 
-HttpTransport::HttpTransport(QUrl server, std::function<QString()> idToken)
+namespace {
+QCoro::Task<QString> ready(QString token) { co_return token; }
+}  // namespace
+
+HttpTransport::HttpTransport(QUrl server, TokenSource idToken)
     : server_(std::move(server)), idToken_(std::move(idToken)), network_(std::make_unique<QNetworkAccessManager>()) {
     if (!server_.path().endsWith(QLatin1Char('/'))) server_.setPath(server_.path() + QLatin1Char('/'));
+}
+
+HttpTransport::HttpTransport(QUrl server, std::function<QString()> idToken)
+    : HttpTransport(std::move(server), TokenSource([idToken = std::move(idToken)] { return ready(idToken ? idToken() : QString()); })) {}
+
+QCoro::Task<QString> HttpTransport::idToken() {
+    if (!idToken_) co_return QString();
+    QString token;
+    try {
+        auto task = idToken_();
+        token = co_await task;
+    } catch (const ::dorvik::Error& e) {
+        if (e.code() == QLatin1String(Code::Unavailable)) throw Error(Code::Unavailable, e.detail());
+        throw Error(QStringLiteral("unauthenticated"), QStringLiteral("No id token: [%1] %2").arg(e.code(), e.detail()));
+    } catch (const std::exception& e) {
+        throw Error(QStringLiteral("unauthenticated"), QStringLiteral("No id token: %1").arg(QString::fromUtf8(e.what())));
+    }
+    co_return token;
 }
 
 HttpTransport::~HttpTransport() = default;
@@ -37,7 +59,8 @@ QUrl HttpTransport::feedUrl(quint16 port) const {
 QCoro::Task<Map> HttpTransport::call(QString op, Map body, int timeoutMs) {
     QNetworkRequest request(server_.resolved(QUrl(QStringLiteral("db/") + op)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    const QString token = idToken();
+    auto tokenTask = idToken();
+    const QString token = co_await tokenTask;
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply* reply = network_->post(request, codec::encodeWire(Value(std::move(body))));
     QPointer<QNetworkReply> guard(reply);

@@ -22,22 +22,28 @@ public:
     virtual QCoro::Task<Map> call(QString op, Map body, int timeoutMs) = 0;
     // The address of the live feed on the given port.
     virtual QUrl feedUrl(quint16 port) const = 0;
-    // The signed-in user's id token, sent with every request and to the feed.
-    virtual QString idToken() const = 0;
+    // The signed-in user's id token, sent with every request and to the feed; asked afresh
+    // each time (the sign-in service renews it when it runs out).
+    virtual QCoro::Task<QString> idToken() = 0;
 };
 
 // Over HTTP to the server's address ("http://host:port/", the root the API paths hang from).
+// A token that cannot be had fails the request "unauthenticated" (or "unavailable" when the
+// sign-in service cannot reach its server), which the client retries later.
 class HttpTransport : public Transport {
 public:
+    using TokenSource = std::function<QCoro::Task<QString>()>;
+    HttpTransport(QUrl server, TokenSource idToken);
+    // A token known at once (tests, tools).
     HttpTransport(QUrl server, std::function<QString()> idToken);
     ~HttpTransport() override;
     QCoro::Task<Map> call(QString op, Map body, int timeoutMs) override;
     QUrl feedUrl(quint16 port) const override;
-    QString idToken() const override { return idToken_ ? idToken_() : QString(); }
+    QCoro::Task<QString> idToken() override;
 
 private:
     QUrl server_;
-    std::function<QString()> idToken_;
+    TokenSource idToken_;
     std::unique_ptr<QNetworkAccessManager> network_;
 };
 

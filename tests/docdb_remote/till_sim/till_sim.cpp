@@ -31,7 +31,7 @@ public:
         co_return answer;
     }
     QUrl feedUrl(quint16 port) const override { return inner_->feedUrl(port); }
-    QString idToken() const override { return inner_->idToken(); }
+    QCoro::Task<QString> idToken() override { return inner_->idToken(); }
 
 private:
     std::shared_ptr<remote::Transport> inner_;

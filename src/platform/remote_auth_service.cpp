@@ -1,0 +1,217 @@
+#include "platform/remote_auth_service.h"
+
+#include "clock/clock.h"
+#include "docdb/owner_only_files.h"
+#include "platform/auth_session_file.h"
+#include "platform/http_client.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace platform {
+
+namespace {
+// An id token is renewed this long before it runs out, so that a request never carries a
+// token that expires on its way.
+constexpr qint64 kRenewBeforeMs = 5 * 60 * 1000;
+constexpr int kTimeoutMs = 20'000;
+
+QString sessionFileFor(const QString& folder, const QString& name) {
+    return authSessionFile(folder, QStringLiteral("auth_remote_session"), name);
+}
+
+// Built outside the coroutines: gcc 12 mishandles such temporaries inside their bodies.
+QJsonObject credentials(const QString& email, const QString& password) {
+    return QJsonObject{{QStringLiteral("email"), normalizedEmail(email)}, {QStringLiteral("password"), password}};
+}
+QJsonObject withPassword(QJsonObject body, const QString& password) {
+    body.insert(QStringLiteral("password"), password);
+    return body;
+}
+
+// The server's answer, or its refusal as an AuthError; no answer at all is "unavailable".
+QCoro::Task<QJsonObject> postJson(HttpClient* http, QUrl url, QJsonObject body) {
+    HttpRequest req;
+    req.method = "POST";
+    req.url = std::move(url);
+    req.timeoutMs = kTimeoutMs;
+    req.headers.emplace_back("Content-Type", "application/json");
+    req.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    auto sending = http->send(std::move(req));
+    const HttpResponse res = co_await sending;
+    if (!res.replied())
+        throw dorvik::Error(dorvik::Code::Unavailable, dorvik::kUnknownErrorKey,
+                            QStringLiteral("The sign-in server cannot be reached: %1").arg(res.errorText));
+    const QJsonObject answer = QJsonDocument::fromJson(res.body).object();
+    if (res.status >= 200 && res.status <= 299) co_return answer;
+    const QString code = answer.value(QStringLiteral("error")).toString();
+    if (res.status >= 500 || code.isEmpty())
+        throw dorvik::Error(dorvik::Code::Unavailable, dorvik::kUnknownErrorKey,
+                            QStringLiteral("The sign-in server answered %1").arg(res.status));
+    throw AuthError(code, answer.value(QStringLiteral("message")).toString());
+}
+}  // namespace
+
+struct RemoteAuthService::Impl {
+    RemoteAuthService* owner = nullptr;
+    Options options;
+    std::optional<AuthUser> current;
+    QString refreshToken;
+    QString idToken;
+    qint64 idTokenExpiresMs = 0;
+    qint64 lastLoginMs = -1;  // not kept: a restart asks for the password again
+
+    HttpClient* http() const { return options.http ? options.http : &httpClient(); }
+    QUrl urlOf(const QString& route) const {
+        QString base = options.apiBase;
+        if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+        return QUrl(base + QStringLiteral("auth/") + route);
+    }
+
+    void save() {
+        const QString path = sessionFileFor(options.folder, options.name);
+        if (!current) {
+            QFile::remove(path);
+            return;
+        }
+        const QJsonObject o{{QStringLiteral("uid"), current->uid},
+                            {QStringLiteral("email"), current->email},
+                            {QStringLiteral("refresh_token"), refreshToken}};
+        // The refresh token is a credential: the file is the owner's alone.
+        docdb::owner_only::replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+    void load() {
+        QFile file(sessionFileFor(options.folder, options.name));
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
+        const QString uid = o.value(QStringLiteral("uid")).toString();
+        const QString token = o.value(QStringLiteral("refresh_token")).toString();
+        if (uid.isEmpty() || token.isEmpty()) return;
+        current = AuthUser{uid, o.value(QStringLiteral("email")).toString()};
+        refreshToken = token;
+    }
+    void keepTokens(const QJsonObject& answer) {
+        idToken = answer.value(QStringLiteral("id_token")).toString();
+        idTokenExpiresMs = clock().nowMs() + qint64(answer.value(QStringLiteral("expires_in")).toDouble()) * 1000;
+        const QString refresh = answer.value(QStringLiteral("refresh_token")).toString();
+        if (!refresh.isEmpty()) refreshToken = refresh;
+    }
+    AuthUser become(const QJsonObject& answer) {
+        const AuthUser user{answer.value(QStringLiteral("uid")).toString(), answer.value(QStringLiteral("email")).toString()};
+        if (user.uid.isEmpty()) throw AuthError(AuthCode::Internal, QStringLiteral("the server named no account"));
+        const bool changed = current != user;
+        current = user;
+        keepTokens(answer);
+        lastLoginMs = clock().nowMs();
+        save();
+        if (changed) emit owner->authStateChanged();
+        return user;
+    }
+    void forget() {
+        if (!current) return;
+        current.reset();
+        refreshToken.clear();
+        idToken.clear();
+        idTokenExpiresMs = 0;
+        lastLoginMs = -1;
+        save();
+        emit owner->authStateChanged();
+    }
+    void requireRecentLogin() const {
+        if (lastLoginMs < 0 || clock().nowMs() - lastLoginMs > qint64(options.recentLoginSeconds) * 1000)
+            throw AuthError(AuthCode::RequiresRecentLogin);
+    }
+    QJsonObject withRefresh() const { return QJsonObject{{QStringLiteral("refresh_token"), refreshToken}}; }
+    // The server no longer knows this session: it is over here too.
+    static bool endsSession(const AuthError& e) {
+        const QString c = e.code();
+        return c == QLatin1String(AuthCode::UserNotFound) || c == QLatin1String(AuthCode::SessionRevoked) ||
+               c == QLatin1String(AuthCode::InvalidIdToken) || c == QLatin1String(AuthCode::IdTokenExpired);
+    }
+};
+
+RemoteAuthService::RemoteAuthService(Options options) : d(std::make_unique<Impl>()) {
+    d->owner = this;
+    d->options = std::move(options);
+    docdb::owner_only::makeFolder(d->options.folder);
+    d->load();
+}
+
+RemoteAuthService::~RemoteAuthService() = default;
+
+QString RemoteAuthService::sessionFilePath() const { return sessionFileFor(d->options.folder, d->options.name); }
+QString RemoteAuthService::name() const { return d->options.name; }
+std::optional<AuthUser> RemoteAuthService::currentUser() const { return d->current; }
+
+QCoro::Task<AuthUser> RemoteAuthService::signIn(QString email, QString password) {
+    const QJsonObject body = credentials(email, password);
+    auto task = postJson(d->http(), d->urlOf(QStringLiteral("sign-in")), body);
+    const QJsonObject answer = co_await task;
+    const AuthUser user = d->become(answer);
+    co_return user;
+}
+
+QCoro::Task<AuthUser> RemoteAuthService::createAccount(QString email, QString password) {
+    const QJsonObject body = credentials(email, password);
+    auto task = postJson(d->http(), d->urlOf(QStringLiteral("sign-up")), body);
+    const QJsonObject answer = co_await task;
+    const AuthUser user = d->become(answer);
+    co_return user;
+}
+
+QCoro::Task<void> RemoteAuthService::signOut() {
+    d->forget();
+    co_return;
+}
+
+QCoro::Task<void> RemoteAuthService::reauthenticate(QString password) {
+    if (!d->current) throw AuthError(AuthCode::NoCurrentUser);
+    if (password.isEmpty()) throw AuthError(AuthCode::InvalidCredential);
+    auto again = signIn(d->current->email, password);
+    co_await again;
+}
+
+QCoro::Task<void> RemoteAuthService::updatePassword(QString newPassword) {
+    if (!d->current) throw AuthError(AuthCode::NoCurrentUser);
+    d->requireRecentLogin();
+    const QJsonObject body = withPassword(d->withRefresh(), newPassword);
+    auto task = postJson(d->http(), d->urlOf(QStringLiteral("password")), body);
+    co_await task;
+}
+
+QCoro::Task<void> RemoteAuthService::deleteAccount() {
+    if (!d->current) throw AuthError(AuthCode::NoCurrentUser);
+    d->requireRecentLogin();
+    const QJsonObject body = d->withRefresh();
+    auto task = postJson(d->http(), d->urlOf(QStringLiteral("delete")), body);
+    co_await task;
+    d->forget();
+}
+
+QCoro::Task<QString> RemoteAuthService::idToken() {
+    if (!d->current) throw AuthError(AuthCode::NoCurrentUser);
+    if (!d->idToken.isEmpty() && clock().nowMs() < d->idTokenExpiresMs - kRenewBeforeMs) co_return d->idToken;
+    const QString uid = d->current->uid;
+    QJsonObject answer;
+    try {
+        const QJsonObject body = d->withRefresh();
+        auto task = postJson(d->http(), d->urlOf(QStringLiteral("token")), body);
+        answer = co_await task;
+    } catch (const AuthError& e) {
+        // Only if nobody signed in again meanwhile.
+        if (Impl::endsSession(e) && d->current && d->current->uid == uid) d->forget();
+        throw;
+    }
+    if (!d->current || d->current->uid != uid) throw AuthError(AuthCode::NoCurrentUser);
+    d->keepTokens(answer);
+    const QString token = d->idToken;
+    co_return token;
+}
+
+QCoro::Task<AuthUser> RemoteAuthService::verifyIdToken(QString) {
+    throw AuthError(AuthCode::Internal, QStringLiteral("id tokens are checked by the server"));
+    co_return AuthUser();
+}
+
+}  // namespace platform
