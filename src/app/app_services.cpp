@@ -15,6 +15,7 @@
 #include "platform/local_auth_service.h"
 #include "platform/reachability.h"
 #include "platform/remote_auth_service.h"
+#include "platform/server_file_storage.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_io.h"
 #include "session/api_service.h"
@@ -104,6 +105,9 @@ void AppServices::useSharedServer(const QString& folder, const QString& apiBase)
         o.apiBase = apiBase;
         return std::make_shared<platform::RemoteAuthService>(o);
     });
+    // Pictures and digital goods live on the server too, so that every till sees the same files.
+    if (!platform::FileStorage::hasInstance())
+        platform::FileStorage::setInstance(std::make_shared<platform::ServerFileStorage>(serverRootOf(apiBase), &sessionIdToken));
     if (docdb::Database::hasInstance()) return;
     auto cache = docdb::openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile));
     auto transport = std::make_shared<docdb::remote::HttpTransport>(serverRootOf(apiBase),

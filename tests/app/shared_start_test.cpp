@@ -7,6 +7,7 @@
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/reachability.h"
+#include "platform/server_file_storage.h"
 #include "platform/local_auth_service.h"
 #include "support/pg_test_cluster.h"
 #include "support/remote_server.h"
@@ -42,6 +43,7 @@ protected:
         platform::DeploymentSettings::instance().set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
         AppServices::setDataFolder(dir.path());
         AppServices::instance().setReachability(std::make_shared<platform::FakeReachability>());
+        platform::FileStorage::setInstance(nullptr);
     }
     void TearDown() override {
         if (!server) return;
@@ -53,6 +55,7 @@ protected:
         Database::setInstance(LocalClient::openInMemory());
         platform::DeploymentSettings::instance().set(platform::Setting::apiBaseUrl, QString());
         AppServices::setDataFolder(QString());
+        platform::FileStorage::setInstance(nullptr);
         platform::AuthService::setFactory([](const QString& name) {
             platform::LocalAuthService::Options o;
             o.folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -90,6 +93,7 @@ TEST_F(SharedStartTest, ATillPointedAtTheServerSignsInThereAndItsWritesReachIt) 
     start();
     ASSERT_TRUE(device()) << "the database is the remote client";
     EXPECT_FALSE(QFile::exists(dir.filePath(QString(kApplicationDatabaseFile)))) << "no embedded store beside it";
+    EXPECT_TRUE(dynamic_cast<platform::ServerFileStorage*>(&platform::FileStorage::instance())) << "files go to the server";
     auto& auth = platform::AuthService::instance();
     EXPECT_EQ(codeOf([&] { await(auth.signIn(QStringLiteral("till@dorvik.test"), QStringLiteral("wrong-1"))); }),
               QString(platform::AuthCode::WrongPassword));
