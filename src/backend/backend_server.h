@@ -14,6 +14,7 @@ class QSslConfiguration;
 
 namespace platform {
 class EmbeddedFileStorage;
+class FileStorage;
 class IdTokenSigner;
 class LocalAuthAdmin;
 }
