@@ -75,7 +75,10 @@ PaintedFont& PaintedFont::of(int pixelSize, int weight, bool strikeOut) {
 void PaintedFont::drawLine(QPainter& p, const QRectF& rect, const QString& text) {
     if (text.isEmpty()) return;
     const bool decorated = font_.strikeOut() || font_.underline() || font_.overline();
-    if (decorated || p.layoutDirection() != Qt::LeftToRight || !oneLine(text)) {
+    // A painter without a direction (an image's) lets the text choose, as drawText does.
+    const bool leftToRight = p.layoutDirection() == Qt::LeftToRight ||
+                             (p.layoutDirection() == Qt::LayoutDirectionAuto && !text.isRightToLeft());
+    if (decorated || !leftToRight || !oneLine(text)) {
         p.setFont(font_);
         p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
         return;
@@ -101,9 +104,12 @@ void PaintedFont::drawLine(QPainter& p, const QRectF& rect, const QString& text)
     }
     const double yoff = (rect.height() - line->height) / 2;
     p.setFont(font_);
-    // A text that overflows its rectangle is clipped to it: drawText's own path.
+    // A text that overflows its rectangle is clipped to it, as drawText clips it.
     if (!rect.contains(QRectF(rect.x(), rect.y() + yoff, line->width, line->height))) {
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.drawStaticText(QPointF(rect.x(), rect.y() + yoff), line->text);
+        p.restore();
         return;
     }
     p.drawStaticText(QPointF(rect.x(), rect.y() + yoff), line->text);
