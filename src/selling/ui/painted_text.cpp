@@ -96,7 +96,8 @@ void PaintedFont::drawLine(QPainter& p, const QRectF& rect, const QString& text)
         const QTextLine l = layout.createLine();
         layout.endLayout();
         line->width = l.naturalTextWidth();
-        line->height = l.height();
+        // drawText centres on the line's exact height; QTextLine::height() is rounded up.
+        line->height = l.ascent() + l.descent();
         line->text.setText(text);
         line->text.setTextFormat(Qt::PlainText);
         line->text.setTextOption(option);
