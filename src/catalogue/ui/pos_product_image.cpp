@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 
+#include <cmath>
 #include <vector>
 
 namespace PosProductImage {
@@ -95,6 +96,12 @@ Shown paint(QPainter& p, const QRectF& box, const Spec& spec, const std::functio
             QPixmapCache::insert(key, pm);
         }
         // Whole pixels: the pixmap is already its size, so it is copied rather than filtered.
+        // Without a scale or a fractional shift the filter changes nothing but keeps the
+        // painter off its plain copy.
+        const QTransform& device = p.deviceTransform();
+        if (device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+            device.dy() == std::floor(device.dy()))
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawPixmap(target.topLeft().toPoint(), pm);
         shown = Shown::Picture;
     } else {

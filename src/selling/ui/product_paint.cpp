@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "selling/catalogue_area_rules.h"
+#include "selling/ui/painted_text.h"
 #include "ui/icons.h"
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
@@ -14,7 +15,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QTextLayout>
 
 namespace ProductPaint {
 namespace {
@@ -28,69 +28,72 @@ const QColor kListGreen{0x4C, 0xAF, 0x50};
 
 QString money(qint64 amount, const QString& devise) { return Money::moneyFormat(docdb::Value(amount), devise, false); }
 
-// Text in at most maxLines lines within width, the last one ending in an ellipsis; answers
-// the height used.
-double drawWrapped(QPainter& p, const QRectF& area, const QString& text, int maxLines, double lineHeight = 1.2) {
-    const QFontMetricsF fm(p.font());
-    const double step = fm.height() * lineHeight;
-    QTextLayout layout(text, p.font());
-    layout.beginLayout();
-    double y = area.top();
-    int lines = 0;
-    QString rest = text;
-    while (lines < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(area.width());
-        ++lines;
-        const QString piece = text.mid(line.textStart(), lines == maxLines ? -1 : line.textLength());
-        const QString shown = lines == maxLines ? fm.elidedText(piece.simplified(), Qt::ElideRight, area.width()) : piece.trimmed();
-        p.drawText(QRectF(area.left(), y, area.width(), step), Qt::AlignLeft | Qt::AlignVCenter, shown);
-        y += step;
-    }
-    layout.endLayout();
-    return y - area.top();
-}
-
 void pill(QPainter& p, const QRectF& r, const QColor& fill, const QString& text, int fontPx, int weight, const QColor& ink) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(r, qMin(20.0, r.height() / 2), qMin(20.0, r.height() / 2));
-    p.setFont(Theme::font(fontPx, weight));
+    p.setFont(PaintedFont::of(fontPx, weight).font());
     p.setPen(ink);
     p.drawText(r, Qt::AlignCenter, text);
 }
 
 QSizeF pillSize(const QString& text, int fontPx, double minSide, double padX, double padY) {
-    const QFontMetricsF fm(Theme::font(fontPx, 700));
+    const QFontMetricsF& fm = PaintedFont::of(fontPx, 700).metrics();
     return {qMax(minSide, fm.horizontalAdvance(text) + 2 * padX), qMax(minSide, fm.height() + 2 * padY)};
 }
 
-// The card's shadow, white face and picture band, painted once per size and look: a screenful
-// of cards then costs one copy each instead of a blur of stacked fills.
-QPixmap frameFor(const QSizeF& outer, const QRectF& rect, double pictureHeight, double radius, bool hovered, qreal dpr) {
-    const QString key = QStringLiteral("card:%1x%2:%3:%4:%5:%6")
-                            .arg(outer.width())
-                            .arg(outer.height())
-                            .arg(pictureHeight)
-                            .arg(radius)
-                            .arg(hovered)
-                            .arg(dpr);
-    QPixmap pm;
-    if (QPixmapCache::find(key, &pm)) return pm;
-    pm = QPixmap((outer * dpr).toSize());
-    pm.setDevicePixelRatio(dpr);
+// The card's shadow, white face, picture band and border, painted once per size and look: a
+// screenful of cards then costs one copy each instead of a blur of stacked fills and a stroke.
+struct FrameLook {
+    QSizeF outer;
+    QRectF rect;
+    double pictureHeight;
+    double radius;
+    bool hovered;
+    QRgb border;
+    double borderWidth;
+    qreal dpr;
+    bool operator==(const FrameLook& o) const {
+        return outer == o.outer && rect == o.rect && pictureHeight == o.pictureHeight && radius == o.radius &&
+               hovered == o.hovered && border == o.border && borderWidth == o.borderWidth && dpr == o.dpr;
+    }
+};
+size_t qHash(const FrameLook& f, size_t seed = 0) {
+    return qHashMulti(seed, f.outer.width(), f.outer.height(), f.rect.x(), f.rect.y(), f.rect.width(), f.rect.height(),
+                      f.pictureHeight, f.radius, f.hovered, f.border, f.borderWidth, f.dpr);
+}
+
+QPixmap paintFrame(const FrameLook& f) {
+    QPixmap pm((f.outer * f.dpr).toSize());
+    pm.setDevicePixelRatio(f.dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    Paint::shadow(p, rect, radius, QColor::fromRgba(hovered ? 0x1A000000 : 0x0D000000), hovered ? 6 : 3, hovered ? 18 : 10);
+    const QRectF& rect = f.rect;
+    Paint::shadow(p, rect, f.radius, QColor::fromRgba(f.hovered ? 0x1A000000 : 0x0D000000), f.hovered ? 6 : 3,
+                  f.hovered ? 18 : 10);
     QPainterPath face;
-    face.addRoundedRect(rect, radius, radius);
+    face.addRoundedRect(rect, f.radius, f.radius);
     p.fillPath(face, Qt::white);
     p.setClipPath(face);
-    p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), pictureHeight), kPictureFill);
-    p.end();
-    QPixmapCache::insert(key, pm);
+    p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), f.pictureHeight), kPictureFill);
+    p.setClipping(false);
+    // Nothing the card draws later reaches its edge, so the border can lie under it.
+    p.setPen(QPen(QColor::fromRgba(f.border), f.borderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(rect, f.radius, f.radius);
+    return pm;
+}
+
+QPixmap frameFor(const FrameLook& look) {
+    // The pixmap cache may drop a frame; its key is then stale and the frame painted again.
+    static QHash<FrameLook, QPixmapCache::Key> keys;
+    QPixmap pm;
+    const auto at = keys.constFind(look);
+    if (at != keys.constEnd() && QPixmapCache::find(*at, &pm)) return pm;
+    pm = paintFrame(look);
+    if (keys.size() > 256) keys.clear();
+    keys.insert(look, QPixmapCache::insert(pm));
     return pm;
 }
 
@@ -143,25 +146,24 @@ void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& 
     // Text area first: the picture takes what it leaves.
     const double side = look.wide ? 12 : 10;
     const PriceLines prices = priceLines(produit, look);
-    const QFont nameFont = Theme::font(look.wide ? 15 : 14, 600);
-    const QFont priceFont = Theme::font(look.wide ? 17 : 16, 700);
-    const QFont normalFont = Theme::font(look.wide ? 12 : 11, 400);
-    const QFont wholesaleFont = Theme::font(look.wide ? 11 : 10, 500);
-    const double nameLine = QFontMetricsF(nameFont).height() * 1.2;
+    PaintedFont& nameFont = PaintedFont::of(look.wide ? 15 : 14, 600);
+    PaintedFont& priceFont = PaintedFont::of(look.wide ? 17 : 16, 700);
+    PaintedFont& normalFont = PaintedFont::of(look.wide ? 12 : 11, 400, true);
+    PaintedFont& wholesaleFont = PaintedFont::of(look.wide ? 11 : 10, 500);
+    const double nameLine = nameFont.height() * 1.2;
     double textHeight = 6 + 2 * nameLine + (look.wide ? 10 : 8);
-    if (!prices.price.isEmpty()) textHeight += QFontMetricsF(priceFont).height();
-    if (prices.discounted) textHeight += QFontMetricsF(normalFont).height();
-    if (!prices.wholesale.isEmpty()) textHeight += QFontMetricsF(wholesaleFont).height();
+    if (!prices.price.isEmpty()) textHeight += priceFont.height();
+    if (prices.discounted) textHeight += normalFont.height();
+    if (!prices.wholesale.isEmpty()) textHeight += wholesaleFont.height();
     const QRectF picture(rect.left(), rect.top(), rect.width(), qMax(0.0, rect.height() - textHeight));
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    p.drawPixmap(outer.topLeft(), frameFor(outer.size(), rect.translated(-outer.topLeft()), picture.height(), radius, look.hovered, dpr));
+    p.drawPixmap(outer.topLeft(), frameFor({outer.size(), rect.translated(-outer.topLeft()), picture.height(), radius,
+                                            look.hovered, border.rgba(), inCart ? 1.5 : 1.0, dpr}));
 
-    p.save();
     const double inset = look.wide ? 12 : 10;
     PosProductImage::paint(p, picture.adjusted(inset, inset, -inset, -inset),
                            {produit.image, Qt::KeepAspectRatio, look.wide ? 44.0 : 36.0, std::nullopt},
                            look.onPictureReady);
-    p.restore();
 
     if (inCart) {
         const QString text = CatalogueArea::badgeText(look.cartQuantity);
@@ -171,8 +173,8 @@ void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& 
     }
     if (produit.conditionnements.size() > 1) {
         const QString count = QString::number(produit.conditionnements.size());
-        p.setFont(Theme::font(11, 600));
-        const double w = 8 + 12 + 4 + QFontMetricsF(p.font()).horizontalAdvance(count) + 8;
+        PaintedFont& countFont = PaintedFont::of(11, 600);
+        const double w = 8 + 12 + 4 + countFont.metrics().horizontalAdvance(count) + 8;
         const QRectF badge(rect.left() + 8, rect.top() + 8, w, 22);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(0x9E000000));
@@ -183,42 +185,32 @@ void card(QPainter& p, const QRectF& outer, const Produit& produit, const Look& 
         p.setPen(Qt::white);
         p.drawText(QRectF(badge.left() + 8, badge.top(), 12, badge.height()), Qt::AlignCenter,
                    Icons::glyph(QStringLiteral("layers")));
-        p.setFont(Theme::font(11, 600));
-        p.drawText(QRectF(badge.left() + 24, badge.top(), w - 24, badge.height()), Qt::AlignVCenter | Qt::AlignLeft, count);
+        countFont.drawLine(p, QRectF(badge.left() + 24, badge.top(), w - 24, badge.height()), count);
     }
 
     double y = picture.bottom() + 6;
     const QRectF column(rect.left() + side, y, rect.width() - 2 * side, 0);
-    p.setFont(nameFont);
     p.setPen(kInk);
-    drawWrapped(p, QRectF(column.left(), y, column.width(), 2 * nameLine), produit.nom, 2);
+    nameFont.drawWrapped(p, QRectF(column.left(), y, column.width(), 2 * nameLine), produit.nom, 2);
     y += 2 * nameLine;
     if (!prices.price.isEmpty()) {
-        p.setFont(priceFont);
         p.setPen(prices.discounted ? Theme::brand : kInk);
-        const double h = QFontMetricsF(priceFont).height();
-        p.drawText(QRectF(column.left(), y, column.width(), h), Qt::AlignLeft | Qt::AlignVCenter, prices.price);
+        const double h = priceFont.height();
+        priceFont.drawLine(p, QRectF(column.left(), y, column.width(), h), prices.price);
         y += h;
         if (prices.discounted) {
-            QFont f = normalFont;
-            f.setStrikeOut(true);
-            p.setFont(f);
             p.setPen(Theme::grey);
-            const double nh = QFontMetricsF(f).height();
-            p.drawText(QRectF(column.left(), y, column.width(), nh), Qt::AlignLeft | Qt::AlignVCenter, prices.normal);
+            const double nh = normalFont.height();
+            normalFont.drawLine(p, QRectF(column.left(), y, column.width(), nh), prices.normal);
             y += nh;
         }
         if (!prices.wholesale.isEmpty()) {
-            p.setFont(wholesaleFont);
             p.setPen(QColor::fromRgba(0xD90B8E36));
-            const double wh = QFontMetricsF(wholesaleFont).height();
-            p.drawText(QRectF(column.left(), y, column.width(), wh), Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetricsF(wholesaleFont).elidedText(prices.wholesale, Qt::ElideRight, column.width()));
+            const double wh = wholesaleFont.height();
+            wholesaleFont.drawLine(p, QRectF(column.left(), y, column.width(), wh),
+                                   wholesaleFont.elided(prices.wholesale, column.width()));
         }
     }
-    p.setPen(QPen(border, inCart ? 1.5 : 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(rect, radius, radius);
     p.restore();
 }
 
@@ -238,12 +230,12 @@ void tableRow(QPainter& p, const QRectF& rect, int rowIndex, const Produit& prod
     const QRectF pic(product.left(), product.center().y() - 20, 40, 40);
     PosProductImage::paint(p, pic, {produit.image, Qt::KeepAspectRatioByExpanding, 30, 8.0},
                            look.onPictureReady);
-    p.setFont(Theme::font(14, 700));
+    PaintedFont& nameFont = PaintedFont::of(14, 700);
     p.setPen(look.cartQuantity >= 1 ? Theme::brand : kTableName);
     const QRectF name = product.adjusted(50, 0, 0, 0);
-    const double lh = QFontMetricsF(p.font()).height();
-    const int lines = QFontMetricsF(p.font()).horizontalAdvance(produit.nom) > name.width() ? 2 : 1;
-    drawWrapped(p, QRectF(name.left(), name.center().y() - lines * lh / 2, name.width(), lines * lh), produit.nom, 2, 1.0);
+    const double lh = nameFont.height();
+    const int lines = nameFont.metrics().horizontalAdvance(produit.nom) > name.width() ? 2 : 1;
+    nameFont.drawWrapped(p, QRectF(name.left(), name.center().y() - lines * lh / 2, name.width(), lines * lh), produit.nom, 2, 1.0);
     // Price.
     const QRectF price = cell(4, 2);
     p.setFont(Theme::font(13, 600));
@@ -306,7 +298,7 @@ void listEntry(QPainter& p, const QRectF& rect, const Produit& produit, const Lo
     double y = info.center().y() - qMin(h, info.height()) / 2;
     p.setFont(nameFont);
     p.setPen(Theme::darkText);
-    y += drawWrapped(p, QRectF(info.left(), y, info.width(), nameLines * nameLine), produit.nom, 3);
+    y += PaintedFont::of(15, 700).drawWrapped(p, QRectF(info.left(), y, info.width(), nameLines * nameLine), produit.nom, 3);
     if (!prices.price.isEmpty()) {
         y += 2;
         p.setFont(priceFont);
