@@ -12,13 +12,14 @@ namespace {
 class SheetPanel : public QWidget {
 public:
     QColor color = Qt::white;
+    qreal radius = 24;
     using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal r = 24;
+        const qreal r = radius;
         QPainterPath path;
         const QRectF rc = rect();
         path.moveTo(rc.left(), rc.bottom() + 1);
@@ -46,6 +47,18 @@ BottomSheet::BottomSheet(QWidget* host, double heightFactor, Height mode)
 
 void BottomSheet::setPanelColor(const QColor& c) {
     static_cast<SheetPanel*>(panel_)->color = c;
+    panel_->update();
+}
+
+void BottomSheet::setDragRange(double minFactor, double maxFactor) {
+    minFactor_ = qBound(0.1, minFactor, 1.0);
+    maxFactor_ = qBound(minFactor_, maxFactor, 1.0);
+    factor_ = qBound(minFactor_, factor_, maxFactor_);
+    layoutContent();
+}
+
+void BottomSheet::setCornerRadius(int px) {
+    static_cast<SheetPanel*>(panel_)->radius = px;
     panel_->update();
 }
 
@@ -79,9 +92,20 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
         // Dragging the top band of the panel down dismisses the sheet.
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (e->position().y() < 48) dragStartY_ = int(e->globalPosition().y());
+            if (e->position().y() < 48) {
+                dragStartY_ = int(e->globalPosition().y());
+                dragStartFactor_ = factor_;
+            }
         } else if (event->type() == QEvent::MouseMove && dragStartY_ >= 0) {
-            dragOffset_ = qMax(0, int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_);
+            const int dy = int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_;
+            if (maxFactor_ > 0 && height() > 0) {
+                // Resizes within the range; only what goes below the lower share moves it down.
+                const double wanted = dragStartFactor_ - double(dy) / height();
+                factor_ = qBound(minFactor_, wanted, maxFactor_);
+                dragOffset_ = qMax(0, int((minFactor_ - wanted) * height()));
+            } else {
+                dragOffset_ = qMax(0, dy);
+            }
             layoutContent();
         } else if (event->type() == QEvent::MouseButtonRelease && dragStartY_ >= 0) {
             const bool dismiss = dismissible() && dragOffset_ > qMin(120, panel_->height() / 4);
