@@ -90,14 +90,23 @@ BottomSheet* openOptionsSheet(bool hasPicture, QWidget* host, std::shared_ptr<st
     hint->setWordWrap(true);
     hint->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:13px;background:@paleField;border-radius:10px;padding:10px;")));
     l->addWidget(hint);
-    auto* analyze = new SwitchButton(t("product_ai_analyze_fields"), panel);
-    analyze->setObjectName(QStringLiteral("aiAnalyzeFields"));
-    analyze->setChecked(true);
-    auto* image = new SwitchButton(t(hasPicture ? "product_ai_enhance_image" : "product_ai_generate_image"), panel);
-    image->setObjectName(QStringLiteral("aiGenerateImage"));
-    image->setChecked(true);
-    l->addWidget(analyze);
-    l->addWidget(image);
+    // The label wraps beside its switch: the texts are long for a phone.
+    const auto option = [&](const QString& text, const char* name) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        auto* caption = new QLabel(text, panel);
+        caption->setWordWrap(true);
+        caption->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:14px;font-weight:600;")));
+        row->addWidget(caption, 1);
+        auto* sw = new SwitchButton(QString(), panel);
+        sw->setObjectName(QString::fromLatin1(name));
+        sw->setChecked(true);
+        row->addWidget(sw, 0, Qt::AlignVCenter);
+        l->addLayout(row);
+        return sw;
+    };
+    auto* analyze = option(t("product_ai_analyze_fields"), "aiAnalyzeFields");
+    auto* image = option(t(hasPicture ? "product_ai_enhance_image" : "product_ai_generate_image"), "aiGenerateImage");
     auto* run = new QPushButton(Icons::icon(QStringLiteral("auto_awesome"), Qt::white, 20), t("product_ai_run"), panel);
     run->setObjectName(QStringLiteral("aiRun"));
     run->setMinimumHeight(48);

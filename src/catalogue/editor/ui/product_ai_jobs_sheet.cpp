@@ -13,7 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,10 +79,33 @@ QWidget* infoChip(const QString& key, QWidget* parent) {
     return chip;
 }
 
-// A title cut to two lines with an ellipsis.
-QString twoLines(const QString& text, const QFontMetrics& fm, int width) {
-    return fm.elidedText(text, Qt::ElideRight, qMax(40, 2 * width - fm.averageCharWidth() * 4));
-}
+// A title of at most two lines, the second cut with an ellipsis at the width it is given.
+class TwoLineTitle : public QLabel {
+public:
+    TwoLineTitle(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(full_);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        const int w = qMax(40, width());
+        QTextLayout layout(full_, font());
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(w);
+        layout.endLayout();
+        const int end = first.isValid() ? first.textLength() : int(full_.size());
+        const QString shown = end >= full_.size() ? full_
+                                                  : full_.left(end).trimmed() + QLatin1Char('\n') +
+                                                        fontMetrics().elidedText(full_.mid(end).trimmed(), Qt::ElideRight, w);
+        if (text() != shown) setText(shown);
+    }
+
+private:
+    QString full_;
+};
 
 void rebuild(ProductAiJobsSheetState* state, QWidget* list, QWidget* spinner, QLabel* message) {
     auto* l = static_cast<QVBoxLayout*>(list->layout());
@@ -120,11 +145,10 @@ QWidget* jobTile(const ProductAiJob& job, ProductAiJobsSheetState& state, QWidge
     top->setSpacing(10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* title = label(QString(), QStringLiteral("color:@darkText;font-size:15px;font-weight:700;"), card);
+    auto* title = new TwoLineTitle(job.displayTitle(), card);
     title->setObjectName(QStringLiteral("aiJobTitle"));
-    title->setMaximumHeight(2 * title->fontMetrics().lineSpacing() + 6);
-    title->setText(twoLines(job.displayTitle(), QFontMetrics(Theme::font(15, 700)), 240));
-    title->setToolTip(job.displayTitle());
+    title->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:15px;font-weight:700;")));
+    title->setText(job.displayTitle());
     titles->addWidget(title);
     titles->addWidget(label(ProductAiTiles::createdText(job), QStringLiteral("color:@slate;font-size:12px;"), card));
     top->addLayout(titles, 1);
