@@ -1,8 +1,8 @@
 #include "catalogue/editor/ai_assist_state.h"
 
+#include "catalogue/editor/editor_feedback.h"
 #include "catalogue/product_image_loader.h"
 #include "clock/clock.h"
-#include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -34,20 +34,6 @@ void logAiError(const char* what, const std::exception_ptr& error) {
     } catch (...) {
         qCWarning(lcAssist).noquote() << "[ProductAI]" << what;
     }
-}
-
-QString failureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ProductAiException& e) {
-        return e.message();
-    } catch (const dorvik::Error& e) {
-        return ::tr(e.translationKey());
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return ::tr(dorvik::kUnknownErrorKey);
 }
 
 QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
@@ -179,7 +165,7 @@ QCoro::Task<void> ProductAiAssistState::runAiAssist(AiAssistOptions options, QBy
     if (!alive) co_return;
     if (failure) {
         logAiError("start failed:", failure);
-        emit toast(false, failureText(failure), ::tr(kAssist));
+        emit toast(false, EditorFeedback::failureText(failure), ::tr(kAssist));
     }
     busy_ = false;
     emit changed();
