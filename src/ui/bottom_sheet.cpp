@@ -12,14 +12,13 @@ namespace {
 class SheetPanel : public QWidget {
 public:
     QColor color = Qt::white;
-    qreal radius = 24;
     using QWidget::QWidget;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal r = radius;
+        const qreal r = 24;
         QPainterPath path;
         const QRectF rc = rect();
         path.moveTo(rc.left(), rc.bottom() + 1);
@@ -47,18 +46,6 @@ BottomSheet::BottomSheet(QWidget* host, double heightFactor, Height mode)
 
 void BottomSheet::setPanelColor(const QColor& c) {
     static_cast<SheetPanel*>(panel_)->color = c;
-    panel_->update();
-}
-
-void BottomSheet::setDragRange(double minFactor, double maxFactor) {
-    minFactor_ = qBound(0.1, minFactor, 1.0);
-    maxFactor_ = qBound(minFactor_, maxFactor, 1.0);
-    factor_ = qBound(minFactor_, factor_, maxFactor_);
-    layoutContent();
-}
-
-void BottomSheet::setCornerRadius(int px) {
-    static_cast<SheetPanel*>(panel_)->radius = px;
     panel_->update();
 }
 
@@ -92,20 +79,9 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
         // Dragging the top band of the panel down dismisses the sheet.
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (e->position().y() < 48) {
-                dragStartY_ = int(e->globalPosition().y());
-                dragStartFactor_ = factor_;
-            }
+            if (e->position().y() < 48) dragStartY_ = int(e->globalPosition().y());
         } else if (event->type() == QEvent::MouseMove && dragStartY_ >= 0) {
-            const int dy = int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_;
-            if (maxFactor_ > 0 && height() > 0) {
-                // Resizes within the range; only what goes below the lower share moves it down.
-                const double wanted = dragStartFactor_ - double(dy) / height();
-                factor_ = qBound(minFactor_, wanted, maxFactor_);
-                dragOffset_ = qMax(0, int((minFactor_ - wanted) * height()));
-            } else {
-                dragOffset_ = qMax(0, dy);
-            }
+            dragOffset_ = qMax(0, int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_);
             layoutContent();
         } else if (event->type() == QEvent::MouseButtonRelease && dragStartY_ >= 0) {
             const bool dismiss = dismissible() && dragOffset_ > qMin(120, panel_->height() / 4);

@@ -30,11 +30,6 @@ public:
     // A narrower limit for a sheet that holds a short form.
     void setMaxPanelWidth(int px) { maxWidth_ = px; }
 
-    // Dragging the top band resizes the sheet between these shares of the window's height;
-    // dragged on below the lower one, it is dismissed.
-    void setDragRange(double minFactor, double maxFactor);
-    void setCornerRadius(int px);
-
     QRect panelGeometry() const;
 
 protected:
@@ -51,7 +46,4 @@ private:
     int keyboardOverride_ = -1;
     int dragStartY_ = -1;
     int dragOffset_ = 0;
-    double minFactor_ = 0;
-    double maxFactor_ = 0;
-    double dragStartFactor_ = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -105,6 +106,62 @@ protected:
 
 private:
     QString full_;
+};
+
+// The sheet the user drags between its lowest and highest share of the window; dragged on
+// below the lowest, it is dismissed.
+class JobsSheet : public BottomSheet {
+public:
+    explicit JobsSheet(QWidget* host) : BottomSheet(host, kInitialShare, BottomSheet::Height::Exact) {
+        setPanelColor(Qt::transparent);  // the inner card draws the 16 px corners
+    }
+    double share() const { return share_; }
+
+protected:
+    void layoutContent() override {
+        const QRect base = panelGeometry();
+        const int h = int(height() * share_);
+        panel()->setGeometry(base.x(), height() - h + offset_, base.width(), h);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != panel()) return BottomSheet::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->position().y() < 48) {
+                startY_ = int(e->globalPosition().y());
+                startShare_ = share_;
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            if (startY_ >= 0 && height() > 0) {
+                const double wanted = startShare_ - double(int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - startY_) / height();
+                share_ = qBound(kMinShare, wanted, kMaxShare);
+                offset_ = qMax(0, int((kMinShare - wanted) * height()));
+                layoutContent();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (startY_ >= 0) {
+                const bool dismiss = offset_ > qMin(120, panel()->height() / 4);
+                startY_ = -1;
+                offset_ = 0;
+                if (dismiss) close();
+                else layoutContent();
+            }
+            break;
+        case QEvent::LayoutRequest: layoutContent(); break;
+        default: break;
+        }
+        return ModalOverlay::eventFilter(watched, event);
+    }
+
+private:
+    double share_ = kInitialShare;
+    double startShare_ = kInitialShare;
+    int startY_ = -1;
+    int offset_ = 0;
 };
 
 void rebuild(ProductAiJobsSheetState* state, QWidget* list, QWidget* spinner, QLabel* message) {
@@ -203,13 +260,14 @@ QWidget* jobTile(const ProductAiJob& job, ProductAiJobsSheetState& state, QWidge
 }
 
 BottomSheet* open(ProductAiJobsSheetState* state, QWidget* host) {
-    auto* sheet = new BottomSheet(host, kInitialShare, BottomSheet::Height::Exact);
+    auto* sheet = new JobsSheet(host);
     sheet->setObjectName(QStringLiteral("aiJobsSheet"));
-    sheet->setDragRange(kMinShare, kMaxShare);
-    sheet->setCornerRadius(16);
     state->setParent(sheet);
-    QWidget* panel = sheet->panel();
-    QVBoxLayout* l = sheet->panelLayout();
+    auto* panel = new QFrame(sheet->panel());
+    panel->setObjectName(QStringLiteral("aiJobsPanel"));
+    panel->setStyleSheet(QStringLiteral("#aiJobsPanel{background:white;border-top-left-radius:16px;border-top-right-radius:16px;}"));
+    sheet->panelLayout()->addWidget(panel);
+    auto* l = new QVBoxLayout(panel);
     l->setContentsMargins(16, 10, 16, 12);
     l->setSpacing(10);
     auto* grip = new QWidget(panel);

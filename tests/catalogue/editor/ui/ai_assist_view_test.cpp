@@ -158,7 +158,7 @@ TEST_F(AiAssistViewTest, Renders) {
             state->showJobs(jobs);
             settle(4);
             EXPECT_EQ(sheet->findChildren<QFrame*>("aiJobTile").size(), 4);
-            EXPECT_NEAR(sheet->panelGeometry().height(), size.height() * 0.72, 1);
+            EXPECT_NEAR(sheet->panel()->height(), size.height() * 0.72, 1);
             EXPECT_TRUE(h->grab().save(QStringLiteral("%1/ai_jobs_%2.png").arg(outDir(), tag)));
             while (ModalOverlay::closeTop()) {
             }
