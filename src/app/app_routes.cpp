@@ -25,6 +25,7 @@
 #include "session/session_user.h"
 #include "session/ui/auth_pages.h"
 #include "shell/cash_session_seam.h"
+#include "shell/drawer_menu_config.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "stock/ui/mouvement_journal_page.h"
 #include "stock/ui/warehouse_ui_routes.h"
@@ -38,7 +39,7 @@ void registerAppRoutes() {
     registerShellRoutes();
     registerNotificationRoutes();  // replaces the order list's placeholder
     registerDigitalProductRoutes();
-    registerProductEditorRoutes();
+    registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); });
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerCheckoutRoutes();
     registerPrintingRoutes();

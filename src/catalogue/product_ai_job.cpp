@@ -79,3 +79,10 @@ QString ProductAiJob::displayTitle() const {
     if (analysis && analysis->nom && !analysis->nom->trimmed().isEmpty()) return analysis->nom->trimmed();
     return AppTranslations::tr(QStringLiteral("product_ai_job_unnamed"));
 }
+
+bool ProductAiJob::matchesFormContext(const QString& shopId, const std::optional<QString>& formProduitId) const {
+    if (boutiqueId != shopId) return false;
+    const QString form = formProduitId.value_or(QString()).trimmed();
+    if (!produitId.trimmed().isEmpty()) return produitId.trimmed() == form;
+    return form.isEmpty();
+}

@@ -71,6 +71,8 @@ struct ProductAiJob {
     static ProductAiJob fromMap(const QString& id, const docdb::Map& map);
     // The name asked, else the name suggested, else "product_ai_job_unnamed".
     QString displayTitle() const;
+    // Whether the job belongs to the editor of this shop and product (none: a create form).
+    bool matchesFormContext(const QString& boutiqueId, const std::optional<QString>& produitId) const;
 };
 
 // A failure of the assistant with a text ready to show.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "catalogue/categorie.h"
 #include "catalogue/product_ai_job.h"
+#include "session/boutique.h"
 #include "session/callable_functions.h"
 
 #include <QCoro/QCoroTask>
@@ -66,5 +68,26 @@ QStringList parseBarcodes(const docdb::Value& value);
 // No reply at all, or a download stopped at the limit, throws ProductAiException with the
 // failure's text.
 QCoro::Task<std::optional<QByteArray>> fetchPicture(QString url);
+
+// ---- The product editor's side (product_ai_pending.cpp)
+
+// The editor's jobs still to apply, kept on the device: newest first, at most this many.
+inline constexpr int kMaxPendingJobs = 20;
+// Puts the job at the front ("createdAt" the local time in ms), dropping an older entry of it.
+void registerPendingJob(const QString& boutiqueId, const QString& jobId, const std::optional<QString>& produitId);
+// Each entry as a map; a stored value that is not a list reads empty.
+std::vector<docdb::Map> readPendingJobs();
+void clearPendingJob(const QString& jobId);
+// Sets "clientApplied" (with the server's "updatedAt"), then forgets the pending entry.
+QCoro::Task<void> markClientApplied(QString jobId);
+docdb::ListenerRegistration watchJob(const QString& jobId, std::function<void(ProductAiJob)> onJob,
+                                     docdb::ErrorCallback onError = {});
+// The suggested category among the form's, else the shop's of that name, else a new one (only
+// for a user who may add categories); onAdded receives a category the form did not hold.
+QCoro::Task<std::optional<QString>> resolveCategoryId(ProductAiAnalysis analysis, Boutique shop,
+                                                      std::vector<Categorie> formCategories,
+                                                      std::function<void(const Categorie&)> onAdded);
+// The generated picture: inline, else downloaded from its address; empty when there is none.
+QCoro::Task<QByteArray> resolveGeneratedImageBytes(ProductAiJob job);
 
 }  // namespace ProductAiService

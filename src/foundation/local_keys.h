@@ -40,6 +40,10 @@ inline QString rolesPermissionsVersion(const QString& entrepriseId) { return QSt
 // Map: "boutiques" (shop ids done), "updatedAt" (ms), "complete" (bool) of the order-statistics back-fill.
 inline QString migrationCmdStatsDenorm(const QString& entrepriseId) { return QStringLiteral("migration_cmd_stats_denorm_v1_") + entrepriseId; }
 
+// The product assistant's jobs an editor still has to apply: a list of maps {"jobId",
+// "boutiqueId", "produitId" (null for a new product), "createdAt" (ms)}, newest first.
+inline const QString productAiPendingJobs = QStringLiteral("product_ai_pending_jobs");
+
 // Suppliers' currencies: the last rate per shop and currency (a real), the last foreign currency
 inline QString fournisseurTaux(const QString& boutiqueId, const QString& devise) {
     return QStringLiteral("fournisseur_taux_") + boutiqueId + QLatin1Char('_') + devise;

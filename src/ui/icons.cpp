@@ -80,6 +80,8 @@ const QHash<QString, char16_t>& table() {
         // the warehouses
         {QStringLiteral("place"), 0xe55f},        {QStringLiteral("arrow_forward"), 0xe5c8},
         {QStringLiteral("add_business"), 0xe729},
+        {QStringLiteral("auto_awesome"), 0xe65f}, {QStringLiteral("history"), 0xe889},
+        {QStringLiteral("download_done"), 0xf091},
     };
     return t;
 }

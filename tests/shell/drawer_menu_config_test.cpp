@@ -51,6 +51,8 @@ TEST_F(DrawerConfigTest, ShopCopyDecidesTheModuleSwitches) {
         {"shop none beats user true", entreprise({{"module_rh", Value(true)}}), entreprise({{"module_rh", Value()}}),
          "module_rh", false},
         {"shop true, user silent", entreprise(), entreprise({{"module_rh", Value("oui")}}), "module_rh", true},
+        {"assistant: OUI with a blank", entreprise(), entreprise({{"module_product_ai", Value("OUI ")}}), "module_product_ai", true},
+        {"assistant absent", entreprise(), entreprise(), "module_product_ai", false},
     };
     for (const Case& c : cases) {
         signIn(owner({{"entreprise", Value(c.userCopy)}}));
@@ -59,6 +61,7 @@ TEST_F(DrawerConfigTest, ShopCopyDecidesTheModuleSwitches) {
         ASSERT_TRUE(resolved) << c.name;
         EXPECT_EQ(records::parseSwitch(resolved->value(c.key)), c.on) << c.name;
         if (QString(c.key) == "module_rh") EXPECT_EQ(DC::isRhModuleEnabled(b), c.on) << c.name;
+        else if (QString(c.key) == "module_product_ai") EXPECT_EQ(DC::isProductAiModuleEnabled(b), c.on) << c.name;
         else EXPECT_EQ(DC::isCamionsModuleEnabled(b), c.on) << c.name;
     }
 }

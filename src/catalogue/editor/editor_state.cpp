@@ -293,6 +293,7 @@ QCoro::Task<void> ProduitEditorState::handlePickedImage(QString localFile) {
     if (!alive) co_return;
     imageUploading_ = false;
     pictureUploadFailed_ = !uploaded;
+    pictureAwaitsSave_ = false;
     emit changed();
     if (uploaded) emitToast(true, QStringLiteral("image_updated_success"), kDone);
 }
@@ -314,6 +315,46 @@ QCoro::Task<bool> ProduitEditorState::uploadPicture(QString produitId, QString l
         }
     }
     co_return false;
+}
+
+// ---- The product assistant
+
+std::optional<QString> ProduitEditorState::currentProduitId() const {
+    if (!args_.produit) return std::nullopt;
+    return args_.produit->id;
+}
+
+void ProduitEditorState::addCategory(const Categorie& c) {
+    if (std::any_of(categories_.begin(), categories_.end(), [&](const Categorie& k) { return k.id == c.id; })) return;
+    categories_.push_back(c);
+    EditorRules::sortCategories(categories_);
+    emit changed();
+}
+
+void ProduitEditorState::setSelectedCategorieId(const QString& id) {
+    selectedCategorieId_ = id;
+    errors_.erase(categorie);
+    emit changed();
+}
+
+void ProduitEditorState::setPreparedPicture(const QString& localFile) {
+    pickedImage_ = localFile;
+    pictureUploadFailed_ = false;
+    pictureAwaitsSave_ = !isNew();
+    emit changed();
+}
+
+void ProduitEditorState::resetAfterAiJobStarted() {
+    const EditorRules::StartState start = EditorRules::startState(traits_, std::nullopt, std::nullopt);
+    suivreStock_ = start.suivreStock;
+    suivrePeremption_ = false;
+    sendSms_ = true;
+    includePrice_ = true;
+    publieEnLigne_ = start.publieEnLigne;
+    passageCuisine_ = false;
+    tarifAuPoids_ = false;
+    tva_ = false;
+    clearForNextProduct(false);
 }
 
 // ---- Save
@@ -487,12 +528,13 @@ QCoro::Task<void> ProduitEditorState::updateProduct(docdb::Map payload) {
         qCWarning(lcEditor) << "edited product kept as opened:" << e.field();
     }
     QPointer<ProduitEditorState> alive(this);
-    if (pictureUploadFailed_ && pickedImage_) {
+    if ((pictureUploadFailed_ || pictureAwaitsSave_) && pickedImage_) {
         emit waiting(true);
         const bool uploaded = co_await uploadPicture(produit.id, *pickedImage_);
         if (!alive) co_return;
         emit waiting(false);
-        pictureUploadFailed_ = !uploaded;
+        pictureUploadFailed_ = !uploaded && !pictureAwaitsSave_;
+        if (uploaded) pictureAwaitsSave_ = false;
         emit changed();
     }
     emitToast(true, QStringLiteral("product_file_updated_success"), kDone);
@@ -503,6 +545,7 @@ void ProduitEditorState::clearForNextProduct(bool resetType) {
     errors_.clear();
     pickedImage_.reset();
     pictureUploadFailed_ = false;
+    pictureAwaitsSave_ = false;
     barcodes_.clear();
     selectedCategorieId_ = args_.fromCategorie ? args_.categorieId : std::nullopt;
     if (resetType) productType_ = digital_->typeLivraison();

@@ -26,6 +26,7 @@ struct ProduitEditorArgs {
     std::optional<Produit> produit;  // none: a new product
     bool fromCategorie = false;
     std::optional<QString> categorieId;
+    bool productAi = false;  // the enterprise has the product assistant
     bool isNew() const { return !produit.has_value(); }
 };
 
@@ -126,6 +127,17 @@ public:
     // The picked file, else the product's stored picture, else the placeholder.
     QString shownImage() const;
 
+    // ---- What the product assistant reads and writes
+    // The edited product's id; none in a create form.
+    std::optional<QString> currentProduitId() const;
+    // The category joins the list (once, sorted) without being chosen.
+    void addCategory(const Categorie& categorie);
+    void setSelectedCategorieId(const QString& id);
+    // A picture made elsewhere: shown at once, stored with the next save.
+    void setPreparedPicture(const QString& localFile);
+    // After the back end took over a new product: an empty form with the switches of a new one.
+    void resetAfterAiJobStarted();
+
     // ---- Save
     docdb::Map formValues() const;
     bool validateForm();
@@ -172,5 +184,6 @@ private:
     std::optional<QString> pickedImage_;
     bool imageUploading_ = false;
     bool pictureUploadFailed_ = false;  // the confirmed picture of an edited product did not go up
+    bool pictureAwaitsSave_ = false;    // a prepared picture of an edited product, for the next save
     bool saving_ = false;
 };

@@ -1,8 +1,10 @@
 #include "catalogue/editor/ui/editor_page.h"
 
 #include "catalogue/editor/editor_routes.h"
+#include "catalogue/editor/ui/ai_assist_view.h"
 #include "catalogue/editor/ui/camera_still.h"
 #include "catalogue/editor/ui/editor_sheets.h"
+#include "catalogue/editor/ui/product_ai_jobs_sheet.h"
 #include "catalogue/ui/barcode_wedge_filter.h"
 #include "catalogue/ui/code128_image.h"
 #include "catalogue/ui/digital_section_view.h"
@@ -59,8 +61,10 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, QWi
     setObjectName(QStringLiteral("produitEditorPage"));
     setAutoFillBackground(true);
     setStyleSheet(Theme::sheet(QStringLiteral("#produitEditorPage{background:@pageBackground;}")));
+    const bool productAi = args.productAi;
     state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav);
     S* st = state_.get();
+    assistant_ = std::make_unique<ProductAiAssistState>(*st, *this, productAi);
     digital_ = new ProduitDigitalSection(st->boutique(), st->produit(), st->currentEntrepriseId(),
                                          [st](const QString& type) { st->onProductTypeChanged(type); }, nav,
                                          std::shared_ptr<DigitalFilePicker>(), this);
@@ -113,9 +117,39 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, QWi
                 if (self) co_await self->state_->tryAddBarcode(c);
             }(this, code));
         });
+    if (assistant_->available()) {
+        auto* buttons = new AiAssistButtons(*assistant_, [this] {
+            runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
+                if (!self) co_return;
+                ProductAiAssistState* assistant = self->assistant_.get();
+                QPointer<ProductAiAssistState> alive(assistant);
+                auto apply = [alive](ProductAiJob job) -> QCoro::Task<void> {
+                    if (!alive) co_return;
+                    auto applying = alive->applyFromSheet(std::move(job));
+                    co_await applying;
+                };
+                auto sheet = ProductAiJobsSheet::showProductAiJobsSheet(self->state_->boutique().id, self,
+                                                                        self->state_->currentEntrepriseId(), apply);
+                co_await sheet;
+            }(this));
+        }, assistantSlot_);
+        assistantSlot_->layout()->addWidget(buttons);
+        assistantSlot_->show();
+        connect(assistant_.get(), &ProductAiAssistState::toast, this, [](bool ok, const QString& m, const QString& title) {
+            ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+        });
+    }
     relayout();
     refresh();
-    runInBackground(st->loadCategories(), logBackgroundFailure(QStringLiteral("editor categories")));
+    runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
+        if (!self) co_return;
+        auto load = self->state_->loadCategories();
+        co_await load;
+        // The restore runs after the categories, so a suggested one can be found among them.
+        if (!self || !self->assistant_->available()) co_return;
+        auto restore = self->assistant_->restorePendingJobs();
+        co_await restore;
+    }(this), logBackgroundFailure(QStringLiteral("editor categories")));
 }
 
 ProduitEditorPage::~ProduitEditorPage() = default;
@@ -588,10 +622,17 @@ QCoro::Task<std::optional<QString>> ProduitEditorPage::pickPicture(PictureSource
 
 bool ProduitEditorPage::hasCamera() const { return CameraStill::available(); }
 
-void registerProductEditorRoutes() {
-    RouteTable::add(EditorRoutes::produitCrud, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        const auto parsed = EditorRoutes::parse(args);
+QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool hasPicture) {
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    auto sheet = AiAssistSheets::askOptions(hasPicture, this);
+    co_return co_await sheet;
+}
+
+void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn) {
+    RouteTable::add(EditorRoutes::produitCrud, [productAiOn](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        auto parsed = EditorRoutes::parse(args);
         if (!parsed) return nullptr;
+        parsed->productAi = productAiOn && productAiOn(parsed->boutique);
         return new ProduitEditorPage(*parsed, nav);
     });
 }

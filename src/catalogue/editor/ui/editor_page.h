@@ -1,10 +1,12 @@
 #pragma once
 
+#include "catalogue/editor/ai_assist_state.h"
 #include "catalogue/editor/editor_state.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,13 +23,14 @@ class SwitchButton;
 
 // The product editor page: the form column and the picture panel over ProduitEditorState. It
 // answers the state's dialogs with the view kit's sheets and takes reader scans while shown.
-class ProduitEditorPage : public QWidget, public ProduitEditorPorts {
+class ProduitEditorPage : public QWidget, public ProduitEditorPorts, public AiAssistPorts {
     Q_OBJECT
 public:
     ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, QWidget* parent = nullptr);
     ~ProduitEditorPage() override;
 
     ProduitEditorState& state() { return *state_; }
+    ProductAiAssistState& assistant() { return *assistant_; }
     // For tests: whether the last layout put the picture panel above the form.
     bool stackedLayout() const { return stacked_; }
     // Under the picture: where the product assistant puts its buttons (hidden while empty).
@@ -39,6 +42,8 @@ public:
     QCoro::Task<std::optional<Categorie>> createCategory() override;
     QCoro::Task<std::optional<QString>> pickPicture(PictureSource source) override;
     bool hasCamera() const override;
+    // ---- AiAssistPorts
+    QCoro::Task<std::optional<AiAssistOptions>> askAiOptions(bool hasPicture) override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -64,6 +69,7 @@ private:
 
     std::unique_ptr<FileDialogPicker> picker_;
     std::unique_ptr<ProduitEditorState> state_;
+    std::unique_ptr<ProductAiAssistState> assistant_;  // after the state: it goes first
     ProduitDigitalSection* digital_ = nullptr;
     QWidget* content_ = nullptr;
     QWidget* formColumn_ = nullptr;
@@ -92,5 +98,5 @@ private:
     QWidget* pill_ = nullptr;
 };
 
-// Registers the editor's route.
-void registerProductEditorRoutes();
+// Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant.
+void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn = {});
