@@ -3,6 +3,7 @@
 
 #include "catalogue/editor/ai_assist_state.h"
 #include "catalogue/editor/editor_fixture.h"
+#include "foundation/app_translations.h"
 #include "session/session_user.h"
 
 #include <QEventLoop>
@@ -81,6 +82,28 @@ TEST_F(ProductAiEditorTest, AnEditedProductFillsWhenItsJobCompletes) {
     EXPECT_EQ(editor.text(ProduitEditorState::prixVente), "85000");
     EXPECT_TRUE(ProductAiService::readPendingJobs().empty());
     EXPECT_EQ(ai.calls, 1);
+}
+
+TEST_F(ProductAiEditorTest, ACreateFormClearsAtOnceAndTheBackEndMakesTheProduct) {
+    seed("boutiques/b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}});
+    seed("categories/c1", Map{{"nom", "ALIMENTATION"}, {"boutique", Map{{"id", "b1"}}}});
+    ProduitEditorState editor({shop(), std::nullopt, true, QString("c1"), true}, ports, picker, nav);
+    editor.setText(ProduitEditorState::nom, "Riz");
+    ProductAiAssistState assist(editor, options, true);
+    QStringList toasts;
+    QObject::connect(&assist, &ProductAiAssistState::toast, [&](bool, const QString& message, const QString&) { toasts << message; });
+    await(assist.showAssistSheet());
+    const QString id = assist.watchedJobId();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_TRUE(editor.text(ProduitEditorState::nom).isEmpty()) << "the form is ready for the next product";
+    ASSERT_TRUE(until([&] { return job(id).value("clientApplied") == Value(true); })) << job(id).value("error").toString().toStdString();
+    const QString made = job(id).value("createdProduitId").toString();
+    ASSERT_FALSE(made.isEmpty());
+    const Map produit = await(docdb::Database(db).doc("produits/" + made).get()).data();
+    EXPECT_EQ(produit.value("nom"), Value("Riz"));  // the typed name, kept by the options' lock
+    EXPECT_EQ(produit.value("categorie").toMap().value("id"), Value("c1"));
+    EXPECT_TRUE(toasts.contains(AppTranslations::tr("product_ai_product_created")));
+    EXPECT_TRUE(editor.text(ProduitEditorState::description).isEmpty()) << "nothing fills the next product";
 }
 
 }  // namespace
