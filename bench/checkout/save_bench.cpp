@@ -5,6 +5,7 @@
 #include "checkout/paiement_page_state.h"
 #include "checkout_fixture.h"
 #include "docdb/database.h"
+#include "docdb/forwarding_client.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>
@@ -21,21 +22,12 @@ namespace {
 
 // Keeps the writes of the last batch that held an order; while holding, that batch is kept
 // instead of committed, to be committed bare later.
-class RecordingClient : public docdb::Client {
+class RecordingClient : public docdb::ForwardingClient {
 public:
-    explicit RecordingClient(std::shared_ptr<docdb::Client> inner) : inner_(std::move(inner)) {}
+    using ForwardingClient::ForwardingClient;
     std::vector<docdb::Write> lastOrderBatch;
     bool holding = false;
 
-    QCoro::Task<docdb::DocumentSnapshot> getDocument(QString path, docdb::Source source) override {
-        return inner_->getDocument(std::move(path), source);
-    }
-    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
-        return inner_->getQuery(std::move(query), source);
-    }
-    QCoro::Task<docdb::AggregateSnapshot> aggregate(docdb::QuerySpec query, std::vector<docdb::AggregateField> fields) override {
-        return inner_->aggregate(std::move(query), std::move(fields));
-    }
     QCoro::Task<void> commit(std::vector<docdb::Write> writes, QString operationId) override {
         for (const docdb::Write& w : writes)
             if (w.path.startsWith(QStringLiteral("commandes/"))) {
@@ -45,26 +37,9 @@ public:
             }
         return inner_->commit(std::move(writes), std::move(operationId));
     }
-    QCoro::Task<void> runTransaction(std::function<QCoro::Task<void>(docdb::Transaction&)> body, int maxAttempts) override {
-        return inner_->runTransaction(std::move(body), maxAttempts);
-    }
-    docdb::ListenerId listenDocument(QString path, docdb::MetadataChanges changes, docdb::DocumentCallback onNext,
-                                     docdb::ErrorCallback onError) override {
-        return inner_->listenDocument(std::move(path), changes, std::move(onNext), std::move(onError));
-    }
-    docdb::ListenerId listenQuery(docdb::QuerySpec query, docdb::MetadataChanges changes, docdb::QueryCallback onNext,
-                                  docdb::ErrorCallback onError) override {
-        return inner_->listenQuery(std::move(query), changes, std::move(onNext), std::move(onError));
-    }
-    void removeListener(docdb::ListenerId id) override { inner_->removeListener(id); }
-    bool answersAggregatesLocally() const override { return inner_->answersAggregatesLocally(); }
-    QCoro::Task<docdb::ChangeLogPage> readChanges(docdb::ChangeLogQuery query) override { return inner_->readChanges(std::move(query)); }
-    QCoro::Task<void> enableNetwork() override { return inner_->enableNetwork(); }
-    QCoro::Task<void> disableNetwork() override { return inner_->disableNetwork(); }
 
 private:
     static QCoro::Task<void> held() { co_return; }
-    std::shared_ptr<docdb::Client> inner_;
 };
 
 struct YesQuestions : CheckoutSave::Questions {

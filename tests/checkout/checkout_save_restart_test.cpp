@@ -4,6 +4,7 @@
 #include "checkout/checkout_save.h"
 #include "checkout_world.h"
 
+#include "docdb/forwarding_client.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
 #include "support/session_world.h"
@@ -26,18 +27,9 @@ const char* kDbEnv = "DORVIK_RESTART_TEST_DB";
 
 // Hands everything to the engine; once a batch holding an order has committed, the process
 // dies on the spot, as a till losing power would.
-class KillAfterOrderCommit : public docdb::Client {
+class KillAfterOrderCommit : public docdb::ForwardingClient {
 public:
-    explicit KillAfterOrderCommit(std::shared_ptr<docdb::Client> inner) : inner_(std::move(inner)) {}
-    QCoro::Task<docdb::DocumentSnapshot> getDocument(QString path, docdb::Source source) override {
-        return inner_->getDocument(std::move(path), source);
-    }
-    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
-        return inner_->getQuery(std::move(query), source);
-    }
-    QCoro::Task<docdb::AggregateSnapshot> aggregate(docdb::QuerySpec query, std::vector<docdb::AggregateField> fields) override {
-        return inner_->aggregate(std::move(query), std::move(fields));
-    }
+    using ForwardingClient::ForwardingClient;
     QCoro::Task<void> commit(std::vector<docdb::Write> writes, QString operationId) override {
         bool order = false;
         for (const docdb::Write& w : writes) order = order || w.path.startsWith(QStringLiteral("commandes/"));
@@ -45,25 +37,6 @@ public:
         co_await inner;
         if (order) std::raise(SIGKILL);
     }
-    QCoro::Task<void> runTransaction(std::function<QCoro::Task<void>(docdb::Transaction&)> body, int maxAttempts) override {
-        return inner_->runTransaction(std::move(body), maxAttempts);
-    }
-    docdb::ListenerId listenDocument(QString path, docdb::MetadataChanges changes, docdb::DocumentCallback onNext,
-                                     docdb::ErrorCallback onError) override {
-        return inner_->listenDocument(std::move(path), changes, std::move(onNext), std::move(onError));
-    }
-    docdb::ListenerId listenQuery(docdb::QuerySpec query, docdb::MetadataChanges changes, docdb::QueryCallback onNext,
-                                  docdb::ErrorCallback onError) override {
-        return inner_->listenQuery(std::move(query), changes, std::move(onNext), std::move(onError));
-    }
-    void removeListener(docdb::ListenerId id) override { inner_->removeListener(id); }
-    bool answersAggregatesLocally() const override { return inner_->answersAggregatesLocally(); }
-    QCoro::Task<docdb::ChangeLogPage> readChanges(docdb::ChangeLogQuery query) override { return inner_->readChanges(std::move(query)); }
-    QCoro::Task<void> enableNetwork() override { return inner_->enableNetwork(); }
-    QCoro::Task<void> disableNetwork() override { return inner_->disableNetwork(); }
-
-private:
-    std::shared_ptr<docdb::Client> inner_;
 };
 
 struct YesQuestions : CheckoutSave::Questions {
