@@ -3,6 +3,7 @@
 
 #include "foundation/local_keys.h"
 #include "support/session_world.h"
+#include "yes_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,13 @@ using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-struct YesQuestions : CheckoutSave::Questions {
-    QCoro::Task<std::optional<QDateTime>> askDeliveryMoment() override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QDateTime>> askPickupMoment() override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmUnpaid() override { co_return true; }
-    QCoro::Task<bool> confirmClientChangedCreateNew(QString, bool) override { co_return false; }
-    QCoro::Task<bool> confirmWithoutPaymentNorClient() override { co_return true; }
-    QCoro::Task<std::optional<QDate>> askReminderDate(QDate, QDate) override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmNoReminderDate() override { co_return true; }
-    QCoro::Task<std::optional<QDate>> askCashDay(qint64, qint64) override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmWithoutPendingMobileMoney(int) override { co_return false; }
-};
-
 struct NoPrompts : PaiementPageState::Prompts {
     QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
 };
 
 class CheckoutSaveLotsTest : public ::testing::Test, public CheckoutWorld {
 protected:
-    YesQuestions questions;
+    YesQuestions questions{false};
     const Map lait{{"id", "lait"}, {"nom", "Lait"}, {"prix_vente", 1000}, {"suivre_stock", true}, {"suivre_peremption", true}, {"stock", 13}};
 
     CheckoutSaveLotsTest() {

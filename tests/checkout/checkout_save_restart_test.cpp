@@ -8,6 +8,7 @@
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
 #include "support/session_world.h"
+#include "yes_questions.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -39,18 +40,6 @@ public:
     }
 };
 
-struct YesQuestions : CheckoutSave::Questions {
-    QCoro::Task<std::optional<QDateTime>> askDeliveryMoment() override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QDateTime>> askPickupMoment() override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmUnpaid() override { co_return true; }
-    QCoro::Task<bool> confirmClientChangedCreateNew(QString, bool) override { co_return false; }
-    QCoro::Task<bool> confirmWithoutPaymentNorClient() override { co_return true; }
-    QCoro::Task<std::optional<QDate>> askReminderDate(QDate, QDate) override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmNoReminderDate() override { co_return true; }
-    QCoro::Task<std::optional<QDate>> askCashDay(qint64, qint64) override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmWithoutPendingMobileMoney(int) override { co_return false; }
-};
-
 struct NoPrompts : PaiementPageState::Prompts {
     QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
 };
@@ -79,7 +68,7 @@ TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
     PaiementPageState page(a, std::make_shared<NoPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 10000));
-    YesQuestions questions;
+    YesQuestions questions{false};
     await(CheckoutSave::save(page, questions));
     ADD_FAILURE() << "the save returned: the process was meant to die after the commit";
 }

@@ -8,6 +8,7 @@
 #include "foundation/social_promotion.h"
 #include "orders/customer.h"
 #include "support/session_world.h"
+#include "yes_questions.h"
 
 #include <QSignalSpy>
 
@@ -20,18 +21,6 @@ using docdb::Map;
 using docdb::Value;
 
 // Every question answered so that the save goes on.
-struct YesQuestions : CheckoutSave::Questions {
-    QCoro::Task<std::optional<QDateTime>> askDeliveryMoment() override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QDateTime>> askPickupMoment() override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmUnpaid() override { co_return true; }
-    QCoro::Task<bool> confirmClientChangedCreateNew(QString, bool) override { co_return false; }
-    QCoro::Task<bool> confirmWithoutPaymentNorClient() override { co_return true; }
-    QCoro::Task<std::optional<QDate>> askReminderDate(QDate, QDate) override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmNoReminderDate() override { co_return true; }
-    QCoro::Task<std::optional<QDate>> askCashDay(qint64, qint64) override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmWithoutPendingMobileMoney(int) override { co_return true; }
-};
-
 struct NoPrompts : PaiementPageState::Prompts {
     QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
 };

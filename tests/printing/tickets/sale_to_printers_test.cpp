@@ -8,6 +8,7 @@
 #include "printing/tickets/kitchen_ledger.h"
 #include "printing/virtual_printer.h"
 #include "support/session_world.h"
+#include "checkout/yes_questions.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,18 +19,6 @@ namespace {
 
 using docdb::Array;
 using docdb::Map;
-
-struct YesQuestions : CheckoutSave::Questions {
-    QCoro::Task<std::optional<QDateTime>> askDeliveryMoment() override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QDateTime>> askPickupMoment() override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmUnpaid() override { co_return true; }
-    QCoro::Task<bool> confirmClientChangedCreateNew(QString, bool) override { co_return false; }
-    QCoro::Task<bool> confirmWithoutPaymentNorClient() override { co_return true; }
-    QCoro::Task<std::optional<QDate>> askReminderDate(QDate, QDate) override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmNoReminderDate() override { co_return true; }
-    QCoro::Task<std::optional<QDate>> askCashDay(qint64, qint64) override { co_return std::nullopt; }
-    QCoro::Task<bool> confirmWithoutPendingMobileMoney(int) override { co_return true; }
-};
 
 struct NoPrompts : PaiementPageState::Prompts {
     QCoro::Task<QString> promptOptionalChequeNumber() override { co_return QString(); }
