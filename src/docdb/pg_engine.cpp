@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 
 namespace docdb::store {
 
@@ -93,9 +95,27 @@ PGconn* connectTo(const PgSettings& settings) {
 
 class PgEngine;
 
+// Whether a statement only writes: nothing it returns is read, so inside a transaction it can
+// go down the pipeline without waiting for its answer.
+bool onlyWrites(const QString& sql) {
+    const QString head = sql.left(7).toUpper();
+    return (head.startsWith(QLatin1String("INSERT ")) || head.startsWith(QLatin1String("UPDATE ")) ||
+            head.startsWith(QLatin1String("DELETE "))) &&
+           !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+}
+
+// The document's encoded fields: the one parameter that goes into no index.
+const QString kPutDocument = QStringLiteral("INSERT INTO docs(coll, name, version, data)");
+constexpr int kPutDocumentData = 4;
+// A value that may not fit an index row (about 2.7 KB): its write runs at once, so that the
+// refusal comes from the write that made it.
+constexpr qsizetype kMaybeTooLongToIndex = 2000;
+
 class PgStmt final : public EngineStmt {
 public:
-    PgStmt(PgEngine* engine, QString sql) : engine_(engine), sql_(std::move(sql)) {}
+    PgStmt(PgEngine* engine, QString sql)
+        : engine_(engine), sql_(std::move(sql)), onlyWrites_(onlyWrites(sql_)),
+          unindexedParam_(sql_.startsWith(kPutDocument) ? kPutDocumentData : 0) {}
 
     void bind(int i, qint64 v) override { param(i) = {QByteArray::number(v), false}; }
     void bind(int i, const QString& v) override { param(i) = {v.toUtf8(), false}; }
@@ -104,6 +124,7 @@ public:
     void reset() override {
         res_ = Result();
         row_ = -1;
+        sent_ = false;
     }
     void clearBindings() override { params_.clear(); }
     qint64 integer(int col) const override {
@@ -127,13 +148,26 @@ private:
         if (int(params_.size()) < i) params_.resize(size_t(i));
         return params_[size_t(i - 1)];
     }
+    bool mayBeTooLongToIndex() const {
+        for (size_t i = 0; i < params_.size(); ++i)
+            if (int(i + 1) != unindexedParam_ && params_[i].bytes.size() > kMaybeTooLongToIndex) return true;
+        return false;
+    }
     PgEngine* engine_;
     QString sql_;
+    bool onlyWrites_;
+    int unindexedParam_;
     std::vector<Param> params_;
     Result res_;
     int row_ = -1;
+    bool sent_ = false;
 };
 
+// Inside a write transaction, statements whose answer nobody reads (writes) go down libpq's
+// pipeline without waiting; the first statement whose rows are read, or the commit, sends a
+// sync and collects every answer in order. A sale's thirty-odd writes thus cost the round
+// trips of its reads, not one each. A failure anywhere in the pipeline is reported at that
+// sync point, still inside the transaction, which the caller then rolls back whole.
 class PgEngine final : public SqlEngine {
 public:
     explicit PgEngine(const PgSettings& settings) : settings_(settings), channel_(wakeupChannel(settings.schema)) {
@@ -154,36 +188,67 @@ public:
     }
 
     // The server-side name of a statement, prepared on first use.
-    const QByteArray& statementName(const QString& sql) {
+    QByteArray statementName(const QString& sql) {
         auto it = prepared_.constFind(sql);
         if (it != prepared_.constEnd()) return *it;
         const QByteArray name = "s" + QByteArray::number(prepared_.size() + 1);
-        Result r(PQprepare(conn_, name.constData(), toDollarParams(sql).toUtf8().constData(), 0, nullptr));
-        if (!r.ok()) failWith(conn_, r.r, sql.left(60));
+        const QByteArray text = toDollarParams(sql).toUtf8();
+        if (pipelined()) {
+            if (!PQsendPrepare(conn_, name.constData(), text.constData(), 0, nullptr)) failWith(conn_, nullptr, sql.left(60));
+            pending_.push_back(Pending{sql.left(60), {}});
+            sync();
+        } else {
+            Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
+            if (!r.ok()) failWith(conn_, r.r, sql.left(60));
+        }
         return *prepared_.insert(sql, name);
     }
 
+    // Whether a write goes down the pipeline: only inside a transaction, whose end tells.
+    bool defersWrites() const { return inWrite_; }
+
     Result execute(const QString& sql, int n, const char* const* values, const int* lengths, const int* formats) {
-        const QByteArray& name = statementName(sql);
+        if (pipelined()) {
+            Result out;
+            send(sql, n, values, lengths, formats, [&out](Result& r) { out = std::move(r); });
+            sync();
+            return out;
+        }
+        const QByteArray name = statementName(sql);
         Result r(PQexecPrepared(conn_, name.constData(), n, values, lengths, formats, 1));
         if (!r.ok()) failWith(conn_, r.r, sql.left(60));
         changed_ = std::atoll(PQcmdTuples(r.r));
         return r;
     }
 
+    // Queues a prepared statement; onResult (if any) gets its answer at the next sync.
+    void send(const QString& sql, int n, const char* const* values, const int* lengths, const int* formats,
+              std::function<void(Result&)> onResult = {}) {
+        const QByteArray name = statementName(sql);
+        enterPipeline();
+        if (!PQsendQueryPrepared(conn_, name.constData(), n, values, lengths, formats, 1))
+            failWith(conn_, nullptr, sql.left(60));
+        pending_.push_back(Pending{sql.left(60), std::move(onResult)});
+    }
+
     void exec(const QString& sql) override { run(sql); }
 
     void begin() override {
-        run(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+        // Writers queue on the head row of the change log: commits run one at a time, in the
+        // order of their sequence numbers, and every statement after this sees what the
+        // commits before it wrote. That makes them serialisable without advisory locks or
+        // relying on a sequence, and a reader of the log never sees a later number first.
+        // Both go out with the transaction's first read; the head is known from then on.
         try {
-            // Writers queue on the head row of the change log: commits run one at a time, in the
-            // order of their sequence numbers, and every statement after this sees what the
-            // commits before it wrote. That makes them serialisable without advisory locks or
-            // relying on a sequence, and a reader of the log never sees a later number first.
-            auto s = prepare(QStringLiteral("SELECT seq FROM commit_head WHERE id=1 FOR UPDATE"));
-            if (!s->step()) throw Error(Code::Internal, QStringLiteral("The change log's head row is missing"));
-            seq_ = s->integer(0);
-            seqAtBegin_ = seq_;
+            sendCommand("BEGIN ISOLATION LEVEL READ COMMITTED");
+            inWrite_ = true;
+            headKnown_ = false;
+            send(QStringLiteral("SELECT seq FROM commit_head WHERE id=1 FOR UPDATE"), 0, nullptr, nullptr, nullptr,
+                 [this](Result& r) {
+                     if (PQntuples(r.r) < 1) throw Error(Code::Internal, QStringLiteral("The change log's head row is missing"));
+                     seq_ = seqAtBegin_ = readBigEndian(PQgetvalue(r.r, 0, 0), PQgetlength(r.r, 0, 0));
+                     headKnown_ = true;
+                 });
         } catch (...) {
             rollback();
             throw;
@@ -192,31 +257,46 @@ public:
 
     void commit() override {
         if (seq_ != seqAtBegin_) {
-            auto s = prepare(QStringLiteral("UPDATE commit_head SET seq=?1 WHERE id=1"));
-            s->bind(1, seq_);
-            while (s->step()) {
-            }
+            const QByteArray seq = QByteArray::number(seq_);
+            const char* head[] = {seq.constData()};
+            send(QStringLiteral("UPDATE commit_head SET seq=?1 WHERE id=1"), 1, head, nullptr, nullptr);
             // The wake-up carries the sequence only; it is delivered when the commit is.
-            auto n = prepare(QStringLiteral("SELECT pg_notify(?1, ?2)"));
-            n->bind(1, channel_);
-            n->bind(2, QString::number(seq_));
-            while (n->step()) {
-            }
+            const QByteArray channel = channel_.toUtf8();
+            const char* notify[] = {channel.constData(), seq.constData()};
+            send(QStringLiteral("SELECT pg_notify(?1, ?2)"), 2, notify, nullptr, nullptr);
         }
-        run(QStringLiteral("COMMIT"));
+        sendCommand("COMMIT");
+        // Durable (as the server is set up) before this returns: the caller reports success.
+        sync();
+        inWrite_ = false;
         seqAtBegin_ = seq_;
     }
 
     void rollback() override {
-        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-            Result r(PQexec(conn_, "ROLLBACK"));
+        inWrite_ = false;
+        if (PQstatus(conn_) == CONNECTION_OK) {
+            try {
+                if (pipelined()) {
+                    sendCommand("ROLLBACK");
+                    sync();
+                }
+            } catch (...) {
+                // A statement before it failed: the pipeline skipped the ROLLBACK; sent below.
+            }
+            if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+                Result r(PQexec(conn_, "ROLLBACK"));
+            }
         }
+        pending_.clear();
         seq_ = seqAtBegin_;
         recoverConnection();
     }
 
-    bool inTransaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
-    qint64 changedRows() const override { return changed_; }
+    bool inTransaction() const override { return inWrite_ || PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+    qint64 changedRows() const override {
+        const_cast<PgEngine*>(this)->sync();  // the answers of the writes sent so far
+        return changed_;
+    }
 
     void createSchema() override {
         const QString schema = settings_.schema;
@@ -263,6 +343,7 @@ public:
     }
 
     qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros) override {
+        if (inWrite_ && !headKnown_) sync();
         auto s = prepare(QStringLiteral("INSERT INTO changes(seq, op_id, path, kind, at) VALUES(?1, ?2, ?3, ?4, ?5)"));
         s->bind(1, seq_ + 1);
         s->bind(2, opId);
@@ -281,10 +362,75 @@ public:
     }
 
 private:
+    struct Pending {
+        QString what;  // the statement's start, for messages
+        std::function<void(Result&)> onResult;
+    };
+
     void run(const QString& sql) {
+        sync();
         Result r(PQexec(conn_, sql.toUtf8().constData()));
         if (!r.ok()) failWith(conn_, r.r, sql.left(60));
         changed_ = std::atoll(PQcmdTuples(r.r));
+    }
+
+    bool pipelined() const { return PQpipelineStatus(conn_) != PQ_PIPELINE_OFF; }
+
+    void enterPipeline() {
+        if (!pipelined() && !PQenterPipelineMode(conn_)) failWith(conn_, nullptr, QStringLiteral("pipeline"));
+    }
+
+    void sendCommand(const char* sql) {
+        enterPipeline();
+        if (!PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
+            failWith(conn_, nullptr, QString::fromLatin1(sql));
+        pending_.push_back(Pending{QString::fromLatin1(sql), {}});
+    }
+
+    // Sends a sync point and reads every answer sent for, in order, then leaves the pipeline.
+    // Throws the first failure (the statements after it were skipped by the server).
+    void sync() {
+        if (!pipelined()) return;
+        std::exception_ptr first;
+        const auto keep = [&](const auto& f) {
+            if (first) return;
+            try {
+                f();
+            } catch (...) {
+                first = std::current_exception();
+            }
+        };
+        std::vector<Pending> pending;
+        pending.swap(pending_);
+        if (!PQpipelineSync(conn_)) {
+            keep([&] { failWith(conn_, nullptr, QStringLiteral("sync")); });
+        } else {
+            for (auto& p : pending) {
+                Result r(PQgetResult(conn_));
+                if (!r.r) {  // the connection went away
+                    keep([&] { failWith(conn_, nullptr, p.what); });
+                    break;
+                }
+                const auto status = PQresultStatus(r.r);
+                if (r.ok()) {
+                    changed_ = std::atoll(PQcmdTuples(r.r));
+                    if (p.onResult) keep([&] { p.onResult(r); });
+                } else if (status != PGRES_PIPELINE_ABORTED) {
+                    keep([&] { failWith(conn_, r.r, p.what); });
+                }
+                while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+            }
+            if (PQstatus(conn_) == CONNECTION_OK) {
+                Result end(PQgetResult(conn_));
+                if (!end.r || PQresultStatus(end.r) != PGRES_PIPELINE_SYNC)
+                    keep([&] { failWith(conn_, end.r, QStringLiteral("sync")); });
+            }
+        }
+        // Only fails with answers still unread, which a lost connection leaves; its reset ends
+        // the pipeline too.
+        if (PQstatus(conn_) == CONNECTION_OK && !PQexitPipelineMode(conn_))
+            keep([&] { failWith(conn_, nullptr, QStringLiteral("pipeline")); });
+        if (first) std::rethrow_exception(first);
     }
 
     // After a lost connection, the next statement finds a new one (its prepared statements
@@ -306,13 +452,16 @@ private:
     QString name_;
     PGconn* conn_ = nullptr;
     QHash<QString, QByteArray> prepared_;
+    std::vector<Pending> pending_;
+    bool inWrite_ = false;   // between begin() and its commit or rollback
+    bool headKnown_ = true;  // the head row's answer has come
     qint64 changed_ = 0;
     qint64 seq_ = 0;
     qint64 seqAtBegin_ = 0;
 };
 
 bool PgStmt::step() {
-    if (!res_.r) {
+    if (!sent_) {
         std::vector<const char*> values(params_.size());
         std::vector<int> lengths(params_.size()), formats(params_.size());
         static const char empty = 0;
@@ -321,10 +470,15 @@ bool PgStmt::step() {
             lengths[i] = int(params_[i].bytes.size());
             formats[i] = params_[i].binary ? 1 : 0;
         }
-        res_ = engine_->execute(sql_, int(params_.size()), values.data(), lengths.data(), formats.data());
+        sent_ = true;
         row_ = -1;
+        if (onlyWrites_ && engine_->defersWrites() && !mayBeTooLongToIndex()) {
+            engine_->send(sql_, int(params_.size()), values.data(), lengths.data(), formats.data());
+            return false;
+        }
+        res_ = engine_->execute(sql_, int(params_.size()), values.data(), lengths.data(), formats.data());
     }
-    if (PQresultStatus(res_.r) != PGRES_TUPLES_OK) return false;
+    if (!res_.r || PQresultStatus(res_.r) != PGRES_TUPLES_OK) return false;
     return ++row_ < PQntuples(res_.r);
 }
 

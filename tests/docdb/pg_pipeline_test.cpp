@@ -1,0 +1,102 @@
+// The shared store sends a batch's writes without waiting for each answer: a write the server
+// refuses in the middle of them must still fail the whole batch, leave nothing of it behind
+// and leave the store fit for the next one.
+#include "local_client_fixture.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+using namespace docdb;
+
+namespace {
+
+Write set(const QString& path, const Map& data) { return Write{Write::Kind::Set, path, data, {}}; }
+Write increment(const QString& path, qint64 by) {
+    return Write{Write::Kind::Update, path, Map{{"n", FieldValue::increment(by)}}, {}};
+}
+
+}  // namespace
+
+class PgPipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
+        settings = testpg::freshSchema();
+        client = LocalClient::openShared(settings);
+        await(client->commit({set("c/kept", Map{{"n", 1}})}, newOperationId()));
+        // The server refuses the change-log entry of one document: a failure that comes back
+        // only once later statements have been sent.
+        sql = store::openPostgresEngine(settings);
+        sql->exec(QStringLiteral("ALTER TABLE changes ADD CONSTRAINT refused CHECK (path <> 'c/refused') NOT VALID"));
+    }
+    std::vector<ChangeLogEntry> log() { return client->readChangesNow(ChangeLogQuery{}).entries; }
+
+    store::PgSettings settings;
+    std::shared_ptr<LocalClient> client;
+    std::unique_ptr<store::SqlEngine> sql;
+};
+
+TEST_F(PgPipelineTest, AWriteRefusedAmidTheBatchRollsItBackWhole) {
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+    };
+    // Refused before a read of the batch (the next document's) and as the last write, whose
+    // failure is only seen at the commit.
+    const std::vector<Case> cases = {
+        {"in the middle", {set("c/a", Map{{"n", 1}}), increment("c/kept", 5), set("c/refused", Map{{"n", 1}}),
+                           set("c/b", Map{{"n", 2}})}},
+        {"last", {set("c/a", Map{{"n", 1}}), increment("c/kept", 5), set("c/refused", Map{{"n", 1}})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = log();
+        const QString opId = newOperationId();
+        EXPECT_THROW(await(client->commit(c.writes, opId)), Error);
+        EXPECT_FALSE(client->readNow("c/a"));
+        EXPECT_FALSE(client->readNow("c/b"));
+        EXPECT_EQ(client->readNow("c/kept")->value("n"), Value(1));
+        EXPECT_EQ(log().size(), before.size());
+
+        // Nothing of it was recorded, its operation id neither: once the server takes it, the
+        // same delivery applies whole, numbered right after the last commit.
+        sql->exec(QStringLiteral("ALTER TABLE changes DROP CONSTRAINT refused"));
+        await(client->commit(c.writes, opId));
+        EXPECT_EQ(client->readNow("c/kept")->value("n"), Value(6));
+        EXPECT_TRUE(client->readNow("c/refused"));
+        const auto after = log();
+        ASSERT_EQ(after.size(), before.size() + c.writes.size());
+        for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].sequence, qint64(i + 1));
+
+        // A replay of it changes nothing.
+        await(client->commit(c.writes, opId));
+        EXPECT_EQ(client->readNow("c/kept")->value("n"), Value(6));
+        EXPECT_EQ(log().size(), after.size());
+
+        for (const char* path : {"c/a", "c/b", "c/refused"})
+            await(client->commit({Write{Write::Kind::Delete, path, {}, {}}}, newOperationId()));
+        await(client->commit({set("c/kept", Map{{"n", 1}})}, newOperationId()));
+        sql->exec(QStringLiteral("ALTER TABLE changes ADD CONSTRAINT refused CHECK (path <> 'c/refused') NOT VALID"));
+    }
+}
+
+TEST_F(PgPipelineTest, AnotherStoreHearsOnlyTheCommittedBatch) {
+    auto other = LocalClient::openShared(settings);
+    std::vector<DocumentSnapshot> seen;
+    other->listenDocument("c/kept", MetadataChanges::Exclude, [&](const DocumentSnapshot& s) { seen.push_back(s); }, {});
+    const auto spin = [&](size_t n) {
+        for (int i = 0; i < 2000 && seen.size() < n; ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(2, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return seen.size() >= n;
+    };
+    ASSERT_TRUE(spin(1));
+    EXPECT_THROW(await(client->commit({increment("c/kept", 5), set("c/refused", Map{{"n", 1}})}, newOperationId())),
+                 Error);
+    await(client->commit({increment("c/kept", 2)}, newOperationId()));
+    ASSERT_TRUE(spin(2));
+    EXPECT_EQ(seen.back().get("n"), Value(3));
+    EXPECT_EQ(seen.size(), 2u);
+}
