@@ -175,9 +175,16 @@ void DocumentStore::exec(const QString& sql) { engine_->exec(sql); }
 
 bool DocumentStore::inTransaction() const { return engine_->inTransaction(); }
 
-void DocumentStore::begin() { engine_->begin(); }
-void DocumentStore::commit() { engine_->commit(); }
+void DocumentStore::begin() {
+    prefetched_.clear();
+    engine_->begin();
+}
+void DocumentStore::commit() {
+    prefetched_.clear();
+    engine_->commit();
+}
 void DocumentStore::rollback() {
+    prefetched_.clear();
     // A rolled-back collection key may be handed to another collection later.
     compositesOf_.clear();
     groups_.clear();
@@ -234,13 +241,21 @@ std::vector<Collection> DocumentStore::collectionsInGroup(const QString& collect
 
 std::optional<StoredDocument> DocumentStore::get(qint64 coll, const QString& id) {
     if (coll < 0) return std::nullopt;
+    if (auto known = takePrefetched(coll, id)) {
+        if (!known->found) return std::nullopt;
+        return decodeGot(coll, id, known->data, known->version);
+    }
     auto s = prepare(QStringLiteral("SELECT data, version FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id);
     if (!s.step()) return std::nullopt;
+    return decodeGot(coll, id, s.blob(0), s.integer(1));
+}
+
+StoredDocument DocumentStore::decodeGot(qint64 coll, const QString& id, const QByteArray& data, qint64 version) {
     StoredDocument out;
-    out.version = s.integer(1);
+    out.version = version;
     try {
-        out.data = codec::decodeDocument(s.blob(0));
+        out.data = codec::decodeDocument(data);
     } catch (const Error& e) {
         out.damaged = true;
         noteDamaged(collectionPathOf(coll) + QLatin1Char('/') + id, e);
@@ -338,6 +353,7 @@ QString DocumentStore::collectionPathOf(qint64 coll) {
 }
 
 void DocumentStore::purge(qint64 coll, const QString& id) {
+    takePrefetched(coll, id);
     for (const char* sql : {"DELETE FROM docs WHERE coll=?1 AND name=?2",
                             "DELETE FROM field_index WHERE coll=?1 AND name=?2",
                             "DELETE FROM element_index WHERE coll=?1 AND name=?2",
@@ -356,6 +372,7 @@ qint64 DocumentStore::version(qint64 coll, const QString& id) {
 }
 
 void DocumentStore::put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version) {
+    takePrefetched(coll, id);
     auto s = prepare(QStringLiteral("INSERT INTO docs(coll, name, version, data) VALUES(?1, ?2, ?3, ?4)"
                                     " ON CONFLICT(coll, name) DO UPDATE SET version=excluded.version, data=excluded.data"));
     s.bind(1, coll).bind(2, id).bind(3, version).bind(4, codec::encodeDocument(newData)).run();
@@ -363,6 +380,7 @@ void DocumentStore::put(qint64 coll, const QString& id, const Map* oldData, cons
 }
 
 void DocumentStore::remove(qint64 coll, const QString& id, const Map& oldData) {
+    takePrefetched(coll, id);
     auto s = prepare(QStringLiteral("DELETE FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id).run();
     writeIndex(coll, id, &oldData, nullptr);

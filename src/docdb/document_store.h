@@ -113,6 +113,10 @@ public:
     std::vector<Collection> collectionsInGroup(const QString& collectionId);
 
     std::optional<StoredDocument> get(qint64 coll, const QString& id);
+    // Inside a write on the shared server, where each read is a round trip: reads the stored
+    // documents at those paths in one statement, and the write's first get() of each is
+    // answered from it. Elsewhere it does nothing.
+    void prefetch(const std::vector<QString>& documentPaths);
     qint64 version(qint64 coll, const QString& id);  // 0 when absent
     void put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version);
     void remove(qint64 coll, const QString& id, const Map& oldData);
@@ -173,6 +177,14 @@ private:
     friend class Stmt;
     void release(const QString& sql, std::unique_ptr<EngineStmt> s);
     void exec(const QString& sql);
+    struct Prefetched {
+        bool found = false;
+        QByteArray data;
+        qint64 version = 0;
+    };
+    std::optional<Prefetched> takePrefetched(qint64 coll, const QString& id);
+    StoredDocument decodeGot(qint64 coll, const QString& id, const QByteArray& data, qint64 version);
+    QHash<std::pair<qint64, QString>, Prefetched> prefetched_;  // until the write ends
     QString collectionPathOf(qint64 coll);
     void noteDamaged(const QString& path, const Error& e);
     void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData);

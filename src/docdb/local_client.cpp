@@ -296,6 +296,10 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
                 }
             }
         }
+        std::vector<QString> touched;
+        touched.reserve(writes.size());
+        for (const auto& w : writes) touched.push_back(w.path);
+        db_->prefetch(touched);
         for (const auto& w : writes) {
             const auto p = paths::parseDocument(w.path);
             const qint64 coll = db_->collectionKey(p.collection, w.kind != Write::Kind::Delete);

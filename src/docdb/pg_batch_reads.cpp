@@ -1,0 +1,54 @@
+// On the shared server every read is a round trip, and a sale's batch reads half a dozen
+// documents before writing them: they are read in one statement instead.
+#include "docdb/document_store.h"
+
+#include "docdb/doc_path.h"
+#include "docdb/sql_engine.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace docdb::store {
+
+void DocumentStore::prefetch(const std::vector<QString>& documentPaths) {
+    if (engine_->kind() != SqlEngine::Kind::Postgres || !engine_->inTransaction()) return;
+    std::vector<std::pair<qint64, QString>> wanted;
+    QSet<std::pair<qint64, QString>> seen;
+    for (const auto& path : documentPaths) {
+        const auto p = paths::parseDocument(path);
+        const qint64 coll = collectionKey(p.collection, false);
+        if (coll < 0) continue;  // nothing stored there yet
+        std::pair<qint64, QString> key{coll, p.id};
+        if (prefetched_.contains(key) || seen.contains(key)) continue;
+        seen.insert(key);
+        wanted.push_back(std::move(key));
+    }
+    // Chunked so that only a few statement shapes get prepared.
+    constexpr size_t kChunk = 64;
+    for (size_t at = 0; at < wanted.size(); at += kChunk) {
+        const size_t n = std::min(kChunk, wanted.size() - at);
+        QString sql = QStringLiteral("SELECT coll, name, data, version FROM docs WHERE ");
+        for (size_t i = 0; i < n; ++i) {
+            if (i) sql += QStringLiteral(" OR ");
+            sql += QStringLiteral("(coll=?%1 AND name=?%2)").arg(2 * i + 1).arg(2 * i + 2);
+        }
+        auto s = prepare(sql);
+        for (size_t i = 0; i < n; ++i) {
+            s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
+            prefetched_.insert(wanted[at + i], Prefetched{});  // absent unless read below
+        }
+        while (s.step()) prefetched_.insert({s.integer(0), s.text(1)}, Prefetched{true, s.blob(2), s.integer(3)});
+    }
+}
+
+std::optional<DocumentStore::Prefetched> DocumentStore::takePrefetched(qint64 coll, const QString& id) {
+    if (prefetched_.isEmpty()) return std::nullopt;
+    auto it = prefetched_.find({coll, id});
+    if (it == prefetched_.end()) return std::nullopt;
+    Prefetched out = std::move(*it);
+    prefetched_.erase(it);
+    return out;
+}
+
+}  // namespace docdb::store
