@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -191,7 +192,7 @@ public:
     QByteArray statementName(const QString& sql) {
         auto it = prepared_.constFind(sql);
         if (it != prepared_.constEnd()) return *it;
-        const QByteArray name = "s" + QByteArray::number(prepared_.size() + 1);
+        const QByteArray name = "s" + QByteArray::number(++statements_);
         const QByteArray text = toDollarParams(sql).toUtf8();
         if (pipelined()) {
             if (!PQsendPrepare(conn_, name.constData(), text.constData(), 0, nullptr)) failWith(conn_, nullptr, sql.left(60));
@@ -208,6 +209,7 @@ public:
     bool defersWrites() const { return inWrite_; }
 
     Result execute(const QString& sql, int n, const char* const* values, const int* lengths, const int* formats) {
+        sendChanges();
         if (pipelined()) {
             Result out;
             send(sql, n, values, lengths, formats, [&out](Result& r) { out = std::move(r); });
@@ -256,6 +258,7 @@ public:
     }
 
     void commit() override {
+        sendChanges();
         if (seq_ != seqAtBegin_) {
             const QByteArray seq = QByteArray::number(seq_);
             const char* head[] = {seq.constData()};
@@ -274,6 +277,7 @@ public:
 
     void rollback() override {
         inWrite_ = false;
+        changes_.clear();
         if (PQstatus(conn_) == CONNECTION_OK) {
             try {
                 if (pipelined()) {
@@ -294,7 +298,9 @@ public:
 
     bool inTransaction() const override { return inWrite_ || PQtransactionStatus(conn_) != PQTRANS_IDLE; }
     qint64 changedRows() const override {
-        const_cast<PgEngine*>(this)->sync();  // the answers of the writes sent so far
+        auto* self = const_cast<PgEngine*>(this);  // the answers of the writes sent so far
+        self->sendChanges();
+        self->sync();
         return changed_;
     }
 
@@ -343,7 +349,14 @@ public:
     }
 
     qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros) override {
-        if (inWrite_ && !headKnown_) sync();
+        if (inWrite_) {
+            if (!headKnown_) sync();
+            // Nothing reads the log inside the write: its entries go in one statement, before
+            // the write's next read or its commit.
+            changes_.push_back(ChangeRow{QByteArray::number(seq_ + 1), opId.toUtf8(), path.toUtf8(), kind.toUtf8(),
+                                         QByteArray::number(atMicros)});
+            return ++seq_;
+        }
         auto s = prepare(QStringLiteral("INSERT INTO changes(seq, op_id, path, kind, at) VALUES(?1, ?2, ?3, ?4, ?5)"));
         s->bind(1, seq_ + 1);
         s->bind(2, opId);
@@ -368,10 +381,42 @@ private:
     };
 
     void run(const QString& sql) {
+        sendChanges();
         sync();
         Result r(PQexec(conn_, sql.toUtf8().constData()));
         if (!r.ok()) failWith(conn_, r.r, sql.left(60));
         changed_ = std::atoll(PQcmdTuples(r.r));
+    }
+
+    struct ChangeRow {
+        QByteArray seq, opId, path, kind, at;
+    };
+
+    // The change-log entries appended since the last read, many rows per statement.
+    void sendChanges() {
+        if (changes_.empty()) return;
+        std::vector<ChangeRow> rows;
+        rows.swap(changes_);
+        constexpr size_t kChunk = 64;
+        for (size_t at = 0; at < rows.size(); at += kChunk) {
+            const size_t n = std::min(kChunk, rows.size() - at);
+            if (changesSql_.size() <= n) changesSql_.resize(n + 1);
+            QString& sql = changesSql_[n];
+            if (sql.isEmpty()) {
+                sql = QStringLiteral("INSERT INTO changes(seq, op_id, path, kind, at) VALUES");
+                for (size_t i = 0; i < n; ++i) {
+                    const int p = int(5 * i);
+                    if (i) sql += QLatin1Char(',');
+                    sql += QStringLiteral("(?%1, ?%2, ?%3, ?%4, ?%5)").arg(p + 1).arg(p + 2).arg(p + 3).arg(p + 4).arg(p + 5);
+                }
+            }
+            std::vector<const char*> values;
+            for (size_t i = 0; i < n; ++i) {
+                const ChangeRow& r = rows[at + i];
+                for (const QByteArray* v : {&r.seq, &r.opId, &r.path, &r.kind, &r.at}) values.push_back(v->constData());
+            }
+            send(sql, int(values.size()), values.data(), nullptr, nullptr);
+        }
     }
 
     bool pipelined() const { return PQpipelineStatus(conn_) != PQ_PIPELINE_OFF; }
@@ -452,7 +497,10 @@ private:
     QString name_;
     PGconn* conn_ = nullptr;
     QHash<QString, QByteArray> prepared_;
+    qint64 statements_ = 0;  // names handed out on this connection
     std::vector<Pending> pending_;
+    std::vector<ChangeRow> changes_;
+    std::vector<QString> changesSql_;  // by number of rows
     bool inWrite_ = false;   // between begin() and its commit or rollback
     bool headKnown_ = true;  // the head row's answer has come
     qint64 changed_ = 0;

@@ -41,11 +41,11 @@ TEST_F(PgPipelineTest, AWriteRefusedAmidTheBatchRollsItBackWhole) {
         const char* name;
         std::vector<Write> writes;
     };
-    // Refused before a read of the batch (the next document's) and as the last write, whose
-    // failure is only seen at the commit.
+    // Refused before a read amid the batch (the key of a collection written for the first
+    // time), and as the last write, whose failure is only seen at the commit.
     const std::vector<Case> cases = {
-        {"in the middle", {set("c/a", Map{{"n", 1}}), increment("c/kept", 5), set("c/refused", Map{{"n", 1}}),
-                           set("c/b", Map{{"n", 2}})}},
+        {"before a read", {set("c/a", Map{{"n", 1}}), increment("c/kept", 5), set("c/refused", Map{{"n", 1}}),
+                           set("fresh/b", Map{{"n", 2}})}},
         {"last", {set("c/a", Map{{"n", 1}}), increment("c/kept", 5), set("c/refused", Map{{"n", 1}})}},
     };
     for (const auto& c : cases) {
@@ -54,7 +54,7 @@ TEST_F(PgPipelineTest, AWriteRefusedAmidTheBatchRollsItBackWhole) {
         const QString opId = newOperationId();
         EXPECT_THROW(await(client->commit(c.writes, opId)), Error);
         EXPECT_FALSE(client->readNow("c/a"));
-        EXPECT_FALSE(client->readNow("c/b"));
+        EXPECT_FALSE(client->readNow("fresh/b"));
         EXPECT_EQ(client->readNow("c/kept")->value("n"), Value(1));
         EXPECT_EQ(log().size(), before.size());
 
@@ -73,7 +73,7 @@ TEST_F(PgPipelineTest, AWriteRefusedAmidTheBatchRollsItBackWhole) {
         EXPECT_EQ(client->readNow("c/kept")->value("n"), Value(6));
         EXPECT_EQ(log().size(), after.size());
 
-        for (const char* path : {"c/a", "c/b", "c/refused"})
+        for (const char* path : {"c/a", "fresh/b", "c/refused"})
             await(client->commit({Write{Write::Kind::Delete, path, {}, {}}}, newOperationId()));
         await(client->commit({set("c/kept", Map{{"n", 1}})}, newOperationId()));
         sql->exec(QStringLiteral("ALTER TABLE changes ADD CONSTRAINT refused CHECK (path <> 'c/refused') NOT VALID"));
