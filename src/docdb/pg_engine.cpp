@@ -1,60 +1,22 @@
 #include "docdb/pg_engine.h"
 
+#include "docdb/pg_conn.h"
 #include "docdb/types.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QThread>
-
-#include <libpq-fe.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <functional>
 
 namespace docdb::store {
 
 namespace {
 
-// SQLSTATEs that mean "run the same thing again": serialisation failure, deadlock.
-bool isRetryable(const char* state) {
-    return state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
-}
-
-[[noreturn]] void failWith(PGconn* conn, const PGresult* res, const QString& what) {
-    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const QString msg = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw Error(Code::Unavailable, QStringLiteral("The shared database is unreachable: %1").arg(msg));
-    if (isRetryable(state)) throw Error(Code::Aborted, QStringLiteral("Shared database: %1").arg(msg));
-    // 54000: a value too long for a B-tree index row (about 2.7 KB of sort key).
-    if (state && std::strcmp(state, "54000") == 0)
-        throw Error(Code::InvalidArgument,
-                    QStringLiteral("A field value is too long to be indexed on the shared server (%1)").arg(msg));
-    throw Error(Code::Internal, QStringLiteral("Shared database: %1: %2").arg(what, msg));
-}
-
-struct Result {
-    PGresult* r = nullptr;
-    Result() = default;
-    explicit Result(PGresult* p) : r(p) {}
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    Result(Result&& o) noexcept : r(o.r) { o.r = nullptr; }
-    Result& operator=(Result&& o) noexcept {
-        std::swap(r, o.r);
-        return *this;
-    }
-    ~Result() {
-        if (r) PQclear(r);
-    }
-    bool ok() const {
-        const auto s = PQresultStatus(r);
-        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-    }
-};
+using pg::connectTo;
+using pg::failWith;
+using pg::Result;
+using pg::validSchema;
 
 // "?12" becomes "$12"; the statements hold no quoted question marks.
 QString toDollarParams(const QString& sql) {
@@ -74,24 +36,6 @@ qint64 readBigEndian(const char* p, int n) {
     qint64 v = (n > 0 && (static_cast<unsigned char>(p[0]) & 0x80)) ? -1 : 0;
     for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
     return v;
-}
-
-bool validSchema(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
-    return re.match(s).hasMatch();
-}
-
-PGconn* connectTo(const PgSettings& settings) {
-    PGconn* conn = PQconnectdb(settings.conninfo.toUtf8().constData());
-    if (!conn) throw Error(Code::Unavailable, QStringLiteral("Out of memory connecting to the shared database"));
-    if (PQstatus(conn) != CONNECTION_OK) {
-        // libpq's message names the host and the reason, never the password.
-        const QString msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQfinish(conn);
-        throw Error(Code::Unavailable, QStringLiteral("Cannot connect to the shared database: %1").arg(msg));
-    }
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
-    return conn;
 }
 
 class PgEngine;
@@ -195,8 +139,7 @@ public:
         const QByteArray name = "s" + QByteArray::number(++statements_);
         const QByteArray text = toDollarParams(sql).toUtf8();
         if (pipelined()) {
-            if (!PQsendPrepare(conn_, name.constData(), text.constData(), 0, nullptr)) failWith(conn_, nullptr, sql.left(60));
-            pending_.push_back(Pending{sql.left(60), {}});
+            pipe_.prepare(name, text, sql.left(60));
             sync();
         } else {
             Result r(PQprepare(conn_, name.constData(), text.constData(), 0, nullptr));
@@ -225,12 +168,9 @@ public:
 
     // Queues a prepared statement; onResult (if any) gets its answer at the next sync.
     void send(const QString& sql, int n, const char* const* values, const int* lengths, const int* formats,
-              std::function<void(Result&)> onResult = {}) {
+              pg::Pipeline::OnResult onResult = {}) {
         const QByteArray name = statementName(sql);
-        enterPipeline();
-        if (!PQsendQueryPrepared(conn_, name.constData(), n, values, lengths, formats, 1))
-            failWith(conn_, nullptr, sql.left(60));
-        pending_.push_back(Pending{sql.left(60), std::move(onResult)});
+        pipe_.send(name, sql.left(60), n, values, lengths, formats, std::move(onResult));
     }
 
     void exec(const QString& sql) override { run(sql); }
@@ -242,7 +182,7 @@ public:
         // relying on a sequence, and a reader of the log never sees a later number first.
         // Both go out with the transaction's first read; the head is known from then on.
         try {
-            sendCommand("BEGIN ISOLATION LEVEL READ COMMITTED");
+            pipe_.command("BEGIN ISOLATION LEVEL READ COMMITTED");
             inWrite_ = true;
             headKnown_ = false;
             send(QStringLiteral("SELECT seq FROM commit_head WHERE id=1 FOR UPDATE"), 0, nullptr, nullptr, nullptr,
@@ -268,7 +208,7 @@ public:
             const char* notify[] = {channel.constData(), seq.constData()};
             send(QStringLiteral("SELECT pg_notify(?1, ?2)"), 2, notify, nullptr, nullptr);
         }
-        sendCommand("COMMIT");
+        pipe_.command("COMMIT");
         // Durable (as the server is set up) before this returns: the caller reports success.
         sync();
         inWrite_ = false;
@@ -281,7 +221,7 @@ public:
         if (PQstatus(conn_) == CONNECTION_OK) {
             try {
                 if (pipelined()) {
-                    sendCommand("ROLLBACK");
+                    pipe_.command("ROLLBACK");
                     sync();
                 }
             } catch (...) {
@@ -291,7 +231,7 @@ public:
                 Result r(PQexec(conn_, "ROLLBACK"));
             }
         }
-        pending_.clear();
+        pipe_.drop();
         seq_ = seqAtBegin_;
         recoverConnection();
     }
@@ -375,11 +315,6 @@ public:
     }
 
 private:
-    struct Pending {
-        QString what;  // the statement's start, for messages
-        std::function<void(Result&)> onResult;
-    };
-
     void run(const QString& sql) {
         sendChanges();
         sync();
@@ -419,63 +354,11 @@ private:
         }
     }
 
-    bool pipelined() const { return PQpipelineStatus(conn_) != PQ_PIPELINE_OFF; }
+    bool pipelined() const { return pipe_.active(); }
 
-    void enterPipeline() {
-        if (!pipelined() && !PQenterPipelineMode(conn_)) failWith(conn_, nullptr, QStringLiteral("pipeline"));
-    }
-
-    void sendCommand(const char* sql) {
-        enterPipeline();
-        if (!PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
-            failWith(conn_, nullptr, QString::fromLatin1(sql));
-        pending_.push_back(Pending{QString::fromLatin1(sql), {}});
-    }
-
-    // Sends a sync point and reads every answer sent for, in order, then leaves the pipeline.
-    // Throws the first failure (the statements after it were skipped by the server).
     void sync() {
-        if (!pipelined()) return;
-        std::exception_ptr first;
-        const auto keep = [&](const auto& f) {
-            if (first) return;
-            try {
-                f();
-            } catch (...) {
-                first = std::current_exception();
-            }
-        };
-        std::vector<Pending> pending;
-        pending.swap(pending_);
-        if (!PQpipelineSync(conn_)) {
-            keep([&] { failWith(conn_, nullptr, QStringLiteral("sync")); });
-        } else {
-            for (auto& p : pending) {
-                Result r(PQgetResult(conn_));
-                if (!r.r) {  // the connection went away
-                    keep([&] { failWith(conn_, nullptr, p.what); });
-                    break;
-                }
-                const auto status = PQresultStatus(r.r);
-                if (r.ok()) {
-                    changed_ = std::atoll(PQcmdTuples(r.r));
-                    if (p.onResult) keep([&] { p.onResult(r); });
-                } else if (status != PGRES_PIPELINE_ABORTED) {
-                    keep([&] { failWith(conn_, r.r, p.what); });
-                }
-                while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
-            }
-            if (PQstatus(conn_) == CONNECTION_OK) {
-                Result end(PQgetResult(conn_));
-                if (!end.r || PQresultStatus(end.r) != PGRES_PIPELINE_SYNC)
-                    keep([&] { failWith(conn_, end.r, QStringLiteral("sync")); });
-            }
-        }
-        // Only fails with answers still unread, which a lost connection leaves; its reset ends
-        // the pipeline too.
-        if (PQstatus(conn_) == CONNECTION_OK && !PQexitPipelineMode(conn_))
-            keep([&] { failWith(conn_, nullptr, QStringLiteral("pipeline")); });
-        if (first) std::rethrow_exception(first);
+        const qint64 n = pipe_.sync();
+        if (n >= 0) changed_ = n;
     }
 
     // After a lost connection, the next statement finds a new one (its prepared statements
@@ -498,7 +381,7 @@ private:
     PGconn* conn_ = nullptr;
     QHash<QString, QByteArray> prepared_;
     qint64 statements_ = 0;  // names handed out on this connection
-    std::vector<Pending> pending_;
+    pg::Pipeline pipe_{conn_};
     std::vector<ChangeRow> changes_;
     std::vector<QString> changesSql_;  // by number of rows
     bool inWrite_ = false;   // between begin() and its commit or rollback
@@ -532,56 +415,11 @@ bool PgStmt::step() {
 
 }  // namespace
 
-QString wakeupChannel(const QString& schema) { return QStringLiteral("dorvik_changes_") + schema; }
-
 std::unique_ptr<SqlEngine> openPostgresEngine(const PgSettings& settings) {
     if (!validSchema(settings.schema))
         throw Error(Code::InvalidArgument,
                     QStringLiteral("The shared database's schema must be a lower-case identifier, not '%1'").arg(settings.schema));
     return std::make_unique<PgEngine>(settings);
-}
-
-// ---- PgWakeups --------------------------------------------------------------------------------
-
-struct PgWakeups::Conn {
-    PGconn* c = nullptr;
-    ~Conn() {
-        if (c) PQfinish(c);
-    }
-};
-
-PgWakeups::PgWakeups(const PgSettings& settings) : settings_(settings) {
-    if (!validSchema(settings.schema))
-        throw Error(Code::InvalidArgument, QStringLiteral("The shared database's schema must be a lower-case identifier"));
-    connect();
-}
-
-PgWakeups::~PgWakeups() = default;
-
-void PgWakeups::connect() {
-    auto conn = std::make_unique<Conn>();
-    conn->c = connectTo(settings_);
-    Result r(PQexec(conn->c, QStringLiteral("LISTEN \"%1\"").arg(wakeupChannel(settings_.schema)).toUtf8().constData()));
-    if (!r.ok()) failWith(conn->c, r.r, QStringLiteral("LISTEN"));
-    conn_ = std::move(conn);
-}
-
-void PgWakeups::reconnect() {
-    conn_.reset();
-    connect();
-}
-
-int PgWakeups::socket() const { return conn_ && PQstatus(conn_->c) == CONNECTION_OK ? PQsocket(conn_->c) : -1; }
-
-bool PgWakeups::takeWakeups() {
-    if (!conn_ || !PQconsumeInput(conn_->c) || PQstatus(conn_->c) != CONNECTION_OK)
-        throw Error(Code::Unavailable, QStringLiteral("The shared database's change feed lost its connection"));
-    bool any = false;
-    while (PGnotify* n = PQnotifies(conn_->c)) {
-        any = true;
-        PQfreemem(n);
-    }
-    return any;
 }
 
 }  // namespace docdb::store

@@ -100,3 +100,24 @@ TEST_F(PgPipelineTest, AnotherStoreHearsOnlyTheCommittedBatch) {
     EXPECT_EQ(seen.back().get("n"), Value(3));
     EXPECT_EQ(seen.size(), 2u);
 }
+
+TEST_F(PgPipelineTest, ALostConnectionFailsTheBatchWholeAndTheNextOneReconnects) {
+    store::PgSettings named = settings;
+    const QString app = QStringLiteral("pipeline_%1").arg(settings.schema);
+    named.conninfo += QStringLiteral(" application_name=%1").arg(app);
+    auto own = LocalClient::openShared(named);
+    await(own->commit({set("c/before", Map{{"n", 1}})}, newOperationId()));
+    // The server ends the store's connection (not its wake-up listener's) while it is idle:
+    // the batch after it finds out at its first answer.
+    sql->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%1'"
+                             " AND query NOT LIKE 'LISTEN%%'")
+                  .arg(app));
+    const QString opId = newOperationId();
+    const std::vector<Write> batch{set("c/x", Map{{"n", 1}}), increment("c/before", 1)};
+    EXPECT_EQ(codeOf([&] { await(own->commit(batch, opId)); }), Code::Unavailable);
+    EXPECT_FALSE(client->readNow("c/x"));
+    EXPECT_EQ(client->readNow("c/before")->value("n"), Value(1));
+    await(own->commit(batch, opId));
+    EXPECT_EQ(own->readNow("c/before")->value("n"), Value(2));
+    EXPECT_TRUE(client->readNow("c/x"));
+}
