@@ -11,13 +11,12 @@ using Mode = CompositeIndex::Mode;
 }  // namespace
 
 const std::vector<CompositeIndex>& applicationIndexes() {
-    // Kept apart, the search term and the stock need one row each per product for "stock":
-    // an increment moves one row. The planner walks one and probes the other.
+    // A product's search terms are single-field rows ("produits" below), not a composite with
+    // the shop: a term's rows then grow at one end as products come, where (shop, term) rows
+    // would be written at fifty times as many places. The planner walks the shop's rows and
+    // probes the term, or walks the stock composite and probes the term.
     static const std::vector<CompositeIndex> table = {
-        // A shop's products by search term.
-        {QStringLiteral("produits"),
-         {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("search_terme"), Mode::ArrayContains}}},
-        // A shop's products, lowest stock first (with the term above: the low-stock search).
+        // A shop's products, lowest stock first (with the term: the low-stock search).
         {QStringLiteral("produits"),
          {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("stock"), Mode::Ascending}}},
         // The product list's filters on expiry, after-sales stock and critical threshold.
@@ -79,7 +78,9 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
          {QStringLiteral("categorie.boutique.id"), QStringLiteral("categorie.id"), QStringLiteral("code_barre"), QStringLiteral("nom"),
           QStringLiteral("trashed"),
           // The stock forms' product picker lists only stock-tracked products.
-          QStringLiteral("suivre_stock")}},
+          QStringLiteral("suivre_stock"),
+          // A shop's products by search term (see the composites above).
+          QStringLiteral("search_terme")}},
         {QStringLiteral("commandes"),
          {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("client.id"),
           QStringLiteral("date_only"),

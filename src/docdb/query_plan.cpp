@@ -233,7 +233,10 @@ struct Scan {
         qint64 best = -1;
         for (const auto& pt : a.points) {
             const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key, cap);
-            if (best < 0 || n < best) {
+            // Both at the cap: an equality (a shop's products) rather than an array element (a
+            // search term of a letter or two, which a large share of the documents hold).
+            const bool tieToEquality = n == best && best >= cap && pt.table == kFieldTable && driver->table != kFieldTable;
+            if (best < 0 || n < best || tieToEquality) {
                 best = n;
                 driver = &pt;
             }

@@ -29,9 +29,11 @@ QString path(int i) { return QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin
 
 Filter f(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
 
-// The application's indexes, plus two that exercise equality-only and descending keys.
+// The application's indexes, plus a (shop, term) index for the array-contains member, and two
+// that exercise equality-only and descending keys.
 std::vector<CompositeIndex> testIndexes() {
     auto all = applicationIndexes();
+    all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"search_terme", Mode::ArrayContains}}});
     all.push_back({"produits", {{"rang", Mode::Ascending}, {"categorie.boutique.id", Mode::Ascending}}});
     all.push_back({"produits", {{"rang", Mode::Ascending}, {"nom", Mode::Descending}}});
     // Inequalities on several fields, and an order before the inequality field.

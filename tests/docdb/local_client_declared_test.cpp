@@ -153,11 +153,8 @@ TEST_P(DeclaredFieldsTest, RefusesMalformedDeclarations) {
     EXPECT_EQ(codeOf([&] { client->declareIndexedFields("a/b", {"x"}); }), Code::InvalidArgument);
 }
 
-// The application's tables: its hot collections are declared, and the searches of the till
-// are answered by composite indexes probing each other.
-TEST_P(DeclaredFieldsTest, ApplicationDeclarationsServeTheTillQueries) {
-    client = store.open();
-    declareApplicationIndexes(*client);
+// Sixty products of two shops, with search terms, stock and the trash flag.
+std::vector<Write> tillProducts() {
     std::vector<Write> writes;
     for (int i = 0; i < 60; ++i)
         writes.push_back(Write{Write::Kind::Set, QStringLiteral("produits/p%1").arg(i, 2, 10, QLatin1Char('0')),
@@ -167,26 +164,91 @@ TEST_P(DeclaredFieldsTest, ApplicationDeclarationsServeTheTillQueries) {
                                    {"stock", i % 9},
                                    {"trashed", i % 10 == 0}},
                                {}});
-    await(client->commit(std::move(writes), QString()));
+    return writes;
+}
+
+// The till's searches, and whether a composite index answers each.
+std::vector<std::pair<QuerySpec, bool>> tillQueries() {
     const QuerySpec search = query("produits", {{"categorie.boutique.id", Op::Eq, "B1"}, {"search_terme", Op::ArrayContains, "co"}}, {}, 20);
+    QuerySpec termFirst = search;
+    std::swap(termFirst.filters[0], termFirst.filters[1]);
     QuerySpec low = search;
     low.filters.push_back({"stock", Op::Le, 4});
     low.filters.push_back({"stock", Op::Gt, 0});
     low.orderBy.push_back({"stock", false});
     QuerySpec kept = low;
     kept.filters.push_back({"trashed", Op::Eq, false});
+    return {{search, false}, {termFirst, false}, {low, true}, {kept, true}};
+}
+
+// The application's tables: its hot collections are declared; the search walks the shop's
+// rows and probes the term, the low-stock search walks the stock composite and probes the term.
+TEST_P(DeclaredFieldsTest, ApplicationDeclarationsServeTheTillQueries) {
+    client = store.open();
+    declareApplicationIndexes(*client);
+    await(client->commit(tillProducts(), QString()));
     const auto all = await(client->getQuery(query("produits", {}), Source::Default)).docs();
-    for (const QuerySpec& q : {search, low, kept}) {
+    for (const auto& [q, composite] : tillQueries()) {
         const qint64 before = client->compositeScanCount();
         std::vector<QString> got, want;
         const QuerySnapshot snap = await(client->getQuery(q, Source::Default));
         for (const auto& d : snap.docs()) got.push_back(d.path());
         for (const auto& d : eval::run(q, all)) want.push_back(d.path());
         EXPECT_EQ(got, want);
-        EXPECT_GT(client->compositeScanCount(), before);
+        EXPECT_FALSE(got.empty());
+        EXPECT_EQ(client->compositeScanCount() > before, composite);
     }
     EXPECT_EQ(codeOf([&] { await(client->getQuery(query("produits", {{"prix_vente", Op::Gt, 5}}), Source::Default)); }),
               Code::FailedPrecondition);
+}
+
+// Files written while products' terms lived in a (shop, term) composite: opened under today's
+// declarations, the terms get their rows, the composite's rows go with the first write, and
+// the searches answer as before.
+TEST_P(DeclaredFieldsTest, ProductsIndexedByTheEarlierShopTermCompositeAnswerTheSame) {
+    const CompositeIndex shopTerm{"produits",
+                                  {{"categorie.boutique.id", CompositeIndex::Mode::Ascending},
+                                   {"search_terme", CompositeIndex::Mode::ArrayContains}}};
+    const QString shopTermDef = composite::definition(shopTerm);
+    const auto earlierIndexCount = [&] {
+        const auto sql = store.sql();
+        const auto s = sql->prepare(QStringLiteral("SELECT count(*) FROM composite_index c JOIN composite_indexes d"
+                                                   " ON d.id=c.idx WHERE d.def=?1"));
+        s->bind(1, shopTermDef);
+        return s->step() ? s->integer(0) : -1;
+    };
+    client = store.open();
+    for (const auto& d : applicationIndexedFields()) {
+        QStringList fields = d.fields;
+        if (d.collectionId == "produits") fields.removeAll("search_terme");
+        client->declareIndexedFields(d.collectionId, fields);
+    }
+    client->addCompositeIndex(shopTerm);
+    for (const auto& index : applicationIndexes()) client->addCompositeIndex(index);
+    await(client->commit(tillProducts(), QString()));
+    std::vector<std::vector<QString>> before;
+    for (const auto& [q, composite] : tillQueries()) before.push_back(run(q));
+    EXPECT_EQ(rowsOf(store, "search_terme"), 0);
+    EXPECT_EQ(earlierIndexCount(), 40 * 2 + 20);  // a row per term of each product
+
+    client.reset();
+    client = store.open();
+    declareApplicationIndexes(*client);
+    EXPECT_EQ(rowsOf(store, "search_terme"), 60 + 40 * 2 + 20);  // the array, then each term
+    await(client->commit({Write{Write::Kind::Update, "produits/p01", Map{{"stock", FieldValue::increment(-1)}}, {}}},
+                         QString()));
+    EXPECT_EQ(earlierIndexCount(), 0);
+    const auto all = await(client->getQuery(query("produits", {}), Source::Default)).docs();
+    const auto queries = tillQueries();
+    for (size_t i = 0; i < queries.size(); ++i) {
+        std::vector<QString> want;
+        for (const auto& d : eval::run(queries[i].first, all)) want.push_back(d.path());
+        EXPECT_EQ(run(queries[i].first), want) << i;
+        // p01 (stock 1) left the low-stock searches; the others are unchanged.
+        if (i < 2) {
+            EXPECT_EQ(run(queries[i].first), before[i]) << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DeclaredFieldsTest, ::testing::ValuesIn(testEngines()), engineName);
