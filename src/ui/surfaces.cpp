@@ -1,5 +1,6 @@
 #include "ui/surfaces.h"
 
+#include "ui/card_frame.h"
 #include "ui/theme.h"
 
 #include <QMouseEvent>
@@ -61,12 +62,8 @@ void Card::setTappable(bool on) {
 
 void Card::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).marginsRemoved(QMarginsF(shadowMargins())).adjusted(0.5, 0.5, -0.5, -0.5);
-    Paint::shadow(p, r, radius_, shadowColor_, shadowY_, shadowBlur_);
-    p.setPen(QPen(border_, 1));
-    p.setBrush(pressed_ ? fill_.darker(104) : fill_);
-    p.drawRoundedRect(r, radius_, radius_);
+    CardFrame::paint(p, size(), shadowMargins(),
+                     {pressed_ ? fill_.darker(104) : fill_, border_, shadowColor_, radius_, shadowY_, shadowBlur_});
 }
 
 void Card::mousePressEvent(QMouseEvent* e) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QSize>
+
+class QPainter;
+
+// A card's shadow, face and border, as Card draws them. The shadow's stacked translucent
+// rings cover the whole card nine times, which made large cards the dearest part of a
+// screen's paint; the corners and edges are painted once per look and copied instead.
+namespace CardFrame {
+
+struct Look {
+    QColor fill;
+    QColor border;
+    QColor shadow;
+    qreal radius = 14;
+    qreal shadowY = 4;
+    qreal shadowBlur = 16;
+};
+
+// The frame in a widget of the given size whose margins hold the shadow.
+void paint(QPainter& p, const QSize& widget, const QMargins& margins, const Look& look);
+// The same drawn stroke by stroke, as the copied corners and edges were painted.
+void paintDirect(QPainter& p, const QSize& widget, const QMargins& margins, const Look& look);
+
+}  // namespace CardFrame
