@@ -291,6 +291,7 @@ void PaiementPage::rebuild() {
         sl.key = std::move(key);
         redrawPart(Section(i));
     }
+    syncSummary();
     fab_->setEnabled(!state_->isSaving());
     placeFab();
     built_ = true;
@@ -363,9 +364,10 @@ QString PaiementPage::partKey(Section s, const std::optional<Utilisateur>& user)
         return QString::number(PaiementPageView::showsVatSwitch(st)) + QString::number(PaiementPageView::showsSmsSwitch(st)) +
                PaiementPageView::vatSwitchLabel(st);
     case summaryPart: {
+        // Only the kinds of line: their texts are set in place (syncSummary).
         QString key;
         for (const PaiementPageView::SummaryLine& line : PaiementPageView::summaryLines(st))
-            key += QString::number(int(line.kind)) + sep + line.text + sep + line.amount + sep + QString::number(line.removable) + sep;
+            key += QString::number(int(line.kind)) + QString::number(line.removable) + sep;
         return key;
     }
     case amountPart: {

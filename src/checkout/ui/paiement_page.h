@@ -6,6 +6,7 @@
 #include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -18,6 +19,7 @@ class CheckoutPrompts;
 class Navigator;
 class PaiementPageState;
 class QBoxLayout;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -91,6 +93,7 @@ private:
     QWidget* pressingCard();
     QWidget* totalBanner();
     void syncPersistent();
+    void syncSummary();
     void placeFab();
     void runSave();
 
@@ -120,4 +123,11 @@ private:
     SwitchButton* smsSwitch_ = nullptr;
     QListView* cartList_ = nullptr;
     CartLinesModel* cartModel_ = nullptr;
+    // The summary's rows as drawn: a new amount only sets their texts.
+    struct SummaryRow {
+        QPointer<QWidget> row;
+        QPointer<QLabel> text;
+        QPointer<QLabel> amount;
+    };
+    std::vector<SummaryRow> summaryRows_;
 };

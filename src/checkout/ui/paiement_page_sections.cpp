@@ -8,6 +8,7 @@
 #include "checkout/pos_payment_methods.h"
 #include "checkout/ui/paiement_cart_lines.h"
 #include "checkout/ui/payment_method_pictures.h"
+#include "checkout/ui/wrapping_label.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
@@ -31,10 +32,9 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 QLabel* text(const QString& t, int size, int weight, const QColor& color, const QString& name = {}) {
-    auto* l = new QLabel(t);
+    auto* l = new WrappingLabel(t);
     l->setFont(Theme::font(size, weight));
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
-    l->setWordWrap(true);
     if (!name.isEmpty()) l->setObjectName(name);
     return l;
 }
@@ -129,8 +129,11 @@ QWidget* PaiementPage::summaryCard() {
     auto* l = card->layout();
     l->setSpacing(8);
     using K = PaiementPageView::SummaryLine::Kind;
+    summaryRows_.clear();
     for (const PaiementPageView::SummaryLine& line : PaiementPageView::summaryLines(*state_)) {
         auto* row = new QWidget;
+        SummaryRow& drawn = summaryRows_.emplace_back();
+        drawn.row = row;
         row->setObjectName(QStringLiteral("summaryLine"));
         row->setProperty("kind", int(line.kind));
         row->setProperty("text", line.text);
@@ -139,7 +142,7 @@ QWidget* PaiementPage::summaryCard() {
         h->setSpacing(8);
         switch (line.kind) {
         case K::invoiceDate: {
-            h->addWidget(text(line.text, 13, 700, Theme::orange), 1);
+            h->addWidget(drawn.text = text(line.text, 13, 700, Theme::orange), 1);
             QPushButton* clear = iconButton(QStringLiteral("clear"), QStringLiteral("clear"), Theme::orange, QStringLiteral("invoiceDateClear"));
             connect(clear, &QPushButton::clicked, this, [this] { state_->setDateCommande(std::nullopt); });
             h->addWidget(clear);
@@ -147,13 +150,13 @@ QWidget* PaiementPage::summaryCard() {
             l->addWidget(divider());
             continue;
         }
-        case K::totalHt: h->addWidget(text(line.text, 14, 600, Theme::darkText), 1); break;
+        case K::totalHt: h->addWidget(drawn.text = text(line.text, 14, 600, Theme::darkText), 1); break;
         case K::wholesale:
             h->addWidget(Icons::label(QStringLiteral("local_offer"), Theme::brand, 18));
-            h->addWidget(text(line.text, 13, 600, Theme::brand), 1);
+            h->addWidget(drawn.text = text(line.text, 13, 600, Theme::brand), 1);
             break;
         case K::discount: {
-            h->addWidget(text(line.text, 14, 700, Theme::errorRed), 1);
+            h->addWidget(drawn.text = text(line.text, 14, 700, Theme::errorRed), 1);
             if (line.removable) {
                 QPushButton* remove = iconButton(QStringLiteral("close"), QStringLiteral("coupon_remove"), Theme::errorRed, QStringLiteral("couponRemove"));
                 connect(remove, &QPushButton::clicked, this, [this] { state_->clearCoupon(); });
@@ -161,19 +164,33 @@ QWidget* PaiementPage::summaryCard() {
             }
             break;
         }
-        case K::vat: h->addWidget(text(line.text, 14, 600, Theme::slateDark), 1); break;
+        case K::vat: h->addWidget(drawn.text = text(line.text, 14, 600, Theme::slateDark), 1); break;
         case K::finalAmount: {
             l->addWidget(divider());
-            h->addWidget(text(line.text, 16, 800, Theme::darkText), 1);
+            h->addWidget(drawn.text = text(line.text, 16, 800, Theme::darkText), 1);
             QLabel* amount = text(line.amount, wide_ ? 26 : 22, 900, Theme::brand, QStringLiteral("finalAmount"));
             amount->setWordWrap(false);
-            h->addWidget(amount);
+            h->addWidget(drawn.amount = amount);
             break;
         }
         }
         l->addWidget(row);
     }
     return card;
+}
+
+// The rows keep their places while the kinds of line stay; only changed texts are set.
+void PaiementPage::syncSummary() {
+    const auto lines = PaiementPageView::summaryLines(*state_);
+    if (lines.size() != summaryRows_.size()) return;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SummaryRow& drawn = summaryRows_[i];
+        if (drawn.text && drawn.text->text() != lines[i].text) {
+            drawn.text->setText(lines[i].text);
+            drawn.row->setProperty("text", lines[i].text);
+        }
+        if (drawn.amount && drawn.amount->text() != lines[i].amount) drawn.amount->setText(lines[i].amount);
+    }
 }
 
 QWidget* PaiementPage::amountBlock() {

@@ -2,6 +2,7 @@
 // and pressing cards, the sheets it opens, and a sale from end to end as the selling screen
 // opens it.
 #include "checkout/paiement_page_state.h"
+#include "checkout/paiement_page_view.h"
 #include "checkout/ui/key_pad_sheet.h"
 #include "checkout/ui/paiement_page.h"
 #include "checkout/ui/paiement_screen.h"
@@ -10,6 +11,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/money.h"
 #include "foundation/social_promotion_service.h"
 #include "orders/ui/user_search_field.h"
 #include "orders/user_search_field_state.h"
@@ -19,6 +21,7 @@
 #include "ui/date_fields.h"
 #include "ui/message_box.h"
 #include "ui/route_table.h"
+#include "ui/surfaces.h"
 #include "ui/time_field.h"
 
 #include <QLabel>
@@ -320,6 +323,52 @@ TEST_F(PaiementPageTest, TheDiscountKeypadAndTheVoucherSheet) {
     settle();
     EXPECT_EQ(page->state().reductionSource(), "bon_achat");
     EXPECT_EQ(page->state().reduction(), 5000);
+}
+
+// A new amount only sets the summary's texts: the cart keeps its model and every card, the
+// summary's included, stays the widget it was; a line appearing or going draws the summary again.
+TEST_F(PaiementPageTest, ANewDiscountAmountSetsTheSummarysTextsAndLeavesTheRestOfThePage) {
+    storeThreeLines();
+    open(storeShop());
+    int rebuilds = 0, resets = 0;
+    QObject::connect(page, &PaiementPage::rebuilt, [&] { ++rebuilds; });
+    QObject::connect(page->cartList()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    auto summaryTexts = [&] {
+        QStringList out;
+        for (QWidget* row : shown("summaryCard")->findChildren<QWidget*>("summaryLine")) out << row->property("text").toString();
+        return out;
+    };
+    auto expectedTexts = [&] {
+        QStringList out;
+        for (const PaiementPageView::SummaryLine& l : PaiementPageView::summaryLines(page->state())) out << l.text;
+        return out;
+    };
+
+    ASSERT_TRUE(page->state().applyManualDiscount(1000));
+    settle();
+    QWidget* summary = shown("summaryCard");
+    ASSERT_TRUE(summary);
+    QList<QPointer<QWidget>> cards;
+    for (Card* c : page->findChildren<Card*>())
+        if (c->isVisibleTo(page)) cards << c;
+    ASSERT_GE(cards.size(), 4);  // the main card, the summary, the customer and the cart
+
+    rebuilds = 0;
+    ASSERT_TRUE(page->state().applyManualDiscount(2000));
+    settle();
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(shown("summaryCard"), summary);
+    for (const QPointer<QWidget>& c : cards) EXPECT_TRUE(c && c->isVisibleTo(page)) << (c ? c->objectName().toStdString() : "deleted");
+    EXPECT_EQ(summaryTexts(), expectedTexts());
+    EXPECT_TRUE(summaryTexts().join("|").contains(Money::moneyFormat(Value(qint64(2000)), page->state().devise())));
+    EXPECT_EQ(shown<QLabel>("finalAmount")->text(), PaiementPageView::summaryLines(page->state()).back().amount);
+
+    ASSERT_TRUE(page->state().applyManualDiscount(0));
+    settle();
+    EXPECT_NE(shown("summaryCard"), summary);
+    EXPECT_EQ(summaryTexts(), expectedTexts());
+    EXPECT_EQ(resets, 0);
 }
 
 TEST_F(PaiementPageTest, ASaleFromEndToEndAsTheSellingScreenOpensIt) {
