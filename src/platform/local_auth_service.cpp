@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <sodium.h>
@@ -60,28 +59,20 @@ struct LocalAuthService::Impl {
     }
 
     void saveSession() {
-        const QString path = sessionFileFor(options.folder, options.name);
-        if (!current) {
-            QFile::remove(path);
-            return;
-        }
-        const QJsonObject o{{QStringLiteral("uid"), current->uid},
-                            {QStringLiteral("email"), current->email},
-                            {QStringLiteral("signed_in_at"), signedInAtMs}};
-        docdb::owner_only::replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        writeAuthSession(sessionFileFor(options.folder, options.name), current,
+                         QJsonObject{{QStringLiteral("signed_in_at"), signedInAtMs}});
     }
     void loadSession() {
-        QFile file(sessionFileFor(options.folder, options.name));
-        if (!file.open(QIODevice::ReadOnly)) return;
-        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-        const QString uid = o.value(QStringLiteral("uid")).toString();
-        if (uid.isEmpty()) return;
+        const QString path = sessionFileFor(options.folder, options.name);
+        const auto stored = readAuthSession(path);
+        if (!stored) return;
+        const QString uid = stored->first.uid;
         // An account deleted meanwhile (through another instance) is no session, nor one whose
         // sessions were revoked since it began (a file from before sign-in times counts as old).
-        const qint64 began = qint64(o.value(QStringLiteral("signed_in_at")).toDouble());
+        const qint64 began = qint64(stored->second.value(QStringLiteral("signed_in_at")).toDouble());
         const auto account = store->byUid(uid);
         if (!account || revokedSince(uid, began)) {
-            QFile::remove(file.fileName());
+            QFile::remove(path);
             return;
         }
         current = AuthUser{account->uid, account->email};

@@ -5,7 +5,6 @@
 #include "platform/auth_session_file.h"
 #include "platform/http_client.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -70,25 +69,15 @@ struct RemoteAuthService::Impl {
     }
 
     void save() {
-        const QString path = sessionFileFor(options.folder, options.name);
-        if (!current) {
-            QFile::remove(path);
-            return;
-        }
-        const QJsonObject o{{QStringLiteral("uid"), current->uid},
-                            {QStringLiteral("email"), current->email},
-                            {QStringLiteral("refresh_token"), refreshToken}};
-        // The refresh token is a credential: the file is the owner's alone.
-        docdb::owner_only::replaceFile(path, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        writeAuthSession(sessionFileFor(options.folder, options.name), current,
+                         QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
     }
     void load() {
-        QFile file(sessionFileFor(options.folder, options.name));
-        if (!file.open(QIODevice::ReadOnly)) return;
-        const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
-        const QString uid = o.value(QStringLiteral("uid")).toString();
-        const QString token = o.value(QStringLiteral("refresh_token")).toString();
-        if (uid.isEmpty() || token.isEmpty()) return;
-        current = AuthUser{uid, o.value(QStringLiteral("email")).toString()};
+        const auto stored = readAuthSession(sessionFileFor(options.folder, options.name));
+        if (!stored) return;
+        const QString token = stored->second.value(QStringLiteral("refresh_token")).toString();
+        if (token.isEmpty()) return;
+        current = stored->first;
         refreshToken = token;
     }
     void keepTokens(const QJsonObject& answer) {
