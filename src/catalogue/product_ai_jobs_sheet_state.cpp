@@ -1,27 +1,13 @@
 #include "catalogue/product_ai_jobs_sheet_state.h"
 
+#include "catalogue/failure_text.h"
 #include "catalogue/product_ai_service.h"
-#include "errors/error.h"
 #include "foundation/app_translations.h"
 
 #include <QPointer>
 
 namespace {
 const QString kTitle = QStringLiteral("product_ai_jobs_title");
-
-QString failureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ProductAiException& e) {
-        return e.message();
-    } catch (const dorvik::Error& e) {
-        return ::tr(e.translationKey());
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return ::tr(dorvik::kUnknownErrorKey);
-}
 }  // namespace
 
 namespace ProductAiTiles {
@@ -88,7 +74,7 @@ void ProductAiJobsSheetState::showJobs(std::vector<ProductAiJob> jobs) {
 }
 
 void ProductAiJobsSheetState::showFailure(const std::exception_ptr& error) {
-    emit toast(false, failureText(error), ::tr(kTitle));
+    emit toast(false, CatalogueFeedback::failureText(error), ::tr(kTitle));
 }
 
 QCoro::Task<void> ProductAiJobsSheetState::runJobAction(QString jobId, std::function<QCoro::Task<void>()> action) {

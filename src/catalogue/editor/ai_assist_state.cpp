@@ -1,6 +1,6 @@
 #include "catalogue/editor/ai_assist_state.h"
 
-#include "catalogue/editor/editor_feedback.h"
+#include "catalogue/failure_text.h"
 #include "catalogue/product_image_loader.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
@@ -165,7 +165,7 @@ QCoro::Task<void> ProductAiAssistState::runAiAssist(AiAssistOptions options, QBy
     if (!alive) co_return;
     if (failure) {
         logAiError("start failed:", failure);
-        emit toast(false, EditorFeedback::failureText(failure), ::tr(kAssist));
+        emit toast(false, CatalogueFeedback::failureText(failure), ::tr(kAssist));
     }
     busy_ = false;
     emit changed();

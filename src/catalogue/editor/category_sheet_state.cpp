@@ -1,6 +1,6 @@
 #include "catalogue/editor/category_sheet_state.h"
 
-#include "catalogue/editor/editor_feedback.h"
+#include "catalogue/failure_text.h"
 #include "foundation/app_translations.h"
 
 namespace K = CategorieKeys;
@@ -31,7 +31,7 @@ QCoro::Task<std::optional<Categorie>> CategorySheetState::submit(QString name, Q
             emit toast(true, ::tr(QStringLiteral("category_added_success")), ::tr(QStringLiteral("operation_successful")));
         }
     } catch (...) {
-        emit toast(false, EditorFeedback::failureText(std::current_exception()), ::tr(QStringLiteral("error")));
+        emit toast(false, CatalogueFeedback::failureText(std::current_exception()), ::tr(QStringLiteral("error")));
     }
     saving_ = false;
     emit changed();

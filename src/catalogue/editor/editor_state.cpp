@@ -2,7 +2,7 @@
 
 #include "catalogue/barcode_integrity.h"
 #include "catalogue/catalogue_rights.h"
-#include "catalogue/editor/editor_feedback.h"
+#include "catalogue/failure_text.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -472,7 +472,7 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     } catch (...) {
         if (alive)
             emitToast(false, QStringLiteral("digital_upload_after_create_failed"), kError,
-                      TrParams{{QStringLiteral("error"), EditorFeedback::failureText(std::current_exception())}});
+                      TrParams{{QStringLiteral("error"), CatalogueFeedback::failureText(std::current_exception())}});
     }
     if (!alive) co_return;
     emit waiting(false);
@@ -559,5 +559,5 @@ void ProduitEditorState::emitToast(bool success, const QString& messageKey, cons
 }
 
 void ProduitEditorState::reportFailure(const std::exception_ptr& error) {
-    emit toast(false, EditorFeedback::failureText(error), ::tr(kError));
+    emit toast(false, CatalogueFeedback::failureText(error), ::tr(kError));
 }

@@ -1,9 +1,9 @@
-#include "catalogue/editor/editor_feedback.h"
+#include "catalogue/failure_text.h"
 
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 
-namespace EditorFeedback {
+namespace CatalogueFeedback {
 
 QString failureText(const std::exception_ptr& error) {
     try {
@@ -17,4 +17,4 @@ QString failureText(const std::exception_ptr& error) {
     return ::tr(dorvik::kUnknownErrorKey);
 }
 
-}  // namespace EditorFeedback
+}  // namespace CatalogueFeedback
