@@ -146,22 +146,27 @@ void BM_SaleBatch_Engine(benchmark::State& state) {
     for (auto _ : state) sync(client->commit(saleWrites(sale++, tag), newOperationId()));
 }
 
+// The raw sides' sale loop: the same order, lines and session list as the engine's batch.
+template <class Raw>
+void commitRawSales(benchmark::State& state, Raw& raw) {
+    static int run = 0;  // one per raw side: each run's orders are new
+    const QString tag = QStringLiteral("r%1").arg(run++);
+    int sale = 0;
+    for (auto _ : state) {
+        const QString orderId = QStringLiteral("%1-%2").arg(tag).arg(sale);
+        const auto ids = saleProducts(sale);
+        raw.commitSale(saleOrder(orderId, ids), ids, QStringLiteral("%1-%2").arg(tag).arg(sale / kOrdersPerSession));
+        ++sale;
+    }
+}
+
 void BM_SaleBatch_RawSqlite(benchmark::State& state) {
     static auto raw = [] {
         auto r = std::make_unique<RawSqlite>(workDir() + "/sales_raw.sqlite");
         r->insertProducts(makeProducts(kSaleProducts, 7));
         return r;
     }();
-    static int run = 0;
-    const QString tag = QStringLiteral("r%1").arg(run++);
-    int sale = 0;
-    for (auto _ : state) {
-        const QString orderId = QStringLiteral("%1-%2").arg(tag).arg(sale);
-        const auto ids = saleProducts(sale);
-        raw->commitSale(saleOrder(orderId, ids), ids,
-                        QStringLiteral("%1-%2").arg(tag).arg(sale / kOrdersPerSession));
-        ++sale;
-    }
+    commitRawSales(state, *raw);
 }
 
 // ---- the sale batch and the change feed on PostgreSQL (the shared server's store) -----------
@@ -200,15 +205,7 @@ void BM_SaleBatch_RawPostgres(benchmark::State& state) {
         r->insertProducts(makeProducts(kSaleProducts, 7));
         return r;
     }();
-    static int run = 0;
-    const QString tag = QStringLiteral("r%1").arg(run++);
-    int sale = 0;
-    for (auto _ : state) {
-        const QString orderId = QStringLiteral("%1-%2").arg(tag).arg(sale);
-        const auto ids = saleProducts(sale);
-        raw->commitSale(saleOrder(orderId, ids), ids, QStringLiteral("%1-%2").arg(tag).arg(sale / kOrdersPerSession));
-        ++sale;
-    }
+    commitRawSales(state, *raw);
 }
 
 // A sale committed by one store and heard by another over the same database (another server
