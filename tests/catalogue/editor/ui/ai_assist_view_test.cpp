@@ -20,24 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include "editor_ui_support.h"
 #include "ui_theme_once.h"
 
 using docdb::Map;
 using docdb::Value;
 
 namespace {
-QString outDir() {
-    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/product_editor_renders");
-    QDir().mkpath(d);
-    return d;
-}
-
-struct NullNavigator : Navigator {
-    void push(const QString&, const Map&) override {}
-    void replaceAll(const QString&, const Map&) override {}
-    void back() override {}
-};
+using editor_ui::NullNavigator;
+using editor_ui::outDir;
 
 class AiAssistViewTest : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor_ui_support.h"
 #include "ui_theme_once.h"
 
 namespace K = ProduitKeys;
@@ -36,18 +37,8 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-QString outDir() {
-    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/product_editor_renders");
-    QDir().mkpath(d);
-    return d;
-}
-
-struct NullNavigator : Navigator {
-    void push(const QString&, const Map&) override {}
-    void replaceAll(const QString&, const Map&) override {}
-    void back() override {}
-};
+using editor_ui::NullNavigator;
+using editor_ui::outDir;
 
 const Map kCat{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}};
 
