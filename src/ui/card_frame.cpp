@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPixmap>
 
 #include <cmath>
 
@@ -33,7 +32,7 @@ size_t qHash(const Key& k, size_t seed = 0) {
 // A frame small enough to hold the four corners and one pixel between them each way: that
 // row and column are what the straight edges repeat, the pixel where they cross the flat face.
 struct Slices {
-    QPixmap pixmap;
+    QImage image;  // not a pixmap: the cache outlives the application object
     int left = 0, top = 0, right = 0, bottom = 0;
     QColor face;
 };
@@ -59,7 +58,7 @@ Slices slicesFor(const Look& look, const QMargins& margins, int scale) {
         paintDirect(p, size, margins, look);
     }
     s.face = image.pixelColor(s.left * scale, s.top * scale);
-    s.pixmap = QPixmap::fromImage(std::move(image));
+    s.image = std::move(image);
     if (cache.size() >= 64) cache.clear();
     cache.insert(key, s);
     return s;
@@ -82,7 +81,8 @@ void paint(QPainter& p, const QSize& widget, const QMargins& margins, const Look
     const qreal dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
     // Copies are pixel-exact only on a raster device at a whole scale without a transform.
     const bool copies = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster && dpr == std::floor(dpr) &&
-                        p.transform().type() <= QTransform::TxTranslate;
+                        p.transform().type() <= QTransform::TxTranslate && p.transform().dx() == std::floor(p.transform().dx()) &&
+                        p.transform().dy() == std::floor(p.transform().dy());
     if (!copies) return paintDirect(p, widget, margins, look);
     const int scale = qMax(1, int(dpr));
     const Slices s = slicesFor(look, margins, scale);
@@ -96,14 +96,14 @@ void paint(QPainter& p, const QSize& widget, const QMargins& margins, const Look
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawPixmap(QRectF(0, 0, s.left, s.top), s.pixmap, from(0, 0, s.left, s.top));
-    p.drawPixmap(QRectF(w - s.right, 0, s.right, s.top), s.pixmap, from(right, 0, s.right, s.top));
-    p.drawPixmap(QRectF(0, h - s.bottom, s.left, s.bottom), s.pixmap, from(0, bottom, s.left, s.bottom));
-    p.drawPixmap(QRectF(w - s.right, h - s.bottom, s.right, s.bottom), s.pixmap, from(right, bottom, s.right, s.bottom));
-    p.drawPixmap(QRectF(s.left, 0, midW, s.top), s.pixmap, from(s.left, 0, 1, s.top));
-    p.drawPixmap(QRectF(s.left, h - s.bottom, midW, s.bottom), s.pixmap, from(s.left, bottom, 1, s.bottom));
-    p.drawPixmap(QRectF(0, s.top, s.left, midH), s.pixmap, from(0, s.top, s.left, 1));
-    p.drawPixmap(QRectF(w - s.right, s.top, s.right, midH), s.pixmap, from(right, s.top, s.right, 1));
+    p.drawImage(QRectF(0, 0, s.left, s.top), s.image, from(0, 0, s.left, s.top));
+    p.drawImage(QRectF(w - s.right, 0, s.right, s.top), s.image, from(right, 0, s.right, s.top));
+    p.drawImage(QRectF(0, h - s.bottom, s.left, s.bottom), s.image, from(0, bottom, s.left, s.bottom));
+    p.drawImage(QRectF(w - s.right, h - s.bottom, s.right, s.bottom), s.image, from(right, bottom, s.right, s.bottom));
+    p.drawImage(QRectF(s.left, 0, midW, s.top), s.image, from(s.left, 0, 1, s.top));
+    p.drawImage(QRectF(s.left, h - s.bottom, midW, s.bottom), s.image, from(s.left, bottom, 1, s.bottom));
+    p.drawImage(QRectF(0, s.top, s.left, midH), s.image, from(0, s.top, s.left, 1));
+    p.drawImage(QRectF(w - s.right, s.top, s.right, midH), s.image, from(right, s.top, s.right, 1));
     p.fillRect(QRect(s.left, s.top, midW, midH), s.face);
     p.restore();
 }
