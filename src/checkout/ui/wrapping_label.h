@@ -8,7 +8,7 @@
 // A word-wrapped label that keeps its height for the last widths asked. One layout pass asks
 // each label of a card for its height many times over (minimum and preferred, inner and outer
 // widths), and QLabel lays its text out again for every answer. A changed text, font, style,
-// margin, indent, alignment or wrapping forgets the heights.
+// margin, indent, alignment, text format, wrapping or picture forgets the heights.
 class WrappingLabel : public QLabel {
 public:
     explicit WrappingLabel(const QString& text, QWidget* parent = nullptr);
@@ -23,10 +23,14 @@ private:
         QString text;
         int margin = 0, indent = 0;
         Qt::Alignment alignment;
+        Qt::TextFormat format = Qt::AutoText;
         bool wrap = true;
+        bool picture = false;  // a pixmap or movie shown instead of the text
         bool operator==(const Measured&) const = default;
     };
-    Measured current() const { return {text(), margin(), indent(), alignment(), wordWrap()}; }
+    Measured current() const {
+        return {text(), margin(), indent(), alignment(), textFormat(), wordWrap(), !pixmap().isNull() || movie()};
+    }
     mutable Measured measured_;
     mutable std::array<std::pair<int, int>, 16> heights_{};  // width, height; width 0 is empty
     mutable size_t next_ = 0;

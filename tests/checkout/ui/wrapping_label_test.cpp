@@ -5,11 +5,13 @@
 
 #include "ui_theme_once.h"
 
+#include <QPixmap>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(WrappingLabel, AnswersAsAQLabelThroughChangesOfTextFontMarginsIndentStyleAndWrapping) {
+TEST(WrappingLabel, AnswersAsAQLabelThroughChangesOfTextFontMarginsIndentStyleFormatPictureAndWrapping) {
     testui::installTheme();
     WrappingLabel kept(QStringLiteral("Remise : -1 000 FG"));
     QLabel plain(kept.text());
@@ -40,6 +42,19 @@ TEST(WrappingLabel, AnswersAsAQLabelThroughChangesOfTextFontMarginsIndentStyleAn
     kept.setStyleSheet(QStringLiteral("padding: 8px;"));
     plain.setStyleSheet(kept.styleSheet());
     same("style");
+    kept.setText(QStringLiteral("<b>Remise</b><br>-2 000 FG"));
+    plain.setText(kept.text());
+    same("rich text");
+    kept.setTextFormat(Qt::PlainText);
+    plain.setTextFormat(Qt::PlainText);
+    same("plain format");
+    QPixmap picture(30, 30);
+    picture.fill(Qt::red);
+    kept.setPixmap(picture);
+    plain.setPixmap(picture);
+    same("picture");
+    kept.setText(QStringLiteral("Commande en gros · Économie : 142 200 FG"));
+    plain.setText(kept.text());
     kept.setWordWrap(false);
     plain.setWordWrap(false);
     same("one line");
