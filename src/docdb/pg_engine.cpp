@@ -238,9 +238,9 @@ public:
 
     bool inTransaction() const override { return inWrite_ || PQtransactionStatus(conn_) != PQTRANS_IDLE; }
     qint64 changedRows() const override {
-        auto* self = const_cast<PgEngine*>(this);  // the answers of the writes sent so far
-        self->sendChanges();
-        self->sync();
+        // The answers of the writes sent so far; queued change-log rows stay queued, or the
+        // count would be theirs rather than the caller's statement's.
+        const_cast<PgEngine*>(this)->sync();
         return changed_;
     }
 
