@@ -34,11 +34,11 @@ void DocumentStore::prefetch(const std::vector<QString>& documentPaths) {
             sql += QStringLiteral("(coll=?%1 AND name=?%2)").arg(2 * i + 1).arg(2 * i + 2);
         }
         auto s = prepare(sql);
-        for (size_t i = 0; i < n; ++i) {
-            s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
-            prefetched_.insert(wanted[at + i], Prefetched{});  // absent unless read below
-        }
+        for (size_t i = 0; i < n; ++i) s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
         while (s.step()) prefetched_.insert({s.integer(0), s.text(1)}, Prefetched{true, s.blob(2), s.integer(3)});
+        // Only a read that went through says what is absent.
+        for (size_t i = 0; i < n; ++i)
+            if (!prefetched_.contains(wanted[at + i])) prefetched_.insert(wanted[at + i], Prefetched{});
     }
 }
 
