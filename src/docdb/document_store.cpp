@@ -366,6 +366,8 @@ void DocumentStore::purge(qint64 coll, const QString& id) {
 
 qint64 DocumentStore::version(qint64 coll, const QString& id) {
     if (coll < 0) return 0;
+    // A batch read's answer stays for the write's own read of the document.
+    if (const auto it = prefetched_.constFind({coll, id}); it != prefetched_.constEnd()) return it->found ? it->version : 0;
     auto s = prepare(QStringLiteral("SELECT version FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id);
     return s.step() ? s.integer(0) : 0;

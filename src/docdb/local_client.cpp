@@ -287,6 +287,13 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
             db_->rollback();
             return true;
         }
+        // One read for the checked and the written documents alike.
+        std::vector<QString> touched;
+        touched.reserve(writes.size() + (expected ? expected->size() : 0));
+        for (const auto& w : writes) touched.push_back(w.path);
+        if (expected)
+            for (const auto& [path, version] : *expected) touched.push_back(path);
+        db_->prefetch(touched);
         if (expected) {
             for (const auto& [path, version] : *expected) {
                 const auto p = paths::parseDocument(path);
@@ -296,10 +303,6 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
                 }
             }
         }
-        std::vector<QString> touched;
-        touched.reserve(writes.size());
-        for (const auto& w : writes) touched.push_back(w.path);
-        db_->prefetch(touched);
         for (const auto& w : writes) {
             const auto p = paths::parseDocument(w.path);
             const qint64 coll = db_->collectionKey(p.collection, w.kind != Write::Kind::Delete);
