@@ -19,8 +19,7 @@
 namespace backend {
 
 namespace {
-HttpListener::Limits listenerLimits() {
-    HttpListener::Limits l;
+HttpListener::Limits listenerLimits(HttpListener::Limits l) {
     l.maxBodyBytes = BackendServer::kMaxBodyBytes;
     return l;
 }
@@ -47,8 +46,10 @@ QCoro::Task<void> respond(Handler handler, std::shared_ptr<BackendContext> ctx, 
 }  // namespace
 
 struct BackendServer::Impl {
+    explicit Impl(const ConnectionLimits& limits) : http(listenerLimits(limits.http)) {}
+
     std::shared_ptr<BackendContext> ctx = std::make_shared<BackendContext>();
-    HttpListener http{listenerLimits()};
+    HttpListener http;
     QHostAddress address;
     quint16 port = 0;
     std::unique_ptr<NotificationWriter> notifications;
@@ -68,7 +69,7 @@ struct BackendServer::Impl {
     }
 };
 
-BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
+BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent), d(std::make_unique<Impl>(deps.limits)) {
     BackendContext& c = *d->ctx;
     c.deps = std::move(deps);
     c.auth = c.deps.auth;

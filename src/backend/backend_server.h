@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/connection_limits.h"
 #include "backend/sms_gateway.h"
 #include "docdb/client.h"
 
@@ -45,6 +46,9 @@ struct BackendDeps {
     QString publicUrl;  // how devices reach the server, for download addresses; empty: their Host header
     // The API and the live feed over TLS only, with this certificate and key; none: plain (loopback).
     std::shared_ptr<const QSslConfiguration> tls;
+    // What clients may make it hold (the shared server's from its deployment settings); the
+    // API's body limit is the back end's own (kMaxBodyBytes).
+    ConnectionLimits limits;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

@@ -10,133 +10,14 @@
 
 #include <sys/socket.h>
 
-#include <cstring>
-
 namespace backend {
 
+using namespace http;
+
 namespace {
-QByteArray reasonOf(int status) {
-    switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Content Too Large";
-    case 422: return "Unprocessable Content";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-QByteArray serialize(const HttpResponse& r, bool close) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonOf(r.status) + "\r\n";
-    if (!r.contentType.isEmpty()) out += "Content-Type: " + r.contentType + "\r\n";
-    for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-    out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    return out + r.body;
-}
-
-HttpResponse errorResponse(int status, const char* code) {
-    HttpResponse r;
-    r.status = status;
-    r.body = QByteArray("{\"error\":\"") + code + "\"}";
-    return r;
-}
-
-enum class Chunks { Incomplete, Done, TooLarge, Bad };
-
-// A whole chunked body at the start of raw, decoded; consumed counts the bytes it took,
-// trailer included. Sizes over the limit are refused as soon as they are announced.
-Chunks decodeChunked(const QByteArray& raw, qsizetype maxBody, QByteArray* body, qsizetype* consumed) {
-    constexpr qsizetype kMaxSizeLine = 64;
-    qsizetype pos = 0;
-    body->clear();
-    for (;;) {
-        const qsizetype eol = raw.indexOf("\r\n", pos);
-        if (eol < 0) return raw.size() - pos > kMaxSizeLine ? Chunks::Bad : Chunks::Incomplete;
-        if (eol - pos > kMaxSizeLine) return Chunks::Bad;
-        QByteArray sizeText = raw.mid(pos, eol - pos);
-        if (const qsizetype semi = sizeText.indexOf(';'); semi >= 0) sizeText.truncate(semi);
-        sizeText = sizeText.trimmed();
-        if (sizeText.isEmpty()) return Chunks::Bad;
-        if (sizeText.size() > 8) return Chunks::TooLarge;
-        bool ok = false;
-        const qint64 size = sizeText.toLongLong(&ok, 16);
-        if (!ok || size < 0) return Chunks::Bad;
-        pos = eol + 2;
-        if (size == 0) {
-            for (;;) {  // trailer fields, ignored, up to an empty line
-                const qsizetype end = raw.indexOf("\r\n", pos);
-                if (end < 0) return Chunks::Incomplete;
-                if (end == pos) {
-                    *consumed = end + 2;
-                    return Chunks::Done;
-                }
-                pos = end + 2;
-            }
-        }
-        if (body->size() + size > maxBody) return Chunks::TooLarge;
-        if (raw.size() < pos + size + 2) return Chunks::Incomplete;
-        if (raw.mid(pos + size, 2) != "\r\n") return Chunks::Bad;
-        body->append(raw.constData() + pos, size);
-        pos += size + 2;
-    }
-}
-
-bool isToken(const QByteArray& s) {
-    if (s.isEmpty()) return false;
-    for (char c : s)
-        if (c <= ' ' || c >= 127 || std::strchr("()<>@,;:\\\"/[]?={}", c)) return false;
-    return true;
-}
-
-struct Head {
-    QByteArray method, target, version;
-    QHash<QByteArray, QByteArray> headers;
-};
-
-// The request line and the header fields; false when they are not well formed.
-bool parseHead(const QByteArray& text, Head* head) {
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty()) return false;
-    auto stripCr = [](QByteArray l) {
-        if (l.endsWith('\r')) l.chop(1);
-        return l;
-    };
-    const QList<QByteArray> start = stripCr(lines[0]).split(' ');
-    if (start.size() != 3 || !isToken(start[0]) || !start[1].startsWith('/')) return false;
-    if (start[2] != "HTTP/1.1" && start[2] != "HTTP/1.0") return false;
-    head->method = start[0];
-    head->target = start[1];
-    head->version = start[2];
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = stripCr(lines[i]);
-        if (line.isEmpty()) continue;
-        if (line.startsWith(' ') || line.startsWith('\t')) return false;  // folded lines are obsolete
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) return false;
-        const QByteArray name = line.left(colon).toLower();
-        if (!isToken(name)) return false;
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (head->headers.contains(name)) {
-            if (name == "content-length" && head->headers.value(name) != value) return false;
-            if (name != "content-length") head->headers[name] += ", " + value;
-        } else {
-            head->headers.insert(name, value);
-        }
-    }
-    return true;
-}
+// How readily a connection gives way to a newcomer: one at work never, one closing first, then
+// one waiting for a request before one in the middle of sending it.
+constexpr AddressSlots::Rank kAtWork = 0, kReading = 1, kIdle = 2, kClosing = 3;
 
 const QString kArg = QStringLiteral("<arg>");
 const QString kRest = QStringLiteral("<path>");
@@ -157,24 +38,46 @@ bool routeMatches(const QString& pattern, const QString& path) {
 }
 }  // namespace
 
+// The body bytes one request counts against the listener, from its head until its handler
+// lets go of the answer (the last copy of its responder), even after the client left.
+struct HttpListener::BodyShare {
+    QPointer<HttpListener> owner;
+    qsizetype reserved = 0;  // of the budget of large bodies
+    qsizetype held = 0;      // the body handed to the handler, as allocated
+    explicit BodyShare(HttpListener* o) : owner(o) {}
+    ~BodyShare() {
+        if (!owner) return;
+        owner->bodiesReserved_ -= reserved;
+        owner->noteHeld(-held);
+    }
+};
+
 // One client connection: reads a request up to the limits, hands it on, and reads the next one
 // only after the answer went out.
 class HttpListener::Connection : public QObject {
     static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
     static constexpr int kLingerMs = 2000;
+    // What Qt may take from the system ahead of us: the rest waits in the client's TCP window,
+    // so memory grows only with what a request has shown it needs.
+    static constexpr qint64 kReadAheadBytes = 256 * 1024;
 
 public:
-    Connection(HttpListener* owner, QTcpSocket* socket) : QObject(owner), owner_(owner), socket_(socket) {
+    Connection(HttpListener* owner, QTcpSocket* socket, AddressSlots::Id slot, QString peer)
+        : QObject(owner), owner_(owner), socket_(socket), slot_(slot), peer_(std::move(peer)) {
+        owner_->connections_.insert(slot_, this);
         socket_->setParent(this);
-        // Qt stops reading from the system once this much waits unread: the client is held
-        // back by TCP instead of filling our memory.
-        socket_->setReadBufferSize(owner_->limits_.maxHeadBytes + owner_->largestBody());
-        peer_ = socket_->peerAddress().toString();
+        socket_->setReadBufferSize(std::max<qint64>(kReadAheadBytes, owner_->limits_.maxHeadBytes + 4));
         connect(socket_, &QTcpSocket::readyRead, this, [this] { process(); });
         connect(socket_, &QTcpSocket::disconnected, this, [this] { finish(); });
         connect(socket_, &QTcpSocket::bytesWritten, this, [this] { process(); });
         armDeadline();
         if (socket_->state() != QAbstractSocket::ConnectedState) finish();
+    }
+
+    // Pushed out for a newcomer: only ever while no handler is at work on it.
+    void evict() {
+        socket_->abort();
+        finish();
     }
 
 private:
@@ -187,13 +90,46 @@ private:
         });
     }
 
-    bool fill(qsizetype room) {
-        if (room <= 0) return false;
-        const QByteArray more = socket_->read(room);
-        if (more.isEmpty()) return false;
-        buf_ += more;
+    // Reads what has arrived, at most room bytes. The buffer grows with what arrives, never
+    // past cap (the request as far as its head tells), and never from a declared length alone.
+    bool fill(qsizetype room, qsizetype cap) {
+        const qsizetype n = qsizetype(std::min<qint64>(room, socket_->bytesAvailable()));
+        if (n <= 0) return false;
+        const qsizetype old = buf_.size();
+        if (old + n > buf_.capacity()) buf_.reserve(std::max(old + n, std::min(cap, 2 * buf_.capacity())));
+        buf_.resize(old + n);
+        const qint64 got = socket_->read(buf_.data() + old, n);
+        buf_.resize(old + qsizetype(std::max<qint64>(got, 0)));
+        if (old == 0 && !buf_.isEmpty()) owner_->slots_.setRank(slot_, kReading);
         owner_->noteBuffered(buf_.size());
+        noteHeld();
+        return got > 0;
+    }
+
+    void noteHeld() {
+        const qsizetype now = buf_.capacity();
+        owner_->noteHeld(now - held_);
+        held_ = now;
+    }
+
+    // Room in the shared budget for a body this large (so far); one within the ordinary limit
+    // needs none, the connections' cap bounds those.
+    bool reserve(qsizetype bytes) {
+        if (bytes <= owner_->limits_.maxBodyBytes) return true;
+        if (!share_) share_ = std::make_shared<BodyShare>(owner_);
+        if (bytes <= share_->reserved) return true;
+        qsizetype& used = owner_->bodiesReserved_;
+        const bool alone = used == share_->reserved;
+        if (!alone && used - share_->reserved + bytes > owner_->limits_.maxBodyBytesInFlight) return false;
+        used += bytes - share_->reserved;
+        share_->reserved = bytes;
         return true;
+    }
+
+    void refuseBusy() {
+        HttpResponse r = errorResponse(503, "server_busy");
+        r.headers.append({QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1")});
+        send(r, true);
     }
 
     void process() {
@@ -205,7 +141,7 @@ private:
             const qsizetype headEnd = buf_.indexOf("\r\n\r\n");
             if (headEnd < 0) {
                 if (buf_.size() > lim.maxHeadBytes) return fail(431, "headers_too_large");
-                if (!fill(lim.maxHeadBytes + 4 - buf_.size())) return;
+                if (!fill(lim.maxHeadBytes + 4 - buf_.size(), lim.maxHeadBytes + 4)) return;
                 continue;
             }
             Head head;
@@ -225,6 +161,7 @@ private:
                 if (!ok) return fail(400, "bad_request");
                 // Refused on its word, before a byte of the body is read.
                 if (length > maxBody) return fail(413, "body_too_large");
+                if (!reserve(length)) return refuseBusy();
             }
             if (!continued_ && head.headers.value("expect").toLower() == "100-continue" && (length > 0 || !te.isEmpty())) {
                 socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -235,25 +172,35 @@ private:
             qsizetype consumed = 0;
             if (te.isEmpty()) {
                 if (buf_.size() < bodyStart + length) {
-                    if (!fill(bodyStart + length - buf_.size())) return;
+                    if (!fill(bodyStart + length - buf_.size(), bodyStart + length)) return;
                     continue;
                 }
-                request.body = buf_.mid(bodyStart, length);
                 consumed = bodyStart + length;
+                // The buffer becomes the body: a large one is not copied.
+                QByteArray rest = buf_.mid(consumed);
+                request.body = std::move(buf_);
+                request.body.truncate(consumed);
+                request.body.remove(0, bodyStart);
+                buf_ = std::move(rest);
             } else {
                 qsizetype used = 0;
                 const qsizetype rawCap = maxBody + lim.maxHeadBytes;  // the body and its framing
                 switch (decodeChunked(buf_.mid(bodyStart), maxBody, &request.body, &used)) {
                 case Chunks::TooLarge: return fail(413, "body_too_large");
                 case Chunks::Bad: return fail(400, "bad_request");
-                case Chunks::Incomplete:
+                case Chunks::Incomplete: {
                     if (buf_.size() - bodyStart > rawCap) return fail(413, "body_too_large");
-                    if (!fill(bodyStart + rawCap + 1 - buf_.size())) return;
+                    const qsizetype room = bodyStart + rawCap + 1 - buf_.size();
+                    const qsizetype coming = qsizetype(std::min<qint64>(room, socket_->bytesAvailable()));
+                    if (!reserve(buf_.size() - bodyStart + coming)) return refuseBusy();
+                    if (!fill(room, bodyStart + rawCap + 1)) return;
                     continue;
+                }
                 case Chunks::Done: consumed = bodyStart + used; break;
                 }
+                buf_ = buf_.mid(consumed);
             }
-            buf_.remove(0, consumed);
+            noteHeld();
             continued_ = false;
             closeAfter_ = head.version == "HTTP/1.0" || head.headers.value("connection").toLower().contains("close");
             request.method = head.method;
@@ -262,7 +209,11 @@ private:
             if (cut >= 0) request.query = QString::fromLatin1(head.target.mid(cut + 1));
             request.headers = std::move(head.headers);
             request.peer = peer_;
+            if (!share_) share_ = std::make_shared<BodyShare>(owner_);
+            share_->held = request.body.capacity();
+            owner_->noteHeld(share_->held);
             busy_ = true;
+            owner_->slots_.setRank(slot_, kAtWork);
             deadline_.reset();
             owner_->dispatch(this, std::move(request));
         }
@@ -274,7 +225,9 @@ public:
     Respond responder() {
         QPointer<Connection> self(this);
         const quint64 generation = ++generation_;
-        return [self, generation](const HttpResponse& r) {
+        // The body's share goes with the answer's every copy: it counts until the handler is done.
+        std::shared_ptr<BodyShare> share = std::move(share_);
+        return [self, generation, share](const HttpResponse& r) {
             if (!self || self->finished_ || self->generation_ != generation || !self->busy_) return;
             self->send(r, self->closeAfter_);
         };
@@ -284,12 +237,16 @@ private:
     void send(const HttpResponse& r, bool close) {
         socket_->write(serialize(r, close));
         busy_ = false;
+        share_.reset();
         if (close) {
             // Closing while the client is still sending makes the system reset the connection,
             // which can destroy the answer before the client reads it. So: stop writing once the
             // answer is out, throw away what still arrives, and close when the client does or
             // after a short grace.
             closing_ = true;
+            owner_->slots_.setRank(slot_, kClosing);
+            buf_ = QByteArray();
+            noteHeld();
             QPointer<Connection> self(this);
             deadline_ = platform::clock().singleShot(kLingerMs, [self] {
                 if (!self) return;
@@ -299,6 +256,7 @@ private:
             drain();
             return;
         }
+        owner_->slots_.setRank(slot_, buf_.isEmpty() ? kIdle : kReading);
         armDeadline();
         // The next request may be waiting already; it is read on a later turn of the loop.
         QMetaObject::invokeMethod(this, [this] { process(); }, Qt::QueuedConnection);
@@ -306,7 +264,7 @@ private:
 
     void drain() {
         if (finished_) return;
-        socket_->readAll();
+        socket_->skip(socket_->bytesAvailable());
         const auto* tls = qobject_cast<QSslSocket*>(socket_);
         if (!halfClosed_ && socket_->bytesToWrite() == 0 && (!tls || tls->encryptedBytesToWrite() == 0)) {
             halfClosed_ = true;
@@ -318,14 +276,21 @@ private:
         if (finished_) return;
         finished_ = true;
         deadline_.reset();
-        --owner_->open_;
+        share_.reset();
+        buf_ = QByteArray();
+        noteHeld();
+        owner_->connections_.remove(slot_);
+        owner_->slots_.release(slot_);
         deleteLater();
     }
 
     HttpListener* owner_;
     QTcpSocket* socket_;
+    AddressSlots::Id slot_;
     QString peer_;
     QByteArray buf_;
+    qsizetype held_ = 0;  // buf_ as counted in the owner's held bytes
+    std::shared_ptr<BodyShare> share_;  // the request being read
     std::unique_ptr<platform::Timer> deadline_;
     quint64 generation_ = 0;
     bool busy_ = false, closing_ = false, finished_ = false, continued_ = false, closeAfter_ = false, halfClosed_ = false;
@@ -377,15 +342,18 @@ QString HttpListener::argumentOf(const QString& pattern, const QString& path) {
 
 void HttpListener::accept() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (open_ >= limits_.maxConnections) {
+        const QString peer = socket->peerAddress().toString();
+        const AddressSlots::Admission admission = slots_.admit(peer, {limits_.maxConnections, limits_.maxConnectionsPerAddress});
+        if (!admission.admitted) {
             socket->write(serialize(errorResponse(503, "too_many_connections"), true));
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->disconnectFromHost();
             if (socket->state() == QAbstractSocket::UnconnectedState) socket->deleteLater();
             continue;
         }
-        ++open_;
-        new Connection(this, socket);
+        if (admission.evict)
+            if (Connection* idle = connections_.value(*admission.evict)) idle->evict();
+        new Connection(this, socket, slots_.take(peer, kIdle), peer);
     }
 }
 
@@ -412,5 +380,10 @@ void HttpListener::dispatch(Connection* c, HttpRequest request) {
 }
 
 void HttpListener::noteBuffered(qsizetype bytes) { peakBuffered_ = std::max(peakBuffered_, bytes); }
+
+void HttpListener::noteHeld(qsizetype change) {
+    held_ += change;
+    peakHeld_ = std::max(peakHeld_, held_);
+}
 
 }  // namespace backend

@@ -53,6 +53,13 @@ const QList<Row>& table() {
         {Setting::serverPublicUrl, "DORVIK_SERVER_PUBLIC_URL", QString()},
         {Setting::serverTlsCertificate, "DORVIK_SERVER_TLS_CERTIFICATE", QString()},
         {Setting::serverTlsKey, "DORVIK_SERVER_TLS_KEY", QString()},
+        {Setting::serverMaxConnections, "DORVIK_SERVER_MAX_CONNECTIONS", QStringLiteral("64")},
+        {Setting::serverMaxConnectionsPerAddress, "DORVIK_SERVER_MAX_CONNECTIONS_PER_ADDRESS", QStringLiteral("32")},
+        {Setting::serverRequestTimeoutMs, "DORVIK_SERVER_REQUEST_TIMEOUT_MS", QStringLiteral("15000")},
+        {Setting::serverMaxBodyBytesInFlight, "DORVIK_SERVER_MAX_BODY_BYTES_IN_FLIGHT", QStringLiteral("67108864")},
+        {Setting::serverFeedMaxDevices, "DORVIK_SERVER_FEED_MAX_DEVICES", QStringLiteral("512")},
+        {Setting::serverFeedMaxDevicesPerAddress, "DORVIK_SERVER_FEED_MAX_DEVICES_PER_ADDRESS", QStringLiteral("64")},
+        {Setting::serverFeedHelloTimeoutMs, "DORVIK_SERVER_FEED_HELLO_TIMEOUT_MS", QStringLiteral("5000")},
     };
     return rows;
 }

@@ -12,4 +12,15 @@ inline const QString serverPublicUrl = QStringLiteral("server/public_url");
 // API and the live feed take TLS only.
 inline const QString serverTlsCertificate = QStringLiteral("server/tls_certificate");
 inline const QString serverTlsKey = QStringLiteral("server/tls_key");
+// What clients may make the server hold: open API connections overall and per client address;
+// the time to send a whole request or to stay idle between two, in ms; the bytes of request
+// bodies held at once; live-feed sockets overall and per address; the time a feed socket has
+// to say hello, in ms. An empty value keeps the back end's own (backend/connection_limits.h).
+inline const QString serverMaxConnections = QStringLiteral("server/max_connections");
+inline const QString serverMaxConnectionsPerAddress = QStringLiteral("server/max_connections_per_address");
+inline const QString serverRequestTimeoutMs = QStringLiteral("server/request_timeout_ms");
+inline const QString serverMaxBodyBytesInFlight = QStringLiteral("server/max_body_bytes_in_flight");
+inline const QString serverFeedMaxDevices = QStringLiteral("server/feed_max_devices");
+inline const QString serverFeedMaxDevicesPerAddress = QStringLiteral("server/feed_max_devices_per_address");
+inline const QString serverFeedHelloTimeoutMs = QStringLiteral("server/feed_hello_timeout_ms");
 }  // namespace platform::Setting

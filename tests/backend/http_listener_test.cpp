@@ -17,6 +17,8 @@ namespace {
 
 class HttpListenerTest : public ::testing::Test {
 protected:
+    static constexpr qsizetype kUploadBytes = 1024 * 1024;
+
     void SetUp() override {
         platform::setClock(&fake);
         HttpListener::Limits limits;
@@ -24,6 +26,9 @@ protected:
         limits.maxBodyBytes = 4096;
         limits.requestTimeoutMs = 10'000;
         limits.maxConnections = 4;
+        start(limits);
+    }
+    void start(const HttpListener::Limits& limits) {
         listener = std::make_unique<HttpListener>(limits);
         listener->route("POST", "/api/echo", [this](HttpRequest r, HttpListener::Respond respond) {
             seen.push_back(r);
@@ -38,6 +43,8 @@ protected:
         });
         // Answers only when told: a handler still at work.
         listener->route("POST", "/api/slow", [this](HttpRequest, HttpListener::Respond respond) { held.push_back(respond); });
+        listener->route("POST", "/api/upload", [this](HttpRequest, HttpListener::Respond respond) { held.push_back(respond); },
+                        kUploadBytes);
         port = listener->listen(QHostAddress::LocalHost, 0);
         ASSERT_NE(port, 0);
     }
@@ -56,6 +63,8 @@ protected:
     std::vector<HttpListener::Respond> held;
     quint16 port = 0;
 };
+
+QHostAddress loopback(int n) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(n)); }
 
 }  // namespace
 
@@ -162,6 +171,88 @@ TEST_F(HttpListenerTest, ConnectionsAreCappedAndAWorkingHandlerIsNotTimedOut) {
     Client next(port);
     next.send(post("/api/echo", "again"));
     EXPECT_EQ(next.status(), 200);
+}
+
+TEST_F(HttpListenerTest, OneAddressHoldingIdleSocketsLeavesOthersTheirTurn) {
+    HttpListener::Limits limits = listener->limits();
+    limits.maxConnectionsPerAddress = 3;
+    start(limits);
+    std::vector<std::unique_ptr<Client>> hoard;
+    for (int i = 0; i < 70; ++i) {
+        hoard.push_back(std::make_unique<Client>(port, loopback(2)));
+        ASSERT_TRUE(hoard.back()->connected);
+        // Past its cap, each new socket of the address pushes out its own oldest.
+        if (i >= 3) {
+            ASSERT_TRUE(hoard[i - 3]->waitClosed()) << "socket " << i;
+        }
+    }
+    EXPECT_EQ(listener->openConnections(loopback(2)), 3);
+    Client idle(port, loopback(3));
+    ASSERT_TRUE(spinUntil([&] { return listener->openConnections() == limits.maxConnections; }));
+
+    // Every slot taken now: a newcomer takes one of the address holding the most, never the
+    // lone idle one of another.
+    for (int i = 0; i < 5; ++i) {
+        Client till(port, loopback(4));
+        till.send(post("/api/echo", "sale"));
+        EXPECT_EQ(till.status(), 200) << "request " << i;
+    }
+    EXPECT_FALSE(idle.closed);
+    EXPECT_EQ(listener->openConnections(loopback(3)), 1);
+    int hoarded = 0;
+    for (const auto& c : hoard) hoarded += c->closed ? 0 : 1;
+    EXPECT_LE(hoarded, 3);
+}
+
+TEST_F(HttpListenerTest, LargeBodiesInFlightShareOneBoundedBudget) {
+    HttpListener::Limits limits = listener->limits();
+    limits.maxConnections = 70;
+    limits.maxConnectionsPerAddress = 70;
+    limits.maxBodyBytesInFlight = 4 * kUploadBytes;
+    start(limits);
+
+    // A declared length alone buys no memory: the buffer grows with what arrives.
+    Client trickle(port);
+    trickle.send("POST /api/upload HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(kUploadBytes) +
+                 "\r\n\r\n" + QByteArray(100, 'x'));
+    ASSERT_TRUE(spinUntil([&] { return listener->peakBufferedBytes() > 100; }));
+    EXPECT_LT(listener->heldBytes(), 16 * 1024);
+    trickle.socket.abort();
+    ASSERT_TRUE(spinUntil([&] { return listener->heldBytes() == 0; }));
+
+    // 64 clients each send a whole large body to a handler that keeps them waiting.
+    const QByteArray body(kUploadBytes, 'b');
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 64; ++i) {
+        clients.push_back(std::make_unique<Client>(port, loopback(10 + i)));
+        clients.back()->send(post("/api/upload", body));
+        spinUntil([] { return false; }, 5);  // the listener accepts before the next one connects
+    }
+    int answered = 0, refused = 0;
+    ASSERT_TRUE(spinUntil([&] {
+        refused = 0;
+        for (const auto& c : clients) refused += c->received.startsWith("HTTP/1.1 503") ? 1 : 0;
+        return refused + int(held.size()) == int(clients.size());
+    }, 20'000));
+    EXPECT_EQ(int(held.size()), 4);
+    for (const auto& c : clients) {
+        if (c->received.startsWith("HTTP/1.1 503")) {
+            EXPECT_TRUE(c->received.contains("Retry-After: 1"));
+        }
+    }
+    EXPECT_LE(listener->peakHeldBytes(), limits.maxBodyBytesInFlight + 64 * (limits.maxHeadBytes + 4));
+
+    // Answered, the bodies are let go and a refused client's retry goes through.
+    for (auto& respond : held) respond(HttpResponse{});
+    held.clear();
+    for (const auto& c : clients) answered += c->status() == 200 ? 1 : 0;
+    EXPECT_EQ(answered, 4);
+    EXPECT_EQ(listener->heldBytes(), 0);
+    Client retry(port, loopback(9));
+    retry.send(post("/api/upload", body));
+    ASSERT_TRUE(spinUntil([&] { return held.size() == 1; }, 10'000));
+    held.front()(HttpResponse{});
+    EXPECT_EQ(retry.status(), 200);
 }
 
 TEST_F(HttpListenerTest, RoutesMethodsAndPipelinedRequests) {

@@ -23,8 +23,11 @@ inline bool spinUntil(const std::function<bool()>& pred, int ms = 5000) {
 }
 
 // A raw HTTP client on loopback: what it writes goes out as is, what comes back is collected.
+// from: the loopback address it connects from (all of 127.0.0.0/8 reaches the loopback), so
+// that a test can play several clients.
 struct Client {
-    explicit Client(quint16 port) {
+    explicit Client(quint16 port, const QHostAddress& from = {}) {
+        if (!from.isNull()) socket.bind(from, 0);
         socket.connectToHost(QHostAddress::LocalHost, port);
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
         QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
         deps.db = db;
         deps.documentFeed = true;
         deps.feedPort = quint16(feedPort);
+        deps.limits = backend::ConnectionLimits::fromSettings(settings);
         deps.files = std::make_shared<platform::EmbeddedFileStorage>(folder + QStringLiteral("/files"), backend::kServerFilesBase);
         deps.publicUrl = settings.value(platform::Setting::serverPublicUrl);
         const QString certificate = settings.value(platform::Setting::serverTlsCertificate);
