@@ -11,6 +11,8 @@
 #include <QSslConfiguration>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace backend {
 
 namespace {
@@ -18,6 +20,8 @@ using docdb::Map;
 using docdb::Value;
 
 constexpr int kPageLimit = 500;
+// Which socket gives way to a newcomer first: one that has not said hello.
+constexpr AddressSlots::Rank kGreeted = 1, kSilent = 2;
 constexpr int kMaxPagesPerWake = 200;
 
 QByteArray encode(const Map& m) { return docdb::codec::encodeWire(Value(m)); }
@@ -29,6 +33,7 @@ struct DocumentFeed::Device {
     qint64 after = 0;
     bool checking = false;
     std::unique_ptr<platform::Timer> helloDeadline;
+    AddressSlots::Id slot = 0;
 };
 
 DocumentFeed::DocumentFeed(std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy, QObject* parent)
@@ -40,6 +45,8 @@ DocumentFeed::DocumentFeed(std::shared_ptr<BackendContext> ctx, std::shared_ptr<
                                    ctx_->deps.tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode, this)) {
     if (ctx_->deps.tls) server_->setSslConfiguration(*ctx_->deps.tls);
     server_->setMaxPendingConnections(64);
+    // A socket has as long for its handshake as it then has for its hello.
+    server_->setHandshakeTimeout(ctx_->deps.limits.feed.helloTimeoutMs);
     connect(server_, &QWebSocketServer::newConnection, this, [this] { accept(); });
     if (db_) {
         std::weak_ptr<bool> alive = alive_;
@@ -69,17 +76,26 @@ quint16 DocumentFeed::listen(const QHostAddress& address, quint16 port) {
 int DocumentFeed::deviceCount() const { return int(devices_.size()); }
 
 void DocumentFeed::accept() {
+    const FeedLimits& limits = ctx_->deps.limits.feed;
     while (QWebSocket* socket = server_->nextPendingConnection()) {
-        if (int(devices_.size()) >= kMaxDevices) {
+        const QString peer = socket->peerAddress().toString();
+        const AddressSlots::Admission admission = slots_.admit(peer, {limits.maxDevices, limits.maxDevicesPerAddress});
+        if (!admission.admitted) {
             socket->close(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("too many devices"));
             socket->deleteLater();
             continue;
+        }
+        if (admission.evict) {
+            const auto victim = std::find_if(devices_.begin(), devices_.end(),
+                                             [&](const std::shared_ptr<Device>& d) { return d->slot == *admission.evict; });
+            if (victim != devices_.end()) drop(victim->get());
         }
         socket->setParent(this);
         socket->setMaxAllowedIncomingMessageSize(kMaxIncomingBytes);
         socket->setMaxAllowedIncomingFrameSize(kMaxIncomingBytes);
         auto d = std::make_shared<Device>();
         d->socket = socket;
+        d->slot = slots_.take(peer, kSilent);
         devices_.push_back(d);
         Device* raw = d.get();
         std::weak_ptr<Device> weak = d;
@@ -89,7 +105,7 @@ void DocumentFeed::accept() {
         connect(socket, &QWebSocket::textMessageReceived, this, [this, raw] { drop(raw); });
         connect(socket, &QWebSocket::disconnected, this, [this, raw] { drop(raw); });
         QPointer<DocumentFeed> self(this);
-        d->helloDeadline = platform::clock().singleShot(kHelloTimeoutMs, [self, weak] {
+        d->helloDeadline = platform::clock().singleShot(limits.helloTimeoutMs, [self, weak] {
             auto dev = weak.lock();
             if (self && dev && !dev->caller) self->drop(dev.get());
         });
@@ -101,6 +117,7 @@ void DocumentFeed::drop(Device* d) {
         if (it->get() != d) continue;
         std::shared_ptr<Device> keep = *it;
         devices_.erase(it);
+        slots_.release(keep->slot);
         if (keep->socket) {
             keep->socket->disconnect(this);
             keep->socket->abort();
@@ -149,6 +166,7 @@ void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& mes
         }
         dev->caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
         dev->helloDeadline.reset();
+        slots_.setRank(dev->slot, kGreeted);
         const qint64 last = db_->lastSequence();
         dev->after = from < 0 || from > last ? last : from;
         Map hi;

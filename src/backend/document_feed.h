@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/access_rules.h"
+#include "backend/address_slots.h"
 #include "backend/backend_context.h"
 
 #include <QHostAddress>
@@ -22,14 +23,15 @@ class LocalClient;
 // land, each document checked against the access rules for that device. A sequence the log
 // no longer holds answers {"error": "out-of-range"} and the feed goes on from its newest entry.
 // Messages are maps in the codec's wire form; a device that sends anything else is dropped.
+// A socket that has not said a valid hello within the deadline is closed; sockets are capped
+// overall and per client address, and a newcomer who finds them taken pushes out one of the
+// address holding the most, a silent one first (FeedLimits in the deployment's BackendDeps).
 namespace backend {
 
 class DocumentFeed : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMaxDevices = 512;
     static constexpr qint64 kMaxIncomingBytes = 16 * 1024;
-    static constexpr int kHelloTimeoutMs = 15'000;
 
     DocumentFeed(std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
                  QObject* parent = nullptr);
@@ -39,6 +41,7 @@ public:
     quint16 listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return port_; }
     int deviceCount() const;
+    int deviceCount(const QHostAddress& peer) const { return slots_.count(peer.toString()); }
 
 private:
     struct Device;
@@ -54,6 +57,7 @@ private:
     QWebSocketServer* server_;
     quint16 port_ = 0;
     std::vector<std::shared_ptr<Device>> devices_;
+    AddressSlots slots_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
