@@ -68,6 +68,7 @@ TEST_F(DocumentFeedTest, ASocketThatSaysNoHelloIsClosedAtTheDeadline) {
     device.sendBinary(hello);
     ASSERT_TRUE(spinUntil([&] { return greeted(device); }));
 
+    EXPECT_LE(limits.helloTimeoutMs, 5'000) << "a hello is due within a few seconds";
     fake.advance(limits.helloTimeoutMs - 100);
     spinUntil([] { return false; }, 50);
     EXPECT_FALSE(silent.http.closed);
