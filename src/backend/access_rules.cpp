@@ -1,5 +1,6 @@
 #include "backend/access_rules.h"
 
+#include "backend/access_rights.h"
 #include "docdb/doc_path.h"
 #include "foundation/record_fields.h"
 
@@ -80,8 +81,8 @@ const std::vector<CollectionRule>& collectionRules() {
             return &r.back();
         };
         // The session's records.
-        add("utilisateurs", Scope::Entreprise, kEntrepriseId)->protectedFields = {QStringLiteral("role"),
-                                                                                 QStringLiteral("is_root")};
+        // Who may change which field of a user record: access_rights.h.
+        add("utilisateurs", Scope::Entreprise, kEntrepriseId);
         add("entreprises", Scope::EntrepriseDocument);
         // A shop's own messaging and payment credentials are read by the back end alone.
         add("boutiques", Scope::Entreprise, kEntrepriseId)->hiddenFields = {QStringLiteral("token"),
@@ -175,6 +176,8 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     for (const auto& field : rule.protectedFields)
         if (!sameValue(before ? &*before : nullptr, after ? &*after : nullptr, field) && !(before && !after))
             denied(QStringLiteral("The field %1 of %2 is changed by the back end only").arg(field, write.path));
+    if (!caller.rights) denied(QStringLiteral("The caller's rights are unknown"));
+    checkRights(*caller.rights, write, before, after);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,10 +38,13 @@ const std::vector<CollectionRule>& collectionRules();
 // The rule of a collection id, or nullptr for a collection the API does not know.
 const CollectionRule* ruleOf(const QString& collectionId);
 
+struct Rights;
+
 // The signed-in user a request acts for.
 struct Caller {
     QString uid;
     QString entrepriseId;
+    std::shared_ptr<const Rights> rights;  // read as a commit begins; a write without them is refused
 };
 
 // Reads a stored document (nullopt when absent), for the checks that follow a parent or a shop.
@@ -51,7 +55,8 @@ using Reader = std::function<std::optional<docdb::Map>(const QString& path)>;
 void checkRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data, const Reader& read);
 
 // Throws as checkRead does when the caller may not make the write: both the document before
-// and the document after must be the caller's, and protected fields keep their value.
+// and the document after must be the caller's, protected fields keep their value, and the
+// caller's rights allow it (access_rights.h).
 void checkWrite(const Caller& caller, const docdb::Write& write, const std::optional<docdb::Map>& before,
                 const std::optional<docdb::Map>& after, const Reader& read);
 

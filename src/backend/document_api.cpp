@@ -1,5 +1,6 @@
 #include "backend/document_api.h"
 
+#include "backend/access_rights.h"
 #include "backend/access_rules.h"
 #include "backend/backend_handlers.h"
 #include "docdb/doc_path.h"
@@ -105,7 +106,11 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
             if (expected.empty()) expected.emplace(QString(), 0);  // never empty: an empty map expects nothing
         }
         if (expected.size() == 1 && expected.begin()->first.isEmpty()) expected.clear();
-        const access::Caller caller = r.caller;
+        access::Caller caller = r.caller;
+        // The rights as the commit begins: a batch that changes its own user's role is judged
+        // by the role he had.
+        auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId);
+        caller.rights = co_await rightsTask;
         std::shared_ptr<const access::Policy> policy = r.policy;
         QStringList written;
         for (const auto& w : writes)

@@ -1,8 +1,6 @@
 #include "backend/backend_handlers.h"
 
 #include "foundation/record_fields.h"
-#include "roles/permission_decision.h"
-#include "roles/role_permission.h"
 #include "session/utilisateur.h"
 
 #include <QJsonDocument>
@@ -28,49 +26,12 @@ struct ManagerCheck {
 ApiAnswer unauthorized(const QString& code) { return errorAnswer(401, code); }
 ApiAnswer forbidden(const QString& code) { return errorAnswer(403, code); }
 
-QString textOr(const docdb::Map& m, const QString& key) {
-    const docdb::Value v = m.value(key);
-    return v.isString() ? v.toString() : QString();
-}
-
 // The token's issue time; its signature has been checked already.
 qint64 issuedAtSecs(const QString& token) {
     const QByteArray payload = token.toLatin1().split('.').value(0);
     const auto raw = QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding);
     return qint64(QJsonDocument::fromJson(raw.decoded).object().value(QStringLiteral("iat")).toDouble());
 }
-
-}  // namespace
-
-// Root, or no personal code: every right. Otherwise the role's set decides: the stored role of
-// that name in the enterprise, else the built-in one, else nothing.
-QCoro::Task<bool> callerMay(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId, UserAction action) {
-    using PermissionDecision::Stored;
-    const docdb::Value root = userDoc.value(UtilisateurKeys::isRoot);
-    const bool isRoot = root.isBool() && root.toBool();
-    const QString code = textOr(userDoc, UtilisateurKeys::code);
-    const QString role = textOr(userDoc, UtilisateurKeys::role);
-    const auto roleName = role.isEmpty() ? std::nullopt : std::optional<QString>(role);
-    if (isRoot || code.isEmpty() || !roleName)
-        co_return PermissionDecision::allows(action, code, isRoot, roleName, Stored::None);
-    const docdb::Query query = ctx->db()
-                                   .collection(RolePermissionKeys::collection)
-                                   .whereEqualTo(RolePermissionKeys::entrepriseIdPath, docdb::Value(entrepriseId));
-    const docdb::QuerySnapshot roles = co_await query.get();
-    for (const docdb::DocumentSnapshot& doc : roles.docs()) {
-        if (textOr(doc.data(), RolePermissionKeys::nom) != role) continue;
-        try {
-            const RolePermission stored = RolePermission::fromJson(doc.id(), doc.data());
-            co_return PermissionDecision::allows(action, code, isRoot, roleName, Stored::Readable,
-                                                 &stored);
-        } catch (const records::RecordError&) {
-            co_return false;  // an unreadable role grants nothing
-        }
-    }
-    co_return PermissionDecision::allows(action, code, isRoot, roleName, Stored::None);
-}
-
-namespace {
 
 QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId) {
     QCoro::Task<bool> may = callerMay(std::move(ctx), std::move(userDoc), std::move(entrepriseId), UserAction::gererLesUtilisateurs);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "backend/enterprise_roles.h"
+#include "docdb/types.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace docdb {
+class LocalClient;
+}
+
+// Which rights inside his enterprise a device's write asks of its user: the same right the
+// screen asks before it makes that write, checked again on the server for every commit.
+namespace backend::access {
+
+// The caller of a commit as the commit begins: his user record and the enterprise's roles.
+struct Rights {
+    QString uid;
+    docdb::Map record;
+    EnterpriseRoles roles;
+
+    bool may(UserAction action) const { return roles.allows(record, action); }
+    bool mayAny(const std::vector<UserAction>& actions) const;
+    bool hasEveryRight() const { return EnterpriseRoles::hasEveryRight(record); }
+};
+
+QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId);
+
+// One collection's rights. A write needs one of the listed actions (none listed: any user of
+// the enterprise); a change to a listed field needs one of that field's actions instead.
+struct FieldRight {
+    QStringList fields;
+    std::vector<UserAction> actions;
+};
+struct WriteRight {
+    QString collectionId;
+    std::vector<UserAction> create, update, remove;
+    std::vector<FieldRight> fields;
+};
+const std::vector<WriteRight>& writeRights();
+
+// Throws Error("permission-denied") when the caller lacks the right the write asks for.
+void checkRights(const Rights& rights, const docdb::Write& write, const std::optional<docdb::Map>& before,
+                 const std::optional<docdb::Map>& after);
+
+// The top-level fields whose value differs (present on one side only included).
+QStringList changedFields(const docdb::Map* before, const docdb::Map* after);
+
+// Rules of their own, beside the table: user records, roles and cash sessions.
+void checkUserRecord(const Rights& rights, const QString& uid, const std::optional<docdb::Map>& before,
+                     const std::optional<docdb::Map>& after);
+void checkRole(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
+void checkCashSession(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
+
+}  // namespace backend::access

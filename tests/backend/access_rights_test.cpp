@@ -1,0 +1,159 @@
+// Rights inside one enterprise on every document write, over the document API on loopback:
+// the owner, a manager and a cashier of enterprise A, each with a table of writes.
+#include "document_api_fixture.h"
+#include "roles/user_action.h"
+
+using namespace docdb;
+using namespace docapi;
+
+namespace {
+
+Map shopOf(const QString& id) { return Map{{"id", id}}; }
+
+Array names(std::initializer_list<const char*> actions) {
+    Array out;
+    for (const char* a : actions) out.push_back(Value(QString::fromLatin1(a)));
+    return out;
+}
+
+// The cashier's built-in set and the users page: what the manager's stored role holds.
+const Array kGerant = names({"vendreDesProduits", "accederAuPanier", "effectuerDesPaiements", "consulterLesVentes",
+                             "modifierCommande", "creerRetourDefectueux", "consulterLesClients", "ajouterModifierClients",
+                             "imprimante", "pointerSelf", "accederEcranCuisine", "gererTicketsCuisine",
+                             "imprimerTicketCuisine", "voirDepenses", "consulterLesProduits", "gererLesUtilisateurs",
+                             "configurerLesParametres"});
+
+}  // namespace
+
+class AccessRightsTest : public DocumentApiTest {
+public:  // the cases' writes are built from the fixture's users
+    void SetUp() override {
+        DocumentApiTest::SetUp();
+        seed("roles/gerant", Map{{"nom", "Gerant"}, {"permissions", kGerant}, {"entreprise", entrepriseOf("A")}});
+        Array more = kGerant;
+        more.push_back(Value("supprimerDesProduits"));
+        seed("roles/directeur", Map{{"nom", "Directeur"}, {"permissions", more}, {"entreprise", entrepriseOf("A")}});
+        owner = makeUser("owner@dorvik.test", "secret-o", "A",
+                         Map{{"code", "1111"}, {"role", "Administrateur"}, {"is_root", true}, {"status", true}});
+        manager = makeUser("manager@dorvik.test", "secret-m", "A", Map{{"code", "2222"}, {"role", "Gerant"}, {"status", true}});
+        cashier = makeUser("cashier@dorvik.test", "secret-c", "A",
+                           Map{{"code", "3333"}, {"role", "Caissier"}, {"status", true}, {"boutique", shopOf("sa")}});
+        tokens = {{"owner", tokenFor(owner)}, {"manager", tokenFor(manager)}, {"cashier", tokenFor(cashier)}};
+        seed("boutiques/sa", Map{{"nom", "Boutique A"}, {"entreprise", entrepriseOf("A")}, {"token", "sms-token-a"},
+                                 {"djomy_client_id", "id-a"}, {"djomy_client_secret", "secret-a"}});
+        seed("produits/p1", Map{{"nom", "Riz"}, {"prix", 500}, {"stock", 10}, {"categorie", Map{{"boutique", shopOf("sa")}}}});
+        seed("caisses/c-cashier", Map{{"boutique", shopOf("sa")}, {"utilisateur", Map{{"id", cashier.uid}}},
+                                      {"transactions", Array{}}});
+    }
+
+    Write update(const QString& path, const Map& fields) const { return Write{Write::Kind::Update, path, fields, {}}; }
+
+    platform::AuthUser owner, manager, cashier;
+    QHash<QString, QString> tokens;
+};
+
+// Each case is tried with each of the three tokens: the status each must get.
+TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<Write>(AccessRightsTest&)> writes;
+        int owner, manager, cashier;
+    };
+    const auto userDoc = [](const QString& uid) { return "utilisateurs/" + uid; };
+    const std::vector<Case> cases = {
+        {"the cashier's personal code removed: an empty code is every right",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{t.update(userDoc(t.cashier.uid), Map{{"code", FieldValue::deleteField()}})};
+         },
+         200, 403, 403},
+        {"the cashier's role raised to the manager's",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update(userDoc(t.cashier.uid), Map{{"role", "Gerant"}})}; },
+         200, 200, 403},
+        {"the cashier's profile: name and views",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{t.update(userDoc(t.cashier.uid), Map{{"nom", "Awa"}, {"viewType", "grid"}})};
+         },
+         200, 200, 200},
+        {"the cashier's role set to every right",
+         [&](AccessRightsTest&) {
+             Array all;
+             for (UserAction a : UserActions::all()) all.push_back(Value(UserActions::name(a)));
+             return std::vector<Write>{
+                 Write{Write::Kind::Set, "roles/caissier", Map{{"nom", "Caissier"}, {"permissions", all}, {"entreprise", entrepriseOf("A")}}, {}}};
+         },
+         200, 403, 403},
+        {"a role within the manager's rights",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{Write{Write::Kind::Set, "roles/vendeur",
+                                             Map{{"nom", "Vendeur"}, {"permissions", names({"vendreDesProduits"})}, {"entreprise", entrepriseOf("A")}}, {}}};
+         },
+         200, 200, 403},
+        {"the owner deactivated (his own status is no profile field either)",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update(userDoc(t.owner.uid), Map{{"status", false}})}; },
+         403, 403, 403},
+        {"the shop's mobile-money pair rewritten",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{Write{Write::Kind::Update, "boutiques/sa",
+                                             Map{{"djomy_client_id", "id-x"}, {"djomy_client_secret", "secret-x"}}, {}}};
+         },
+         200, 200, 403},
+        {"another user's code, status and role, within the manager's rights",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{
+                 t.update(userDoc(t.cashier.uid), Map{{"code", "9999"}, {"status", false}, {"role", "Serveur"}})};
+         },
+         200, 200, 403},
+        {"another user given a role above the manager's",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update(userDoc(t.cashier.uid), Map{{"role", "Directeur"}})}; },
+         200, 403, 403},
+        {"another user given an empty code",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update(userDoc(t.cashier.uid), Map{{"code", ""}})}; },
+         200, 403, 403},
+        {"a product's price: the catalogue editor's right",
+         [&](AccessRightsTest&) { return std::vector<Write>{Write{Write::Kind::Update, "produits/p1", Map{{"prix", 900}}, {}}}; },
+         200, 403, 403},
+        {"a sale: order, stock, lot and the till's cash session in one batch",
+         [&](AccessRightsTest& t) {
+             Write lot{Write::Kind::Set, "lots_produits/l1",
+                       Map{{"boutique_id", "sa"}, {"produit_id", "p1"}, {"quantite", FieldValue::increment(qint64(-1))}}, {}};
+             lot.options.merge = true;
+             return std::vector<Write>{
+                 Write{Write::Kind::Set, "commandes/o1",
+                       Map{{"boutique", shopOf("sa")}, {"montant", 500}}, {}},
+                 t.update("produits/p1", Map{{"stock", FieldValue::increment(qint64(-1))}, {"updated_at", FieldValue::serverTimestamp()}}),
+                 lot,
+                 t.update("caisses/c-cashier",
+                          Map{{"transactions", FieldValue::arrayUnion({Value(Map{{"transactionId", "t1"}, {"amount", 500}})})}}),
+             };
+         },
+         200, 200, 200},
+    };
+    // Each try starts from the documents as seeded.
+    std::map<QString, std::optional<Map>> seeded;
+    for (const auto& c : cases)
+        for (const auto& w : c.writes(*this)) {
+            const DocumentSnapshot d = await(Database(db).doc(w.path).get());
+            seeded.emplace(w.path, d.exists() ? std::optional<Map>(d.data()) : std::nullopt);
+        }
+    for (const auto& c : cases) {
+        for (const QString who : {"owner", "manager", "cashier"}) {
+            const int expected = who == "owner" ? c.owner : who == "manager" ? c.manager : c.cashier;
+            SCOPED_TRACE(std::string(c.name) + " / " + who.toStdString());
+            for (const auto& [path, data] : seeded) {
+                if (data) seed(path, *data);
+                else await(Database(db).doc(path).remove());
+            }
+            const std::vector<Write> writes = c.writes(*this);
+            std::vector<Map> before;
+            for (const auto& w : writes) before.push_back(stored(w.path));
+            const Answer a = commit(writes, tokens.value(who));
+            EXPECT_EQ(a.status, expected) << a.body.value("message").toString().toStdString();
+            if (expected == 403) {
+                EXPECT_EQ(a.error(), Code::PermissionDenied);
+                for (size_t i = 0; i < writes.size(); ++i) EXPECT_EQ(stored(writes[i].path), before[i]) << "nothing written";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccessRightsTest, ::testing::ValuesIn(testEngines()), engineName);
