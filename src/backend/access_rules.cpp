@@ -1,6 +1,7 @@
 #include "backend/access_rules.h"
 
 #include "backend/access_rights.h"
+#include "backend/hidden_fields.h"
 #include "docdb/doc_path.h"
 #include "foundation/record_fields.h"
 
@@ -184,9 +185,9 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Rea
                              const std::function<QStringList()>& shopsOf) {
     const CollectionRule& rule = ruleFor(q.collectionPath);
     for (const auto& f : q.filters)
-        if (rule.hiddenFields.contains(f.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(f.field));
+        if (reachesHidden(rule.hiddenFields, f.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(f.field));
     for (const auto& o : q.orderBy)
-        if (rule.hiddenFields.contains(o.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(o.field));
+        if (reachesHidden(rule.hiddenFields, o.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(o.field));
     switch (rule.scope) {
     case Scope::ServerOnly: denied(QStringLiteral("The collection %1 is the server's").arg(q.collectionPath));
     case Scope::EntrepriseDocument: denied(QStringLiteral("The collection %1 is read by document").arg(q.collectionPath));
@@ -254,10 +255,7 @@ docdb::Map visibleFields(const QString& path, docdb::Map data) {
     const auto p = docdb::paths::parseDocument(path);
     const CollectionRule* rule = ruleOf(docdb::paths::collectionId(p.collection));
     if (!rule || rule->hiddenFields.isEmpty()) return data;
-    docdb::Map out;
-    for (const auto& [k, v] : data)
-        if (!rule->hiddenFields.contains(k)) out.insert(k, v);
-    return out;
+    return withoutHidden(rule->hiddenFields, std::move(data));
 }
 
 }  // namespace backend::access

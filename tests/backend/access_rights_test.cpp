@@ -156,4 +156,28 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
     }
 }
 
+// A secret stays hidden whatever the spelling of its path in a filter or an order.
+TEST_P(AccessRightsTest, HiddenFieldsCannotBeQueriedUnderAnySpelling) {
+    for (const QString& field : {QString("`djomy_client_secret`"), QString("djomy_client_secret"), QString("`token`"),
+                                 QString("token.inner")}) {
+        SCOPED_TRACE(field.toStdString());
+        QuerySpec byFilter;
+        byFilter.collectionPath = "boutiques";
+        byFilter.filters.push_back(Filter{field, Filter::Op::Ge, Value("")});
+        EXPECT_EQ(query(byFilter, tokens.value("owner")).status, 403);
+        QuerySpec byOrder;
+        byOrder.collectionPath = "boutiques";
+        byOrder.orderBy.push_back(OrderBy{field, false});
+        EXPECT_EQ(query(byOrder, tokens.value("owner")).status, 403);
+    }
+    QuerySpec plain;
+    plain.collectionPath = "boutiques";
+    const Answer shown = query(plain, tokens.value("cashier"));
+    ASSERT_EQ(shown.status, 200);
+    ASSERT_EQ(paths(shown), QStringList{"boutiques/sa"});
+    const Map data = shown.body.value("docs").toArray()[0].toMap().value("data").toMap();
+    EXPECT_FALSE(data.contains("djomy_client_secret"));
+    EXPECT_FALSE(data.contains("token"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, AccessRightsTest, ::testing::ValuesIn(testEngines()), engineName);
