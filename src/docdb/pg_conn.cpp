@@ -27,6 +27,9 @@ bool isRetryable(const char* state) {
     if (PQstatus(conn) != CONNECTION_OK || (state && (std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P0", 4) == 0)))
         throw Error(Code::Unavailable, QStringLiteral("The shared database is unreachable: %1").arg(msg));
     if (isRetryable(state)) throw Error(Code::Aborted, QStringLiteral("Shared database: %1").arg(msg));
+    // 57014: cancelled, which the statement time-out does; the session stays usable.
+    if (state && std::strcmp(state, "57014") == 0)
+        throw Error(Code::DeadlineExceeded, QStringLiteral("Shared database: %1 ran past its time limit (%2)").arg(what, msg));
     // 54000: a value too long for a B-tree index row (about 2.7 KB of sort key).
     if (state && std::strcmp(state, "54000") == 0)
         throw Error(Code::InvalidArgument,

@@ -15,8 +15,9 @@
 namespace docdb::store::pg {
 
 // Throws the Error a failed statement or connection means: "unavailable" for a lost
-// connection, "aborted" for a serialisation failure, "invalid-argument" for a value too long
-// to index, "internal" otherwise (what names the statement).
+// connection, "aborted" for a serialisation failure, "deadline-exceeded" for a statement past
+// its time-out, "invalid-argument" for a value too long to index, "internal" otherwise (what
+// names the statement).
 [[noreturn]] void failWith(PGconn* conn, const PGresult* res, const QString& what);
 
 struct Result {

@@ -119,8 +119,7 @@ public:
         conn_ = connectTo(settings_);
         name_ = QStringLiteral("%1 on %2:%3").arg(QString::fromUtf8(PQdb(conn_)), QString::fromUtf8(PQhost(conn_)),
                                                   QString::fromUtf8(PQport(conn_)));
-        run(QStringLiteral("SET client_min_messages TO warning"));
-        run(QStringLiteral("SET search_path TO \"%1\"").arg(settings_.schema));
+        setUpSession();
     }
     ~PgEngine() override { PQfinish(conn_); }
 
@@ -369,10 +368,16 @@ private:
         prepared_.clear();
         if (PQstatus(conn_) != CONNECTION_OK) return;
         try {
-            run(QStringLiteral("SET client_min_messages TO warning"));
-            run(QStringLiteral("SET search_path TO \"%1\"").arg(settings_.schema));
+            setUpSession();
         } catch (const Error&) {
         }
+    }
+
+    // What every session of the store starts with, the first and each one after a reconnection.
+    void setUpSession() {
+        run(QStringLiteral("SET client_min_messages TO warning"));
+        run(QStringLiteral("SET search_path TO \"%1\"").arg(settings_.schema));
+        run(QStringLiteral("SET statement_timeout TO %1").arg(std::max(0, settings_.statementTimeoutMs)));
     }
 
     PgSettings settings_;

@@ -15,6 +15,9 @@ namespace docdb::store {
 struct PgSettings {
     QString conninfo;
     QString schema = QStringLiteral("dorvik");
+    // Every statement of the store's connection is cancelled past this many milliseconds
+    // (failing "deadline-exceeded", its transaction rolled back); 0: no limit.
+    int statementTimeoutMs = 0;
 };
 
 // Throws Error("invalid-argument") for a schema name that is not a plain lower-case
