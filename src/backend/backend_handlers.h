@@ -47,6 +47,14 @@ struct CallerCheck {
     ApiAnswer refusal;  // 401 without a usable token, 403 otherwise
 };
 QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteArray authorization);
+// checkCaller in its two halves: the token and its account, which read no documents, and the
+// user record, read from the given store (a request worker's own).
+struct AccountCheck {
+    QString uid;        // empty: refused
+    ApiAnswer refusal;  // 401
+};
+AccountCheck checkAccount(const BackendContext& ctx, const QByteArray& authorization);
+QCoro::Task<CallerCheck> checkUserRecord(docdb::Database db, QString uid);
 
 // Whether a user (its utilisateurs/<uid> record) may take an action: root or no personal code
 // may do everything; otherwise the enterprise's stored role of that name, else the built-in one.

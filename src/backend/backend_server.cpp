@@ -6,6 +6,8 @@
 #include "backend/file_api.h"
 #include "backend/http_listener.h"
 #include "backend/notification_writer.h"
+#include "backend/store_workers.h"
+#include "docdb/local_client.h"
 #include "docdb/json.h"
 #include "platform/id_token.h"
 
@@ -54,6 +56,8 @@ struct BackendServer::Impl {
     quint16 port = 0;
     std::unique_ptr<NotificationWriter> notifications;
     std::unique_ptr<DocumentFeed> feed;
+    // Last, so gone first: its threads stop while the routes and stores their jobs use remain.
+    std::unique_ptr<StoreWorkers> workers;
 
     void add(const QByteArray& method, const QString& route, Handler handler, qsizetype maxBodyBytes = 0) {
         const QString pattern = QStringLiteral("/api/") + route;
@@ -100,10 +104,16 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
         d->add("POST", QStringLiteral("auth/delete"), &handleAuthDelete);
         d->feed = std::make_unique<DocumentFeed>(d->ctx, c.deps.access);
     }
+    if (c.deps.storeWorkers > 0 && c.deps.openWorkerStore)
+        d->workers = std::make_unique<StoreWorkers>(c.deps.storeWorkers, c.deps.openWorkerStore);
+    else
+        d->workers = std::make_unique<StoreWorkers>(std::dynamic_pointer_cast<docdb::LocalClient>(c.deps.db));
     Impl* impl = d.get();
-    registerDocumentApi(d->http, d->ctx, c.deps.access, [impl] { return impl->feed ? impl->feed->port() : quint16(0); });
+    registerDocumentApi(d->http, d->ctx, *d->workers, c.deps.access,
+                        [impl] { return impl->feed ? impl->feed->port() : quint16(0); });
     if (c.deps.files)
-        registerFileApi(d->http, d->ctx, c.deps.access, FileApiDeps{c.deps.files, c.deps.publicUrl, c.deps.tls != nullptr});
+        registerFileApi(d->http, d->ctx, *d->workers, c.deps.access,
+                        FileApiDeps{c.deps.files, c.deps.publicUrl, c.deps.tls != nullptr});
     if (c.deps.tls) d->http.useTls(*c.deps.tls);
 
     if (c.deps.db && c.deps.writeNotifications) {

@@ -13,6 +13,10 @@
 
 class QSslConfiguration;
 
+namespace docdb {
+class LocalClient;
+}
+
 namespace platform {
 class EmbeddedFileStorage;
 class FileStorage;
@@ -49,6 +53,10 @@ struct BackendDeps {
     // What clients may make it hold (the shared server's from its deployment settings); the
     // API's body limit is the back end's own (kMaxBodyBytes).
     ConnectionLimits limits;
+    // The shared server: device requests run on this many threads, each with the store
+    // openWorkerStore gives (its own connection to db's database). 0: on db, inline.
+    int storeWorkers = 0;
+    std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

@@ -191,27 +191,33 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
     co_return out;
 }
 
-QCoro::Task<void> serve(std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy, DeviceCall call,
-                        HttpRequest req, HttpListener::Respond reply) {
+HttpResponse refused(const ApiAnswer& refusal) {
+    const bool noToken = refusal.status == 401;
+    return failure(refusal.status, noToken ? QStringLiteral("unauthenticated") : QStringLiteral("permission-denied"),
+                   refusal.body.value(QStringLiteral("error")).toString());
+}
+
+// The database part of a request, on a store worker with its store: every read and write of
+// the request goes through that store, the access rules' reads included.
+QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<const access::Policy> policy, DeviceCall call,
+                                   QString uid, QByteArray body, QByteArray host) {
     HttpResponse answer;
     try {
-        auto checkTask = checkCaller(ctx, req.header(QByteArrayLiteral("authorization")));
+        if (!store) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
+        auto checkTask = checkUserRecord(docdb::Database(store), std::move(uid));
         const CallerCheck check = co_await checkTask;
         if (!check.caller) {
-            const bool noToken = check.refusal.status == 401;
-            answer = failure(check.refusal.status, noToken ? QStringLiteral("unauthenticated") : QStringLiteral("permission-denied"),
-                             check.refusal.body.value(QStringLiteral("error")).toString());
+            answer = refused(check.refusal);
         } else {
             Request r;
-            r.db = std::dynamic_pointer_cast<docdb::LocalClient>(ctx->deps.db);
-            if (!r.db) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
+            r.db = store;
             r.caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
-            r.policy = policy;
-            const Value body = docdb::codec::decodeWire(req.body);
-            if (!body.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: not a map"));
-            r.body = body.toMap();
-            r.read = readerOf(r.db);
-            r.host = req.header(QByteArrayLiteral("host"));
+            r.policy = std::move(policy);
+            const Value decoded = docdb::codec::decodeWire(body);
+            if (!decoded.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: not a map"));
+            r.body = decoded.toMap();
+            r.read = readerOf(store);
+            r.host = std::move(host);
             auto task = call(std::move(r));
             const Map result = co_await task;
             answer = binary(200, result);
@@ -224,7 +230,24 @@ QCoro::Task<void> serve(std::shared_ptr<BackendContext> ctx, std::shared_ptr<con
         qWarning("backend: a document request failed: %s", e.what());
         answer = failure(500, QStringLiteral("internal"), QString());
     }
-    reply(answer);
+    co_return answer;
+}
+
+// On the listener's thread: the token, which needs no database, then the rest on a worker,
+// whose answer comes back here to be sent.
+void serve(const BackendContext& ctx, StoreWorkers& workers, std::shared_ptr<const access::Policy> policy, DeviceCall call,
+           HttpRequest req, HttpListener::Respond reply) {
+    const AccountCheck account = checkAccount(ctx, req.header(QByteArrayLiteral("authorization")));
+    if (account.uid.isEmpty()) {
+        reply(refused(account.refusal));
+        return;
+    }
+    workers.run<HttpResponse>(
+        [policy = std::move(policy), call = std::move(call), uid = account.uid, body = std::move(req.body),
+         host = req.header(QByteArrayLiteral("host"))](StoreWorkers::Store store) {
+            return answerOn(std::move(store), policy, call, uid, body, host);
+        },
+        [reply = std::move(reply)](HttpResponse answer) { reply(answer); });
 }
 
 }  // namespace
@@ -239,25 +262,28 @@ int statusOfCode(const QString& code) {
     return statuses.value(code, 500);
 }
 
-void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
-                         std::function<quint16()> feedPort) {
+void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, StoreWorkers& workers,
+                         std::shared_ptr<const access::Policy> policy, std::function<quint16()> feedPort) {
     if (!policy) policy = std::make_shared<const access::Policy>();
     const std::pair<const char*, Op> routes[] = {{"commit", Op::Commit},       {"get", Op::Get},
                                                  {"query", Op::Query},         {"aggregate", Op::Aggregate},
                                                  {"changes", Op::Changes},     {"feed", Op::Feed}};
     for (const auto& [name, op] : routes) {
         const Op o = op;
-        routeDeviceCall(http, QStringLiteral("/db/") + QString::fromLatin1(name), kMaxDocumentRequestBytes, ctx, policy,
+        routeDeviceCall(http, QStringLiteral("/db/") + QString::fromLatin1(name), kMaxDocumentRequestBytes, ctx, workers, policy,
                         [o, feedPort](DeviceRequest r) { return run(o, std::move(r), feedPort ? feedPort() : quint16(0)); });
     }
 }
 
 void routeDeviceCall(HttpListener& http, const QString& path, qsizetype maxBodyBytes, std::shared_ptr<BackendContext> ctx,
-                     std::shared_ptr<const access::Policy> policy, DeviceCall call) {
+                     StoreWorkers& workers, std::shared_ptr<const access::Policy> policy, DeviceCall call) {
     if (!policy) policy = std::make_shared<const access::Policy>();
+    StoreWorkers* pool = &workers;
     http.route(
         "POST", path,
-        [ctx, policy, call](HttpRequest r, HttpListener::Respond reply) { serve(ctx, policy, call, std::move(r), std::move(reply)); },
+        [ctx, pool, policy, call](HttpRequest r, HttpListener::Respond reply) {
+            serve(*ctx, *pool, policy, call, std::move(r), std::move(reply));
+        },
         maxBodyBytes);
 }
 

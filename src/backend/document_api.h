@@ -3,6 +3,7 @@
 #include "backend/access_rules.h"
 #include "backend/backend_context.h"
 #include "backend/http_listener.h"
+#include "backend/store_workers.h"
 
 #include <QCoro/QCoroTask>
 
@@ -36,12 +37,14 @@ using DeviceCall = std::function<QCoro::Task<docdb::Map>(DeviceRequest)>;
 
 // A POST route of the device API: the caller's token checked, the body decoded from the wire
 // form, and the map the call gives answered, or its error (any dorvik::Error) with the status
-// of its code. policy null: the rule table.
+// of its code. Everything after the token runs on one of the workers, with its store in the
+// request (the call's every read and write goes there; it may run on another thread). The
+// workers outlive the listener's routes. policy null: the rule table.
 void routeDeviceCall(HttpListener& http, const QString& path, qsizetype maxBodyBytes, std::shared_ptr<BackendContext> ctx,
-                     std::shared_ptr<const access::Policy> policy, DeviceCall call);
+                     StoreWorkers& workers, std::shared_ptr<const access::Policy> policy, DeviceCall call);
 
 // feedPort tells devices where the live feed listens ("/db/feed"); null or 0: no feed.
-void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx,
+void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, StoreWorkers& workers,
                          std::shared_ptr<const access::Policy> policy = nullptr, std::function<quint16()> feedPort = {});
 
 // Reads the store's documents at once, for the access checks.

@@ -148,14 +148,14 @@ QCoro::Task<void> download(std::shared_ptr<platform::EmbeddedFileStorage> files,
 
 }  // namespace
 
-void registerFileApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
-                     FileApiDeps deps) {
+void registerFileApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, StoreWorkers& workers,
+                     std::shared_ptr<const access::Policy> policy, FileApiDeps deps) {
     const std::pair<const char*, Op> routes[] = {
         {"put", Op::Put}, {"remove", Op::Remove}, {"metadata", Op::Metadata}, {"url", Op::Url}};
     for (const auto& [name, op] : routes) {
         const Op o = op;
         const qsizetype cap = o == Op::Put ? kMaxFileBytes + 64 * 1024 : 64 * 1024;
-        routeDeviceCall(http, QStringLiteral("/db/files/") + QString::fromLatin1(name), cap, ctx, policy,
+        routeDeviceCall(http, QStringLiteral("/db/files/") + QString::fromLatin1(name), cap, ctx, workers, policy,
                         [o, deps](DeviceRequest r) { return run(o, deps, std::move(r)); });
     }
     auto files = deps.files;

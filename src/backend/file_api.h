@@ -3,6 +3,7 @@
 #include "backend/access_rules.h"
 #include "backend/backend_context.h"
 #include "backend/http_listener.h"
+#include "backend/store_workers.h"
 
 #include <memory>
 
@@ -30,7 +31,7 @@ struct FileApiDeps {
 // The base the server's storage is made with; download addresses replace it with the public one.
 inline const QString kServerFilesBase = QStringLiteral("dorvik-server:/files");
 
-void registerFileApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, std::shared_ptr<const access::Policy> policy,
-                     FileApiDeps deps);
+void registerFileApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, StoreWorkers& workers,
+                     std::shared_ptr<const access::Policy> policy, FileApiDeps deps);
 
 }  // namespace backend

@@ -74,26 +74,31 @@ ApiAnswer messageAnswer(const QString& message) {
 }
 }  // namespace
 
-QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {
-    CallerCheck out;
+AccountCheck checkAccount(const BackendContext& ctx, const QByteArray& authorization) {
+    AccountCheck out;
     if (!authorization.startsWith("Bearer ")) {
         out.refusal = unauthorized(QStringLiteral("missing_id_token"));
-        co_return out;
+        return out;
     }
     const QString token = QString::fromLatin1(authorization.mid(7).trimmed());
     platform::AuthUser account;
     try {
-        account = ctx->tokens().verify(token);
+        account = ctx.tokens().verify(token);
     } catch (const platform::AuthError&) {
         out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
-        co_return out;
+        return out;
     }
-    if (!ctx->auth->byUid(account.uid) || ctx->auth->isRevoked(account.uid, issuedAtSecs(token))) {
+    if (!ctx.auth->byUid(account.uid) || ctx.auth->isRevoked(account.uid, issuedAtSecs(token))) {
         out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
-        co_return out;
+        return out;
     }
-    const docdb::DocumentSnapshot doc =
-        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + account.uid).get();
+    out.uid = account.uid;
+    return out;
+}
+
+QCoro::Task<CallerCheck> checkUserRecord(docdb::Database db, QString uid) {
+    CallerCheck out;
+    const docdb::DocumentSnapshot doc = co_await db.doc(UtilisateurKeys::collection + QLatin1Char('/') + uid).get();
     const QString entrepriseId = entrepriseIdOf(doc.data());
     if (!doc.exists() || entrepriseId.isEmpty()) {
         out.refusal = forbidden(QStringLiteral("permission_denied"));
@@ -106,11 +111,18 @@ QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteA
         co_return out;
     }
     Caller c;
-    c.uid = account.uid;
+    c.uid = std::move(uid);
     c.entrepriseId = entrepriseId;
     c.record = doc.data();
     out.caller = std::move(c);
     co_return out;
+}
+
+QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {
+    const AccountCheck account = checkAccount(*ctx, authorization);
+    if (account.uid.isEmpty()) co_return CallerCheck{std::nullopt, account.refusal};
+    auto record = checkUserRecord(ctx->db(), account.uid);
+    co_return co_await record;
 }
 
 QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequest req) {

@@ -122,9 +122,9 @@ std::shared_ptr<LocalClient> LocalClient::openInMemory() {
     return std::shared_ptr<LocalClient>(new LocalClient(std::make_unique<store::DocumentStore>(QString())));
 }
 
-std::shared_ptr<LocalClient> LocalClient::openShared(const store::PgSettings& settings) {
+std::shared_ptr<LocalClient> LocalClient::openShared(const store::PgSettings& settings, OthersCommits others) {
     std::shared_ptr<LocalClient> client(new LocalClient(std::make_unique<store::DocumentStore>(store::openPostgresEngine(settings))));
-    client->startFeed(settings);
+    if (others == OthersCommits::Followed) client->startFeed(settings);
     return client;
 }
 

@@ -34,8 +34,13 @@ public:
     static std::shared_ptr<LocalClient> open(const QString& databaseFile);
     static std::shared_ptr<LocalClient> openInMemory();
     // Opens the store in a PostgreSQL database (creating its tables); throws "unavailable"
-    // when the server cannot be reached, "invalid-argument" for a bad schema name.
-    static std::shared_ptr<LocalClient> openShared(const store::PgSettings& settings);
+    // when the server cannot be reached, "invalid-argument" for a bad schema name. A store
+    // that follows the others' commits tells its listeners and observers of them (it needs the
+    // event loop of its thread); one that does not serves reads and commits only, from any one
+    // thread at a time (a worker of the server's requests).
+    enum class OthersCommits { Followed, Ignored };
+    static std::shared_ptr<LocalClient> openShared(const store::PgSettings& settings,
+                                                   OthersCommits others = OthersCommits::Followed);
     ~LocalClient() override;
 
     QCoro::Task<DocumentSnapshot> getDocument(QString path, Source source) override;

@@ -60,6 +60,8 @@ const QList<Row>& table() {
         {Setting::serverFeedMaxDevices, "DORVIK_SERVER_FEED_MAX_DEVICES", QStringLiteral("512")},
         {Setting::serverFeedMaxDevicesPerAddress, "DORVIK_SERVER_FEED_MAX_DEVICES_PER_ADDRESS", QStringLiteral("64")},
         {Setting::serverFeedHelloTimeoutMs, "DORVIK_SERVER_FEED_HELLO_TIMEOUT_MS", QStringLiteral("5000")},
+        {Setting::serverWorkers, "DORVIK_SERVER_WORKERS", QStringLiteral("6")},
+        {Setting::serverStatementTimeoutMs, "DORVIK_SERVER_STATEMENT_TIMEOUT_MS", QStringLiteral("10000")},
     };
     return rows;
 }

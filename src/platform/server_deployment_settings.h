@@ -23,4 +23,10 @@ inline const QString serverMaxBodyBytesInFlight = QStringLiteral("server/max_bod
 inline const QString serverFeedMaxDevices = QStringLiteral("server/feed_max_devices");
 inline const QString serverFeedMaxDevicesPerAddress = QStringLiteral("server/feed_max_devices_per_address");
 inline const QString serverFeedHelloTimeoutMs = QStringLiteral("server/feed_hello_timeout_ms");
+// Threads that run the devices' document requests, each with a database connection of its
+// own: a slow request holds one of them only.
+inline const QString serverWorkers = QStringLiteral("server/workers");
+// Milliseconds any one database statement may take before it is cancelled (its request fails
+// "deadline-exceeded" and writes nothing); 0: no limit.
+inline const QString serverStatementTimeoutMs = QStringLiteral("server/statement_timeout_ms");
 }  // namespace platform::Setting

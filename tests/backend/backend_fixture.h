@@ -41,6 +41,8 @@ protected:
         deps.sms = std::move(sms);
         deps.console = [this](const QString& line) { console << line; };
         deps.files = files;
+        deps.storeWorkers = storeWorkers;
+        deps.openWorkerStore = openWorkerStore;
         server = std::make_unique<backend::BackendServer>(deps);
         ASSERT_NE(server->listen(), 0);
         ApiService::setBaseUrl(server->apiBaseUrl());
@@ -141,5 +143,8 @@ protected:
     std::shared_ptr<docdb::LocalClient>& db = world.local;
     std::unique_ptr<backend::BackendServer> server;
     std::shared_ptr<platform::EmbeddedFileStorage> files;  // set before SetUp: the server serves files
+    // Set before SetUp: device requests on worker threads, each with a store of its own.
+    int storeWorkers = 0;
+    std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
     QStringList console;
 };

@@ -43,7 +43,8 @@ docdb::remote::RemoteClient::Options RemoteTestServer::fastOptions() {
 }
 
 RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy) : policy_(std::move(policy)) {
-    store = docdb::LocalClient::openShared(testpg::freshSchema());
+    settings_ = testpg::freshSchema();
+    store = docdb::LocalClient::openShared(settings_);
     startServer();
     platform::LocalAuthAdmin::Options o;
     o.folder = dir_.path();
@@ -84,6 +85,11 @@ void RemoteTestServer::startServer() {
     deps.feedPort = feedPort_;
     deps.access = policy_;
     deps.console = [](const QString&) {};
+    deps.storeWorkers = 3;
+    const docdb::store::PgSettings settings = settings_;
+    deps.openWorkerStore = [settings] {
+        return docdb::LocalClient::openShared(settings, docdb::LocalClient::OthersCommits::Ignored);
+    };
     server_ = std::make_unique<backend::BackendServer>(deps);
     port_ = server_->listen(QHostAddress::LocalHost, port_);
     if (!port_) throw std::runtime_error("the test server cannot listen");

@@ -3,6 +3,7 @@
 #include "backend/access_rules.h"
 #include "backend/backend_server.h"
 #include "docdb/local_client.h"
+#include "docdb/pg_engine.h"
 #include "docdb/remote/remote_client.h"
 #include "platform/auth_service.h"
 
@@ -13,7 +14,8 @@
 #include <vector>
 
 // A shared server inside the test process: a PostgreSQL store in a fresh schema of the test
-// cluster, the back end with its document API and live feed on loopback, one signed-in user
+// cluster, the back end with its document API (on workers with their own stores, as the
+// server runs it) and live feed on loopback, one signed-in user
 // of enterprise "E1", and devices (remote clients) of that user over it.
 class RemoteTestServer {
 public:
@@ -54,6 +56,7 @@ public:
 
 private:
     void startServer();
+    docdb::store::PgSettings settings_;
     QTemporaryDir dir_;
     platform::AuthUser user_;
     std::shared_ptr<const backend::access::Policy> policy_;

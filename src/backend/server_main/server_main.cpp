@@ -42,6 +42,13 @@ int main(int argc, char** argv) {
         std::fputs("dorvik-server: the setting server/database (DORVIK_SERVER_DATABASE) is not set\n", stderr);
         return 2;
     }
+    bool workersOk = false, timeoutOk = false;
+    const int workers = settings.value(platform::Setting::serverWorkers).toInt(&workersOk);
+    pg.statementTimeoutMs = settings.value(platform::Setting::serverStatementTimeoutMs).toInt(&timeoutOk);
+    if (!workersOk || workers < 1 || workers > 64 || !timeoutOk || pg.statementTimeoutMs < 0) {
+        std::fputs("dorvik-server: server/workers must be 1 to 64 and server/statement_timeout_ms 0 or more\n", stderr);
+        return 2;
+    }
     bool portOk = false;
     const uint port = settings.value(platform::Setting::serverPort).toUInt(&portOk);
     const QHostAddress address(settings.value(platform::Setting::serverListen));
@@ -59,6 +66,14 @@ int main(int argc, char** argv) {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.db = db;
+        // The workers' stores serve requests only; this one keeps the device feed and the
+        // notification writer, and hears of the workers' commits through the change feed.
+        deps.storeWorkers = workers;
+        deps.openWorkerStore = [pg] {
+            auto store = docdb::LocalClient::openShared(pg, docdb::LocalClient::OthersCommits::Ignored);
+            docdb::declareApplicationIndexes(*store);
+            return store;
+        };
         deps.documentFeed = true;
         deps.feedPort = quint16(feedPort);
         deps.limits = backend::ConnectionLimits::fromSettings(settings);
@@ -78,9 +93,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The database is named by host and name only: the connection string may hold a password.
-        std::printf("dorvik-server listening on %s port %u (device feed on %u)%s, documents in %s\n",
+        std::printf("dorvik-server listening on %s port %u (device feed on %u)%s, documents in %s (%d workers)\n",
                     qPrintable(address.toString()), unsigned(bound), unsigned(server.feedPort()),
-                    deps.tls ? " over TLS" : "", qPrintable(db->storeName()));
+                    deps.tls ? " over TLS" : "", qPrintable(db->storeName()), workers);
         std::fflush(stdout);
         return app.exec();
     } catch (const std::exception& e) {

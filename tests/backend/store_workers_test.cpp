@@ -1,0 +1,216 @@
+// The shared server's device requests on worker threads over PostgreSQL: a request held by the
+// database holds its own worker only, a statement past the time-out fails cleanly, and
+// concurrent commits from several workers keep the change log and the replay guard right.
+#include "backend/access_rules.h"
+#include "backend_fixture.h"
+#include "docdb/pg_engine.h"
+#include "docdb/sql_engine.h"
+#include "docdb/value_codec.h"
+#include "docdb/wire.h"
+#include "raw_http_client.h"
+#include "support/pg_test_cluster.h"
+
+#include <QSet>
+
+using docdb::Map;
+using docdb::Value;
+using docdb::Write;
+
+namespace {
+
+// A request sent and not waited for: its answer arrives as the loop turns.
+struct Pending {
+    std::unique_ptr<::Client> client;
+    bool answered() const { return client->closed; }
+    int status() const {
+        const qsizetype sp = client->received.indexOf(' ');
+        return sp < 0 ? 0 : client->received.mid(sp + 1, 3).toInt();
+    }
+    Map body() const {
+        const qsizetype at = client->received.indexOf("\r\n\r\n");
+        const Value v = at < 0 ? Value() : docdb::codec::decodeWire(client->received.mid(at + 4));
+        return v.isMap() ? v.toMap() : Map();
+    }
+};
+
+Write orderWrite(const QString& id) {
+    return Write{Write::Kind::Set, "commandes/" + id, Map{{"boutique", Map{{"id", "sa"}}}, {"numero_commande", id}}, {}};
+}
+
+Write tallyIncrement() {
+    return Write{Write::Kind::Update, "commandes/tally", Map{{"n", docdb::FieldValue::increment(1)}}, {}};
+}
+
+}  // namespace
+
+class StoreWorkersTest : public BackendTest {
+protected:
+    void SetUp() override {
+        if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
+    }
+    void TearDown() override {
+        // The server (and its workers) first, while the lock holder still exists.
+        server.reset();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    // The server with this many workers and this statement time-out (0: none), over a fresh
+    // schema that its main store and each worker's store share.
+    void start(int workers, int statementTimeoutMs) {
+        settings = testpg::freshSchema();
+        settings.statementTimeoutMs = statementTimeoutMs;
+        db = docdb::LocalClient::openShared(settings);
+        await(db->commit({Write{Write::Kind::Set, "commandes/tally", Map{{"boutique", Map{{"id", "sa"}}}, {"n", 0}}, {}}}, {}));
+        storeWorkers = workers;
+        // The workers' sessions by name, to find them among the cluster's.
+        docdb::store::PgSettings own = settings;
+        own.conninfo += QStringLiteral(" application_name=workers_%1").arg(settings.schema);
+        openWorkerStore = [own] { return docdb::LocalClient::openShared(own, docdb::LocalClient::OthersCommits::Ignored); };
+        BackendTest::SetUp();
+        const platform::AuthUser ua = makeUser("a@dorvik.test", "secret-a", "A");
+        const platform::AuthUser ub = makeUser("b@dorvik.test", "secret-b", "B");
+        await(docdb::Database(db).doc("boutiques/sa").set(Map{{"nom", "Boutique A"}, {"entreprise", Map{{"id", "A"}}}}));
+        await(docdb::Database(db).doc("boutiques/sb").set(Map{{"nom", "Boutique B"}, {"entreprise", Map{{"id", "B"}}}}));
+        tokenA = tokenFor(ua);
+        tokenB = tokenFor(ub);
+    }
+
+    Pending send(const QByteArray& route, const Map& body, const QString& token) {
+        Pending p{std::make_unique<::Client>(quint16(QUrl(server->apiBaseUrl()).port()))};
+        const QByteArray bytes = docdb::codec::encodeWire(Value(body));
+        p.client->send("POST /db/" + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " +
+                       token.toLatin1() + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                       QByteArray::number(bytes.size()) + "\r\n\r\n" + bytes);
+        return p;
+    }
+    Pending commit(const std::vector<Write>& writes, const QString& opId, const QString& token) {
+        docdb::Array list;
+        for (const auto& w : writes) list.push_back(Value(docdb::wire::fromWrite(w)));
+        return send("commit", Map{{"operation_id", opId}, {"writes", Value(list)}}, token);
+    }
+
+    // Another session holds the change log's head row, as a long commit would: every commit
+    // waits on it. The session ends itself after a few idle seconds, so that a server that
+    // waits on the lock on its only thread finishes the test, failing it.
+    void holdCommits() {
+        docdb::store::PgSettings plain = settings;
+        plain.statementTimeoutMs = 0;
+        holder = docdb::store::openPostgresEngine(plain);
+        holder->exec("SET idle_in_transaction_session_timeout TO 6000");
+        holder->exec("BEGIN");
+        holder->exec("SELECT seq FROM commit_head WHERE id=1 FOR UPDATE");
+    }
+    void releaseCommits() {
+        try {
+            holder->exec("COMMIT");
+        } catch (const docdb::Error&) {
+            ADD_FAILURE() << "the lock holder's session had ended already";
+        }
+    }
+    // Workers waiting for a lock: those of this test's server.
+    qint64 waitingOnLocks() {
+        auto s = holder->prepare(QStringLiteral("SELECT count(*)::bigint FROM pg_stat_activity WHERE wait_event_type = 'Lock'"
+                                                " AND application_name = 'workers_%1'")
+                                     .arg(settings.schema));
+        return s->step() ? s->integer(0) : 0;
+    }
+
+    docdb::store::PgSettings settings;
+    std::unique_ptr<docdb::store::SqlEngine> holder;
+    QString tokenA, tokenB;
+};
+
+// While A's commit waits on the database, B's read (another enterprise) is answered, and A's
+// commit goes through once the database lets it.
+TEST_F(StoreWorkersTest, ACommitHeldByTheDatabaseHoldsOnlyItsOwnWorker) {
+    start(2, 0);
+    holdCommits();
+    Pending slow = commit({orderWrite("held")}, docdb::newOperationId(), tokenA);
+    ASSERT_TRUE(spinUntil([&] { return waitingOnLocks() == 1 || slow.answered(); }, 5000));
+    ASSERT_FALSE(slow.answered());
+
+    Pending read = send("get", Map{{"path", "boutiques/sb"}}, tokenB);
+    ASSERT_TRUE(spinUntil([&] { return read.answered() || slow.answered(); }, 5000));
+    EXPECT_TRUE(read.answered());
+    EXPECT_FALSE(slow.answered()) << "the read waited for the held commit";
+    EXPECT_EQ(read.status(), 200);
+    EXPECT_EQ(read.body().value("data").toMap().value("nom"), Value("Boutique B"));
+
+    releaseCommits();
+    ASSERT_TRUE(spinUntil([&] { return slow.answered(); }, 5000));
+    EXPECT_EQ(slow.status(), 200);
+    EXPECT_TRUE(db->readNow("commandes/held"));
+}
+
+// A commit that waits past the statement time-out fails "deadline-exceeded" having written
+// nothing (its operation id neither); the same worker then takes the same commit.
+TEST_F(StoreWorkersTest, ACommitPastTheStatementTimeOutFailsCleanlyAndTheWorkerGoesOn) {
+    start(1, 300);
+    const qint64 before = db->lastSequence();
+    holdCommits();
+    const QString opId = docdb::newOperationId();
+    const std::vector<Write> writes{orderWrite("late"), tallyIncrement()};
+    Pending late = commit(writes, opId, tokenA);
+    ASSERT_TRUE(spinUntil([&] { return late.answered(); }, 5000));
+    EXPECT_EQ(late.status(), 504);
+    EXPECT_EQ(late.body().value("error").toString(), QString(docdb::Code::DeadlineExceeded));
+    releaseCommits();
+    EXPECT_FALSE(db->readNow("commandes/late"));
+    EXPECT_EQ(db->readNow("commandes/tally")->value("n"), Value(0));
+    EXPECT_EQ(db->lastSequence(), before);
+
+    Pending again = commit(writes, opId, tokenA);
+    ASSERT_TRUE(spinUntil([&] { return again.answered(); }, 5000));
+    EXPECT_EQ(again.status(), 200);
+    EXPECT_TRUE(db->readNow("commandes/late"));
+    EXPECT_EQ(db->readNow("commandes/tally")->value("n"), Value(1));
+}
+
+// Rounds of concurrent commits, each also delivered twice at once (a till that sent it again):
+// every order is applied once, the tally counts each once, the change log's numbers run on
+// without a gap, and the notification writer on the main store sees every order.
+TEST_F(StoreWorkersTest, ConcurrentCommitsOnSeveralWorkersKeepTheLogAndTheReplayGuard) {
+    start(4, 0);
+    const qint64 first = db->lastSequence() + 1;
+    constexpr int kRounds = 8, kTills = 5;
+    QSet<QString> ops;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<Pending> sent;
+        for (int till = 0; till < kTills; ++till) {
+            const QString id = QStringLiteral("o-%1-%2").arg(till).arg(round);
+            const QString opId = "op-" + id;
+            ops.insert(opId);
+            const std::vector<Write> writes{orderWrite(id), tallyIncrement()};
+            sent.push_back(commit(writes, opId, tokenA));
+            if (till < 2) sent.push_back(commit(writes, opId, tokenA));
+        }
+        ASSERT_TRUE(spinUntil([&] { return std::all_of(sent.begin(), sent.end(), [](const Pending& p) { return p.answered(); }); },
+                              20'000));
+        for (const Pending& p : sent) EXPECT_EQ(p.status(), 200);
+    }
+    const int orders = kRounds * kTills;
+    EXPECT_EQ(db->readNow("commandes/tally")->value("n"), Value(orders));
+
+    docdb::ChangeLogQuery q;
+    q.afterSequence = first - 1;
+    q.limit = 1000;
+    const auto entries = db->readChangesNow(q).entries;
+    ASSERT_EQ(entries.size(), size_t(2 * orders));
+    QHash<QString, int> perOp;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].sequence, first + qint64(i));
+        ++perOp[entries[i].operationId];
+    }
+    EXPECT_EQ(perOp.size(), ops.size());
+    for (auto it = perOp.cbegin(); it != perOp.cend(); ++it) EXPECT_EQ(it.value(), 2) << it.key().toStdString();
+
+    const auto notified = [&] {
+        QSet<QString> ids;
+        docdb::QuerySpec all;
+        all.collectionPath = "boutique_notifications";
+        for (const auto& d : db->queryNow(all))
+            if (d.id().startsWith("o-")) ids.insert(d.id());
+        return ids.size();
+    };
+    EXPECT_TRUE(spinUntil([&] { return notified() == orders; }, 10'000)) << notified();
+}
