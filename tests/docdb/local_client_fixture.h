@@ -58,7 +58,8 @@ private:
 class LocalClientTest : public ::testing::TestWithParam<Engine> {
 protected:
 #ifdef DORVIK_TEST_REMOTE
-    std::unique_ptr<RemoteTestServer> remote = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy());
+    // Inline: the store's tests declare its indexes as they go, after workers would have opened.
+    std::unique_ptr<RemoteTestServer> remote = std::make_unique<RemoteTestServer>(RemoteTestServer::openPolicy(), 0);
     std::shared_ptr<docdb::LocalClient> client = remote->store;
     docdb::Database db{remote->connectedDevice()};
 #else

@@ -42,7 +42,8 @@ docdb::remote::RemoteClient::Options RemoteTestServer::fastOptions() {
     return o;
 }
 
-RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy) : policy_(std::move(policy)) {
+RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy, int workers)
+    : workers_(workers), policy_(std::move(policy)) {
     settings_ = testpg::freshSchema();
     store = docdb::LocalClient::openShared(settings_);
     startServer();
@@ -85,7 +86,7 @@ void RemoteTestServer::startServer() {
     deps.feedPort = feedPort_;
     deps.access = policy_;
     deps.console = [](const QString&) {};
-    deps.storeWorkers = 3;
+    deps.storeWorkers = workers_;
     const docdb::store::PgSettings settings = settings_;
     deps.openWorkerStore = [settings] {
         return docdb::LocalClient::openShared(settings, docdb::LocalClient::OthersCommits::Ignored);

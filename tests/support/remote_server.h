@@ -23,8 +23,10 @@ public:
     // collections are not the application's). The access rules have their own tests.
     static std::shared_ptr<const backend::access::Policy> openPolicy();
 
-    // policy null: the rule table.
-    explicit RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy = nullptr);
+    // policy null: the rule table. workers: the threads of device requests, each with a store
+    // of its own opened now (0: on store, inline), so that declarations made on store later
+    // reach none of them.
+    explicit RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy = nullptr, int workers = 3);
     ~RemoteTestServer();
 
     // Quick heartbeats and retries, on whatever clock the test runs.
@@ -57,6 +59,7 @@ public:
 private:
     void startServer();
     docdb::store::PgSettings settings_;
+    int workers_ = 0;
     QTemporaryDir dir_;
     platform::AuthUser user_;
     std::shared_ptr<const backend::access::Policy> policy_;
