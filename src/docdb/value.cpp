@@ -2,9 +2,11 @@
 
 #include "docdb/doc_path.h"
 
+#include <QHashFunctions>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace docdb {
@@ -328,10 +330,47 @@ Map::Map(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) insert(e.first, e.second);
 }
 
-qsizetype Map::indexOf(const QString& key) const {
-    for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].first == key) return qsizetype(i);
+namespace {
+// Below this many keys a scan is as quick as hashing, and small maps are most of them.
+constexpr size_t kIndexedFrom = 16;
+
+size_t hashOf(QStringView key) { return qHash(key, QHashSeed::globalSeed()); }
+}  // namespace
+
+qsizetype Map::indexOf(QStringView key) const {
+    if (slots_.empty()) {
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].first == key) return qsizetype(i);
+        return -1;
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hashOf(key) & mask; slots_[s] >= 0; s = (s + 1) & mask)
+        if (entries_[size_t(slots_[s])].first == key) return slots_[s];
     return -1;
+}
+
+void Map::rebuildIndex(size_t slotCount) {
+    slots_.assign(slotCount, -1);
+    const size_t mask = slotCount - 1;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        size_t s = hashOf(entries_[i].first) & mask;
+        while (slots_[s] >= 0) s = (s + 1) & mask;
+        slots_[s] = qint32(i);
+    }
+}
+
+// The table stays at most half full, so that probes stay short.
+void Map::indexLast() {
+    const size_t n = entries_.size();
+    if (slots_.empty()) {
+        if (n >= kIndexedFrom) rebuildIndex(std::bit_ceil(n * 4));
+        return;
+    }
+    if (n * 2 > slots_.size()) return rebuildIndex(slots_.size() * 2);
+    const size_t mask = slots_.size() - 1;
+    size_t s = hashOf(entries_.back().first) & mask;
+    while (slots_[s] >= 0) s = (s + 1) & mask;
+    slots_[s] = qint32(n - 1);
 }
 
 bool Map::has(const QString& key) const {
@@ -358,6 +397,7 @@ Value& Map::operator[](const QString& key) {
     const qsizetype i = indexOf(key);
     if (i >= 0) return entries_[size_t(i)].second;
     entries_.emplace_back(key, Value());
+    indexLast();
     return entries_.back().second;
 }
 
@@ -365,9 +405,39 @@ void Map::insert(const QString& key, const Value& v) { (*this)[key] = v; }
 
 void Map::insert(const QString& key, Value&& v) { (*this)[key] = std::move(v); }
 
+void Map::appendUnique(QString key, Value&& v) {
+    entries_.emplace_back(std::move(key), std::move(v));
+    indexLast();
+}
+
+void Map::reserve(qsizetype n) { entries_.reserve(size_t(n)); }
+
+void Map::clear() {
+    entries_.clear();
+    slots_.clear();
+}
+
 bool Map::remove(const QString& key) {
     const qsizetype i = indexOf(key);
     if (i < 0) return false;
+    if (!slots_.empty()) {
+        // Linear probing: the entries after the freed slot move back when their own slot lies
+        // at or before it, so that every probe still reaches them.
+        const size_t mask = slots_.size() - 1;
+        size_t hole = hashOf(key) & mask;
+        while (slots_[hole] != qint32(i)) hole = (hole + 1) & mask;
+        for (size_t s = (hole + 1) & mask; slots_[s] >= 0; s = (s + 1) & mask) {
+            const size_t home = hashOf(entries_[size_t(slots_[s])].first) & mask;
+            const bool reachesHole = hole <= s ? (home <= hole || home > s) : (home <= hole && home > s);
+            if (reachesHole) {
+                slots_[hole] = slots_[s];
+                hole = s;
+            }
+        }
+        slots_[hole] = -1;
+        for (auto& slot : slots_)
+            if (slot > qint32(i)) --slot;
+    }
     entries_.erase(entries_.begin() + i);
     return true;
 }
@@ -404,12 +474,8 @@ const Value* Map::findPath(const QString& dottedPath) const {
         const qsizetype dot = dottedPath.indexOf(QLatin1Char('.'), from);
         const QStringView segment = QStringView(dottedPath).mid(from, dot < 0 ? dottedPath.size() - from : dot - from);
         if (segment.isEmpty() || !cur) return nullptr;
-        v = nullptr;
-        for (const auto& e : cur->entries_)
-            if (e.first == segment) {
-                v = &e.second;
-                break;
-            }
+        const qsizetype at = cur->indexOf(segment);
+        v = at < 0 ? nullptr : &cur->entries_[size_t(at)].second;
         if (!v || dot < 0) return v;
         cur = v->isMap() ? &v->toMap() : nullptr;
         from = dot + 1;

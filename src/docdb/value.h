@@ -127,7 +127,9 @@ private:
     std::shared_ptr<Transform> transform_;
 };
 
-// Ordered string-keyed map. Replacing a key keeps its position; new keys go to the end.
+// Ordered string-keyed map. Replacing a key keeps its position; new keys go to the end. Past a
+// few keys a hash table of positions finds keys, so that building a wide map stays linear; keys
+// are never to be changed through an iterator.
 class Map {
 public:
     using Entry = std::pair<QString, Value>;
@@ -150,11 +152,11 @@ public:
     void insert(const QString& key, Value&& v);
     bool remove(const QString& key);
     // For decoders of data known to hold each key once: adds at the end without looking for
-    // the key first (insert() is linear in the map's size).
-    void appendUnique(QString key, Value&& v) { entries_.emplace_back(std::move(key), std::move(v)); }
-    void reserve(qsizetype n) { entries_.reserve(size_t(n)); }
+    // the key first. Should a key repeat all the same, lookups find its first value.
+    void appendUnique(QString key, Value&& v);
+    void reserve(qsizetype n);
     QStringList keys() const;
-    void clear() { entries_.clear(); }
+    void clear();
 
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
@@ -176,8 +178,12 @@ public:
     static Map fromVariantMap(const QVariantMap& m);
 
 private:
-    qsizetype indexOf(const QString& key) const;
+    qsizetype indexOf(QStringView key) const;
+    void indexLast();
+    void rebuildIndex(size_t slotCount);
     std::vector<Entry> entries_;
+    // Open addressing over positions in entries_ (-1: free), kept only past a few keys.
+    std::vector<qint32> slots_;
 };
 
 // The one total order across kinds: null < bool < numbers < timestamps < strings < bytes <

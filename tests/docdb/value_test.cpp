@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace docdb;
 
 TEST(Value, IntegerAndRealStayDistinctButCompareEqual) {
@@ -65,4 +67,62 @@ TEST(Value, MapsCompareByKeyWhateverTheirKeyOrder) {
         EXPECT_EQ(compare(Value(c.b), Value(c.a)), -c.expected) << c.name;
         EXPECT_EQ(Value(c.a) == Value(c.b), c.expected == 0) << c.name;
     }
+}
+
+// Wide maps find keys through a hash table of positions: the order, the replacements in
+// place, the removals and copies must read exactly as a plain list of pairs would.
+TEST(Map, WideMapsBehaveAsAnOrderedListOfPairs) {
+    Map m;
+    std::vector<std::pair<QString, qint64>> model;
+    const auto modelFind = [&](const QString& k) {
+        return std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
+    };
+    quint32 x = 12345;
+    const auto next = [&] { return (x = x * 1103515245u + 12345u) >> 8; };
+    for (int step = 0; step < 20000; ++step) {
+        // Few keys at first, then many: each size from a handful to past a thousand is met.
+        const QString k = QStringLiteral("k%1").arg(next() % quint32(8 + step / 10));
+        const qint64 v = step;
+        switch (next() % 4) {
+        case 0:
+            EXPECT_EQ(m.remove(k), modelFind(k) != model.end()) << step;
+            if (auto it = modelFind(k); it != model.end()) model.erase(it);
+            break;
+        default:
+            m.insert(k, v);
+            if (auto it = modelFind(k); it != model.end()) it->second = v;
+            else model.emplace_back(k, v);
+        }
+        if (step % 997 == 0 || step == 19999) {
+            ASSERT_EQ(m.size(), qsizetype(model.size())) << step;
+            for (qsizetype i = 0; i < m.size(); ++i) {
+                ASSERT_EQ(m.at(i).first, model[size_t(i)].first) << step;
+                ASSERT_EQ(m.value(model[size_t(i)].first), Value(model[size_t(i)].second)) << step;
+            }
+            EXPECT_EQ(m.find(QStringLiteral("absent")), nullptr);
+        }
+    }
+    ASSERT_GT(model.size(), 1000u);
+
+    // A copy goes its own way; a dotted path finds a key of a wide nested map.
+    Map copy = m;
+    copy.remove(model.front().first);
+    copy.insert(QStringLiteral("only.in.copy"), 1);
+    EXPECT_TRUE(m.contains(model.front().first));
+    EXPECT_FALSE(m.contains(QStringLiteral("only.in.copy")));
+    const Map outer{{"m", m}};
+    ASSERT_NE(outer.findPath(QStringLiteral("m.") + model.back().first), nullptr);
+    EXPECT_EQ(*outer.findPath(QStringLiteral("m.") + model.back().first), Value(model.back().second));
+
+    // A key a decoder appended twice reads as its first value, and one removal takes that.
+    Map twice;
+    for (int i = 0; i < 40; ++i) twice.appendUnique(QStringLiteral("d%1").arg(i), Value(i));
+    twice.appendUnique(QStringLiteral("d3"), Value(-1));
+    EXPECT_EQ(twice.value("d3"), Value(3));
+    EXPECT_TRUE(twice.remove("d3"));
+    EXPECT_EQ(twice.value("d3"), Value(-1));
+    twice.clear();
+    EXPECT_EQ(twice.find("d1"), nullptr);
+    twice.insert("d1", 1);
+    EXPECT_EQ(twice.keys(), QStringList{"d1"});
 }
