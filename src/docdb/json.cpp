@@ -1,6 +1,7 @@
 #include "docdb/json.h"
 
 #include "docdb/types.h"
+#include "docdb/value_codec.h"
 
 #include <cmath>
 
@@ -162,6 +163,8 @@ private:
             if (peek() != ':') fail("expected ':'");
             ++pos_;
             m.insert(key, parseValue(depth + 1));
+            if (m.size() > codec::kMaxMapKeys)
+                throw Error(Code::InvalidArgument, QStringLiteral("A map holds at most %1 keys").arg(codec::kMaxMapKeys));
             const char c = peek();
             ++pos_;
             if (c == '}') break;

@@ -11,7 +11,8 @@
 namespace docdb::json {
 
 QByteArray write(const Value& value);
-// Throws docdb::Error("invalid-argument") on malformed text.
+// Throws docdb::Error("invalid-argument") on malformed text and on a map of more than
+// codec::kMaxMapKeys keys. A key given twice keeps its first place and its last value.
 Value read(const QByteArray& text);
 // Same, without throwing: a null value and the error message in *error.
 Value read(const QByteArray& text, QString* error);

@@ -9,7 +9,10 @@ namespace docdb::eval {
 
 namespace {
 
+// As the cloud database counts them: the values of "in", "not-in" and "array-contains-any"
+// multiply into the disjunction's terms. Each filter costs the engine a probe of its own.
 constexpr int kMaxDisjunction = 30;
+constexpr int kMaxFilters = 100;
 
 bool isInequality(Filter::Op op) {
     switch (op) {
@@ -129,7 +132,10 @@ int compareToCursor(const std::vector<OrderBy>& order, const DocumentSnapshot& d
 }  // namespace
 
 void validate(const QuerySpec& query) {
+    if (query.filters.size() > size_t(kMaxFilters))
+        refuse(QStringLiteral("A query holds at most %1 filters, this one %2").arg(kMaxFilters).arg(query.filters.size()));
     int arrayContains = 0;
+    qint64 terms = 1;
     bool hasNe = false, hasNotIn = false, hasIn = false;
     const auto checkField = [](const QString& field) {
         QStringList segments;
@@ -143,6 +149,11 @@ void validate(const QuerySpec& query) {
             if (!f.value.isArray()) refuse(QStringLiteral("'%1' needs an array of values").arg(f.field));
             if (f.value.toArray().size() > size_t(kMaxDisjunction))
                 refuse(QStringLiteral("'%1' allows at most %2 values").arg(f.field).arg(kMaxDisjunction));
+            terms *= std::max<qint64>(1, qint64(f.value.toArray().size()));
+            if (terms > kMaxDisjunction)
+                refuse(QStringLiteral("A query's lists of values multiply into at most %1 terms, this one's into %2 or more")
+                           .arg(kMaxDisjunction)
+                           .arg(terms));
         }
         if (f.op == Filter::Op::ArrayContains || f.op == Filter::Op::ArrayContainsAny) ++arrayContains;
         hasNe = hasNe || f.op == Filter::Op::Ne;

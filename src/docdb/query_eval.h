@@ -10,8 +10,8 @@
 namespace docdb::eval {
 
 // Throws Error("invalid-argument") for a query the database refuses (for example more than
-// 30 elements in "in", a cursor with more values than order fields, "not-in" combined with
-// "!="). Inequalities on several fields, and an order not led by the inequality field, are
+// 100 filters, more than 30 elements in "in" or in the product of its lists of values, a cursor
+// with more values than order fields, "not-in" combined with "!="), before any SQL is built. Inequalities on several fields, and an order not led by the inequality field, are
 // valid but need a composite index (the planner decides).
 void validate(const QuerySpec& query);
 

@@ -171,12 +171,19 @@ struct Reader {
     Map map(int depth) {
         const quint64 n = varint();
         if (n > quint64(end - p)) bad();
+        if (wire && n > quint64(kMaxMapKeys))
+            throw Error(Code::InvalidArgument,
+                        QStringLiteral("A map holds at most %1 keys, this one %2").arg(kMaxMapKeys).arg(n));
         Map m;
         m.reserve(qsizetype(n));
         for (quint64 i = 0; i < n; ++i) {
             QString k = text();
-            // Written from a Map, so each key stands once; a damaged record with a repeated key
-            // still reads (its first value wins, as lookups take the first).
+            // A request saying one key twice would be read one way by the checks and stored
+            // another. A stored record was written from a Map, so each key stands once; a
+            // damaged one with a repeated key still reads (its first value wins).
+            if (wire && m.contains(k))
+                throw Error(Code::InvalidArgument,
+                            QStringLiteral("Malformed request: the key \"%1\" is given twice in one map").arg(k.left(64)));
             m.appendUnique(std::move(k), value(depth + 1));
         }
         return m;

@@ -12,6 +12,11 @@ inline constexpr int kMaxDepth = 100;
 // The levels a message of the document API may add around a document.
 inline constexpr int kWireEnvelopeDepth = 8;
 inline constexpr qsizetype kMaxDocumentBytes = 1024 * 1024;
+// How many fields a document may hold, those of its nested maps counted (not those of maps
+// inside arrays, which no field path names): at two index entries a field, within the 40,000
+// entries a document may have. A map of a request holds no more keys than that.
+inline constexpr int kMaxFields = 20000;
+inline constexpr int kMaxMapKeys = kMaxFields;
 
 // Compact tagged binary form of a document: keeps int and real apart, map key order and
 // timestamps to the nanosecond. Decoding malformed bytes throws Error("internal").
@@ -22,7 +27,8 @@ QByteArray encodeValue(const Value& v);
 Value decodeValue(const QByteArray& bytes);
 // The same form with field transforms (increments, array unions and removes, server time,
 // field deletes) kept as such: what a device sends to the server. Malformed bytes throw
-// Error("invalid-argument").
+// Error("invalid-argument"), and so do a map of more than kMaxMapKeys keys and a key given twice
+// in one map.
 QByteArray encodeWire(const Value& v);
 Value decodeWire(const QByteArray& bytes);
 

@@ -1,5 +1,7 @@
 #include "docdb/wire.h"
 
+#include "docdb/query_eval.h"
+
 namespace docdb::wire {
 
 namespace {
@@ -152,6 +154,8 @@ QuerySpec toQuery(const Map& m) {
     q.limitToLast = flag(m, QStringLiteral("limit_to_last"));
     if (m.find(QStringLiteral("start_at"))) q.startAt = toCursor(map(m, QStringLiteral("start_at")));
     if (m.find(QStringLiteral("end_at"))) q.endAt = toCursor(map(m, QStringLiteral("end_at")));
+    // Refused as it arrives: scoping a query reads documents for its values.
+    eval::validate(q);
     return q;
 }
 

@@ -13,6 +13,7 @@ Map fromWrite(const Write& w);
 Write toWrite(const Map& m);
 
 Map fromQuery(const QuerySpec& q);
+// Also refuses a query that eval::validate refuses.
 QuerySpec toQuery(const Map& m);
 
 Map fromAggregateField(const AggregateField& f);

@@ -3,6 +3,7 @@
 #include "docdb/doc_path.h"
 #include "docdb/value_codec.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace docdb::apply {
@@ -33,8 +34,15 @@ void checkTree(const Map& m, bool allowDelete) {
 constexpr qint64 kMinSeconds = -62135596800LL;
 constexpr qint64 kMaxSeconds = 253402300799LL;
 
-// field: the top-level field, to name in the message.
-void checkStorableValue(const QString& path, const QString& field, const Value& v, int depth) {
+void countFields(const QString& path, qsizetype more, int* fields) {
+    *fields += int(std::min<qsizetype>(more, codec::kMaxFields + 1));
+    if (*fields > codec::kMaxFields)
+        invalid(QStringLiteral("Document %1 holds more than %2 fields, those of its maps counted").arg(path).arg(codec::kMaxFields));
+}
+
+// field: the top-level field, to name in the message. fields counts the keys of the maps a
+// field path reaches (not those inside arrays).
+void checkStorableValue(const QString& path, const QString& field, const Value& v, int depth, int* fields) {
     if (depth > codec::kMaxDepth)
         invalid(QStringLiteral("Document %1: values nest deeper than %2 levels in \"%3\"")
                     .arg(path)
@@ -51,10 +59,11 @@ void checkStorableValue(const QString& path, const QString& field, const Value& 
         break;
     }
     case Value::Type::Array:
-        for (const auto& e : v.toArray()) checkStorableValue(path, field, e, depth + 1);
+        for (const auto& e : v.toArray()) checkStorableValue(path, field, e, depth + 1, nullptr);
         break;
     case Value::Type::Map:
-        for (const auto& [k, e] : v.toMap()) checkStorableValue(path, field, e, depth + 1);
+        if (fields) countFields(path, v.toMap().size(), fields);
+        for (const auto& [k, e] : v.toMap()) checkStorableValue(path, field, e, depth + 1, fields);
         break;
     default: break;
     }
@@ -163,7 +172,9 @@ std::optional<Value> resolveTransform(const Transform& t, const Value* previous,
 }
 
 void checkStorable(const QString& path, const Map& document) {
-    for (const auto& [k, v] : document) checkStorableValue(path, k, v, 1);
+    int fields = 0;
+    countFields(path, document.size(), &fields);
+    for (const auto& [k, v] : document) checkStorableValue(path, k, v, 1, &fields);
 }
 
 void checkWrite(const Write& write) {

@@ -12,7 +12,8 @@ void checkWrite(const Write& write);
 
 // Throws Error("invalid-argument") for a resolved document the decoder could not read back:
 // values nested deeper than codec::kMaxDepth, timestamps outside years 1 to 9999 or with
-// nanoseconds outside 0 to 999,999,999. The size limit is checked where it is encoded.
+// nanoseconds outside 0 to 999,999,999, more than codec::kMaxFields fields. The size limit is
+// checked where it is encoded.
 void checkStorable(const QString& path, const Map& document);
 
 // The document after the write, given the stored one (nullopt when absent). Field values are

@@ -212,4 +212,48 @@ TEST_P(DocumentApiTest, AReplayedBatchIsAppliedOnceAndIncrementsStayTransforms) 
     EXPECT_EQ(sum.body.value("values").toMap().value("sum_total"), Value(qint64(0))) << "B sees none of A's cash";
 }
 
+// A document or a query too large to handle is refused with a clear error before it costs the
+// server more than its reading: one map past the cap as it is decoded, nested maps once the
+// write is resolved, a query before any SQL.
+TEST_P(DocumentApiTest, OversizedDocumentsAndQueriesAreRefusedAsInvalid) {
+    const auto fields = [](int n) {
+        Map m{{"boutique", Map{{"id", "sa"}}}};
+        for (int i = 0; i < n; ++i) m.insert(QStringLiteral("f%1").arg(i), i);
+        return m;
+    };
+    Map nested = fields(0);
+    for (int i = 0; i < 80; ++i) nested.insert(QStringLiteral("m%1").arg(i), fields(1000));
+    const auto repeated = [](int n) {
+        QuerySpec q{"caisses"};
+        for (int i = 0; i < n; ++i) q.filters.push_back(Filter{"boutique.id", Filter::Op::Eq, "sa"});
+        return q;
+    };
+    QuerySpec product = repeated(1);
+    Array six;
+    for (int i = 0; i < 6; ++i) six.push_back(Value(QStringLiteral("s%1").arg(i)));
+    product.filters.push_back(Filter{"statut", Filter::Op::In, Value(six)});
+    product.filters.push_back(Filter{"jour", Filter::Op::In, Value(six)});
+    const qint64 lastBefore = db->lastSequence();
+
+    struct Case {
+        const char* name;
+        std::function<Answer()> call;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"80,000 fields in one map", [&] { return commit({Write{Write::Kind::Set, "caisses/big", fields(80000), {}}}, tokenA); }, 400},
+        {"80,000 fields in nested maps", [&] { return commit({Write{Write::Kind::Set, "caisses/big", nested, {}}}, tokenA); }, 400},
+        {"a query of 100 filters", [&] { return query(repeated(100), tokenA); }, 200},
+        {"a query of 256 filters", [&] { return query(repeated(256), tokenA); }, 400},
+        {"lists of values multiplying past 30", [&] { return query(product, tokenA); }, 400},
+    };
+    for (const auto& c : cases) {
+        const Answer a = c.call();
+        EXPECT_EQ(a.status, c.status) << c.name;
+        if (c.status == 400) EXPECT_EQ(a.error(), Code::InvalidArgument) << c.name;
+    }
+    EXPECT_FALSE(await(Database(db).doc("caisses/big").get()).exists());
+    EXPECT_EQ(db->lastSequence(), lastBefore) << "nothing was written";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentApiTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -15,6 +15,13 @@ Map nestedTo(int depth) {
     return Map{{"a", v}};
 }
 
+// count fields named prefix0, prefix1...
+Map fieldsNamed(const QString& prefix, int count) {
+    Map m;
+    for (int i = 0; i < count; ++i) m.insert(prefix + QString::number(i), i);
+    return m;
+}
+
 }  // namespace
 
 TEST_P(LocalClientTest, IdsThatAreNotOneValidSegmentAreRefused) {
@@ -107,6 +114,76 @@ TEST_P(LocalClientTest, WritesTheDecoderCouldNotReadBackAreRefused) {
     EXPECT_EQ(ids(db.collection("c")), (std::vector<QString>{"deep", "edges"}));
     await(db.doc("c/deep").remove());
     EXPECT_FALSE(get("c/deep").exists());
+}
+
+TEST_P(LocalClientTest, DocumentsPastTheFieldCapAreRefused) {
+    client->declareIndexedFields("c", {"nom"});
+    const int cap = codec::kMaxFields;
+    // 40 maps of 500 fields: 20,040 fields with the maps themselves, each map within the cap.
+    Map nested;
+    for (int i = 0; i < 40; ++i) nested.insert(QStringLiteral("m%1").arg(i), fieldsNamed("f", 500));
+    // Maps inside arrays are no fields a path can name.
+    Array lines;
+    for (int i = 0; i < 25; ++i) lines.push_back(Value(fieldsNamed("f", 1000)));
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        QString code;
+    };
+    const std::vector<Case> cases = {
+        {"flat at the cap", [&] { set("c/flat", fieldsNamed("f", cap)); }, ""},
+        {"flat one past", [&] { set("c/x1", fieldsNamed("f", cap + 1)); }, Code::InvalidArgument},
+        {"nested maps counted", [&] { set("c/x2", nested); }, Code::InvalidArgument},
+        {"maps in arrays not counted", [&] { set("c/lines", Map{{"lignes", lines}}); }, ""},
+        {"grown past by an update", [&] { update("c/flat", Map{{"more", 1}}); }, Code::InvalidArgument},
+        {"grown past by a merge", [&] { set("c/flat", Map{{"m", Map{{"a", 1}}}}, SetOptions{true, {}}); },
+         Code::InvalidArgument},
+        {"kept at the cap by a replacing update", [&] { update("c/flat", Map{{"f0", "zero"}}); }, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(codeOf(c.write), c.code) << c.name;
+    for (const char* refused : {"c/x1", "c/x2"}) EXPECT_FALSE(get(refused).exists()) << refused;
+    const auto flat = get("c/flat");
+    EXPECT_EQ(flat.data().size(), cap);
+    EXPECT_EQ(flat.get("f0"), Value("zero"));
+    EXPECT_FALSE(flat.data().contains("more"));
+    EXPECT_EQ(ids(db.collection("c")), (std::vector<QString>{"flat", "lines"}));
+}
+
+TEST_P(LocalClientTest, QueriesPastTheFilterAndDisjunctionCapsAreRefused) {
+    set("produits/p1", Map{{"boutique", "B1"}, {"etat", 1}, {"tags", Array{Value("a")}}});
+    const auto values = [](int n) {
+        Array a;
+        for (int i = 0; i < n; ++i) a.push_back(Value(i == 0 ? Value("B1") : Value(QStringLiteral("v%1").arg(i))));
+        return a;
+    };
+    const auto repeated = [&](int n) {
+        docdb::Query q = db.collection("produits");
+        for (int i = 0; i < n; ++i) q = q.whereEqualTo("boutique", "B1");
+        return q;
+    };
+    const auto produits = db.collection("produits");
+    struct Case {
+        const char* name;
+        docdb::Query query;
+        QString code;
+    };
+    const std::vector<Case> cases = {
+        {"100 filters", repeated(100), ""},
+        {"101 filters", repeated(101), Code::InvalidArgument},
+        {"in of 30", produits.whereIn("boutique", values(30)), ""},
+        {"in 5 by in 6", produits.whereIn("boutique", values(5)).whereIn("etat", Array{1, 2, 3, 4, 5, 6}), ""},
+        {"in 6 by in 6", produits.whereIn("boutique", values(6)).whereIn("etat", Array{1, 2, 3, 4, 5, 6}),
+         Code::InvalidArgument},
+        {"in 6 by any 6", produits.whereIn("boutique", values(6)).whereArrayContainsAny("tags", values(6)),
+         Code::InvalidArgument},
+        {"not-in 10 by any 4", produits.whereNotIn("boutique", values(10)).whereArrayContainsAny("tags", values(4)),
+         Code::InvalidArgument},
+    };
+    for (const auto& c : cases) {
+        std::vector<QString> found;
+        EXPECT_EQ(codeOf([&] { found = ids(c.query); }), c.code) << c.name;
+        if (c.code.isEmpty()) EXPECT_EQ(found, std::vector<QString>{"p1"}) << c.name;
+    }
 }
 
 TEST_P(LocalClientTest, MapsInArraysMatchWhateverTheirKeyOrder) {
