@@ -124,15 +124,7 @@ QCoro::Task<void> workJob(std::shared_ptr<BackendContext> ctx, QString id, Map r
     co_await done;
 }
 
-QCoro::Task<ApiAnswer> startProductAiAssist(std::shared_ptr<BackendContext> ctx, QByteArray authorization, Map request) {
-    QCoro::Task<CallerCheck> checking = checkCaller(ctx, authorization);
-    const CallerCheck check = co_await checking;
-    if (!check.caller) {
-        const bool noToken = check.refusal.status == 401;
-        co_return callableError(check.refusal.status, noToken ? QStringLiteral("unauthenticated") : QStringLiteral("permission-denied"),
-                                QStringLiteral("The caller is not signed in."));
-    }
-    const Caller& caller = *check.caller;
+QCoro::Task<ApiAnswer> startProductAiAssist(std::shared_ptr<BackendContext> ctx, Caller caller, Map request) {
     const docdb::DocumentReference entRef = ctx->db().collection(QStringLiteral("entreprises")).doc(caller.entrepriseId);
     QCoro::Task<docdb::DocumentSnapshot> readEnt = entRef.get();
     const docdb::DocumentSnapshot ent = co_await readEnt;
@@ -167,13 +159,21 @@ QCoro::Task<ApiAnswer> startProductAiAssist(std::shared_ptr<BackendContext> ctx,
 }  // namespace
 
 QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    // The token before the body: a body of megabytes is read only for someone signed in.
+    QCoro::Task<CallerCheck> checking = checkCaller(ctx, req.authorization);
+    const CallerCheck check = co_await checking;
+    if (!check.caller) {
+        const bool noToken = check.refusal.status == 401;
+        co_return callableError(check.refusal.status, noToken ? QStringLiteral("unauthenticated") : QStringLiteral("permission-denied"),
+                                QStringLiteral("The caller is not signed in."));
+    }
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return callableError(400, QStringLiteral("invalid-argument"), QStringLiteral("The body must be a JSON object."));
     const Value data = parsed.map.value(QStringLiteral("data"));
     const Map request = data.isMap() ? data.toMap() : Map{};
     const QString name = QUrl::fromPercentEncoding(req.pathArg.toUtf8());
     if (name == QLatin1String("startProductAiAssist")) {
-        QCoro::Task<ApiAnswer> start = startProductAiAssist(ctx, req.authorization, request);
+        QCoro::Task<ApiAnswer> start = startProductAiAssist(ctx, *check.caller, request);
         co_return co_await start;
     }
     co_return callableError(404, QStringLiteral("not-found"), QStringLiteral("No callable function of that name."));

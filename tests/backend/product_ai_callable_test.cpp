@@ -1,5 +1,6 @@
 #include "ai_stand_in.h"
 #include "backend_fixture.h"
+#include "raw_http_client.h"
 
 #include "backend/product_ai_creation.h"
 #include "catalogue/produit_keys.h"
@@ -101,6 +102,42 @@ TEST_F(ProductAiCallableTest, RefusalsAndAMissingService) {
     EXPECT_EQ(ai.calls, 0);
     const auto jobs = await(docdb::Database(db).collection("product_ai_jobs").get());
     EXPECT_TRUE(jobs.docs().empty());
+}
+
+// The token before the body: without a valid one, a body the decoder would refuse, or spend
+// long on, is answered "unauthenticated" (a body read first would be "invalid-argument").
+TEST_F(ProductAiCallableTest, TheTokenIsCheckedBeforeTheBodyIsDecoded) {
+    QByteArray wide = "{\"data\":{";
+    for (int i = 0; i < 40000; ++i) wide += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":1";
+    wide += "}}";
+    const QByteArray notJson = "{\"data\":" + QByteArray(1 << 20, '[');
+    const auto send = [&](const QByteArray& body, const QString& token) {
+        ::Client c(quint16(QUrl(server->apiBaseUrl()).port()));
+        QByteArray head = "POST /api/callable/startProductAiAssist HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        if (!token.isEmpty()) head += "Authorization: Bearer " + token.toLatin1() + "\r\n";
+        c.send(head + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const int status = c.status();
+        c.waitClosed();
+        QString error;
+        const Value answer = docdb::json::read(c.received.mid(c.received.indexOf("\r\n\r\n") + 4), &error);
+        return std::make_pair(status, answer.toMap().value("error").toMap().value("code").toString());
+    };
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString token;
+        std::pair<int, QString> answer;
+    };
+    const std::vector<Case> cases = {
+        {"no token, not JSON", notJson, {}, {401, "unauthenticated"}},
+        {"forged token, not JSON", notJson, "eyJ1aWQiOiJ4In0.AAAA", {401, "unauthenticated"}},
+        {"no token, 40,000 keys", wide, {}, {401, "unauthenticated"}},
+        {"signed in, not JSON", notJson, tokenFor(manager), {400, "invalid-argument"}},
+        {"signed in, 40,000 keys in one map", wide, tokenFor(manager), {400, "invalid-argument"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(send(c.body, c.token), c.answer) << c.name;
+    EXPECT_EQ(ai.calls, 0);
+    EXPECT_TRUE(await(docdb::Database(db).collection("product_ai_jobs").get()).docs().empty());
 }
 
 Map over(Map base, const Map& top) {
