@@ -250,7 +250,9 @@ TEST_P(DocumentApiTest, OversizedDocumentsAndQueriesAreRefusedAsInvalid) {
     for (const auto& c : cases) {
         const Answer a = c.call();
         EXPECT_EQ(a.status, c.status) << c.name;
-        if (c.status == 400) EXPECT_EQ(a.error(), Code::InvalidArgument) << c.name;
+        if (c.status == 400) {
+            EXPECT_EQ(a.error(), Code::InvalidArgument) << c.name;
+        }
     }
     EXPECT_FALSE(await(Database(db).doc("caisses/big").get()).exists());
     EXPECT_EQ(db->lastSequence(), lastBefore) << "nothing was written";

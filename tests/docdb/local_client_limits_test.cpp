@@ -182,7 +182,9 @@ TEST_P(LocalClientTest, QueriesPastTheFilterAndDisjunctionCapsAreRefused) {
     for (const auto& c : cases) {
         std::vector<QString> found;
         EXPECT_EQ(codeOf([&] { found = ids(c.query); }), c.code) << c.name;
-        if (c.code.isEmpty()) EXPECT_EQ(found, std::vector<QString>{"p1"}) << c.name;
+        if (c.code.isEmpty()) {
+            EXPECT_EQ(found, std::vector<QString>{"p1"}) << c.name;
+        }
     }
 }
 
