@@ -13,6 +13,7 @@
 #include "docdb/write_apply.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSocketNotifier>
@@ -69,7 +70,14 @@ LocalClient::LocalClient(std::unique_ptr<store::DocumentStore> db) : db_(std::mo
         });
 }
 
-LocalClient::~LocalClient() = default;
+LocalClient::~LocalClient() {
+    // The marker goes only once the file is closed; a failed check keeps it for the next run.
+    listeners_.reset();
+    db_.reset();
+    if (!openMarker_.isEmpty() && integrity_.ok) QFile::remove(openMarker_);
+}
+
+QString LocalClient::openMarkerPath(const QString& databaseFile) { return databaseFile + QStringLiteral("-open"); }
 
 std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
     if (databaseFile.isEmpty()) throw Error(Code::InvalidArgument, QStringLiteral("No database file given"));
@@ -79,10 +87,11 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
     // The shop's own document holds its secrets: never readable by other local users.
     if (!owner_only::prepareDatabaseFile(databaseFile))
         throw Error(Code::Unavailable, QStringLiteral("Cannot create the database file %1").arg(databaseFile));
-    // SQLite removes its write-ahead log on a clean close; one left behind means the last run
-    // stopped without closing.
+    // A run killed before its log held anything leaves an empty log, or none: the marker tells.
+    // A log left behind by a version without the marker tells too.
+    const QString marker = openMarkerPath(databaseFile);
     const QFileInfo wal(databaseFile + QStringLiteral("-wal"));
-    const bool uncleanStop = wal.exists() && wal.size() > 0;
+    const bool uncleanStop = QFileInfo::exists(marker) || (wal.exists() && wal.size() > 0);
     std::shared_ptr<LocalClient> client;
     try {
         client.reset(new LocalClient(std::make_unique<store::DocumentStore>(databaseFile)));
@@ -95,6 +104,10 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
         const upkeep::IntegrityReport& r = client->checkIntegrity();
         if (r.ok) qInfo("docdb: %s passed its integrity check after an unclean stop", qPrintable(databaseFile));
     }
+    // Another open of the same file may make it at the same time: one that exists will do.
+    if (!owner_only::createFile(marker, QByteArray()) && !QFileInfo::exists(marker))
+        throw Error(Code::Unavailable, QStringLiteral("Cannot create the file %1").arg(marker));
+    client->openMarker_ = marker;
     return client;
 }
 
@@ -335,7 +348,9 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
                 };
                 (*guard)(w, current, next, reader);
             }
-            const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), nowMicros);
+            // A deletion keeps the document's last state in the log: whom it concerned.
+            const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), nowMicros,
+                                                 !next && current ? &*current : nullptr);
             if (wakeups_) appended.push_back(seq);
             if (next) {
                 try {

@@ -28,10 +28,14 @@ struct ChangedDocument;
 class LocalClient : public Client, public std::enable_shared_from_this<LocalClient> {
 public:
     // Opens (or creates) the database file; throws Error("unavailable") when it cannot, a
-    // file that is not a database included. After an unclean stop (a write-ahead log left
-    // behind) the file gets its quick integrity check first; a file that fails it opens for
-    // reading only, its writes failing "data-loss", and integrity() says why.
+    // file that is not a database included. After an unclean stop (its open marker, or a
+    // write-ahead log, left behind) or a failed check in the last run, the file gets its quick
+    // integrity check first; a file that fails it opens for reading only, its writes failing
+    // "data-loss", and integrity() says why.
     static std::shared_ptr<LocalClient> open(const QString& databaseFile);
+    // The file beside the database that says it is open: written at open, removed by a clean
+    // close of a file that passed its checks.
+    static QString openMarkerPath(const QString& databaseFile);
     static std::shared_ptr<LocalClient> openInMemory();
     // Opens the store in a PostgreSQL database (creating its tables); throws "unavailable"
     // when the server cannot be reached, "invalid-argument" for a bad schema name. A store
@@ -157,6 +161,7 @@ private:
     std::set<qint64> ownSequences_;  // this process's commits, already told to its listeners
 
     std::unique_ptr<store::DocumentStore> db_;
+    QString openMarker_;  // empty for a store with no file
     upkeep::IntegrityReport integrity_;
     upkeep::Retention retention_;
     int commitsSincePrune_ = kPruneEvery;

@@ -5,7 +5,11 @@
 #include "docdb/value_codec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace docdb;
 using Op = Filter::Op;
@@ -163,6 +167,48 @@ TEST(LocalClientIntegrity, CheckedAfterAnUncleanStopAndWritesStopWhenItFails) {
     EXPECT_FALSE(report.problems.isEmpty());
     EXPECT_EQ(codeOfTask(d.doc("autres/x").set(Map{{"a", 1}})), Code::DataLoss);
     EXPECT_FALSE(client->integrity().ok);
+}
+
+// A till killed before its log held anything leaves an empty log: the open marker still asks
+// for the check. A file that failed it stays read-only through later clean stops.
+TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysReadOnly) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dorvik.db");
+    {
+        Database d(LocalClient::open(file));
+        WriteBatch b = d.batch();
+        for (int i = 0; i < 400; ++i)
+            b.set(d.doc(QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin1Char('0'))),
+                  Map{{"nom", QString(300, QLatin1Char('a' + i % 26))}, {"n", i}});
+        await(b.commit());
+    }
+    EXPECT_FALSE(QFile::exists(LocalClient::openMarkerPath(file))) << "a clean close removes it";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        ASSERT_GT(pages, 10);
+        f.seek((pages / 2) * 4096);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    const pid_t till = ::fork();
+    ASSERT_GE(till, 0);
+    if (till == 0) {
+        auto opened = LocalClient::open(file);
+        ::_exit(opened ? 0 : 1);  // killed: nothing closed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(till, &status, 0), till);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(QFileInfo(file + "-wal").size(), 0) << "the killed run wrote nothing";
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "after the kill" : "after a clean stop");
+        auto client = LocalClient::open(file);
+        EXPECT_TRUE(client->integrity().checked);
+        EXPECT_FALSE(client->integrity().ok);
+        EXPECT_EQ(codeOfTask(Database(client).doc("autres/x").set(Map{{"a", 1}})), Code::DataLoss);
+    }
 }
 
 class LocalClientUpkeepTest : public LocalClientTest {
