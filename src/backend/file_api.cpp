@@ -76,15 +76,15 @@ QCoro::Task<Map> run(Op op, FileApiDeps deps, DeviceRequest r) {
     const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
     auto ownerTask = ownerOf(deps.files, path);
     const std::optional<QString> owner = co_await ownerTask;
-    access::checkStorage(r.caller, path, owner, r.read, *r.policy);
+    access::checkStorage(r.caller, path, owner, r.read, *r.policy, op == Op::Put || op == Op::Remove);
     Map out;
     switch (op) {
     case Op::Put: {
         const Value* bytes = r.body.find(QStringLiteral("bytes"));
         if (!bytes || !bytes->isBytes()) malformed(QStringLiteral("\"bytes\" must be bytes"));
         platform::StorageCustomMetadata custom = customOf(r.body);
-        // The first enterprise to put an object keeps it across its later versions.
-        custom[kOwnerKey] = owner && !owner->isEmpty() ? *owner : r.caller.entrepriseId;
+        // Held to the enterprise that puts it from the start, whether its document exists or not.
+        custom[kOwnerKey] = r.caller.entrepriseId;
         auto task = deps.files->putBytes(path, bytes->toBytes(), contentTypeOf(r.body), std::move(custom));
         co_await task;
         co_return out;

@@ -22,7 +22,7 @@ const std::vector<StorageRule>& storageRules() {
 }
 
 void checkStorage(const Caller& caller, const QString& path, const std::optional<QString>& owner, const Reader& read,
-                  const Policy& policy) {
+                  const Policy& policy, bool replacing) {
     if (!platform::isValidStoragePath(path))
         throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Refused file path: %1").arg(path));
     const StorageRule* rule = nullptr;
@@ -40,12 +40,14 @@ void checkStorage(const Caller& caller, const QString& path, const std::optional
     if (slash < 0 && segment.contains(QLatin1Char('.'))) segment.truncate(segment.indexOf(QLatin1Char('.')));
     if (segment.isEmpty()) denied(path);
     const QString docPath = rule->collection + QLatin1Char('/') + segment;
+    // A picture may come before its document reaches the server (a device's queued writes): it
+    // stays the uploader's enterprise's, and is never shown as another's document's picture.
     if (const auto data = read(docPath)) {
         policy.checkRead(caller, docPath, data, read);
+        // Objects put before owners were recorded have none: their document decides.
+        if (owner && !owner->isEmpty() && *owner != caller.entrepriseId && !replacing) denied(path);
         return;
     }
-    // A picture may come before its document reaches the server (a device's queued writes):
-    // the first enterprise to put it keeps it.
     if (owner && *owner != caller.entrepriseId) denied(path);
 }
 

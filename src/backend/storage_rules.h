@@ -26,9 +26,10 @@ const std::vector<StorageRule>& storageRules();
 
 // Throws Error("invalid-argument") for a path the storage refuses or of no known folder, and
 // Error("permission-denied") when the object is not the caller's: its document (when stored)
-// must be readable by the caller; else the enterprise recorded with the object when it was
-// first put (owner, when it exists) must be the caller's.
+// must be readable by the caller, and the enterprise recorded with the object when it was put
+// (owner, when there is one) must be the caller's. The owner of the stored document may still
+// replace or remove (replacing) an object another enterprise put under its name.
 void checkStorage(const Caller& caller, const QString& path, const std::optional<QString>& owner, const Reader& read,
-                  const Policy& policy);
+                  const Policy& policy, bool replacing = false);
 
 }  // namespace backend::access

@@ -1,5 +1,6 @@
 #include "platform/file_storage.h"
 
+#include "docdb/owner_only_files.h"
 #include "platform/deployment_settings.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -39,11 +39,12 @@ QString newToken() {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
 }
 
+// Owner-only like the rest of the data folder (shops' files, buyers' goods), and written aside,
+// then renamed over the old one.
 void saveWhole(const QString& file, const QByteArray& bytes) {
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+    if (!docdb::owner_only::makeFolder(QFileInfo(file).absolutePath()))
         throw StorageError(dorvik::Code::Unavailable, QStringLiteral("cannot make the folder of an object"));
-    QSaveFile out(file);  // written aside, renamed over the old one on commit
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!docdb::owner_only::replaceFile(file, bytes))
         throw StorageError(dorvik::Code::Unavailable, QStringLiteral("cannot write an object"));
 }
 }  // namespace

@@ -1,16 +1,17 @@
 #include "printing/virtual_printer.h"
 
+#include "docdb/owner_only_files.h"
 #include "printing/escpos_reader.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 VirtualPrinter::VirtualPrinter(QString folder, int dotsPerLine, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), dots_(dotsPerLine), server_(new QTcpServer(this)) {
-    QDir().mkpath(folder_);
+    docdb::owner_only::makeFolder(folder_);
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
             auto* buffer = new QByteArray();
@@ -46,11 +47,15 @@ void VirtualPrinter::store(const QByteArray& bytes) {
     const int number = ++count_;
     const QString base = QDir(folder_).filePath(QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
     const QList<EscPosReader::Line> lines = EscPosReader::parse(bytes, dots_);
-    QFile bin(base + QStringLiteral(".bin"));
-    if (bin.open(QIODevice::WriteOnly)) bin.write(bytes);
-    QFile txt(base + QStringLiteral(".txt"));
-    if (txt.open(QIODevice::WriteOnly)) txt.write(EscPosReader::renderText(lines, dots_).toUtf8());
-    if (pictures_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        EscPosReader::renderImage(lines, dots_).save(base + QStringLiteral(".png"));
+    // Tickets hold customers' names and amounts: owner-only, like the till's own files.
+    docdb::owner_only::replaceFile(base + QStringLiteral(".bin"), bytes);
+    docdb::owner_only::replaceFile(base + QStringLiteral(".txt"), EscPosReader::renderText(lines, dots_).toUtf8());
+    if (pictures_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        if (EscPosReader::renderImage(lines, dots_).save(&out, "PNG"))
+            docdb::owner_only::replaceFile(base + QStringLiteral(".png"), png);
+    }
     emit ticketReceived(number, bytes);
 }

@@ -6,6 +6,7 @@
 #include "platform/http_client.h"
 #include "platform/server_file_storage.h"
 #include "raw_http_client.h"
+#include "support/file_modes.h"
 
 using namespace docdb;
 using platform::ServerFileStorage;
@@ -137,6 +138,38 @@ TEST_F(FileApiTest, EachFoldersRuleKeepsEnterprisesApart) {
     EXPECT_EQ(codeOf(deviceA->putBytes("images/produits/pb.jpg", "A's", "image/jpeg")), "permission-denied");
     EXPECT_EQ(codeOf(deviceA->putBytes("digital/B/x.zip", "A's", "application/zip")), "permission-denied");
     EXPECT_EQ(codeOf(deviceA->putBytes("digital/A", "no product folder", "application/zip")), "permission-denied");
+}
+
+// A picture put before its product exists stays its uploader's: when another enterprise's
+// product comes to bear its name, it is not shown as that product's picture, and that
+// enterprise's own picture replaces it.
+TEST_F(FileApiTest, APicturePutBeforeItsProductIsNeverAnotherEnterprisesPicture) {
+    const QString path = QStringLiteral("images/produits/pnew.jpg");
+    await(deviceA->putBytes(path, "A's", "image/jpeg"));
+    const QString urlA = await(deviceA->downloadUrl(path));
+    seed("produits/pnew", Map{{"nom", "P B"}, {"categorie", Map{{"boutique", Map{{"id", "sb"}}}}}});
+
+    EXPECT_EQ(codeOf(deviceB->metadata(path)), "permission-denied");
+    EXPECT_EQ(codeOf(deviceB->downloadUrl(path)), "permission-denied");
+    EXPECT_EQ(codeOf(deviceA->putBytes(path, "A's again", "image/jpeg")), "permission-denied");
+
+    await(deviceB->putBytes(path, "B's", "image/jpeg"));
+    EXPECT_EQ(fetch(urlA).status, 404);
+    EXPECT_EQ(fetch(await(deviceB->downloadUrl(path))).body, "B's");
+    EXPECT_EQ(codeOf(deviceA->metadata(path)), "permission-denied");
+}
+
+// The store's folders and files are the server's user's alone, whatever the umask.
+TEST_F(FileApiTest, StoredObjectsAreOwnerOnly) {
+    const ScopedUmask desktopUmask(022);
+    await(deviceA->putBytes("images/produits/pa.jpg", "A's", "image/jpeg"));
+    await(deviceA->putBytes("images/produits/pa.jpg", "A's second", "image/jpeg"));
+    const QDir root(storageDir.path());
+    for (const char* folder : {"objects", "objects/images", "objects/images/produits", "meta/images/produits"})
+        EXPECT_EQ(fileModeOf(root.filePath(folder)), 0700) << folder;
+    for (const char* file : {"objects/images/produits/pa.jpg", "meta/images/produits/pa.jpg.json"})
+        EXPECT_EQ(fileModeOf(root.filePath(file)), 0600) << file;
+    EXPECT_EQ(QDir(root.filePath("objects/images/produits")).entryList(QDir::Files), QStringList{"pa.jpg"});
 }
 
 TEST_F(FileApiTest, BadPathsTokensAndBodiesAreRefusedAndChangeNothing) {

@@ -1,6 +1,7 @@
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
 
+#include "support/file_modes.h"
 #include "support/test_util.h"
 
 #include <QDir>
@@ -9,16 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace owner_only = docdb::owner_only;
 
 namespace {
-
-int modeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
 
 // The usual desktop umask, which would give 0755 / 0644 to anything created without care.
 class OwnerOnlyFiles : public ::testing::Test {
@@ -34,21 +28,21 @@ protected:
 
 TEST_F(OwnerOnlyFiles, FoldersAre0700_NewParentsToo_AnOldWideOneIsNarrowed) {
     ASSERT_TRUE(owner_only::makeFolder(at("a/b/c")));
-    for (const char* rel : {"a", "a/b", "a/b/c"}) EXPECT_EQ(modeOf(at(rel)), 0700) << rel;
+    for (const char* rel : {"a", "a/b", "a/b/c"}) EXPECT_EQ(fileModeOf(at(rel)), 0700) << rel;
     ASSERT_TRUE(QDir().mkpath(at("old")));
     ::chmod(QFile::encodeName(at("old")).constData(), 0755);
     ASSERT_TRUE(owner_only::makeFolder(at("old")));
-    EXPECT_EQ(modeOf(at("old")), 0700);
+    EXPECT_EQ(fileModeOf(at("old")), 0700);
     QFile(at("file")).open(QIODevice::WriteOnly);
     EXPECT_FALSE(owner_only::makeFolder(at("file")));  // a file in the way is no folder
 }
 
 TEST_F(OwnerOnlyFiles, FilesAre0600_CreateRefusesAnExistingOne_ReplaceKeepsTheMode) {
     ASSERT_TRUE(owner_only::createFile(at("key"), "k1"));
-    EXPECT_EQ(modeOf(at("key")), 0600);
+    EXPECT_EQ(fileModeOf(at("key")), 0600);
     EXPECT_FALSE(owner_only::createFile(at("key"), "k2"));
     ASSERT_TRUE(owner_only::replaceFile(at("key"), "k3"));
-    EXPECT_EQ(modeOf(at("key")), 0600);
+    EXPECT_EQ(fileModeOf(at("key")), 0600);
     QFile f(at("key"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "k3");
@@ -63,11 +57,11 @@ TEST_F(OwnerOnlyFiles, Database_FileWalAndShmAre0600_OldWideOnesNarrowed) {
         w.path = QStringLiteral("boutiques/b1");
         w.data = docdb::Map{{"nom", docdb::Value("Kaloum")}};
         await(db->commit({w}, docdb::newOperationId()));
-        EXPECT_EQ(modeOf(at("data")), 0700);
-        for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(file + suffix), 0600) << suffix;
+        EXPECT_EQ(fileModeOf(at("data")), 0700);
+        for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(fileModeOf(file + suffix), 0600) << suffix;
     }
     for (const char* suffix : {"", "-wal", "-shm"}) ::chmod(QFile::encodeName(file + suffix).constData(), 0644);
     QFile(file + "-wal").open(QIODevice::Append);  // a -wal left by a killed process
     ASSERT_TRUE(owner_only::prepareDatabaseFile(file));
-    for (const char* suffix : {"", "-wal"}) EXPECT_EQ(modeOf(file + suffix), 0600) << suffix;
+    for (const char* suffix : {"", "-wal"}) EXPECT_EQ(fileModeOf(file + suffix), 0600) << suffix;
 }

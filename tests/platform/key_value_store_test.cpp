@@ -1,6 +1,7 @@
 #include "platform/key_value_codec.h"
 #include "platform/key_value_file.h"
 #include "platform/key_value_store.h"
+#include "support/file_modes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <limits>
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 using docdb::Map;
 using docdb::Value;
@@ -28,10 +28,6 @@ void writeBytes(const QString& path, const QByteArray& b) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(b);
-}
-int modeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 // Warnings of the store, as the log shows them.
@@ -275,6 +271,6 @@ TEST_F(KeyValueStoreTest, DataAndBackupFilesAreOwnerOnly) {
     reopen();
     ::umask(previous);
     for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
-        EXPECT_EQ(modeOf(QDir(dir.path()).filePath(f)), 0600) << f.toStdString();
+        EXPECT_EQ(fileModeOf(QDir(dir.path()).filePath(f)), 0600) << f.toStdString();
     EXPECT_TRUE(QFile::exists(backupPath()));
 }

@@ -3,6 +3,7 @@
 #include "printing/printer_config_store.h"
 #include "printing/printer_io.h"
 #include "printing/virtual_printer.h"
+#include "support/file_modes.h"
 #include "test_util.h"
 #include "test_world.h"
 
@@ -72,14 +73,17 @@ TEST(VirtualPrinterTest, OtherBytesShowAsHex) {
     EXPECT_EQ(EscPosReader::renderText(lines, 384), QStringLiteral("A<1b 74><10>B\n"));
 }
 
-// A "NET" station pointed at the virtual printer: each ticket lands in its folder.
+// A "NET" station pointed at the virtual printer: each ticket lands in its folder, for the
+// machine's own user only whatever the umask.
 TEST(VirtualPrinterTest, ANetworkStationPrintsIntoTheFolder) {
     TestWorld world;
     PrinterTransports::setInstance(nullptr);
-    QTemporaryDir dir;
+    QTemporaryDir root;
+    const QDir dir(root.filePath(QStringLiteral("tickets")));
+    const ScopedUmask desktopUmask(022);
     VirtualPrinter printer(dir.path(), 384);
     ASSERT_TRUE(printer.listen());
-    EXPECT_FALSE(VirtualPrinter(dir.path(), 384).listen(QHostAddress::Any));  // loopback only
+    EXPECT_FALSE(VirtualPrinter(root.path(), 384).listen(QHostAddress::Any));  // loopback only
     PrinterStation s;
     s.id = QStringLiteral("v");
     s.name = QStringLiteral("Virtual");
@@ -95,6 +99,8 @@ TEST(VirtualPrinterTest, ANetworkStationPrintsIntoTheFolder) {
     EXPECT_EQ(bin.readAll(), bytes);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("0001.txt"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("0001.png"))));
+    EXPECT_EQ(fileModeOf(dir.path()), 0700);
+    for (const char* file : {"0001.bin", "0001.txt", "0001.png"}) EXPECT_EQ(fileModeOf(dir.filePath(file)), 0600) << file;
 }
 
 }  // namespace
