@@ -4,6 +4,7 @@
 #include "backend/hidden_fields.h"
 #include "docdb/doc_path.h"
 #include "foundation/record_fields.h"
+#include "session/entreprise.h"
 
 #include <QHash>
 
@@ -72,6 +73,46 @@ bool sameValue(const docdb::Map* a, const docdb::Map* b, const QString& field) {
     return x->type() == y->type() && *x == *y;
 }
 
+// The enterprise's module switches and the copies of them its shops and users hold.
+void protectModuleSwitches(std::vector<CollectionRule>& rules) {
+    const QHash<QString, QStringList> holders{{QStringLiteral("entreprises"), {QString()}},
+                                              {QStringLiteral("boutiques"), {QStringLiteral("entreprise.")}},
+                                              {QStringLiteral("utilisateurs"),
+                                               {QStringLiteral("entreprise."), QStringLiteral("boutique.entreprise.")}}};
+    for (auto& rule : rules)
+        for (const QString& prefix : holders.value(rule.collectionId))
+            for (const QString& key : EntrepriseKeys::moduleSwitches) rule.switchFields << prefix + key;
+}
+
+bool switchOn(const docdb::Map* data, const QString& field) {
+    const docdb::Value* v = data ? data->findPath(field) : nullptr;
+    return v && records::parseSwitch(*v);
+}
+
+void checkCounter(const CollectionRule& rule, const QString& path, const docdb::Map* before, const docdb::Map* after) {
+    if (rule.counterField.isEmpty() || sameValue(before, after, rule.counterField)) return;
+    const docdb::Value* was = before ? before->findPath(rule.counterField) : nullptr;
+    const docdb::Value* now = after ? after->findPath(rule.counterField) : nullptr;
+    // Lowered, reset or replaced, a counter would hand out again numbers already given.
+    const bool countsUp = now && now->isInt() && (was ? was->isInt() && now->toInt() == was->toInt() + 1 : now->toInt() >= 1);
+    if (!countsUp) denied(QStringLiteral("The counter %1 only counts up by one").arg(path));
+}
+
+void checkSwitches(const Caller& caller, const CollectionRule& rule, const QString& path, const docdb::Map* before,
+                   const docdb::Map* after, const Reader& read) {
+    std::optional<std::optional<docdb::Map>> entreprise;
+    for (const QString& field : rule.switchFields) {
+        const bool on = switchOn(after, field);
+        if (on == switchOn(before, field)) continue;
+        if (rule.scope != Scope::EntrepriseDocument) {
+            if (!on) continue;
+            if (!entreprise) entreprise = read(QStringLiteral("entreprises/") + caller.entrepriseId);
+            if (switchOn(*entreprise ? &**entreprise : nullptr, field.section(QLatin1Char('.'), -1))) continue;
+        }
+        denied(QStringLiteral("The module switch %1 of %2 is changed by the back end only").arg(field, path));
+    }
+}
+
 }  // namespace
 
 const std::vector<CollectionRule>& collectionRules() {
@@ -89,7 +130,10 @@ const std::vector<CollectionRule>& collectionRules() {
         add("boutiques", Scope::Entreprise, kEntrepriseId)->hiddenFields = {QStringLiteral("token"),
                                                                            QStringLiteral("djomy_client_secret")};
         add("roles", Scope::Entreprise, kEntrepriseId);
-        add("sequences", Scope::SignedIn);
+        // The counters of numbering series are each enterprise's; the former shared ones are
+        // only read, to start an enterprise's counter past the numbers they gave.
+        add("sequences", Scope::SignedIn)->readOnly = true;
+        add("compteurs", Scope::Parent)->counterField = QStringLiteral("value");
         add("boutique_notifications", Scope::Boutique, QStringLiteral("boutique_id"));
         add("boutique_fcm_tokens", Scope::Boutique, QStringLiteral("boutique_id"));
         // Catalogue and stock.
@@ -122,6 +166,7 @@ const std::vector<CollectionRule>& collectionRules() {
         jobs->createdByServer = true;
         jobs->protectedFields = {QStringLiteral("status"), QStringLiteral("request"), QStringLiteral("result"),
                                  QStringLiteral("error"), QStringLiteral("createdAt"), QStringLiteral("createdProduitId")};
+        protectModuleSwitches(r);
         return r;
     }();
     return rules;
@@ -177,6 +222,8 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     for (const auto& field : rule.protectedFields)
         if (!sameValue(before ? &*before : nullptr, after ? &*after : nullptr, field) && !(before && !after))
             denied(QStringLiteral("The field %1 of %2 is changed by the back end only").arg(field, write.path));
+    checkCounter(rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr);
+    checkSwitches(caller, rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr, read);
     if (!caller.rights) denied(QStringLiteral("The caller's rights are unknown"));
     checkRights(*caller.rights, write, before, after);
 }

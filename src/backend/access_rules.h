@@ -32,6 +32,10 @@ struct CollectionRule {
     QStringList hiddenFields;     // fields devices never read (shop secrets)
     bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
     bool createdByServer = false; // devices change and delete, the back end alone creates
+    QString counterField;         // a number devices only count up by one (numbering series)
+    // Module switches (dotted paths ending in the enterprise's own key): devices never turn one
+    // on, except a copy following the enterprise's own switch; the enterprise's are the back end's.
+    QStringList switchFields;
 };
 
 const std::vector<CollectionRule>& collectionRules();

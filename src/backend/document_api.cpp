@@ -311,15 +311,15 @@ Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const acce
         next = std::max(next, e.sequence);
         if (withDeletions && seen.contains(e.path)) continue;
         seen.insert(e.path);
-        // A device hears of the documents it may read as they stand now. A deletion names no
-        // owner any more: the live feed tells the path alone, which the device acts on only
-        // for a document it holds; the plain read leaves it out.
+        // A device hears of the documents it may read as they stand now, and of a deletion
+        // (on the live feed; the plain read leaves them out) when it could read the document
+        // as it last stood, which the log keeps. One the log keeps no state of is told to none.
         std::optional<Map> data;
         qint64 version = 0;
         try {
             data = db.readNow(e.path, &version);
-            if (!data && !withDeletions) continue;
-            if (data) policy.checkRead(caller, e.path, data, read);
+            if (!data && (!withDeletions || !e.gone)) continue;
+            policy.checkRead(caller, e.path, data ? data : e.gone, read);
         } catch (const docdb::Error&) {
             continue;
         }

@@ -430,8 +430,10 @@ void DocumentStore::recordOperation(const QString& opId, qint64 atMicros) {
     s.bind(1, opId).bind(2, atMicros).run();
 }
 
-qint64 DocumentStore::appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros) {
-    return engine_->appendChange(opId, path, QString::fromLatin1(kind), atMicros);
+qint64 DocumentStore::appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros,
+                                   const Map* gone) {
+    return engine_->appendChange(opId, path, QString::fromLatin1(kind), atMicros,
+                                 gone ? codec::encodeDocument(*gone) : QByteArray());
 }
 
 qint64 DocumentStore::lastSequence() {

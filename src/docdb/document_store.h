@@ -146,7 +146,9 @@ public:
     void recordOperation(const QString& opId, qint64 atMicros);
     // Appends to the change log and returns the new sequence number, which is also the
     // changed document's version.
-    qint64 appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros);
+    // gone: for a deletion, the document as it last stood.
+    qint64 appendChange(const QString& opId, const QString& path, const char* kind, qint64 atMicros,
+                        const Map* gone = nullptr);
     qint64 lastSequence();
 
     // Declares a composite index; the first declaration in a file back-fills it from the stored

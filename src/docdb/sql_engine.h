@@ -46,8 +46,10 @@ public:
     // Creates the tables when missing, in a write transaction of its own.
     virtual void createSchema() = 0;
     // Appends a change-log entry; the number it returns is one more than the last one, in
-    // commit order (writers are serialised by begin()).
-    virtual qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros) = 0;
+    // commit order (writers are serialised by begin()). gone: for a deletion, the document as
+    // it last stood (encoded), else empty.
+    virtual qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
+                                const QByteArray& gone) = 0;
     // The engine's own structural check; empty when sound.
     virtual QStringList quickCheck(int maxProblems) = 0;
     // The position of needle in haystack as SQL (1-based, 0 when absent).

@@ -146,12 +146,15 @@ public:
         });
     }
 
-    qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros) override {
-        if (!append_) append_ = prepare(QStringLiteral("INSERT INTO changes(op_id, path, kind, at) VALUES(?1, ?2, ?3, ?4)"));
+    qint64 appendChange(const QString& opId, const QString& path, const QString& kind, qint64 atMicros,
+                        const QByteArray& gone) override {
+        if (!append_)
+            append_ = prepare(QStringLiteral("INSERT INTO changes(op_id, path, kind, at, gone) VALUES(?1, ?2, ?3, ?4, ?5)"));
         append_->bind(1, opId);
         append_->bind(2, path);
         append_->bind(3, kind);
         append_->bind(4, atMicros);
+        append_->bindBlob(5, gone);
         while (append_->step()) {
         }
         append_->reset();
@@ -189,7 +192,8 @@ private:
             // A plain rowid sequence: AUTOINCREMENT costs a sqlite_sequence update on every write.
             // Sequence numbers never go back as long as the newest change stays in the log.
             "CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY, op_id TEXT NOT NULL,"
-            " path TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL);"
+            // gone: a deletion's document as it last stood, so that its owner is still known.
+            " path TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER NOT NULL, gone BLOB);"
             // A row per built composite index; its entries are keyed by the row's id.
             "CREATE TABLE IF NOT EXISTS composite_indexes(id INTEGER PRIMARY KEY, def TEXT NOT NULL UNIQUE);"
             // Collection ids whose documents index only the fields listed (one per line).
@@ -203,6 +207,9 @@ private:
         // Files made before index rows carried totals.
         auto has = prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('composite_index') WHERE name='totals'"));
         if (!has->step()) exec(QStringLiteral("ALTER TABLE composite_index ADD COLUMN totals BLOB"));
+        // Files made before the log kept deleted documents.
+        auto hasGone = prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('changes') WHERE name='gone'"));
+        if (!hasGone->step()) exec(QStringLiteral("ALTER TABLE changes ADD COLUMN gone BLOB"));
     }
 
     sqlite3* db_ = nullptr;

@@ -3,6 +3,7 @@
 #include "docdb/doc_path.h"
 #include "docdb/document_store.h"
 #include "docdb/sql_engine.h"
+#include "docdb/value_codec.h"
 
 namespace docdb::upkeep {
 
@@ -72,7 +73,7 @@ ChangeLogPage readChanges(store::DocumentStore& db, const ChangeLogQuery& query)
                         .arg(oldest - 1)
                         .arg(page.lastSequence));
 
-    QString sql = QStringLiteral("SELECT seq, op_id, path, kind, at FROM changes WHERE seq > ?1");
+    QString sql = QStringLiteral("SELECT seq, op_id, path, kind, at, gone FROM changes WHERE seq > ?1");
     const QString prefix = query.collectionPath + QLatin1Char('/');
     // The documents directly in the collection: its path and one more segment (substr counts
     // characters, not bytes).
@@ -90,6 +91,14 @@ ChangeLogPage readChanges(store::DocumentStore& db, const ChangeLogQuery& query)
         e.path = s.text(2);
         e.kind = s.text(3);
         e.at = Timestamp::fromMicros(s.integer(4));
+        if (!s.isNull(5)) {
+            const QByteArray gone = s.blob(5);
+            try {
+                if (!gone.isEmpty()) e.gone = codec::decodeDocument(gone);
+            } catch (const Error&) {
+                // A damaged copy tells no owner: the entry is kept as one without.
+            }
+        }
         page.entries.push_back(std::move(e));
     }
     return page;

@@ -179,6 +179,7 @@ struct ChangeLogEntry {
     QString path;  // the document
     QString kind;  // "set", "update", "delete" or "create"
     Timestamp at;
+    std::optional<Map> gone;  // a deletion: the document as it last stood (when the log kept it)
 };
 
 struct ChangeLogQuery {

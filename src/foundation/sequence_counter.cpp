@@ -14,30 +14,42 @@ QString formatNumero(const QString& prefix, qint64 number) {
     return prefix + QString::number(number).rightJustified(numeroMinDigits, QLatin1Char('0'));
 }
 
+QString counterPath(const QString& entrepriseId, const QString& series) {
+    return QStringLiteral("entreprises/%1/%2/%3").arg(entrepriseId, collection, series);
+}
+
 }  // namespace SequenceCounter
 
 namespace {
 
 using namespace SequenceCounter;
 
-// The stored value, or its text, read as an integer.
+// The stored value, or its text (an old writer's), read as an integer.
 std::optional<qint64> readCounter(const docdb::Value& v) { return WholesalePrices::parseGrosInt(v); }
 
-QCoro::Task<qint64> nextInTransaction(docdb::Database db, QString path) {
+// The first number of an enterprise's series: past the shared counter's, when it has one.
+qint64 firstNumber(const docdb::DocumentSnapshot& shared) {
+    const std::optional<qint64> last = shared.exists() ? readCounter(shared.get(valueKey)) : std::nullopt;
+    return last && *last > 0 ? *last + 1 : 1;
+}
+
+QCoro::Task<qint64> nextInTransaction(docdb::Database db, QString path, QString sharedPath) {
     auto next = std::make_shared<qint64>(0);
     // Built outside the co_await: gcc 12 mishandles a capturing lambda temporary inside one.
-    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [path, next](docdb::Transaction& tx) -> QCoro::Task<void> {
+    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [path, sharedPath,
+                                                                  next](docdb::Transaction& tx) -> QCoro::Task<void> {
         const docdb::DocumentSnapshot snap = co_await tx.get(path);
         if (!snap.exists()) {
-            *next = 1;
-            tx.set(path, docdb::Map{{valueKey, qint64(1)}});
+            const docdb::DocumentSnapshot shared = co_await tx.get(sharedPath);
+            *next = firstNumber(shared);
+            tx.set(path, docdb::Map{{valueKey, *next}});
             co_return;
         }
-        const std::optional<qint64> current = readCounter(snap.get(valueKey));
-        if (!current)
+        const docdb::Value stored = snap.get(valueKey);
+        if (!stored.isInt())
             throw docdb::Error(docdb::Code::FailedPrecondition,
                                QStringLiteral("The counter of %1 is not an integer").arg(path));
-        *next = *current + 1;
+        *next = stored.toInt() + 1;
         tx.update(path, docdb::Map{{valueKey, *next}});
     };
     co_await db.runTransaction(std::move(body));
@@ -46,37 +58,39 @@ QCoro::Task<qint64> nextInTransaction(docdb::Database db, QString path) {
 
 }  // namespace
 
-QCoro::Task<qint64> getNextSequenceNumber(QString name) {
-    co_return co_await getNextSequenceNumber(docdb::Database::instance(), std::move(name));
+QCoro::Task<qint64> getNextSequenceNumber(QString entrepriseId, QString name) {
+    co_return co_await getNextSequenceNumber(docdb::Database::instance(), std::move(entrepriseId), std::move(name));
 }
 
-QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString name) {
-    const docdb::DocumentReference ref = db.collection(collection).doc(name);
+QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString entrepriseId, QString name) {
+    const docdb::DocumentReference ref = db.doc(counterPath(entrepriseId, name));
+    const docdb::DocumentReference shared = db.collection(sharedCollection).doc(name);
     if (hasNetworkConnectivity()) {
         try {
-            co_return co_await nextInTransaction(db, ref.path());
+            co_return co_await nextInTransaction(db, ref.path(), shared.path());
         } catch (...) {
             // Contention, an unreachable server or an unreadable counter: number from the cache.
         }
     }
-    qint64 next = 1;
-    bool textCounter = false;
+    std::optional<qint64> next;
     try {
         const docdb::DocumentSnapshot cached = co_await ref.get(docdb::Source::Cache);
-        const docdb::Value stored = cached.get(valueKey);
-        if (const auto value = readCounter(stored)) {
-            next = *value + 1;
-            textCounter = stored.isString();
-        }
+        if (const auto value = cached.exists() ? readCounter(cached.get(valueKey)) : std::nullopt) next = *value + 1;
     } catch (...) {
-        // Not cached or unreadable: count from 1; the increment below meets the server's value.
+        // Not cached or unreadable: the shared counter's, or 1.
+    }
+    if (!next) {
+        try {
+            const docdb::DocumentSnapshot cachedShared = co_await shared.get(docdb::Source::Cache);
+            next = firstNumber(cachedShared);
+        } catch (...) {
+            // Nothing cached: count from 1; the increment below meets the server's value.
+        }
     }
     // The increment is resolved against whatever the server holds when it arrives, so a stale
-    // cache can only move the counter on, never back. An increment would reset a counter kept
-    // as text, so that one (an old writer's) gets the number itself.
+    // cache can only move the counter on, never back.
     docdb::SetOptions merge;
     merge.merge = true;
-    const docdb::Value write = textCounter ? docdb::Value(next) : docdb::FieldValue::increment(qint64(1));
-    guardedSet(ref, docdb::Map{{valueKey, write}}, merge);
-    co_return next;
+    guardedSet(ref, docdb::Map{{valueKey, docdb::FieldValue::increment(qint64(1))}}, merge);
+    co_return next.value_or(1);
 }

@@ -5,8 +5,10 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
-// Gap-free counters in "sequences"/<series>, one per numbered series, with one integer field
-// "value": the last number handed out (a series starts at 1).
+// Gap-free counters in "entreprises"/<id>/"compteurs"/<series>, one per enterprise and numbered
+// series, with one integer field "value": the last number handed out. A series starts at 1, or
+// past the former counter all enterprises shared ("sequences"/<series>), which is only read, so
+// that no number it gave comes again. The server takes a counter's writes only as counts by one.
 //
 // Online the next number is taken inside a transaction. When the transaction cannot run (no
 // network interface, or it failed) the number comes from the local cache and the counter is
@@ -15,8 +17,12 @@
 // repeat ones already handed out. Offline numbers are still only unique on their device.
 namespace SequenceCounter {
 
-inline const QString collection = QStringLiteral("sequences");
+inline const QString collection = QStringLiteral("compteurs");
+inline const QString sharedCollection = QStringLiteral("sequences");
 inline const QString valueKey = QStringLiteral("value");
+
+// "entreprises/<entrepriseId>/compteurs/<series>".
+QString counterPath(const QString& entrepriseId, const QString& series);
 
 // The numbered series and how their numbers are shown.
 inline const QString bonsCommande = QStringLiteral("bons_commande");
@@ -30,7 +36,7 @@ QString formatNumero(const QString& prefix, qint64 number);
 
 }  // namespace SequenceCounter
 
-// The next number of a series, ≥ 1. Never fails: database failures lead to the cache, cache
-// failures to 1.
-QCoro::Task<qint64> getNextSequenceNumber(QString name);
-QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString name);
+// The next number of the enterprise's series, ≥ 1. Never fails: database failures lead to the
+// cache, cache failures to 1.
+QCoro::Task<qint64> getNextSequenceNumber(QString entrepriseId, QString name);
+QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString entrepriseId, QString name);

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,6 +28,8 @@ inline const QString moduleReseau = QStringLiteral("module_reseau");
 inline const QString moduleVitrine = QStringLiteral("module_vitrine");
 inline const QString moduleCamions = QStringLiteral("module_camions");
 inline const QString moduleProductAi = QStringLiteral("module_product_ai");
+// The modules' switches, turned on by the back end only.
+inline const QStringList moduleSwitches = {moduleRh, moduleImmo, moduleReseau, moduleVitrine, moduleCamions, moduleProductAi};
 inline const QString modePreparation = QStringLiteral("mode_preparation");
 inline const QString searchTerme = QStringLiteral("search_terme");
 }  // namespace EntrepriseKeys

@@ -19,11 +19,7 @@ const QString kEntreprise = QStringLiteral("entreprise");
 const QString kDevise = QStringLiteral("devise");
 
 // The switches the shop's enterprise copy decides, in the order they are laid over.
-const QStringList& moduleKeys() {
-    static const QStringList keys = {EK::moduleRh,      EK::moduleImmo,    EK::moduleReseau,
-                                     EK::moduleVitrine, EK::moduleCamions, EK::moduleProductAi};
-    return keys;
-}
+const QStringList& moduleKeys() { return EK::moduleSwitches; }
 
 QString idText(const docdb::Map& map) { return records::textForm(map.value(kId)).value_or(QString()); }
 

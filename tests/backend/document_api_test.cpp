@@ -2,6 +2,8 @@
 #include "backend/access_rules.h"
 #include "document_api_fixture.h"
 
+#include <QWebSocket>
+
 using namespace docdb;
 using namespace docapi;
 using backend::access::CollectionRule;
@@ -80,8 +82,9 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         }
 
         const Map before = stored(c.theirs);
-        EXPECT_EQ(merge(c.theirs, Map{{"pris", true}}, tokenA).status, shared ? 200 : 403);
-        if (!shared) EXPECT_EQ(stored(c.theirs), before);
+        const bool sharedWrite = shared && !rule->readOnly;
+        EXPECT_EQ(merge(c.theirs, Map{{"pris", true}}, tokenA).status, sharedWrite ? 200 : 403);
+        if (!sharedWrite) EXPECT_EQ(stored(c.theirs), before);
         // A user's own record takes profile fields only.
         const Map mark = c.collection == "utilisateurs" ? Map{{"viewType", "grid"}} : Map{{"vu", true}};
         EXPECT_EQ(merge(c.mine, mark, tokenA).status, serverOnly || rule->readOnly ? 403 : 200);
@@ -256,6 +259,106 @@ TEST_P(DocumentApiTest, OversizedDocumentsAndQueriesAreRefusedAsInvalid) {
     }
     EXPECT_FALSE(await(Database(db).doc("caisses/big").get()).exists());
     EXPECT_EQ(db->lastSequence(), lastBefore) << "nothing was written";
+}
+
+// An enterprise's numbering counters: its users only count them up by one; the former shared
+// counter is only read (to start past its numbers); another enterprise's are out of reach.
+TEST_P(DocumentApiTest, CountersAreTheEnterprisesAndOnlyCountUpByOne) {
+    const QString mine = "entreprises/A/compteurs/bons_commande", theirs = "entreprises/B/compteurs/bons_commande";
+    seed("sequences/bons_commande", Map{{"value", 41}});
+    seed(theirs, Map{{"value", 7}});
+    const auto set = [](const QString& path, const Value& v) { return Write{Write::Kind::Set, path, Map{{"value", v}}, {}}; };
+    const auto add = [](const QString& path, qint64 n) {
+        return Write{Write::Kind::Update, path, Map{{"value", FieldValue::increment(n)}}, {}};
+    };
+    struct Case {
+        const char* name;
+        Write write;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"the shared counter set to 0", set("sequences/bons_commande", Value(0)), 403},
+        {"the shared counter counted up", add("sequences/bons_commande", 1), 403},
+        {"created at 0", set(mine, Value(0)), 403},
+        {"created as a text", set(mine, Value("42")), 403},
+        {"created past the shared counter", set(mine, Value(42)), 200},
+        {"counted up by one", add(mine, 1), 200},
+        {"counted up by five", add(mine, 5), 403},
+        {"set back to 0", set(mine, Value(0)), 403},
+        {"set to a text", set(mine, Value("44")), 403},
+        {"set one past", set(mine, Value(44)), 200},
+        {"deleted", Write{Write::Kind::Delete, mine, {}, {}}, 403},
+        {"another enterprise's counted up", add(theirs, 1), 403},
+        {"another enterprise's created", set("entreprises/B/compteurs/livraisons_fournisseur", Value(1)), 403},
+    };
+    for (const auto& c : cases) EXPECT_EQ(commit({c.write}, tokenA).status, c.status) << c.name;
+    EXPECT_EQ(stored(mine).value("value"), Value(44));
+    EXPECT_EQ(stored("sequences/bons_commande").value("value"), Value(41));
+    EXPECT_EQ(get("sequences/bons_commande", tokenA).status, 200);
+    EXPECT_EQ(get(theirs, tokenA).status, 403);
+    EXPECT_EQ(commit({add(theirs, 1)}, tokenB).status, 200);
+    EXPECT_EQ(stored(theirs).value("value"), Value(8));
+}
+
+// Module switches are the back end's: no device write turns one on, in the enterprise or in
+// the copies its shops and users hold, beyond what the enterprise has.
+TEST_P(DocumentApiTest, DevicesCannotTurnModuleSwitchesOn) {
+    seed("entreprises/A", Map{{"nom", "A"}, {"module_rh", true}, {"module_immo", false}});
+    const Map userA = stored("utilisateurs/" + ua.uid);
+    struct Case {
+        const char* name;
+        QString path;
+        Map fields;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"the enterprise's switch on", "entreprises/A", Map{{"module_immo", true}}, 403},
+        {"the enterprise's switch on as a text", "entreprises/A", Map{{"module_vitrine", "true"}}, 403},
+        {"the enterprise's switch off", "entreprises/A", Map{{"module_rh", false}}, 403},
+        {"the enterprise's other fields", "entreprises/A", Map{{"nom", "A SARL"}}, 200},
+        {"a shop's copy on", "boutiques/sa", Map{{"entreprise", Map{{"id", "A"}, {"module_immo", true}}}}, 403},
+        {"a shop's copy following the enterprise", "boutiques/sa", Map{{"entreprise", Map{{"id", "A"}, {"module_rh", true}}}}, 200},
+        {"a user's copy on", "utilisateurs/" + ua.uid, Map{{"entreprise", Map{{"id", "A"}, {"module_product_ai", true}}}}, 403},
+        {"a user's shop copy on", "utilisateurs/" + ua.uid,
+         Map{{"boutique", Map{{"id", "sa"}, {"entreprise", Map{{"id", "A"}, {"module_camions", true}}}}}}, 403},
+    };
+    for (const auto& c : cases) EXPECT_EQ(merge(c.path, c.fields, tokenA).status, c.status) << c.name;
+    const Map entreprise = stored("entreprises/A");
+    EXPECT_EQ(entreprise.value("module_rh"), Value(true));
+    EXPECT_EQ(entreprise.value("module_immo"), Value(false));
+    EXPECT_FALSE(entreprise.contains("module_vitrine"));
+    EXPECT_EQ(stored("utilisateurs/" + ua.uid), userA);
+}
+
+// A deletion is told on the live feed, and on the plain change read, only to devices that
+// could read the document: never to another enterprise's.
+TEST_P(DocumentApiTest, ADeletionIsToldOnlyWithinItsEnterprise) {
+    server.reset();
+    startServer(nullptr, true);
+    seed("clients/ca", Map{{"nom", "Client A"}, {"boutique", Map{{"id", "sa"}}}});
+    seed("clients/cb", Map{{"nom", "Client B"}, {"boutique", Map{{"id", "sb"}}}});
+    QWebSocket deviceB;
+    QStringList told;
+    bool ready = false, closed = false;
+    QObject::connect(&deviceB, &QWebSocket::disconnected, [&] { closed = true; });
+    QObject::connect(&deviceB, &QWebSocket::connected, [&] {
+        deviceB.sendBinaryMessage(codec::encodeWire(Value(Map{{"token", tokenB}, {"after", qint64(-1)}})));
+    });
+    QObject::connect(&deviceB, &QWebSocket::binaryMessageReceived, [&](const QByteArray& m) {
+        const Map answer = codec::decodeWire(m).toMap();
+        ready = ready || answer.value("hello").toBool();
+        for (const auto& e : answer.value("entries").toArray()) told << e.toMap().value("path").toString();
+    });
+    deviceB.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/db/feed").arg(server->feedPort())));
+    ASSERT_TRUE(spinUntil([&] { return ready || closed; }));
+    ASSERT_TRUE(ready);
+
+    EXPECT_EQ(commit({Write{Write::Kind::Delete, "clients/ca", {}, {}}}, tokenA).status, 200);
+    EXPECT_EQ(commit({Write{Write::Kind::Delete, "clients/cb", {}, {}}}, tokenB).status, 200);
+    ASSERT_TRUE(spinUntil([&] { return told.contains("clients/cb"); })) << told.join(' ').toStdString();
+    EXPECT_FALSE(told.contains("clients/ca"));
+    EXPECT_FALSE(feed(tokenB).contains("clients/ca"));
+    deviceB.close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DocumentApiTest, ::testing::ValuesIn(testEngines()), engineName);

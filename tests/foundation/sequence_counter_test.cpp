@@ -19,7 +19,9 @@ using docdb::Value;
 namespace {
 
 const QString kSeries = QStringLiteral("bons_commande");
-const QString kPath = QStringLiteral("sequences/bons_commande");
+const QString kEntreprise = QStringLiteral("E1");
+const QString kPath = QStringLiteral("entreprises/E1/compteurs/bons_commande");
+const QString kSharedPath = QStringLiteral("sequences/bons_commande");
 
 // Whether the device reports a network interface; restored to the real device afterwards.
 struct Interfaces {
@@ -48,10 +50,11 @@ TEST(SequenceCounterFormat, PrefixAndSixDigits) {
 TEST(SequenceCounter, OnlineStartsAtOneAndCountsUp) {
     Interfaces up(true);
     Database db(docdb::LocalClient::openInMemory());
-    EXPECT_EQ(await(getNextSequenceNumber(db, kSeries)), 1);
+    EXPECT_EQ(SequenceCounter::counterPath(kEntreprise, kSeries), kPath);
+    EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), 1);
     EXPECT_EQ(storedValue(db), Value(1));
-    EXPECT_EQ(await(getNextSequenceNumber(db, kSeries)), 2);
-    EXPECT_EQ(await(getNextSequenceNumber(db, "livraisons_fournisseur")), 1);
+    EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), 2);
+    EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, "livraisons_fournisseur")), 1);
     EXPECT_EQ(storedValue(db), Value(2));
     EXPECT_TRUE(storedValue(db).isInt());
 }
@@ -60,24 +63,39 @@ TEST(SequenceCounter, UsesTheProcessDatabase) {
     Interfaces up(true);
     const auto previous = Database::hasInstance() ? Database::instance().client() : nullptr;
     Database::setInstance(docdb::LocalClient::openInMemory());
-    EXPECT_EQ(await(getNextSequenceNumber(kSeries)), 1);
-    EXPECT_EQ(await(getNextSequenceNumber(kSeries)), 2);
+    EXPECT_EQ(await(getNextSequenceNumber(kEntreprise, kSeries)), 1);
+    EXPECT_EQ(await(getNextSequenceNumber(kEntreprise, kSeries)), 2);
     Database::setInstance(previous);
 }
 
-// Every way the transaction cannot run ends in the cache: next = cached + 1, and the stored
-// counter moves on by one.
+// Each enterprise counts on its own, from past the number the former shared counter (an old
+// writer's, maybe a text) reached, which stays as it was.
+TEST(SequenceCounter, EachEnterpriseStartsPastTheSharedCounter) {
+    Interfaces up(true);
+    for (const Value& shared : {Value(41), Value("41")}) {
+        Database db(docdb::LocalClient::openInMemory());
+        await(db.doc(kSharedPath).set(Map{{"value", shared}}));
+        EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), 42);
+        EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), 43);
+        EXPECT_EQ(await(getNextSequenceNumber(db, "E2", kSeries)), 42);
+        EXPECT_EQ(storedValue(db), Value(43));
+        EXPECT_EQ(storedValue(db, kSharedPath), shared);
+    }
+}
+
+// Every way the transaction cannot run ends in the cache: next = cached + 1 (or past the
+// cached shared counter), and the stored counter moves on by one.
 TEST(SequenceCounter, WithoutTheTransactionTheCacheGivesTheNumber) {
     enum class Why { NoInterface, ServerUnreachable, TransactionFails };
-    struct Case { const char* name; Why why; std::optional<Value> cached; qint64 expected; Value storedAfter; };
+    struct Case { const char* name; Why why; std::optional<Value> cached; qint64 expected; Value storedAfter;
+                  std::optional<Value> shared = std::nullopt; };
     const std::vector<Case> cases = {
         {"offline with 41 cached", Why::NoInterface, Value(41), 42, Value(42)},
         {"offline with nothing cached", Why::NoInterface, std::nullopt, 1, Value(1)},
-        {"offline with a text counter", Why::NoInterface, Value("41"), 42, Value(42)},
+        {"offline with the shared counter cached", Why::NoInterface, std::nullopt, 42, Value(1), Value("41")},
         {"offline with an unreadable counter", Why::NoInterface, Value("x"), 1, Value(1)},
         {"interface up, server unreachable", Why::ServerUnreachable, Value(41), 42, Value(42)},
-        {"transaction refused", Why::TransactionFails, Value(41), 42, Value(42)},
-        {"text counter read online", Why::TransactionFails, Value("7"), 8, Value(8)},
+        {"transaction refused", Why::TransactionFails, Value(41), 42, Value(42), Value(90)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,11 +104,12 @@ TEST(SequenceCounter, WithoutTheTransactionTheCacheGivesTheNumber) {
         auto faulty = std::make_shared<docdb::FaultyClient>(inner);
         Database db(faulty);
         if (c.cached) await(db.doc(kPath).set(Map{{"value", *c.cached}}));
+        if (c.shared) await(db.doc(kSharedPath).set(Map{{"value", *c.shared}}));
         if (c.why == Why::ServerUnreachable) faulty->setReachable(false);
         if (c.why == Why::TransactionFails)
             faulty->failWith(docdb::FaultyClient::Kind::Transaction, docdb::Error("aborted", "contention"));
 
-        EXPECT_EQ(await(getNextSequenceNumber(db, kSeries)), c.expected);
+        EXPECT_EQ(await(getNextSequenceNumber(db, kEntreprise, kSeries)), c.expected);
         Database local(inner);
         EXPECT_EQ(storedValue(local), c.storedAfter);
         EXPECT_TRUE(storedValue(local).isInt());
@@ -190,7 +209,7 @@ struct TwoDevices {
     Database dbA{a};
     Database dbB{b};
 
-    qint64 next(Database& db) { return await(getNextSequenceNumber(db, kSeries)); }
+    qint64 next(Database& db) { return await(getNextSequenceNumber(db, kEntreprise, kSeries)); }
     qint64 counter() const { return server->get(kPath).value_or(Map{}).value("value").toInt(); }
     bool counterNeverDecreased() const {
         return std::is_sorted(server->counterHistory.begin(), server->counterHistory.end());
