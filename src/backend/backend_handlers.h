@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/backend_context.h"
+#include "backend/user_rights.h"
 #include "roles/user_action.h"
 
 #include <QCoro/QCoroTask>
@@ -18,6 +19,11 @@ QCoro::Task<ApiAnswer> handleResetPassword(std::shared_ptr<BackendContext> ctx, 
 QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 QCoro::Task<ApiAnswer> handleDeleteUser(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+// "user/create": the users page's new user, account and record, by a manager of the enterprise.
+QCoro::Task<ApiAnswer> handleCreateUser(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+// "user/register/records": a new account's enterprise, default shop and root user record,
+// written once by the account itself right after "user/register".
+QCoro::Task<ApiAnswer> handleRegisterRecords(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
 // The shared server's accounts, for devices that sign in against it ("auth/..."): sign-in and
 // sign-up answer an id token and the refresh token the device keeps; "auth/token" trades the
@@ -55,6 +61,20 @@ struct AccountCheck {
 };
 AccountCheck checkAccount(const BackendContext& ctx, const QByteArray& authorization);
 QCoro::Task<CallerCheck> checkUserRecord(docdb::Database db, QString uid);
+
+// A caller who may manage the users of his enterprise, with his rights.
+struct Manager {
+    Caller caller;
+    UserRights rights;
+};
+struct ManagerCheck {
+    std::optional<Manager> manager;
+    ApiAnswer refusal;
+};
+QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByteArray authorization);
+
+// An international number: "+", the dial code, then the number (8 to 15 digits in all).
+bool plausiblePhone(const QString& phone);
 
 // Whether a user (its utilisateurs/<uid> record) may take an action: root or no personal code
 // may do everything; otherwise the enterprise's stored role of that name, else the built-in one.

@@ -8,21 +8,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <algorithm>
-
 namespace backend {
 
 namespace {
-// The caller of a request acting on other people's accounts, once checked.
-struct Manager {
-    QString uid;
-    QString entrepriseId;
-};
-struct ManagerCheck {
-    std::optional<Manager> manager;
-    ApiAnswer refusal;
-};
-
 ApiAnswer unauthorized(const QString& code) { return errorAnswer(401, code); }
 ApiAnswer forbidden(const QString& code) { return errorAnswer(403, code); }
 
@@ -33,38 +21,53 @@ qint64 issuedAtSecs(const QString& token) {
     return qint64(QJsonDocument::fromJson(raw.decoded).object().value(QStringLiteral("iat")).toDouble());
 }
 
-QCoro::Task<bool> mayManageUsers(std::shared_ptr<BackendContext> ctx, docdb::Map userDoc, QString entrepriseId) {
-    QCoro::Task<bool> may = callerMay(std::move(ctx), std::move(userDoc), std::move(entrepriseId), UserAction::gererLesUtilisateurs);
-    co_return co_await may;
+QString userPath(const QString& uid) { return UtilisateurKeys::collection + QLatin1Char('/') + uid; }
+
+bool isRootRecord(const docdb::Map& record) {
+    const docdb::Value root = record.value(UtilisateurKeys::isRoot);
+    return root.isBool() && root.toBool();
 }
 
-QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {
-    ManagerCheck out;
-    CallerCheck caller = co_await checkCaller(ctx, std::move(authorization));
-    if (!caller.caller) {
-        out.refusal = caller.refusal;
-        co_return out;
-    }
-    const bool allowed = co_await mayManageUsers(ctx, caller.caller->record, caller.caller->entrepriseId);
-    if (!allowed) {
-        out.refusal = forbidden(QStringLiteral("permission_denied"));
-        co_return out;
-    }
-    Manager manager;
-    manager.uid = caller.caller->uid;
-    manager.entrepriseId = caller.caller->entrepriseId;
-    out.manager = manager;
-    co_return out;
-}
+// A user acted on by a manager, once checked.
+struct Target {
+    QString uid;
+    docdb::Map record;
+};
+struct TargetCheck {
+    std::optional<Target> target;
+    ApiAnswer refusal;
+};
 
 // The target's record must belong to the manager's enterprise: that is what ties an account
-// to an enterprise.
-QCoro::Task<std::optional<ApiAnswer>> checkTarget(std::shared_ptr<BackendContext> ctx, Manager manager, QString uid) {
-    const docdb::DocumentSnapshot doc =
-        co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + uid).get();
-    if (!doc.exists()) co_return errorAnswer(404, QStringLiteral("user_not_found"));
-    if (entrepriseIdOf(doc.data()) != manager.entrepriseId) co_return forbidden(QStringLiteral("other_enterprise"));
-    co_return std::nullopt;
+// to an enterprise. The owner (root) is nobody's to act on but his own, and nobody acts on a
+// user holding a right he lacks.
+QCoro::Task<TargetCheck> checkTarget(std::shared_ptr<BackendContext> ctx, Manager manager, QString uid) {
+    TargetCheck out;
+    const docdb::DocumentSnapshot doc = co_await ctx->db().doc(userPath(uid)).get();
+    if (!doc.exists()) {
+        out.refusal = errorAnswer(404, QStringLiteral("user_not_found"));
+        co_return out;
+    }
+    if (entrepriseIdOf(doc.data()) != manager.caller.entrepriseId) {
+        out.refusal = forbidden(QStringLiteral("other_enterprise"));
+        co_return out;
+    }
+    if (uid != manager.caller.uid) {
+        if (isRootRecord(doc.data())) {
+            out.refusal = forbidden(QStringLiteral("owner_account"));
+            co_return out;
+        }
+        const UserRights theirs = co_await rightsOf(ctx, doc.data(), manager.caller.entrepriseId);
+        if (!manager.rights.covers(theirs)) {
+            out.refusal = forbidden(QStringLiteral("rights_above_caller"));
+            co_return out;
+        }
+    }
+    Target t;
+    t.uid = uid;
+    t.record = doc.data();
+    out.target = std::move(t);
+    co_return out;
 }
 
 ApiAnswer messageAnswer(const QString& message) {
@@ -125,6 +128,24 @@ QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteA
     co_return co_await record;
 }
 
+QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {
+    ManagerCheck out;
+    CallerCheck caller = co_await checkCaller(ctx, std::move(authorization));
+    if (!caller.caller) {
+        out.refusal = caller.refusal;
+        co_return out;
+    }
+    Manager manager;
+    manager.rights = co_await rightsOf(ctx, caller.caller->record, caller.caller->entrepriseId);
+    if (!manager.rights.allows(UserAction::gererLesUtilisateurs)) {
+        out.refusal = forbidden(QStringLiteral("permission_denied"));
+        co_return out;
+    }
+    manager.caller = std::move(*caller.caller);
+    out.manager = std::move(manager);
+    co_return out;
+}
+
 QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ManagerCheck check = co_await checkManager(ctx, req.authorization);
     if (!check.manager) co_return check.refusal;
@@ -137,29 +158,48 @@ QCoro::Task<ApiAnswer> handleLogout(std::shared_ptr<BackendContext> ctx, ApiRequ
     if (!status.isBool()) co_return errorAnswer(400, QStringLiteral("invalid_request"), QStringLiteral("\"status\" must be true or false."));
     static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
     if (!plainId.match(*uid).hasMatch()) co_return errorAnswer(404, QStringLiteral("user_not_found"));
-    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, *uid);
-    if (refused) co_return *refused;
+    TargetCheck target = co_await checkTarget(ctx, *check.manager, *uid);
+    if (!target.target) co_return target.refusal;
 
     docdb::Map patch;
     patch.insert(UtilisateurKeys::status, status);
-    co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + *uid).update(patch);
+    co_await ctx->db().doc(userPath(*uid)).update(patch);
     // Deactivation ends the sessions; activation lets the user sign in again.
     if (!status.toBool()) ctx->auth->revokeSessions(*uid);
     co_return messageAnswer(status.toBool() ? BackendText::activated : BackendText::loggedOut);
 }
 
-// The users page deletes only a user's record; a later creation for the same number meets
-// the account left behind and asks for it to go. Only such an orphan goes: an account that a
-// user record still uses would leave that user a record without account.
+// The users page deletes a user here: his record and his account go together, so that no
+// account is left that nothing ties to an enterprise. The argument is the record's id, or
+// (older tills) a sign-in e-mail; an account without a record belongs to nobody and stays.
 QCoro::Task<ApiAnswer> handleDeleteUser(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ManagerCheck check = co_await checkManager(ctx, req.authorization);
     if (!check.manager) co_return check.refusal;
-    const QString email = QUrl::fromPercentEncoding(req.pathArg.toUtf8());
-    const auto account = ctx->auth->byEmail(email);
-    if (!account) co_return errorAnswer(404, QStringLiteral("account_not_found"));
-    if (co_await hasUserDocument(ctx, account->uid)) co_return errorAnswer(409, QStringLiteral("account_in_use"));
-    ctx->auth->revokeSessions(account->uid);
-    ctx->auth->deleteByEmail(account->email);
+    const QString arg = QUrl::fromPercentEncoding(req.pathArg.toUtf8());
+    std::optional<platform::AuthUser> account;
+    QString uid = arg;
+    if (arg.contains(QLatin1Char('@'))) {
+        account = ctx->auth->byEmail(arg);
+        if (!account) co_return errorAnswer(404, QStringLiteral("account_not_found"));
+        uid = account->uid;
+    } else {
+        static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
+        if (!plainId.match(arg).hasMatch()) co_return errorAnswer(404, QStringLiteral("user_not_found"));
+        account = ctx->auth->byUid(arg);
+    }
+    TargetCheck target = co_await checkTarget(ctx, *check.manager, uid);
+    if (!target.target) {
+        if (account && target.refusal.status == 404) co_return forbidden(QStringLiteral("other_enterprise"));
+        co_return target.refusal;
+    }
+    // Not even by himself: an enterprise without its owner is left to nobody.
+    if (isRootRecord(target.target->record)) co_return forbidden(QStringLiteral("owner_account"));
+
+    co_await ctx->db().doc(userPath(uid)).remove();
+    if (account) {
+        ctx->auth->revokeSessions(uid);
+        ctx->auth->deleteByEmail(account->email);
+    }
     co_return messageAnswer(BackendText::accountDeleted);
 }
 
@@ -179,8 +219,8 @@ QCoro::Task<ApiAnswer> resetPasswordAsManager(std::shared_ptr<BackendContext> ct
         if (!account && v.isString()) account = ctx->auth->byEmail(v.toString());
     }
     if (!account) co_return errorAnswer(400, QStringLiteral("account_not_found"));
-    std::optional<ApiAnswer> refused = co_await checkTarget(ctx, *check.manager, account->uid);
-    if (refused) co_return *refused;
+    TargetCheck target = co_await checkTarget(ctx, *check.manager, account->uid);
+    if (!target.target) co_return target.refusal;
     ctx->auth->setPassword(account->uid, *password);
     co_return messageAnswer(BackendText::passwordChanged);
 }
