@@ -90,6 +90,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("user/reset-password"), &handleResetPassword);
     d->add("POST", QStringLiteral("user/register"), &handleRegister);
     d->add("POST", QStringLiteral("user/logout"), &handleLogout);
+    d->add("POST", QStringLiteral("user/create"), &handleCreateUser);
     d->add("DELETE", QStringLiteral("user/<arg>"), &handleDeleteUser);
     d->add("POST", QStringLiteral("sms/send"), &handleSmsSend);
     d->add("POST", QStringLiteral("mobile-money/create"), &handleMobileMoneyCreate);

@@ -22,7 +22,24 @@ QCoro::Task<bool> systemSms(QString phone, QString message) {
     co_return co_await sendMessage(std::move(phone), std::move(message));
 }
 
-enum class CreateFailure { None, Weak, InUse, Other };
+QString errorCodeOf(const ApiReply& reply) {
+    const docdb::Value code = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("error")) : docdb::Value();
+    return code.isString() ? code.toString() : QString();
+}
+
+UserOutcome creationRefusal(const std::optional<ApiReply>& reply) {
+    if (!reply) return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
+    const QString code = errorCodeOf(*reply);
+    if (reply->status == 403) return UserOutcome::failure(kAccessDenied);
+    if (reply->status == 409) return UserOutcome::failure(QStringLiteral("account_already_exists_phone"), kCreationError);
+    if (code == QLatin1String("invalid_password") || code == QLatin1String(platform::AuthCode::WeakPassword))
+        return UserOutcome::failure(QStringLiteral("password_too_weak"), kCreationError);
+    if (code == QLatin1String("invalid_commission")) return UserOutcome::failure(UsersText::badCommission);
+    UserOutcome out = UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
+    const docdb::Value message = reply->body.isMap() ? reply->body.toMap().value(QStringLiteral("message")) : docdb::Value();
+    if (message.isString()) out.text = message.toString();
+    return out;
+}
 }  // namespace
 
 UserOutcome UserOutcome::success(QString key, QString title) {
@@ -76,46 +93,33 @@ QCoro::Task<UserOutcome> UsersService::createUser(UserForm form) {
     if (form.role == RoleNames::administrateur && !isRootManager()) co_return UserOutcome::failure(kAccessDenied);
     if (shop_.commission && !UserRecords::parseCommission(form.commission))
         co_return UserOutcome::failure(UsersText::badCommission);
-    co_return co_await createOnce(std::move(form), true);
+    co_return co_await createOnServer(std::move(form));
 }
 
-QCoro::Task<UserOutcome> UsersService::createOnce(UserForm form, bool mayRetry) {
-    const QString code = UserCodes::generateUniqueCode();
+// The back end makes the account and the record together (a device may not write another
+// user's rights); its refusal is shown as it comes.
+QCoro::Task<UserOutcome> UsersService::createOnServer(UserForm form) {
     const bool generated = form.password.isEmpty();
     const QString password = generated ? UserCodes::generatePassword() : form.password;
-    QString telephone = form.fullPhone;
-    telephone.remove(QLatin1Char('+'));
-    const QString domain = AuthFormRules::emailDomain();
-    if (domain.isEmpty()) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
-    const QString email = (telephone + QLatin1Char('@') + domain).toLower();
-
-    platform::AuthService& accounts = platform::AuthService::instance(kCreateUserAuth);
-    platform::AuthUser account;
-    CreateFailure failed = CreateFailure::None;
+    docdb::Map body;
+    body.insert(K::nom, docdb::Value(form.nom));
+    body.insert(K::telephone, docdb::Value(form.fullPhone));
+    body.insert(K::role, docdb::Value(form.role));
+    body.insert(QStringLiteral("password"), docdb::Value(password));
+    body.insert(K::boutique, docdb::Value(shop_.id));
+    if (shop_.commission) body.insert(K::commission, docdb::Value(form.commission));
+    std::optional<ApiReply> refused;
+    bool answered = false;
     try {
-        account = co_await accounts.createAccount(email, password);
-    } catch (const std::exception& e) {
-        failed = dorvik::hasCode(e, platform::AuthCode::WeakPassword)      ? CreateFailure::Weak
-                 : dorvik::hasCode(e, platform::AuthCode::EmailAlreadyInUse) ? CreateFailure::InUse
-                                                                             : CreateFailure::Other;
-    }
-    if (failed == CreateFailure::Weak) co_return UserOutcome::failure(QStringLiteral("password_too_weak"), kCreationError);
-    if (failed == CreateFailure::InUse) {
-        // An account left by a deleted record: the back end removes it when no record uses
-        // it. Once: a back end that answers 200 while the account stays must not loop.
-        if (mayRetry && co_await deleteAccount(email)) co_return co_await createOnce(std::move(form), false);
-        co_return UserOutcome::failure(QStringLiteral("account_already_exists_phone"), kCreationError);
-    }
-    if (failed == CreateFailure::Other) co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
-    // The creating instance signed the new user in: no other person's session stays here.
-    try {
-        co_await accounts.signOut();
+        const QString token = co_await bearer();
+        ApiService api;
+        co_await api.post(UsersApi::create, body, token);
+        answered = true;
+    } catch (const ApiHttpFailure& f) {
+        refused = f.reply();
     } catch (const std::exception&) {
     }
-
-    const docdb::Map record =
-        UserRecords::newUserRecord(shop_, form, code, UserCodes::signupDateText(platform::clock().now()));
-    co_await Utilisateur::create(record, account.uid);
+    if (!answered) co_return creationRefusal(refused);
 
     UserOutcome out = UserOutcome::success(QStringLiteral("user_added_success"));
     if (generated) {
@@ -209,19 +213,20 @@ QCoro::Task<UserOutcome> UsersService::resetPassword(Utilisateur target, QString
 
 QCoro::Task<UserOutcome> UsersService::deleteUser(Utilisateur target) {
     if (!canManage()) co_return UserOutcome::failure(kAccessDenied);
-    co_await target.remove();
-    co_return UserOutcome::success(QStringLiteral("operation_success"));
-}
-
-QCoro::Task<bool> UsersService::deleteAccount(QString email) {
+    std::optional<ApiReply> refused;
+    bool answered = false;
     try {
         const QString token = co_await bearer();
         ApiService api;
-        const ApiReply reply = co_await api.del(QStringLiteral("user/") + QString::fromLatin1(QUrl::toPercentEncoding(email)), token);
-        co_return reply.status == 200;
+        co_await api.del(UsersApi::userPrefix + QString::fromLatin1(QUrl::toPercentEncoding(target.id)), token);
+        answered = true;
+    } catch (const ApiHttpFailure& f) {
+        refused = f.reply();
     } catch (const std::exception&) {
-        co_return false;
     }
+    if (answered) co_return UserOutcome::success(QStringLiteral("operation_success"));
+    if (refused && refused->status == 403) co_return UserOutcome::failure(kAccessDenied);
+    co_return UserOutcome::failure(QStringLiteral("unknown_error_occurred"));
 }
 
 QCoro::Task<UserOutcome> UsersService::payCredit(Commande order, QString typed) {

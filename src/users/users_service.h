@@ -37,14 +37,17 @@ inline const QString creditGone = QStringLiteral("Cette commande n'existe plus")
 inline const QString badCommission = QStringLiteral("La commission doit être un nombre de 0 à 100");
 }  // namespace UsersText
 
+// The back end's users endpoints.
+namespace UsersApi {
+inline const QString create = QStringLiteral("user/create");
+inline const QString userPrefix = QStringLiteral("user/");  // DELETE user/<uid>
+}  // namespace UsersApi
+
 // What the users page does for the signed-in manager on one shop. The page only shows; every
 // rule (rights, root, self-edit) is decided here.
 class UsersService {
 public:
     static constexpr int kPageSize = 15;
-    // The instance of the authentication service that creates accounts, so that the manager
-    // stays signed in.
-    static inline const QString kCreateUserAuth = QStringLiteral("createUser");
 
     struct Deps {
         // Sends a text from the system's account; default: sendMessage without shop.
@@ -65,7 +68,7 @@ public:
 
     docdb::Query usersQuery(const QString& term) const;
 
-    // Creates the account and the record; sends the generated password by SMS.
+    // Has the back end create the account and the record; sends the generated password by SMS.
     QCoro::Task<UserOutcome> createUser(UserForm form);
     // The edit sheet's save; editing oneself changes one's name only (and, for a manager, the
     // commission and shop), never one's role or "is_root".
@@ -73,17 +76,15 @@ public:
     // Writes the status and has the back end end (or restore) the user's sessions.
     QCoro::Task<UserOutcome> setStatus(Utilisateur target, bool active);
     QCoro::Task<UserOutcome> resetPassword(Utilisateur target, QString password, QString confirmation);
-    // Deletes the record only; the account stays until a creation for the number removes it.
+    // Has the back end delete the record and the account together.
     QCoro::Task<UserOutcome> deleteUser(Utilisateur target);
-    // Asks the back end to delete the account of that sign-in e-mail; true on 200.
-    QCoro::Task<bool> deleteAccount(QString email);
 
     // Records a payment of the typed amount on the order's credit, checked against the order
     // read again just before the write. No payment entry, no cash movement.
     QCoro::Task<UserOutcome> payCredit(Commande order, QString typed);
 
 private:
-    QCoro::Task<UserOutcome> createOnce(UserForm form, bool mayRetry);
+    QCoro::Task<UserOutcome> createOnServer(UserForm form);
     QCoro::Task<QString> bearer() const;
 
     Boutique shop_;

@@ -13,10 +13,7 @@ using docdb::Value;
 namespace {
 Map entrepriseE1() { return Map{{"id", "E1"}, {"nom", "Entreprise E1"}}; }
 
-Boutique shopWith(bool commission) {
-    Map m{{"nom", "Kaloum"}, {"entreprise", entrepriseE1()}, {"commission", commission}};
-    return Boutique::fromJson("b1", m);
-}
+Map shopDoc(bool commission) { return Map{{"nom", "Kaloum"}, {"entreprise", entrepriseE1()}, {"commission", commission}}; }
 
 Map rights(const QString& code, const QString& role, bool root = false) {
     Map m{{"code", code}, {"role", role}, {"boutique", Map{{"id", "b0"}, {"nom", "Ancienne"}}}};
@@ -56,7 +53,9 @@ protected:
             sms.append({phone, message});
             co_return smsAccepted;
         };
-        return UsersService(shopWith(commission), manager, deps);
+        // The back end reads the shop a new user joins.
+        await(docdb::Database(db).doc("boutiques/b1").set(shopDoc(commission)));
+        return UsersService(Boutique::fromJson("b1", shopDoc(commission)), manager, deps);
     }
     static UserForm form(const QString& nom, const QString& phone, const QString& role, const QString& password = {},
                          const QString& commission = {}) {
@@ -144,8 +143,7 @@ TEST_F(UsersServiceTest, Create_TypedPasswordNoSms_GeneratedOneSentInFull) {
     EXPECT_EQ(rec.value("boutique").toMap().value("id").toString(), "b1");
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")
                     .match(rec.value("signup_date").toString()).hasMatch());
-    // The creating instance leaves nobody signed in; the manager still is.
-    EXPECT_FALSE(platform::AuthService::instance(UsersService::kCreateUserAuth).currentUser());
+    // Made by the back end: the manager stays signed in.
     EXPECT_EQ(world.auth().currentUser()->uid, root.id);
 
     out = await(users.createUser(form("Binta", "+224620000778", "Caissier")));
@@ -169,21 +167,26 @@ TEST_F(UsersServiceTest, Create_Failures) {
     EXPECT_EQ(await(users.createUser(form("Awa", "+224620000780", "Caissier", "abc"))).messageKey, "password_too_weak");
     EXPECT_TRUE(uidOf("224620000780").isEmpty());
 
-    // An account whose record was deleted goes once, and the creation goes through.
-    const auto orphan = admin->createAccount("224620000781@dorvik.test", "old-pw1");
-    UserOutcome out = await(users.createUser(form("Awa", "+224620000781", "Caissier", "new-pw1")));
-    ASSERT_TRUE(out.ok) << out.messageKey.toStdString();
-    EXPECT_NE(uidOf("224620000781"), orphan.uid);
+    // A number with an account, used or not: nothing is deleted, the page says so.
+    ASSERT_TRUE(await(users.createUser(form("Awa", "+224620000781", "Caissier", "new-pw1"))).ok);
+    const QString live = uidOf("224620000781");
+    const auto orphan = admin->createAccount("224620000783@dorvik.test", "old-pw1");
+    for (const char* phone : {"+224620000781", "+224620000783"}) {
+        const UserOutcome out = await(users.createUser(form("Autre", phone, "Caissier", "other-1")));
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.messageKey, "account_already_exists_phone");
+        EXPECT_EQ(out.titleKey, "account_creation_error");
+    }
+    EXPECT_EQ(uidOf("224620000781"), live);
+    EXPECT_EQ(uidOf("224620000783"), orphan.uid);
     EXPECT_TRUE(signsIn("224620000781@dorvik.test", "new-pw1"));
 
-    // A number whose account a live record uses: nothing is deleted.
-    const QString live = uidOf("224620000781");
-    out = await(users.createUser(form("Autre", "+224620000781", "Caissier", "other-1")));
-    EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.messageKey, "account_already_exists_phone");
-    EXPECT_EQ(out.titleKey, "account_creation_error");
-    EXPECT_EQ(uidOf("224620000781"), live);
-    EXPECT_TRUE(signsIn("224620000781@dorvik.test", "new-pw1"));
+    // The back end's refusal reaches the page as it is: a manager of another enterprise.
+    const Utilisateur stranger = record(makeUser("224620000784@dorvik.test", "secret-1", "E2", rights("", "", true)).uid);
+    await(world.auth().signIn("224620000784@dorvik.test", "secret-1"));
+    EXPECT_EQ(await(service(stranger).createUser(form("Y", "+224620000785", "Caissier", "typed-1"))).messageKey,
+              "access_denied");
+    EXPECT_TRUE(uidOf("224620000785").isEmpty());
 }
 
 TEST_F(UsersServiceTest, CommissionFlag) {
@@ -275,7 +278,10 @@ TEST_F(UsersServiceTest, StatusResetAndDeleteThroughTheBackEnd) {
 
     ASSERT_TRUE(await(users.deleteUser(t)).ok);
     EXPECT_FALSE(await(docdb::Database(db).doc("utilisateurs/" + target.uid).get()).exists());
-    EXPECT_TRUE(admin->byEmail(target.email).has_value());  // the account stays
+    EXPECT_FALSE(admin->byEmail(target.email).has_value());  // nothing left behind
+    // The owner is nobody's to delete: the back end refuses, the page says so.
+    EXPECT_EQ(await(users.deleteUser(root)).messageKey, "access_denied");
+    EXPECT_TRUE(await(docdb::Database(db).doc("utilisateurs/" + root.id).get()).exists());
 }
 
 TEST_F(UsersServiceTest, CreditPayment_CheckedAgainstTheOrderReadAgain) {
