@@ -91,6 +91,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("user/register"), &handleRegister);
     d->add("POST", QStringLiteral("user/logout"), &handleLogout);
     d->add("POST", QStringLiteral("user/create"), &handleCreateUser);
+    d->add("POST", QStringLiteral("user/register/records"), &handleRegisterRecords);
     d->add("DELETE", QStringLiteral("user/<arg>"), &handleDeleteUser);
     d->add("POST", QStringLiteral("sms/send"), &handleSmsSend);
     d->add("POST", QStringLiteral("mobile-money/create"), &handleMobileMoneyCreate);

@@ -4,6 +4,7 @@
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "session/local_session.h"
+#include "session/registration_records.h"
 #include "session/storefront_public_sync.h"
 #include "session/utilisateur.h"
 
@@ -53,18 +54,7 @@ QCoro::Task<void> Boutique::create(docdb::Map map, Utilisateur sessionUser) {
 
 QCoro::Task<Boutique> Boutique::createDefaultForEntreprise(QString email, docdb::Map entreprise, QString nom,
                                                            QString telephone) {
-    docdb::Map map{
-        {K::nom, nom},
-        {K::typeActivite, BoutiqueDefaults::typeActiviteNouvelle},
-        {K::telephone, telephone},
-        {K::email, email},
-        {K::adresse, QString()},
-        {K::delais, BoutiqueDefaults::delais},
-        {K::caisse, true},
-        {K::devise, BoutiqueDefaults::devise},
-        {K::entreprise, entreprise},
-        {K::searchTerme, searchTerms(nom)},
-    };
+    const docdb::Map map = RegistrationRecords::defaultShop(email, entreprise, nom, telephone);
     const docdb::DocumentReference ref = guardedAdd(boutiques(), map);
     co_return fromJson(ref.id(), map);
 }

@@ -4,6 +4,7 @@
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "session/boutique.h"
+#include "session/registration_records.h"
 #include "session/session_listeners.h"
 
 namespace K = EntrepriseKeys;
@@ -36,9 +37,7 @@ QCoro::Task<void> propagate(docdb::DocumentSnapshot snap) {
 docdb::DocumentReference Entreprise::find(const QString& id) { return entreprises().doc(id); }
 
 QCoro::Task<docdb::DocumentReference> Entreprise::create(docdb::Map& map) {
-    docdb::Array terms;
-    for (const QString& t : SearchTerms::setSearchParam(map.value(K::nom).toString())) terms.push_back(docdb::Value(t));
-    map.insert(K::searchTerme, docdb::Value(std::move(terms)));
+    RegistrationRecords::addEntrepriseSearchTerms(map);
     co_return guardedAdd(entreprises(), map);
 }
 

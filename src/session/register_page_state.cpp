@@ -47,10 +47,6 @@ bool RegisterPageState::isValid() const {
            confirmationError(password_, confirmation_).isEmpty();
 }
 
-QString RegisterPageState::signupDateText() {
-    return platform::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
 QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(ScopedWait& wait) {
     if (!accountPassword_.isEmpty() && accountPassword_ == password_) co_return AccountStep::Created;
     docdb::Map body;
@@ -80,27 +76,33 @@ QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(Sco
     co_return AccountStep::Created;
 }
 
-QCoro::Task<Boutique> RegisterPageState::writeRecords(QString uid) {
-    docdb::Map entrepriseMap;
-    entrepriseMap.insert(EntrepriseKeys::nom, entreprise_.trimmed());
-    entrepriseMap.insert(EntrepriseKeys::telephone, phone_);
-    const docdb::DocumentReference ref = co_await Entreprise::create(entrepriseMap);
-    const docdb::DocumentSnapshot snap = co_await ref.get();
-    const Entreprise ent = Entreprise::fromJson(snap.id(), snap.data());
-    const docdb::Map entJson = ent.toJson();
-
-    const Boutique shop = co_await Boutique::createDefaultForEntreprise(email(), entJson, ent.nom, phone_);
-
+QCoro::Task<RegisterPageState::RecordsStep> RegisterPageState::writeRecords(ScopedWait& wait, platform::AuthService& auth) {
     namespace K = UtilisateurKeys;
-    docdb::Map user;
-    user.insert(K::entreprise, docdb::Value(docdb::Map(entJson)));
-    user.insert(K::boutique, docdb::Value(shop.toJson()));
-    user.insert(K::nom, nom_.trimmed());
-    user.insert(K::telephone, phone_);
-    user.insert(K::signupDate, signupDateText());
-    user.insert(K::isRoot, true);
-    co_await Utilisateur::create(user, uid);
-    co_return shop;
+    docdb::Map body;
+    body.insert(K::nom, nom_.trimmed());
+    body.insert(K::entreprise, entreprise_.trimmed());
+    body.insert(K::telephone, phone_);
+    RecordsStep step;
+    std::optional<ApiReply> refused;
+    try {
+        const QString token = co_await auth.idToken();
+        ApiService api;
+        const ApiReply reply = co_await api.post(RegisterApi::recordsPath, body, token);
+        const docdb::Value shop = reply.body.isMap() ? reply.body.toMap().value(K::boutique) : docdb::Value();
+        if (shop.isMap()) step.shop = Boutique::fromJson(shop.toMap().value(K::id).toString(), shop.toMap());
+        step.written = true;
+        co_return step;
+    } catch (const ApiHttpFailure& f) {
+        refused = f.reply();
+    } catch (...) {
+    }
+    // The server's refusal at once, in its words when it gave some.
+    wait.close();
+    if (refused && refused->status >= 400 && refused->status < 500)
+        feedback_.showError(ApiService::friendlyApiError(refused->body, kUnknown), T(kErrorRegister));
+    else
+        feedback_.showError(T(kUnknown), T(kError));
+    co_return step;
 }
 
 QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
@@ -112,9 +114,8 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     if (step == AccountStep::Failed) co_return Outcome::Failed;
 
     auto& auth = platform::AuthService::instance();
-    platform::AuthUser account;
     try {
-        account = co_await auth.signIn(email(), password_);
+        co_await auth.signIn(email(), password_);
     } catch (const platform::AuthError& e) {
         wait.close();
         const QString code = e.code();
@@ -131,20 +132,12 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
         co_return Outcome::Failed;
     }
 
+    const RecordsStep records = co_await writeRecords(wait, auth);
+    if (!records.written) co_return Outcome::Failed;
     try {
         co_await docdb::Database::instance().enableNetwork();
-        // A retry after the records were written (the session step failed) does not write a
-        // second enterprise.
-        const docdb::DocumentSnapshot existing = co_await Utilisateur::find(account.uid).get();
-        std::optional<Boutique> shop;
-        if (existing.exists()) {
-            const docdb::Value stored = existing.data().value(UtilisateurKeys::boutique);
-            if (stored.isMap()) shop = Boutique::fromJson(stored.toMap().value(UtilisateurKeys::id).toString(), stored.toMap());
-        } else {
-            shop = co_await writeRecords(account.uid);
-        }
         co_await AuthSession::updateUserLocalData();
-        if (shop) AuthSession::setFavorisStore(*shop);
+        if (records.shop) AuthSession::setFavorisStore(*records.shop);
         AuthSession::markConnected();
     } catch (...) {
         wait.close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -8,12 +9,14 @@
 
 class ApiFeedback;
 class ScopedWait;
-class Boutique;
 class Navigator;
+namespace platform {
+class AuthService;
+}
 
 // The registration without its widgets: a new business from a verified number. The back end
 // creates the account (it holds the proof that the number was verified); the page then signs
-// in and writes the enterprise, its default shop and the root user's document.
+// in and has the back end write the enterprise, its default shop and the root user's document.
 class RegisterPageState : public QObject {
     Q_OBJECT
 public:
@@ -45,16 +48,17 @@ public:
     QCoro::Task<Outcome> submit();
     void openLogin();
 
-    // "YYYY-MM-DD HH:MM:SS.mmm" of the clock's local time.
-    static QString signupDateText();
-
 signals:
     void obscuredChanged(bool obscured);
 
 private:
     enum class AccountStep { Created, Failed };
     QCoro::Task<AccountStep> ensureAccount(ScopedWait& wait);
-    QCoro::Task<Boutique> writeRecords(QString uid);
+    struct RecordsStep {
+        bool written = false;
+        std::optional<Boutique> shop;
+    };
+    QCoro::Task<RecordsStep> writeRecords(ScopedWait& wait, platform::AuthService& auth);
 
     QString phone_;
     QString token_;
@@ -70,6 +74,7 @@ private:
 
 namespace RegisterApi {
 inline const QString path = QStringLiteral("user/register");
+inline const QString recordsPath = QStringLiteral("user/register/records");
 inline const QString resumable = QStringLiteral("resumable");
 inline constexpr int conflictStatus = 409;
 }  // namespace RegisterApi

@@ -12,10 +12,18 @@
 #include "support/pg_test_cluster.h"
 #include "support/remote_server.h"
 #include "support/test_util.h"
+#include "session/register_page_state.h"
+#include "session/validation_page_state.h"
+#include "session/verify_phone_state.h"
+#include "session/auth_routes.h"
+#include "session/utilisateur.h"
+#include "users/users_service.h"
+#include "foundation/navigator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -117,6 +125,73 @@ TEST_F(SharedStartTest, ATillPointedAtTheServerSignsInThereAndItsWritesReachIt) 
     await(Database::instance().doc("commandes/c2").set(Map{{"total", 700}}));
     EXPECT_TRUE(server->store->readNow("commandes/c2"));
     EXPECT_TRUE(await(Database::instance().doc("commandes/c1").get()).exists());
+}
+
+struct LastPage : Navigator {
+    QString route;
+    Map args;
+    void push(const QString& r, const Map& a) override { route = r, args = a; }
+    void replaceAll(const QString& r, const Map& a) override { route = r, args = a; }
+    void back() override {}
+};
+struct ErrorsSeen : ApiFeedback {
+    QStringList errors;
+    void showWait() override {}
+    void closeWait() override {}
+    void showError(const QString& message, const QString&) override { errors << message; }
+};
+
+// A new business on a till of the shared server, under the server's own access rules: the
+// records a device may not write itself are written by the back end for it.
+TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRules) {
+    server = std::make_unique<RemoteTestServer>();
+    platform::DeploymentSettings::instance().set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
+    auto& settings = platform::DeploymentSettings::instance();
+    const QString domain = settings.value(platform::Setting::signInEmailDomain);
+    settings.set(platform::Setting::signInEmailDomain, QStringLiteral("dorvik.test"));
+    struct Restore {
+        QString domain;
+        ~Restore() { platform::DeploymentSettings::instance().set(platform::Setting::signInEmailDomain, domain); }
+    } restore{domain};
+    start();
+    LastPage nav;
+    ErrorsSeen feedback;
+    VerifyPhoneState send(false, nav, feedback);
+    send.setPhone("+224", "622123456");
+    ASSERT_TRUE(await(send.sendCode())) << feedback.errors.join(" ").toStdString();
+    ValidationPageState check(nav.args.value(AuthArgs::reply).toMap(), false, nav, feedback);
+    ASSERT_FALSE(server->console.isEmpty());
+    check.setCode(QRegularExpression("(\\d{6})\\s*$").match(server->console.last()).captured(1));
+    ASSERT_TRUE(await(check.verify()));
+    RegisterPageState reg(nav.args.value(AuthArgs::phoneNumber).toString(),
+                          nav.args.value(AuthArgs::verificationToken).toString(), nav, feedback);
+    reg.setNom("Mariama Camara");
+    reg.setEntreprise("Boutique Kaloum");
+    reg.setPassword("secret-1");
+    reg.setConfirmation("secret-1");
+    ASSERT_EQ(await(reg.submit()), RegisterPageState::Outcome::Registered) << feedback.errors.join(" ").toStdString();
+    EXPECT_EQ(nav.route, ShellRoutes::dashboard);
+
+    const QString ownerUid = platform::AuthService::instance().currentUser()->uid;
+    const auto ownerDoc = server->store->readNow("utilisateurs/" + ownerUid);
+    ASSERT_TRUE(ownerDoc);
+    EXPECT_EQ(ownerDoc->value("is_root"), Value(true));
+    const Map shopMap = ownerDoc->value("boutique").toMap();
+    ASSERT_TRUE(server->store->readNow("boutiques/" + shopMap.value("id").toString()));
+    ASSERT_TRUE(server->store->readNow("entreprises/" + ownerDoc->value("entreprise").toMap().value("id").toString()));
+
+    UsersService::Deps deps;
+    deps.sendSms = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+    UsersService users(Boutique::fromJson(shopMap.value("id").toString(), shopMap),
+                       Utilisateur::fromJson(ownerUid, *ownerDoc), deps);
+    const UserOutcome made = await(users.createUser(UserForm{"Awa", "+224620000777", "Caissier", "typed-1", {}}));
+    ASSERT_TRUE(made.ok) << made.messageKey.toStdString();
+    EXPECT_EQ(codeOf([&] { await(platform::AuthService::instance().signOut()); }), QString());
+    const platform::AuthUser staff = await(platform::AuthService::instance().signIn("224620000777@dorvik.test", "typed-1"));
+    const auto staffDoc = server->store->readNow("utilisateurs/" + staff.uid);
+    ASSERT_TRUE(staffDoc);
+    EXPECT_EQ(staffDoc->value("role"), Value("Caissier"));
+    EXPECT_EQ(staffDoc->value("entreprise").toMap().value("id"), ownerDoc->value("entreprise").toMap().value("id"));
 }
 
 }  // namespace

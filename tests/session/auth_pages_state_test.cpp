@@ -269,6 +269,12 @@ TEST_F(AuthFlowTest, Recovery_ResetsThePasswordThenClearsTheFormBeforeTheDialog)
 
 class RegistrationTest : public AuthFlowTest {
 protected:
+    // The back end writes the records for the signed-in account: it takes the device's tokens.
+    void SetUp() override {
+        AuthFlowTest::SetUp();
+        platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());
+        world.atEnd([] { platform::LocalAuthService::setEmbeddedIssuer(nullptr); });
+    }
     // send-code and verify-code through the pages' states: the token the registration gets.
     Map verified() {
         VerifyPhoneState send(false, nav, feedback);

@@ -85,7 +85,7 @@ void RemoteTestServer::startServer() {
     deps.documentFeed = true;
     deps.feedPort = feedPort_;
     deps.access = policy_;
-    deps.console = [](const QString&) {};
+    deps.console = [this](const QString& line) { console << line; };
     deps.storeWorkers = workers_;
     const docdb::store::PgSettings settings = settings_;
     deps.openWorkerStore = [settings] {

@@ -7,6 +7,7 @@
 #include "docdb/remote/remote_client.h"
 #include "platform/auth_service.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -49,6 +50,7 @@ public:
     void restart();
 
     std::shared_ptr<docdb::LocalClient> store;
+    QStringList console;  // the back end's console: the verification codes, without an SMS account
     QString token;
     QString uid;
     QUrl root;
