@@ -185,15 +185,16 @@ protected:
         otherStaff = makeUser("224620000105@dorvik.test", "pw1234", "E2", rights("000105", "Caissier"));
     }
     platform::AuthUser owner, manager, cashier, unlocked, otherOwner, otherStaff;
-};
-
-TEST_F(UserRightsTest, ResetOfAnothersPassword_OnlyAManagerOfTheEnterpriseAndNeverTheOwner) {
+    // One caller acting on one user, and the status the back end answers.
     struct Case {
         const char* name;
         platform::AuthUser caller;
         platform::AuthUser target;
         int status;
     };
+};
+
+TEST_F(UserRightsTest, ResetOfAnothersPassword_OnlyAManagerOfTheEnterpriseAndNeverTheOwner) {
     const std::vector<Case> cases = {
         {"cashier on a colleague", cashier, target, 403},
         {"cashier without code on the owner", unlocked, owner, 403},
@@ -227,12 +228,6 @@ TEST_F(UserRightsTest, ResetOfAnothersPassword_OnlyAManagerOfTheEnterpriseAndNev
 
 TEST_F(UserRightsTest, Delete_OnlyByAManagerOfTheEnterpriseAndNeverTheOwner) {
     const auto second = makeUser("224620000106@dorvik.test", "pw1234", "E1", rights("000106", "Caissier"));
-    struct Case {
-        const char* name;
-        platform::AuthUser caller;
-        platform::AuthUser target;
-        int status;
-    };
     const std::vector<Case> cases = {
         {"cashier", cashier, target, 403},
         {"cashier without code on the owner", unlocked, owner, 403},
