@@ -12,6 +12,7 @@
 #include "support/pg_test_cluster.h"
 #include "support/remote_server.h"
 #include "support/test_util.h"
+#include "session/api_service.h"
 #include "session/register_page_state.h"
 #include "session/validation_page_state.h"
 #include "session/verify_phone_state.h"
