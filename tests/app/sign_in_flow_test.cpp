@@ -513,6 +513,12 @@ TEST_F(SignInFlowTest, DeactivatedManagerIsRefused) {
     otherDoc.insert(QStringLiteral("nom"), QStringLiteral("Fatou Sow"));
     otherDoc.insert(QStringLiteral("telephone"), QStringLiteral("+224622999999"));
     await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + other.uid).set(otherDoc));
+    // Nobody deactivates an owner: the first one has become an administrator meanwhile.
+    docdb::Map demoted;
+    demoted.insert(QStringLiteral("is_root"), false);
+    demoted.insert(QStringLiteral("role"), QStringLiteral("Administrateur"));
+    demoted.insert(QStringLiteral("code"), QStringLiteral("000777"));
+    await(docdb::Database::instance().doc(QStringLiteral("utilisateurs/") + owner.uid).update(demoted));
     pos.reset();
     closeDevice();
     platform::AuthService::resetInstances();
