@@ -61,6 +61,7 @@ AuthAccountStore::AuthAccountStore(const QString& file) {
          " uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,"
          " created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)");
     exec(db_, "CREATE TABLE IF NOT EXISTS session_revocations (uid TEXT PRIMARY KEY, revoked_at INTEGER NOT NULL)");
+    exec(db_, "CREATE TABLE IF NOT EXISTS session_generations (uid TEXT PRIMARY KEY, generation INTEGER NOT NULL)");
     // Removed rows must not linger in free pages.
     exec(db_, "PRAGMA secure_delete = ON");
 }
@@ -106,9 +107,19 @@ void AuthAccountStore::setPasswordHash(const QString& uid, const QByteArray& has
 }
 
 void AuthAccountStore::remove(const QString& uid) {
-    Statement st(db_, "DELETE FROM accounts WHERE uid = ?1");
-    st.bind(1, uid);
-    done(st, db_);
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+        for (const char* sql : {"DELETE FROM accounts WHERE uid = ?1", "DELETE FROM session_revocations WHERE uid = ?1",
+                                "DELETE FROM session_generations WHERE uid = ?1"}) {
+            Statement st(db_, sql);
+            st.bind(1, uid);
+            done(st, db_);
+        }
+        exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 std::optional<qint64> AuthAccountStore::sessionsRevokedAtMs(const QString& uid) const {
@@ -118,6 +129,37 @@ std::optional<qint64> AuthAccountStore::sessionsRevokedAtMs(const QString& uid) 
     if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) throw std::runtime_error(std::string("auth store: ") + sqlite3_errmsg(db_));
     return sqlite3_column_int64(st.s, 0);
+}
+
+qint64 AuthAccountStore::sessionGeneration(const QString& uid) const {
+    Statement st(db_, "SELECT generation FROM session_generations WHERE uid = ?1");
+    st.bind(1, uid);
+    const int rc = st.step();
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW) throw std::runtime_error(std::string("auth store: ") + sqlite3_errmsg(db_));
+    return sqlite3_column_int64(st.s, 0);
+}
+
+qint64 AuthAccountStore::endSessions(const QString& uid, qint64 nowMs) {
+    // One transaction: another process on the file never sees a half-ended session.
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+        Statement gen(db_, "INSERT INTO session_generations (uid, generation) VALUES (?1, 1)"
+                           " ON CONFLICT(uid) DO UPDATE SET generation = generation + 1");
+        gen.bind(1, uid);
+        done(gen, db_);
+        Statement at(db_, "INSERT INTO session_revocations (uid, revoked_at) VALUES (?1, ?2)"
+                          " ON CONFLICT(uid) DO UPDATE SET revoked_at = excluded.revoked_at");
+        at.bind(1, uid);
+        at.bind(2, nowMs);
+        done(at, db_);
+        const qint64 generation = sessionGeneration(uid);
+        exec(db_, "COMMIT");
+        return generation;
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 }  // namespace platform

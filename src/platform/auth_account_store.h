@@ -32,9 +32,14 @@ public:
     bool insert(const Account& account, qint64 nowMs);
     void setPasswordHash(const QString& uid, const QByteArray& hash, qint64 nowMs);
     void remove(const QString& uid);
-    // When the back end last ended the user's sessions (table "session_revocations", written
-    // by LocalAuthAdmin), in ms on platform::clock().
+    // When the back end last ended the user's sessions (table "session_revocations"), in ms on
+    // platform::clock(). Kept for the sign-in sessions of this device, which hold no token.
     std::optional<qint64> sessionsRevokedAtMs(const QString& uid) const;
+    // Tokens carry the generation they were issued in (table "session_generations"); an
+    // account never ended has generation 0.
+    qint64 sessionGeneration(const QString& uid) const;
+    // Ends every session: the next generation, and the revocation time; returns the generation.
+    qint64 endSessions(const QString& uid, qint64 nowMs);
 
 private:
     std::optional<Account> one(const char* sql, const QString& key) const;

@@ -7,13 +7,14 @@
 #include "platform/password_hash.h"
 #include "platform/sodium_init.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QFuture>
+#include <QPromise>
 
 #include <sodium.h>
-#include <sqlite3.h>
 
-#include <stdexcept>
-#include <string>
+#include <type_traits>
 
 namespace platform {
 
@@ -38,42 +39,43 @@ std::optional<QString> validEmail(const QString& email) {
     }
 }
 
-[[noreturn]] void fail(sqlite3* db) { throw std::runtime_error(std::string("auth admin: ") + sqlite3_errmsg(db)); }
+// The work on one of the pool's threads; its result comes back through the future, which the
+// awaiting coroutine watches from its own thread. work must not throw.
+template <typename F>
+QFuture<std::invoke_result_t<F>> onPool(QThreadPool& pool, F work) {
+    using R = std::invoke_result_t<F>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    pool.start([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
 
-// Values are bound, never spliced into the SQL text.
-struct Stmt {
-    sqlite3* db;
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* d, const char* sql) : db(d) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) fail(db);
+// Empty when hashing ran out of memory.
+QByteArray hashOrEmpty(const QString& password, quint64 ops, size_t mem) {
+    try {
+        return hashPassword(password, ops, mem);
+    } catch (const AuthError&) {
+        return {};
     }
-    ~Stmt() { sqlite3_finalize(s); }
-    void bind(int i, const QString& v) {
-        const QByteArray u = v.toUtf8();
-        sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-    }
-    void bind(int i, qint64 v) { sqlite3_bind_int64(s, i, v); }
-};
+}
+QByteArray requireHash(QByteArray hash) {
+    if (hash.isEmpty()) throw AuthError(AuthCode::Internal, QStringLiteral("out of memory while hashing"));
+    return hash;
+}
 }  // namespace
 
 LocalAuthAdmin::LocalAuthAdmin(Options options) : options_(std::move(options)) {
     ensureSodium();
     docdb::owner_only::makeFolder(options_.folder);
-    const QString file = QDir(options_.folder).filePath(LocalAuthService::accountsFileName());
-    store_ = std::make_unique<AuthAccountStore>(file);
-    if (sqlite3_open(file.toUtf8().constData(), &db_) != SQLITE_OK) {
-        const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("auth admin: " + msg);
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS session_revocations (uid TEXT PRIMARY KEY,"
-                          " revoked_at INTEGER NOT NULL)", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(db_);
+    store_ = std::make_unique<AuthAccountStore>(QDir(options_.folder).filePath(LocalAuthService::accountsFileName()));
+    hashing_.setMaxThreadCount(std::max(1, options_.hashThreads));
 }
 
-LocalAuthAdmin::~LocalAuthAdmin() { sqlite3_close(db_); }
+LocalAuthAdmin::~LocalAuthAdmin() { hashing_.waitForDone(); }
 
 std::optional<AuthUser> LocalAuthAdmin::byEmail(const QString& email) const {
     const auto e = validEmail(email);
@@ -98,54 +100,101 @@ AuthUser LocalAuthAdmin::checkPassword(const QString& email, const QString& pass
     return AuthUser{a->uid, a->email};
 }
 
-AuthUser LocalAuthAdmin::createAccount(const QString& email, const QString& password) {
+QCoro::Task<AuthUser> LocalAuthAdmin::checkPasswordOffThread(QString email, QString password) const {
+    const QString e = normalizedEmail(email);
+    if (password.isEmpty()) throw AuthError(AuthCode::InvalidCredential);
+    const auto a = store_->byEmail(e);
+    if (!a) throw AuthError(AuthCode::UserNotFound);
+    const QByteArray hash = a->passwordHash;
+    // Named, not temporaries: gcc 12 mishandles those in coroutine bodies.
+    QFuture<bool> checking = onPool(hashing_, [hash, password] { return passwordMatches(hash, password); });
+    const bool matches = co_await checking;
+    if (!matches) throw AuthError(AuthCode::WrongPassword);
+    // The password may have changed, or the account gone, while the hash was checked.
+    const auto still = store_->byUid(a->uid);
+    if (!still || still->passwordHash != hash) throw AuthError(AuthCode::WrongPassword);
+    const AuthUser user{a->uid, a->email};
+    co_return user;
+}
+
+QString LocalAuthAdmin::checkedEmail(const QString& email, const QString& password) const {
     const QString e = normalizedEmail(email);
     checkStrength(password);
     if (store_->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
-    AuthAccountStore::Account account{newUid(), e, hashPassword(password, options_.opsLimit, options_.memLimit)};
+    return e;
+}
+
+AuthUser LocalAuthAdmin::insertAccount(const QString& email, const QByteArray& hash) {
+    AuthAccountStore::Account account{newUid(), email, hash};
     while (!store_->insert(account, clock().nowMs())) {
-        if (store_->byEmail(e)) throw AuthError(AuthCode::EmailAlreadyInUse);
+        if (store_->byEmail(email)) throw AuthError(AuthCode::EmailAlreadyInUse);
         account.uid = newUid();
     }
     return AuthUser{account.uid, account.email};
 }
 
-void LocalAuthAdmin::setPassword(const QString& uid, const QString& password) {
+AuthUser LocalAuthAdmin::createAccount(const QString& email, const QString& password) {
+    const QString e = checkedEmail(email, password);
+    return insertAccount(e, hashPassword(password, options_.opsLimit, options_.memLimit));
+}
+
+QCoro::Task<AuthUser> LocalAuthAdmin::createAccountOffThread(QString email, QString password) {
+    const QString e = checkedEmail(email, password);
+    const quint64 ops = options_.opsLimit;
+    const size_t mem = options_.memLimit;
+    QFuture<QByteArray> hashing = onPool(hashing_, [password, ops, mem] { return hashOrEmpty(password, ops, mem); });
+    const QByteArray hash = co_await hashing;
+    const AuthUser user = insertAccount(e, requireHash(hash));
+    co_return user;
+}
+
+qint64 LocalAuthAdmin::storePassword(const QString& uid, const QByteArray& hash) {
+    if (!store_->byUid(uid)) throw AuthError(AuthCode::UserNotFound);
+    store_->setPasswordHash(uid, hash, clock().nowMs());
+    return revokeSessions(uid);
+}
+
+qint64 LocalAuthAdmin::setPassword(const QString& uid, const QString& password) {
     checkStrength(password);
     if (!store_->byUid(uid)) throw AuthError(AuthCode::UserNotFound);
-    store_->setPasswordHash(uid, hashPassword(password, options_.opsLimit, options_.memLimit), clock().nowMs());
+    return storePassword(uid, hashPassword(password, options_.opsLimit, options_.memLimit));
+}
+
+QCoro::Task<qint64> LocalAuthAdmin::setPasswordOffThread(QString uid, QString password) {
+    checkStrength(password);
+    if (!store_->byUid(uid)) throw AuthError(AuthCode::UserNotFound);
+    const quint64 ops = options_.opsLimit;
+    const size_t mem = options_.memLimit;
+    QFuture<QByteArray> hashing = onPool(hashing_, [password, ops, mem] { return hashOrEmpty(password, ops, mem); });
+    const QByteArray hash = co_await hashing;
+    const qint64 generation = storePassword(uid, requireHash(hash));
+    co_return generation;
 }
 
 bool LocalAuthAdmin::deleteByEmail(const QString& email) {
     const auto user = byEmail(email);
     if (!user) return false;
     store_->remove(user->uid);
-    Stmt st(db_, "DELETE FROM session_revocations WHERE uid = ?1");
-    st.bind(1, user->uid);
-    if (sqlite3_step(st.s) != SQLITE_DONE) fail(db_);
+    emit sessionsEnded(user->uid);
     return true;
 }
 
-void LocalAuthAdmin::revokeSessions(const QString& uid) {
-    Stmt st(db_, "INSERT INTO session_revocations (uid, revoked_at) VALUES (?1, ?2)"
-                 " ON CONFLICT(uid) DO UPDATE SET revoked_at = excluded.revoked_at");
-    st.bind(1, uid);
-    st.bind(2, clock().nowMs());
-    if (sqlite3_step(st.s) != SQLITE_DONE) fail(db_);
+qint64 LocalAuthAdmin::revokeSessions(const QString& uid) {
+    const qint64 generation = store_->endSessions(uid, clock().nowMs());
+    emit sessionsEnded(uid);
+    return generation;
 }
 
-std::optional<qint64> LocalAuthAdmin::sessionsRevokedAtMs(const QString& uid) const {
-    Stmt st(db_, "SELECT revoked_at FROM session_revocations WHERE uid = ?1");
-    st.bind(1, uid);
-    const int rc = sqlite3_step(st.s);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) fail(db_);
-    return sqlite3_column_int64(st.s, 0);
-}
+qint64 LocalAuthAdmin::sessionGeneration(const QString& uid) const { return store_->sessionGeneration(uid); }
 
-bool LocalAuthAdmin::isRevoked(const QString& uid, qint64 issuedAtSecs) const {
-    const auto at = sessionsRevokedAtMs(uid);
-    return at && issuedAtSecs * 1000 <= *at;
+std::optional<qint64> LocalAuthAdmin::sessionsRevokedAtMs(const QString& uid) const { return store_->sessionsRevokedAtMs(uid); }
+
+bool LocalAuthAdmin::isCurrent(const QString& uid, const IdTokenSigner::Claims& claims) const {
+    if (!store_->byUid(uid)) return false;
+    if (claims.generation.value_or(0) != store_->sessionGeneration(uid)) return false;
+    if (claims.generation) return true;
+    const auto at = store_->sessionsRevokedAtMs(uid);
+    return !at || claims.issuedAtSecs * 1000 > *at;
 }
 
 }  // namespace platform

@@ -33,6 +33,7 @@ inline constexpr const char* NoCurrentUser = "no-current-user";
 inline constexpr const char* InvalidIdToken = "invalid-id-token";
 inline constexpr const char* IdTokenExpired = "id-token-expired";
 inline constexpr const char* SessionRevoked = "session-revoked";
+inline constexpr const char* TooManyRequests = "too-many-requests";
 inline constexpr const char* Internal = "internal-error";
 }  // namespace AuthCode
 
@@ -51,6 +52,7 @@ private:
         if (code == QLatin1String(AuthCode::InvalidCredential)) return QStringLiteral("error_invalid_credentials");
         if (code == QLatin1String(AuthCode::WeakPassword)) return QStringLiteral("error_weak_password");
         if (code == QLatin1String(AuthCode::EmailAlreadyInUse)) return QStringLiteral("error_email_already_in_use");
+        if (code == QLatin1String(AuthCode::TooManyRequests)) return QStringLiteral("error_too_many_sign_in_attempts");
         return dorvik::kUnknownErrorKey;
     }
 };

@@ -62,6 +62,8 @@ const QList<Row>& table() {
         {Setting::serverFeedHelloTimeoutMs, "DORVIK_SERVER_FEED_HELLO_TIMEOUT_MS", QStringLiteral("5000")},
         {Setting::serverWorkers, "DORVIK_SERVER_WORKERS", QStringLiteral("6")},
         {Setting::serverStatementTimeoutMs, "DORVIK_SERVER_STATEMENT_TIMEOUT_MS", QStringLiteral("10000")},
+        {Setting::serverSignInFailuresPerAddress, "DORVIK_SERVER_SIGN_IN_FAILURES_PER_ADDRESS", QStringLiteral("50")},
+        {Setting::serverSignUpsPerAddress, "DORVIK_SERVER_SIGN_UPS_PER_ADDRESS", QStringLiteral("10")},
     };
     return rows;
 }

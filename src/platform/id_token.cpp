@@ -76,24 +76,31 @@ IdTokenSigner IdTokenSigner::fromSettingsOrFolder(const QString& dataFolder) {
     return IdTokenSigner(readOrMakeKeyFile(dataFolder));
 }
 
-QString IdTokenSigner::sign(const AuthUser& user) const { return signWith(key_, user, lifetimeSeconds); }
-AuthUser IdTokenSigner::verify(const QString& token) const { return verifyWith(key_, token, lifetimeSeconds, nullptr); }
-QString IdTokenSigner::signRefresh(const AuthUser& user) const { return signWith(refreshKey_, user, refreshLifetimeSeconds); }
-AuthUser IdTokenSigner::verifyRefresh(const QString& token, qint64* issuedAtSecs) const {
-    return verifyWith(refreshKey_, token, refreshLifetimeSeconds, issuedAtSecs);
+QString IdTokenSigner::sign(const AuthUser& user, qint64 generation) const {
+    return signWith(key_, user, lifetimeSeconds, generation);
+}
+AuthUser IdTokenSigner::verify(const QString& token, Claims* claims) const {
+    return verifyWith(key_, token, lifetimeSeconds, claims);
+}
+QString IdTokenSigner::signRefresh(const AuthUser& user, qint64 generation) const {
+    return signWith(refreshKey_, user, refreshLifetimeSeconds, generation);
+}
+AuthUser IdTokenSigner::verifyRefresh(const QString& token, Claims* claims) const {
+    return verifyWith(refreshKey_, token, refreshLifetimeSeconds, claims);
 }
 
-QString IdTokenSigner::signWith(const QByteArray& key, const AuthUser& user, int lifetime) {
+QString IdTokenSigner::signWith(const QByteArray& key, const AuthUser& user, int lifetime, qint64 generation) {
     const qint64 now = clock().nowMs() / 1000;
     QJsonObject claims{{QStringLiteral("uid"), user.uid},
                        {QStringLiteral("email"), user.email},
                        {QStringLiteral("iat"), now},
-                       {QStringLiteral("exp"), now + lifetime}};
+                       {QStringLiteral("exp"), now + lifetime},
+                       {QStringLiteral("gen"), generation}};
     const QByteArray payload = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(b64);
     return QString::fromLatin1(payload + '.' + mac(key, payload).toBase64(b64));
 }
 
-AuthUser IdTokenSigner::verifyWith(const QByteArray& key, const QString& token, int lifetime, qint64* issuedAtSecs) {
+AuthUser IdTokenSigner::verifyWith(const QByteArray& key, const QString& token, int lifetime, Claims* out) {
     const QByteArray raw = token.toLatin1();
     const QList<QByteArray> parts = raw.split('.');
     if (parts.size() != 2) throw AuthError(AuthCode::InvalidIdToken);
@@ -105,23 +112,29 @@ AuthUser IdTokenSigner::verifyWith(const QByteArray& key, const QString& token, 
                                       reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         throw AuthError(AuthCode::InvalidIdToken);
     const auto payload = QByteArray::fromBase64Encoding(parts[0], QByteArray::Base64UrlEncoding);
-    const QJsonObject claims = QJsonDocument::fromJson(payload.decoded).object();
-    const QString uid = claims.value(QStringLiteral("uid")).toString();
+    const QJsonObject payloadClaims = QJsonDocument::fromJson(payload.decoded).object();
+    const QString uid = payloadClaims.value(QStringLiteral("uid")).toString();
     if (!payload || uid.isEmpty()) throw AuthError(AuthCode::InvalidIdToken);
     // Only what this issuer makes is accepted: whole-second times, at most one lifetime apart,
     // issued no later than now (give or take the skew of two clocks on one network).
-    const QJsonValue iatValue = claims.value(QStringLiteral("iat"));
-    const QJsonValue expValue = claims.value(QStringLiteral("exp"));
+    const QJsonValue iatValue = payloadClaims.value(QStringLiteral("iat"));
+    const QJsonValue expValue = payloadClaims.value(QStringLiteral("exp"));
     if (!iatValue.isDouble() || !expValue.isDouble()) throw AuthError(AuthCode::InvalidIdToken);
     const double iatRaw = iatValue.toDouble(), expRaw = expValue.toDouble();
     if (iatRaw != std::floor(iatRaw) || expRaw != std::floor(expRaw) || std::abs(iatRaw) > 1e15 || std::abs(expRaw) > 1e15)
         throw AuthError(AuthCode::InvalidIdToken);
     const qint64 iat = qint64(iatRaw), exp = qint64(expRaw);
+    std::optional<qint64> generation;
+    if (const QJsonValue g = payloadClaims.value(QStringLiteral("gen")); !g.isUndefined()) {
+        const double genRaw = g.toDouble(-1);
+        if (!g.isDouble() || genRaw < 0 || genRaw != std::floor(genRaw) || genRaw > 1e15) throw AuthError(AuthCode::InvalidIdToken);
+        generation = qint64(genRaw);
+    }
     const qint64 now = clock().nowMs() / 1000;
     if (exp <= iat || exp - iat > lifetime || iat > now + clockSkewSeconds) throw AuthError(AuthCode::InvalidIdToken);
     if (now >= exp) throw AuthError(AuthCode::IdTokenExpired);
-    if (issuedAtSecs) *issuedAtSecs = iat;
-    return AuthUser{uid, claims.value(QStringLiteral("email")).toString()};
+    if (out) *out = Claims{iat, generation};
+    return AuthUser{uid, payloadClaims.value(QStringLiteral("email")).toString()};
 }
 
 }  // namespace platform

@@ -5,9 +5,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
-// Signs and checks id tokens: base64url(JSON {uid, email, iat, exp}) "." base64url(HMAC-SHA256).
+// Signs and checks id tokens: base64url(JSON {uid, email, iat, exp, gen}) "." base64url(HMAC-SHA256).
+// "gen" is the account's session generation when the token was issued; tokens of earlier
+// builds have none.
 // The key is the deployment setting when given (base64, at least 32 bytes), else a random key
 // made once and kept owner-only in the data folder, so that a back end on the same device (or
 // given the same setting) can tell who calls it.
@@ -22,22 +26,28 @@ public:
     static IdTokenSigner fromSettingsOrFolder(const QString& dataFolder);
     static QString keyFileName() { return QStringLiteral("auth_token.key"); }
 
-    QString sign(const AuthUser& user) const;  // issued now on platform::clock()
+    // What a checked token says besides its user.
+    struct Claims {
+        qint64 issuedAtSecs = 0;
+        std::optional<qint64> generation;  // absent in tokens of earlier builds
+    };
+
+    QString sign(const AuthUser& user, qint64 generation = 0) const;  // issued now on platform::clock()
     // Throws AuthError "invalid-id-token" (bad signature or claims: a lifetime over one hour,
-    // an "iat" in the future) or "id-token-expired".
-    AuthUser verify(const QString& token) const;
+    // an "iat" in the future, a "gen" that is no whole number from 0) or "id-token-expired".
+    AuthUser verify(const QString& token, Claims* claims = nullptr) const;
 
     // The long-lived token a device of a shared deployment keeps to get id tokens from its
     // server without the password. Signed with a key of its own, so that neither kind passes
     // for the other; its "iat" is the sign-in time.
     static constexpr int refreshLifetimeSeconds = 90 * 24 * 3600;
-    QString signRefresh(const AuthUser& user) const;
-    // Throws as verify does; issuedAtSecs, when given, gets the sign-in time.
-    AuthUser verifyRefresh(const QString& token, qint64* issuedAtSecs = nullptr) const;
+    QString signRefresh(const AuthUser& user, qint64 generation = 0) const;
+    // Throws as verify does; claims.issuedAtSecs is the sign-in time.
+    AuthUser verifyRefresh(const QString& token, Claims* claims = nullptr) const;
 
 private:
-    static QString signWith(const QByteArray& key, const AuthUser& user, int lifetime);
-    static AuthUser verifyWith(const QByteArray& key, const QString& token, int lifetime, qint64* issuedAtSecs);
+    static QString signWith(const QByteArray& key, const AuthUser& user, int lifetime, qint64 generation);
+    static AuthUser verifyWith(const QByteArray& key, const QString& token, int lifetime, Claims* claims);
     QByteArray key_;
     QByteArray refreshKey_;
 };

@@ -195,7 +195,8 @@ const IdTokenSigner& LocalAuthService::Impl::tokens() const {
 
 QString LocalAuthService::Impl::idToken() {
     const auto account = requireCurrentAccount();
-    return tokens().sign(AuthUser{account.uid, account.email});
+    // In the account's present generation: a back end on this device takes it.
+    return tokens().sign(AuthUser{account.uid, account.email}, store->sessionGeneration(account.uid));
 }
 
 QCoro::Task<AuthUser> LocalAuthService::signIn(QString email, QString password) {

@@ -166,7 +166,12 @@ QCoro::Task<void> RemoteAuthService::updatePassword(QString newPassword) {
     d->requireRecentLogin();
     const QJsonObject body = withPassword(d->withRefresh(), newPassword);
     auto task = postJson(d->http(), d->urlOf(QStringLiteral("password")), body);
-    co_await task;
+    const QJsonObject answer = co_await task;
+    // The change ended every earlier session, this one's too: it goes on with the new tokens.
+    if (answer.contains(QStringLiteral("refresh_token"))) {
+        d->keepTokens(answer);
+        d->save();
+    }
 }
 
 QCoro::Task<void> RemoteAuthService::deleteAccount() {

@@ -29,4 +29,8 @@ inline const QString serverWorkers = QStringLiteral("server/workers");
 // Milliseconds any one database statement may take before it is cancelled (its request fails
 // "deadline-exceeded" and writes nothing); 0: no limit.
 inline const QString serverStatementTimeoutMs = QStringLiteral("server/statement_timeout_ms");
+// Per client address and hour: wrong passwords before its sign-ins wait, and accounts made.
+// Tills behind one router share an address.
+inline const QString serverSignInFailuresPerAddress = QStringLiteral("server/sign_in_failures_per_address");
+inline const QString serverSignUpsPerAddress = QStringLiteral("server/sign_ups_per_address");
 }  // namespace platform::Setting

@@ -1,9 +1,11 @@
 #include "platform/auth_service.h"
 #include "clock/clock.h"
+#include "platform/auth_admin.h"
 #include "platform/id_token.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -80,4 +82,51 @@ TEST(IdTokenClaims, LifetimeAndIssueTimeBound) {
     EXPECT_EQ(outcome(signer, own), QStringLiteral("ok"));
     fake.advance(hour * 1000);
     EXPECT_EQ(outcome(signer, own), QString::fromLatin1(AuthCode::IdTokenExpired));
+}
+
+// Tokens carry the account's session generation; those of earlier builds have none and count
+// as generation 0, so the first ending of the account's sessions ends them as well.
+TEST(IdTokenClaims, SessionGenerationOfNewAndEarlierTokens) {
+    ASSERT_GE(sodium_init(), 0);
+    FakeClock fake;
+    setClock(&fake);
+    struct Restore {
+        ~Restore() { setClock(nullptr); }
+    } restore;
+    QTemporaryDir dir;
+    LocalAuthAdmin::Options o;
+    o.folder = dir.path();
+    o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+    o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+    LocalAuthAdmin admin(o);
+    const AuthUser user = admin.createAccount(QStringLiteral("1@x.test"), QStringLiteral("secret-1"));
+    const IdTokenSigner signer(kKey);
+    const qint64 now = fake.nowMs() / 1000;
+    auto withGeneration = [&](const QJsonValue& gen) {
+        QJsonObject c{{QStringLiteral("uid"), user.uid}, {QStringLiteral("email"), user.email},
+                      {QStringLiteral("iat"), now}, {QStringLiteral("exp"), now + IdTokenSigner::lifetimeSeconds}};
+        if (!gen.isUndefined()) c.insert(QStringLiteral("gen"), gen);
+        return signedClaims(c);
+    };
+    for (const QJsonValue& bad : {QJsonValue(-1), QJsonValue(1.5), QJsonValue(QStringLiteral("1")), QJsonValue(QJsonValue::Null)})
+        EXPECT_EQ(outcome(signer, withGeneration(bad)), QString::fromLatin1(AuthCode::InvalidIdToken)) << bad.toVariant().toString().toStdString();
+
+    const auto current = [&](const QString& token) {
+        IdTokenSigner::Claims claims;
+        signer.verify(token, &claims);
+        return admin.isCurrent(user.uid, claims);
+    };
+    const QString earlier = withGeneration(QJsonValue::Undefined);
+    const QString own = signer.sign(user, admin.sessionGeneration(user.uid));
+    EXPECT_TRUE(current(earlier));
+    EXPECT_TRUE(current(own));
+
+    fake.advance(2000);
+    EXPECT_EQ(admin.revokeSessions(user.uid), 1);
+    EXPECT_FALSE(current(earlier));
+    EXPECT_FALSE(current(own));
+    // Issued in the same second as the ending, a token of the new generation counts.
+    EXPECT_TRUE(current(signer.sign(user, 1)));
+    EXPECT_EQ(admin.setPassword(user.uid, QStringLiteral("secret-2")), 2);
+    EXPECT_FALSE(current(signer.sign(user, 1)));
 }
