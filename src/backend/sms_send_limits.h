@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QHash>
+#include "backend/keyed_window.h"
+
 #include <QString>
 
-#include <deque>
 #include <optional>
 
 namespace backend {
@@ -16,21 +16,16 @@ public:
     static constexpr int kWindowSecs = 60 * 60;
     static constexpr int kPerCaller = 100;
     static constexpr int kPerEnterprise = 500;
-    static constexpr int kSweepAbove = 4096;  // tracked keys before a sweep of the stale ones
 
     // Whether the caller may send now; an allowed request counts against both budgets. The
     // refusal gives the seconds until the oldest counted request leaves the window.
     std::optional<int> allow(const QString& uid, const QString& entrepriseId);
 
-    qsizetype trackedKeys() const { return callers_.size() + enterprises_.size(); }
+    qsizetype trackedKeys() const { return callers_.trackedKeys() + enterprises_.trackedKeys(); }
 
 private:
-    using Times = std::deque<qint64>;  // ms, within the window
-    static void age(Times& t, qint64 now);
-    void sweep(qint64 now);
-
-    QHash<QString, Times> callers_;
-    QHash<QString, Times> enterprises_;
+    KeyedWindow callers_{qint64(kWindowSecs) * 1000};
+    KeyedWindow enterprises_{qint64(kWindowSecs) * 1000};
 };
 
 }  // namespace backend

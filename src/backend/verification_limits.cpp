@@ -3,101 +3,62 @@
 #include "backend/verification_codes.h"
 #include "clock/clock.h"
 
-#include <algorithm>
-
 namespace backend {
 
 namespace {
-constexpr qint64 kWindowMs = qint64(VerificationLimits::kWindowSecs) * 1000;
-
-int secsUntil(qint64 at, qint64 now) { return int(std::max<qint64>(1, (at - now + 999) / 1000)); }
-
 VerificationLimits::Refusal refusal(const char* code, qint64 at, qint64 now) {
-    return VerificationLimits::Refusal{QString::fromLatin1(code), secsUntil(at, now)};
+    return VerificationLimits::Refusal{QString::fromLatin1(code), KeyedWindow::secsUntil(at, now)};
 }
 }  // namespace
 
-bool VerificationLimits::Track::stale(qint64 now) const {
-    return sends.empty() && failures.empty() && lockedUntil <= now;
-}
-
-void VerificationLimits::age(Track& t, qint64 now) {
-    while (!t.sends.empty() && t.sends.front() + kWindowMs <= now) t.sends.pop_front();
-    while (!t.failures.empty() && t.failures.front() + kWindowMs <= now) t.failures.pop_front();
-}
-
-void VerificationLimits::sweep(qint64 now) {
-    if (trackedKeys() < kSweepAbove) return;
-    for (auto* map : {&numbers_, &addresses_}) {
-        for (auto it = map->begin(); it != map->end();) {
-            age(*it, now);
-            it = it->stale(now) ? map->erase(it) : std::next(it);
-        }
-    }
-}
-
 std::optional<VerificationLimits::Refusal> VerificationLimits::allowSend(const QString& phone, const QString& address) {
     const qint64 now = platform::clock().nowMs();
-    sweep(now);
     if (auto no = allowCheck(phone, address)) return no;
-    const auto found = numbers_.find(VerificationCodes::normalisePhone(phone));
-    if (found != numbers_.end()) {
-        Track& n = *found;
-        age(n, now);
-        if (qsizetype(n.sends.size()) >= kCodesPerWindow) return refusal("too_many_requests", n.sends.front() + kWindowMs, now);
-        if (!n.sends.empty()) {
-            const qint64 wait = qint64(kFirstWaitSecs) * 1000 << (n.sends.size() - 1);
-            if (now < n.sends.back() + wait) return refusal("too_many_requests", n.sends.back() + wait, now);
-        }
+    const QString number = VerificationCodes::normalisePhone(phone);
+    const auto& sends = numberSends_.live(number, now);
+    if (qsizetype(sends.size()) >= kCodesPerWindow) return refusal("too_many_requests", numberSends_.freedAt(number, now), now);
+    if (!sends.empty()) {
+        const qint64 wait = qint64(kFirstWaitSecs) * 1000 << (sends.size() - 1);
+        if (now < sends.back() + wait) return refusal("too_many_requests", sends.back() + wait, now);
     }
-    Track& a = addresses_[address];
-    age(a, now);
-    if (qsizetype(a.sends.size()) >= kSendsPerAddress) return refusal("too_many_requests", a.sends.front() + kWindowMs, now);
-    a.sends.push_back(now);
+    if (addressSends_.count(address, now) >= kSendsPerAddress)
+        return refusal("too_many_requests", addressSends_.freedAt(address, now), now);
+    addressSends_.add(address, now);
     return std::nullopt;
 }
 
 void VerificationLimits::recordCode(const QString& phone) {
-    const qint64 now = platform::clock().nowMs();
-    Track& n = numbers_[VerificationCodes::normalisePhone(phone)];
-    age(n, now);
-    n.sends.push_back(now);
+    numberSends_.add(VerificationCodes::normalisePhone(phone), platform::clock().nowMs());
 }
 
-std::optional<VerificationLimits::Refusal> VerificationLimits::allowCheck(const QString& phone, const QString& address) const {
+std::optional<VerificationLimits::Refusal> VerificationLimits::allowCheck(const QString& phone, const QString& address) {
     const qint64 now = platform::clock().nowMs();
-    const auto n = numbers_.constFind(VerificationCodes::normalisePhone(phone));
-    if (n != numbers_.cend() && n->lockedUntil > now) return refusal("phone_locked", n->lockedUntil, now);
-    const auto a = addresses_.constFind(address);
-    if (a != addresses_.cend()) {
-        const auto live = std::count_if(a->failures.begin(), a->failures.end(), [&](qint64 t) { return t + kWindowMs > now; });
-        if (live >= kFailuresPerAddress) {
-            const qint64 oldestLive = a->failures[a->failures.size() - size_t(live)];
-            return refusal("too_many_requests", oldestLive + kWindowMs, now);
-        }
-    }
+    const auto lock = locks_.constFind(VerificationCodes::normalisePhone(phone));
+    if (lock != locks_.cend() && *lock > now) return refusal("phone_locked", *lock, now);
+    if (addressFailures_.count(address, now) >= kFailuresPerAddress)
+        return refusal("too_many_requests", addressFailures_.freedAt(address, now), now);
     return std::nullopt;
 }
 
 void VerificationLimits::recordFailure(const QString& phone, const QString& address) {
     const qint64 now = platform::clock().nowMs();
-    sweep(now);
-    Track& a = addresses_[address];
-    age(a, now);
-    a.failures.push_back(now);
-    Track& n = numbers_[VerificationCodes::normalisePhone(phone)];
-    age(n, now);
-    n.failures.push_back(now);
-    if (qsizetype(n.failures.size()) >= kFailuresBeforeLock) {
-        n.lockedUntil = now + qint64(kLockSecs) * 1000;
-        n.failures.clear();
+    addressFailures_.add(address, now);
+    const QString number = VerificationCodes::normalisePhone(phone);
+    numberFailures_.add(number, now);
+    if (numberFailures_.count(number, now) >= kFailuresBeforeLock) {
+        if (locks_.size() >= kSweepAbove) locks_.removeIf([now](const auto& l) { return l.value() <= now; });
+        locks_.insert(number, now + qint64(kLockSecs) * 1000);
+        numberFailures_.forget(number);
     }
 }
 
 void VerificationLimits::recordSuccess(const QString& phone) {
     // The holder of the number has shown himself: his next code (a recovery after a
     // registration, say) need not wait.
-    numbers_.remove(VerificationCodes::normalisePhone(phone));
+    const QString number = VerificationCodes::normalisePhone(phone);
+    numberSends_.forget(number);
+    numberFailures_.forget(number);
+    locks_.remove(number);
 }
 
 }  // namespace backend

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "backend/keyed_window.h"
+
 #include <QHash>
 #include <QString>
 
-#include <deque>
 #include <optional>
 
 namespace backend {
@@ -21,7 +22,7 @@ public:
     static constexpr int kLockSecs = 60 * 60;
     static constexpr int kSendsPerAddress = 20;
     static constexpr int kFailuresPerAddress = 40;
-    static constexpr int kSweepAbove = 4096;  // tracked keys before a sweep of the stale ones
+    static constexpr int kSweepAbove = KeyedWindow::kSweepAbove;  // locks kept before a sweep of the spent ones
 
     struct Refusal {
         QString code;  // "too_many_requests" or "phone_locked"
@@ -33,25 +34,22 @@ public:
     // A code was made for the number: the next one waits longer.
     void recordCode(const QString& phone);
     // Whether a code may be checked now (nothing is counted).
-    std::optional<Refusal> allowCheck(const QString& phone, const QString& address) const;
+    std::optional<Refusal> allowCheck(const QString& phone, const QString& address);
     // A failed check: a wrong code, or a guess at a number with no live code.
     void recordFailure(const QString& phone, const QString& address);
     void recordSuccess(const QString& phone);
 
-    qsizetype trackedKeys() const { return numbers_.size() + addresses_.size(); }
+    qsizetype trackedKeys() const {
+        return numberSends_.trackedKeys() + numberFailures_.trackedKeys() + locks_.size() + addressSends_.trackedKeys() +
+               addressFailures_.trackedKeys();
+    }
 
 private:
-    struct Track {
-        std::deque<qint64> sends;     // ms, within the window
-        std::deque<qint64> failures;  // ms, within the window
-        qint64 lockedUntil = 0;
-        bool stale(qint64 now) const;
-    };
-    static void age(Track& t, qint64 now);
-    void sweep(qint64 now);
-
-    QHash<QString, Track> numbers_;    // by the number's digits
-    QHash<QString, Track> addresses_;  // by client address
+    KeyedWindow numberSends_{qint64(kWindowSecs) * 1000};     // by the number's digits
+    KeyedWindow numberFailures_{qint64(kWindowSecs) * 1000};
+    QHash<QString, qint64> locks_;                            // number: locked until (ms)
+    KeyedWindow addressSends_{qint64(kWindowSecs) * 1000};    // by client address
+    KeyedWindow addressFailures_{qint64(kWindowSecs) * 1000};
 };
 
 }  // namespace backend

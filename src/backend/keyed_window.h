@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <deque>
+
+namespace backend {
+
+// The times (ms on platform::clock()) of one kind of event per key, within a sliding window:
+// what the back end's rate limits count. Keys left with no time in the window are dropped
+// by a sweep once many are tracked, so a flood of addresses cannot grow it without end.
+class KeyedWindow {
+public:
+    static constexpr qsizetype kSweepAbove = 4096;
+
+    explicit KeyedWindow(qint64 windowMs) : windowMs_(windowMs) {}
+
+    // The key's times still in the window, oldest first.
+    const std::deque<qint64>& live(const QString& key, qint64 now);
+    qsizetype count(const QString& key, qint64 now) { return qsizetype(live(key, now).size()); }
+    void add(const QString& key, qint64 now);
+    void forget(const QString& key) { times_.remove(key); }
+    // When the oldest time leaves the window: the end of a refusal by count.
+    qint64 freedAt(const QString& key, qint64 now) { return live(key, now).front() + windowMs_; }
+    qsizetype trackedKeys() const { return times_.size(); }
+
+    // Whole seconds from now until at, at least 1: a Retry-After.
+    static int secsUntil(qint64 at, qint64 now);
+
+private:
+    void age(std::deque<qint64>& t, qint64 now) const;
+    void sweep(qint64 now);
+
+    qint64 windowMs_;
+    QHash<QString, std::deque<qint64>> times_;
+};
+
+}  // namespace backend
