@@ -5,6 +5,8 @@
 namespace backend {
 
 namespace {
+using Purpose = VerificationCodes::Purpose;
+
 // How long after a sign-in a password change or an account deletion is allowed, as on a device.
 constexpr qint64 kRecentLoginSecs = 300;
 
@@ -16,20 +18,29 @@ ApiAnswer authFailure(const platform::AuthError& e) {
     return errorAnswer(unknownToken ? 401 : 400, code);
 }
 
-// A session's tokens: the id token for requests, the refresh token the device keeps.
-ApiAnswer sessionAnswer(const BackendContext& ctx, const platform::AuthUser& user) {
+ApiAnswer tooMany(int retryAfterSecs) {
+    ApiAnswer a = errorAnswer(429, QString::fromLatin1(platform::AuthCode::TooManyRequests),
+                              BackendText::tooManySignIns.arg((retryAfterSecs + 59) / 60));
+    a.body.insert(QStringLiteral("retry_after"), docdb::Value(qint64(retryAfterSecs)));
+    return a;
+}
+
+// A session's tokens in the account's present generation: the id token for requests, the
+// refresh token the device keeps.
+ApiAnswer sessionAnswer(const BackendContext& ctx, const platform::AuthUser& user, qint64 generation) {
     ApiAnswer a;
     a.body.insert(QStringLiteral("uid"), docdb::Value(user.uid));
     a.body.insert(QStringLiteral("email"), docdb::Value(user.email));
-    a.body.insert(QStringLiteral("id_token"), docdb::Value(ctx.tokens().sign(user)));
+    a.body.insert(QStringLiteral("id_token"), docdb::Value(ctx.tokens().sign(user, generation)));
     a.body.insert(QStringLiteral("expires_in"), docdb::Value(qint64(platform::IdTokenSigner::lifetimeSeconds)));
-    a.body.insert(QStringLiteral("refresh_token"), docdb::Value(ctx.tokens().signRefresh(user)));
+    a.body.insert(QStringLiteral("refresh_token"), docdb::Value(ctx.tokens().signRefresh(user, generation)));
     return a;
 }
 
 struct Credentials {
     QString email;
     QString password;
+    docdb::Map body;
     std::optional<ApiAnswer> error;
 };
 Credentials credentialsOf(const ApiRequest& req) {
@@ -41,23 +52,28 @@ Credentials credentialsOf(const ApiRequest& req) {
     }
     if (auto e = textField(parsed.map, QStringLiteral("email"), &c.error)) c.email = *e;
     if (auto p = textField(parsed.map, QStringLiteral("password"), &c.error)) c.password = *p;
+    c.body = std::move(parsed.map);
     return c;
 }
 
-// The account a refresh token stands for, still there and not revoked since its sign-in.
+// The account a refresh token stands for, still there and in the token's generation.
 struct Session {
     platform::AuthUser user;
     qint64 signedInAtSecs = 0;
+    qint64 generation = 0;
 };
 Session sessionOf(const BackendContext& ctx, const docdb::Map& body) {
     const docdb::Value token = body.value(QStringLiteral("refresh_token"));
     if (!token.isString()) throw platform::AuthError(platform::AuthCode::InvalidIdToken);
     Session s;
-    s.user = ctx.tokens().verifyRefresh(token.toString(), &s.signedInAtSecs);
+    platform::IdTokenSigner::Claims claims;
+    s.user = ctx.tokens().verifyRefresh(token.toString(), &claims);
     const auto account = ctx.auth->byUid(s.user.uid);
     if (!account) throw platform::AuthError(platform::AuthCode::UserNotFound);
-    if (ctx.auth->isRevoked(s.user.uid, s.signedInAtSecs)) throw platform::AuthError(platform::AuthCode::SessionRevoked);
+    if (!ctx.auth->isCurrent(s.user.uid, claims)) throw platform::AuthError(platform::AuthCode::SessionRevoked);
     s.user = *account;
+    s.signedInAtSecs = claims.issuedAtSecs;
+    s.generation = claims.generation.value_or(0);
     return s;
 }
 
@@ -66,79 +82,115 @@ void requireRecent(const Session& s) {
         throw platform::AuthError(platform::AuthCode::RequiresRecentLogin);
 }
 
-
-// The work is done in plain functions: gcc 12 mishandles temporaries in coroutine bodies.
-ApiAnswer signIn(const BackendContext& ctx, const ApiRequest& req) {
-    const Credentials c = credentialsOf(req);
-    if (c.error) return *c.error;
-    return sessionAnswer(ctx, ctx.auth->checkPassword(c.email, c.password));
+// A phone account ("<number>@<sign-in domain>") is made only with the proof that its number
+// was verified, as registration does: else anyone could take a number before its holder.
+std::optional<ApiAnswer> checkPhoneProof(BackendContext& ctx, const Credentials& c) {
+    const QString domain = signInDomain();
+    const QString email = platform::normalizedEmail(c.email);
+    if (domain.isEmpty() || !email.endsWith(QLatin1Char('@') + domain.toLower())) return std::nullopt;
+    std::optional<ApiAnswer> error;
+    const auto token = textField(c.body, QStringLiteral("verification_token"), &error);
+    const auto phone = textField(c.body, QStringLiteral("phone_number"), &error);
+    const ApiAnswer unproven = errorAnswer(401, QStringLiteral("invalid_verification_token"), BackendText::phoneUnproven);
+    if (!token || !phone || signInEmail(*phone) != email) return unproven;
+    // What would refuse the account anyway is said before the token is spent.
+    if (c.password.toUcs4().size() < platform::AuthService::passwordMinLength)
+        throw platform::AuthError(platform::AuthCode::WeakPassword);
+    if (ctx.auth->byEmail(email)) throw platform::AuthError(platform::AuthCode::EmailAlreadyInUse);
+    if (!ctx.codes.consumeToken(*token, *phone, Purpose::Register)) return unproven;
+    return std::nullopt;
 }
 
-ApiAnswer signUp(const BackendContext& ctx, const ApiRequest& req) {
-    const Credentials c = credentialsOf(req);
-    if (c.error) return *c.error;
-    return sessionAnswer(ctx, ctx.auth->createAccount(c.email, c.password));
+bool countsAsGuess(const platform::AuthError& e) {
+    return e.code() == QLatin1String(platform::AuthCode::WrongPassword) ||
+           e.code() == QLatin1String(platform::AuthCode::UserNotFound);
 }
 
-ApiAnswer token(const BackendContext& ctx, const ApiRequest& req) {
+// The work of each endpoint; AuthErrors become answers in guarded().
+QCoro::Task<ApiAnswer> signIn(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    const Credentials c = credentialsOf(req);
+    if (c.error) co_return *c.error;
+    if (const auto wait = ctx->accountLimits.allowSignIn(c.email, req.peer)) co_return tooMany(*wait);
+    platform::AuthUser user;
+    try {
+        QCoro::Task<platform::AuthUser> checking = ctx->auth->checkPasswordOffThread(c.email, c.password);
+        user = co_await checking;
+    } catch (const platform::AuthError& e) {
+        if (countsAsGuess(e)) ctx->accountLimits.recordFailure(c.email, req.peer);
+        throw;
+    }
+    ctx->accountLimits.recordSuccess(c.email);
+    co_return sessionAnswer(*ctx, user, ctx->auth->sessionGeneration(user.uid));
+}
+
+QCoro::Task<ApiAnswer> signUp(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    const Credentials c = credentialsOf(req);
+    if (c.error) co_return *c.error;
+    if (const auto wait = ctx->accountLimits.allowSignUp(req.peer)) co_return tooMany(*wait);
+    if (auto refused = checkPhoneProof(*ctx, c)) co_return *refused;
+    QCoro::Task<platform::AuthUser> making = ctx->auth->createAccountOffThread(c.email, c.password);
+    const platform::AuthUser made = co_await making;
+    co_return sessionAnswer(*ctx, made, ctx->auth->sessionGeneration(made.uid));
+}
+
+QCoro::Task<ApiAnswer> token(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ParsedBody parsed = parseBody(req.body);
-    if (parsed.error) return *parsed.error;
-    const Session s = sessionOf(ctx, parsed.map);
+    if (parsed.error) co_return *parsed.error;
+    const Session s = sessionOf(*ctx, parsed.map);
     ApiAnswer a;
-    a.body.insert(QStringLiteral("id_token"), docdb::Value(ctx.tokens().sign(s.user)));
+    a.body.insert(QStringLiteral("id_token"), docdb::Value(ctx->tokens().sign(s.user, s.generation)));
     a.body.insert(QStringLiteral("expires_in"), docdb::Value(qint64(platform::IdTokenSigner::lifetimeSeconds)));
-    return a;
+    co_return a;
 }
 
-ApiAnswer setPassword(const BackendContext& ctx, const ApiRequest& req) {
+// Every earlier session ends; the device that changed it goes on with the tokens answered.
+QCoro::Task<ApiAnswer> setPassword(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ParsedBody parsed = parseBody(req.body);
-    if (parsed.error) return *parsed.error;
+    if (parsed.error) co_return *parsed.error;
     std::optional<ApiAnswer> error;
     const auto password = textField(parsed.map, QStringLiteral("password"), &error);
-    if (error) return *error;
-    const Session s = sessionOf(ctx, parsed.map);
+    if (error) co_return *error;
+    const Session s = sessionOf(*ctx, parsed.map);
     requireRecent(s);
-    ctx.auth->setPassword(s.user.uid, *password);
-    return ApiAnswer();
+    QCoro::Task<qint64> setting = ctx->auth->setPasswordOffThread(s.user.uid, *password);
+    const qint64 generation = co_await setting;
+    co_return sessionAnswer(*ctx, s.user, generation);
 }
 
-ApiAnswer deleteAccount(const BackendContext& ctx, const ApiRequest& req) {
+QCoro::Task<ApiAnswer> deleteAccount(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ParsedBody parsed = parseBody(req.body);
-    if (parsed.error) return *parsed.error;
-    const Session s = sessionOf(ctx, parsed.map);
+    if (parsed.error) co_return *parsed.error;
+    const Session s = sessionOf(*ctx, parsed.map);
     requireRecent(s);
-    ctx.auth->deleteByEmail(s.user.email);
-    return ApiAnswer();
+    ctx->auth->deleteByEmail(s.user.email);
+    co_return ApiAnswer();
 }
 
-ApiAnswer guarded(ApiAnswer (*work)(const BackendContext&, const ApiRequest&), const BackendContext& ctx, const ApiRequest& req) {
+QCoro::Task<ApiAnswer> guarded(QCoro::Task<ApiAnswer> work) {
+    ApiAnswer a;
     try {
-        return work(ctx, req);
+        a = co_await work;
     } catch (const platform::AuthError& e) {
-        return authFailure(e);
+        a = authFailure(e);
     }
+    co_return a;
 }
 }  // namespace
 
 QCoro::Task<ApiAnswer> handleAuthSignIn(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
-    const ApiAnswer a = guarded(&signIn, *ctx, req);
-    co_return a;
+    return guarded(signIn(std::move(ctx), std::move(req)));
 }
 QCoro::Task<ApiAnswer> handleAuthSignUp(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
-    const ApiAnswer a = guarded(&signUp, *ctx, req);
-    co_return a;
+    return guarded(signUp(std::move(ctx), std::move(req)));
 }
 QCoro::Task<ApiAnswer> handleAuthToken(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
-    const ApiAnswer a = guarded(&token, *ctx, req);
-    co_return a;
+    return guarded(token(std::move(ctx), std::move(req)));
 }
 QCoro::Task<ApiAnswer> handleAuthPassword(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
-    const ApiAnswer a = guarded(&setPassword, *ctx, req);
-    co_return a;
+    return guarded(setPassword(std::move(ctx), std::move(req)));
 }
 QCoro::Task<ApiAnswer> handleAuthDelete(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
-    const ApiAnswer a = guarded(&deleteAccount, *ctx, req);
-    co_return a;
+    return guarded(deleteAccount(std::move(ctx), std::move(req)));
 }
 
 }  // namespace backend

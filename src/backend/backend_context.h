@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/account_limits.h"
 #include "backend/backend_server.h"
 #include "backend/verification_codes.h"
 #include "backend/sms_send_limits.h"
@@ -38,6 +39,7 @@ struct BackendContext {
     VerificationCodes codes;
     VerificationLimits limits;
     SmsSendLimits smsLimits;
+    AccountLimits accountLimits;
     // The id-token key lives here: the back end issues the tokens it checks.
     std::shared_ptr<const platform::IdTokenSigner> signer;
 

@@ -46,6 +46,7 @@ std::optional<ApiAnswer> checkNewPassword(const QString& password, const std::op
 struct Caller {
     QString uid;
     QString entrepriseId;
+    qint64 generation = 0;  // the token's session generation
     docdb::Map record;  // utilisateurs/<uid>
 };
 struct CallerCheck {
@@ -58,6 +59,7 @@ QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteA
 struct AccountCheck {
     QString uid;        // empty: refused
     ApiAnswer refusal;  // 401
+    qint64 generation = 0;  // the token's session generation
 };
 AccountCheck checkAccount(const BackendContext& ctx, const QByteArray& authorization);
 QCoro::Task<CallerCheck> checkUserRecord(docdb::Database db, QString uid);
@@ -116,6 +118,8 @@ inline const QString notConfigured = QStringLiteral("The sign-in e-mail domain i
 inline const QString loggedOut = QStringLiteral("L'utilisateur a été déconnecté et son compte désactivé.");
 inline const QString activated = QStringLiteral("Le compte de l'utilisateur a été activé.");
 inline const QString accountDeleted = QStringLiteral("Le compte a été supprimé.");
+inline const QString phoneUnproven = QStringLiteral("Un compte de numéro se crée avec le jeton de vérification de ce numéro.");
+inline const QString tooManySignIns = QStringLiteral("Trop d'essais. Réessayez dans %1 min.");
 }  // namespace BackendText
 
 }  // namespace backend

@@ -83,6 +83,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
         c.auth = std::make_shared<platform::LocalAuthAdmin>(o);
     }
     c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings();
+    c.accountLimits = AccountLimits(c.deps.accountLimits);
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.deps.dataFolder));
 
     d->add("POST", QStringLiteral("send-code"), &handleSendCode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/account_limits.h"
 #include "backend/connection_limits.h"
 #include "backend/sms_gateway.h"
 #include "docdb/client.h"
@@ -57,6 +58,8 @@ struct BackendDeps {
     // openWorkerStore gives (its own connection to db's database). 0: on db, inline.
     int storeWorkers = 0;
     std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
+    // Wrong passwords and sign-ups taken from one client address ("auth/..." of a shared server).
+    AccountLimits::Budget accountLimits;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

@@ -32,6 +32,7 @@ struct DocumentFeed::Device {
     std::optional<access::Caller> caller;
     qint64 after = 0;
     bool checking = false;
+    bool ended = false;  // its sessions ended: closing, and no second hello
     std::unique_ptr<platform::Timer> helloDeadline;
     AddressSlots::Id slot = 0;
 };
@@ -48,6 +49,7 @@ DocumentFeed::DocumentFeed(std::shared_ptr<BackendContext> ctx, std::shared_ptr<
     // A socket has as long for its handshake as it then has for its hello.
     server_->setHandshakeTimeout(ctx_->deps.limits.feed.helloTimeoutMs);
     connect(server_, &QWebSocketServer::newConnection, this, [this] { accept(); });
+    if (ctx_->auth) connect(ctx_->auth.get(), &platform::LocalAuthAdmin::sessionsEnded, this, &DocumentFeed::endSessionsOf);
     if (db_) {
         std::weak_ptr<bool> alive = alive_;
         db_->onCommitted([alive, this] {
@@ -128,6 +130,19 @@ void DocumentFeed::drop(Device* d) {
     }
 }
 
+void DocumentFeed::endSessionsOf(const QString& uid) {
+    for (const auto& d : devices_) {
+        if (!d->caller || d->caller->uid != uid || !d->socket) continue;
+        // No more pages; the socket goes once the close is done, as after a refused hello.
+        d->caller.reset();
+        d->ended = true;
+        Map refusal;
+        refusal.insert(QStringLiteral("error"), QStringLiteral("unauthenticated"));
+        d->socket->sendBinaryMessage(encode(refusal));
+        d->socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+}
+
 namespace {
 QCoro::Task<void> checkHello(std::shared_ptr<BackendContext> ctx, QString token, std::function<void(const CallerCheck&)> done) {
     auto task = checkCaller(ctx, QByteArrayLiteral("Bearer ") + token.toUtf8());
@@ -138,7 +153,7 @@ QCoro::Task<void> checkHello(std::shared_ptr<BackendContext> ctx, QString token,
 
 void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& message) {
     // Only the first message means anything; later ones are heartbeats' company and ignored.
-    if (d->caller || d->checking) return;
+    if (d->caller || d->checking || d->ended) return;
     Value v;
     try {
         v = docdb::codec::decodeWire(message);
@@ -156,10 +171,12 @@ void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& mes
         auto dev = weak.lock();
         if (!alive.lock() || !dev || !dev->socket) return;
         dev->checking = false;
-        if (!check.caller) {
+        // Sessions ended while the caller was being checked count too.
+        const bool ended = check.caller && ctx_->auth->sessionGeneration(check.caller->uid) != check.caller->generation;
+        if (!check.caller || ended) {
             Map refusal;
-            refusal.insert(QStringLiteral("error"), check.refusal.status == 401 ? QStringLiteral("unauthenticated")
-                                                                                 : QStringLiteral("permission-denied"));
+            refusal.insert(QStringLiteral("error"), ended || check.refusal.status == 401 ? QStringLiteral("unauthenticated")
+                                                                                           : QStringLiteral("permission-denied"));
             dev->socket->sendBinaryMessage(encode(refusal));
             dev->socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
             return;

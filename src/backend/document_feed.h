@@ -42,6 +42,8 @@ public:
     quint16 port() const { return port_; }
     int deviceCount() const;
     int deviceCount(const QHostAddress& peer) const { return slots_.count(peer.toString()); }
+    // Closes the account's sockets: its sessions ended (password, deactivation, deletion).
+    void endSessionsOf(const QString& uid);
 
 private:
     struct Device;

@@ -186,7 +186,8 @@ QCoro::Task<ApiAnswer> handleResetPassword(std::shared_ptr<BackendContext> ctx, 
     if (!ctx->codes.consumeToken(*token, *phone, Purpose::ResetPassword)) co_return badToken();
     const auto account = co_await accountOf(ctx, *phone);
     if (!account) co_return accountNotFound();
-    ctx->auth->setPassword(account->uid, *password);
+    QCoro::Task<qint64> setting = ctx->auth->setPasswordOffThread(account->uid, *password);
+    co_await setting;
     ApiAnswer a;
     a.body.insert(QStringLiteral("message"), docdb::Value(BackendText::passwordChanged));
     co_return a;
@@ -217,7 +218,8 @@ QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRe
     if (const auto older = co_await accountOf(ctx, *phone); older && older->email != email) co_return phoneTaken();
     const auto existing = ctx->auth->byEmail(email);
     if (!existing) {
-        const platform::AuthUser made = ctx->auth->createAccount(email, *password);
+        QCoro::Task<platform::AuthUser> making = ctx->auth->createAccountOffThread(email, *password);
+        const platform::AuthUser made = co_await making;
         ApiAnswer a;
         a.body.insert(QStringLiteral("uid"), docdb::Value(made.uid));
         a.body.insert(QStringLiteral("email"), docdb::Value(made.email));
@@ -225,8 +227,10 @@ QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRe
     }
     const bool complete = co_await hasUserDocument(ctx, existing->uid);
     if (complete) co_return phoneTaken();
-    // The token proves the number: its half-made account takes the new password and resumes.
-    ctx->auth->setPassword(existing->uid, *password);
+    // The token proves the number: its half-made account takes the new password and resumes,
+    // and whoever made it before loses every session of it.
+    QCoro::Task<qint64> setting = ctx->auth->setPasswordOffThread(existing->uid, *password);
+    co_await setting;
     ApiAnswer a = errorAnswer(409, QStringLiteral("phone_already_taken"));
     a.body.insert(QStringLiteral("resumable"), docdb::Value(true));
     a.body.insert(QStringLiteral("uid"), docdb::Value(existing->uid));

@@ -3,8 +3,6 @@
 #include "foundation/record_fields.h"
 #include "session/utilisateur.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -13,13 +11,6 @@ namespace backend {
 namespace {
 ApiAnswer unauthorized(const QString& code) { return errorAnswer(401, code); }
 ApiAnswer forbidden(const QString& code) { return errorAnswer(403, code); }
-
-// The token's issue time; its signature has been checked already.
-qint64 issuedAtSecs(const QString& token) {
-    const QByteArray payload = token.toLatin1().split('.').value(0);
-    const auto raw = QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding);
-    return qint64(QJsonDocument::fromJson(raw.decoded).object().value(QStringLiteral("iat")).toDouble());
-}
 
 QString userPath(const QString& uid) { return UtilisateurKeys::collection + QLatin1Char('/') + uid; }
 
@@ -85,17 +76,19 @@ AccountCheck checkAccount(const BackendContext& ctx, const QByteArray& authoriza
     }
     const QString token = QString::fromLatin1(authorization.mid(7).trimmed());
     platform::AuthUser account;
+    platform::IdTokenSigner::Claims claims;
     try {
-        account = ctx.tokens().verify(token);
+        account = ctx.tokens().verify(token, &claims);
     } catch (const platform::AuthError&) {
         out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
         return out;
     }
-    if (!ctx.auth->byUid(account.uid) || ctx.auth->isRevoked(account.uid, issuedAtSecs(token))) {
+    if (!ctx.auth->isCurrent(account.uid, claims)) {
         out.refusal = unauthorized(QStringLiteral("invalid_id_token"));
         return out;
     }
     out.uid = account.uid;
+    out.generation = claims.generation.value_or(0);
     return out;
 }
 
@@ -125,7 +118,9 @@ QCoro::Task<CallerCheck> checkCaller(std::shared_ptr<BackendContext> ctx, QByteA
     const AccountCheck account = checkAccount(*ctx, authorization);
     if (account.uid.isEmpty()) co_return CallerCheck{std::nullopt, account.refusal};
     auto record = checkUserRecord(ctx->db(), account.uid);
-    co_return co_await record;
+    CallerCheck out = co_await record;
+    if (out.caller) out.caller->generation = account.generation;
+    co_return out;
 }
 
 QCoro::Task<ManagerCheck> checkManager(std::shared_ptr<BackendContext> ctx, QByteArray authorization) {
@@ -221,7 +216,8 @@ QCoro::Task<ApiAnswer> resetPasswordAsManager(std::shared_ptr<BackendContext> ct
     if (!account) co_return errorAnswer(400, QStringLiteral("account_not_found"));
     TargetCheck target = co_await checkTarget(ctx, *check.manager, account->uid);
     if (!target.target) co_return target.refusal;
-    ctx->auth->setPassword(account->uid, *password);
+    QCoro::Task<qint64> setting = ctx->auth->setPasswordOffThread(account->uid, *password);
+    co_await setting;
     co_return messageAnswer(BackendText::passwordChanged);
 }
 

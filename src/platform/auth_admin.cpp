@@ -138,11 +138,15 @@ AuthUser LocalAuthAdmin::createAccount(const QString& email, const QString& pass
     return insertAccount(e, hashPassword(password, options_.opsLimit, options_.memLimit));
 }
 
-QCoro::Task<AuthUser> LocalAuthAdmin::createAccountOffThread(QString email, QString password) {
-    const QString e = checkedEmail(email, password);
+QFuture<QByteArray> LocalAuthAdmin::hashOnPool(const QString& password) {
     const quint64 ops = options_.opsLimit;
     const size_t mem = options_.memLimit;
-    QFuture<QByteArray> hashing = onPool(hashing_, [password, ops, mem] { return hashOrEmpty(password, ops, mem); });
+    return onPool(hashing_, [password, ops, mem] { return hashOrEmpty(password, ops, mem); });
+}
+
+QCoro::Task<AuthUser> LocalAuthAdmin::createAccountOffThread(QString email, QString password) {
+    const QString e = checkedEmail(email, password);
+    QFuture<QByteArray> hashing = hashOnPool(password);
     const QByteArray hash = co_await hashing;
     const AuthUser user = insertAccount(e, requireHash(hash));
     co_return user;
@@ -154,18 +158,19 @@ qint64 LocalAuthAdmin::storePassword(const QString& uid, const QByteArray& hash)
     return revokeSessions(uid);
 }
 
-qint64 LocalAuthAdmin::setPassword(const QString& uid, const QString& password) {
+void LocalAuthAdmin::checkNewPassword(const QString& uid, const QString& password) const {
     checkStrength(password);
     if (!store_->byUid(uid)) throw AuthError(AuthCode::UserNotFound);
+}
+
+qint64 LocalAuthAdmin::setPassword(const QString& uid, const QString& password) {
+    checkNewPassword(uid, password);
     return storePassword(uid, hashPassword(password, options_.opsLimit, options_.memLimit));
 }
 
 QCoro::Task<qint64> LocalAuthAdmin::setPasswordOffThread(QString uid, QString password) {
-    checkStrength(password);
-    if (!store_->byUid(uid)) throw AuthError(AuthCode::UserNotFound);
-    const quint64 ops = options_.opsLimit;
-    const size_t mem = options_.memLimit;
-    QFuture<QByteArray> hashing = onPool(hashing_, [password, ops, mem] { return hashOrEmpty(password, ops, mem); });
+    checkNewPassword(uid, password);
+    QFuture<QByteArray> hashing = hashOnPool(password);
     const QByteArray hash = co_await hashing;
     const qint64 generation = storePassword(uid, requireHash(hash));
     co_return generation;

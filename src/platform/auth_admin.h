@@ -4,6 +4,7 @@
 #include "platform/id_token.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -71,6 +72,8 @@ signals:
 
 private:
     QString checkedEmail(const QString& email, const QString& password) const;
+    void checkNewPassword(const QString& uid, const QString& password) const;
+    QFuture<QByteArray> hashOnPool(const QString& password);  // empty on running out of memory
     AuthUser insertAccount(const QString& email, const QByteArray& hash);
     qint64 storePassword(const QString& uid, const QByteArray& hash);
 

@@ -120,8 +120,9 @@ protected:
         await(docdb::Database(db).doc("utilisateurs/" + u.uid).set(doc));
         return u;
     }
+    // As a sign-in now would give it.
     QString tokenFor(const platform::AuthUser& u) {
-        return server->tokenIssuer()->sign(u);
+        return server->tokenIssuer()->sign(u, admin->sessionGeneration(u.uid));
     }
     bool signsIn(const QString& email, const QString& password) {
         platform::LocalAuthService::Options o;
@@ -147,4 +148,18 @@ protected:
     int storeWorkers = 0;
     std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
     QStringList console;
+};
+
+// The back end as the shared server starts it: with the devices' feed and accounts ("auth/...").
+class SharedServerTest : public BackendTest {
+protected:
+    void SetUp() override {
+        world.useEmbeddedSettings(kDomain);
+        world.atEnd([] { ApiService::setBaseUrl({}); });
+        admin = world.makeAdmin();
+        startServer(nullptr, true);
+    }
+    ApiReply signIn(const QString& email, const QString& password) {
+        return post("auth/sign-in", docdb::Map{{"email", email}, {"password", password}});
+    }
 };

@@ -18,13 +18,10 @@ QString codeOf(const std::function<void()>& f) {
 }  // namespace
 
 // A device of the shared server signs in there: the accounts and the token key never leave it.
-class SharedAccountsTest : public BackendTest {
+class SharedAccountsTest : public SharedServerTest {
 protected:
     void SetUp() override {
-        world.useEmbeddedSettings(kDomain);
-        world.atEnd([] { ApiService::setBaseUrl({}); });
-        admin = world.makeAdmin();
-        startServer(nullptr, true);
+        SharedServerTest::SetUp();
         ASSERT_TRUE(deviceDir.isValid());
     }
     std::unique_ptr<platform::RemoteAuthService> device(const QString& name = platform::AuthService::defaultName) {
@@ -69,23 +66,25 @@ TEST_F(SharedAccountsTest, ASignInOnTheServerSurvivesARestartAndGivesTokensTheSe
 }
 
 TEST_F(SharedAccountsTest, AccountsMadeOnATillLiveOnTheServerAndPasswordChangesNeedARecentSignIn) {
+    // An address outside the sign-in domain: a phone account needs its number's proof.
     auto till = device();
-    const platform::AuthUser made = await(till->createAccount("224620000002@dorvik.test", "secret-1"));
-    EXPECT_EQ(admin->byEmail("224620000002@dorvik.test")->uid, made.uid);
-    EXPECT_EQ(codeOf([&] { await(till->createAccount("224620000002@dorvik.test", "secret-2")); }),
+    const platform::AuthUser made = await(till->createAccount("caisse2@elsewhere.test", "secret-1"));
+    EXPECT_EQ(admin->byEmail("caisse2@elsewhere.test")->uid, made.uid);
+    EXPECT_EQ(codeOf([&] { await(till->createAccount("caisse2@elsewhere.test", "secret-2")); }),
               QString(platform::AuthCode::EmailAlreadyInUse));
 
     fake.advance(10 * 60 * 1000);
     EXPECT_EQ(codeOf([&] { await(till->updatePassword("secret-2")); }), QString(platform::AuthCode::RequiresRecentLogin));
     await(till->reauthenticate("secret-1"));
     await(till->updatePassword("secret-2"));
-    EXPECT_EQ(codeOf([&] { admin->checkPassword("224620000002@dorvik.test", "secret-1"); }),
+    EXPECT_TRUE(till->currentUser()) << "the change ends the other sessions, not this one";
+    EXPECT_EQ(codeOf([&] { admin->checkPassword("caisse2@elsewhere.test", "secret-1"); }),
               QString(platform::AuthCode::WrongPassword));
-    EXPECT_EQ(admin->checkPassword("224620000002@dorvik.test", "secret-2").uid, made.uid);
+    EXPECT_EQ(admin->checkPassword("caisse2@elsewhere.test", "secret-2").uid, made.uid);
 
     await(till->deleteAccount());
     EXPECT_FALSE(till->currentUser());
-    EXPECT_FALSE(admin->byEmail("224620000002@dorvik.test"));
+    EXPECT_FALSE(admin->byEmail("caisse2@elsewhere.test"));
 }
 
 TEST_F(SharedAccountsTest, ARefreshTokenIsNoIdTokenAndTheOtherWayRound) {

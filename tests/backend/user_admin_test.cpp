@@ -67,8 +67,7 @@ TEST_F(UserAdminTest, Logout_RootOfSameEnterpriseDeactivatesAndRevokesSessions) 
     EXPECT_FALSE(field(out, "message").isEmpty());
     const auto doc = await(docdb::Database(db).doc("utilisateurs/" + target.uid).get());
     EXPECT_FALSE(doc.get("status").toBool());
-    EXPECT_TRUE(admin->isRevoked(target.uid, fake.nowMs() / 1000 - 1));
-    EXPECT_FALSE(admin->isRevoked(target.uid, fake.nowMs() / 1000 + 1));
+    EXPECT_GT(admin->sessionGeneration(target.uid), 0);
 
     // Made a manager meanwhile, the revoked token still counts for nothing; a fresh one does.
     await(docdb::Database(db).doc("utilisateurs/" + target.uid).update(rights("", "")));

@@ -35,15 +35,17 @@ QString outcome(const IdTokenSigner& signer, const QString& token) {
         return e.code();
     }
 }
+// The test's clock for platform::clock(), until the test ends.
+struct ClockInUse {
+    explicit ClockInUse(FakeClock& fake) { setClock(&fake); }
+    ~ClockInUse() { setClock(nullptr); }
+};
 }  // namespace
 
 TEST(IdTokenClaims, LifetimeAndIssueTimeBound) {
     ASSERT_GE(sodium_init(), 0);
     FakeClock fake;
-    setClock(&fake);
-    struct Restore {
-        ~Restore() { setClock(nullptr); }
-    } restore;
+    const ClockInUse inUse(fake);
     const IdTokenSigner signer(kKey);
     const qint64 now = fake.nowMs() / 1000;
     const qint64 hour = IdTokenSigner::lifetimeSeconds;
@@ -89,10 +91,7 @@ TEST(IdTokenClaims, LifetimeAndIssueTimeBound) {
 TEST(IdTokenClaims, SessionGenerationOfNewAndEarlierTokens) {
     ASSERT_GE(sodium_init(), 0);
     FakeClock fake;
-    setClock(&fake);
-    struct Restore {
-        ~Restore() { setClock(nullptr); }
-    } restore;
+    const ClockInUse inUse(fake);
     QTemporaryDir dir;
     LocalAuthAdmin::Options o;
     o.folder = dir.path();

@@ -58,6 +58,14 @@ int main(int argc, char** argv) {
         std::fputs("dorvik-server: invalid server/listen, server/port or server/feed_port\n", stderr);
         return 2;
     }
+    backend::AccountLimits::Budget budget;
+    bool failuresOk = false, signUpsOk = false;
+    budget.failuresPerAddress = settings.value(platform::Setting::serverSignInFailuresPerAddress).toInt(&failuresOk);
+    budget.signUpsPerAddress = settings.value(platform::Setting::serverSignUpsPerAddress).toInt(&signUpsOk);
+    if (!failuresOk || !signUpsOk || budget.failuresPerAddress < 1 || budget.signUpsPerAddress < 1) {
+        std::fputs("dorvik-server: server/sign_in_failures_per_address and server/sign_ups_per_address must be whole numbers from 1\n", stderr);
+        return 2;
+    }
     const QString folder = QDir(cli.value(data)).absolutePath();
     docdb::owner_only::makeFolder(folder);
     try {
@@ -79,6 +87,7 @@ int main(int argc, char** argv) {
         deps.limits = backend::ConnectionLimits::fromSettings(settings);
         deps.files = std::make_shared<platform::EmbeddedFileStorage>(folder + QStringLiteral("/files"), backend::kServerFilesBase);
         deps.publicUrl = settings.value(platform::Setting::serverPublicUrl);
+        deps.accountLimits = budget;
         const QString certificate = settings.value(platform::Setting::serverTlsCertificate);
         const QString key = settings.value(platform::Setting::serverTlsKey);
         if (certificate.isEmpty() != key.isEmpty()) {
