@@ -51,6 +51,7 @@ struct LocalAuthService::Impl {
     std::unique_ptr<AuthAccountStore> store;
     std::optional<AuthUser> current;
     qint64 signedInAtMs = 0;  // when the current session began
+    std::optional<qint64> generation;  // the account's session generation then; none in older files
     qint64 lastLoginMs = -1;  // recent-login window; not persisted, a restart asks again
 
     QByteArray hash(const QString& password) const { return hashPassword(password, options.opsLimit, options.memLimit); }
@@ -59,8 +60,9 @@ struct LocalAuthService::Impl {
     }
 
     void saveSession() {
-        writeAuthSession(sessionFileFor(options.folder, options.name), current,
-                         QJsonObject{{QStringLiteral("signed_in_at"), signedInAtMs}});
+        QJsonObject extra{{QStringLiteral("signed_in_at"), signedInAtMs}};
+        if (generation) extra.insert(QStringLiteral("generation"), *generation);
+        writeAuthSession(sessionFileFor(options.folder, options.name), current, extra);
     }
     void loadSession() {
         const QString path = sessionFileFor(options.folder, options.name);
@@ -70,15 +72,21 @@ struct LocalAuthService::Impl {
         // An account deleted meanwhile (through another instance) is no session, nor one whose
         // sessions were revoked since it began (a file from before sign-in times counts as old).
         const qint64 began = qint64(stored->second.value(QStringLiteral("signed_in_at")).toDouble());
+        const QJsonValue kept = stored->second.value(QStringLiteral("generation"));
+        const std::optional<qint64> gen = kept.isDouble() ? std::optional<qint64>(qint64(kept.toDouble())) : std::nullopt;
         const auto account = store->byUid(uid);
-        if (!account || revokedSince(uid, began)) {
+        if (!account || revokedSince(uid, began, gen)) {
             QFile::remove(path);
             return;
         }
         current = AuthUser{account->uid, account->email};
         signedInAtMs = began;
+        generation = gen;
     }
-    bool revokedSince(const QString& uid, qint64 beganMs) const {
+    // A session of a known generation ends when the account moves past it; one from an older
+    // file when the revocation time is not before its start.
+    bool revokedSince(const QString& uid, qint64 beganMs, std::optional<qint64> gen) const {
+        if (gen) return store->sessionGeneration(uid) != *gen;
         const auto at = store->sessionsRevokedAtMs(uid);
         return at && beganMs <= *at;
     }
@@ -87,7 +95,7 @@ struct LocalAuthService::Impl {
         if (!current) throw AuthError(AuthCode::NoCurrentUser);
         auto account = store->byUid(current->uid);
         if (!account) throw AuthError(AuthCode::UserNotFound);
-        if (revokedSince(current->uid, signedInAtMs)) {
+        if (revokedSince(current->uid, signedInAtMs, generation)) {
             forget();
             throw AuthError(AuthCode::SessionRevoked);
         }
@@ -153,6 +161,7 @@ AuthUser LocalAuthService::Impl::become(const AuthUser& user) {
     current = user;
     lastLoginMs = clock().nowMs();
     signedInAtMs = lastLoginMs;
+    generation = store->sessionGeneration(user.uid);
     saveSession();
     if (changed) emit owner->authStateChanged();
     return user;
