@@ -136,6 +136,7 @@ void DocumentFeed::endSessionsOf(const QString& uid) {
         // No more pages; the socket goes once the close is done, as after a refused hello.
         d->caller.reset();
         d->ended = true;
+        slots_.setRank(d->slot, kSilent);  // the first to give way while it closes
         Map refusal;
         refusal.insert(QStringLiteral("error"), QStringLiteral("unauthenticated"));
         d->socket->sendBinaryMessage(encode(refusal));
