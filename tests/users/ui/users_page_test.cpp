@@ -33,6 +33,8 @@ protected:
         UsersUiTest::SetUp();
         root = addUser("224620000001", "Patron Diallo", "Administrateur", "", true);
         signIn(root);
+        // The back end makes a new user only in a shop of the manager's own enterprise.
+        await(docdb::Database(db).doc("boutiques/b1").set(Map{{"nom", "Kaloum"}, {"entreprise", entreprise()}}));
     }
     std::unique_ptr<UtilisateurPage> page(const Boutique& s, QSize size = QSize(1280, 800)) {
         UsersService::Deps deps;
