@@ -58,10 +58,6 @@ QCoro::Task<qint64> nextInTransaction(docdb::Database db, QString path, QString 
 
 }  // namespace
 
-QCoro::Task<qint64> getNextSequenceNumber(QString entrepriseId, QString name) {
-    co_return co_await getNextSequenceNumber(docdb::Database::instance(), std::move(entrepriseId), std::move(name));
-}
-
 QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString entrepriseId, QString name) {
     const docdb::DocumentReference ref = db.doc(counterPath(entrepriseId, name));
     const docdb::DocumentReference shared = db.collection(sharedCollection).doc(name);

@@ -37,6 +37,5 @@ QString formatNumero(const QString& prefix, qint64 number);
 }  // namespace SequenceCounter
 
 // The next number of the enterprise's series, ≥ 1. Never fails: database failures lead to the
-// cache, cache failures to 1.
-QCoro::Task<qint64> getNextSequenceNumber(QString entrepriseId, QString name);
+// cache, cache failures to 1. The database is the caller's, never the process-wide one.
 QCoro::Task<qint64> getNextSequenceNumber(docdb::Database db, QString entrepriseId, QString name);

@@ -47,6 +47,16 @@ void copyFile(const QString& from, const QString& to) {
     ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
 }
 
+// Overwrites one page in the middle of a database file, as a failing disk would.
+void damageMiddlePage(const QString& file) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 pages = f.size() / 4096;
+    ASSERT_GT(pages, 10);
+    f.seek((pages / 2) * 4096);
+    f.write(QByteArray(4096, '\xA5'));
+}
+
 }  // namespace
 
 TEST(LocalClientDamage, ADamagedDocumentFailsAloneAndCanBeReplacedOrDeleted) {
@@ -151,14 +161,7 @@ TEST(LocalClientIntegrity, CheckedAfterAnUncleanStopAndWritesStopWhenItFails) {
     }
 
     // One page in the middle overwritten: reads go on, the check reports it, writes stop.
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        const qint64 pages = f.size() / 4096;
-        ASSERT_GT(pages, 10);
-        f.seek((pages / 2) * 4096);
-        f.write(QByteArray(4096, '\xA5'));
-    }
+    ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
     auto client = LocalClient::open(file);
     Database d(client);
     const upkeep::IntegrityReport report = client->checkIntegrity();
@@ -183,14 +186,7 @@ TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysR
         await(b.commit());
     }
     EXPECT_FALSE(QFile::exists(LocalClient::openMarkerPath(file))) << "a clean close removes it";
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        const qint64 pages = f.size() / 4096;
-        ASSERT_GT(pages, 10);
-        f.seek((pages / 2) * 4096);
-        f.write(QByteArray(4096, '\xA5'));
-    }
+    ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
     const pid_t till = ::fork();
     ASSERT_GE(till, 0);
     if (till == 0) {

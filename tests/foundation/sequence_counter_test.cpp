@@ -59,15 +59,6 @@ TEST(SequenceCounter, OnlineStartsAtOneAndCountsUp) {
     EXPECT_TRUE(storedValue(db).isInt());
 }
 
-TEST(SequenceCounter, UsesTheProcessDatabase) {
-    Interfaces up(true);
-    const auto previous = Database::hasInstance() ? Database::instance().client() : nullptr;
-    Database::setInstance(docdb::LocalClient::openInMemory());
-    EXPECT_EQ(await(getNextSequenceNumber(kEntreprise, kSeries)), 1);
-    EXPECT_EQ(await(getNextSequenceNumber(kEntreprise, kSeries)), 2);
-    Database::setInstance(previous);
-}
-
 // Each enterprise counts on its own, from past the number the former shared counter (an old
 // writer's, maybe a text) reached, which stays as it was.
 TEST(SequenceCounter, EachEnterpriseStartsPastTheSharedCounter) {
