@@ -97,8 +97,10 @@ const std::vector<IndexedFieldsDeclaration>& applicationIndexedFields() {
         {QStringLiteral("caisses"),
          {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("utilisateur.id"),
           QStringLiteral("date_only"), QStringLiteral("closedAt")}},
-        // A shop's users, and its waiters.
-        {QStringLiteral("utilisateurs"), {QStringLiteral("boutique.id"), QStringLiteral("role")}},
+        // A shop's users, and its waiters; the shared server holds every query to the caller's
+        // enterprise.
+        {QStringLiteral("utilisateurs"),
+         {QStringLiteral("boutique.id"), QStringLiteral("role"), QStringLiteral("entreprise.id")}},
         // A shop's categories.
         {QStringLiteral("categories"), {QStringLiteral("boutique.id")}},
         // A shop's customers, and the customer list's search by name.

@@ -1,5 +1,6 @@
 // The document API and its access rules, over HTTP on loopback, on both engines.
 #include "backend/access_rules.h"
+#include "docdb/composite_indexes.h"
 #include "document_api_fixture.h"
 
 #include <QWebSocket>
@@ -9,8 +10,10 @@ using namespace docapi;
 using backend::access::CollectionRule;
 
 // Every collection's rule walked with a document of each enterprise: a user of A reads,
-// queries, follows and writes A's documents and none of B's.
+// queries, follows and writes A's documents and none of B's, on the indexes the server declares
+// (the scope it adds to a query must be one of them).
 TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
+    docdb::declareApplicationIndexes(*db);
     seed("produits/pa", Map{{"nom", "P A"}, {"categorie", Map{{"boutique", Map{{"id", "sa"}}}}}});
     seed("produits/pb", Map{{"nom", "P B"}, {"categorie", Map{{"boutique", Map{{"id", "sb"}}}}}});
     struct Case {
