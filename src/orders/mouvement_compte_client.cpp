@@ -1,12 +1,28 @@
 #include "orders/mouvement_compte_client.h"
 
+#include "foundation/record_fields.h"
 #include "orders/commande.h"
+
+namespace {
+// A timestamp, milliseconds since the epoch (older writers), or an ISO-8601 text.
+QDateTime readDate(const docdb::Value& v) {
+    if (v.isTimestamp()) return v.toDateTime().toLocalTime();
+    if (v.isInt()) return QDateTime::fromMSecsSinceEpoch(v.toInt());
+    if (v.isString()) {
+        const QDateTime at = QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
+        if (at.isValid()) return at.toLocalTime();
+    }
+    return {};
+}
+}  // namespace
 
 MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const docdb::Map& map) {
     MouvementCompteClient m;
     m.id = id;
-    m.type = map.value(QStringLiteral("type")).toString() == QStringLiteral("retrait") ? TypeMouvementCompteClient::retrait
-                                                                                       : TypeMouvementCompteClient::depot;
+    // Older tills and hand entries wrote the kind in capitals.
+    m.type = records::textForm(map.value(QStringLiteral("type"))).value_or(QString()).toLower() == QLatin1String("retrait")
+                 ? TypeMouvementCompteClient::retrait
+                 : TypeMouvementCompteClient::depot;
     m.montant = Commande::parseMoneyField(map.value(QStringLiteral("montant")));
     m.soldeApres = Commande::parseMoneyField(map.value(QStringLiteral("solde_apres")));
     const docdb::Value client = map.value(QStringLiteral("client"));
@@ -14,8 +30,7 @@ MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const d
         m.clientNom = client.toMap().value(QStringLiteral("nom")).toString();
     else if (map.value(QStringLiteral("client_nom")).isString())
         m.clientNom = map.value(QStringLiteral("client_nom")).toString();
-    const docdb::Value date = map.value(QStringLiteral("date"));
-    if (date.isTimestamp()) m.date = date.toDateTime();
+    m.date = readDate(map.value(QStringLiteral("date")));
     if (map.value(QStringLiteral("note")).isString()) m.note = map.value(QStringLiteral("note")).toString();
     if (map.value(QStringLiteral("utilisateur")).isMap()) m.utilisateur = map.value(QStringLiteral("utilisateur")).toMap();
     return m;

@@ -23,8 +23,9 @@ public:
     std::optional<QString> note;
     std::optional<docdb::Map> utilisateur;
 
-    // "type" "retrait" is a withdrawal, anything else a deposit; the name from "client" →
-    // "nom", else "client_nom"; amounts leniently read.
+    // "type" "retrait" in any case is a withdrawal, anything else a deposit; the name from
+    // "client" → "nom", else "client_nom"; amounts leniently read; "date" a timestamp,
+    // milliseconds since the epoch or an ISO-8601 text.
     static MouvementCompteClient fromJson(const QString& id, const docdb::Map& map);
     bool isDepot() const { return type == TypeMouvementCompteClient::depot; }
 
