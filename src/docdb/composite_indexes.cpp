@@ -62,6 +62,9 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's sessions by day: a day's session, the totals and the history, newest first.
         {QStringLiteral("caisses"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Descending}}},
+        // A shop's reservations of a day, earliest first: the tables booked around now.
+        {QStringLiteral("reservations"),
+         {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_heure"), Mode::Ascending}}},
         // What the kitchen already got of one order line.
         {QStringLiteral("lignes_cuisine_imprimees"),
          {{QStringLiteral("numero_commande"), Mode::Ascending}, {QStringLiteral("ligne_index"), Mode::Ascending}}},

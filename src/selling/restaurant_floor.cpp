@@ -4,6 +4,7 @@
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -27,9 +28,12 @@ QDateTime dateOf(const docdb::Value& v) {
     return {};
 }
 
+// Ids read by their text form: a table stored with a numeric id is still held.
+QString idText(const docdb::Value& v) { return records::textForm(v).value_or(QString()).trimmed(); }
+
 QString tableIdOf(const docdb::Map& order) {
     const docdb::Value t = order.value(QStringLiteral("table"));
-    return t.isMap() ? t.toMap().value(kId).toString().trimmed() : QString();
+    return t.isMap() ? idText(t.toMap().value(kId)) : QString();
 }
 }  // namespace
 
@@ -77,8 +81,9 @@ QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId) {
         const docdb::QuerySnapshot withCredit = co_await credit;
         take(withCredit);
     } catch (const std::exception& e) {
+        // Without them every table would read free: the floor is not read at all.
         qCInfo(lcFloor) << "orders with credit not read:" << e.what();
-        co_return {};
+        throw;
     }
     try {
         auto open = collection("commandes")
@@ -90,6 +95,7 @@ QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId) {
         take(openOrders);
     } catch (const std::exception& e) {
         qCInfo(lcFloor) << "open pro-formas not read:" << e.what();
+        throw;
     }
     co_return out;
 }
@@ -107,10 +113,15 @@ QCoro::Task<QList<TableSection>> listAvailableTables(QString sectionId, QSet<QSt
 QCoro::Task<QSet<QString>> reservedTableIdsNearNow(QString boutiqueId) {
     QSet<QString> out;
     try {
-        auto read = collection("reservations").whereEqualTo(QStringLiteral("boutique.id"), boutiqueId).get();
-        const docdb::QuerySnapshot snap = co_await read;
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMs());
         const QDateTime dayStart(now.date(), QTime(0, 0)), dayEnd(now.date().addDays(1), QTime(0, 0));
+        // Only today's bookings: a shop's past ones are never read again.
+        auto read = collection("reservations")
+                        .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
+                        .whereGreaterThanOrEqualTo(QStringLiteral("date_heure"), dayStart)
+                        .whereLessThan(QStringLiteral("date_heure"), dayEnd)
+                        .get();
+        const docdb::QuerySnapshot snap = co_await read;
         const QDateTime from = now.addSecs(-30 * 60), to = now.addSecs(3 * 3600);
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             const docdb::Map& r = d.data();
@@ -118,8 +129,8 @@ QCoro::Task<QSet<QString>> reservedTableIdsNearNow(QString boutiqueId) {
             const QDateTime at = dateOf(r.value(QStringLiteral("date_heure")));
             if (!at.isValid() || at < dayStart || at >= dayEnd || at < from || at > to) continue;
             const docdb::Value table = r.value(QStringLiteral("table"));
-            QString id = table.isMap() ? table.toMap().value(kId).toString() : r.value(QStringLiteral("table_id")).toString();
-            if (!id.trimmed().isEmpty()) out.insert(id.trimmed());
+            const QString id = idText(table.isMap() ? table.toMap().value(kId) : r.value(QStringLiteral("table_id")));
+            if (!id.isEmpty()) out.insert(id);
         }
     } catch (const std::exception& e) {
         qCInfo(lcFloor) << "reservations not read:" << e.what();

@@ -23,8 +23,8 @@ struct TableSection {
 };
 
 // The shop's dining areas, their free tables and the tables reserved around now, read for the
-// table and server choice of hospitality shops. Every read answers something: a failed part is
-// an empty part.
+// table and server choice of hospitality shops. A failed part is an empty part, except the
+// occupied tables: without them every table would be offered, so the plan fails instead.
 namespace RestaurantFloor {
 
 struct FloorPlan {
@@ -38,11 +38,12 @@ QCoro::Task<bool> shouldSkipAssignment(QString boutiqueId);
 QCoro::Task<FloorPlan> loadFloorPlan(QString boutiqueId);
 
 // Tables holding an open order: untrashed orders of the shop with credit left, and open
-// restaurant pro-formas.
+// restaurant pro-formas. Fails when either read fails.
 QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId);
 // The section's tables by name, less the occupied ones.
 QCoro::Task<QList<TableSection>> listAvailableTables(QString sectionId, QSet<QString> occupied);
-// Tables of today's "prevue" reservations from 30 minutes before now to 3 hours after.
+// Tables of today's "prevue" reservations from 30 minutes before now to 3 hours after; only
+// today's are read.
 QCoro::Task<QSet<QString>> reservedTableIdsNearNow(QString boutiqueId);
 // The shop's servers, none when they cannot be read.
 QCoro::Task<std::optional<QList<Utilisateur>>> servers(QString boutiqueId);

@@ -4,13 +4,34 @@
 
 #include "selling/restaurant_floor.h"
 #include "selling/table_assignment_state.h"
+#include "support/faulty_client.h"
 
 using namespace selling_fixture;
 
 namespace {
 
+// Notes how many documents each collection's queries returned.
+class CountingClient : public docdb::FaultyClient {
+public:
+    using FaultyClient::FaultyClient;
+    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
+        const QString collection = query.collectionPath;
+        docdb::QuerySnapshot snap = co_await FaultyClient::getQuery(std::move(query), source);
+        read[collection] += int(snap.size());
+        co_return snap;
+    }
+    std::map<QString, int> read;
+};
+
 class Floor : public ::testing::Test, public World {
 protected:
+    // The process database through a client a test can count or fail; the engine comes back at the end.
+    std::shared_ptr<CountingClient> throughCounter() {
+        auto c = std::make_shared<CountingClient>(world.local);
+        docdb::Database::setInstance(c);
+        world.atEnd([local = world.local] { docdb::Database::setInstance(local); });
+        return c;
+    }
     Map sectionMap(const QString& id, const QString& nom) {
         return Map{{"id", id}, {"nom", nom}, {"boutique", shop.toJson()}};
     }
@@ -21,16 +42,16 @@ protected:
         await(world.db().collection("tables").doc(id).set(
             Map{{"nom", nom}, {"section", Map{{"id", sectionId}, {"nom", "Salle"}, {"boutique", Map{{"id", shop.id}}}}}}));
     }
-    void order(const QString& id, const QString& tableId, qint64 credit, const QDateTime& at, bool trashed = false) {
+    void order(const QString& id, const Value& tableId, qint64 credit, const QDateTime& at, bool trashed = false) {
         await(world.db().collection("commandes").doc(id).set(Map{{"boutique", Map{{"id", shop.id}}},
                                                                   {"credit", credit},
                                                                   {"pro_format", false},
                                                                   {"restaurant", true},
                                                                   {"trashed", trashed},
                                                                   {"date_commande", at},
-                                                                  {"table", Map{{"id", tableId}, {"nom", tableId}}}}));
+                                                                  {"table", Map{{"id", tableId}, {"nom", "T"}}}}));
     }
-    void reservation(const QString& id, const QString& tableId, const QDateTime& at, const QString& status) {
+    void reservation(const QString& id, const Value& tableId, const QDateTime& at, const QString& status) {
         await(world.db().collection("reservations").doc(id).set(Map{{"boutique", Map{{"id", shop.id}}},
                                                                      {"status", status},
                                                                      {"date_heure", at},
@@ -78,6 +99,39 @@ TEST_F(Floor, ReservationsNearNowMarkTheirTables) {
     reservation("r5", "t5", QDateTime(now.date(), QTime(21, 20)), "prevue");
     const QSet<QString> reserved = await(RestaurantFloor::reservedTableIdsNearNow(shop.id));
     EXPECT_EQ(reserved, (QSet<QString>{"t1", "t2"}));
+}
+
+TEST_F(Floor, ANumericTableIdStillHoldsItsTable) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(20, 0));
+    world.clock.setNow(now);
+    section("s1", "Salle");
+    for (const char* t : {"7", "8", "9"}) table(QString::fromLatin1(t), QStringLiteral("T") + QString::fromLatin1(t), "s1");
+    order("c1", Value(7), 5000, now);
+    reservation("r1", Value(8), now.addSecs(600), "prevue");
+    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(shop.id));
+    EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T8", "T9"}));
+    EXPECT_EQ(plan.reservedIds, (QSet<QString>{"8"}));
+}
+
+TEST_F(Floor, AnUnreadableOccupancyFailsThePlanInsteadOfFreeingEveryTable) {
+    section("s1", "Salle");
+    table("t1", "T1", "s1");
+    order("c1", "t1", 5000, world.clock.now());
+    auto client = throughCounter();
+    client->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")));
+    EXPECT_ANY_THROW(await(RestaurantFloor::occupiedTableIds(shop.id)));
+    EXPECT_ANY_THROW(await(RestaurantFloor::loadFloorPlan(shop.id)));
+}
+
+TEST_F(Floor, OnlyTodaysReservationsAreRead) {
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+    for (int d = 1; d <= 20; ++d) reservation(QStringLiteral("old%1").arg(d), "t1", now.addDays(-d), "prevue");
+    reservation("tomorrow", "t2", now.addDays(1), "prevue");
+    reservation("today", "t3", now.addSecs(3600), "prevue");
+    world.clock.setNow(now);
+    auto client = throughCounter();
+    EXPECT_EQ(await(RestaurantFloor::reservedTableIdsNearNow(shop.id)), (QSet<QString>{"t3"}));
+    EXPECT_EQ(client->read["reservations"], 1);
 }
 
 TEST_F(Floor, BarSeatsInitialsAndTheSteps) {

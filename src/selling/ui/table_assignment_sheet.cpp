@@ -163,7 +163,7 @@ QWidget* TableAssignmentSheet::tableStep() {
     l->setSpacing(12);
     const auto& plan = state_.floorPlan();
     if (state_.floorPlanFailed()) {
-        l->addWidget(notice(QStringLiteral("error")));
+        l->addWidget(notice(QStringLiteral("error"), QStringLiteral("floor_plan_not_read")));
     } else if (!plan) {
         l->addWidget(new Spinner(28, 3, Theme::brand), 0, Qt::AlignCenter);
     } else if (plan->sections.empty()) {
