@@ -12,12 +12,16 @@
 #include "stock/sale_stock.h"
 #include "stock/stock_write.h"
 
+#include <QLoggingCategory>
+
 namespace K = CommandeKeys;
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRestaurantBatch, "dorvik.selling.restaurant")
 
 const QString kStockApplied = QStringLiteral("stock_applied");
 const QString kStockAppliedQtys = QStringLiteral("stock_applied_qtys");
@@ -136,17 +140,19 @@ QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, 
     }
 
     map.insert(K::id, orderId);
+    // The kitchen is fed by the process's display service, not by this screen: a commit that
+    // returns after the cashier left (this controller hidden or gone) must still reach it.
+    const std::shared_ptr<DisplayServices> displays = SellingServices::sharedDisplays();
     QCoro::Task<bool> commit = hooks_.commitBatch(std::move(batch), restaurantBatchTag);
     const bool committed = co_await commit;
     if (!committed)
         throw refusal(QStringLiteral("stock_batch_failed"), AppTranslations::tr(QStringLiteral("stock_batch_failed")));
 
     // Only a committed order reaches the kitchen: a refused one must leave no ticket behind.
-    if (shown()) {
-        try {
-            SellingServices::displays().syncFromCommande(shop, Commande::fromJson(orderId, map));
-        } catch (const std::exception&) {
-        }
+    try {
+        displays->syncFromCommande(shop, Commande::fromJson(orderId, map));
+    } catch (const std::exception& e) {
+        qCWarning(lcRestaurantBatch) << "kitchen display not fed:" << e.what();
     }
     co_return map;
 }

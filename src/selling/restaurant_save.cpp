@@ -13,6 +13,8 @@
 #include "session/utilisateur.h"
 #include "stock/stock_write.h"
 
+#include <QLoggingCategory>
+
 #include <memory>
 
 namespace K = CommandeKeys;
@@ -21,6 +23,8 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRestaurantSave, "dorvik.selling.restaurant.save")
 
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
@@ -113,6 +117,11 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
 
         if (!paidKind) {
             const Map saved = co_await commitVenteRestaurantBatch(false, map, edited, 0, grouped, {});
+            if (alive.expired()) {
+                co_await emptySoldCart();
+                co_await sendOpenOrderToKitchen(shop, saved);
+                co_return;
+            }
             co_await afterOpenOrderSaved(saved);
             co_return;
         }
@@ -169,17 +178,33 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
         if (*saved && !gone()) {
             CheckoutResult result;
             result.insert(CheckoutResultKeys::commande, **saved);
-            co_await openPrintDialog(std::move(result));
+            // The sale is saved: a failing print step is not a failed save.
+            try {
+                co_await openPrintDialog(std::move(result));
+            } catch (const std::exception& e) {
+                qCWarning(lcRestaurantSave) << "after-sale step failed:" << e.what();
+            }
         }
     } catch (const std::exception&) {
         if (!gone()) hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
     }
 }
 
+QCoro::Task<void> SellingController::emptySoldCart() {
+    try {
+        co_await Panier::empty();
+    } catch (const std::exception& e) {
+        qCWarning(lcRestaurantSave) << "cart of a saved sale not emptied:" << e.what();
+    }
+}
+
 QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional<Map> entry, QString methode,
                                                    std::shared_ptr<std::optional<Map>> saved) {
+    std::weak_ptr<bool> alive = alive_;
+    const Boutique shop = args_.boutique;
+    Map m = save.map;
+    Map committed;
     try {
-        Map m = save.map;
         Array paiements = save.paiements;
         Array methodes = save.methodes;
         if (entry) {
@@ -194,33 +219,66 @@ QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional
         m.insert(K::paiements, paiements);
         m.insert(K::methodes, methodes);
         m.insert(K::montantPayer, save.total);
-        const Map committed = co_await commitVenteRestaurantBatch(true, m, save.edited, save.total, save.grouped, save.options);
-        SellingServices::displays().showThankYou(args_.boutique, save.total, m.value(K::numeroCommande).toString());
-        co_await Panier::empty();
-        editingDismissed_ = true;
-        clearEditingSession();
-        panier_ = co_await LocalPanier::recupererPanier();
+        committed = co_await commitVenteRestaurantBatch(true, m, save.edited, save.total, save.grouped, save.options);
+    } catch (const std::exception&) {
+        // Nothing was saved: the cart stays for another try.
+        if (!alive.expired()) hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
+        co_return;
+    }
+    // Saved from here on: what follows may fail, the sale is still reported saved and its cart goes.
+    *saved = committed;
+    try {
+        SellingServices::displays().showThankYou(shop, save.total, m.value(K::numeroCommande).toString());
+    } catch (const std::exception& e) {
+        qCWarning(lcRestaurantSave) << "thank-you not shown:" << e.what();
+    }
+    co_await emptySoldCart();
+    if (alive.expired()) co_return;
+    editingDismissed_ = true;
+    clearEditingSession();
+    co_await readBackAfterSale(alive, false);
+}
+
+QCoro::Task<void> SellingController::readBackAfterSale(std::weak_ptr<bool> alive, bool publish) {
+    QList<Panier> left;
+    try {
+        left = co_await LocalPanier::recupererPanier();
+    } catch (const std::exception& e) {
+        qCWarning(lcRestaurantSave) << "cart not read back after a sale:" << e.what();
+    }
+    if (alive.expired()) co_return;
+    panier_ = left;
+    if (publish) {
+        updateTotal(panier_);
+    } else {
+        // The customer display keeps its thank-you: the emptied cart is not published.
         itemCount_ = int(panier_.size());
         total_ = 0;
-        refresh();
-        *saved = committed;
-    } catch (const std::exception&) {
-        hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
     }
+    refresh();
 }
 
 QCoro::Task<void> SellingController::afterOpenOrderSaved(Map commande) {
-    co_await Panier::empty();
-    editingDismissed_ = true;
-    clearEditingSession();
-    co_await readBack();
-    refresh();
-    hooks_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("order_saved_success")));
+    std::weak_ptr<bool> alive = alive_;
+    const Boutique shop = args_.boutique;
+    co_await emptySoldCart();
+    if (!alive.expired()) {
+        editingDismissed_ = true;
+        clearEditingSession();
+        co_await readBackAfterSale(alive, true);
+        if (!alive.expired())
+            hooks_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("order_saved_success")));
+    }
+    co_await sendOpenOrderToKitchen(shop, commande);
+}
+
+QCoro::Task<void> SellingController::sendOpenOrderToKitchen(Boutique shop, Map commande) {
     try {
         const Commande order = Commande::fromJson(commande.value(K::id).toString(), commande);
-        co_await SellingServices::printing().printKitchenOnDraft(args_.boutique, order);
-        SellingServices::displays().syncFromCommande(args_.boutique, order);
-    } catch (const std::exception&) {
+        co_await SellingServices::printing().printKitchenOnDraft(shop, order);
+        SellingServices::displays().syncFromCommande(shop, order);
+    } catch (const std::exception& e) {
         // kitchen printing and the second display never fail the save
+        qCWarning(lcRestaurantSave) << "open order not sent to the kitchen:" << e.what();
     }
 }

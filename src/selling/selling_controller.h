@@ -168,6 +168,10 @@ private:
     QCoro::Task<void> updateCart(CartChange change, Produit produit, docdb::Map conditionnement);
     QCoro::Task<void> readBack();
     QCoro::Task<void> afterOpenOrderSaved(docdb::Map commande);
+    // After a saved sale: never fail, whether or not the screen is still there.
+    static QCoro::Task<void> emptySoldCart();
+    static QCoro::Task<void> sendOpenOrderToKitchen(Boutique shop, docdb::Map commande);
+    QCoro::Task<void> readBackAfterSale(std::weak_ptr<bool> alive, bool publish);
 public:
     // What an edited order already holds, as stored.
     struct Held {

@@ -101,10 +101,11 @@ PrintingServices& printing() {
 }
 void setPrinting(std::shared_ptr<PrintingServices> services) { installedPrinting() = std::move(services); }
 
-DisplayServices& displays() {
+DisplayServices& displays() { return *sharedDisplays(); }
+std::shared_ptr<DisplayServices> sharedDisplays() {
     auto& p = installedDisplays();
     if (!p) p = std::make_shared<DisplayServices>();
-    return *p;
+    return p;
 }
 void setDisplays(std::shared_ptr<DisplayServices> services) { installedDisplays() = std::move(services); }
 

@@ -85,6 +85,8 @@ void setCheckout(std::optional<CheckoutPorts> ports);
 PrintingServices& printing();
 void setPrinting(std::shared_ptr<PrintingServices> services);
 DisplayServices& displays();
+// The same service, held by a caller that must outlive the screen that started it.
+std::shared_ptr<DisplayServices> sharedDisplays();
 void setDisplays(std::shared_ptr<DisplayServices> services);
 // The purchase SMS to a customer; the shop given is read from its own document.
 using SmsSender = std::function<QCoro::Task<void>(QString phone, Boutique shop, docdb::Map commande)>;

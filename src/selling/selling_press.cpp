@@ -6,7 +6,14 @@
 #include "orders/commande_keys.h"
 #include "selling/selling_neighbours.h"
 
+#include <QLoggingCategory>
+
 namespace K = CommandeKeys;
+
+namespace {
+Q_LOGGING_CATEGORY(lcSellingPress, "dorvik.selling.press")
+QString T(const QString& key) { return AppTranslations::tr(key); }
+}  // namespace
 
 CheckoutArgs SellingController::checkoutArgs(bool proformat) const {
     CheckoutArgs a;
@@ -39,57 +46,78 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
     }
     std::weak_ptr<bool> alive = alive_;
     const auto gone = [&] { return alive.expired() || !*alive.lock() || !shown(); };
-    if (!proformat) {
-        const bool allowed = co_await SellingServices::checkout().guardSale(args_.boutique, false);
-        if (!allowed || gone()) co_return;
-    }
-    const std::optional<Commande> edited = activeCommande();
-    bool skip = false;
-    if (isHospitality_ && !edited) {
-        hooks_.loadTableFloorPlan();
-        skip = true;
-        if (hooks_.shouldSkipHospitalityAssignment) {
-            QCoro::Task<bool> question = hooks_.shouldSkipHospitalityAssignment();
-            skip = co_await question;
+    std::optional<CheckoutResult> result;
+    try {
+        if (!proformat) {
+            const bool allowed = co_await SellingServices::checkout().guardSale(args_.boutique, false);
+            if (!allowed || gone()) co_return;
         }
-        if (gone()) co_return;
-    }
-    if (hooks_.isMobile() && fromMobile) hooks_.closeCartSheet();
+        const std::optional<Commande> edited = activeCommande();
+        bool skip = false;
+        if (isHospitality_ && !edited) {
+            hooks_.loadTableFloorPlan();
+            skip = true;
+            if (hooks_.shouldSkipHospitalityAssignment) {
+                QCoro::Task<bool> question = hooks_.shouldSkipHospitalityAssignment();
+                skip = co_await question;
+            }
+            if (gone()) co_return;
+        }
+        if (hooks_.isMobile() && fromMobile) hooks_.closeCartSheet();
 
-    if (isHospitality_) {
-        RestaurantAssignment assignment;
-        if (edited) {
-            if (edited->table) assignment.table = *edited->table;
-            if (edited->serveur) assignment.serveur = Utilisateur::fromJson(edited->serveur->value(K::id).toString(), *edited->serveur);
-            if (edited->client) assignment.client = Customer::fromJson(edited->client->value(K::id).toString(), *edited->client);
-        } else if (!skip && hooks_.selectTable) {
-            assignment = co_await hooks_.selectTable();
+        if (isHospitality_) {
+            RestaurantAssignment assignment;
+            if (edited) {
+                if (edited->table) assignment.table = *edited->table;
+                if (edited->serveur)
+                    assignment.serveur = Utilisateur::fromJson(edited->serveur->value(K::id).toString(), *edited->serveur);
+                if (edited->client) assignment.client = Customer::fromJson(edited->client->value(K::id).toString(), *edited->client);
+            } else if (!skip && hooks_.selectTable) {
+                assignment = co_await hooks_.selectTable();
+            }
+            // The save runs to its end here and reports its own outcome; the button that
+            // pressed does not wait on it.
+            if (!assignment.userClose) co_await saveCommandeDraff(proformat, assignment);
+            co_return;
         }
-        // The save runs to its end here; the button that pressed does not wait on it.
-        if (!assignment.userClose) co_await saveCommandeDraff(proformat, assignment);
+
+        result = co_await SellingServices::checkout().openCheckout(checkoutArgs(proformat));
+    } catch (const std::exception& e) {
+        // Nothing was saved: the cart stays as it was.
+        qCWarning(lcSellingPress) << "order press failed before a save:" << e.what();
+        if (!gone()) hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
         co_return;
     }
-
-    const std::optional<CheckoutResult> result = co_await SellingServices::checkout().openCheckout(checkoutArgs(proformat));
     if (alive.expired() || !*alive.lock()) co_return;
+    // From here a result is a saved sale: nothing that follows may fail it or keep its cart.
     // The checkout may have changed the cart (a draft saved there empties it): always read it back.
-    panier_ = co_await LocalPanier::recupererPanier();
+    try {
+        panier_ = co_await LocalPanier::recupererPanier();
+    } catch (const std::exception& e) {
+        qCWarning(lcSellingPress) << "cart not read back after the checkout:" << e.what();
+        if (result) panier_.clear();
+    }
+    if (alive.expired()) co_return;
     if (!result) {
         updateTotal(panier_);
         refresh();
         co_return;
     }
     if (!proformat) {
-        const docdb::Value commande = result->value(CheckoutResultKeys::commande);
-        qint64 amount = total_;
-        if (commande.isMap()) {
-            bool ok = false;
-            const qint64 parsed =
-                records::textForm(commande.toMap().value(K::montantTotal)).value_or(QString()).trimmed().toLongLong(&ok);
-            if (ok) amount = parsed;
+        try {
+            const docdb::Value commande = result->value(CheckoutResultKeys::commande);
+            qint64 amount = total_;
+            if (commande.isMap()) {
+                bool ok = false;
+                const qint64 parsed =
+                    records::textForm(commande.toMap().value(K::montantTotal)).value_or(QString()).trimmed().toLongLong(&ok);
+                if (ok) amount = parsed;
+            }
+            const docdb::Value number = result->value(CheckoutResultKeys::number);
+            SellingServices::displays().showThankYou(args_.boutique, amount, records::textForm(number).value_or(QString()));
+        } catch (const std::exception& e) {
+            qCWarning(lcSellingPress) << "thank-you not shown:" << e.what();
         }
-        const docdb::Value number = result->value(CheckoutResultKeys::number);
-        SellingServices::displays().showThankYou(args_.boutique, amount, records::textForm(number).value_or(QString()));
     }
     updateTotal(panier_);
     if (panier_.isEmpty()) {
@@ -97,5 +125,9 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
         clearEditingSession();
     }
     refresh();
-    co_await openPrintDialog(*result);
+    try {
+        co_await openPrintDialog(*result);
+    } catch (const std::exception& e) {
+        qCWarning(lcSellingPress) << "after-sale step failed:" << e.what();
+    }
 }

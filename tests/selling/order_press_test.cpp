@@ -224,3 +224,45 @@ TEST_F(OrderPress, AHospitalityPressSavesWithTheAssignmentItGets) {
     const Map saved = await(world.db().collection("commandes").doc("C1").get()).data();
     EXPECT_EQ(saved.value("table").toMap().value("id").toString(), "T3");
 }
+
+namespace {
+struct RefusingThanks : DisplayServices {
+    void showThankYou(const Boutique&, qint64, const QString&) override { throw std::runtime_error("display gone"); }
+};
+}  // namespace
+
+TEST_F(OrderPress, ASavedSaleStaysSavedWhateverFailsAfterItAndAFailureBeforeKeepsTheCart) {
+    const Map m{{"numero_commande", "N-1"}, {"lignes", Array{}}, {"boutique", Map{{"id", "B1"}}}};
+    const Commande edited = Commande::fromJson("C1", m);
+    EditingCommandeSession::save("B1", edited, false);
+    SellingServices::setDisplays(std::make_shared<RefusingThanks>());
+    auto c = withSavon(SellingArgs{shop, false, edited});
+    checkoutAnswer = result(Value("3000"));
+    await(c->onOrderPress());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(c->panier().isEmpty());
+    EXPECT_EQ(c->total(), 0);
+    EXPECT_FALSE(c->activeCommande()) << "the next sale must not edit the one just sold";
+    EXPECT_EQ(printSheets, std::vector<QString>{"C7"});
+
+    // Before the save: the cash guard or the checkout itself throws.
+    for (const bool inGuard : {true, false}) {
+        ports.guardSale = [inGuard](Boutique, bool) -> QCoro::Task<bool> {
+            if (inGuard) throw std::runtime_error("cash session unreadable");
+            co_return true;
+        };
+        ports.openCheckout = [](CheckoutArgs) -> QCoro::Task<std::optional<CheckoutResult>> {
+            throw std::runtime_error("checkout failed");
+            co_return std::nullopt;
+        };
+        SellingServices::setCheckout(ports);
+        errors.clear();
+        auto d = withSavon(SellingArgs{shop});
+        await(d->onOrderPress());
+        ASSERT_EQ(errors.size(), 1u) << inGuard;
+        EXPECT_EQ(errors.front().second, AppTranslations::tr("error_saving_order"));
+        EXPECT_EQ(d->panier().size(), 1);
+        EXPECT_EQ(await(LocalPanier::recupererPanier()).size(), 1);
+        await(Panier::empty());
+    }
+}

@@ -4,11 +4,29 @@
 #include "foundation/dates.h"
 #include "foundation/local_panier.h"
 
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace selling_fixture;
 
 namespace {
+
+struct RefusingThanks : DisplayServices {
+    void showThankYou(const Boutique&, qint64, const QString&) override { throw std::runtime_error("display gone"); }
+};
+
+// The cashier leaves while the commit is on its way: leave() runs once the batch is handed over.
+QCoro::Task<bool> leaveThenCommit(std::function<void()> leave, docdb::WriteBatch batch) {
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(0);
+    co_await qCoro(t).waitForTimeout();
+    leave();
+    co_await batch.commit();
+    co_return true;
+}
 
 class RestaurantSave : public ::testing::Test, public World {
 protected:
@@ -226,4 +244,52 @@ TEST_F(RestaurantSave, HandLoweredPricesAreMarkedAsTheirReductionSource) {
     EXPECT_EQ(o.value("reduction").toInt(), 600);
     EXPECT_EQ(o.value("reduction_source").toString(), "prix_modifie");
     EXPECT_EQ(o.value("montant_total").toInt(), 2400);
+}
+
+TEST_F(RestaurantSave, AFailureAfterTheCommitStillReportsTheSaleSavedAndEmptiesTheCart) {
+    SellingServices::setDisplays(std::make_shared<RefusingThanks>());
+    auto c = started(SellingArgs{shop});
+    fillRiz(*c);
+    payWith = {25000, "Espèces"};
+    await(c->onOrderPress());
+    ASSERT_EQ(orders().size(), 1u);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(c->panier().isEmpty());
+    EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty());
+    EXPECT_EQ(printSheets, std::vector<QString>{orders().front().id()});
+}
+
+TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen) {
+    struct Case {
+        const char* what;
+        bool server;   // an open order, else a paid sale
+        bool closed;   // the screen is gone, else only hidden
+    };
+    const Case cases[] = {{"paid sale, screen hidden", false, false},
+                          {"paid sale, screen closed", false, true},
+                          {"open order, screen hidden", true, false},
+                          {"open order, screen closed", true, true}};
+    for (const Case& k : cases) {
+        for (const auto& d : orders()) await(world.db().collection("commandes").doc(d.id()).remove());
+        displays->kitchenSyncs.clear();
+        signInAs(k.server ? serveur : cashier);
+        bool shownNow = true;
+        std::unique_ptr<SellingController> c;
+        SellingScreenHooks h = hooks();
+        h.isShown = [&shownNow] { return shownNow; };
+        h.commitBatch = [&](docdb::WriteBatch b, QString) {
+            return leaveThenCommit([&] { k.closed ? c.reset() : void(shownNow = false); }, std::move(b));
+        };
+        c = std::make_unique<SellingController>(SellingArgs{shop}, nav, h);
+        await(c->startAndWait());
+        fillRiz(*c);
+        payWith = {25000, "Espèces"};
+        await(c->onOrderPress(false, k.server));
+        const auto docs = orders();
+        ASSERT_EQ(docs.size(), 1u) << k.what;
+        EXPECT_NE(std::find(displays->kitchenSyncs.begin(), displays->kitchenSyncs.end(), docs.front().id()),
+                  displays->kitchenSyncs.end())
+            << k.what;
+        EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty()) << k.what;
+    }
 }
