@@ -224,9 +224,11 @@ PrinterStation savePrinterStationFromDevice(const std::optional<QString>& custom
     return s;
 }
 
-void removePrinterToLocal() {
+void removePrinterToLocal(const PrinterDevice& device) {
     PrinterConfigStore::ensureMigrated();
-    for (const PrinterStation& s : PrinterConfigStore::forRole(PrinterRole::caisse)) PrinterConfigStore::removeStation(s.id);
+    const QString address = addressOf(device).address;
+    for (const PrinterStation& s : PrinterConfigStore::forRole(PrinterRole::caisse))
+        if (s.address == address) PrinterConfigStore::removeStation(s.id);
 }
 
 }  // namespace PrinterIo

@@ -42,7 +42,8 @@ PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& pa
 // categories routed to it) replaces its station.
 PrinterStation savePrinterStationFromDevice(const std::optional<QString>& customLabel, const PrinterDevice& device,
                                             const QString& paperSize, PrinterRole role);
-// Every caisse station, and with the last the legacy key.
-void removePrinterToLocal();
+// The caisse stations of this printer, and with the last the legacy key. Another printer's
+// stations, the till's included, stay.
+void removePrinterToLocal(const PrinterDevice& device);
 
 }  // namespace PrinterIo

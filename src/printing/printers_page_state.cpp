@@ -178,7 +178,7 @@ QCoro::Task<void> PrintersPageState::disconnectCurrent() {
         auto disconnecting = PrinterTransports::instance().disconnectDevice(device);
         co_await disconnecting;
         if (self) emit self->waitRequested(false);
-        PrinterIo::removePrinterToLocal();
+        PrinterIo::removePrinterToLocal(device);
     } catch (const std::exception& e) {
         qWarning().noquote() << "printers: disconnection failed" << e.what();
         if (self) {

@@ -133,14 +133,25 @@ TEST_F(PrinterIoTest, SavingDiscoveredDevices) {
     EXPECT_EQ(u.usbProductId, QStringLiteral("5011"));
 }
 
-TEST_F(PrinterIoTest, RemovingTheTillPrinterRemovesEveryCaisseStationAndTheLegacyKey) {
+TEST_F(PrinterIoTest, RemovingATillPrinterRemovesOnlyItsCaisseStationsAndWithTheLastTheLegacyKey) {
     S::saveStation(bleStation(QStringLiteral("c1")));
     S::saveStation(bleStation(QStringLiteral("c2")));
-    S::saveStation(bleStation(QStringLiteral("k"), PrinterRole::cuisine));
-    PrinterIo::removePrinterToLocal();
+    PrinterStation kitchenAtC1 = bleStation(QStringLiteral("k"), PrinterRole::cuisine);
+    kitchenAtC1.address = QStringLiteral("BT-c1");
+    S::saveStation(kitchenAtC1);
+    const auto device = [](const QString& id) {
+        return PrinterDevice{QStringLiteral("BT-") + id, id, ConnectionType::BLE, std::nullopt, std::nullopt};
+    };
+    PrinterIo::removePrinterToLocal(device(QStringLiteral("other")));
+    EXPECT_EQ(S::forRole(PrinterRole::caisse).size(), 2);
+    PrinterIo::removePrinterToLocal(device(QStringLiteral("c1")));
+    ASSERT_EQ(S::forRole(PrinterRole::caisse).size(), 1);
+    EXPECT_EQ(S::forRole(PrinterRole::caisse).first().id, QStringLiteral("c2"));
+    EXPECT_TRUE(world.kv().hasData(LocalKeys::printer));
+    PrinterIo::removePrinterToLocal(device(QStringLiteral("c2")));
     EXPECT_FALSE(S::hasRole(PrinterRole::caisse));
     EXPECT_FALSE(world.kv().hasData(LocalKeys::printer));
-    EXPECT_EQ(S::getAll().size(), 1);
+    EXPECT_EQ(S::getAll().size(), 1);  // the kitchen station stays
 }
 
 TEST_F(PrinterIoTest, CurrentPrinterFromTheLegacyKeyWhenNoStation) {

@@ -137,6 +137,19 @@ TEST_F(PrintersPageStateTest, DisconnectingForgetsTheTillPrinter) {
     EXPECT_FALSE(state.connectedPrinter());
 }
 
+TEST_F(PrintersPageStateTest, DisconnectingAnotherPrinterKeepsTheTillsStations) {
+    PrintersPageState state;
+    await(state.choose(ble("A"), PrinterRole::caisse, QStringLiteral("80")));
+    await(state.choose(ble("K"), PrinterRole::cuisine, QStringLiteral("80")));
+    ASSERT_EQ(state.connectedPrinter()->address, QStringLiteral("K"));
+    await(state.disconnectCurrent());
+    EXPECT_EQ(fake->disconnects, QStringList{QStringLiteral("K")});
+    ASSERT_EQ(S::forRole(PrinterRole::caisse).size(), 1);
+    EXPECT_EQ(S::forRole(PrinterRole::caisse).first().address, QStringLiteral("A"));
+    EXPECT_TRUE(world.kv().hasData(LocalKeys::printer));
+    EXPECT_EQ(S::forRole(PrinterRole::cuisine).size(), 1);
+}
+
 TEST_F(PrintersPageStateTest, StationLabelsAndCategorySelection) {
     EXPECT_EQ(PrinterStationsSectionState::labelPrefill(PrinterRole::cuisine), PrinterRoles::label(PrinterRole::cuisine));
     EXPECT_EQ(PrinterStationsSectionState::labelPrefill(PrinterRole::caisse), QString());
