@@ -79,6 +79,9 @@ static void loadAppResources() { Q_INIT_RESOURCE(app_resources); }
 DorvikPos* mainPosWindow() { return g_pos; }
 
 QCoro::Task<void> dorvikMain(QStringList arguments) {
+    // Every process of the till, the customer display's included, reads the same deployment.
+    loadAppResources();
+    platform::DeploymentSettings::setProfile(QStringLiteral(":/config/embedded.ini"));
     if (customer_display_window::isCustomerDisplayEngine(arguments)) {
         auto* display = new CustomerDisplayWindowApp;
         display->setAttribute(Qt::WA_DeleteOnClose);
@@ -88,8 +91,6 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
         co_return;
     }
 
-    loadAppResources();
-    platform::DeploymentSettings::setProfile(QStringLiteral(":/config/embedded.ini"));
     if (!holdDataFolder()) co_return;
     QString storeError;
     try {
