@@ -227,6 +227,31 @@ TEST_P(CompositeIndexTest, RejectsMalformedDefinitions) {
         EXPECT_EQ(codeOf([&] { client->addCompositeIndex(index); }), "invalid-argument") << name;
 }
 
+// The restaurant floor reads one shop's bookings of one day: the application's own index serves it.
+TEST_P(CompositeIndexTest, ADaysBookingsOfAShopRunOnTheApplicationsIndex) {
+    client = store.open();
+    for (const auto& index : applicationIndexes()) client->addCompositeIndex(index);
+    const QDateTime day(QDate(2026, 3, 10), QTime(0, 0));
+    std::vector<Write> writes;
+    for (int i = 0; i < 60; ++i) {
+        const Map r{{"boutique", Map{{"id", i % 3 ? "B1" : "B2"}}}, {"date_heure", day.addSecs(qint64(i - 30) * 3 * 3600)}};
+        writes.push_back(Write{Write::Kind::Set, QStringLiteral("reservations/r%1").arg(i, 2, 10, QLatin1Char('0')), r, {}});
+    }
+    write(std::move(writes));
+    using Op = Filter::Op;
+    QuerySpec q;
+    q.collectionPath = "reservations";
+    q.filters = {f("boutique.id", Op::Eq, "B1"), f("date_heure", Op::Ge, day), f("date_heure", Op::Lt, day.addDays(1))};
+    QuerySpec everything;
+    everything.collectionPath = "reservations";
+    const QuerySnapshot all = await(client->getQuery(everything, Source::Default));
+    const qint64 before = client->compositeScanCount();
+    const QuerySnapshot got = await(client->getQuery(q, Source::Default));
+    EXPECT_EQ(paths(got.docs()), paths(eval::run(q, all.docs())));
+    EXPECT_EQ(got.size(), 5);
+    EXPECT_GT(client->compositeScanCount(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CompositeIndexTest, ::testing::ValuesIn(testEngines()), engineName);
 
 }  // namespace
