@@ -10,14 +10,27 @@
 #include "selling/ui/selling_page.h"
 #include "selling/ui/table_assignment_sheet.h"
 #include "shell/ui/module_page_frame.h"
+#include "support/faulty_client.h"
 #include "ui/modal_layer.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace selling_halves;
 
 namespace {
+
+// Orders cannot be read, everything else can: which tables are taken is unknown.
+class OrdersRefused : public docdb::FaultyClient {
+public:
+    using FaultyClient::FaultyClient;
+    QCoro::Task<docdb::QuerySnapshot> getQuery(docdb::QuerySpec query, docdb::Source source) override {
+        if (query.collectionPath == QLatin1String("commandes"))
+            throw docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("Missing or insufficient permissions."));
+        co_return co_await FaultyClient::getQuery(std::move(query), source);
+    }
+};
 
 class RestaurantScreen : public Halves {
 protected:
@@ -158,4 +171,29 @@ TEST_F(RestaurantScreen, AServersSaveWritesAnOpenOrderAndCancelSavesNothing) {
     // Its table is not offered again while the order is open.
     RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(shop.id));
     EXPECT_EQ(plan.tablesBySectionId.value("s1").size(), 1);
+}
+
+TEST_F(RestaurantScreen, AFloorWhoseOrdersCannotBeReadOffersNoTableAndSaysSo) {
+    await(world.db().collection("commandes").doc("C1").set(
+        Map{{"boutique", Map{{"id", shop.id}}}, {"credit", 5000}, {"table", Map{{"id", "T1"}, {"nom", "T1"}}}}));
+    open();
+    const auto doc = await(world.db().collection("produits").doc("the").get());
+    page->catalogue().choose(Produit::fromJson("the", doc.data()));
+    ASSERT_TRUE(until([&] { return page->controller().panier().size() == 1; }));
+    docdb::Database::setInstance(std::make_shared<OrdersRefused>(world.local));
+    world.atEnd([local = world.local] { docdb::Database::setInstance(local); });
+
+    page->cartPanel()->orderButtons()[0]->click();
+    ASSERT_TRUE(until([&] {
+        if (!sheet()) return false;
+        for (QLabel* l : sheet()->findChildren<QLabel*>(QStringLiteral("assignmentNotice")))
+            if (l->text().contains(AppTranslations::tr("floor_plan_not_read"))) return true;
+        return false;
+    }));
+    EXPECT_TRUE(sheet()->cards().isEmpty()) << "no table is offered as free";
+    sheet()->cancelButton()->click();
+    settle(20);
+    EXPECT_EQ(page->controller().panier().size(), 1);
+    docdb::Database::setInstance(world.local);
+    EXPECT_EQ(orders().size(), 1u) << "nothing was saved";
 }
