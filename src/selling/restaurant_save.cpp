@@ -9,6 +9,7 @@
 #include "foundation/search_terms.h"
 #include "foundation/wholesale_prices.h"
 #include "orders/commande_keys.h"
+#include "orders/editing_commande_session.h"
 #include "selling/selling_neighbours.h"
 #include "session/utilisateur.h"
 #include "stock/stock_write.h"
@@ -192,6 +193,8 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
 
 QCoro::Task<void> SellingController::emptySoldCart() {
     try {
+        // The edit it was goes too: the next opening must not resume a sold order.
+        EditingCommandeSession::clear();
         co_await Panier::empty();
     } catch (const std::exception& e) {
         qCWarning(lcRestaurantSave) << "cart of a saved sale not emptied:" << e.what();

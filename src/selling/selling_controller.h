@@ -168,7 +168,8 @@ private:
     QCoro::Task<void> updateCart(CartChange change, Produit produit, docdb::Map conditionnement);
     QCoro::Task<void> readBack();
     QCoro::Task<void> afterOpenOrderSaved(docdb::Map commande);
-    // After a saved sale: never fail, whether or not the screen is still there.
+    // After a saved sale: never fail, whether or not the screen is still there. The local
+    // cart and the stored edit are emptied.
     static QCoro::Task<void> emptySoldCart();
     static QCoro::Task<void> sendOpenOrderToKitchen(Boutique shop, docdb::Map commande);
     QCoro::Task<void> readBackAfterSale(std::weak_ptr<bool> alive, bool publish);

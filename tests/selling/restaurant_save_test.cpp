@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/local_panier.h"
+#include "orders/editing_commande_session.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -264,11 +265,13 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
         const char* what;
         bool server;   // an open order, else a paid sale
         bool closed;   // the screen is gone, else only hidden
+        bool edit = false;
     };
     const Case cases[] = {{"paid sale, screen hidden", false, false},
                           {"paid sale, screen closed", false, true},
                           {"open order, screen hidden", true, false},
-                          {"open order, screen closed", true, true}};
+                          {"open order, screen closed", true, true},
+                          {"paid edit, screen closed", false, true, true}};
     for (const Case& k : cases) {
         for (const auto& d : orders()) await(world.db().collection("commandes").doc(d.id()).remove());
         displays->kitchenSyncs.clear();
@@ -280,9 +283,14 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
         h.commitBatch = [&](docdb::WriteBatch b, QString) {
             return leaveThenCommit([&] { k.closed ? c.reset() : void(shownNow = false); }, std::move(b));
         };
-        c = std::make_unique<SellingController>(SellingArgs{shop}, nav, h);
+        std::optional<Commande> edited;
+        if (k.edit) {
+            edited = storeOrder("E1", 10, 0);
+            EditingCommandeSession::save(shop.id, *edited, false);
+        }
+        c = std::make_unique<SellingController>(SellingArgs{shop, false, edited}, nav, h);
         await(c->startAndWait());
-        fillRiz(*c);
+        if (!k.edit) fillRiz(*c);
         payWith = {25000, "Espèces"};
         await(c->onOrderPress(false, k.server));
         const auto docs = orders();
@@ -291,5 +299,6 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
                   displays->kitchenSyncs.end())
             << k.what;
         EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty()) << k.what;
+        EXPECT_FALSE(EditingCommandeSession::loadForBoutique(shop.id)) << k.what << ": a sold order is not resumed";
     }
 }
