@@ -79,10 +79,7 @@ bool ProduitDetailState::canEdit() const { return CatalogueRights::sessionUserMa
 
 void ProduitDetailState::openEditor() {
     if (!canEdit()) return;
-    nav_.push(CatalogueRoutes::produitEditor, docdb::Map{{CatalogueRoutes::argIsNew, false},
-                                                         {CatalogueRoutes::argProduit, produit_.toJson()},
-                                                         {CatalogueRoutes::argBoutique, boutique_.toJson()},
-                                                         {CatalogueRoutes::argFromCategorie, false}});
+    nav_.push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(boutique_, produit_));
 }
 
 bool ProduitDetailState::write(const docdb::Map& patch, const QString& failureKey) {

@@ -268,7 +268,7 @@ TEST_F(ProduitDetail, OnlyAUserWithTheProductRightEditsAndOpensTheEditor) {
     s->openEditor();
     ASSERT_EQ(nav.pushed.size(), 1u);
     EXPECT_EQ(nav.pushed[0].first, CatalogueRoutes::produitEditor);
-    EXPECT_EQ(nav.pushed[0].second.value("is_new"), Value(false));
+    EXPECT_EQ(nav.pushed[0].second.value("produit_id"), Value("p1"));
     EXPECT_EQ(nav.pushed[0].second.value("produit").toMap().value("id"), Value("p1"));
     EXPECT_EQ(nav.pushed[0].second.value("boutique").toMap().value("id"), Value("B1"));
 

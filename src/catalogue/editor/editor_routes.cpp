@@ -10,13 +10,11 @@ Q_LOGGING_CATEGORY(lcRoutes, "dorvik.catalogue.editor.routes")
 
 namespace EditorRoutes {
 
+using namespace CatalogueRoutes;
+
 docdb::Map argsFor(const ProduitEditorArgs& a) {
-    docdb::Map m{{argBoutique, a.boutique.toJson()}, {argFromCategorie, a.fromCategorie}};
+    docdb::Map m = editorArgs(a.boutique, a.produit, a.fromCategorie);
     if (a.categorieId) m.insert(argCategorieId, *a.categorieId);
-    if (a.produit) {
-        m.insert(argProduitId, a.produit->id);
-        m.insert(argProduit, a.produit->toJson());
-    }
     return m;
 }
 

@@ -1,5 +1,8 @@
+#include "catalogue/catalogue_routes.h"
 #include "catalogue/editor/editor_fixture.h"
+#include "catalogue/editor/editor_routes.h"
 #include "foundation/app_translations.h"
+#include "stock/produit_detail_state.h"
 #include "support/faulty_client.h"
 
 #include <QFile>
@@ -162,6 +165,28 @@ TEST(EditorSave, EditPatchesPricesIntoTheOnlyUnitAndWritesNoStock) {
         EXPECT_EQ(after[0].toMap().value("prix_vente"), Value(units == 1 ? 1500 : 1000)) << units;
         EXPECT_EQ(w.lastToast(), tr("product_file_updated_success"));
     }
+}
+
+TEST(EditorSave, OpenedFromTheDetailScreenSavesThatProduct) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    const Map data{{K::nom, "Savon"}, {K::suivreStock, true}, {K::stock, 7}, {K::prixVente, 1000},
+                   {K::categorie, Map{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}}}};
+    w.cw.put("produits/p1", data);
+    ProduitDetailState detail(Produit::fromJson("p1", data), w.shop(), w.nav);
+    detail.openEditor();
+    ASSERT_EQ(w.nav.pushed.size(), 1u);
+    EXPECT_EQ(w.nav.pushed[0].first, CatalogueRoutes::produitEditor);
+    auto args = EditorRoutes::parse(w.nav.pushed[0].second);
+    ASSERT_TRUE(args);
+    ASSERT_FALSE(args->isNew());
+
+    S& s = w.open(*args);
+    s.setText(S::prixVente, "1 500");
+    w.run(s.save());
+    EXPECT_EQ(w.lastToast(), tr("product_file_updated_success"));
+    EXPECT_EQ(w.cw.data("produits/p1").value(K::prixVente), Value(1500));
+    EXPECT_EQ(w.products().size(), 1u);  // the same product, not a second one
 }
 
 TEST(EditorSave, LaundryEditStoresNoStock) {

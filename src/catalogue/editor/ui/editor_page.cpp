@@ -629,7 +629,7 @@ QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool
 }
 
 void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn) {
-    RouteTable::add(EditorRoutes::produitCrud, [productAiOn](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(CatalogueRoutes::produitEditor, [productAiOn](const docdb::Map& args, Navigator& nav) -> QWidget* {
         auto parsed = EditorRoutes::parse(args);
         if (!parsed) return nullptr;
         parsed->productAi = productAiOn && productAiOn(parsed->boutique);

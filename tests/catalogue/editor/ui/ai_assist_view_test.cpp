@@ -76,7 +76,7 @@ protected:
 TEST_F(AiAssistViewTest, ButtonsOnlyWithTheModule) {
     for (const bool on : {false, true}) {
         registerProductEditorRoutes([on](const Boutique&) { return on; });
-        std::unique_ptr<QWidget> page(RouteTable::build(EditorRoutes::produitCrud,
+        std::unique_ptr<QWidget> page(RouteTable::build(CatalogueRoutes::produitEditor,
                                                         EditorRoutes::argsFor({shop(), std::nullopt, false, std::nullopt}), nav));
         auto* editor = dynamic_cast<ProduitEditorPage*>(page.get());
         ASSERT_TRUE(editor);

@@ -80,7 +80,7 @@ protected:
     }
     // The page by its route, shown at that size.
     std::unique_ptr<ProduitEditorPage> open(const ProduitEditorArgs& args, QSize size = QSize(1280, 800)) {
-        QWidget* built = RouteTable::build(EditorRoutes::produitCrud, EditorRoutes::argsFor(args), nav);
+        QWidget* built = RouteTable::build(CatalogueRoutes::produitEditor, EditorRoutes::argsFor(args), nav);
         auto* page = dynamic_cast<ProduitEditorPage*>(built);
         EXPECT_TRUE(page);
         std::unique_ptr<ProduitEditorPage> owned(page);
