@@ -29,8 +29,6 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const s
                                                    QWidget* parent)
     : QWidget(parent), nav_(navigator) {
     setObjectName(QStringLiteral("dashboardPage"));
-    // The drawer and the connectivity icon come with the frame.
-    setProperty("ownsConnectivityIcon", true);
 
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("welcomeCard"));

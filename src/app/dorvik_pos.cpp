@@ -10,10 +10,12 @@
 #include "session/auth_routes.h"
 #include "session/boot_flow.h"
 #include "ui/make_form.h"
-#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/modal_layer.h"
+#include "ui/page_host.h"
 #include "ui/route_table.h"
 
 #include <QCoro/QCoroTask>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -75,11 +77,13 @@ void DorvikPos::startBoot() {
 }
 
 QWidget* DorvikPos::build(const QString& page, const docdb::Map& args) {
-    if (QWidget* w = RouteTable::build(page, args, *this))
-        return w->property("ownsConnectivityIcon").toBool() ? w : withOfflineWifiIcon(w);
-    auto* missing = new QLabel(page);
-    missing->setAlignment(Qt::AlignCenter);
-    return missing;
+    QWidget* w = RouteTable::build(page, args, *this);
+    if (!w) {
+        auto* missing = new QLabel(page);
+        missing->setAlignment(Qt::AlignCenter);
+        w = missing;
+    }
+    return new PageHost(w, *this);
 }
 
 void DorvikPos::push(const QString& page, const docdb::Map& args) {
@@ -108,11 +112,26 @@ void DorvikPos::back() {
     stack_->setCurrentIndex(stack_->count() - 1);
 }
 
+void DorvikPos::keyPressEvent(QKeyEvent* event) {
+    // Escape with no widget focused comes to the window: the shown page goes back, unless a
+    // sheet or dialog is open over it.
+    auto* host = qobject_cast<PageHost*>(currentPage());
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && host && !ModalOverlay::top(this)) {
+        event->accept();
+        host->goBack();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 QStringList DorvikPos::routeStack() const { return routes_; }
 
 QWidget* DorvikPos::currentPage() const { return stack_->currentWidget(); }
 
-QObject* DorvikPos::topPage() const { return currentPage(); }
+QObject* DorvikPos::topPage() const {
+    if (auto* host = qobject_cast<PageHost*>(currentPage())) return host->page();
+    return currentPage();
+}
 
 void DorvikPos::onConnectivity(bool connected) {
     const int now = connected ? 1 : 0;

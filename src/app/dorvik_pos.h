@@ -41,6 +41,9 @@ public:
 signals:
     void bootFinished(bool signedIn);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* build(const QString& page, const docdb::Map& args);
 

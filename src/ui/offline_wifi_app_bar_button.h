@@ -20,6 +20,3 @@ private:
     void refresh();
     ConnectivityIndicatorLook look_;
 };
-
-// The page with the indicator pinned to its top-right corner, in a 48 x 56 box.
-QWidget* withOfflineWifiIcon(QWidget* page);

@@ -44,11 +44,9 @@ TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
     HostPage page;
     page.resize(320, 120);
     page.setStyleSheet("background: #1565C0;");
-    QWidget* wrapped = withOfflineWifiIcon(new QLabel("Caisse", &page));
-    wrapped->setParent(&page);
-    wrapped->resize(320, 120);
-    auto* button = wrapped->findChild<OfflineWifiAppBarButton*>();
-    ASSERT_TRUE(button);
+    new QLabel("Caisse", &page);
+    auto* button = new OfflineWifiAppBarButton(&page);
+    button->move(272, 8);
     page.show();
     const QString outDir = QDir::temp().filePath("dorvik-wifi-button");
     QDir().mkpath(outDir);
@@ -72,16 +70,4 @@ TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
 TEST_F(WifiButton, TapWithoutSnackBarHost_DoesNothing) {
     OfflineWifiAppBarButton button;
     EXPECT_NO_THROW(button.click());
-}
-
-TEST_F(WifiButton, IndicatorBoxIsPinnedTopRight) {
-    QWidget* wrapped = withOfflineWifiIcon(new QWidget);
-    wrapped->resize(400, 300);
-    wrapped->show();
-    auto* box = wrapped->findChild<QWidget*>("offlineWifiBox");
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->geometry(), QRect(352, 0, 48, 56));
-    wrapped->resize(600, 300);
-    EXPECT_EQ(box->geometry(), QRect(552, 0, 48, 56));
-    delete wrapped;
 }

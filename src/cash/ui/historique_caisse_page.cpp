@@ -75,7 +75,6 @@ HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString>
     : QWidget(parent), state_(new HistoriqueCaisseState(std::move(shop), archiveId, archiveCurrency, CashDevice::current(), this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("HistoriqueCaissePage"));
-    setProperty("ownsConnectivityIcon", true);
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 12);

@@ -6,6 +6,8 @@
 #include "foundation/offline_safe.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/page_back.h"
 #include "ui/route_table.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -27,17 +29,13 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack) {
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 16, 0);
-    auto* back = new QToolButton;
-    Theme::setLook(back, "icon");
-    back->setIcon(Icons::icon(QStringLiteral("arrow_back"), Theme::darkText, 24));
-    back->setIconSize(QSize(24, 24));
-    back->setFixedSize(40, 40);
-    back->setCursor(Qt::PointingHandCursor);
+    auto* back = PageBack::button(Theme::darkText);
     QObject::connect(back, &QToolButton::clicked, back, [cb = std::move(onBack)] { cb(); });
     row->addWidget(back);
     auto* label = new QLabel(title);
     label->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:18px;font-weight:800;")));
     row->addWidget(label, 1);
+    row->addWidget(new OfflineWifiAppBarButton(bar));
     return bar;
 }
 }  // namespace

@@ -12,6 +12,8 @@
 #include "ui/make_form.h"
 #include "ui/message_box.h"
 #include "ui/modal_layer.h"
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/page_back.h"
 #include "ui/route_table.h"
 #include "ui/theme.h"
 
@@ -76,7 +78,8 @@ ProduitDetailPage::ProduitDetailPage(Produit produit, Boutique boutique, Navigat
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
-    auto* back = barButton(QStringLiteral("arrow_back"), QString(), QStringLiteral("detail_back"));
+    auto* back = PageBack::button(Theme::darkText);
+    back->setObjectName(QStringLiteral("detail_back"));
     connect(back, &QToolButton::clicked, this, [this] { nav_.back(); });
     row->addWidget(back);
     auto* title = new TitleLabel;
@@ -88,6 +91,7 @@ ProduitDetailPage::ProduitDetailPage(Produit produit, Boutique boutique, Navigat
     edit_ = barButton(QStringLiteral("edit"), ::tr(QStringLiteral("edit")), QStringLiteral("detail_edit"));
     connect(edit_, &QToolButton::clicked, this, [this] { state_->openEditor(); });
     row->addWidget(edit_);
+    row->addWidget(new OfflineWifiAppBarButton(bar));
     col->addWidget(bar);
 
     auto* scroll = new QScrollArea;

@@ -20,6 +20,8 @@
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box.h"
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/page_back.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -428,6 +430,7 @@ QWidget* PaiementPage::appBar() {
     l->setContentsMargins(8, 0, 8, 0);
     l->setSpacing(4);
     QToolButton* back = barAction(QStringLiteral("arrow_back"), QStringLiteral("back"), ink);
+    PageBack::mark(back);
     connect(back, &QToolButton::clicked, this, [this] { nav_.back(); });
     l->addWidget(back);
     auto* titles = column(0);
@@ -461,6 +464,7 @@ QWidget* PaiementPage::appBar() {
         });
         l->addWidget(k);
     }
+    l->addWidget(new OfflineWifiAppBarButton(w));
     return w;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/phone_field.h"
 #include "ui/make_form.h"
+#include "ui/page_back.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -103,6 +104,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     backButton_->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@paleField;border:none;border-radius:22px;}"
                                               "QToolButton:pressed{background:@border;}")));
     backButton_->hide();
+    PageBack::mark(backButton_);
     auto* balance = new QWidget(card_);  // keeps the logo centred when the back button shows
     balance->setFixedSize(kBackSize, kBackSize);
     balance->hide();

@@ -8,6 +8,7 @@
 #include "shell/ui/shop_sheet.h"
 #include "ui/icons.h"
 #include "ui/offline_wifi_app_bar_button.h"
+#include "ui/page_back.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -71,8 +72,6 @@ QToolButton* barButton(const QString& icon, const QString& name, QWidget* parent
 ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget* content, QWidget* parent)
     : QWidget(parent), nav_(nav), setup_(std::move(setup)), sheet_(std::make_unique<ShopSheet>(this)) {
     setObjectName(QStringLiteral("modulePage"));
-    // The window host pins its own indicator on pages that do not carry one.
-    setProperty("ownsConnectivityIcon", true);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#modulePage { background: %1; }").arg(Theme::pageBackground.name()));
     navigation_ = new ShellNavigation(nav_, *sheet_, [this] { closeDrawer(); }, this);
@@ -91,6 +90,7 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
         barLayout->addWidget(drawerButton_);
     } else {
         auto* back = barButton(QStringLiteral("arrow_back"), QStringLiteral("backButton"), bar);
+        PageBack::mark(back);
         connect(back, &QToolButton::clicked, this, [this] {
             if (!backOverride_ || !backOverride_()) nav_.back();
         });

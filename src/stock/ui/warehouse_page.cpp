@@ -36,7 +36,6 @@ QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(ke
 EntrepotPage::EntrepotPage(Boutique shop, Navigator& nav, QWidget* parent)
     : QWidget(parent), state_(new EntrepotPageState(std::move(shop), this)), nav_(nav) {
     setObjectName(QStringLiteral("EntrepotPage"));
-    setProperty("ownsConnectivityIcon", true);
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);

@@ -39,7 +39,6 @@ void showToast(const WizardToast& t) {
 StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent)
     : QWidget(parent), state_(new StockInWizardState(std::move(shop), std::move(entrepot), this)), nav_(nav) {
     setObjectName(QStringLiteral("StockInWizardPage"));
-    setProperty("ownsConnectivityIcon", true);
     wizard_ = new WizardFrame({txt("warehouse_add_stock_step_select"), txt("warehouse_add_stock_quantities")});
     ModulePageSetup setup;
     setup.title = state_->title();

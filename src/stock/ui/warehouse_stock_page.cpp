@@ -31,7 +31,6 @@ QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(ke
 WarehouseStockPage::WarehouseStockPage(Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent)
     : QWidget(parent), state_(new WarehouseStockState(std::move(shop), std::move(entrepot), this)), nav_(nav) {
     setObjectName(QStringLiteral("WarehouseStockPage"));
-    setProperty("ownsConnectivityIcon", true);
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(0, 0, 0, 0);

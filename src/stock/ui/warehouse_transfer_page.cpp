@@ -86,7 +86,6 @@ TransferWizardPage::TransferWizardPage(Boutique shop, std::optional<Entrepot> en
     : QWidget(parent), state_(new TransferWizardState(std::move(shop), std::move(entrepot), this)), nav_(nav),
       noteForm_(new FormState(this)) {
     setObjectName(QStringLiteral("TransferWizardPage"));
-    setProperty("ownsConnectivityIcon", true);
     body_ = new QWidget;
     auto* stack = new QStackedLayout(body_);
     ModulePageSetup setup;

@@ -104,7 +104,6 @@ RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, Navigato
       state_(std::make_shared<RoleEditorState>(shop_, user_)),
       model_(new QStandardItemModel(this)) {
     setObjectName(QStringLiteral("RolePermissionPage"));
-    setProperty("ownsConnectivityIcon", true);
     auto* content = new QWidget;
     host_ = new QVBoxLayout(content);
     host_->setContentsMargins(16, 14, 16, 14);

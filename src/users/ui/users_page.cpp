@@ -27,7 +27,6 @@
 UtilisateurPage::UtilisateurPage(Boutique shop, Utilisateur manager, Navigator& nav, UsersService::Deps deps, QWidget* parent)
     : QWidget(parent), state_(new UsersPageState(shop, manager, std::move(deps), this)) {
     setObjectName(QStringLiteral("UtilisateurPage"));
-    setProperty("ownsConnectivityIcon", true);
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 14, 16, 14);

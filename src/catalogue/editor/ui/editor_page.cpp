@@ -11,12 +11,15 @@
 #include "catalogue/ui/product_image.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
+#include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "ui/field_box.h"
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box.h"
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/page_back.h"
 #include "ui/route_table.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -73,7 +76,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, QWi
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(titleBar());
+    root->addWidget(titleBar(nav));
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("editorScroll"));
     scroll->setWidgetResizable(true);
@@ -154,14 +157,17 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, QWi
 
 ProduitEditorPage::~ProduitEditorPage() = default;
 
-QWidget* ProduitEditorPage::titleBar() {
+QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorTitleBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(Theme::sheet(QStringLiteral("#editorTitleBar{background:@brand;}")));
     bar->setFixedHeight(56);
     auto* r = new QHBoxLayout(bar);
-    r->setContentsMargins(16, 0, 12, 0);
+    r->setContentsMargins(8, 0, 8, 0);
+    auto* back = PageBack::button(Qt::white, bar);
+    connect(back, &QToolButton::clicked, this, [&nav] { nav.back(); });
+    r->addWidget(back);
     auto* title = new QLabel(t(state_->isNew() ? "add_article" : "update_article"), bar);
     title->setObjectName(QStringLiteral("editorTitle"));
     title->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:700;"));
@@ -176,6 +182,7 @@ QWidget* ProduitEditorPage::titleBar() {
     save->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
     connect(save, &QToolButton::clicked, this, [this] { runInBackground(state_->save()); });
     r->addWidget(save);
+    r->addWidget(new OfflineWifiAppBarButton(bar));
     return bar;
 }
 

@@ -49,7 +49,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QWidget* titleBar();
+    QWidget* titleBar(Navigator& nav);
     QWidget* sectionCard(const QString& icon, const QString& titleKey, QWidget* body, const char* name);
     QWidget* header();
     QWidget* generalSection();

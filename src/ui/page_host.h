@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class Navigator;
+
+// What the window holds each page of its stack in. Escape goes back the page's own way (its
+// PageBack arrow), else the navigator's back. A page whose bar carries no connectivity
+// indicator gets one pinned in its top-right corner, as large as the button alone, so nothing
+// of the page under it stops taking clicks.
+class PageHost : public QWidget {
+    Q_OBJECT
+public:
+    PageHost(QWidget* page, Navigator& nav, QWidget* parent = nullptr);
+
+    QWidget* page() const { return page_; }
+    // Escape's work.
+    void goBack();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeIndicator();
+
+    QWidget* page_;
+    Navigator& nav_;
+    QWidget* indicator_ = nullptr;
+};

@@ -1,0 +1,113 @@
+// Pages as the window stacks them: the top-right button of a pushed page takes its click, the
+// connectivity indicator is drawn once, and Escape goes back the page's way.
+#include "app/app_routes.h"
+#include "app/dorvik_pos.h"
+#include "catalogue/catalogue_routes.h"
+#include "docdb/composite_indexes.h"
+#include "docdb/local_client.h"
+#include "foundation/app_translations.h"
+#include "session/session_user.h"
+#include "shell/shell_routes.h"
+#include "support/session_world.h"
+#include "support/test_util.h"
+#include "ui/offline_wifi_app_bar_button.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using docdb::Map;
+
+namespace {
+
+class PushedPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useSession(world);
+        docdb::declareApplicationIndexes(*world.local);
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+        registerAppRoutes();
+        Utilisateur owner;  // no role: the administrator
+        owner.id = QStringLiteral("u1");
+        owner.nom = QStringLiteral("Awa");
+        owner.entreprise = Map{{"id", "E1"}};
+        LocalSession::setSessionUser(owner);
+        shop.id = QStringLiteral("B1");
+        shop.nom = QStringLiteral("Boutique Kaloum");
+        shop.entreprise = Map{{"id", "E1"}};
+        await(world.db().doc("produits/p1").set(product));
+        pos = std::make_unique<DorvikPos>(nullptr);
+        pos->resize(1280, 800);
+        pos->show();
+        pos->replaceAll(ShellRoutes::dashboard);
+        settle();
+    }
+    void TearDown() override { pos.reset(); }
+    static void settle() {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    }
+    // The widget a click at the button's centre reaches in the window.
+    QWidget* hitAt(QWidget* button) const { return pos->childAt(button->mapTo(pos.get(), button->rect().center())); }
+    template <typename T>
+    T* onTop(const char* name) const {
+        return pos->currentPage()->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    TestWorld world;
+    Boutique shop;
+    Map product{{"nom", "Savon noir"}, {"prix_vente", 2500}, {"suivre_stock", false}, {"stock", 0},
+                {"categorie", Map{{"id", "c1"}, {"nom", "SAVONS"}, {"boutique", Map{{"id", "B1"}}}}}};
+    std::unique_ptr<DorvikPos> pos;
+};
+
+}  // namespace
+
+TEST_F(PushedPages, TheTopRightButtonTakesTheClickAndEscapeGoesBack) {
+    Map detailArgs{{CatalogueRoutes::argProduit, [&] { Map m = product; m.insert("id", "p1"); return m; }()},
+                   {CatalogueRoutes::argBoutique, shop.toJson()}};
+    pos->push(CatalogueRoutes::produitDetail, detailArgs);
+    settle();
+    auto* edit = onTop<QToolButton>("detail_edit");
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(hitAt(edit), edit);
+    EXPECT_EQ(pos->currentPage()->findChildren<OfflineWifiAppBarButton*>().size(), 1);
+    QTest::mouseClick(hitAt(edit), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(pos->routeStack(), QStringList({ShellRoutes::dashboard, CatalogueRoutes::produitDetail, CatalogueRoutes::produitEditor}));
+
+    // The editor opened on the product: its save is reached, and Escape in a field goes back.
+    auto* save = onTop<QToolButton>("titleSave");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(hitAt(save), save);
+    EXPECT_EQ(pos->currentPage()->findChildren<OfflineWifiAppBarButton*>().size(), 1);
+    auto* field = pos->currentPage()->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(pos->routeStack(), QStringList({ShellRoutes::dashboard, CatalogueRoutes::produitDetail}));
+
+    // With nothing focused the window hears Escape, and the page goes back as well.
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    QTest::keyClick(pos.get(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(pos->routeStack(), QStringList({ShellRoutes::dashboard}));
+    QTest::keyClick(pos.get(), Qt::Key_Escape);  // the last page stays
+    settle();
+    EXPECT_EQ(pos->routeStack(), QStringList({ShellRoutes::dashboard}));
+}
+
+TEST_F(PushedPages, AFramedPageDrawsOneIndicator) {
+    for (const QString& route : {ModuleRoutes::mouvementsStock, ModuleRoutes::parametres}) {
+        pos->push(route, Map{{"tab", "printers"}});
+        settle();
+        EXPECT_EQ(pos->currentPage()->findChildren<OfflineWifiAppBarButton*>().size(), 1) << route.toStdString();
+        pos->back();
+        settle();
+    }
+}
