@@ -2,6 +2,7 @@
 
 #include "app/app_documents.h"
 #include "app/app_notification_ui.h"
+#include "app/catalogue_entry_routes.h"
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
 #include "cash/ui/historique_caisse_page.h"
@@ -40,6 +41,7 @@ void registerAppRoutes() {
     registerNotificationRoutes();  // replaces the order list's placeholder
     registerDigitalProductRoutes();
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); });
+    registerCatalogueEntryRoutes();  // replaces the articles and categories placeholders
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerCheckoutRoutes();
     registerPrintingRoutes();

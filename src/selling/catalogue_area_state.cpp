@@ -1,6 +1,9 @@
 #include "selling/catalogue_area_state.h"
 
+#include "catalogue/catalogue_rights.h"
+#include "catalogue/catalogue_routes.h"
 #include "docdb/database.h"
+#include "foundation/navigator.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
@@ -21,7 +24,17 @@ CatalogueAreaState::CatalogueAreaState(SellingController& controller, ErrorToast
 
 void CatalogueAreaState::setCategories(QList<Categorie> categories) {
     categories_ = std::move(categories);
+    categoriesRead_ = true;
     emit changed();
+}
+
+bool CatalogueAreaState::canCreateProduct() const {
+    return CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits);
+}
+
+void CatalogueAreaState::createProduct() {
+    if (!canCreateProduct()) return;
+    controller_.navigator().push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(controller_.boutique()));
 }
 
 void CatalogueAreaState::select(int index) {

@@ -27,6 +27,12 @@ public:
 
     void setCategories(QList<Categorie> categories);
     const QList<Categorie>& categories() const { return categories_; }
+    // Once the first list came and it holds nothing to sell.
+    bool emptyCatalogue() const { return categoriesRead_ && categories_.isEmpty(); }
+    // Asked at each drawing: the session user may add products.
+    bool canCreateProduct() const;
+    // The product editor's create form for this shop.
+    void createProduct();
     int selectedIndex() const { return selected_; }
     void select(int index);
     // The category whose products are shown: the selected index clamped to the list.
@@ -58,6 +64,7 @@ private:
     SellingController& controller_;
     ErrorToast errorToast_;
     QList<Categorie> categories_;
+    bool categoriesRead_ = false;
     int selected_ = 0;
     std::optional<ProductViewMode> switched_;
 };

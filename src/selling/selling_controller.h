@@ -136,6 +136,7 @@ public:
     QCoro::Task<void> openPrintDialog(CheckoutResult result);
 
     // ---- State ----
+    Navigator& navigator() const { return nav_; }
     const Boutique& boutique() const { return args_.boutique; }
     const SellingArgs& args() const { return args_; }
     const QList<Panier>& panier() const { return panier_; }

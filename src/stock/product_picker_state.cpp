@@ -1,5 +1,6 @@
 #include "stock/product_picker_state.h"
 
+#include "catalogue/catalogue_rights.h"
 #include "catalogue/produit_keys.h"
 #include "catalogue/produit_search_list.h"
 #include "foundation/app_translations.h"
@@ -136,6 +137,10 @@ QString ProductPickerState::subtitleOf(const Produit& p) const {
 QString ProductPickerState::emptyText() const {
     if (search_.isEmpty()) return T(QStringLiteral("no_product_available"));
     return AppTranslations::tr(QStringLiteral("no_results_found_for")).replace(QStringLiteral("{term}"), search_);
+}
+
+bool ProductPickerState::offersProductCreation() const {
+    return search_.isEmpty() && !categoryId_ && CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits);
 }
 
 void ProductPickerState::emitSelection(std::vector<Produit> next) {

@@ -73,6 +73,9 @@ public:
     QString subtitleOf(const Produit& p) const;
     // The empty list's text: the search term named, or "no_product_available".
     QString emptyText() const;
+    // The empty list offers the product editor: nothing searched or filtered, and the session
+    // user may add products.
+    bool offersProductCreation() const;
 
     void toggle(const Produit& p);
     void toggleRow(int row);

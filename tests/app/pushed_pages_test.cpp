@@ -111,3 +111,36 @@ TEST_F(PushedPages, AFramedPageDrawsOneIndicator) {
         settle();
     }
 }
+
+TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheEditorAndTheCategorySheet) {
+    pos->push(ModuleRoutes::produits, ModuleArgs::forShop(shop));
+    settle();
+    ASSERT_TRUE(onTop<QWidget>("produitEditorPage"));
+    EXPECT_EQ(onTop<QLabel>("editorTitle")->text(), AppTranslations::tr("add_article"));
+    pos->back();
+    settle();
+
+    pos->push(ModuleRoutes::categories, ModuleArgs::forShop(shop));
+    settle();
+    ASSERT_TRUE(onTop<QWidget>("categoriesEntryPage"));
+    auto* sheet = pos->findChild<QWidget*>("createCategorySheet");
+    ASSERT_TRUE(sheet);  // opened at once, over the page
+    EXPECT_TRUE(sheet->isVisible());
+    QTest::keyClicks(sheet->findChild<QLineEdit*>("categoryName"), "boissons");
+    sheet->findChild<QPushButton*>("categorySave")->click();
+    QTest::qWaitFor([&] { return !pos->findChild<QWidget*>("createCategorySheet"); }, 3000);
+    const auto stored = await(world.db().collection("categories").get()).docs();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].data().value("nom"), docdb::Value("BOISSONS"));
+    EXPECT_EQ(stored[0].data().value("boutique").toMap().value("id"), docdb::Value("B1"));
+    // The page stays with the way to the next one.
+    EXPECT_TRUE(onTop<QPushButton>("createCategory"));
+
+    // From the bottom bar the editor replaced the whole stack: its way back leads home.
+    pos->replaceAll(ModuleRoutes::produits, ModuleArgs::forShop(shop, true));
+    settle();
+    ASSERT_TRUE(onTop<QWidget>("produitEditorPage"));
+    QTest::keyClick(pos.get(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(pos->routeStack(), QStringList({ShellRoutes::dashboard}));
+}

@@ -10,6 +10,7 @@
 #include "selling/ui/category_products_panel.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/module_page_ui.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
@@ -236,6 +237,12 @@ void CatalogueAreaView::setMobile(bool mobile) {
 void CatalogueAreaView::rebuild() {
     bar_->rebuild();
     const QString key = state_.panelKey(mobile_);
+    if (empty_) {
+        layout_->removeWidget(empty_);
+        empty_->hide();
+        empty_->deleteLater();
+        empty_ = nullptr;
+    }
     if (key == panelKey_ && panel_) return;
     panelKey_ = key;
     if (panel_) {
@@ -249,12 +256,34 @@ void CatalogueAreaView::rebuild() {
     }
     const auto category = state_.shownCategory();
     if (!category) {
-        layout_->addStretch(1);
+        if (state_.emptyCatalogue()) {
+            empty_ = emptyCatalogue();
+            layout_->addWidget(empty_, 1);
+        } else {
+            layout_->addStretch(1);
+        }
         return;
     }
     panel_ = new CategoryProductsPanel(*category, state_.effectiveMode(mobile_), mobile_, state_.controller(),
                                        [this](const Produit& p) { state_.choose(p); }, this);
     layout_->addWidget(panel_, 1);
+}
+
+QWidget* CatalogueAreaView::emptyCatalogue() {
+    QWidget* action = nullptr;
+    const bool may = state_.canCreateProduct();
+    if (may) {
+        auto* add = new QPushButton(T("add_article"));
+        add->setObjectName(QStringLiteral("emptyCatalogueAdd"));
+        add->setProperty("look", QStringLiteral("primary"));
+        add->setCursor(Qt::PointingHandCursor);
+        connect(add, &QPushButton::clicked, this, [this] { state_.createProduct(); });
+        action = add;
+    }
+    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T("selling_catalogue_empty"), action,
+                                              T(may ? "selling_catalogue_empty_hint" : "selling_catalogue_empty_ask"));
+    empty->setObjectName(QStringLiteral("emptyCatalogue"));
+    return empty;
 }
 
 void CatalogueAreaView::typed(const QString& text) {

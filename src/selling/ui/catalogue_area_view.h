@@ -27,6 +27,8 @@ public:
     QLineEdit* searchField() const { return search_; }
     CategoryBar* categoryBar() const { return bar_; }
     CategoryProductsPanel* panel() const { return panel_; }
+    // Shown once the shop has nothing to sell: says so, with the way to add a product.
+    QWidget* emptyView() const { return empty_; }
     // The suggestions shown for the text typed last.
     const QStringList& suggestionLines() const { return lines_; }
     // Picks the suggestion at that row, as a click in the list does.
@@ -34,6 +36,7 @@ public:
 
 private:
     void rebuild();
+    QWidget* emptyCatalogue();
     void typed(const QString& text);
 
     CatalogueAreaState& state_;
@@ -43,6 +46,7 @@ private:
     CategoryBar* bar_;
     QVBoxLayout* layout_;
     QPointer<CategoryProductsPanel> panel_;
+    QPointer<QWidget> empty_;
     QString panelKey_;
     std::unique_ptr<CatalogueScanIntake> intake_;
     struct Suggestions;

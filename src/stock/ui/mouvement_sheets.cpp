@@ -1,5 +1,6 @@
 #include "stock/ui/mouvement_sheets.h"
 
+#include "catalogue/catalogue_routes.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -147,6 +148,11 @@ void NewMouvementSheetView::rebuild() {
             picker_ = new MouvementProductPicker(*sheet_.chosenShop(), sheet_.picked(), [this](std::vector<Produit> next) {
                 sheet_.setPicked(next);
                 if (picker_) picker_->setSelection(std::move(next));
+            });
+            picker_->offerProductCreation([this, shop = *sheet_.chosenShop()] {
+                Navigator& nav = nav_;
+                ModalOverlay::closeTop(QVariant(), this);  // the sheet goes first: its view is deleted with it
+                nav.push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(shop));
             });
             bl->addWidget(picker_, 1);
         } else {

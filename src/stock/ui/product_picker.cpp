@@ -207,6 +207,17 @@ MouvementProductPicker::MouvementProductPicker(Boutique shop, std::vector<Produi
     emptyText_->setTextFormat(Qt::PlainText);
     emptyText_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(Theme::css(Theme::slate)));
     el->addWidget(emptyText_);
+    auto* create = new QPushButton(T("add_article"), empty_);
+    create->setObjectName(QStringLiteral("pickerCreateProduct"));
+    create->setProperty("look", QStringLiteral("primary"));
+    create->setCursor(Qt::PointingHandCursor);
+    connect(create, &QPushButton::clicked, this, [this] {
+        if (openEditor_) openEditor_();
+    });
+    create->hide();
+    createProduct_ = create;
+    el->addSpacing(8);
+    el->addWidget(create, 0, Qt::AlignHCenter);
     el->addStretch(1);
     listStack_->addWidget(empty_);
     list_ = new QListView(listHolder);
@@ -317,12 +328,18 @@ void MouvementProductPicker::attachModel() {
     showListOrEmpty();
 }
 
+void MouvementProductPicker::offerProductCreation(std::function<void()> open) {
+    openEditor_ = std::move(open);
+    showListOrEmpty();
+}
+
 void MouvementProductPicker::showListOrEmpty() {
     QueryListModel* m = state_->products();
     if (!m || !m->isLoaded()) {
         listStack_->setCurrentWidget(loading_);
     } else if (m->rowCount() == 0) {
         emptyText_->setText(state_->emptyText());
+        createProduct_->setVisible(openEditor_ && state_->offersProductCreation());
         listStack_->setCurrentWidget(empty_);
     } else {
         listStack_->setCurrentWidget(list_);

@@ -33,6 +33,8 @@ public:
     ~MouvementProductPicker() override;
 
     void setSelection(std::vector<Produit> selection) { state_->setSelection(std::move(selection)); }
+    // A shop without a product to pick offers this (the product editor) to a user who may add one.
+    void offerProductCreation(std::function<void()> open);
     const std::vector<Produit>& selection() const { return state_->selection(); }
     ProductPickerState& state() { return *state_; }
 
@@ -62,6 +64,8 @@ private:
     QWidget* loading_;
     QWidget* empty_;
     QLabel* emptyText_;
+    QWidget* createProduct_;
+    std::function<void()> openEditor_;
     QListView* list_;
     int scanSubscription_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "stock/ui/warehouse_stock_in_page.h"
 
+#include "catalogue/catalogue_routes.h"
 #include "checkout/ui/key_pad_sheet.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
@@ -63,6 +64,7 @@ StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator
             if (st) st->setSelection(std::move(next));
         },
         state_->location());
+    picker_->offerProductCreation([this] { nav_.push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(state_->shop())); });
     products->addWidget(WizardParts::card(picker_), 1);
 
     connect(wizard_, &WizardFrame::primaryPressed, this, &StockInWizardPage::next);

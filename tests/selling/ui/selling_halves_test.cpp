@@ -2,6 +2,7 @@
 // scans) beside the cart lines and the summary, all following the selling controller.
 #include "selling_halves_fixture.h"
 
+#include "catalogue/catalogue_routes.h"
 #include "foundation/local_panier.h"
 #include "foundation/offline_safe.h"
 #include "selling/ui/selling_sheets.h"
@@ -188,4 +189,30 @@ TEST_F(SellingHalves, TheCommentSheetSavesTheTypedNoteAndCancelKeepsTheLine) {
     EXPECT_EQ(c->panier().front().produit.value("note"), Value("sans glace"));
     ASSERT_FALSE(successes.empty());
     EXPECT_EQ(successes.back().second, AppTranslations::tr("note_updated_success"));
+}
+
+TEST_F(SellingHalves, AnEmptyCatalogueSaysSoAndOffersTheEditorToWhoMayAddProducts) {
+    build();
+    EXPECT_EQ(area->emptyView(), nullptr);  // nothing said before the first list
+    categories({});
+    ASSERT_TRUE(area->emptyView());
+    EXPECT_TRUE(area->emptyView()->isVisible());
+    auto* add = area->emptyView()->findChild<QPushButton*>("emptyCatalogueAdd");
+    ASSERT_TRUE(add);
+    add->click();
+    ASSERT_EQ(nav.pushed.size(), 1u);
+    EXPECT_EQ(nav.pushed[0].first, CatalogueRoutes::produitEditor);
+    EXPECT_EQ(nav.pushed[0].second.value("boutique").toMap().value("id"), Value("B1"));
+    EXPECT_FALSE(nav.pushed[0].second.contains("produit_id"));
+
+    Map looker = userMap("U2", "Binta", QStringLiteral("Collaborateur"));
+    looker.insert("code", "1234");  // a code of their own: the role's rights, not the owner's
+    signInAs(Utilisateur::fromJson("U2", looker));
+    settle();
+    categories({});
+    ASSERT_TRUE(area->emptyView());
+    EXPECT_EQ(area->emptyView()->findChild<QPushButton*>("emptyCatalogueAdd"), nullptr);
+
+    categories({categorie("boissons", "Boissons")});
+    EXPECT_EQ(area->emptyView(), nullptr);
 }

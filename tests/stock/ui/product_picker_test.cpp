@@ -2,6 +2,8 @@
 
 #include "catalogue/ui/barcode_wedge_filter.h"
 #include "stock_ui_fixture.h"
+#include "session/session_user.h"
+#include "support/session_world.h"
 
 #include <QKeyEvent>
 
@@ -97,3 +99,47 @@ TEST_F(ProductPickerView, Renders) {
 }
 
 }  // namespace
+
+namespace {
+void signInAs(const std::optional<QString>& role) {
+    Utilisateur u;
+    u.id = QStringLiteral("u1");
+    u.nom = QStringLiteral("Awa");
+    u.role = role;
+    u.code = role ? QStringLiteral("1234") : QString();
+    LocalSession::setSessionUser(u);
+}
+class EmptyProductPicker : public StockUiFixture {};
+}  // namespace
+
+// A shop with nothing to pick: the empty list offers the product editor to a user who may add
+// products, and to nobody once a search narrows the list.
+TEST_F(EmptyProductPicker, OffersTheProductEditorToAUserWhoMayAddProducts) {
+    useSession(world);
+    int opened = 0;
+    struct Case {
+        std::optional<QString> role;
+        bool offered;
+    };
+    for (const Case& c : {Case{std::nullopt, true}, Case{QStringLiteral("Manager"), true}, Case{QStringLiteral("Collaborateur"), false}}) {
+        signInAs(c.role);
+        MouvementProductPicker p(shop(), {}, [](std::vector<Produit>) {});
+        p.offerProductCreation([&] { ++opened; });
+        p.resize(390, 700);
+        p.show();
+        settleUntil([&] { return p.state().loaded(); });
+        settle();
+        ASSERT_TRUE(p.emptyView()->isVisible());
+        EXPECT_EQ(p.emptyView()->findChild<QLabel*>("pickerEmptyText")->text(), QStringLiteral("Aucun produit disponible"));
+        auto* create = p.emptyView()->findChild<QPushButton*>("pickerCreateProduct");
+        ASSERT_TRUE(create);
+        EXPECT_EQ(create->isVisible(), c.offered) << (c.role ? c.role->toStdString() : "administrator");
+        if (!c.offered) continue;
+        create->click();
+        p.searchField()->setText("zzz");
+        settleUntil([&] { return p.state().loaded(); });
+        settle();
+        EXPECT_FALSE(create->isVisible());
+    }
+    EXPECT_EQ(opened, 2);
+}

@@ -94,7 +94,7 @@ QWidget* mergeCard(const QString& label, const QString& name, const QString& cat
 
 namespace EditorSheets {
 
-QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWidget* host) {
+QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWidget* host, QString hintKey) {
     auto* sheet = new BottomSheet(host, 0.9, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("createCategorySheet"));
     auto* state = new CategorySheetState(shop, sheet);
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWi
     l->setSpacing(10);
     l->addWidget(handle(sheet->panel()), 0, Qt::AlignHCenter);
     l->addWidget(text(t("create_category"), QStringLiteral("color:@darkText;font-size:18px;font-weight:800;"), sheet->panel()));
-    l->addWidget(text(t("create_category_from_product_hint"), QStringLiteral("color:@slate;font-size:13px;"), sheet->panel()));
+    l->addWidget(text(AppTranslations::tr(hintKey), QStringLiteral("color:@slate;font-size:13px;"), sheet->panel()));
     auto* name = new QLineEdit(sheet->panel());
     name->setObjectName(QStringLiteral("categoryName"));
     FieldLook::decorate(name, t("category_name"));

@@ -17,8 +17,10 @@ class QWidget;
 // The product editor's sheets; each completes when it closes.
 namespace EditorSheets {
 
-// The quick category sheet: the category created or found, none when closed without one.
-QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWidget* host);
+// The quick category sheet: the category created or found, none when closed without one. hintKey:
+// the line under its title.
+QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(
+    Boutique shop, QWidget* host, QString hintKey = QStringLiteral("create_category_from_product_hint"));
 
 // The duplicate sheet with the merge preview; none when dismissed.
 QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeSheet(
