@@ -49,6 +49,9 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The page's own background shows through, not the palette's grey.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
     inner_ = new QWidget;
     auto* l = new QVBoxLayout(inner_);
     l->setAlignment(Qt::AlignCenter);
