@@ -10,6 +10,17 @@
 
 #include <memory>
 
+// No role: an administrator. "Manager" may add and change products but delete none;
+// "Collaborateur" only looks.
+inline void signInCatalogueUser(std::optional<QString> role) {
+    Utilisateur u;
+    u.id = QStringLiteral("u1");
+    u.nom = QStringLiteral("Awa");
+    u.role = role;
+    u.code = role ? QStringLiteral("1234") : QString();
+    LocalSession::setSessionUser(u);
+}
+
 // A device for the catalogue's writes: the application's index declarations (so every query
 // is checked against them), a file storage in the data folder, and a signed-in user of a role.
 struct CatalogueWorld {
@@ -23,16 +34,7 @@ struct CatalogueWorld {
         signInAs(std::nullopt);
     }
 
-    // No role: an administrator. "Manager" may add and change products but delete none;
-    // "Collaborateur" only looks.
-    void signInAs(std::optional<QString> role) {
-        Utilisateur u;
-        u.id = QStringLiteral("u1");
-        u.nom = QStringLiteral("Awa");
-        u.role = role;
-        u.code = role ? QStringLiteral("1234") : QString();
-        LocalSession::setSessionUser(u);
-    }
+    void signInAs(std::optional<QString> role) { signInCatalogueUser(std::move(role)); }
 
     docdb::Database& db() { return world.db(); }
     bool exists(const QString& path) { return await(db().doc(path).get()).exists(); }

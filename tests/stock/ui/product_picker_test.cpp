@@ -1,9 +1,8 @@
 #include "stock/ui/product_picker.h"
 
+#include "catalogue/catalogue_world.h"
 #include "catalogue/ui/barcode_wedge_filter.h"
 #include "stock_ui_fixture.h"
-#include "session/session_user.h"
-#include "support/session_world.h"
 
 #include <QKeyEvent>
 
@@ -101,14 +100,6 @@ TEST_F(ProductPickerView, Renders) {
 }  // namespace
 
 namespace {
-void signInAs(const std::optional<QString>& role) {
-    Utilisateur u;
-    u.id = QStringLiteral("u1");
-    u.nom = QStringLiteral("Awa");
-    u.role = role;
-    u.code = role ? QStringLiteral("1234") : QString();
-    LocalSession::setSessionUser(u);
-}
 class EmptyProductPicker : public StockUiFixture {};
 }  // namespace
 
@@ -122,7 +113,7 @@ TEST_F(EmptyProductPicker, OffersTheProductEditorToAUserWhoMayAddProducts) {
         bool offered;
     };
     for (const Case& c : {Case{std::nullopt, true}, Case{QStringLiteral("Manager"), true}, Case{QStringLiteral("Collaborateur"), false}}) {
-        signInAs(c.role);
+        signInCatalogueUser(c.role);
         MouvementProductPicker p(shop(), {}, [](std::vector<Produit>) {});
         p.offerProductCreation([&] { ++opened; });
         p.resize(390, 700);
