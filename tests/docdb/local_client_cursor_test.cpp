@@ -83,6 +83,40 @@ TEST_P(LocalClientCursorTest, PagingWithSnapshotCursorsReadsEveryDocumentOnce) {
     }
 }
 
+TEST_P(LocalClientCursorTest, TiesAfterADescendingOrderComeByDescendingId) {
+    // The same ties through the single-field plan and through composite indexes whose order
+    // field runs either way; every page size streams and stops at its limit.
+    using M = CompositeIndex::Mode;
+    client->addCompositeIndex(CompositeIndex{"up", {{"shop", M::Ascending}, {"n", M::Ascending}}, {}});
+    client->addCompositeIndex(CompositeIndex{"down", {{"shop", M::Ascending}, {"n", M::Descending}}, {}});
+    const std::vector<std::pair<const char*, int>> rows = {{"a", 1}, {"b", 2}, {"c", 2}, {"d", 2}, {"e", 3}, {"f", 3}};
+    for (const char* coll : {"up", "down"})
+        for (const auto& [id, n] : rows) set(QStringLiteral("%1/%2").arg(coll, id), Map{{"shop", "s"}, {"n", n}});
+    struct Case {
+        const char* name;
+        Query query;
+        QStringList expected;
+    };
+    const QStringList tiesDown = {"c/g", "c/e", "c/d", "c/c", "c/b", "c/a", "c/f"};
+    const auto down = [](const char* coll) {
+        QStringList out;
+        for (const char* id : {"f", "e", "d", "c", "b", "a"}) out << QStringLiteral("%1/%2").arg(coll, id);
+        return out;
+    };
+    const std::vector<Case> cases = {
+        {"single field", db.collection("c").orderBy("n", true), tiesDown},
+        {"single field with a range", db.collection("c").where("n", Op::Ge, 0).orderBy("n", true), tiesDown},
+        {"ascending composite", db.collection("up").where("shop", Op::Eq, "s").orderBy("n", true), down("up")},
+        {"descending composite", db.collection("down").where("shop", Op::Eq, "s").orderBy("n", true), down("down")},
+    };
+    for (const auto& cs : cases) {
+        EXPECT_EQ(paths(await(cs.query.get())), cs.expected) << cs.name;
+        for (int n : {1, 2, 3}) EXPECT_EQ(paged(cs.query, n), cs.expected) << cs.name << " by " << n;
+        // The last page counted from the end holds the lowest ids of the last tie.
+        EXPECT_EQ(paths(await(cs.query.limitToLast(2).get())), cs.expected.mid(cs.expected.size() - 2)) << cs.name;
+    }
+}
+
 TEST_P(LocalClientCursorTest, GroupCursorsNameDocumentsByFullPath) {
     const auto group = db.collectionGroup("produits");
     EXPECT_EQ(paths(await(group.startAfter(std::vector<Value>{Value("boutiques/B2/produits/p1")}).get())),
