@@ -46,8 +46,9 @@ struct Held {
 Held heldFields(const QuerySpec& q) {
     Held h;
     for (const auto& f : q.filters) {
-        if (f.field == kDocumentIdField || !codec::hasExactKey(f.value)) continue;
-        // A second equality on one field is checked by eval over the candidates.
+        if (f.field == kDocumentIdField || !codec::hasKey(f.value)) continue;
+        // A second equality on one field, and a value held by its prefix, are checked by eval
+        // over the candidates.
         if (f.op == Filter::Op::Eq && !h.equal.contains(f.field)) h.equal.insert(f.field, codec::sortKey(f.value));
         if (f.op == Filter::Op::ArrayContains && !h.contains.contains(f.field))
             h.contains.insert(f.field, codec::sortKey(f.value));
@@ -105,18 +106,18 @@ std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, 
     if (!fit.ordered) return {p, composite::successor(p)};
     std::optional<Bound> lo, hi;  // on the field's own sort keys
     for (const auto& f : q.filters) {
-        if (f.field != lead.field || !codec::hasExactKey(f.value)) continue;
+        if (f.field != lead.field || !codec::hasKey(f.value)) continue;
         const bool lower = f.op == Filter::Op::Gt || f.op == Filter::Op::Ge;
         if (!lower && f.op != Filter::Op::Lt && f.op != Filter::Op::Le) continue;
         const QByteArray k = codec::sortKey(f.value);
-        const bool incl = f.op == Filter::Op::Le || f.op == Filter::Op::Ge;
+        const bool incl = f.op == Filter::Op::Le || f.op == Filter::Op::Ge || codec::isPrefixKey(k);
         // A range never leaves the kind of its value.
         tighten(lo, lower ? Bound{k, incl} : Bound{codec::rankStart(f.value.type()), true}, true);
         tighten(hi, lower ? Bound{codec::rankEnd(f.value.type()), false} : Bound{k, incl}, false);
     }
     // The first cursor value bounds the scan (inclusively: the cursor itself decides).
     const auto cursorBound = [&](const std::optional<Cursor>& cur, bool isStart) {
-        if (!cur || cur->values.empty() || !codec::hasExactKey(cur->values.front())) return;
+        if (!cur || cur->values.empty() || !codec::hasKey(cur->values.front())) return;
         const bool lower = isStart != lead.descending;
         tighten(lower ? lo : hi, Bound{codec::sortKey(cur->values.front()), true}, lower);
     };

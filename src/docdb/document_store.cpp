@@ -165,6 +165,7 @@ DocumentStore::DocumentStore(const QString& file) : DocumentStore(openSqliteEngi
 DocumentStore::DocumentStore(std::unique_ptr<SqlEngine> engine) : engine_(std::move(engine)) {
     if (engine_->kind() == SqlEngine::Kind::Sqlite) file_ = engine_->name();
     engine_->createSchema();
+    upgradeIndexKeys();
 }
 
 DocumentStore::~DocumentStore() {

@@ -200,6 +200,8 @@ private:
     const QString& valuesOfRows(size_t n);
     std::vector<QString> valuesOfRows_;
     void reindexGroup(const QString& collectionId, const IndexedFields* before, const IndexedFields* after);
+    // Once per store: index rows written with a long value's whole key get its bounded one.
+    void upgradeIndexKeys();
     void restoreUndeclaredFields();
 
     std::unique_ptr<SqlEngine> engine_;

@@ -276,7 +276,9 @@ public:
                         " key BYTEA NOT NULL, name TEXT COLLATE \"C\" NOT NULL, totals BYTEA,"
                         " PRIMARY KEY(idx, coll, key, name));"
                         "CREATE TABLE IF NOT EXISTS damaged(coll BIGINT NOT NULL, name TEXT COLLATE \"C\" NOT NULL,"
-                        " PRIMARY KEY(coll, name));")
+                        " PRIMARY KEY(coll, name));"
+                        "CREATE TABLE IF NOT EXISTS store_format(name TEXT COLLATE \"C\" PRIMARY KEY,"
+                        " value BIGINT NOT NULL);")
                         .arg(schema));
                 run(QStringLiteral("COMMIT"));
                 return;

@@ -25,7 +25,8 @@ constexpr int kDriverCap = 500;   // choosing a driver for a stream only needs t
 const QString kFieldTable = QStringLiteral("field_index");
 const QString kElementTable = QStringLiteral("element_index");
 
-// One index lookup with a single key: an equality or array-contains.
+// One index lookup with a single key: an equality or array-contains. A prefix key finds
+// candidates, which eval then holds to the whole value, as it does every candidate.
 struct Point {
     QString table;
     QString field;
@@ -49,10 +50,10 @@ struct Range {
     std::optional<Bound> lo, hi;
 };
 
-bool allExact(const Value& arrayValue) {
+bool allKeyed(const Value& arrayValue) {
     if (!arrayValue.isArray() || arrayValue.toArray().empty()) return false;
     for (const auto& e : arrayValue.toArray())
-        if (!codec::hasExactKey(e)) return false;
+        if (!codec::hasKey(e)) return false;
     return true;
 }
 
@@ -85,15 +86,15 @@ Analysis analyse(const QuerySpec& q) {
         if (f.field == kDocumentIdField) continue;  // checked over the candidates
         switch (f.op) {
         case Filter::Op::Eq:
-            if (codec::hasExactKey(f.value)) a.points.push_back(Point{kFieldTable, f.field, codec::sortKey(f.value)});
+            if (codec::hasKey(f.value)) a.points.push_back(Point{kFieldTable, f.field, codec::sortKey(f.value)});
             break;
         case Filter::Op::ArrayContains:
-            if (codec::hasExactKey(f.value))
+            if (codec::hasKey(f.value))
                 a.points.push_back(Point{kElementTable, f.field, codec::sortKey(f.value)});
             break;
         case Filter::Op::In:
         case Filter::Op::ArrayContainsAny:
-            if (allExact(f.value)) {
+            if (allKeyed(f.value)) {
                 MultiPoint m{f.op == Filter::Op::In ? kFieldTable : kElementTable, f.field, {}};
                 for (const auto& e : f.value.toArray()) m.keys.push_back(codec::sortKey(e));
                 a.multis.push_back(std::move(m));
@@ -103,12 +104,13 @@ Analysis analyse(const QuerySpec& q) {
         case Filter::Op::Le:
         case Filter::Op::Gt:
         case Filter::Op::Ge: {
-            if (!codec::hasExactKey(f.value)) break;
+            if (!codec::hasKey(f.value)) break;
             // A range never leaves the kind of its value.
             Range& r = a.rangeOf(f.field);
             const QByteArray k = codec::sortKey(f.value);
             const bool lower = f.op == Filter::Op::Gt || f.op == Filter::Op::Ge;
-            const bool incl = f.op == Filter::Op::Le || f.op == Filter::Op::Ge;
+            // Values past a prefix bound may share its key.
+            const bool incl = f.op == Filter::Op::Le || f.op == Filter::Op::Ge || codec::isPrefixKey(k);
             tighten(r.lo, lower ? Bound{k, incl} : Bound{codec::rankStart(f.value.type()), true}, true);
             tighten(r.hi, lower ? Bound{codec::rankEnd(f.value.type()), false} : Bound{k, incl}, false);
             break;
@@ -290,7 +292,7 @@ struct Scan {
                 }
             // The first cursor value bounds the scan (inclusively: the cursor itself decides).
             const auto cursorBound = [&](const std::optional<Cursor>& cur, bool isStart) {
-                if (!cur || cur->values.empty() || !codec::hasExactKey(cur->values.front())) return;
+                if (!cur || cur->values.empty() || !codec::hasKey(cur->values.front())) return;
                 const Bound b{codec::sortKey(cur->values.front()), true};
                 const bool lower = isStart != lead.descending;
                 tighten(lower ? r.lo : r.hi, b, lower);
@@ -313,8 +315,9 @@ struct Scan {
             QByteArray key;
             if (keyed) {
                 key = s.blob(2);
-                // Past the limit only documents tied on the leading key can still rank earlier.
-                if (full && (exact || key != lastKey)) break;
+                // Past the limit only documents tied on the leading key can still rank earlier;
+                // values cut to one prefix tie whatever their ids.
+                if (full && ((exact && !codec::isPrefixKey(lastKey)) || key != lastKey)) break;
             } else if (full) {
                 break;
             }

@@ -203,7 +203,9 @@ private:
             " key BLOB NOT NULL, name TEXT NOT NULL, totals BLOB, PRIMARY KEY(idx, coll, key, name)) WITHOUT ROWID;"
             // Records found undecodable (see markDamaged).
             "CREATE TABLE IF NOT EXISTS damaged(coll INTEGER NOT NULL, name TEXT NOT NULL,"
-            " PRIMARY KEY(coll, name)) WITHOUT ROWID;"));
+            " PRIMARY KEY(coll, name)) WITHOUT ROWID;"
+            // How the rows of the side tables were written (see upgradeIndexKeys).
+            "CREATE TABLE IF NOT EXISTS store_format(name TEXT PRIMARY KEY, value INTEGER NOT NULL);"));
         // Files made before index rows carried totals.
         auto has = prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('composite_index') WHERE name='totals'"));
         if (!has->step()) exec(QStringLiteral("ALTER TABLE composite_index ADD COLUMN totals BLOB"));

@@ -332,17 +332,33 @@ QByteArray sortKey(const Value& v) {
         putBigEndian(out, quint64(quint32(v.toTimestamp().nanoseconds)), 4);
         break;
     case Value::Type::String:
-    case Value::Type::Reference: appendUtf8(out, v.toString()); break;
-    case Value::Type::Bytes: out.append(v.toBytes()); break;
+    case Value::Type::Reference: {
+        // Each UTF-16 unit gives at least a byte, and only the last of these may be half a
+        // pair: the prefix's bytes are those of the whole text.
+        const QString& s = v.toString();
+        appendUtf8(out, s.size() > kIndexKeyBytes ? s.left(kIndexKeyBytes) : s);
+        break;
+    }
+    case Value::Type::Bytes: out.append(v.toBytes().left(kIndexKeyBytes)); break;
     case Value::Type::Array:
     case Value::Type::Map:
     case Value::Type::Transform: break;
     }
+    out.truncate(kIndexKeyBytes);
     return out;
 }
 
+bool hasKey(const Value& v) { return !(v.isArray() || v.isMap() || v.isTransform()); }
+
 bool hasExactKey(const Value& v) {
-    return !(v.isArray() || v.isMap() || v.isTransform());
+    if (!hasKey(v)) return false;
+    // The rank byte comes first: the value's own bytes must stay under the bound.
+    constexpr qsizetype kRoom = kIndexKeyBytes - 1;
+    if (v.isBytes()) return v.toBytes().size() < kRoom;
+    if (!v.isString() && !v.isReference()) return true;
+    const QString& s = v.toString();
+    if (s.size() >= kRoom) return false;
+    return (isAscii(s) ? s.size() : s.toUtf8().size()) < kRoom;
 }
 
 QByteArray rankStart(Value::Type t) {

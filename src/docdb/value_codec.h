@@ -35,9 +35,17 @@ Value decodeWire(const QByteArray& bytes);
 // Order-preserving key of a value for the index tables: byte-wise comparison of two keys
 // follows docdb::compare for scalars. Arrays and maps get only their kind's rank byte, so
 // every array (or map) ties with every other and callers sort those exactly themselves.
+// A key holds at most kIndexKeyBytes bytes: a longer text or byte string keeps the first
+// ones, so it ties with every value of the same prefix (an index row stays within what
+// PostgreSQL can index) and the document decides between them.
+inline constexpr qsizetype kIndexKeyBytes = 1500;
 QByteArray sortKey(const Value& v);
-// Whether sortKey(v) orders v exactly (false for arrays and maps).
+// Whether sortKey(v) orders v exactly: false for arrays, maps and values cut to a prefix.
 bool hasExactKey(const Value& v);
+// Whether sortKey(v) bounds v, exactly or by its prefix: every value but arrays and maps.
+bool hasKey(const Value& v);
+// Whether a key may be a prefix shared by several values (a bound on it is inclusive).
+inline bool isPrefixKey(const QByteArray& key) { return key.size() >= kIndexKeyBytes; }
 // The first key a range within a kind can hold (past NaN for numbers), and the first key past
 // the kind: the bounds of a range that stays within one kind.
 QByteArray rankStart(Value::Type t);

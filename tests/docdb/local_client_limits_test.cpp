@@ -53,8 +53,7 @@ TEST_P(LocalClientTest, IdsThatAreNotOneValidSegmentAreRefused) {
 }
 
 TEST_P(LocalClientTest, DocumentsPastOneMebibyteEncodedAreRefused) {
-    // The blob is not an indexed field: the shared server's B-tree rows hold at most about
-    // 2.7 KB of one value (below).
+    // The blob is not an indexed field, so that only the document's size is at stake.
     client->declareIndexedFields("c", {"nom"});
     const qsizetype limit = codec::kMaxDocumentBytes;
     const Map justUnder{{"blob", QByteArray(limit - 64, 'x')}};
@@ -69,13 +68,12 @@ TEST_P(LocalClientTest, DocumentsPastOneMebibyteEncodedAreRefused) {
     EXPECT_FALSE(get("c/small").data().contains("more"));
     EXPECT_EQ(ids(db.collection("c")), std::vector<QString>{"small"});
 
-    // An indexed value too long for the shared server's index rows is refused whole there.
+    // An indexed value longer than the shared server's index rows hold is indexed by its prefix.
     QString noisy;  // that does not compress into an index row
     for (quint32 x = 7; noisy.size() < 9000; x = x * 1103515245u + 12345u) noisy += QChar(u'a' + (x >> 16) % 26);
     const Map longName{{"nom", noisy}};
-    const QString code = codeOf([&] { set("c/long", longName); });
-    EXPECT_EQ(code, shared() ? QString(Code::InvalidArgument) : QString());
-    EXPECT_EQ(get("c/long").exists(), !shared());
+    EXPECT_EQ(codeOf([&] { set("c/long", longName); }), QString());
+    EXPECT_TRUE(get("c/long").exists());
 }
 
 TEST_P(LocalClientTest, WritesTheDecoderCouldNotReadBackAreRefused) {
