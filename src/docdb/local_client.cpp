@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -139,73 +140,6 @@ std::shared_ptr<LocalClient> LocalClient::openShared(const store::PgSettings& se
     std::shared_ptr<LocalClient> client(new LocalClient(std::make_unique<store::DocumentStore>(store::openPostgresEngine(settings))));
     if (others == OthersCommits::Followed) client->startFeed(settings);
     return client;
-}
-
-void LocalClient::startFeed(const store::PgSettings& settings) {
-    wakeups_ = std::make_unique<store::PgWakeups>(settings);
-    feedSequence_ = lastSequence();
-    watchWakeups();
-}
-
-void LocalClient::watchWakeups() {
-    wakeupNotifier_.reset();
-    const int fd = wakeups_->socket();
-    if (fd < 0) return;
-    wakeupNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(wakeupNotifier_.get(), &QSocketNotifier::activated, wakeupNotifier_.get(), [this] {
-        try {
-            if (wakeups_->takeWakeups()) catchUp();
-        } catch (const Error& e) {
-            qWarning("docdb: the change feed: %s; reconnecting", qPrintable(e.message()));
-            try {
-                wakeups_->reconnect();
-            } catch (const Error&) {
-                wakeupNotifier_->setEnabled(false);
-                return;
-            }
-            watchWakeups();
-            catchUp();  // what was committed while it was away
-        }
-    });
-}
-
-void LocalClient::catchUp() {
-    std::vector<ChangedDocument> changed;
-    QSet<QString> seen;
-    for (int page = 0; page < 1000; ++page) {
-        ChangeLogQuery q;
-        q.afterSequence = feedSequence_;
-        q.limit = 1000;
-        ChangeLogPage p;
-        try {
-            p = upkeep::readChanges(*db_, q);
-        } catch (const Error& e) {
-            if (e.code() != QLatin1String(Code::OutOfRange)) throw;
-            // Pruned past this reader: start again from the newest entry.
-            feedSequence_ = lastSequence();
-            break;
-        }
-        for (const auto& entry : p.entries) {
-            feedSequence_ = entry.sequence;
-            if (ownSequences_.erase(entry.sequence)) continue;
-            if (seen.contains(entry.path)) continue;
-            seen.insert(entry.path);
-            std::optional<Map> after;
-            try {
-                after = read(entry.path);
-            } catch (const Error&) {
-                continue;  // a damaged record: its readers fail on it themselves
-            }
-            ChangedDocument c{entry.path, paths::parseDocument(entry.path).collection, std::nullopt, std::move(after)};
-            c.beforeUnknown = true;
-            changed.push_back(std::move(c));
-        }
-        if (int(p.entries.size()) < q.limit) break;
-    }
-    // Own commits at or below what the log has shown are done with.
-    ownSequences_.erase(ownSequences_.begin(), ownSequences_.upper_bound(feedSequence_));
-    if (!changed.empty()) listeners_->documentsChanged(changed);
-    tellObservers();
 }
 
 void LocalClient::tellObservers() {

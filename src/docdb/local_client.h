@@ -9,6 +9,7 @@
 #include <set>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace docdb {
 
@@ -154,9 +155,14 @@ private:
     // change log after each wake-up, reach this one's listeners.
     void startFeed(const store::PgSettings& settings);
     void watchWakeups();
+    // Makes the wake-up connection again and reads what it missed; on failure tries again
+    // later, with a doubling wait up to a cap, for as long as it takes.
+    void reconnectFeed();
     void catchUp();
     std::unique_ptr<store::PgWakeups> wakeups_;
     std::unique_ptr<QSocketNotifier> wakeupNotifier_;
+    std::unique_ptr<QTimer> feedRetry_;
+    int feedRetryMs_ = 0;
     qint64 feedSequence_ = 0;
     std::set<qint64> ownSequences_;  // this process's commits, already told to its listeners
 

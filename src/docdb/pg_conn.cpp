@@ -23,8 +23,11 @@ bool isRetryable(const char* state) {
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const QString msg = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
     // 08: the connection failed; 57P0: the server is shutting down or ended this session
-    // (its socket may not have been seen closed yet).
-    if (PQstatus(conn) != CONNECTION_OK || (state && (std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P0", 4) == 0)))
+    // (its socket may not have been seen closed yet). No state at all: libpq's own failure,
+    // such as a server that closed the connection while a statement was sent, before the
+    // connection reads as bad.
+    if (PQstatus(conn) != CONNECTION_OK || !state || std::strncmp(state, "08", 2) == 0 ||
+        std::strncmp(state, "57P0", 4) == 0)
         throw Error(Code::Unavailable, QStringLiteral("The shared database is unreachable: %1").arg(msg));
     if (isRetryable(state)) throw Error(Code::Aborted, QStringLiteral("Shared database: %1").arg(msg));
     // 57014: cancelled, which the statement time-out does; the session stays usable.

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace docdb::store {
@@ -52,6 +53,13 @@ bool onlyWrites(const QString& sql) {
 // The document's encoded fields: the one parameter that goes into no index.
 const QString kPutDocument = QStringLiteral("INSERT INTO docs(coll, name, version, data)");
 constexpr int kPutDocumentData = 4;
+// Reconnection attempts while the server is away: the first at once, then spaced out up to
+// the cap, so that a request fails fast meanwhile and the server is not flooded when it is back.
+constexpr std::chrono::milliseconds kFirstReconnectWait{50};
+constexpr std::chrono::milliseconds kLongestReconnectWait{2000};
+
+bool onlyReads(const QString& sql) { return sql.left(7).toUpper().startsWith(QLatin1String("SELECT ")); }
+
 // A value that may not fit an index row (about 2.7 KB): its write runs at once, so that the
 // refusal comes from the write that made it.
 constexpr qsizetype kMaybeTooLongToIndex = 2000;
@@ -127,6 +135,7 @@ public:
     QString name() const override { return name_; }
 
     std::unique_ptr<EngineStmt> prepare(const QString& sql) override {
+        if (!inWrite_) ensureConnected();
         statementName(sql);  // a bad statement fails here, as SQLite's prepare does
         return std::make_unique<PgStmt>(this, sql);
     }
@@ -158,11 +167,24 @@ public:
             sync();
             return out;
         }
-        const QByteArray name = statementName(sql);
-        Result r(PQexecPrepared(conn_, name.constData(), n, values, lengths, formats, 1));
-        if (!r.ok()) failWith(conn_, r.r, sql.left(60));
-        changed_ = std::atoll(PQcmdTuples(r.r));
-        return r;
+        for (bool again = onlyReads(sql) && !inWrite_;; again = false) {
+            try {
+                ensureConnected();
+                const QByteArray name = statementName(sql);
+                Result r(PQexecPrepared(conn_, name.constData(), n, values, lengths, formats, 1));
+                if (!r.ok()) failWith(conn_, r.r, sql.left(60));
+                changed_ = std::atoll(PQcmdTuples(r.r));
+                return r;
+            } catch (const Error& e) {
+                if (e.code() != QLatin1String(Code::Unavailable)) throw;
+                broken_ = true;
+                // A read alone is asked once more on a new connection: a server that restarted
+                // answers the first request after it. A write whose answer was lost may have
+                // committed: it is never sent again here (its caller's operation id is replayed
+                // by whoever retries it).
+                if (!again) throw;
+            }
+        }
     }
 
     // Queues a prepared statement; onResult (if any) gets its answer at the next sync.
@@ -181,6 +203,7 @@ public:
         // relying on a sequence, and a reader of the log never sees a later number first.
         // Both go out with the transaction's first read; the head is known from then on.
         try {
+            ensureConnected();
             pipe_.command("BEGIN ISOLATION LEVEL READ COMMITTED");
             inWrite_ = true;
             headKnown_ = false;
@@ -232,10 +255,14 @@ public:
         }
         pipe_.drop();
         seq_ = seqAtBegin_;
-        recoverConnection();
+        // A lost connection is made again by the next statement, within its back-off.
+        if (PQstatus(conn_) != CONNECTION_OK) broken_ = true;
     }
 
-    bool inTransaction() const override { return inWrite_ || PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+    bool inTransaction() const override {
+        // A lost connection holds no transaction (libpq reports its state as unknown).
+        return inWrite_ || (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE);
+    }
     qint64 changedRows() const override {
         // The answers of the writes sent so far; queued change-log rows stay queued, or the
         // count would be theirs rather than the caller's statement's.
@@ -322,8 +349,12 @@ private:
     void run(const QString& sql) {
         sendChanges();
         sync();
+        if (!inWrite_ && !inSetUp_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) ensureConnected();
         Result r(PQexec(conn_, sql.toUtf8().constData()));
-        if (!r.ok()) failWith(conn_, r.r, sql.left(60));
+        if (!r.ok()) {
+            if (PQstatus(conn_) != CONNECTION_OK) broken_ = true;
+            failWith(conn_, r.r, sql.left(60));
+        }
         changed_ = std::atoll(PQcmdTuples(r.r));
     }
 
@@ -366,24 +397,50 @@ private:
         if (n >= 0) changed_ = n;
     }
 
-    // After a lost connection, the next statement finds a new one (its prepared statements
-    // are gone with the old).
-    void recoverConnection() {
-        if (PQstatus(conn_) == CONNECTION_OK) return;
-        PQreset(conn_);
+    // Outside a transaction, a lost connection is made again (its prepared statements are
+    // gone with the old one); while the server stays away, attempts are spaced by a doubling
+    // wait up to a cap, and statements in between fail "unavailable" at once.
+    void ensureConnected() {
+        if (!broken_ && PQstatus(conn_) == CONNECTION_OK) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextAttempt_)
+            throw Error(Code::Unavailable, QStringLiteral("The shared database is unreachable; trying again shortly"));
+        pipe_.drop();
         prepared_.clear();
-        if (PQstatus(conn_) != CONNECTION_OK) return;
-        try {
-            setUpSession();
-        } catch (const Error&) {
+        PQreset(conn_);
+        bool ok = PQstatus(conn_) == CONNECTION_OK;
+        if (ok) {
+            try {
+                setUpSession();
+            } catch (const Error&) {
+                ok = false;
+            }
         }
+        if (!ok) {
+            reconnectWait_ = reconnectWait_.count() == 0 ? kFirstReconnectWait
+                                                         : std::min(2 * reconnectWait_, kLongestReconnectWait);
+            nextAttempt_ = now + reconnectWait_;
+            broken_ = true;
+            throw Error(Code::Unavailable, QStringLiteral("Cannot connect to the shared database again: %1")
+                                               .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+        }
+        broken_ = false;
+        reconnectWait_ = std::chrono::milliseconds(0);
+        qInfo("docdb: connected to the shared database again");
     }
 
     // What every session of the store starts with, the first and each one after a reconnection.
     void setUpSession() {
-        run(QStringLiteral("SET client_min_messages TO warning"));
-        run(QStringLiteral("SET search_path TO \"%1\"").arg(settings_.schema));
-        run(QStringLiteral("SET statement_timeout TO %1").arg(std::max(0, settings_.statementTimeoutMs)));
+        inSetUp_ = true;
+        try {
+            run(QStringLiteral("SET client_min_messages TO warning"));
+            run(QStringLiteral("SET search_path TO \"%1\"").arg(settings_.schema));
+            run(QStringLiteral("SET statement_timeout TO %1").arg(std::max(0, settings_.statementTimeoutMs)));
+        } catch (...) {
+            inSetUp_ = false;
+            throw;
+        }
+        inSetUp_ = false;
     }
 
     PgSettings settings_;
@@ -396,6 +453,10 @@ private:
     std::vector<ChangeRow> changes_;
     std::vector<QString> changesSql_;  // by number of rows
     bool inWrite_ = false;   // between begin() and its commit or rollback
+    bool broken_ = false;    // the connection failed: made again before the next statement
+    bool inSetUp_ = false;
+    std::chrono::milliseconds reconnectWait_{0};
+    std::chrono::steady_clock::time_point nextAttempt_;
     bool headKnown_ = true;  // the head row's answer has come
     qint64 changed_ = 0;
     qint64 seq_ = 0;

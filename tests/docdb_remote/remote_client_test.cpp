@@ -1,8 +1,10 @@
 #include "remote_fixture.h"
 
 #include "docdb/types.h"
+#include "support/pg_test_cluster.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace docdb;
@@ -181,4 +183,52 @@ TEST(RemoteClientRules, RefusalsRollTheCacheBackAndReachTheWriterOrTheObserver) 
     ASSERT_TRUE(server.settle());
     EXPECT_EQ(refused, std::vector<QString>{Code::PermissionDenied});
     EXPECT_FALSE(cache->readNow("app_config/k"));
+}
+
+// PostgreSQL killed under a till's sales and started again: the server answers again without a
+// restart of its own, its change feed follows again, and every sale counts once.
+TEST(RemoteClientPostgresRestart, TheServerComesBackAndEverySaleIsAppliedOnce) {
+    if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
+    testpg::Cluster pg(true);  // its own: the test cluster others use is never stopped
+    store::PgSettings settings;
+    settings.conninfo = pg.conninfo();
+    settings.schema = QStringLiteral("restart");
+    RemoteTestServer server(RemoteTestServer::openPolicy(), 2, settings);
+    auto till = server.connectedDevice();
+    auto other = server.connectedDevice();
+    qint64 seen = 0;
+    auto reg = Database(other).doc("compteurs/c").addSnapshotListener([&](const DocumentSnapshot& s) {
+        if (s.exists()) seen = s.get("n").toInt();
+    });
+    int sold = 0;
+    const auto sell = [&](int n) {
+        for (int i = 0; i < n; ++i, ++sold)
+            commitLater(till, {increment("compteurs/c", "n", 1), setOf(QStringLiteral("ventes/v%1").arg(sold), Map{{"i", sold}})});
+    };
+    const auto pump = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    await(server.store->commit({setOf("compteurs/c", Map{{"n", 0}})}, QString()));
+    sell(10);
+    ASSERT_TRUE(server.settle());
+
+    pg.stop();
+    sell(10);  // sent, refused "unavailable" and sent again while it is away
+    pump(1500);
+    pg.start();
+    sell(10);
+    ASSERT_TRUE(server.settle(30'000));
+    EXPECT_EQ(till->pendingBatches(), 0);
+    EXPECT_EQ(server.store->readNow("compteurs/c")->value("n"), Value(qint64(sold)));
+    EXPECT_EQ(server.store->queryNow(QuerySpec{QStringLiteral("ventes")}).size(), size_t(sold));
+
+    // A later sale reaches the other till through the server's feed.
+    sell(1);
+    QElapsedTimer waited;
+    waited.start();
+    while (seen != sold && waited.elapsed() < 15'000) pump(50);
+    EXPECT_EQ(seen, sold);
+    reg.remove();
 }

@@ -50,53 +50,65 @@ void run(const QString& user, const QString& program, const QStringList& args) {
         throw std::runtime_error(QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAll())).toStdString());
 }
 
-class Cluster {
-public:
-    Cluster() {
-        const QString bin = binDir();
-        if (bin.isEmpty()) throw std::runtime_error("initdb and pg_ctl are not installed");
-        if (!dir_.isValid()) throw std::runtime_error("no temporary folder for the test cluster");
-        user_ = runAsUser();
-        data_ = dir_.filePath(QStringLiteral("data"));
-        if (!user_.isEmpty()) {
-            const passwd* pw = getpwnam(user_.toLocal8Bit().constData());
-            if (!pw || chown(dir_.path().toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0)
-                throw std::runtime_error("cannot hand the test cluster's folder to its user");
-        }
-        pgCtl_ = bin + QStringLiteral("/pg_ctl");
-        run(user_, bin + QStringLiteral("/initdb"),
-            {QStringLiteral("-D"), data_, QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
-             QStringLiteral("dorvik"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
-             QStringLiteral("--no-sync")});
-        // A unix socket in the folder and no TCP listener: nothing outside this machine's
-        // folder can reach it, and parallel test processes never meet on a port.
-        const QString options = QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c synchronous_commit=off"
-                                               " -c full_page_writes=off -c max_connections=200")
-                                    .arg(dir_.path());
-        run(user_, pgCtl_,
-            {QStringLiteral("-D"), data_, QStringLiteral("-o"), options, QStringLiteral("-l"),
-             dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-             QStringLiteral("start")});
-        started_ = true;
-        conninfo_ = QStringLiteral("host=%1 port=5432 dbname=postgres user=dorvik").arg(dir_.path());
-    }
-    ~Cluster() { stop(); }
-    void stop() {
-        if (!started_) return;
-        started_ = false;
-        try {
-            run(user_, pgCtl_, {QStringLiteral("-D"), data_, QStringLiteral("-m"), QStringLiteral("immediate"),
-                                QStringLiteral("-w"), QStringLiteral("stop")});
-        } catch (const std::exception&) {
-        }
-    }
-    const QString& conninfo() const { return conninfo_; }
+}  // namespace
 
-private:
-    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/dorvik-pg-XXXXXX")};
-    QString user_, data_, pgCtl_, conninfo_;
-    bool started_ = false;
+struct Cluster::Parts {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/dorvik-pg-XXXXXX")};
+    QString user, data, pgCtl, conninfo;
+    bool started = false;
+    bool durable = false;
 };
+
+Cluster::Cluster(bool durableCommits) : d_(std::make_unique<Parts>()) {
+    d_->durable = durableCommits;
+    const QString bin = binDir();
+    if (bin.isEmpty()) throw std::runtime_error("initdb and pg_ctl are not installed");
+    if (!d_->dir.isValid()) throw std::runtime_error("no temporary folder for the test cluster");
+    d_->user = runAsUser();
+    d_->data = d_->dir.filePath(QStringLiteral("data"));
+    if (!d_->user.isEmpty()) {
+        const passwd* pw = getpwnam(d_->user.toLocal8Bit().constData());
+        if (!pw || chown(d_->dir.path().toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0)
+            throw std::runtime_error("cannot hand the test cluster's folder to its user");
+    }
+    d_->pgCtl = bin + QStringLiteral("/pg_ctl");
+    run(d_->user, bin + QStringLiteral("/initdb"),
+        {QStringLiteral("-D"), d_->data, QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
+         QStringLiteral("dorvik"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+         QStringLiteral("--no-sync")});
+    d_->conninfo = QStringLiteral("host=%1 port=5432 dbname=postgres user=dorvik").arg(d_->dir.path());
+    start();
+}
+
+Cluster::~Cluster() { stop(); }
+
+void Cluster::start() {
+    if (d_->started) return;
+    // A unix socket in the folder and no TCP listener: nothing outside this machine's
+    // folder can reach it, and parallel test processes never meet on a port.
+    const QString options = QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c synchronous_commit=%2"
+                                           " -c full_page_writes=off -c max_connections=200")
+                                .arg(d_->dir.path(), d_->durable ? QStringLiteral("on") : QStringLiteral("off"));
+    run(d_->user, d_->pgCtl,
+        {QStringLiteral("-D"), d_->data, QStringLiteral("-o"), options, QStringLiteral("-l"),
+         d_->dir.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+         QStringLiteral("start")});
+    d_->started = true;
+}
+
+void Cluster::stop() {
+    if (!d_->started) return;
+    d_->started = false;
+    try {
+        run(d_->user, d_->pgCtl, {QStringLiteral("-D"), d_->data, QStringLiteral("-m"), QStringLiteral("immediate"),
+                                  QStringLiteral("-w"), QStringLiteral("stop")});
+    } catch (const std::exception&) {
+    }
+}
+
+const QString& Cluster::conninfo() const { return d_->conninfo; }
+
+namespace {
 
 std::unique_ptr<Cluster>& cluster() {
     static std::unique_ptr<Cluster> c;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,26 @@ QString conninfo();
 
 // Settings of a fresh schema nobody else uses (several test processes share one cluster).
 docdb::store::PgSettings freshSchema();
+
+// A cluster in a temporary folder, started when made and stopped when gone: the one above
+// when DORVIK_TEST_PG is unset, or a test's own that it may stop and start again.
+class Cluster {
+public:
+    // durableCommits: a commit is in the log before it returns, so that it outlives a crash of
+    // the server (not of the machine); off, the last commits of a crash are lost, quicker.
+    // Throws std::runtime_error when initdb or the start fails.
+    explicit Cluster(bool durableCommits = false);
+    ~Cluster();
+    Cluster(const Cluster&) = delete;
+    Cluster& operator=(const Cluster&) = delete;
+    void start();
+    void stop();  // "pg_ctl stop -m immediate": as a crash would leave it
+    const QString& conninfo() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> d_;
+};
 
 }  // namespace testpg
 

@@ -42,9 +42,10 @@ docdb::remote::RemoteClient::Options RemoteTestServer::fastOptions() {
     return o;
 }
 
-RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy, int workers)
+RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy, int workers,
+                                   std::optional<docdb::store::PgSettings> settings)
     : workers_(workers), policy_(std::move(policy)) {
-    settings_ = testpg::freshSchema();
+    settings_ = settings ? *settings : testpg::freshSchema();
     store = docdb::LocalClient::openShared(settings_);
     startServer();
     platform::LocalAuthAdmin::Options o;

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A shared server inside the test process: a PostgreSQL store in a fresh schema of the test
@@ -27,7 +28,9 @@ public:
     // policy null: the rule table. workers: the threads of device requests, each with a store
     // of its own opened now (0: on store, inline), so that declarations made on store later
     // reach none of them.
-    explicit RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy = nullptr, int workers = 3);
+    // settings: the store's schema (a fresh one of the test cluster when not given).
+    explicit RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy = nullptr, int workers = 3,
+                              std::optional<docdb::store::PgSettings> settings = std::nullopt);
     ~RemoteTestServer();
 
     // Quick heartbeats and retries, on whatever clock the test runs.

@@ -1,0 +1,108 @@
+// The change feed of a shared store: commits of other server processes reach this one's
+// listeners through the change log, read after each wake-up.
+#include "docdb/local_client.h"
+
+#include "docdb/doc_path.h"
+#include "docdb/listeners.h"
+#include "docdb/pg_engine.h"
+#include "docdb/store_upkeep.h"
+
+#include <QSet>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace docdb {
+
+namespace {
+
+// Reconnection attempts of the wake-up connection: soon after the loss, then spaced out up to
+// a cap for as long as the server stays away.
+constexpr int kFirstFeedRetryMs = 100;
+constexpr int kLongestFeedRetryMs = 5000;
+
+}  // namespace
+
+void LocalClient::startFeed(const store::PgSettings& settings) {
+    wakeups_ = std::make_unique<store::PgWakeups>(settings);
+    feedRetry_ = std::make_unique<QTimer>();
+    feedRetry_->setSingleShot(true);
+    QObject::connect(feedRetry_.get(), &QTimer::timeout, feedRetry_.get(), [this] { reconnectFeed(); });
+    feedSequence_ = lastSequence();
+    watchWakeups();
+}
+
+void LocalClient::watchWakeups() {
+    wakeupNotifier_.reset();
+    const int fd = wakeups_->socket();
+    if (fd < 0) return;
+    wakeupNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(wakeupNotifier_.get(), &QSocketNotifier::activated, wakeupNotifier_.get(), [this] {
+        try {
+            if (wakeups_->takeWakeups()) catchUp();
+        } catch (const Error& e) {
+            qWarning("docdb: the change feed: %s; reconnecting", qPrintable(e.message()));
+            // Not from inside the notifier's own signal, which the reconnection replaces.
+            wakeupNotifier_->setEnabled(false);
+            feedRetryMs_ = 0;
+            feedRetry_->start(0);
+        }
+    });
+}
+
+void LocalClient::reconnectFeed() {
+    try {
+        wakeups_->reconnect();
+        watchWakeups();
+        catchUp();  // what was committed while it was away
+        feedRetryMs_ = 0;
+    } catch (const Error& e) {
+        feedRetryMs_ = std::clamp(2 * feedRetryMs_, kFirstFeedRetryMs, kLongestFeedRetryMs);
+        qWarning("docdb: the change feed cannot reconnect (%s); trying again in %d ms", qPrintable(e.message()),
+                 feedRetryMs_);
+        wakeupNotifier_.reset();
+        feedRetry_->start(feedRetryMs_);
+    }
+}
+
+void LocalClient::catchUp() {
+    std::vector<ChangedDocument> changed;
+    QSet<QString> seen;
+    for (int page = 0; page < 1000; ++page) {
+        ChangeLogQuery q;
+        q.afterSequence = feedSequence_;
+        q.limit = 1000;
+        ChangeLogPage p;
+        try {
+            p = upkeep::readChanges(*db_, q);
+        } catch (const Error& e) {
+            if (e.code() != QLatin1String(Code::OutOfRange)) throw;
+            // Pruned past this reader: start again from the newest entry.
+            feedSequence_ = lastSequence();
+            break;
+        }
+        for (const auto& entry : p.entries) {
+            feedSequence_ = entry.sequence;
+            if (ownSequences_.erase(entry.sequence)) continue;
+            if (seen.contains(entry.path)) continue;
+            seen.insert(entry.path);
+            std::optional<Map> after;
+            try {
+                after = read(entry.path);
+            } catch (const Error&) {
+                continue;  // a damaged record: its readers fail on it themselves
+            }
+            ChangedDocument c{entry.path, paths::parseDocument(entry.path).collection, std::nullopt, std::move(after)};
+            c.beforeUnknown = true;
+            changed.push_back(std::move(c));
+        }
+        if (int(p.entries.size()) < q.limit) break;
+    }
+    // Own commits at or below what the log has shown are done with.
+    ownSequences_.erase(ownSequences_.begin(), ownSequences_.upper_bound(feedSequence_));
+    if (!changed.empty()) listeners_->documentsChanged(changed);
+    tellObservers();
+}
+
+}  // namespace docdb
