@@ -34,7 +34,7 @@ bool shopBelongs(const Caller& caller, const QString& shopId, const Reader& read
 }
 
 const CollectionRule& ruleFor(const QString& collectionPath) {
-    const CollectionRule* rule = ruleOf(docdb::paths::collectionId(collectionPath));
+    const CollectionRule* rule = ruleOf(collectionPath);
     if (!rule) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Unknown collection: %1").arg(collectionPath));
     return *rule;
 }
@@ -53,6 +53,7 @@ bool owns(const Caller& caller, const QString& path, const docdb::Map& data, con
     case Scope::Entreprise: return idAt(data, rule.field) == caller.entrepriseId;
     case Scope::Boutique: return shopBelongs(caller, idAt(data, rule.field), read);
     case Scope::EntrepriseDocument: return p.collection == QLatin1String("entreprises") && p.id == caller.entrepriseId;
+    case Scope::BoutiqueDocument: return shopBelongs(caller, p.id, read);
     case Scope::Owner: return !caller.uid.isEmpty() && idAt(data, rule.field) == caller.uid;
     case Scope::SignedIn: return true;
     case Scope::ServerOnly: return false;
@@ -80,7 +81,7 @@ void protectModuleSwitches(std::vector<CollectionRule>& rules) {
                                               {QStringLiteral("utilisateurs"),
                                                {QStringLiteral("entreprise."), QStringLiteral("boutique.entreprise.")}}};
     for (auto& rule : rules)
-        for (const QString& prefix : holders.value(rule.collectionId))
+        for (const QString& prefix : holders.value(rule.path))
             for (const QString& key : EntrepriseKeys::moduleSwitches) rule.switchFields << prefix + key;
 }
 
@@ -118,8 +119,8 @@ void checkSwitches(const Caller& caller, const CollectionRule& rule, const QStri
 const std::vector<CollectionRule>& collectionRules() {
     static const std::vector<CollectionRule> rules = [] {
         std::vector<CollectionRule> r;
-        const auto add = [&](const char* id, Scope scope, const QString& field = {}) {
-            r.push_back(CollectionRule{QString::fromLatin1(id), scope, field, {}, {}});
+        const auto add = [&](const char* path, Scope scope, const QString& field = {}) {
+            r.push_back(CollectionRule{QString::fromLatin1(path), scope, field, {}, {}});
             return &r.back();
         };
         // The session's records.
@@ -133,12 +134,12 @@ const std::vector<CollectionRule>& collectionRules() {
         // The counters of numbering series are each enterprise's; the former shared ones are
         // only read, to start an enterprise's counter past the numbers they gave.
         add("sequences", Scope::SignedIn)->readOnly = true;
-        add("compteurs", Scope::Parent)->counterField = QStringLiteral("value");
+        add("entreprises/*/compteurs", Scope::Parent)->counterField = QStringLiteral("value");
         add("boutique_notifications", Scope::Boutique, QStringLiteral("boutique_id"));
         add("boutique_fcm_tokens", Scope::Boutique, QStringLiteral("boutique_id"));
         // Catalogue and stock.
         add("produits", Scope::Boutique, QStringLiteral("categorie.boutique.id"));
-        add("cles_digitales", Scope::Parent);
+        add("produits/*/cles_digitales", Scope::Parent);
         add("categories", Scope::Boutique, kBoutiqueId);
         add("paniers", Scope::Boutique, QStringLiteral("produit.categorie.boutique.id"));  // a line holds its product
         add("mouvements", Scope::Boutique, kBoutiqueId);
@@ -148,12 +149,20 @@ const std::vector<CollectionRule>& collectionRules() {
         add("transferts_emplacements", Scope::Entreprise, QStringLiteral("entreprise_id"));
         add("inventaires", Scope::Boutique, kBoutiqueId);
         add("produits_vitrine", Scope::Boutique, QStringLiteral("categorie.boutique.id"));  // a product's copy
-        add("promotions_sociales", Scope::Parent);
+        add("boutiques/*/promotions_sociales", Scope::Parent);
+        // The shop's public storefront copy, under the shop's id.
+        add("boutiques_public", Scope::BoutiqueDocument);
         // Selling.
         add("commandes", Scope::Boutique, kBoutiqueId);
         add("commandes_brouillon", Scope::Boutique, kBoutiqueId);
         add("caisses", Scope::Boutique, kBoutiqueId);
         add("clients", Scope::Boutique, kBoutiqueId);
+        // The restaurant floor; a table holds its section.
+        add("sections", Scope::Boutique, kBoutiqueId);
+        add("tables", Scope::Boutique, QStringLiteral("section.boutique.id"));
+        add("reservations", Scope::Boutique, kBoutiqueId);
+        // What the kitchen already got of each order line.
+        add("lignes_cuisine_imprimees", Scope::Boutique, QStringLiteral("boutique_id"));
         // A shop's mobile-money payments: written by the back end as the provider answers it.
         add("paiements_djomy", Scope::Boutique, QStringLiteral("boutique_id"))->readOnly = true;
         // Server-only: payout ledger, platform credentials and sessions.
@@ -172,13 +181,17 @@ const std::vector<CollectionRule>& collectionRules() {
     return rules;
 }
 
-const CollectionRule* ruleOf(const QString& collectionId) {
-    static const QHash<QString, const CollectionRule*> byId = [] {
+const CollectionRule* ruleOf(const QString& collectionPath) {
+    static const QHash<QString, const CollectionRule*> byPath = [] {
         QHash<QString, const CollectionRule*> h;
-        for (const auto& r : collectionRules()) h.insert(r.collectionId, &r);
+        for (const auto& r : collectionRules()) h.insert(r.path, &r);
         return h;
     }();
-    return byId.value(collectionId, nullptr);
+    // Every other segment names a document: "boutiques/b1/promotions_sociales" is the rule
+    // "boutiques/*/promotions_sociales", never the top-level collection of the same id.
+    QStringList segments = collectionPath.split(QLatin1Char('/'));
+    for (qsizetype i = 1; i < segments.size(); i += 2) segments[i] = QStringLiteral("*");
+    return byPath.value(segments.join(QLatin1Char('/')), nullptr);
 }
 
 void checkRead(const Caller& caller, const QString& path, const std::optional<docdb::Map>& data, const Reader& read) {
@@ -194,6 +207,8 @@ void checkRead(const Caller& caller, const QString& path, const std::optional<do
         }
         if (rule.scope == Scope::EntrepriseDocument && p.id != caller.entrepriseId)
             denied(QStringLiteral("Not a document of yours: %1").arg(path));
+        if (rule.scope == Scope::BoutiqueDocument && !shopBelongs(caller, p.id, read))
+            denied(QStringLiteral("Not a document of yours: %1").arg(path));
         return;
     }
     if (!owns(caller, path, *data, read)) denied(QStringLiteral("Not a document of yours: %1").arg(path));
@@ -206,6 +221,8 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     if (rule.scope == Scope::ServerOnly || rule.readOnly)
         denied(QStringLiteral("The collection %1 is written by the server").arg(p.collection));
     if (rule.scope == Scope::EntrepriseDocument && p.id != caller.entrepriseId)
+        denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
+    if (rule.scope == Scope::BoutiqueDocument && !shopBelongs(caller, p.id, read))
         denied(QStringLiteral("Not a document of yours: %1").arg(write.path));
     if (rule.createdByServer && !before && after)
         denied(QStringLiteral("The documents of %1 are created by the server").arg(p.collection));
@@ -230,6 +247,9 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,
                              const std::function<QStringList()>& shopsOf) {
+    // A group of sub-collections spans parents of every enterprise.
+    if (q.collectionGroup && !ruleOf(q.collectionPath))
+        denied(QStringLiteral("The group %1 is read under its parent").arg(q.collectionPath));
     const CollectionRule& rule = ruleFor(q.collectionPath);
     for (const auto& f : q.filters)
         if (reachesHidden(rule.hiddenFields, f.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(f.field));
@@ -237,7 +257,8 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Rea
         if (reachesHidden(rule.hiddenFields, o.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(o.field));
     switch (rule.scope) {
     case Scope::ServerOnly: denied(QStringLiteral("The collection %1 is the server's").arg(q.collectionPath));
-    case Scope::EntrepriseDocument: denied(QStringLiteral("The collection %1 is read by document").arg(q.collectionPath));
+    case Scope::EntrepriseDocument:
+    case Scope::BoutiqueDocument: denied(QStringLiteral("The collection %1 is read by document").arg(q.collectionPath));
     case Scope::SignedIn: return q;
     case Scope::Parent: {
         const QString parent = parentOf(q.collectionPath);
@@ -300,7 +321,7 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Rea
 
 docdb::Map visibleFields(const QString& path, docdb::Map data) {
     const auto p = docdb::paths::parseDocument(path);
-    const CollectionRule* rule = ruleOf(docdb::paths::collectionId(p.collection));
+    const CollectionRule* rule = ruleOf(p.collection);
     if (!rule || rule->hiddenFields.isEmpty()) return data;
     return withoutHidden(rule->hiddenFields, std::move(data));
 }

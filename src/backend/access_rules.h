@@ -11,7 +11,7 @@
 #include <vector>
 
 // Who may read and write which documents through the document API: one rule per collection
-// id, beside the index declarations. Every read, query, change-feed entry and write of a
+// path, beside the index declarations. Every read, query, change-feed entry and write of a
 // device is checked against it on the server; what a rule does not allow is "permission-denied".
 namespace backend::access {
 
@@ -20,12 +20,14 @@ struct CollectionRule {
         Entreprise,          // field holds the enterprise's id
         Boutique,            // field holds the id of a shop of the enterprise
         EntrepriseDocument,  // the document's id is the enterprise's id
+        BoutiqueDocument,    // the document's id is the id of a shop of the enterprise
         Parent,              // a sub-collection: the parent document's rule decides
         Owner,               // field holds the id of the user the document is for
         SignedIn,            // shared by every signed-in user (global counters)
         ServerOnly,          // payment ledgers, platform credentials: the back end's alone
     };
-    QString collectionId;
+    // The collection's path with its documents' ids as "*": "produits", "produits/*/cles_digitales".
+    QString path;
     Scope scope = Scope::Entreprise;
     QString field;                // Entreprise, Boutique, Owner: the dotted path of the id
     QStringList protectedFields;  // fields devices may not change (user roles)
@@ -39,8 +41,9 @@ struct CollectionRule {
 };
 
 const std::vector<CollectionRule>& collectionRules();
-// The rule of a collection id, or nullptr for a collection the API does not know.
-const CollectionRule* ruleOf(const QString& collectionId);
+// The rule of a collection path ("boutiques/b1/promotions_sociales"), or nullptr for a
+// collection the API does not know. A sub-collection has a rule of its own.
+const CollectionRule* ruleOf(const QString& collectionPath);
 
 struct Rights;
 

@@ -50,7 +50,7 @@ QStringList idsOf(const std::vector<docdb::DocumentSnapshot>& docs) {
 }
 
 QCoro::Task<docdb::QuerySpec> scoped(Request r, docdb::QuerySpec q) {
-    const access::CollectionRule* rule = access::ruleOf(docdb::paths::collectionId(q.collectionPath));
+    const access::CollectionRule* rule = access::ruleOf(q.collectionPath);
     std::vector<docdb::DocumentSnapshot> shops;
     if (rule && rule->scope == access::CollectionRule::Scope::Boutique) {
         docdb::QuerySpec own;

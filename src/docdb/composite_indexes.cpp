@@ -65,7 +65,11 @@ const std::vector<CompositeIndex>& applicationIndexes() {
         // A shop's reservations of a day, earliest first: the tables booked around now.
         {QStringLiteral("reservations"),
          {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_heure"), Mode::Ascending}}},
-        // What the kitchen already got of one order line.
+        // What the kitchen already got of one order line: the shop's records, and a till's
+        // records from before they named their shop.
+        {QStringLiteral("lignes_cuisine_imprimees"),
+         {{QStringLiteral("boutique_id"), Mode::Ascending}, {QStringLiteral("numero_commande"), Mode::Ascending},
+          {QStringLiteral("ligne_index"), Mode::Ascending}}},
         {QStringLiteral("lignes_cuisine_imprimees"),
          {{QStringLiteral("numero_commande"), Mode::Ascending}, {QStringLiteral("ligne_index"), Mode::Ascending}}},
         // A user's product assistant jobs, newest first.

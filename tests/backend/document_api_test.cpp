@@ -11,7 +11,8 @@ using backend::access::CollectionRule;
 
 // Every collection's rule walked with a document of each enterprise: a user of A reads,
 // queries, follows and writes A's documents and none of B's, on the indexes the server declares
-// (the scope it adds to a query must be one of them).
+// (the scope it adds to a query must be one of them). A sub-collection's documents sit under a
+// parent of each enterprise.
 TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
     docdb::declareApplicationIndexes(*db);
     seed("produits/pa", Map{{"nom", "P A"}, {"categorie", Map{{"boutique", Map{{"id", "sa"}}}}}});
@@ -21,10 +22,22 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         QString mine, theirs;
     };
     std::vector<Case> cases;
+    // The parents of each enterprise, by their collection.
+    const QHash<QString, std::pair<QString, QString>> parents{
+        {"produits", {"pa", "pb"}}, {"boutiques", {"sa", "sb"}}, {"entreprises", {"A", "B"}}};
+    const auto under = [&](const QString& path, bool ofA) {
+        QStringList segments = path.split('/');
+        for (qsizetype i = 1; i < segments.size(); i += 2) {
+            EXPECT_TRUE(parents.contains(segments[i - 1])) << path.toStdString();
+            const auto pair = parents.value(segments[i - 1]);
+            segments[i] = ofA ? pair.first : pair.second;
+        }
+        return segments.join('/');
+    };
     for (const CollectionRule& rule : backend::access::collectionRules()) {
-        const QString c = rule.collectionId;
+        const QString c = rule.path;
         Map a{{"n", 1}}, b{{"n", 1}};
-        QString collA = c, collB = c, idA = "a1", idB = "b1";
+        QString collA = under(c, true), collB = under(c, false), idA = "a1", idB = "b1";
         switch (rule.scope) {
         case CollectionRule::Scope::Entreprise:
             a = withPath(a, rule.field, Value("A"));
@@ -39,9 +52,9 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
             b = withPath(b, rule.field, Value(ub.uid));
             break;
         case CollectionRule::Scope::EntrepriseDocument: idA = "A", idB = "B"; break;
+        case CollectionRule::Scope::BoutiqueDocument: idA = "sa", idB = "sb"; break;
         case CollectionRule::Scope::Parent:
-            collA = (c == "cles_digitales" ? "produits/pa/" : "boutiques/sa/") + c;
-            collB = (c == "cles_digitales" ? "produits/pb/" : "boutiques/sb/") + c;
+            EXPECT_TRUE(c.contains('/')) << "a sub-collection's rule names its parent: " << c.toStdString();
             break;
         case CollectionRule::Scope::SignedIn:
         case CollectionRule::Scope::ServerOnly: break;
@@ -58,7 +71,9 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
     }
     const QStringList following = feed(tokenA);
     for (const auto& c : cases) {
-        const CollectionRule* rule = backend::access::ruleOf(c.collection);
+        const CollectionRule* rule = backend::access::ruleOf(c.mine.section('/', 0, -2));
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(rule->path, c.collection);
         const bool serverOnly = rule->scope == CollectionRule::Scope::ServerOnly;
         const bool shared = rule->scope == CollectionRule::Scope::SignedIn;
         SCOPED_TRACE(c.collection.toStdString());
@@ -71,7 +86,8 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         QuerySpec q;
         q.collectionPath = c.mine.section('/', 0, -2);
         const Answer own = query(q, tokenA);
-        if (serverOnly || rule->scope == CollectionRule::Scope::EntrepriseDocument) {
+        if (serverOnly || rule->scope == CollectionRule::Scope::EntrepriseDocument ||
+            rule->scope == CollectionRule::Scope::BoutiqueDocument) {
             EXPECT_EQ(own.status, 403);
         } else {
             EXPECT_EQ(own.status, 200) << own.body.value("message").toString().toStdString();
@@ -92,6 +108,14 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         const Map mark = c.collection == "utilisateurs" ? Map{{"viewType", "grid"}} : Map{{"vu", true}};
         EXPECT_EQ(merge(c.mine, mark, tokenA).status, serverOnly || rule->readOnly ? 403 : 200);
     }
+    // The restaurant floor, the kitchen ledger and the storefront copy that tills read and write.
+    for (const char* path : {"sections", "tables", "reservations", "lignes_cuisine_imprimees", "boutiques_public"})
+        EXPECT_TRUE(backend::access::ruleOf(path)) << path;
+    // A rule is found by the whole path: a sub-collection is not the top-level collection of
+    // the same id, nor the other way round.
+    EXPECT_EQ(get("boutiques/sa/commandes/c1", tokenA).status, 400);
+    EXPECT_EQ(get("promotions_sociales/p1", tokenA).status, 400);
+    EXPECT_EQ(merge("boutiques/sa/commandes/c1", Map{{"boutique", Map{{"id", "sa"}}}}, tokenA).status, 400);
 }
 
 TEST_P(DocumentApiTest, WritesCannotMoveDocumentsOutNorTouchRolesAndABatchFailsWhole) {

@@ -20,27 +20,47 @@ qint64 wholeFromText(const docdb::Value& v) {
 
 }  // namespace
 
-QCoro::Task<PrintedInfo> getLignePrintedInfo(QString numeroCommande, int ligneIndex) {
+QCoro::Task<PrintedInfo> getLignePrintedInfo(QString boutiqueId, QString numeroCommande, int ligneIndex) {
     PrintedInfo info;
+    std::optional<docdb::Query> line;
     try {
-        const docdb::Query query = docdb::Database::instance()
-                                       .collection(collection)
-                                       .whereEqualTo(QStringLiteral("numero_commande"), numeroCommande)
-                                       .whereEqualTo(QStringLiteral("ligne_index"), ligneIndex);
-        auto reading = getQueryOfflineSafe(query);
-        const docdb::QuerySnapshot snap = co_await reading;
-        if (snap.docs().empty()) co_return info;
-        info.printed = true;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) info.quantiteImprimee += wholeFromText(doc.data().value(QStringLiteral("quantite")));
+        line = docdb::Database::instance()
+                   .collection(collection)
+                   .whereEqualTo(QStringLiteral("numero_commande"), numeroCommande)
+                   .whereEqualTo(QStringLiteral("ligne_index"), ligneIndex);
     } catch (const std::exception& e) {
         qWarning().noquote() << "kitchen ledger: not read" << e.what();
-        co_return PrintedInfo();
+        co_return info;
     }
+    const auto add = [&](const docdb::DocumentSnapshot& doc) {
+        info.printed = true;
+        info.quantiteImprimee += wholeFromText(doc.data().value(QStringLiteral("quantite")));
+    };
+    // Both reads at once: the shop's records, and those of a till's own store from before
+    // records named their shop (a shared server holds none and may refuse the unnamed read).
+    auto own = getQueryOfflineSafe(line->whereEqualTo(boutiqueIdField, boutiqueId));
+    auto unnamed = getQueryOfflineSafe(*line);
+    bool read = true;
+    try {
+        const docdb::QuerySnapshot snap = co_await own;
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) add(doc);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "kitchen ledger: not read" << e.what();
+        read = false;
+    }
+    try {
+        const docdb::QuerySnapshot snap = co_await unnamed;
+        for (const docdb::DocumentSnapshot& doc : snap.docs())
+            if (!doc.data().contains(boutiqueIdField)) add(doc);
+    } catch (const std::exception& e) {
+        qInfo().noquote() << "kitchen ledger: former records not read" << e.what();
+    }
+    if (!read) co_return PrintedInfo();
     co_return info;
 }
 
-QCoro::Task<qint64> quantityToPrint(QString numeroCommande, int ligneIndex, qint64 quantite) {
-    auto reading = getLignePrintedInfo(numeroCommande, ligneIndex);
+QCoro::Task<qint64> quantityToPrint(QString boutiqueId, QString numeroCommande, int ligneIndex, qint64 quantite) {
+    auto reading = getLignePrintedInfo(boutiqueId, numeroCommande, ligneIndex);
     const PrintedInfo info = co_await reading;
     co_return std::max<qint64>(0, quantite - info.quantiteImprimee);
 }
@@ -58,10 +78,11 @@ QCoro::Task<void> markCuisineLinesAsPrinted(Commande commande, std::optional<QSe
             const std::optional<docdb::Map> produit = records::optionalMap(line, QStringLiteral("produit"));
             if (!produit || !records::isExactlyTrue(*produit, QStringLiteral("passage_cuisine"))) continue;
             const qint64 quantite = records::intOr(line, QStringLiteral("quantite"), 0);
-            auto counting = quantityToPrint(commande.numeroCommande, i, quantite);
+            auto counting = quantityToPrint(commande.boutique.id, commande.numeroCommande, i, quantite);
             const qint64 fresh = co_await counting;
             if (fresh <= 0) continue;
             prepared.push_back(docdb::Map{
+                {boutiqueIdField, commande.boutique.id},
                 {QStringLiteral("numero_commande"), commande.numeroCommande},
                 {QStringLiteral("ligne_index"), i},
                 {QStringLiteral("produit_id"), records::textForm(produit->value(QStringLiteral("id"))).value_or(QString())},

@@ -9,10 +9,12 @@
 #include <optional>
 
 // What the kitchen already got of each order line, in "lignes_cuisine_imprimees": one document
-// per line and print that sent something new, never changed afterwards.
+// per line and print that sent something new, never changed afterwards, held by its shop
+// ("boutique_id"; documents written before it was recorded have none).
 namespace KitchenLedger {
 
 inline const QString collection = QStringLiteral("lignes_cuisine_imprimees");
+inline const QString boutiqueIdField = QStringLiteral("boutique_id");
 
 struct PrintedInfo {
     bool printed = false;
@@ -20,9 +22,9 @@ struct PrintedInfo {
 };
 
 // The sum of what was sent for the line; a ledger that cannot be read counts as empty.
-QCoro::Task<PrintedInfo> getLignePrintedInfo(QString numeroCommande, int ligneIndex);
+QCoro::Task<PrintedInfo> getLignePrintedInfo(QString boutiqueId, QString numeroCommande, int ligneIndex);
 // The quantity to send: the line's quantity less what was sent, never below 0.
-QCoro::Task<qint64> quantityToPrint(QString numeroCommande, int ligneIndex, qint64 quantite);
+QCoro::Task<qint64> quantityToPrint(QString boutiqueId, QString numeroCommande, int ligneIndex, qint64 quantite);
 
 // Records what the last kitchen print sent: for every kitchen line (of lineIndices only, when
 // given) the difference since the last record. Documents are added after the whole reading, in

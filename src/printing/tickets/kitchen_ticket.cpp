@@ -28,7 +28,7 @@ QCoro::Task<QByteArray> generateCuisineTicket(Commande c, PaperSize paper, std::
         const docdb::Map produit = line.value(QStringLiteral("produit")).toMap();
         const qint64 quantite = records::intOr(line, QStringLiteral("quantite"), 0);
         const QString note = records::textOr(produit, QStringLiteral("note"), QString());
-        auto counting = KitchenLedger::quantityToPrint(c.numeroCommande, i, quantite);
+        auto counting = KitchenLedger::quantityToPrint(c.boutique.id, c.numeroCommande, i, quantite);
         const qint64 toPrint = co_await counting;
         if (toPrint <= 0) continue;
         const QString nom = records::textForm(produit.value(QStringLiteral("nom"))).value_or(QString());

@@ -136,7 +136,7 @@ QCoro::Task<void> kitchenTicket(Commande c) {
         const docdb::Value& value = c.lignes[size_t(i)];
         if (!KitchenTicket::isKitchenLine(value)) continue;
         const docdb::Map line = value.toMap();
-        auto asking = KitchenLedger::quantityToPrint(c.numeroCommande, i, wholeQuantity(line));
+        auto asking = KitchenLedger::quantityToPrint(c.boutique.id, c.numeroCommande, i, wholeQuantity(line));
         const qint64 q = co_await asking;
         if (q <= 0) continue;
         const docdb::Value produit = line.value(QStringLiteral("produit"));

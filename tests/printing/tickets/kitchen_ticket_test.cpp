@@ -64,6 +64,23 @@ TEST_F(KitchenTicketTest, TheLedgerRecordsOnlyWhatIsNew) {
     EXPECT_EQ(docs[1].value(QStringLiteral("ligne_index")), docdb::Value(qint64(2)));
     EXPECT_EQ(docs[2].value(QStringLiteral("quantite")), docdb::Value(qint64(3)));
     EXPECT_EQ(docs[2].value(QStringLiteral("quantite_totale")), docdb::Value(qint64(5)));
+    for (const auto& d : docs) EXPECT_EQ(d.value(KitchenLedger::boutiqueIdField), docdb::Value(QStringLiteral("b1")));
+}
+
+// The till's own records from before they named their shop still count; another shop's
+// order of the same number does not.
+TEST_F(KitchenTicketTest, TheLedgerCountsItsShopAndFormerRecords) {
+    const auto stored = [&](const QString& id, qint64 quantite, std::optional<QString> shop) {
+        docdb::Map m{{QStringLiteral("numero_commande"), QStringLiteral("CMD-0042")}, {QStringLiteral("ligne_index"), 0},
+                     {QStringLiteral("quantite"), quantite}};
+        if (shop) m.insert(KitchenLedger::boutiqueIdField, *shop);
+        await(world.db().doc(KitchenLedger::collection + QLatin1Char('/') + id).set(m));
+    };
+    stored(QStringLiteral("former"), 1, std::nullopt);
+    stored(QStringLiteral("other"), 5, QStringLiteral("b9"));
+    stored(QStringLiteral("own"), 1, QStringLiteral("b1"));
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(QStringLiteral("b1"), QStringLiteral("CMD-0042"), 0, 4)), 2);
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(QStringLiteral("b9"), QStringLiteral("CMD-0042"), 0, 7)), 1);
 }
 
 TEST_F(KitchenTicketTest, OnlyBooleanTrueIsAKitchenLine) {
