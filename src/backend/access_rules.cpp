@@ -4,6 +4,7 @@
 #include "backend/hidden_fields.h"
 #include "docdb/doc_path.h"
 #include "foundation/record_fields.h"
+#include "session/boutique_keys.h"
 #include "session/entreprise.h"
 
 #include <QHash>
@@ -114,6 +115,12 @@ void checkSwitches(const Caller& caller, const CollectionRule& rule, const QStri
     }
 }
 
+void checkReadRights(const Caller& caller, const CollectionRule& rule) {
+    if (rule.readRights.empty()) return;
+    if (!caller.rights || !caller.rights->mayAny(rule.readRights))
+        denied(QStringLiteral("Your role does not allow reading %1").arg(rule.path));
+}
+
 }  // namespace
 
 const std::vector<CollectionRule>& collectionRules() {
@@ -127,9 +134,11 @@ const std::vector<CollectionRule>& collectionRules() {
         // Who may change which field of a user record: access_rights.h.
         add("utilisateurs", Scope::Entreprise, kEntrepriseId);
         add("entreprises", Scope::EntrepriseDocument);
-        // A shop's own messaging and payment credentials are read by the back end alone.
-        add("boutiques", Scope::Entreprise, kEntrepriseId)->hiddenFields = {QStringLiteral("token"),
-                                                                           QStringLiteral("djomy_client_secret")};
+        // A shop's own messaging and payment credentials are read by the back end alone; a till
+        // still learns that its mobile-money pair and its SMS account are configured.
+        CollectionRule* shops = add("boutiques", Scope::Entreprise, kEntrepriseId);
+        shops->hiddenFields = BoutiqueKeys::secrets();
+        shops->markedFields = {BoutiqueKeys::djomyClientSecret, BoutiqueKeys::token};
         add("roles", Scope::Entreprise, kEntrepriseId);
         // The counters of numbering series are each enterprise's; the former shared ones are
         // only read, to start an enterprise's counter past the numbers they gave.
@@ -165,8 +174,11 @@ const std::vector<CollectionRule>& collectionRules() {
         add("lignes_cuisine_imprimees", Scope::Boutique, QStringLiteral("boutique_id"));
         // A shop's mobile-money payments: written by the back end as the provider answers it.
         add("paiements_djomy", Scope::Boutique, QStringLiteral("boutique_id"))->readOnly = true;
-        // Server-only: payout ledger, platform credentials and sessions.
-        add("decaissements_djomy", Scope::ServerOnly);
+        // A shop's mobile-money payouts: the back end's, read by those who run the shop's settings.
+        CollectionRule* payouts = add("decaissements_djomy", Scope::Boutique, QStringLiteral("boutique_id"));
+        payouts->readOnly = true;
+        payouts->readRights = {UserAction::configurerLesParametres};
+        // Server-only: platform credentials and sessions.
         add("app_config", Scope::ServerOnly);
         add("meta_facebook_oauth_sessions", Scope::ServerOnly);
         // The product assistant's jobs: each user's own; the back end creates and works them,
@@ -198,6 +210,7 @@ void checkRead(const Caller& caller, const QString& path, const std::optional<do
     const auto p = docdb::paths::parseDocument(path);
     const CollectionRule& rule = ruleFor(p.collection);
     if (rule.scope == Scope::ServerOnly) denied(QStringLiteral("The collection %1 is the server's").arg(p.collection));
+    checkReadRights(caller, rule);
     // An absent document says nothing about anyone, but a sub-collection's parent must be ours.
     if (!data) {
         if (rule.scope == Scope::Parent) {
@@ -251,6 +264,7 @@ docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Rea
     if (q.collectionGroup && !ruleOf(q.collectionPath))
         denied(QStringLiteral("The group %1 is read under its parent").arg(q.collectionPath));
     const CollectionRule& rule = ruleFor(q.collectionPath);
+    checkReadRights(caller, rule);
     for (const auto& f : q.filters)
         if (reachesHidden(rule.hiddenFields, f.field)) denied(QStringLiteral("The field %1 cannot be queried").arg(f.field));
     for (const auto& o : q.orderBy)
@@ -323,6 +337,11 @@ docdb::Map visibleFields(const QString& path, docdb::Map data) {
     const auto p = docdb::paths::parseDocument(path);
     const CollectionRule* rule = ruleOf(p.collection);
     if (!rule || rule->hiddenFields.isEmpty()) return data;
+    for (const QString& field : rule->markedFields) {
+        const docdb::Value* v = data.find(field);
+        const QString text = v ? records::textForm(*v).value_or(QString()) : QString();
+        data.insert(field + QStringLiteral("_set"), !text.trimmed().isEmpty());
+    }
     return withoutHidden(rule->hiddenFields, std::move(data));
 }
 

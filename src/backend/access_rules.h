@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/types.h"
+#include "roles/user_action.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,11 @@ struct CollectionRule {
     QString field;                // Entreprise, Boutique, Owner: the dotted path of the id
     QStringList protectedFields;  // fields devices may not change (user roles)
     QStringList hiddenFields;     // fields devices never read (shop secrets)
+    // Hidden fields whose presence devices are told by "<field>_set", the secret staying here.
+    QStringList markedFields;
+    // A read needs one of these rights besides the scope; such documents are read by query and
+    // get, never followed in the change feed.
+    std::vector<UserAction> readRights;
     bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
     bool createdByServer = false; // devices change and delete, the back end alone creates
     QString counterField;         // a number devices only count up by one (numbering series)

@@ -49,6 +49,17 @@ QStringList idsOf(const std::vector<docdb::DocumentSnapshot>& docs) {
     return ids;
 }
 
+// The caller with his rights, for a collection whose reads ask one.
+QCoro::Task<access::Caller> readingCaller(Request r, QString collectionPath) {
+    access::Caller caller = r.caller;
+    const access::CollectionRule* rule = access::ruleOf(collectionPath);
+    if (rule && !rule->readRights.empty() && !caller.rights) {
+        auto task = access::rightsOf(r.db, caller.uid, caller.entrepriseId);
+        caller.rights = co_await task;
+    }
+    co_return caller;
+}
+
 QCoro::Task<docdb::QuerySpec> scoped(Request r, docdb::QuerySpec q) {
     const access::CollectionRule* rule = access::ruleOf(q.collectionPath);
     std::vector<docdb::DocumentSnapshot> shops;
@@ -142,6 +153,8 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
     }
     case Op::Get: {
         const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
+        auto callerTask = readingCaller(r, docdb::paths::parseDocument(path).collection);
+        r.caller = co_await callerTask;
         qint64 version = 0;
         const qint64 asOf = r.db->lastSequence();  // an absent document is absent as of here
         const std::optional<Map> data = r.db->readNow(path, &version);
@@ -153,7 +166,10 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
         co_return out;
     }
     case Op::Query: {
-        auto scopeTask = scoped(r, docdb::wire::toQuery(docdb::wire::map(r.body, QStringLiteral("query"))));
+        docdb::QuerySpec asked = docdb::wire::toQuery(docdb::wire::map(r.body, QStringLiteral("query")));
+        auto callerTask = readingCaller(r, asked.collectionPath);
+        r.caller = co_await callerTask;
+        auto scopeTask = scoped(r, std::move(asked));
         docdb::QuerySpec q = co_await scopeTask;
         // The answer holds every commit up to here, and maybe later ones.
         const qint64 asOf = r.db->lastSequence();
@@ -164,7 +180,10 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
         co_return out;
     }
     case Op::Aggregate: {
-        auto scopeTask = scoped(r, docdb::wire::toQuery(docdb::wire::map(r.body, QStringLiteral("query"))));
+        docdb::QuerySpec asked = docdb::wire::toQuery(docdb::wire::map(r.body, QStringLiteral("query")));
+        auto callerTask = readingCaller(r, asked.collectionPath);
+        r.caller = co_await callerTask;
+        auto scopeTask = scoped(r, std::move(asked));
         docdb::QuerySpec q = co_await scopeTask;
         std::vector<docdb::AggregateField> fields;
         for (const auto& f : docdb::wire::array(r.body, QStringLiteral("fields"))) {

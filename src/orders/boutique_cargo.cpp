@@ -85,7 +85,7 @@ QString cargoCommandeListReference(const QString& numero, const std::optional<QS
 }
 
 bool boutiqueSmsApiReady(const Boutique& shop) {
-    return shop.sid.has_value() && !blank(shop.token) && !blank(shop.senderName);
+    return shop.sid.has_value() && shop.smsTokenSet() && !blank(shop.senderName);
 }
 
 bool boutiqueSmsConfigured(const Boutique& shop) { return boutiqueSmsApiReady(shop) && !blank(shop.modeleMessageAchat); }

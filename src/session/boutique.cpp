@@ -151,9 +151,10 @@ Boutique Boutique::fromJson(const QString& id, docdb::Map& map) {
     // An embedded copy has no secrets; its marker still says whether the payment secret exists.
     const bool anySecretKey = map.contains(K::djomyClientSecret) || map.contains(K::token) ||
                               map.contains(K::whatsappApiKey);
-    b.secretsLoaded_ = anySecretKey || !map.contains(K::djomyClientSecretSet);
+    b.secretsLoaded_ = anySecretKey || (!map.contains(K::djomyClientSecretSet) && !map.contains(K::tokenSet));
     b.djomySecretSet_ = b.secretsLoaded_ ? !isBlank(b.djomyClientSecret)
                                          : isExactlyTrue(map, K::djomyClientSecretSet);
+    b.smsTokenSet_ = !b.secretsLoaded_ && isExactlyTrue(map, K::tokenSet);
     return b;
 }
 

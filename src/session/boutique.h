@@ -137,6 +137,8 @@ public:
     bool djomyVitrineConfigured() const { return siteWeb.djomyActif() && djomyCredentialsReady(); }
     // False for a shop built from an embedded copy: read the shop's own document for them.
     bool hasServiceSecrets() const { return secretsLoaded_; }
+    // Whether the shop's SMS account has its token, read from the marker when it is held back.
+    bool smsTokenSet() const { return secretsLoaded_ ? token && !token->trimmed().isEmpty() : smsTokenSet_; }
 
     // ---- Data operations (boutique_data.cpp) ----
     static docdb::DocumentReference find(const QString& id);
@@ -162,4 +164,5 @@ private:
     docdb::Map toMap(const BoutiqueJsonOptions& options, bool withSecrets) const;
     bool secretsLoaded_ = true;
     bool djomySecretSet_ = false;  // from an embedded copy, whose secret itself is absent
+    bool smsTokenSet_ = false;
 };

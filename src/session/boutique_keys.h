@@ -57,6 +57,8 @@ inline const QString djomyVitrineActif = QStringLiteral("djomy_vitrine_actif");
 inline const QString djomyClientId = QStringLiteral("djomy_client_id");
 inline const QString djomyClientSecret = QStringLiteral("djomy_client_secret");
 inline const QString djomyClientSecretSet = QStringLiteral("djomy_client_secret_set");
+// Set by the shared server in place of the SMS account's "token" it keeps.
+inline const QString tokenSet = QStringLiteral("token_set");
 inline const QString djomyCarteActif = QStringLiteral("djomy_carte_actif");
 inline const QString smallPrice = QStringLiteral("small_price");
 inline const QString suivreLivraison = QStringLiteral("suivre_livraison");

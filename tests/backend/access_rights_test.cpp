@@ -1,6 +1,8 @@
 // Rights inside one enterprise on every document write, over the document API on loopback:
 // the owner, a manager and a cashier of enterprise A, each with a table of writes.
 #include "document_api_fixture.h"
+#include "orders/boutique_cargo.h"
+#include "session/boutique.h"
 #include "roles/user_action.h"
 
 using namespace docdb;
@@ -178,6 +180,55 @@ TEST_P(AccessRightsTest, HiddenFieldsCannotBeQueriedUnderAnySpelling) {
     const Map data = shown.body.value("docs").toArray()[0].toMap().value("data").toMap();
     EXPECT_FALSE(data.contains("djomy_client_secret"));
     EXPECT_FALSE(data.contains("token"));
+}
+
+// A till reads its shop without the secrets, yet knows its mobile-money pair and its SMS
+// account are there: the checkout offers the shop's methods and the shop's SMS go out.
+TEST_P(AccessRightsTest, HiddenSecretsLeaveTheirMarkers) {
+    seed("boutiques/sa", Map{{"nom", "Boutique A"}, {"entreprise", entrepriseOf("A")}, {"djomy_actif", true},
+                             {"djomy_client_id", "id-a"}, {"djomy_client_secret", "secret-a"}, {"sid", "AC1"},
+                             {"token", "sms-token-a"}, {"sender_name", "BOUTIQUE"}, {"whatsapp_api_key", "wa-key"}});
+    seed("boutiques/sa2", Map{{"nom", "Sans comptes"}, {"entreprise", entrepriseOf("A")}, {"djomy_actif", true},
+                              {"djomy_client_id", "id-a2"}, {"sid", "AC2"}, {"sender_name", "B2"}});
+    const Answer got = get("boutiques/sa", tokens["cashier"]);
+    ASSERT_EQ(got.status, 200);
+    const Map data = got.body.value("data").toMap();
+    for (const char* secret : {"djomy_client_secret", "token", "whatsapp_api_key"}) EXPECT_FALSE(data.contains(secret)) << secret;
+    EXPECT_EQ(data.value("djomy_client_secret_set"), Value(true));
+    EXPECT_EQ(data.value("token_set"), Value(true));
+    const Boutique shop = Boutique::fromJson("sa", data);
+    EXPECT_TRUE(shop.djomyConfigured());
+    EXPECT_TRUE(BoutiqueCargo::boutiqueSmsApiReady(shop));
+
+    const Map bare = get("boutiques/sa2", tokens["cashier"]).body.value("data").toMap();
+    EXPECT_EQ(bare.value("djomy_client_secret_set"), Value(false));
+    EXPECT_EQ(bare.value("token_set"), Value(false));
+    EXPECT_FALSE(Boutique::fromJson("sa2", bare).djomyConfigured());
+    EXPECT_FALSE(BoutiqueCargo::boutiqueSmsApiReady(Boutique::fromJson("sa2", bare)));
+}
+
+// The payout ledger is read by those who run the shop's settings, and written by the back end.
+TEST_P(AccessRightsTest, PayoutsAreReadByTheShopsManagers) {
+    seed("decaissements_djomy/d1", Map{{"boutique_id", "sa"}, {"montant", 5000}});
+    seed("decaissements_djomy/d2", Map{{"boutique_id", "sb"}, {"montant", 7000}});
+    QuerySpec q;
+    q.collectionPath = "decaissements_djomy";
+    q.filters.push_back(Filter{"boutique_id", Filter::Op::Eq, Value("sa")});
+    q.limit = 50;
+    for (const char* who : {"owner", "manager", "cashier"}) {
+        SCOPED_TRACE(who);
+        const bool may = QByteArray(who) != "cashier";
+        const Answer list = query(q, tokens[who]);
+        EXPECT_EQ(list.status, may ? 200 : 403);
+        if (may) EXPECT_EQ(paths(list), QStringList{"decaissements_djomy/d1"});
+        EXPECT_EQ(get("decaissements_djomy/d1", tokens[who]).status, may ? 200 : 403);
+        EXPECT_EQ(get("decaissements_djomy/d2", tokens[who]).status, 403);
+        EXPECT_EQ(merge("decaissements_djomy/d1", Map{{"montant", 1}}, tokens[who]).status, 403);
+    }
+    QuerySpec theirs = q;
+    theirs.filters[0].value = Value("sb");
+    EXPECT_EQ(query(theirs, tokens["owner"]).status, 403);
+    EXPECT_EQ(stored("decaissements_djomy/d1").value("montant"), Value(5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessRightsTest, ::testing::ValuesIn(testEngines()), engineName);
