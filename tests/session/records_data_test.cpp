@@ -143,18 +143,32 @@ TEST_F(RecordsDataTest, ShopUpdateWritesDocumentAndPublicCopyWithoutSecrets) {
     put("boutiques/B1", shopDoc("Kaloum", "E1"));
     const Boutique b = Boutique::fromJson("B1", doc("boutiques/B1"));
 
-    await(b.update(Map{{"nom", "Kaloum Centre"}, {"site_web", Map{{"actif", true}}}}));
+    // The storefront's private settings beside those the outside storefront shows.
+    const Map site{{"actif", true}, {"slug", " Kaloum "}, {"description", "Riz et huile"}, {"afficher_prix", true},
+                   {"verification_token", "private-verif"}, {"dns_records", Value(docdb::Array{Value("private-dns")})},
+                   {"modele_sms_commande", "private-sms"}, {"mode_commande", "private-mode"},
+                   {"note_interne", "private-note"}};
+    await(b.update(Map{{"nom", "Kaloum Centre"}, {"site_web", site}}));
     spin();
     const Map stored = doc("boutiques/B1");
     EXPECT_EQ(stored.value("nom"), Value("Kaloum Centre"));
     EXPECT_TRUE(stored.value("search_terme").toArray().size() > 0);
     EXPECT_EQ(stored.value("token"), Value("sms-secret"));
+    EXPECT_EQ(stored.value("site_web").toMap().value("verification_token"), Value("private-verif"));
 
     ASSERT_TRUE(exists("boutiques_public/B1"));
     const Map publicCopy = doc("boutiques_public/B1");
     EXPECT_EQ(publicCopy.value("nom"), Value("Kaloum Centre"));
-    EXPECT_EQ(publicCopy.value("site_web").toMap().value("actif"), Value(true));
+    EXPECT_EQ(publicCopy.value("boutique_id"), Value("B1"));
+    EXPECT_EQ(publicCopy.value("entreprise_id"), Value("E1"));
+    EXPECT_EQ(publicCopy.value("slug"), Value("kaloum"));
+    EXPECT_EQ(publicCopy.value("description"), Value("Riz et huile"));
+    EXPECT_EQ(publicCopy.value("afficher_prix"), Value(true));
+    EXPECT_EQ(publicCopy.value("sms_actif"), Value(false));  // the fixture's shop has no sender
+    EXPECT_FALSE(publicCopy.contains("site_web"));
     EXPECT_FALSE(holdsSecret(Value(publicCopy)));
+    const QString published = QString::fromUtf8(docdb::json::write(Value(publicCopy)));
+    EXPECT_FALSE(published.contains("private")) << published.toStdString();
 
     // A patch that only moves the enterprise copy leaves the public copy as it was.
     await(database().doc("boutiques_public/B1").remove());
@@ -162,6 +176,39 @@ TEST_F(RecordsDataTest, ShopUpdateWritesDocumentAndPublicCopyWithoutSecrets) {
     spin();
     EXPECT_FALSE(exists("boutiques_public/B1"));
     EXPECT_EQ(doc("boutiques/B1").value("entreprise").toMap().value("nom"), Value("Nouveau"));
+}
+
+// A shop is published only while its storefront is active with a slug, and only as a shop of
+// the enterprise the caller's record names.
+TEST_F(RecordsDataTest, OnlyAnActiveStorefrontOfTheCallersEnterpriseIsPublished) {
+    struct Case {
+        const char* name;
+        Map site;
+        QString storedEnterprise;
+        bool published;
+    };
+    const std::vector<Case> cases = {
+        {"active with a slug", Map{{"actif", true}, {"slug", "kaloum"}}, "E1", true},
+        {"inactive", Map{{"actif", false}, {"slug", "kaloum"}}, "E1", false},
+        {"without a slug", Map{{"actif", true}, {"slug", "  "}}, "E1", false},
+        {"now another enterprise's shop", Map{{"actif", true}, {"slug", "kaloum"}}, "E2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("boutiques/B1", shopDoc("Kaloum", "E1"));
+        const Boutique held = Boutique::fromJson("B1", doc("boutiques/B1"));
+        // Published before, by an earlier copy that held the whole settings.
+        put("boutiques_public/B1", Map{{"site_web", Map{{"verification_token", "private-verif"}}}});
+        put("boutiques/B1", shopDoc("Kaloum", c.storedEnterprise));
+        await(held.update(Map{{"site_web", c.site}}));
+        spin();
+        if (c.storedEnterprise != "E1") {
+            EXPECT_EQ(doc("boutiques_public/B1"), (Map{{"site_web", Map{{"verification_token", "private-verif"}}}}));
+            continue;
+        }
+        EXPECT_EQ(exists("boutiques_public/B1"), c.published);
+        EXPECT_FALSE(doc("boutiques_public/B1").contains("site_web"));
+    }
 }
 
 TEST_F(RecordsDataTest, ShopCreateDefaultRemoveAndLoadWithSecrets) {
