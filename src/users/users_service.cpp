@@ -187,16 +187,23 @@ QCoro::Task<UserOutcome> UsersService::setStatus(Utilisateur target, bool active
     co_return out;
 }
 
+docdb::Map UsersService::resetEmails(const Utilisateur& target) {
+    docdb::Map emails;
+    const auto add = [&](const QString& key, const QString& name) {
+        const QString local = QString(name).remove(QLatin1Char('+')).trimmed();
+        if (!local.isEmpty()) emails.insert(key, local + QLatin1Char('@') + AuthFormRules::emailDomain());
+    };
+    add(QStringLiteral("email"), target.code);
+    add(QStringLiteral("email_2"), target.telephone.value_or(QString()));
+    return emails;
+}
+
 QCoro::Task<UserOutcome> UsersService::resetPassword(Utilisateur target, QString password, QString confirmation) {
     if (!canManage()) co_return UserOutcome::failure(kAccessDenied);
     if (password.size() < AuthFormRules::passwordMinLength) co_return UserOutcome::failure(AuthFormKeys::passwordTooShort);
     if (password != confirmation) co_return UserOutcome::failure(AuthFormKeys::passwordMismatch);
-    const QString phone = target.telephone.value_or(QString());
-    if (AuthFormRules::digitsOf(phone).isEmpty()) co_return UserOutcome::failure(UsersText::resetFailed, UsersText::error);
-    docdb::Map body;
-    // The number's two sign-in e-mails: all its digits, and the older last-nine form.
-    body.insert(QStringLiteral("email"), docdb::Value(AuthFormRules::signInEmail(phone)));
-    body.insert(QStringLiteral("email_2"), docdb::Value(AuthFormRules::signInEmailShort(phone)));
+    docdb::Map body = resetEmails(target);
+    if (body.isEmpty()) co_return UserOutcome::failure(UsersText::resetFailed, UsersText::error);
     body.insert(QStringLiteral("password"), docdb::Value(password));
     body.insert(QStringLiteral("password_confirmation"), docdb::Value(confirmation));
     bool done = false;

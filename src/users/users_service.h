@@ -75,7 +75,12 @@ public:
     QCoro::Task<UserOutcome> editUser(Utilisateur target, UserForm form);
     // Writes the status and has the back end end (or restore) the user's sessions.
     QCoro::Task<UserOutcome> setStatus(Utilisateur target, bool active);
+    // Has the back end set the user's password, his account named by the e-mails below.
     QCoro::Task<UserOutcome> resetPassword(Utilisateur target, QString password, QString confirmation);
+    // The e-mails the reset names the account by: "email" from the user's personal code,
+    // "email_2" from his telephone, each without its "+" at the sign-in domain (a blank one
+    // left out).
+    static docdb::Map resetEmails(const Utilisateur& target);
     // Has the back end delete the record and the account together.
     QCoro::Task<UserOutcome> deleteUser(Utilisateur target);
 

@@ -284,6 +284,44 @@ TEST_F(UsersServiceTest, StatusResetAndDeleteThroughTheBackEnd) {
     EXPECT_TRUE(await(docdb::Database(db).doc("utilisateurs/" + root.id).get()).exists());
 }
 
+// The reset names the account by the user's code, then by his telephone, never by the last
+// nine digits of a number.
+TEST_F(UsersServiceTest, ResetEmails_FromTheCodeAndTheTelephone) {
+    struct Case {
+        const char* name;
+        QString code;
+        std::optional<QString> telephone;
+        Map emails;
+    };
+    const std::vector<Case> cases = {
+        {"both numbers", "+224620000797", QString("+224620000797"),
+         Map{{"email", "224620000797@dorvik.test"}, {"email_2", "224620000797@dorvik.test"}}},
+        {"a personal code and a number", "000006", QString("+224622123456"),
+         Map{{"email", "000006@dorvik.test"}, {"email_2", "224622123456@dorvik.test"}}},
+        {"no code", "", QString("+33612345678"), Map{{"email_2", "33612345678@dorvik.test"}}},
+        {"no telephone", "+224622123456", std::nullopt, Map{{"email", "224622123456@dorvik.test"}}},
+        {"neither", "", QString(" "), Map{}},
+    };
+    for (const Case& c : cases) {
+        Utilisateur u;
+        u.code = c.code;
+        u.telephone = c.telephone;
+        EXPECT_EQ(UsersService::resetEmails(u), c.emails) << c.name;
+    }
+
+    // An account named by its code, whose telephone is another number, gets the new password.
+    Map byCode = rights("+224620000798", "Caissier");
+    byCode.insert("telephone", "+224655000111");
+    const auto target = makeUser("224620000798@dorvik.test", "pw1234", "E1", byCode);
+    UsersService users = service(root);
+    ASSERT_TRUE(await(users.resetPassword(record(target.uid), "newpw1", "newpw1")).ok);
+    EXPECT_TRUE(signsIn(target.email, "newpw1"));
+    Utilisateur nobody = record(target.uid);
+    nobody.code.clear();
+    nobody.telephone.reset();
+    EXPECT_FALSE(await(users.resetPassword(nobody, "newpw2", "newpw2")).ok);
+}
+
 TEST_F(UsersServiceTest, CreditPayment_CheckedAgainstTheOrderReadAgain) {
     await(docdb::Database(db).doc("commandes/c1").set(
         Map{{"montant_total", 20000}, {"montant_payer", 15000}, {"credit", 5000}, {"caissier", Map{{"id", root.id}}}}));
