@@ -234,13 +234,12 @@ std::vector<OrderBy> effectiveOrder(const QuerySpec& query) {
     auto ordered = [&](const QString& field) {
         return std::any_of(order.begin(), order.end(), [&](const OrderBy& o) { return o.field == field; });
     };
-    // Inequality fields not ordered explicitly follow, by field name.
+    // Implicit orders (inequality fields by name, then the id) run in the last explicit
+    // direction, as the cloud database's do: a paged list's ties come in the same order on both.
+    const bool descending = query.orderBy.empty() ? false : query.orderBy.back().descending;
     for (const QString& field : inequalityFields(query))
-        if (!ordered(field)) order.push_back(OrderBy{field, false});
-    if (!ordered(kDocumentIdField)) {
-        const bool descending = query.orderBy.empty() ? false : query.orderBy.back().descending;
-        order.push_back(OrderBy{kDocumentIdField, descending});
-    }
+        if (!ordered(field)) order.push_back(OrderBy{field, descending});
+    if (!ordered(kDocumentIdField)) order.push_back(OrderBy{kDocumentIdField, descending});
     return order;
 }
 

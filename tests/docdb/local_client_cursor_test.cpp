@@ -117,6 +117,27 @@ TEST_P(LocalClientCursorTest, TiesAfterADescendingOrderComeByDescendingId) {
     }
 }
 
+TEST_P(LocalClientCursorTest, AnImplicitInequalityOrderFollowsTheLastExplicitDirection) {
+    // An inequality field not ordered explicitly comes after the explicit order, in its direction,
+    // as the document id does; the index's own direction for that field does not matter.
+#ifdef DORVIK_TEST_REMOTE
+    GTEST_SKIP() << "the device's cache takes no index of the test's own";
+#endif
+    using M = CompositeIndex::Mode;
+    for (const auto mode : {M::Ascending, M::Descending}) {
+        const QString coll = mode == M::Ascending ? "kup" : "kdown";
+        client->addCompositeIndex(CompositeIndex{coll, {{"n", M::Descending}, {"k", mode}}, {}});
+        for (const auto& [id, n, k] : std::vector<std::tuple<const char*, int, int>>{
+                 {"a", 1, 1}, {"b", 2, 1}, {"c", 2, 3}, {"d", 2, 2}, {"e", 2, 2}})
+            set(QStringLiteral("%1/%2").arg(coll, id), Map{{"n", n}, {"k", k}});
+        const Query q = db.collection(coll).where("n", Op::Ge, 0).where("k", Op::Ge, 0).orderBy("n", true);
+        QStringList expected;
+        for (const char* id : {"c", "e", "d", "b", "a"}) expected << QStringLiteral("%1/%2").arg(coll, id);
+        EXPECT_EQ(paths(await(q.get())), expected) << coll.toStdString();
+        for (int n : {1, 2, 3}) EXPECT_EQ(paged(q, n), expected) << coll.toStdString() << " by " << n;
+    }
+}
+
 TEST_P(LocalClientCursorTest, GroupCursorsNameDocumentsByFullPath) {
     const auto group = db.collectionGroup("produits");
     EXPECT_EQ(paths(await(group.startAfter(std::vector<Value>{Value("boutiques/B2/produits/p1")}).get())),

@@ -259,7 +259,7 @@ TEST(QueryEvalOrder, EffectiveOrderAddsInequalityFieldThenId) {
         {"inequalities on two fields, by name", {{"stock", Op::Gt, 0}, {"prix", Op::Lt, 5}, {"stock", Op::Lt, 9}}, {},
          {{"prix", false}, {"stock", false}, {kDocumentIdField, false}}},
         {"order before the inequality", {{"stock", Op::Gt, 0}}, {{"nom", true}},
-         {{"nom", true}, {"stock", false}, {kDocumentIdField, true}}},
+         {{"nom", true}, {"stock", true}, {kDocumentIdField, true}}},
         {"id ordered explicitly", {}, {{kDocumentIdField, true}}, {{kDocumentIdField, true}}},
     };
     for (const auto& c : cases) {
