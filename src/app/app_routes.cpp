@@ -7,6 +7,7 @@
 #include "app/dorvik_pos.h"
 #include "cash/ui/historique_caisse_page.h"
 #include "catalogue/editor/ui/editor_page.h"
+#include "catalogue/ui/barcode_wedge_filter.h"
 #include "catalogue/ui/digital_keys_page.h"
 #include "catalogue/ui/produit_detail_page.h"
 #include "checkout/ui/checkout_ui.h"
@@ -34,13 +35,26 @@
 #include "users/ui/users_routes.h"
 
 #include <QApplication>
+#include <QPointer>
+
+namespace {
+// The one keyboard-wedge reader of the application; a later wiring (each test's) replaces it, so
+// it always runs on the clock of the world it was wired in.
+BarcodeWedgeFilter* freshScanner() {
+    static QPointer<BarcodeWedgeFilter> scanner;
+    delete scanner.data();
+    scanner = new BarcodeWedgeFilter(platform::clock(), qApp);
+    return scanner;
+}
+}  // namespace
 
 void registerAppRoutes() {
+    BarcodeWedgeFilter* scanner = freshScanner();
     registerSessionRoutes();
     registerShellRoutes();
     registerNotificationRoutes();  // replaces the order list's placeholder
     registerDigitalProductRoutes();
-    registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); });
+    registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     registerCatalogueEntryRoutes();  // replaces the articles and categories placeholders
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerCheckoutRoutes();
@@ -48,10 +62,10 @@ void registerAppRoutes() {
     registerCashRoutes();
     registerOrderTrashRoutes();
     registerProduitDetailRoutes();
-    registerSellingRoutes();
+    registerSellingRoutes(scanner);
     registerFreeInvoiceRoutes();  // the editor a cargo shop sells through
-    registerStockRoutes();  // the movement journal replaces the drawer's placeholder
-    registerWarehouseRoutes();  // replaces the warehouses placeholder
+    registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
+    registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
         return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
     });

@@ -9,8 +9,6 @@
 #include <QTextEdit>
 
 namespace {
-BarcodeWedgeFilter* g_current = nullptr;
-
 // Removes code from just before the text cursor, when it is what stands there.
 template <typename Edit>
 void takeOutOfTextEdit(Edit* edit, const QString& code) {
@@ -34,14 +32,9 @@ bool canHandleBarcodeScan(const QWidget* screen) {
 BarcodeWedgeFilter::BarcodeWedgeFilter(platform::Clock& clock, QObject* parent)
     : QObject(parent), wedge_(clock) {
     qApp->installEventFilter(this);
-    g_current = this;
 }
 
-BarcodeWedgeFilter::~BarcodeWedgeFilter() {
-    if (g_current == this) g_current = nullptr;
-}
-
-BarcodeWedgeFilter* BarcodeWedgeFilter::current() { return g_current; }
+BarcodeWedgeFilter::~BarcodeWedgeFilter() = default;
 
 int BarcodeWedgeFilter::subscribe(QWidget* screen, std::function<void(const QString&)> onScan) {
     QPointer<QWidget> guard(screen);

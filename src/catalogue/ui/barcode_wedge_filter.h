@@ -13,16 +13,14 @@
 bool canHandleBarcodeScan(const QWidget* screen);
 
 // Watches every key press of the application for keyboard-wedge runs and hands each code to the
-// newest subscribed screen able to take it. A code taken is removed from the text field it was
+// newest subscribed screen able to take it. The application's wiring makes one and hands it to
+// the screens that take scans. A code taken is removed from the text field it was
 // typed into, and its Enter goes no further.
 class BarcodeWedgeFilter : public QObject {
     Q_OBJECT
 public:
     explicit BarcodeWedgeFilter(platform::Clock& clock = platform::clock(), QObject* parent = nullptr);
     ~BarcodeWedgeFilter() override;
-
-    // The filter installed last, or nullptr.
-    static BarcodeWedgeFilter* current();
 
     // The subscription ends with the screen.
     int subscribe(QWidget* screen, std::function<void(const QString& code)> onScan);

@@ -184,7 +184,7 @@ bool CategoryBar::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Catalogue area
 
-CatalogueAreaView::CatalogueAreaView(CatalogueAreaState& state, bool mobile, QWidget* parent)
+CatalogueAreaView::CatalogueAreaView(CatalogueAreaState& state, bool mobile, BarcodeWedgeFilter* scanner, QWidget* parent)
     : QWidget(parent), state_(state), mobile_(mobile) {
     setObjectName(QStringLiteral("catalogueArea"));
     layout_ = new QVBoxLayout(this);
@@ -211,7 +211,7 @@ CatalogueAreaView::CatalogueAreaView(CatalogueAreaState& state, bool mobile, QWi
     layout_->addWidget(bar_);
     layout_->addStretch(1);
 
-    if (BarcodeWedgeFilter* wedge = BarcodeWedgeFilter::current()) {
+    if (BarcodeWedgeFilter* wedge = scanner) {
         QPointer<CatalogueAreaView> self(this);
         intake_ = std::make_unique<CatalogueScanIntake>(
             wedge->wedge(), state_, [self] { return self && canHandleBarcodeScan(self); },

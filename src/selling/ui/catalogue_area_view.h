@@ -12,6 +12,7 @@ class CatalogueScanIntake;
 class CategoryBar;
 class CategoryProductsPanel;
 class QLineEdit;
+class BarcodeWedgeFilter;
 class QStringListModel;
 class QVBoxLayout;
 
@@ -20,7 +21,9 @@ class QVBoxLayout;
 class CatalogueAreaView : public QWidget {
     Q_OBJECT
 public:
-    CatalogueAreaView(CatalogueAreaState& state, bool mobile, QWidget* parent = nullptr);
+    // scanner: the application's wedge filter; none takes no scans.
+    CatalogueAreaView(CatalogueAreaState& state, bool mobile, BarcodeWedgeFilter* scanner = nullptr,
+                      QWidget* parent = nullptr);
     ~CatalogueAreaView() override;
 
     void setMobile(bool mobile);

@@ -84,7 +84,7 @@ SellingArgs SellingPage::argsFrom(const docdb::Map& a) {
     return out;
 }
 
-SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks hooks, QWidget* parent)
+SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks hooks, BarcodeWedgeFilter* scanner, QWidget* parent)
     : QWidget(parent), nav_(nav) {
     setObjectName(QStringLiteral("sellingPage"));
     QPointer<SellingPage> self(this);
@@ -164,7 +164,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks ho
     body_ = new QHBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);
     root->addLayout(body_, 1);
-    catalogueView_ = new CatalogueAreaView(*catalogueState_, compact(), this);
+    catalogueView_ = new CatalogueAreaView(*catalogueState_, compact(), scanner, this);
     connect(catalogueState_.get(), &CatalogueAreaState::changed, this, &SellingPage::refreshBar);
     connect(controller_.get(), &SellingController::changed, this, &SellingPage::refreshBar);
     arrange();
@@ -443,8 +443,8 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     refreshBar();
 }
 
-QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav) {
-    auto* page = new SellingPage(argsFrom(args), nav);
+QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, BarcodeWedgeFilter* scanner) {
+    auto* page = new SellingPage(argsFrom(args), nav, {}, scanner);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("cash_register"));
     setup.shop = page->controller().boutique();
@@ -461,6 +461,8 @@ QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav) {
     return frame;
 }
 
-void registerSellingPage() {
-    RouteTable::add(SellingRoutes::boutiqueSale, [](const docdb::Map& args, Navigator& nav) { return SellingPage::create(args, nav); });
+void registerSellingPage(BarcodeWedgeFilter* scanner) {
+    RouteTable::add(SellingRoutes::boutiqueSale, [scanner](const docdb::Map& args, Navigator& nav) {
+        return SellingPage::create(args, nav, scanner);
+    });
 }

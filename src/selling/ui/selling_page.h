@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BarcodeWedgeFilter;
 class CartLineActions;
 class CartPanel;
 class CatalogueAreaState;
@@ -29,11 +30,12 @@ class SellingPage : public QWidget {
     Q_OBJECT
 public:
     // hooks: what a test watches; the page fills the ones it draws itself.
-    SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks hooks = {}, QWidget* parent = nullptr);
+    SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks hooks = {}, BarcodeWedgeFilter* scanner = nullptr,
+                QWidget* parent = nullptr);
     ~SellingPage() override;
 
     // The route's page: the page in the module frame with its app-bar actions.
-    static QWidget* create(const docdb::Map& args, Navigator& nav);
+    static QWidget* create(const docdb::Map& args, Navigator& nav, BarcodeWedgeFilter* scanner);
     static SellingArgs argsFrom(const docdb::Map& routeArgs);
 
     SellingController& controller() { return *controller_; }
@@ -95,4 +97,4 @@ private:
     QLabel* shopName_ = nullptr;
 };
 
-void registerSellingPage();
+void registerSellingPage(BarcodeWedgeFilter* scanner);

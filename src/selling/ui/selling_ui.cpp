@@ -70,8 +70,8 @@ QCoro::Task<void> showSheet(Commande commande, QPointer<QWidget> where) {
 
 }  // namespace
 
-void registerSellingRoutes() {
-    registerSellingPage();
+void registerSellingRoutes(BarcodeWedgeFilter* scanner) {
+    registerSellingPage(scanner);
     registerDraftsRoutes();
 }
 

@@ -31,8 +31,8 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-MouvementJournalPage::MouvementJournalPage(Utilisateur user, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new MouvementJournalState(std::move(user), this)), nav_(nav) {
+MouvementJournalPage::MouvementJournalPage(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), state_(new MouvementJournalState(std::move(user), this)), nav_(nav), scanner_(scanner) {
     setObjectName(QStringLiteral("MouvementJournalPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -258,7 +258,7 @@ void MouvementJournalPage::tapRow(int row) {
 
 NewMouvementSheetView* MouvementJournalPage::openNewMovement() {
     if (!state_->canAddMovement()) return nullptr;
-    return NewMouvementSheetView::open(state_->user(), nav_, this);
+    return NewMouvementSheetView::open(state_->user(), nav_, this, scanner_);
 }
 
 BottomSheet* MouvementJournalPage::openReportOptions() {
@@ -272,15 +272,15 @@ BottomSheet* MouvementJournalPage::openGuide() { return MouvementSheets::guide(t
 
 void MouvementJournalPage::toggleView() { state_->toggleView(); }
 
-void registerStockRoutes() {
-    RouteTable::add(ModuleRoutes::mouvementsStock, [](const docdb::Map&, Navigator& nav) -> QWidget* {
+void registerStockRoutes(BarcodeWedgeFilter* scanner) {
+    RouteTable::add(ModuleRoutes::mouvementsStock, [scanner](const docdb::Map&, Navigator& nav) -> QWidget* {
         const std::optional<Utilisateur> user = Utilisateur::auth();
         // The drawer shows the entry only with the right; a route reached otherwise refuses too.
         if (!user || !user->can(UserAction::consulterLesMouvements)) {
             MakeForm::errorMessage(AppTranslations::tr(QStringLiteral("access_denied")), AppTranslations::tr(QStringLiteral("error")));
             return nullptr;
         }
-        return new MouvementJournalPage(*user, nav);
+        return new MouvementJournalPage(*user, nav, scanner);
     });
     RouteTable::add(MouvementRoutes::create, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value request = args.value(MouvementRoutes::request);

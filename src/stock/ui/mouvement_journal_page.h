@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "ui/bottom_sheet.h"
+class BarcodeWedgeFilter;
 class FormState;
 class ModulePageFrame;
 class Navigator;
@@ -21,7 +22,7 @@ class QHBoxLayout;
 class MouvementJournalPage : public QWidget {
     Q_OBJECT
 public:
-    MouvementJournalPage(Utilisateur user, Navigator& nav, QWidget* parent = nullptr);
+    MouvementJournalPage(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     MouvementJournalState& state() { return *state_; }
 
     bool compact() const { return compact_; }
@@ -58,6 +59,7 @@ private:
 
     MouvementJournalState* state_;
     Navigator& nav_;
+    BarcodeWedgeFilter* scanner_;
     ModulePageFrame* frame_;
     FormState* form_ = nullptr;
     QWidget* heading_;
@@ -88,5 +90,6 @@ private:
     bool laidOut_ = false;
 };
 
-// Registers the journal under the drawer's route and the movement form under its own.
-void registerStockRoutes();
+// Registers the journal under the drawer's route and the movement form under its own; the
+// new-movement sheet's product picker takes scans from scanner.
+void registerStockRoutes(BarcodeWedgeFilter* scanner = nullptr);

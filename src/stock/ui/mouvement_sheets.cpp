@@ -75,8 +75,8 @@ BottomSheet* titledSheet(QWidget* context, double factor, const QString& icon, c
 
 }  // namespace
 
-NewMouvementSheetView::NewMouvementSheetView(Utilisateur user, Navigator& nav, QWidget* parent)
-    : QWidget(parent), user_(std::move(user)), nav_(nav), form_(new FormState(this)) {
+NewMouvementSheetView::NewMouvementSheetView(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), user_(std::move(user)), nav_(nav), scanner_(scanner), form_(new FormState(this)) {
     setObjectName(QStringLiteral("NewMouvementSheet"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +148,7 @@ void NewMouvementSheetView::rebuild() {
             picker_ = new MouvementProductPicker(*sheet_.chosenShop(), sheet_.picked(), [this](std::vector<Produit> next) {
                 sheet_.setPicked(next);
                 if (picker_) picker_->setSelection(std::move(next));
-            });
+            }, std::nullopt, scanner_);
             picker_->offerProductCreation([this, shop = *sheet_.chosenShop()] {
                 Navigator& nav = nav_;
                 ModalOverlay::closeTop(QVariant(), this);  // the sheet goes first: its view is deleted with it
@@ -191,10 +191,10 @@ void NewMouvementSheetView::pressNext() {
     }
 }
 
-NewMouvementSheetView* NewMouvementSheetView::open(Utilisateur user, Navigator& nav, QWidget* context) {
+NewMouvementSheetView* NewMouvementSheetView::open(Utilisateur user, Navigator& nav, QWidget* context, BarcodeWedgeFilter* scanner) {
     auto* sheet = new BottomSheet(context, 0.92, BottomSheet::Height::Exact);
     sheet->setObjectName(QStringLiteral("newMouvementSheet"));
-    auto* view = new NewMouvementSheetView(std::move(user), nav);
+    auto* view = new NewMouvementSheetView(std::move(user), nav, scanner);
     sheet->panelLayout()->addWidget(CouponUi::sheetHandle());
     sheet->panelLayout()->addWidget(view, 1);
     sheet->open();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class BarcodeWedgeFilter;
 class BottomSheet;
 class FormState;
 class MouvementProductPicker;
@@ -18,7 +19,7 @@ class QVBoxLayout;
 class NewMouvementSheetView : public QWidget {
     Q_OBJECT
 public:
-    NewMouvementSheetView(Utilisateur user, Navigator& nav, QWidget* parent = nullptr);
+    NewMouvementSheetView(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     NewMouvementSheet& sheet() { return sheet_; }
     FormState& form() { return *form_; }
     MouvementProductPicker* picker() const { return picker_; }
@@ -28,7 +29,7 @@ public:
     void pressCancel();
 
     // Opens it in a bottom sheet (at most 92 % of the window).
-    static NewMouvementSheetView* open(Utilisateur user, Navigator& nav, QWidget* context);
+    static NewMouvementSheetView* open(Utilisateur user, Navigator& nav, QWidget* context, BarcodeWedgeFilter* scanner = nullptr);
 
 private:
     void rebuild();
@@ -36,6 +37,7 @@ private:
 
     Utilisateur user_;
     Navigator& nav_;
+    BarcodeWedgeFilter* scanner_;
     NewMouvementSheet sheet_;
     FormState* form_;
     QVBoxLayout* layout_;

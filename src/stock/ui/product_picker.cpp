@@ -138,7 +138,8 @@ QScrollArea* sidewaysScroll(int height) {
 
 MouvementProductPicker::MouvementProductPicker(Boutique shop, std::vector<Produit> selection,
                                                ProductPickerState::SelectionChanged onSelectionChanged,
-                                               std::optional<EmplacementStock> location, QWidget* parent)
+                                               std::optional<EmplacementStock> location, BarcodeWedgeFilter* scanner,
+                                               QWidget* parent)
     : QWidget(parent),
       state_(new ProductPickerState(std::move(shop), std::move(selection), std::move(onSelectionChanged), std::move(location), this)) {
     setObjectName(QStringLiteral("MouvementProductPicker"));
@@ -245,7 +246,7 @@ MouvementProductPicker::MouvementProductPicker(Boutique shop, std::vector<Produi
     connect(state_, &ProductPickerState::loadedChanged, this, &MouvementProductPicker::showListOrEmpty);
     connect(state_, &ProductPickerState::stocksChanged, list_->viewport(), qOverload<>(&QWidget::update));
 
-    if (auto* wedge = BarcodeWedgeFilter::current()) {
+    if (BarcodeWedgeFilter* wedge = scanner) {
         QPointer<ProductPickerState> state(state_);
         scanSubscription_ = wedge->subscribe(this, [state](const QString& code) {
             if (state) runInBackground(state->scan(code), logBackgroundFailure(QStringLiteral("picker scan")));

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class BarcodeWedgeFilter;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -29,7 +30,8 @@ class MouvementProductPicker : public QWidget {
     Q_OBJECT
 public:
     MouvementProductPicker(Boutique shop, std::vector<Produit> selection, ProductPickerState::SelectionChanged onSelectionChanged,
-                           std::optional<EmplacementStock> location = std::nullopt, QWidget* parent = nullptr);
+                           std::optional<EmplacementStock> location = std::nullopt, BarcodeWedgeFilter* scanner = nullptr,
+                           QWidget* parent = nullptr);
     ~MouvementProductPicker() override;
 
     void setSelection(std::vector<Produit> selection) { state_->setSelection(std::move(selection)); }

@@ -37,8 +37,8 @@ void showToast(const WizardToast& t) {
 }
 }  // namespace
 
-StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new StockInWizardState(std::move(shop), std::move(entrepot), this)), nav_(nav) {
+StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), state_(new StockInWizardState(std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner) {
     setObjectName(QStringLiteral("StockInWizardPage"));
     wizard_ = new WizardFrame({txt("warehouse_add_stock_step_select"), txt("warehouse_add_stock_quantities")});
     ModulePageSetup setup;
@@ -63,7 +63,7 @@ StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator
         [st](std::vector<Produit> next) {
             if (st) st->setSelection(std::move(next));
         },
-        state_->location());
+        state_->location(), scanner_);
     picker_->offerProductCreation([this] { nav_.push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(state_->shop())); });
     products->addWidget(WizardParts::card(picker_), 1);
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class BarcodeWedgeFilter;
 class ModulePageFrame;
 class MouvementProductPicker;
 class Navigator;
@@ -20,7 +21,8 @@ class WizardFrame;
 class StockInWizardPage : public QWidget {
     Q_OBJECT
 public:
-    StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator& nav, QWidget* parent = nullptr);
+    StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
+                      QWidget* parent = nullptr);
     StockInWizardState& state() { return *state_; }
     WizardFrame* wizard() const { return wizard_; }
     void next();
@@ -36,6 +38,7 @@ private:
 
     StockInWizardState* state_;
     Navigator& nav_;
+    BarcodeWedgeFilter* scanner_;
     ModulePageFrame* frame_;
     WizardFrame* wizard_;
     MouvementProductPicker* picker_ = nullptr;

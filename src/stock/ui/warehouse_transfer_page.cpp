@@ -82,8 +82,8 @@ QLabel* wrapped(const QString& text, const CouponUi::TextStyle& style, QWidget* 
 }
 }  // namespace
 
-TransferWizardPage::TransferWizardPage(Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new TransferWizardState(std::move(shop), std::move(entrepot), this)), nav_(nav),
+TransferWizardPage::TransferWizardPage(Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), state_(new TransferWizardState(std::move(shop), std::move(entrepot), this)), nav_(nav), scanner_(scanner),
       noteForm_(new FormState(this)) {
     setObjectName(QStringLiteral("TransferWizardPage"));
     body_ = new QWidget;
@@ -355,7 +355,7 @@ void TransferWizardPage::buildProducts() {
         [st](std::vector<Produit> next) {
             if (st) st->setSelection(std::move(next));
         },
-        at);
+        at, scanner_);
     pickerSource_ = sourceKey;
     l->addWidget(WizardParts::card(picker_), 1);
 }

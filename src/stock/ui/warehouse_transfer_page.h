@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class BarcodeWedgeFilter;
 class BottomSheet;
 class FormState;
 class ModulePageFrame;
@@ -24,7 +25,8 @@ class WizardFrame;
 class TransferWizardPage : public QWidget {
     Q_OBJECT
 public:
-    TransferWizardPage(Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav, QWidget* parent = nullptr);
+    TransferWizardPage(Boutique shop, std::optional<Entrepot> entrepot, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
+                       QWidget* parent = nullptr);
     TransferWizardState& state() { return *state_; }
     WizardFrame* wizard() const { return wizard_; }
     void next();
@@ -47,6 +49,7 @@ private:
 
     TransferWizardState* state_;
     Navigator& nav_;
+    BarcodeWedgeFilter* scanner_;
     ModulePageFrame* frame_;
     QWidget* body_ = nullptr;
     WizardFrame* wizard_ = nullptr;

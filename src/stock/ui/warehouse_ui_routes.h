@@ -1,5 +1,7 @@
 #pragma once
 
+class BarcodeWedgeFilter;
+
 // The warehouses screen (the shell's "entrepots" route, replacing its placeholder) and the
-// pages it opens.
-void registerWarehouseRoutes();
+// pages it opens; the stock-in and transfer wizards take scans from scanner.
+void registerWarehouseRoutes(BarcodeWedgeFilter* scanner = nullptr);

@@ -66,7 +66,7 @@ protected:
         // Side by side on a desktop, the cart under the catalogue on a phone.
         QBoxLayout* row = mobile ? static_cast<QBoxLayout*>(new QVBoxLayout(window.get()))
                                  : static_cast<QBoxLayout*>(new QHBoxLayout(window.get()));
-        area = new CatalogueAreaView(*state, mobile);
+        area = new CatalogueAreaView(*state, mobile, &wedge);
         cart = new CartLinesColumn(*c, *actions, !mobile);
         cart->setWindowSize(size);
         row->addWidget(area, mobile ? 3 : 6);

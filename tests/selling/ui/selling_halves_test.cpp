@@ -147,7 +147,7 @@ TEST_F(SellingHalves, ThreePackagingsOpenTheSheetAndThePickEmptiesTheSearch) {
     };
     c = std::make_unique<SellingController>(SellingArgs{shop}, nav, h);
     state = std::make_unique<CatalogueAreaState>(*c, [](QString, QString) {});
-    area = new CatalogueAreaView(*state, false, window.get());
+    area = new CatalogueAreaView(*state, false, &wedge, window.get());
     area->show();
     QTest::keyClicks(area->searchField(), "tie");
     ASSERT_TRUE(until([&] { return !area->suggestionLines().isEmpty(); }));

@@ -30,7 +30,7 @@ protected:
     }
     void open(QSize size, std::optional<bool> compact = std::nullopt, SellingArgs args = {}) {
         if (args.boutique.id.isEmpty()) args.boutique = shop;
-        page = new SellingPage(args, nav, hooks());
+        page = new SellingPage(args, nav, hooks(), &wedge);
         if (compact) page->setCompactOverride(compact);
         ModulePageSetup setup;
         setup.shop = shop;

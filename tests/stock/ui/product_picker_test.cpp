@@ -28,11 +28,11 @@ protected:
         product("P2", "Jus de bissap glacé en bouteille de verre consignée", 6);
         product("P3", "Lait caillé", 0);
     }
-    std::unique_ptr<MouvementProductPicker> picker(QSize size) {
+    std::unique_ptr<MouvementProductPicker> picker(QSize size, BarcodeWedgeFilter* scanner = nullptr) {
         auto p = std::make_unique<MouvementProductPicker>(shop(), std::vector<Produit>{}, [this](std::vector<Produit> next) {
             picked = next;
             view->setSelection(next);
-        });
+        }, std::nullopt, scanner);
         view = p.get();
         p->resize(size);
         p->show();
@@ -68,7 +68,7 @@ TEST_F(ProductPickerView, AReaderScanTypedIntoTheSearchSelectsItsProduct) {
     set("produits/P1", Map{{"nom", "Eau minérale 1,5 L"}, {"suivre_stock", true}, {"stock", 24}, {"code_barres", Array{"4006381333931"}},
                            {"categorie", Map{{"id", "C1"}, {"nom", "Boissons"}, {"boutique", Map{{"id", "B1"}}}}}});
     BarcodeWedgeFilter wedge(world.clock);
-    auto p = picker({390, 700});
+    auto p = picker({390, 700}, &wedge);
     QApplication::setActiveWindow(p.get());
     p->searchField()->setFocus();
     for (const QChar c : QStringLiteral("4006381333931")) {

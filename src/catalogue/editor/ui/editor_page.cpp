@@ -59,7 +59,7 @@ QHBoxLayout* row(int spacing = 16) {
 bool isLocalFile(const QString& s) { return s.startsWith(QLatin1Char('/')) || QFileInfo(s).isAbsolute(); }
 }  // namespace
 
-ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, QWidget* parent)
+ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
     : QWidget(parent), picker_(std::make_unique<FileDialogPicker>(this)) {
     setObjectName(QStringLiteral("produitEditorPage"));
     setAutoFillBackground(true);
@@ -113,8 +113,8 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, QWi
         ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
     });
     connect(st, &S::waiting, this, [](bool shown) { MakeForm::waitWidget(shown); });
-    if (BarcodeWedgeFilter* wedge = BarcodeWedgeFilter::current())
-        wedge->subscribe(this, [this](const QString& code) {
+    if (scanner)
+        scanner->subscribe(this, [this](const QString& code) {
             if (QWidget* f = focusWidget()) f->clearFocus();
             runInBackground([](QPointer<ProduitEditorPage> self, QString c) -> QCoro::Task<void> {
                 if (self) co_await self->state_->tryAddBarcode(c);
@@ -326,10 +326,44 @@ QWidget* ProduitEditorPage::priceSection() {
 }
 
 QWidget* ProduitEditorPage::barcodeSection() {
-    chips_ = new QWidget;
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    // Not every till has a reader: a code typed by hand goes through the scan's own checks.
+    barcodeEntry_ = new QLineEdit(body);
+    barcodeEntry_->setObjectName(QStringLiteral("barcodeEntry"));
+    barcodeEntry_->setInputMethodHints(Qt::ImhDigitsOnly);
+    FieldLook::decorate(barcodeEntry_, t("barcode_entry_hint"), QString(), QString(), FieldBox::Look::Module);
+    auto* add = new QToolButton(body);
+    add->setObjectName(QStringLiteral("addBarcodeButton"));
+    add->setToolTip(t("add"));
+    add->setIcon(Icons::icon(QStringLiteral("add"), Qt::white, 22));
+    add->setFixedSize(44, 44);
+    add->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@brand;border:none;border-radius:10px;}")));
+    auto addTyped = [this] {
+        const QString typed = barcodeEntry_->text().trimmed();
+        if (typed.isEmpty()) return;
+        runInBackground([](QPointer<ProduitEditorPage> self, QString code) -> QCoro::Task<void> {
+            if (!self) co_return;
+            const bool added = co_await self->state_->tryAddBarcode(code);
+            if (self && added && self->barcodeEntry_->text().trimmed() == code) self->barcodeEntry_->clear();
+        }(this, typed));
+    };
+    connect(barcodeEntry_, &QLineEdit::returnPressed, this, addTyped);
+    connect(add, &QToolButton::clicked, this, addTyped);
+    auto* entryRow = new QWidget(body);
+    auto* r = row(8);
+    r->setContentsMargins(0, 0, 0, 0);
+    entryRow->setLayout(r);
+    r->addWidget(new FieldBox(t("barcode"), barcodeEntry_, FieldBox::Look::Module, entryRow), 1);
+    r->addWidget(add, 0, Qt::AlignBottom);
+    l->addWidget(entryRow);
+    chips_ = new QWidget(body);
     chips_->setObjectName(QStringLiteral("barcodeChips"));
     new FlowLayout(chips_, 10, 10);
-    return sectionCard(QStringLiteral("qr_code_scanner"), QStringLiteral("barcode"), chips_, "barcodeCard");
+    l->addWidget(chips_);
+    return sectionCard(QStringLiteral("qr_code_scanner"), QStringLiteral("barcode"), body, "barcodeCard");
 }
 
 QWidget* ProduitEditorPage::stockSection() {
@@ -635,11 +669,11 @@ QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool
     co_return co_await sheet;
 }
 
-void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn) {
-    RouteTable::add(CatalogueRoutes::produitEditor, [productAiOn](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn, BarcodeWedgeFilter* scanner) {
+    RouteTable::add(CatalogueRoutes::produitEditor, [productAiOn, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
         auto parsed = EditorRoutes::parse(args);
         if (!parsed) return nullptr;
         parsed->productAi = productAiOn && productAiOn(parsed->boutique);
-        return new ProduitEditorPage(*parsed, nav);
+        return new ProduitEditorPage(*parsed, nav, scanner);
     });
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+class BarcodeWedgeFilter;
 class FieldBox;
 class FileDialogPicker;
 class ProduitDigitalSection;
@@ -26,7 +27,9 @@ class SwitchButton;
 class ProduitEditorPage : public QWidget, public ProduitEditorPorts, public AiAssistPorts {
     Q_OBJECT
 public:
-    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, QWidget* parent = nullptr);
+    // scanner: the application's wedge filter; none takes no reader scans.
+    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
+                      QWidget* parent = nullptr);
     ~ProduitEditorPage() override;
 
     ProduitEditorState& state() { return *state_; }
@@ -90,6 +93,7 @@ private:
     FieldBox* chooserBox_ = nullptr;
     QStringList chooserValues_;
     QWidget* chips_ = nullptr;
+    QLineEdit* barcodeEntry_ = nullptr;
     QStringList chipsShown_;
     QWidget* pictureHost_ = nullptr;
     QString pictureShown_;
@@ -98,5 +102,6 @@ private:
     QWidget* pill_ = nullptr;
 };
 
-// Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant.
-void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn = {});
+// Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant,
+// scanner gives the pages their reader scans.
+void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn = {}, BarcodeWedgeFilter* scanner = nullptr);

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
 
 #include <iostream>
@@ -51,9 +52,8 @@ protected:
     void SetUp() override {
         testui::installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        registerProductEditorRoutes();
         wedge = std::make_unique<BarcodeWedgeFilter>(w.world.clock);
-        qApp->installEventFilter(wedge.get());
+        registerProductEditorRoutes({}, wedge.get());
         putCategory("c1", "BOISSONS");
         putCategory("c2", "ALIMENTATION");
     }
@@ -255,6 +255,43 @@ TEST_F(EditorPageTest, QuickCategorySheetSelectsWhatItFoundOrMade) {
     EXPECT_EQ(chooser->currentText(), "VIANDES");
     w.spin();
     EXPECT_EQ(await(w.db().collection("categories").get()).docs().size(), 3u);
+}
+
+TEST_F(EditorPageTest, ATypedBarcodeGoesThroughTheScansChecks) {
+    auto page = open({shop("Commerce générale"), std::nullopt, false, std::nullopt});
+    auto* entry = page->findChild<QLineEdit*>("barcodeEntry");
+    ASSERT_TRUE(entry);
+    struct Case {
+        QString typed;
+        bool byButton;
+        int held;       // codes on the product afterwards
+        bool kept;      // the text stays for a correction
+        QString toast;  // the message shown
+    };
+    const std::vector<Case> cases = {
+        {"4006381333932", false, 0, true, tr("barcode_unreadable")},  // wrong check digit
+        {"4006381333931", false, 1, false, tr("barcode_saved_success")},
+        {"4006381333931", true, 1, true, tr("barcode_already_added")},
+        {"036000291452", true, 2, false, tr("barcode_saved_success")},
+    };
+    for (const Case& c : cases) {
+        ToastCenter::instance().clear();
+        entry->setFocus();
+        entry->setText(c.typed);
+        // Typed by hand: slower than a reader, so Enter reaches the field itself.
+        w.world.clock.advance(1000);
+        if (c.byButton)
+            shownChild<QToolButton>(page.get(), "addBarcodeButton")->click();
+        else
+            QTest::keyClick(entry, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(page->state().barcodes().size(), c.held) << c.typed.toStdString();
+        EXPECT_EQ(entry->text(), c.kept ? c.typed : QString()) << c.typed.toStdString();
+        const auto toasts = ToastCenter::instance().visible();
+        ASSERT_FALSE(toasts.isEmpty()) << c.typed.toStdString();
+        EXPECT_EQ(toasts.last().message, c.toast) << c.typed.toStdString();
+    }
+    EXPECT_EQ(shownCount(page.get(), "barcodeChip"), 2);
 }
 
 TEST_F(EditorPageTest, ScannedBarcodesBecomeChipsRemovedAfterAsking) {
