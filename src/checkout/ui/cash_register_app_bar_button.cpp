@@ -24,16 +24,14 @@ CashRegisterAppBarButton::CashRegisterAppBarButton(Boutique shop, bool compact, 
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(compact_ ? 8 : 12, 6, compact_ ? 8 : 14, 6);
     l->setSpacing(6);
     icon_ = new QLabel(this);
     l->addWidget(icon_);
-    if (!compact_) {
-        label_ = CouponUi::label(QString(), {Theme::font(13, 700), Qt::white, 0}, this);
-        label_->setObjectName(QStringLiteral("cashPillLabel"));
-        l->addWidget(label_);
-    }
-    refresh();
+    label_ = CouponUi::label(QString(), {Theme::font(13, 700), Qt::white, 0}, this);
+    label_->setObjectName(QStringLiteral("cashPillLabel"));
+    l->addWidget(label_);
+    compact_ = !compact;
+    setCompact(compact);
     watch_ = Caisse::watchOpenSession(shop_, [this](const std::optional<Caisse>& c) {
         session_ = c;
         refresh();
@@ -42,7 +40,15 @@ CashRegisterAppBarButton::CashRegisterAppBarButton(Boutique shop, bool compact, 
 
 CashRegisterAppBarButton::~CashRegisterAppBarButton() = default;
 
-QString CashRegisterAppBarButton::labelText() const { return label_ ? label_->text() : QString(); }
+QString CashRegisterAppBarButton::labelText() const { return label_ && !compact_ ? label_->text() : QString(); }
+
+void CashRegisterAppBarButton::setCompact(bool compact) {
+    if (!label_ || compact == compact_) return;
+    compact_ = compact;
+    layout()->setContentsMargins(compact_ ? 8 : 12, 6, compact_ ? 8 : 14, 6);
+    label_->setVisible(!compact_);
+    refresh();
+}
 
 QColor CashRegisterAppBarButton::pillColor() const { return session_ ? Theme::alpha(Qt::white, 0.18) : Theme::orange; }
 
@@ -53,7 +59,7 @@ void CashRegisterAppBarButton::refresh() {
     f.setPixelSize(size);
     icon_->setFont(f);
     icon_->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
-    if (label_)
+    if (label_ && !compact_)
         label_->setText(session_ ? Money::moneyFormat(docdb::Value(session_->expectedBalance()), shop_.devise)
                                  : ::tr(QStringLiteral("cash_session_closed")));
     setToolTip(session_ ? ::tr(QStringLiteral("cash_session_status_open")) : ::tr(QStringLiteral("cash_session_closed")));

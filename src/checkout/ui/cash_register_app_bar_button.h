@@ -22,6 +22,8 @@ public:
 
     bool sessionOpen() const { return session_.has_value(); }
     QString labelText() const;  // empty in compact form
+    // The compact form shows the icon only, for a narrow app bar.
+    void setCompact(bool compact);
     QColor pillColor() const;
 
 protected:

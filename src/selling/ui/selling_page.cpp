@@ -49,23 +49,6 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 
 constexpr int kWholeCatalogueAtLatestMs = 3000;
 
-bool extraScreen() { return QGuiApplication::screens().size() > 1; }
-
-// The outcome of opening the customer display, told at the top for a few seconds; a dismissed
-// choice or a screen closed meanwhile tells nothing.
-QCoro::Task<void> detachCustomerDisplay(QPointer<SellingPage> self) {
-    const Boutique shop = self->controller().boutique();
-    auto opening = SellingServices::displays().open(shop);
-    const CustomerDisplayOpenResult result = co_await opening;
-    if (!self || !self->isVisible() || result == CustomerDisplayOpenResult::cancelled) co_return;
-    QString key = QStringLiteral("customer_display_android_no_display");
-    if (result == CustomerDisplayOpenResult::opened) key = QStringLiteral("customer_display_window_launched");
-    else if (result == CustomerDisplayOpenResult::alreadyOpen) key = QStringLiteral("customer_display_already_open");
-    else if (result == CustomerDisplayOpenResult::failed) key = QStringLiteral("customer_display_window_failed");
-    ToastCenter::instance().show(result == CustomerDisplayOpenResult::failed ? ToastCenter::Kind::Error : ToastCenter::Kind::Success,
-                                 AppTranslations::tr(QStringLiteral("customer_display_menu")), AppTranslations::tr(key));
-}
-
 }  // namespace
 
 SellingArgs SellingPage::argsFrom(const docdb::Map& a) {
@@ -221,7 +204,8 @@ void SellingPage::arrange() {
     arranged_ = true;
     arrangement_ = next;
     arrangedCompact_ = isCompact;
-    catalogueView_->setMobile(isCompact);
+    // A narrow window shows the phone's catalogue too: the table's columns need a wide one.
+    catalogueView_->setMobile(isCompact || next == Arrangement::mobile);
 
     // Take the old arrangement apart; the catalogue stays.
     while (QLayoutItem* item = body_->takeAt(0)) {
@@ -339,21 +323,6 @@ QCoro::Task<void> SellingPage::showCart() {
     co_await wait;
 }
 
-void SellingPage::refreshBar() {
-    if (!badge_) return;
-    const bool isCompact = compact();
-    const auto badge = SellingScreenLayout::cartBadge(int(controller_->panier().size()));
-    cartAction_->setVisible(isCompact);
-    badge_->setVisible(isCompact && badge.has_value());
-    if (badge) badge_->setText(*badge);
-    viewSwitch_->setVisible(!isCompact);
-    viewSwitch_->setToolTip(T(catalogueState_->savedMode() == ProductViewMode::table ? QStringLiteral("grid_view")
-                                                                                     : QStringLiteral("table_view")));
-    if (shopName_) shopName_->setVisible(!isCompact);
-    if (displayAction_) displayAction_->setVisible(extraScreen());
-    refreshMobileButtons();
-}
-
 void SellingPage::refreshMobileButtons() {
     for (QPushButton* b : std::as_const(mobileButtons_)) {
         const QString key = b->property("key").toString();
@@ -364,83 +333,6 @@ void SellingPage::refreshMobileButtons() {
             b->setText(b->property("upper").toBool() ? T(key).toUpper() : T(key));
         }
     }
-}
-
-void SellingPage::addBarActions(ModulePageFrame* frame) {
-    const Boutique& shop = controller_->boutique();
-    QPointer<SellingPage> self(this);
-    cartAction_ = frame->addBarAction(QStringLiteral("shopping_cart"), QStringLiteral("cartAction"), T(QStringLiteral("order")),
-                                      [self] {
-                                          if (self) runInBackground(self->showCart(), logBackgroundFailure(QStringLiteral("selling.cart")));
-                                      });
-    badge_ = new QLabel(cartAction_);
-    badge_->setObjectName(QStringLiteral("cartBadge"));
-    badge_->setAlignment(Qt::AlignCenter);
-    badge_->setMinimumSize(18, 18);
-    badge_->setStyleSheet(Theme::sheet(QStringLiteral("background: @errorRed; color: white; border-radius: 9px; font-size: 11px; font-weight: 700; padding: 0 4px;")));
-    badge_->move(18, 0);
-    if (shop.caisse) frame->addBarWidget(new CashRegisterAppBarButton(shop, compact()));
-    const auto user = Utilisateur::auth();
-    if (BoutiqueCargo::allowsFreeInvoiceBoutique(shop) && !BoutiqueCargo::isCargoBoutique(shop) && user &&
-        user->can(UserAction::vendreDesProduits))
-        frame->addBarAction(QStringLiteral("receipt_long"), QStringLiteral("freeInvoice"), T(QStringLiteral("free_invoice_caisse_tooltip")),
-                            [self] {
-                                if (!self) return;
-                                auto open = [](QPointer<SellingPage> page) -> QCoro::Task<void> {
-                                    auto guard = CashRegisterFlow::guardSale(page->controller_->boutique(), false);
-                                    const bool ok = co_await guard;
-                                    if (!ok || !page) co_return;
-                                    page->nav_.push(SellingRoutes::freeInvoice,
-                                                    {{SellingRoutes::argBoutique, page->controller_->boutique().toJson()},
-                                                     {SellingRoutes::argFromBottom, page->controller_->args().fromBottom},
-                                                     {SellingRoutes::argProFormat, false}});
-                                };
-                                runInBackground(open(self), logBackgroundFailure(QStringLiteral("selling.freeInvoice")));
-                            });
-    if (controller_->isHospitality() || controller_->isPressing() || shop.isHospitality()) {
-        const bool pressing = controller_->isPressing();
-        frame->addBarAction(pressing ? QStringLiteral("local_laundry_service") : QStringLiteral("restaurant"), QStringLiteral("ordersInProgress"),
-                            T(pressing ? QStringLiteral("pressing_deposits_in_progress") : QStringLiteral("orders_in_progress")), [self] {
-                                if (!self) return;
-                                self->nav_.push(ModuleRoutes::commandes,
-                                                {{ModuleArgs::boutique, self->controller_->boutique().toJson()},
-                                                 {ModuleArgs::proFormat, true},
-                                                 {QStringLiteral("open_restaurant_orders"), self->controller_->isHospitality()}});
-                            });
-    }
-    auto* drafts = frame->addBarAction(QStringLiteral("description"), QStringLiteral("draftsAction"), T(QStringLiteral("drafts")), [self] {
-        if (self) self->nav_.push(SellingRoutes::drafts, {{ModuleArgs::boutique, self->controller_->boutique().toJson()}});
-    });
-    drafts->setVisible(false);
-    auto* wholesale = new QCheckBox(T(QStringLiteral("wholesale_price")));
-    wholesale->setObjectName(QStringLiteral("wholesaleSwitch"));
-    wholesale->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
-    wholesale->setVisible(false);
-    connect(wholesale, &QCheckBox::toggled, this, [this](bool on) { controller_->setVenteEnGros(on); });
-    frame->addBarWidget(wholesale);
-    auto* display = frame->addBarAction(QStringLiteral("desktop_windows"), QStringLiteral("customerDisplay"),
-                                        T(QStringLiteral("customer_display_detach")), [self] {
-                                            if (self) runInBackground(detachCustomerDisplay(self));
-                                        });
-    displayAction_ = display;
-    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen*) { refreshBar(); });
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen*) { refreshBar(); });
-    viewSwitch_ = frame->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewSwitch"), T(QStringLiteral("grid_view")), [self] {
-        if (self) self->catalogueState_->toggleViewType();
-    });
-    shopName_ = new QLabel(shop.nom.toUpper());
-    shopName_->setObjectName(QStringLiteral("shopName"));
-    shopName_->setStyleSheet(QStringLiteral("color: white; font-weight: 800;"));
-    shopName_->setMaximumWidth(qMax(120, window()->width() / 4));
-    frame->addBarWidget(shopName_);
-    // Rows that appear once the shop's document and the catalogue are read.
-    connect(controller_.get(), &SellingController::changed, drafts, [this, drafts, wholesale] {
-        drafts->setVisible(controller_->draftsAllowed());
-        wholesale->setVisible(controller_->peutActiverVenteEnGros());
-        const QSignalBlocker block(wholesale);
-        wholesale->setChecked(controller_->venteEnGros());
-    });
-    refreshBar();
 }
 
 QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, BarcodeWedgeFilter* scanner) {

@@ -11,6 +11,8 @@
 
 class BarcodeWedgeFilter;
 class CartLineActions;
+class CashRegisterAppBarButton;
+class QCheckBox;
 class CartPanel;
 class CatalogueAreaState;
 class CatalogueAreaView;
@@ -66,6 +68,8 @@ protected:
 private:
     void arrange();
     void refreshBar();
+    // The phone's bar: the cart behind its icon, the pill's icon only, the rarer actions in a menu.
+    bool narrowBar() const;
     void refreshMobileButtons();
     QCoro::Task<void> comment(Panier line);
     void startFloorPlan();
@@ -95,6 +99,11 @@ private:
     QToolButton* viewSwitch_ = nullptr;
     QWidget* displayAction_ = nullptr;
     QLabel* shopName_ = nullptr;
+    CashRegisterAppBarButton* pill_ = nullptr;
+    QWidget* freeInvoice_ = nullptr;
+    QToolButton* drafts_ = nullptr;
+    QCheckBox* wholesale_ = nullptr;
+    QToolButton* overflow_ = nullptr;
 };
 
 void registerSellingPage(BarcodeWedgeFilter* scanner);

@@ -7,6 +7,8 @@
 #include "selling/ui/cart_panel.h"
 #include "selling/ui/selling_page.h"
 #include "shell/ui/module_page_frame.h"
+#include "ui/bottom_sheet.h"
+#include "ui/modal_layer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +35,7 @@ protected:
         page = new SellingPage(args, nav, hooks(), &wedge);
         if (compact) page->setCompactOverride(compact);
         ModulePageSetup setup;
+        setup.title = AppTranslations::tr("cash_register");
         setup.shop = shop;
         setup.tabIndex = 1;
         frame = std::make_unique<ModulePageFrame>(nav, setup, page);
@@ -75,8 +78,12 @@ TEST_F(SellingScreen, WidthsChooseTheArrangementAndTheBarFollowsTheCompactTest) 
     EXPECT_EQ(page->arrangement(), SellingScreenLayout::Arrangement::mobile);
     EXPECT_EQ(page->cartPanel(), nullptr);
     ASSERT_EQ(page->mobileButtons().size(), 2);
-    // The app bar follows the compact test on its own: a wide window may still be compact.
+    // Without a cart panel the cart is behind the bar's icon, compact test or not.
+    EXPECT_TRUE(page->cartBadge()->parentWidget()->isVisible()) << "narrow: the cart icon";
+    frame->resize(1280, 800);
+    settle();
     EXPECT_FALSE(page->cartBadge()->parentWidget()->isVisible()) << "not compact: no cart icon";
+    // A wide window may still be compact.
     page->setCompactOverride(true);
     frame->resize(1280, 800);
     settle();
@@ -125,6 +132,79 @@ TEST_F(SellingScreen, AShopsPayHandsTheCartToTheCheckout) {
     buttons[1]->click();
     ASSERT_TRUE(until([&] { return checkouts.size() == 2; }));
     EXPECT_TRUE(checkouts.back().proformat);
+}
+
+// The app bar's texts are shown whole and every piece of the bar lies inside the window.
+static std::vector<std::string> clippedInBar(QWidget* frame, QWidget* content) {
+    std::vector<std::string> out;
+    for (QWidget* w : frame->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(frame) || content->isAncestorOf(w) || w == content) continue;
+        if (w->window() != frame->window()) continue;
+        const QRect r(w->mapTo(frame, QPoint(0, 0)), w->size());
+        if (r.top() > 80) continue;  // below the app bar
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        if (r.right() >= frame->width() || r.left() < 0) out.push_back(name.toStdString() + " out of the window");
+        else if (!text.isEmpty() && w->width() < w->sizeHint().width())
+            out.push_back(name.toStdString() + " clipped: " + text.toStdString());
+    }
+    return out;
+}
+
+TEST_F(SellingScreen, APhoneWidthShowsTheWholeBarAndReachesTheCartLines) {
+    shop = makeShop(QString(), true, Map{{"nom", "Boutique Kaloum Centre"}});
+    storeShop();
+    storeProduct(inCategory("riz", "Riz", "boissons", 2000, false, 0, Map{{"prix_gros", 1800}}));
+    for (const int width : {360, 400}) {
+        await(Panier::empty());
+        open({width, 800});  // a desktop window made narrow: not the phone device
+        frame->resize(width, 800);  // as the window's stack does once the page is in it
+        settle();
+        EXPECT_EQ(frame->width(), width) << "the screen fits the window";
+        EXPECT_LE(frame->minimumSizeHint().width(), width);
+        tap("coca");
+        tap("coca");
+        tap("jus");
+        ASSERT_TRUE(until([&] { return page->controller().panier().size() == 2; }));
+        settle();
+        shoot(QStringLiteral("screen_shop_narrow_%1").arg(width));
+        EXPECT_EQ(page->arrangement(), SellingScreenLayout::Arrangement::mobile);
+        EXPECT_EQ(clippedInBar(frame.get(), page), std::vector<std::string>{}) << width;
+
+        QToolButton* cart = frame->findChild<QToolButton*>("cartAction");
+        ASSERT_TRUE(cart);
+        ASSERT_TRUE(cart->isVisibleTo(frame.get())) << width;
+        cart->click();
+        settle(20);
+        auto* sheet = qobject_cast<BottomSheet*>(ModalOverlay::top(page));
+        ASSERT_TRUE(sheet) << width;
+        shoot(QStringLiteral("screen_shop_narrow_cart_%1").arg(width));
+        const auto quantity = [&](const QString& id) {
+            for (const Panier& l : page->controller().panier())
+                if (l.produit.value("id").toString() == id) return l.quantite;
+            return qint64(0);
+        };
+        const auto minusOn = [&](const QString& title) {
+            for (CartLineView* line : sheet->findChildren<CartLineView*>())
+                if (line->isVisibleTo(sheet) && line->findChild<QLabel*>("cartLineTitle")->text().contains(title)) {
+                    line->minusButton()->click();
+                    return true;
+                }
+            return false;
+        };
+        EXPECT_EQ(sheet->findChildren<CartLineView*>().size(), 2) << width;
+        // Lower the two Coca to one, then take the Jus out.
+        ASSERT_TRUE(minusOn("Coca")) << width;
+        ASSERT_TRUE(until([&] { return quantity("coca") == 1; })) << width;
+        settle();
+        ASSERT_TRUE(minusOn("Jus")) << width;
+        ASSERT_TRUE(until([&] { return page->controller().panier().size() == 1; })) << width;
+        EXPECT_EQ(quantity("coca"), 1);
+        sheet->close();
+        close();
+    }
 }
 
 TEST_F(SellingScreen, Renders) {
