@@ -2,9 +2,8 @@
 
 #include "foundation/offline_safe.h"
 
-CatalogueScanIntake::CatalogueScanIntake(BarcodeWedge& wedge, CatalogueSellingHooks& hooks, std::function<bool()> isCurrentRoute,
-                                         std::function<bool()> searchHasFocus)
-    : wedge_(wedge), hooks_(hooks), isCurrentRoute_(std::move(isCurrentRoute)), searchHasFocus_(std::move(searchHasFocus)) {
+CatalogueScanIntake::CatalogueScanIntake(BarcodeWedge& wedge, CatalogueSellingHooks& hooks, std::function<bool()> isCurrentRoute)
+    : wedge_(wedge), hooks_(hooks), isCurrentRoute_(std::move(isCurrentRoute)) {
     subscription_ = wedge_.subscribe({[this] { return canTake(); }, [this](const QString& code) { take(code); }});
 }
 
@@ -14,7 +13,7 @@ CatalogueScanIntake::~CatalogueScanIntake() {
 }
 
 bool CatalogueScanIntake::canTake() const {
-    return (!isCurrentRoute_ || isCurrentRoute_()) && !(searchHasFocus_ && searchHasFocus_());
+    return !isCurrentRoute_ || isCurrentRoute_();
 }
 
 void CatalogueScanIntake::take(const QString& code) {

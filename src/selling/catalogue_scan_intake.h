@@ -21,12 +21,11 @@ public:
     virtual void showError(const QString& titleKey, const QString& messageKey) = 0;
 };
 
-// Takes codes from the keyboard wedge for the catalogue, only while its route is the current
-// one and the search field does not have the focus (the field takes the keystrokes itself).
+// Takes codes from the keyboard wedge for the catalogue while its route is the current one, the
+// search field's focus or not: a reader's run typed there is a scan, taken out of the field.
 class CatalogueScanIntake {
 public:
-    CatalogueScanIntake(BarcodeWedge& wedge, CatalogueSellingHooks& hooks, std::function<bool()> isCurrentRoute,
-                        std::function<bool()> searchHasFocus);
+    CatalogueScanIntake(BarcodeWedge& wedge, CatalogueSellingHooks& hooks, std::function<bool()> isCurrentRoute);
     ~CatalogueScanIntake();
     CatalogueScanIntake(const CatalogueScanIntake&) = delete;
     CatalogueScanIntake& operator=(const CatalogueScanIntake&) = delete;
@@ -39,7 +38,7 @@ private:
 
     BarcodeWedge& wedge_;
     CatalogueSellingHooks& hooks_;
-    std::function<bool()> isCurrentRoute_, searchHasFocus_;
+    std::function<bool()> isCurrentRoute_;
     int subscription_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,5 +1,5 @@
-// Wedge scans into the catalogue: added, refused with a toast, or dropped while the search
-// field has the focus or another route is on top.
+// Wedge scans into the catalogue: added, refused with a toast, or dropped while another route
+// is on top.
 #include "selling/catalogue_scan_intake.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +20,23 @@ struct Hooks : CatalogueSellingHooks {
 
 }  // namespace
 
-TEST(CatalogueScanIntake, ScansAddOrWarnOnlyOnTheCurrentRouteWithoutSearchFocus) {
+TEST(CatalogueScanIntake, ScansAddOrWarnOnlyOnTheCurrentRoute) {
     struct Case {
         const char* code;
-        bool current, focused;
+        bool current;
         QStringList chosen, errors;
     } cases[] = {
-        {"6111", true, false, {"Coca"}, {}},
-        {"9999", true, false, {}, {"no_product/no_product_for_barcode"}},
-        {"6111", true, true, {}, {}},
-        {"6111", false, false, {}, {}},
+        {"6111", true, {"Coca"}, {}},
+        {"9999", true, {}, {"no_product/no_product_for_barcode"}},
+        {"6111", false, {}, {}},
     };
     for (const Case& c : cases) {
         platform::FakeClock clock;
         BarcodeWedge wedge(clock);
         Hooks hooks;
-        CatalogueScanIntake intake(wedge, hooks, [&] { return c.current; }, [&] { return c.focused; });
+        CatalogueScanIntake intake(wedge, hooks, [&] { return c.current; });
         wedge.dispatch(QString::fromLatin1(c.code));
-        EXPECT_EQ(hooks.chosen, c.chosen) << c.code << c.current << c.focused;
-        EXPECT_EQ(hooks.errors, c.errors) << c.code << c.current << c.focused;
+        EXPECT_EQ(hooks.chosen, c.chosen) << c.code << c.current;
+        EXPECT_EQ(hooks.errors, c.errors) << c.code << c.current;
     }
 }

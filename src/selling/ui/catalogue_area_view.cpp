@@ -213,9 +213,8 @@ CatalogueAreaView::CatalogueAreaView(CatalogueAreaState& state, bool mobile, Bar
 
     if (BarcodeWedgeFilter* wedge = scanner) {
         QPointer<CatalogueAreaView> self(this);
-        intake_ = std::make_unique<CatalogueScanIntake>(
-            wedge->wedge(), state_, [self] { return self && canHandleBarcodeScan(self); },
-            [self] { return self && self->search_->hasFocus(); });
+        intake_ = std::make_unique<CatalogueScanIntake>(wedge->wedge(), state_,
+                                                        [self] { return self && canHandleBarcodeScan(self); });
     }
     connect(&state_, &CatalogueAreaState::changed, this, &CatalogueAreaView::rebuild);
     connect(&state_.controller(), &SellingController::changed, this, [this] {

@@ -54,12 +54,11 @@ TEST_F(SellingHalves, ACashierPicksTapsScansSearchesAndSteersQuantitiesAndCourse
     ASSERT_TRUE(until([&] { return !errors.empty(); }));
     EXPECT_EQ(errors.back().first, AppTranslations::tr("no_product"));
     EXPECT_EQ(errors.back().second, AppTranslations::tr("no_product_for_barcode"));
-    // With the focus in the search field the code is only text there.
+    // A reader's run into the search field is a scan too, and leaves the field empty.
     area->searchField()->setFocus();
     scan("6111", area->searchField());
-    settle(20);
-    EXPECT_EQ(quantityOf("coca"), 3);
-    area->searchField()->clear();
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 4; }));
+    EXPECT_TRUE(area->searchField()->text().isEmpty());
 
     // Another category, then a search and its suggestion.
     area->categoryBar()->button(1)->click();
@@ -79,9 +78,9 @@ TEST_F(SellingHalves, ACashierPicksTapsScansSearchesAndSteersQuantitiesAndCourse
     CartLineView* coca = cart->lines()[0];
     EXPECT_EQ(coca->titleText(), "Coca");
     coca->plusButton()->click();
-    ASSERT_TRUE(until([&] { return quantityOf("coca") == 4; }));
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 5; }));
     cart->lines()[0]->minusButton()->click();
-    ASSERT_TRUE(until([&] { return quantityOf("coca") == 3; }));
+    ASSERT_TRUE(until([&] { return quantityOf("coca") == 4; }));
     keypadAnswers = {5};
     cart->lines()[0]->quantityButton()->click();
     ASSERT_TRUE(until([&] { return quantityOf("coca") == 5; }));
