@@ -187,6 +187,12 @@ PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& pa
     s.paperSize = paperSize;
     s.connectionType = device.type;
     s.isInternal = device.address == PrinterStationKeys::internalAddress;
+    // The name a person gave this printer's station stays with it.
+    for (const PrinterStation& held : caisses)
+        if (held.address == a.address && held.customLabel) {
+            s.customLabel = held.customLabel;
+            break;
+        }
     if (device.type == ConnectionType::USB) {
         s.vendorId = a.vendorId;
         s.usbProductId = a.productId;

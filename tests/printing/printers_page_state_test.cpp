@@ -95,6 +95,21 @@ TEST_F(PrintersPageStateTest, AFailedConnectionStoresNothingAndKeepsThePendingRo
     EXPECT_EQ(state.pendingRole(), PrinterRole::cuisine);
 }
 
+TEST_F(PrintersPageStateTest, TheNameTypedForAStationStaysOnItForEveryRole) {
+    for (const PrinterRole role : PrinterRoles::all()) {
+        world.kv().remove(LocalKeys::printerStations);
+        world.kv().remove(LocalKeys::printer);
+        PrintersPageState state;
+        state.setPending(role, QStringLiteral("Comptoir"));
+        const auto device = PrintersPageState::networkDevice(QStringLiteral("127.0.0.1:9100"));
+        ASSERT_TRUE(device);
+        ASSERT_TRUE(await(state.choose(*device, role, QStringLiteral("80"))));
+        const QList<PrinterStation> stored = S::forRole(role);
+        ASSERT_EQ(stored.size(), 1) << PrinterRoles::name(role).toStdString();
+        EXPECT_EQ(stored.first().displayName(), QStringLiteral("Comptoir")) << PrinterRoles::name(role).toStdString();
+    }
+}
+
 TEST_F(PrintersPageStateTest, ChoosingStoresTheStationAndForTheTillAlsoTheLegacyPrinter) {
     PrintersPageState state;
     state.setPending(PrinterRole::cuisine, QStringLiteral("Grill"));
