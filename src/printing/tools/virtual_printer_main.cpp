@@ -7,6 +7,8 @@
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    // Tickets are drawn off screen: a machine without a display runs it too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral("Raw-port receipt printer stand-in on loopback"));

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,6 +104,40 @@ TEST(VirtualPrinterTest, ANetworkStationPrintsIntoTheFolder) {
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("0001.png"))));
     EXPECT_EQ(fileModeOf(dir.path()), 0700);
     for (const char* file : {"0001.bin", "0001.txt", "0001.png"}) EXPECT_EQ(fileModeOf(dir.filePath(file)), 0600) << file;
+}
+
+// The tool as a developer starts it on a machine without a display: it listens, prints the
+// station's address and writes each ticket, picture included.
+TEST(VirtualPrinterTest, TheToolRunsWithoutADisplay) {
+    QTemporaryDir root;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral(DORVIK_VIRTUAL_PRINTER_EXE), {QStringLiteral("--folder"), root.path(), QStringLiteral("--port"), QStringLiteral("0")});
+    QByteArray said;
+    const QRegularExpression address(QStringLiteral("station address (127\\.0\\.0\\.1):(\\d+)"));
+    QRegularExpressionMatch m;
+    for (int i = 0; i < 100 && !(m = address.match(QString::fromUtf8(said))).hasMatch() && tool.state() != QProcess::NotRunning; ++i) {
+        tool.waitForReadyRead(100);
+        said += tool.readAll();
+    }
+    ASSERT_TRUE(m.hasMatch()) << said.toStdString();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(m.captured(2).toUInt()));
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    socket.write(handMadeTicket());
+    socket.waitForBytesWritten(3000);
+    socket.disconnectFromHost();
+    for (int i = 0; i < 100 && !said.contains("ticket 1") && tool.state() != QProcess::NotRunning; ++i) {
+        tool.waitForReadyRead(100);
+        said += tool.readAll();
+    }
+    EXPECT_TRUE(said.contains("ticket 1")) << said.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(root.path()).filePath(QStringLiteral("0001.png"))));
+    tool.kill();
+    tool.waitForFinished(3000);
 }
 
 }  // namespace
