@@ -39,10 +39,11 @@ QCoro::Task<void> saleReceipt(Boutique shop, Commande c) {
     QList<std::tuple<QString, int, NyxAlign>> head{
         {clean(nom), 32, NyxAlign::center},
         {telephone, 24, NyxAlign::center},
-        {clean(adresse), 24, NyxAlign::center},
-        {clean(QStringLiteral("Code marchand: ") + shop.codeMarchand.value_or(QString())), 24, NyxAlign::center},
-        {QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande), 24, NyxAlign::left},
-        {clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)), 24, NyxAlign::left}};
+        {clean(adresse), 24, NyxAlign::center}};
+    if (const QString code = shop.codeMarchand.value_or(QString()).trimmed(); !code.isEmpty())
+        head.append({clean(QStringLiteral("Code marchand: ") + code), 24, NyxAlign::center});
+    head.append({QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande), 24, NyxAlign::left});
+    head.append({clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)), 24, NyxAlign::left});
     if (c.client) {
         head.append({clean(QStringLiteral("Client: ") + TicketHeader::field(c.client, QStringLiteral("nom"))), 24, NyxAlign::left});
         head.append({QStringLiteral("Telephone: ") + TicketHeader::field(c.client, QStringLiteral("telephone")), 24, NyxAlign::left});

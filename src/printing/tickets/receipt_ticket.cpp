@@ -70,7 +70,8 @@ QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options option
     b += g.rule(true);
     b += g.text(telephone, Style::centred());
     b += g.text(clean(adresse), Style::centred());
-    b += g.text(clean(QStringLiteral("Code marchand: ") + shop.codeMarchand.value_or(QString())), Style::centred());
+    if (const QString code = shop.codeMarchand.value_or(QString()).trimmed(); !code.isEmpty())
+        b += g.text(clean(QStringLiteral("Code marchand: ") + code), Style::centred());
     b += g.rule();
     if (paymentReceipt) {
         b += g.text(clean(AppTranslations::tr(QStringLiteral("payment_receipt_title"))), Style::heading());

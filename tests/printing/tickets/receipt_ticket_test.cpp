@@ -86,7 +86,7 @@ TEST_F(ReceiptTicketTest, LabelsCarryTheQuantityOnlyOnWidePaperAndShortOrdersFee
 TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
     Commande c = retail();
     const QString t = receiptText(c);
-    EXPECT_TRUE(t.contains(QStringLiteral("Code marchand:")));  // printed without a code
+    EXPECT_FALSE(t.contains(QStringLiteral("Code marchand")));  // no code, no line
     EXPECT_TRUE(t.contains(QStringLiteral("TVA (18.0%)")));
     EXPECT_TRUE(t.contains(QStringLiteral("TOTAL BRUT (PRIX")));  // wrapped in its column
     EXPECT_TRUE(t.contains(QStringLiteral("bidon rouge")));  // the notes table
@@ -101,6 +101,9 @@ TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
     c.boutiqueMap.insert(QStringLiteral("tva"), 0.07);
     c.montantHt = 1;
     EXPECT_TRUE(receiptText(c).contains(QStringLiteral("TVA (7.0%)")));
+
+    storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("code_marchand"), QStringLiteral("CM-42")}});
+    EXPECT_TRUE(receiptText(c).contains(QStringLiteral("Code marchand: CM-42")));
 }
 
 TEST_F(ReceiptTicketTest, AnOpenRestaurantOrderOfARetailShopOwesNothingOnItsReceipt) {
