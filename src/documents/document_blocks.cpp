@@ -1,6 +1,7 @@
 #include "documents/document_blocks.h"
 
 #include "foundation/app_translations.h"
+#include "session/auth_form_rules.h"
 
 using namespace pdf;
 
@@ -16,17 +17,27 @@ QString field(const docdb::Map& map, const QString& key) {
 
 bool hasValue(const docdb::Map& map, const QString& key) { return !field(map, key).trimmed().isEmpty(); }
 
+namespace {
+bool isSignInAddress(const QString& email) {
+    const QString domain = AuthFormRules::emailDomain();
+    return !domain.isEmpty() && email.trimmed().endsWith(QLatin1Char('@') + domain, Qt::CaseInsensitive);
+}
+}  // namespace
+
 BlockPtr shopHeader(const docdb::Map& shop, const QByteArray& logo) {
     const TextStyle small = TextStyle{}.withSize(10);
-    std::vector<BlockPtr> lines{
-        text(field(shop, QStringLiteral("nom")), TextStyle{}.withSize(14).withBold(), Align::Right),
-        text(tr(QStringLiteral("address")) + QStringLiteral(" : ") + field(shop, QStringLiteral("adresse")), small, Align::Right),
-        text(tr(QStringLiteral("phone")) + QStringLiteral(" : ") + field(shop, QStringLiteral("telephone")), small, Align::Right),
-    };
-    const std::pair<QString, QString> optional[] = {
-        {trKey("email"), QStringLiteral("email")}, {trKey("bank"), QStringLiteral("banque")}, {trKey("rib"), QStringLiteral("rib")}};
-    for (const auto& [label, key] : optional)
-        if (hasValue(shop, key)) lines.push_back(text(tr(label) + QStringLiteral(" : ") + field(shop, key), small, Align::Right));
+    std::vector<BlockPtr> lines{text(field(shop, QStringLiteral("nom")), TextStyle{}.withSize(14).withBold(), Align::Right)};
+    const std::pair<QString, QString> optional[] = {{trKey("address"), QStringLiteral("adresse")},
+                                                    {trKey("phone"), QStringLiteral("telephone")},
+                                                    {trKey("email"), QStringLiteral("email")},
+                                                    {trKey("bank"), QStringLiteral("banque")},
+                                                    {trKey("rib"), QStringLiteral("rib")}};
+    for (const auto& [label, key] : optional) {
+        if (!hasValue(shop, key)) continue;
+        // A new shop holds its owner's sign-in address, which no customer can write to.
+        if (key == QLatin1String("email") && isSignInAddress(field(shop, key))) continue;
+        lines.push_back(text(tr(label) + QStringLiteral(" : ") + field(shop, key), small, Align::Right));
+    }
     return row({{image(logo, 60, 60), 0, 60}, {column(std::move(lines), Align::Left, 1), 1}}, VAlign::Top, 12);
 }
 

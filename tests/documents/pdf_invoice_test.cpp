@@ -4,6 +4,7 @@
 #include "foundation/local_keys.h"
 #include "invoice_fixture.h"
 #include "pdf/pdf_image_bytes.h"
+#include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
@@ -166,6 +167,34 @@ TEST_F(PdfInvoiceTest, MissingShopDocumentKeepsTheEmbeddedCopy) {
     EXPECT_TRUE(has(t, "NET À PAYER 10 000 FG"));
     EXPECT_TRUE(has(t, "Le Gérant"));
     EXPECT_FALSE(t.contains("Merci de votre confiance"));
+}
+
+TEST_F(PdfInvoiceTest, TheShopHeaderPrintsALineOnlyWithAValueAndNeverTheSignInAddress) {
+    world.setSetting(platform::Setting::signInEmailDomain, QStringLiteral("comptes.dorvik.local"));
+    struct Case {
+        const char* name;
+        Map shop;          // over the fixture's copy; a null value removes the field
+        QString shown;     // a pattern the header holds, when not empty
+        QString hidden;    // a pattern it must not hold
+    };
+    const std::vector<Case> cases = {
+        {"no address", {{"adresse", Value()}}, "Téléphone : \\+224 620 00 00 01", "Adresse :"},
+        {"blank address", {{"adresse", "  "}}, QString(), "Adresse :"},
+        {"no phone", {{"telephone", Value()}}, "Adresse : Avenue", "Téléphone :"},
+        {"the owner's sign-in address", {{"email", "224620000001@comptes.dorvik.local"}}, QString(), "comptes\\.dorvik"},
+        {"the same in capitals", {{"email", "224620000001@COMPTES.DORVIK.LOCAL"}}, QString(), "(?i)comptes\\.dorvik"},
+        {"the shop's own e-mail", {}, "kaloum@example\\.test", "Adresse : Adresse"},
+    };
+    for (const Case& c : cases) {
+        Map copy = shopCopy();
+        for (const auto& [k, v] : c.shop) {
+            if (v.isNull()) copy.remove(k);
+            else copy.insert(k, v);
+        }
+        const QString t = shared(commande({{"boutique", copy}}));
+        if (!c.shown.isEmpty()) EXPECT_TRUE(has(t, c.shown)) << c.name << "\n" << t.toStdString();
+        EXPECT_FALSE(has(t, c.hidden)) << c.name << "\n" << t.toStdString();
+    }
 }
 
 TEST_F(PdfInvoiceTest, TitlesCustomerBlockAndStatusLine) {
