@@ -12,6 +12,7 @@
 #include "selling/selling_neighbours.h"
 
 #include <QCoro/QCoroSignal>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -161,6 +162,14 @@ QCoro::Task<void> SellingController::clearCart() {
         hooks_.errorToast(T(QStringLiteral("empty_cart")), T(QStringLiteral("cannot_empty_cart_for_update")));
         co_return;
     }
+    if (panier_.empty()) co_return;
+    // Asked like every other step that throws work away; no one to ask keeps the cart.
+    if (!hooks_.confirm) co_return;
+    QPointer<SellingController> alive(this);
+    auto ask = hooks_.confirm(T(QStringLiteral("empty_cart")), T(QStringLiteral("empty_cart_confirmation")),
+                              T(QStringLiteral("empty")), T(QStringLiteral("cancel")));
+    const bool ok = co_await ask;
+    if (!ok || !alive) co_return;
     co_await Panier::empty();
     editingDismissed_ = true;
     clearEditingSession();

@@ -99,6 +99,7 @@ public:
         return addOrRemoveItemInCart(std::move(produit), std::move(conditionnement), CartChange{});
     }
     void updateTotal(const QList<Panier>& lines);
+    // Empties the cart once the cashier agrees; refused while an order is edited.
     QCoro::Task<void> clearCart();
     QCoro::Task<void> cancelEditingCommande();
     QCoro::Task<void> setComment(Panier line, QString note);

@@ -160,6 +160,27 @@ TEST_F(CartRules, ClearingIsRefusedDuringAnEditUntilTheEditIsCancelled) {
     EXPECT_EQ(c->panier().size(), 1);
 }
 
+TEST_F(CartRules, ClearingTheCartAsksFirstAndANoKeepsIt) {
+    std::vector<QString> asked;
+    bool answer = false;
+    SellingScreenHooks h = hooks();
+    h.confirm = [&](QString, QString text, QString, QString) -> QCoro::Task<bool> {
+        asked.push_back(text);
+        co_return answer;
+    };
+    c = std::make_unique<SellingController>(SellingArgs{shop}, nav, h);
+    const Produit p = produit("the", 700, false, 0);
+    ASSERT_TRUE(add(p, p.primaryConditionnement()));
+    for (const bool yes : {false, true}) {
+        answer = yes;
+        await(c->clearCart());
+        EXPECT_EQ(c->panier().size(), yes ? 0u : 1u) << yes;
+    }
+    EXPECT_EQ(asked, std::vector<QString>(2, AppTranslations::tr("empty_cart_confirmation")));
+    await(c->clearCart());  // nothing left to throw away: nothing asked
+    EXPECT_EQ(asked.size(), 2u);
+}
+
 TEST_F(CartRules, BarcodesAreFoundTrimmedAndAnEmptyCodeQueriesNothing) {
     OfflineProductCache::save(shop.id, {produit("lait", 900, false, 0, {}, Map{{"code_barres", Array{"6111"}}})});
     EXPECT_EQ(await(c->findProduitByBarcode("")), std::nullopt);
