@@ -218,7 +218,7 @@ void MouvementJournalPage::updateListState() {
     } else if (!state_->loaded()) {
         listStack_->setCurrentIndex(1);
     } else if (state_->source()->rowCount() == 0) {
-        message->setText(QStringLiteral("No documents found"));
+        message->setText(T("no_movements_found"));
         message->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:15px;")));
         listStack_->setCurrentWidget(message_);
     } else {

@@ -123,7 +123,7 @@ TEST_F(MouvementScreens, FromTheSheetToTheJournalTheStockAndTheLots) {
     MouvementJournalPage* page = journal({1280, 800});
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->addButton(), nullptr);
-    EXPECT_EQ(page->listMessage()->property("text").toString(), QStringLiteral("No documents found"));
+    EXPECT_EQ(page->listMessage()->property("text").toString(), QStringLiteral("Aucun mouvement trouvé"));
 
     MouvementFormPage* form = startEntry(page);
     ASSERT_NE(form, nullptr);
