@@ -156,6 +156,7 @@ QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus { border
 QLineEdit:disabled, QComboBox:disabled { color: #94A3B8; background: #FAFBFC; }
 QLineEdit[look="module"], QComboBox[look="module"] { background: #F0F4F8; border: 1px solid #E2E8F0; padding: 13px 14px; }
 QLineEdit[look="module"]:focus, QComboBox[look="module"]:focus { border: 2px solid #0B8E36; padding: 12px 13px; }
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 34px; }
 QComboBox::down-arrow { image: url(:/ui/assets/chevron_down.svg); width: 22px; height: 22px; }
 QComboBox QAbstractItemView { background: white; border: 1px solid #E2E8F0; border-radius: 10px; padding: 6px;

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -281,6 +282,8 @@ QWidget* ProduitEditorPage::generalSection() {
     chooser_ = new QComboBox(body);
     chooser_->setObjectName(QStringLiteral("categorieChooser"));
     chooser_->setMinimumHeight(44);
+    // A list below the field whose rows take the theme's height, not a menu laid over the field.
+    chooser_->setItemDelegate(new QStyledItemDelegate(chooser_));
     connect(chooser_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (index < 0 || index >= chooserValues_.size()) return;
         runInBackground(state_->chooseCategory(chooserValues_.at(index)));

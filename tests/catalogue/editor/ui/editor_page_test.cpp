@@ -12,6 +12,7 @@
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -201,6 +202,25 @@ TEST_F(EditorPageTest, SectionsFollowTheShopsKindAndTheSwitches) {
     EXPECT_TRUE(shown(edit.get(), "seuil_critique"));
     EXPECT_EQ(edit->findChild<QLineEdit*>("nom")->text(), "Savon");
     EXPECT_EQ(edit->findChild<QLabel*>("editorTitle")->text(), tr("update_article"));
+}
+
+TEST_F(EditorPageTest, TheCategoryListOpensWithEveryRowWhole) {
+    auto page = open({shop("Commerce générale"), std::nullopt, false, std::nullopt});
+    auto* chooser = page->findChild<QComboBox*>("categorieChooser");
+    ASSERT_TRUE(chooser);
+    ASSERT_EQ(chooser->count(), 3);
+    chooser->showPopup();
+    settle();
+    QAbstractItemView* list = chooser->view();
+    ASSERT_TRUE(list->isVisible());
+    list->window()->grab().save(outDir() + "/editor_category_list.png");
+    for (int row = 0; row < chooser->count(); ++row) {
+        const QRect r = list->visualRect(chooser->model()->index(row, 0));
+        EXPECT_GE(r.height(), 40) << row;
+        EXPECT_TRUE(list->viewport()->rect().contains(r)) << "row " << row << " cut: " << r.y() << "+" << r.height()
+                                                          << " in " << list->viewport()->height();
+    }
+    chooser->hidePopup();
 }
 
 TEST_F(EditorPageTest, QuickCategorySheetSelectsWhatItFoundOrMade) {
