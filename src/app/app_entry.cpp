@@ -78,6 +78,13 @@ static void loadAppResources() { Q_INIT_RESOURCE(app_resources); }
 
 DorvikPos* mainPosWindow() { return g_pos; }
 
+void nameApplication() {
+    // The name tills have always run under. No organisation: on this desktop it would become a
+    // parent folder and move every till's data and settings.
+    QCoreApplication::setApplicationName(QStringLiteral("dorvik"));
+    QCoreApplication::setOrganizationName(QString());
+}
+
 QCoro::Task<void> dorvikMain(QStringList arguments) {
     // Every process of the till, the customer display's included, reads the same deployment.
     loadAppResources();

@@ -9,5 +9,9 @@ class DorvikPos;
 // display or the point of sale, prepares the process and shows the root window.
 QCoro::Task<void> dorvikMain(QStringList arguments);
 
+// Names the application before anything reads a standard folder, so the data, settings and
+// cache folders stay the same whatever the executable's file is called.
+void nameApplication();
+
 // The point-of-sale window opened by the last dorvikMain, if any (tests and the host).
 DorvikPos* mainPosWindow();

@@ -7,6 +7,7 @@
 // window runs the entry point with no engine arguments.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    nameApplication();
     QApplication::setQuitOnLastWindowClosed(true);
     WindowHost::install(app);
     auto start = dorvikMain(QApplication::arguments().mid(1));
