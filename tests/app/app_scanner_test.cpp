@@ -1,6 +1,7 @@
 // The application's wiring gives the screens that take reader scans one keyboard-wedge filter.
 
 #include "app/app_routes.h"
+#include "catalogue/catalogue_routes.h"
 #include "catalogue/editor/editor_routes.h"
 #include "catalogue/editor/ui/editor_page.h"
 #include "foundation/navigator.h"
@@ -48,7 +49,7 @@ TEST(AppScanner, AReaderRunIntoAFocusedFieldOfTheWiredEditorBecomesABarcode) {
         "b1", docdb::Map{{"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}},
                          {"type_activite", "Commerce générale"}, {"devise", "GNF"}});
     std::unique_ptr<QWidget> built(
-        RouteTable::build(EditorRoutes::produitCrud, EditorRoutes::argsFor({shop, std::nullopt, false, std::nullopt}), nav));
+        RouteTable::build(CatalogueRoutes::produitEditor, EditorRoutes::argsFor({shop, std::nullopt, false, std::nullopt}), nav));
     auto* page = dynamic_cast<ProduitEditorPage*>(built.get());
     ASSERT_TRUE(page);
     page->resize(1280, 800);
