@@ -7,6 +7,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
+
+#include <coroutine>
 
 namespace platform {
 
@@ -50,6 +53,25 @@ QCoro::Task<QJsonObject> postJson(HttpClient* http, QUrl url, QJsonObject body) 
                             QStringLiteral("The sign-in server answered %1").arg(res.status));
     throw AuthError(code, answer.value(QStringLiteral("message")).toString());
 }
+
+// One renewal of the id token at a time: requests that need a token meanwhile wait for it
+// instead of each posting their own.
+struct Renewal {
+    bool done = false;
+    QString token;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+    void finish() {
+        done = true;
+        for (auto h : std::exchange(waiters, {})) QTimer::singleShot(0, [h] { h.resume(); });
+    }
+};
+struct RenewalAwaiter {
+    std::shared_ptr<Renewal> renewal;
+    bool await_ready() const { return renewal->done; }
+    void await_suspend(std::coroutine_handle<> h) { renewal->waiters.push_back(h); }
+    void await_resume() const {}
+};
 }  // namespace
 
 struct RemoteAuthService::Impl {
@@ -60,6 +82,7 @@ struct RemoteAuthService::Impl {
     QString idToken;
     qint64 idTokenExpiresMs = 0;
     qint64 lastLoginMs = -1;  // not kept: a restart asks for the password again
+    std::shared_ptr<Renewal> renewing;
 
     HttpClient* http() const { return options.http ? options.http : &httpClient(); }
     QUrl urlOf(const QString& route) const {
@@ -185,21 +208,44 @@ QCoro::Task<void> RemoteAuthService::deleteAccount() {
 
 QCoro::Task<QString> RemoteAuthService::idToken() {
     if (!d->current) throw AuthError(AuthCode::NoCurrentUser);
-    if (!d->idToken.isEmpty() && clock().nowMs() < d->idTokenExpiresMs - kRenewBeforeMs) co_return d->idToken;
+    // A copy: co_return of a member would move the kept token out of it.
+    const QString cached = d->idToken;
+    if (!cached.isEmpty() && clock().nowMs() < d->idTokenExpiresMs - kRenewBeforeMs) co_return cached;
+    const std::shared_ptr<Renewal> running = d->renewing;
+    if (running) {
+        RenewalAwaiter wait{running};  // named: gcc 12 destroys a temporary awaiter twice
+        co_await wait;
+        if (running->error) std::rethrow_exception(running->error);
+        const QString renewed = running->token;
+        co_return renewed;
+    }
+    auto renewal = std::make_shared<Renewal>();
+    d->renewing = renewal;
     const QString uid = d->current->uid;
     QJsonObject answer;
     try {
         const QJsonObject body = d->withRefresh();
         auto task = postJson(d->http(), d->urlOf(QStringLiteral("token")), body);
         answer = co_await task;
-    } catch (const AuthError& e) {
-        // Only if nobody signed in again meanwhile.
-        if (Impl::endsSession(e) && d->current && d->current->uid == uid) d->forget();
-        throw;
+        if (!d->current || d->current->uid != uid) throw AuthError(AuthCode::NoCurrentUser);
+        d->keepTokens(answer);
+        renewal->token = d->idToken;
+    } catch (...) {
+        renewal->error = std::current_exception();
     }
-    if (!d->current || d->current->uid != uid) throw AuthError(AuthCode::NoCurrentUser);
-    d->keepTokens(answer);
-    const QString token = d->idToken;
+    if (d->renewing == renewal) d->renewing.reset();
+    renewal->finish();
+    if (renewal->error) {
+        try {
+            std::rethrow_exception(renewal->error);
+        } catch (const AuthError& e) {
+            // Only if nobody signed in again meanwhile.
+            if (Impl::endsSession(e) && d->current && d->current->uid == uid) d->forget();
+        } catch (...) {
+        }
+        std::rethrow_exception(renewal->error);
+    }
+    const QString token = renewal->token;
     co_return token;
 }
 

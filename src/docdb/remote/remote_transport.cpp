@@ -8,6 +8,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
+
+#include <coroutine>
 
 namespace docdb::remote {
 
@@ -21,6 +24,37 @@ bool isTransient(const QString& code) {
 
 namespace {
 QCoro::Task<QString> ready(QString token) { co_return token; }
+
+// One request against its one deadline: the token it waits for first counts against it too.
+// A token that comes too late is dropped here, its own request runs on (the sign-in service
+// keeps what it brings).
+struct InFlight {
+    bool timedOut = false;
+    bool tokenDone = false;
+    QString token;
+    std::exception_ptr tokenError;
+    std::coroutine_handle<> waiter;
+    QPointer<QNetworkReply> reply;
+    void wake() {
+        if (waiter) QTimer::singleShot(0, [h = std::exchange(waiter, {})] { h.resume(); });
+    }
+};
+struct TokenAwaiter {
+    std::shared_ptr<InFlight> request;
+    bool await_ready() const { return request->tokenDone || request->timedOut; }
+    void await_suspend(std::coroutine_handle<> h) { request->waiter = h; }
+    void await_resume() const {}
+};
+QCoro::Task<void> fetchToken(std::shared_ptr<InFlight> request, QCoro::Task<QString> task) {
+    try {
+        QString token = co_await task;
+        request->token = std::move(token);
+    } catch (...) {
+        request->tokenError = std::current_exception();
+    }
+    request->tokenDone = true;
+    request->wake();
+}
 }  // namespace
 
 HttpTransport::HttpTransport(QUrl server, TokenSource idToken)
@@ -59,20 +93,25 @@ QUrl HttpTransport::feedUrl(quint16 port) const {
 QCoro::Task<Map> HttpTransport::call(QString op, Map body, int timeoutMs) {
     QNetworkRequest request(server_.resolved(QUrl(QStringLiteral("db/") + op)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    auto tokenTask = idToken();
-    const QString token = co_await tokenTask;
-    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QNetworkReply* reply = network_->post(request, codec::encodeWire(Value(std::move(body))));
-    QPointer<QNetworkReply> guard(reply);
-    bool timedOut = false;
-    auto deadline = platform::clock().singleShot(timeoutMs, [guard, &timedOut] {
-        if (!guard) return;
-        timedOut = true;
-        guard->abort();
+    auto state = std::make_shared<InFlight>();
+    auto deadline = platform::clock().singleShot(timeoutMs, [state] {
+        state->timedOut = true;
+        if (state->reply) state->reply->abort();
+        else state->wake();
     });
+    auto fetching = fetchToken(state, idToken());
+    (void)fetching;
+    TokenAwaiter tokenWait{state};  // named: gcc 12 destroys a temporary awaiter twice
+    co_await tokenWait;
+    if (state->timedOut) throw Error(Code::Unavailable, QStringLiteral("No id token within %1 ms").arg(timeoutMs));
+    if (state->tokenError) std::rethrow_exception(state->tokenError);
+    if (!state->token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + state->token.toUtf8());
+    QNetworkReply* reply = network_->post(request, codec::encodeWire(Value(std::move(body))));
+    state->reply = reply;
     auto finished = qCoro(reply).waitForFinished();
     co_await finished;
     deadline.reset();
+    const bool timedOut = state->timedOut;
     const QByteArray bytes = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString networkError = reply->errorString();

@@ -18,7 +18,8 @@ class Transport {
 public:
     virtual ~Transport() = default;
     // POSTs body to "/db/<op>" and returns the answer. The server's refusals throw its code
-    // and message; no answer within timeoutMs, or none at all, throws "unavailable".
+    // and message; no answer within timeoutMs (the id token's wait counted in), or none at
+    // all, throws "unavailable".
     virtual QCoro::Task<Map> call(QString op, Map body, int timeoutMs) = 0;
     // The address of the live feed on the given port.
     virtual QUrl feedUrl(quint16 port) const = 0;
