@@ -112,7 +112,12 @@ void AppServices::useSharedServer(const QString& folder, const QString& apiBase)
     auto cache = docdb::openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile));
     auto transport = std::make_shared<docdb::remote::HttpTransport>(serverRootOf(apiBase),
                                                                      docdb::remote::HttpTransport::TokenSource(&sessionIdToken));
-    docdb::Database::setInstance(docdb::remote::RemoteClient::create(std::move(cache), std::move(transport)));
+    auto client = docdb::remote::RemoteClient::create(std::move(cache), std::move(transport));
+    // The live link back means the server answers again: writes wait for it once more.
+    client->onReachability([](bool up) {
+        if (up) WriteGuardService::I().reportServerAnswered();
+    });
+    docdb::Database::setInstance(std::move(client));
 }
 
 QCoro::Task<void> AppServices::start() {

@@ -123,6 +123,7 @@ QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label)
     auto outcome = BoundedOutcome::create();
     outcome->onLateOutcome = [label](std::exception_ptr e) {
         if (e) WriteGuardService::I().reportWriteError(label, e);
+        else WriteGuardService::I().reportServerAnswered();
     };
     std::exception_ptr startError;
     try {
@@ -131,8 +132,17 @@ QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label)
         startError = std::current_exception();
     }
     if (startError) outcome->fail(startError);
+    // With the server away, a batch the client did not settle at once is applied locally and
+    // goes when it can: waiting for it would only hold the cashier.
+    if (WriteGuardService::I().isServerAway() && !outcome->settled()) {
+        outcome->detach();
+        co_return true;
+    }
     const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs);
-    if (!inTime) co_return true;  // applied to the local cache; goes to the server when it can
+    if (!inTime) {
+        WriteGuardService::I().reportServerAway();
+        co_return true;  // applied to the local cache; goes to the server when it can
+    }
     if (outcome->error()) {
         WriteGuardService::I().reportWriteError(label, outcome->error());
         co_return false;

@@ -47,7 +47,8 @@ docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection
 
 // Yes when the batch committed within 1,200 ms or is still pending then (a later failure is
 // reported to the guard with label, else its text); no when it failed within that time
-// (also reported).
+// (also reported). A batch still pending then tells the guard the server is away; while it
+// is, a batch that the client does not settle at once is not waited for.
 QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label = {});
 QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch);
 

@@ -40,6 +40,7 @@ void WriteGuardService::onStatus(platform::Reachability::Status status) {
         ++generation_;
         confirmTimer_.reset();
         setState(WriteConnectivityState::online);
+        reportServerAnswered();
     } else {
         scheduleConfirmation();
     }
@@ -66,6 +67,18 @@ void WriteGuardService::setState(WriteConnectivityState s) {
     if (state_ == s) return;
     state_ = s;
     emit stateChanged(s);
+}
+
+void WriteGuardService::reportServerAway() {
+    if (serverAway_) return;
+    serverAway_ = true;
+    emit serverAwayChanged(true);
+}
+
+void WriteGuardService::reportServerAnswered() {
+    if (!serverAway_) return;
+    serverAway_ = false;
+    emit serverAwayChanged(false);
 }
 
 QString WriteGuardService::errorText(const std::exception& error) {
@@ -108,4 +121,5 @@ void WriteGuardService::resetForTests() {
     ++s.generation_;  // checks still running answer into a generation that is gone
     s.state_ = WriteConnectivityState::checking;
     s.lastWriteError_.reset();
+    s.serverAway_ = false;
 }

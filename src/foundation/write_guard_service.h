@@ -36,6 +36,14 @@ public:
     bool isOnline() const { return state_ == WriteConnectivityState::online; }
     bool isOffline() const { return state_ == WriteConnectivityState::offline; }
 
+    // A write that outlasted its bounded wait says the database's server is away (the device
+    // may well have a network): until the server answers again, writes do not wait for it.
+    // Its answer is a write it confirmed, the device's live link coming back, or the network
+    // coming back.
+    bool isServerAway() const { return serverAway_; }
+    void reportServerAway();
+    void reportServerAnswered();
+
     // Label of the last write that failed, else that failure's text; never cleared.
     const std::optional<QString>& lastWriteError() const { return lastWriteError_; }
     // An empty label counts as absent: the error's own text is kept instead.
@@ -55,6 +63,7 @@ public:
 signals:
     void stateChanged(WriteConnectivityState state);
     void lastWriteErrorChanged(const QString& text);
+    void serverAwayChanged(bool away);
 
 private:
     WriteGuardService() = default;
@@ -70,6 +79,7 @@ private:
     std::shared_ptr<platform::Reachability> reachability_;
     QMetaObject::Connection subscription_;
     qint64 generation_ = 0;
+    bool serverAway_ = false;
 };
 
 Q_DECLARE_METATYPE(WriteConnectivityState)

@@ -128,6 +128,57 @@ TEST_F(OfflineSafe, Batch_PendingThenAccepted_ReportsNothing) {
     EXPECT_FALSE(guard().lastWriteError());
 }
 
+// After one batch outlasted its wait, the next ones return at once until the server answers:
+// a confirmed write, or the network coming back.
+TEST_F(OfflineSafe, Batch_AfterOneTimedOut_LaterBatchesDoNotWaitUntilTheServerAnswers) {
+    startGuard(S::online);
+    client->commitMode = ScriptedClient::CommitMode::pending;
+    auto pendingBatch = [&](int i) {
+        auto batch = db->batch();
+        batch.set(produit(QString::number(i)), Map{{"i", i}});
+        return commitBatchOfflineSafe(std::move(batch), QStringLiteral("saveCommande"));
+    };
+    auto first = pendingBatch(0);
+    clock.advance(offline_safe::kBatchWaitMs);
+    ASSERT_TRUE(first.isReady());
+    EXPECT_TRUE(guard().isServerAway());
+    for (int i = 1; i <= 3; ++i) {
+        auto next = pendingBatch(i);
+        clock.advance(0);
+        ASSERT_TRUE(next.isReady()) << "sale " << i << " waited for an absent server";
+        EXPECT_TRUE(await(std::move(next)));
+    }
+    // A batch the client refuses at once is still told to the caller.
+    client->commitMode = ScriptedClient::CommitMode::refuse;
+    auto refused = pendingBatch(9);
+    clock.advance(0);
+    ASSERT_TRUE(refused.isReady());
+    EXPECT_FALSE(await(std::move(refused)));
+
+    struct Answer {
+        const char* name;
+        std::function<void()> comes;
+    };
+    const std::vector<Answer> answers = {
+        {"a queued write confirmed", [&] { client->settlePending(std::nullopt); }},
+        {"the network back", [&] { reach->emitConnected(); }},
+    };
+    for (const auto& a : answers) {
+        guard().reportServerAway();
+        a.comes();
+        clock.advance(0);
+        EXPECT_FALSE(guard().isServerAway()) << a.name;
+        client->commitMode = ScriptedClient::CommitMode::pending;
+        auto waits = pendingBatch(10);
+        clock.advance(0);
+        EXPECT_FALSE(waits.isReady()) << a.name << ": the server is asked again";
+        clock.advance(offline_safe::kBatchWaitMs);
+        ASSERT_TRUE(waits.isReady()) << a.name;
+    }
+    client->settlePending(std::nullopt);
+    clock.advance(0);
+}
+
 TEST_F(OfflineSafe, Batch_FailingAtOnce_ReturnsNoAndSetsTheError) {
     struct Case {
         const char* name;
