@@ -136,6 +136,15 @@ QCoro::Task<void> AppServices::start() {
     installHttpClient();
     if (!reachability_) reachability_ = std::make_shared<platform::NetworkReachability>(platform::httpClient());
     co_await WriteGuardService::I().init(reachability_);
+    if (auto remote = std::dynamic_pointer_cast<docdb::remote::RemoteClient>(docdb::Database::instance().client())) {
+        // The network back: the outbox and the feed try again now, not at the end of their pause.
+        std::weak_ptr<docdb::remote::RemoteClient> weak = remote;
+        QObject::connect(reachability_.get(), &platform::Reachability::statusChanged, reachability_.get(),
+                         [weak](platform::Reachability::Status status) {
+                             auto client = weak.lock();
+                             if (client && status == platform::Reachability::Status::connected) client->retryNow();
+                         });
+    }
     startEmbeddedBackend();
     started_ = true;
 }

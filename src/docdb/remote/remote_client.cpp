@@ -6,6 +6,7 @@
 #include "docdb/wire.h"
 #include "docdb/write_apply.h"
 
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -322,6 +323,23 @@ void RemoteClient::settleWaiter(const QString& operationId, std::optional<Error>
     }
 }
 
+int RemoteClient::nextPause(int& lastMs) const {
+    const int cap = std::max(1, options_.retryMaxMs);
+    lastMs = lastMs ? std::min(lastMs * 2, cap) : std::min(std::max(1, options_.retryFirstMs), cap);
+    return lastMs - int(QRandomGenerator::global()->bounded(lastMs / 2 + 1));
+}
+
+void RemoteClient::retryNow() {
+    if (!networkEnabled_) return;
+    retryMs_ = 0;
+    reconnectMs_ = 0;
+    if (retryTimer_) {
+        retryTimer_.reset();
+        schedulePump();
+    }
+    if (reconnectTimer_) connectFeed();
+}
+
 void RemoteClient::schedulePump(int delayMs) {
     std::weak_ptr<RemoteClient> weak = weak_from_this();
     if (delayMs > 0) {
@@ -359,11 +377,11 @@ QCoro::Task<void> RemoteClient::pump() {
             // Kept for later, in order: nothing after it goes first.
             cache_.countAttempt();
             cache_.applyServer(held);
-            retryMs_ = retryMs_ ? std::min(retryMs_ * 2, options_.retryMaxMs) : options_.retryFirstMs;
+            const int pause = nextPause(retryMs_);
             if (out.error->code() != QLatin1String(Code::Unavailable) && out.error->code() != QLatin1String(Code::DeadlineExceeded))
-                qWarning("docdb: sending a batch failed (%s); trying again in %d ms", qPrintable(out.error->message()), retryMs_);
+                qWarning("docdb: sending a batch failed (%s); trying again in %d ms", qPrintable(out.error->message()), pause);
             pumping_ = false;
-            schedulePump(retryMs_);
+            schedulePump(pause);
             co_return;
         }
         retryMs_ = 0;

@@ -24,8 +24,8 @@ namespace docdb::remote {
 // and queued in one durable commit, shown at once with "has pending writes", then sent in
 // order with its operation id; the server's answer confirms it or rolls it back. A batch
 // whose answer was lost goes again with the same id, and the server applies it once.
-// Failures of the network or the server are retried with a growing pause and outlive a
-// restart; refusals leave the cache and reach the caller (or, for a batch of an earlier run,
+// Failures of the network or the server are retried with a growing pause of a few seconds at
+// most, at once when the feed or the network comes back, and outlive a restart; refusals leave the cache and reach the caller (or, for a batch of an earlier run,
 // the refusal observer). Listeners are answered from the cache and kept current by the
 // server's live feed, resumed from its last sequence after every reconnect; a heartbeat tells
 // a dead link, and the reachability observer hears of it.
@@ -37,7 +37,7 @@ public:
         int heartbeatMs = 10'000;       // a ping on the live feed this often
         int heartbeatTimeoutMs = 5'000; // without an answer by then, the link is taken as lost
         int retryFirstMs = 1'000;       // the first pause before sending again; it doubles
-        int retryMaxMs = 60'000;
+        int retryMaxMs = 5'000;         // up to this, each pause drawn in its upper half
     };
 
     // Starts sending the outbox and connecting the feed at once (on the event loop).
@@ -70,6 +70,9 @@ public:
     int pendingBatches() const { return int(cache_.outbox().size()); }
     // Rolls every unsent batch back, for a user who agreed to drop them.
     void dropPendingWrites();
+    // The device's network came back: the outbox and the feed try again now instead of at the
+    // end of their pause.
+    void retryNow();
     bool isReachable() const { return feedUp_; }
     bool networkEnabled() const { return networkEnabled_; }
     // Where the live feed stands (the server's sequence it has applied).
@@ -101,6 +104,9 @@ private:
     SnapshotMetadata metaOf(const QString& path, bool fromCache) const;
     bool touchesPending(const QuerySpec& query) const;
 
+    // The next pause after a failure: doubled from the last, within the options' bounds, and
+    // drawn in its upper half so that tills that lost the server together come back spread out.
+    int nextPause(int& lastMs) const;
     void schedulePump(int delayMs = 0);
     QCoro::Task<void> pump();
     void settleWaiter(const QString& operationId, std::optional<Error> error);

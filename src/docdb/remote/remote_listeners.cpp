@@ -354,9 +354,9 @@ void RemoteClient::feedLost(bool reconnect) {
 
 void RemoteClient::scheduleReconnect() {
     if (!networkEnabled_ || reconnectTimer_) return;
-    reconnectMs_ = reconnectMs_ ? std::min(reconnectMs_ * 2, options_.retryMaxMs) : options_.retryFirstMs;
+    const int pause = nextPause(reconnectMs_);
     std::weak_ptr<RemoteClient> weak = weak_from_this();
-    reconnectTimer_ = platform::clock().singleShot(reconnectMs_, [weak] {
+    reconnectTimer_ = platform::clock().singleShot(pause, [weak] {
         if (auto self = weak.lock()) {
             self->reconnectTimer_.reset();
             self->connectFeed();
