@@ -11,6 +11,7 @@
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "foundation/order_numbers.h"
 #include "foundation/search_terms.h"
 #include "foundation/social_promotion_service.h"
 #include "orders/boutique_pressing.h"
@@ -18,6 +19,7 @@
 #include "orders/commande_keys.h"
 #include "orders/customer.h"
 #include "orders/editing_commande_session.h"
+#include "platform/key_value_store.h"
 #include "session/utilisateur.h"
 #include "stock/sale_stock.h"
 #include "stock/stock_write.h"
@@ -191,7 +193,7 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
         if (!go) co_return stop();
     }
 
-    QString numero = SearchTerms::generateOrderNumber();
+    QString numero;
     bool createAsNew = false;
     if (editing) {
         const std::optional<QString> chosen = page.client() ? std::optional<QString>(page.client()->id) : std::nullopt;
@@ -207,6 +209,11 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
     if (edit) {
         numero = a.historique->numeroCommande;
         dateCommande = a.historique->dateCommande;
+    } else {
+        auto numbering = OrderNumbers::nextOrderNumber(docdb::Database::instance(), platform::KeyValueStore::instance(),
+                                                       shop.entreprise.value(QStringLiteral("id")).toString(), shop.id);
+        numero = co_await numbering;
+        if (!shown) co_return Outcome{};
     }
     if (page.paiements().empty() && !page.client() && !a.proformat) {
         QCoro::Task<bool> ask = q.confirmWithoutPaymentNorClient();

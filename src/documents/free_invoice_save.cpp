@@ -12,11 +12,13 @@
 #include "foundation/money.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
+#include "foundation/order_numbers.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "orders/boutique_cargo.h"
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
+#include "platform/key_value_store.h"
 #include "session/utilisateur.h"
 
 #include <QLoggingCategory>
@@ -142,7 +144,11 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, SmsSender sendS
         QString numero;
         if (opened && !createNew) numero = a.commande->numeroCommande;
         else if (!opened && state.reference() && !state.reference()->trimmed().isEmpty()) numero = state.reference()->trimmed();
-        else numero = SearchTerms::generateOrderNumber();
+        else {
+            auto numbering = OrderNumbers::nextOrderNumber(docdb::Database::instance(), platform::KeyValueStore::instance(),
+                                                           shop.entreprise.value(QStringLiteral("id")).toString(), shop.id);
+            numero = co_await numbering;
+        }
 
         Array lignes, produits;
         qint64 ht = 0, tva = 0;

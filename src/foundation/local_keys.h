@@ -23,6 +23,10 @@ inline const QString caisseUser = QStringLiteral("caisse_user");
 inline const QString caisseInitial = QStringLiteral("caisse_initial");
 inline const QString caisseOpenedAt = QStringLiteral("caisse_opened_at");
 inline const QString lastCaisse = QStringLiteral("last_caisse");
+// The till's slot in a shop's order numbers (int) and where its numbering stands (map of
+// "second" and "count"; see OrderNumbers).
+inline QString tillSlot(const QString& boutiqueId) { return QStringLiteral("till_slot_") + boutiqueId; }
+inline const QString orderNumberStand = QStringLiteral("order_number_stand");
 inline QString offlineProducts(const QString& boutiqueId) { return QStringLiteral("offline_products_") + boutiqueId; }
 inline QString offlineProductsAt(const QString& boutiqueId) { return offlineProducts(boutiqueId) + QStringLiteral("_at"); }
 

@@ -1,10 +1,8 @@
 #include "foundation/search_terms.h"
 
-#include "clock/clock.h"
 #include "foundation/money.h"
 
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
 
 namespace SearchTerms {
@@ -88,10 +86,6 @@ QStringList setSearchParam(const QString& text, bool commande) {
 
 QString orderNumberFrom(int randomValue, const QDateTime& at) {
     return QString::number(randomValue).rightJustified(2, QLatin1Char('0')) + at.toString(QStringLiteral("yyMMddHHmmss"));
-}
-
-QString generateOrderNumber() {
-    return orderNumberFrom(int(QRandomGenerator::global()->bounded(10000)), platform::clock().now());
 }
 
 QStringList dedupeBarcodes(const QStringList& values) {

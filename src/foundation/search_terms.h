@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // The stored search prefixes ("search_terme"), the accent folding they share with the ticket
-// printers, the server-free order number and the clean-up of barcode lists.
+// printers, the earlier builds' order number and the clean-up of barcode lists.
 namespace SearchTerms {
 
 inline const QString searchTermeKey = QStringLiteral("search_terme");
@@ -18,9 +18,8 @@ QStringList setSearchParam(const QString& text, bool commande = false);
 // Folds the French accented letters (à → a, œ → oe, É → E...); other characters stay.
 QString replaceAccentedCharacters(const QString& text);
 
-// A random 0-9999 (at least two digits) followed by the local time "yyMMddHHmmss" of the clock.
-QString generateOrderNumber();
-// The same from a given draw and time.
+// The order number of earlier builds: a draw of 0-9999 (at least two digits) followed by the
+// local time "yyMMddHHmmss"; new numbers come from OrderNumbers.
 QString orderNumberFrom(int randomValue, const QDateTime& at);
 
 // Texts trimmed, blanks dropped, first appearance kept (case counts).

@@ -139,7 +139,9 @@ public:
     QCoro::Task<void> refreshDenormalizedStats() const { return update({}); }
     static QCoro::Task<std::optional<Commande>> find(QString id);
     QCoro::Task<void> remove() const;
-    static QCoro::Task<std::optional<Commande>> getByCommandNumber(Boutique boutique, QString numero);
+    // Orders of earlier builds may share a number: among them the one with id when given, else
+    // the latest.
+    static QCoro::Task<std::optional<Commande>> getByCommandNumber(Boutique boutique, QString numero, QString id = {});
     static QCoro::Task<QList<Commande>> getByCaissier(Boutique boutique, QDate date);
     static docdb::Query getTrashed(const Boutique& boutique, bool proFormat,
                                    const std::optional<std::pair<QDate, QDate>>& dateRange, const QString& terme);

@@ -71,12 +71,16 @@ QCoro::Task<void> Commande::remove() const {
     co_return;
 }
 
-QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(Boutique shop, QString numero) {
+QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(Boutique shop, QString numero, QString id) {
     const docdb::QuerySnapshot snap =
         co_await commandes().whereEqualTo(QStringLiteral("boutique.id"), shop.id).whereEqualTo(K::numeroCommande, numero).get();
-    if (snap.empty()) co_return std::nullopt;
-    const docdb::DocumentSnapshot& doc = snap.docs().front();
-    co_return fromJson(doc.id(), doc.data());
+    std::optional<Commande> found;
+    for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+        Commande c = fromJson(doc.id(), doc.data());
+        if (!id.isEmpty() && c.id == id) co_return c;
+        if (!found || c.dateCommande > found->dateCommande) found = std::move(c);
+    }
+    co_return found;
 }
 
 QCoro::Task<QList<Commande>> Commande::getByCaissier(Boutique shop, QDate date) {

@@ -211,8 +211,9 @@ QCoro::Task<void> CommandesBrouillonPageState::createDraft() {
 QCoro::Task<std::optional<Commande>> CommandesBrouillonPageState::linkedOrder(CommandeBrouillon draft) {
     if (!draft.commande) co_return std::nullopt;
     const QString numero = draft.commande->numeroCommande;
+    const QString id = draft.commande->id;
     const Boutique shop = shop_;
-    auto finding = Commande::getByCommandNumber(shop, numero);
+    auto finding = Commande::getByCommandNumber(shop, numero, id);
     std::optional<Commande> found = co_await finding;
     co_return found;
 }

@@ -6,10 +6,11 @@
 #include "foundation/local_panier.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "foundation/search_terms.h"
+#include "foundation/order_numbers.h"
 #include "foundation/wholesale_prices.h"
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
+#include "platform/key_value_store.h"
 #include "selling/selling_neighbours.h"
 #include "session/utilisateur.h"
 #include "stock/stock_write.h"
@@ -104,7 +105,10 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
         map.insert(K::produits, produits);
         map.insert(K::table, assignment.table ? Value(*assignment.table) : Value());
         map.insert(K::serveur, assignment.serveur ? Value(assignment.serveur->toJson()) : Value());
-        map.insert(K::numeroCommande, SearchTerms::generateOrderNumber());
+        auto numbering = OrderNumbers::nextOrderNumber(docdb::Database::instance(), platform::KeyValueStore::instance(),
+                                                       shop.entreprise.value(QStringLiteral("id")).toString(), shop.id);
+        const QString numero = co_await numbering;
+        map.insert(K::numeroCommande, numero);
         map.insert(K::caissier, user ? Value(user->toJson()) : Value());
         map.insert(K::client, assignment.client ? Value(assignment.client->toJson()) : Value());
         map.insert(K::boutique, shop.toJson());

@@ -1,9 +1,7 @@
-#include "clock/clock.h"
 #include "foundation/search_terms.h"
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 
 using docdb::Array;
 using docdb::Value;
@@ -51,17 +49,6 @@ TEST(OrderNumber, RandomPartThenTheLocalTime) {
         {7, "07261213215703"}, {0, "00261213215703"}, {42, "42261213215703"}, {9999, "9999261213215703"},
     };
     for (const auto& c : cases) EXPECT_EQ(SearchTerms::orderNumberFrom(c.random, at), c.expected);
-
-    platform::FakeClock clock(at);
-    platform::setClock(&clock);
-    static const QRegularExpression shape("^[0-9]{2,4}261213215703$");
-    for (int i = 0; i < 50; ++i) {
-        const QString n = SearchTerms::generateOrderNumber();
-        EXPECT_TRUE(shape.match(n).hasMatch()) << n.toStdString();
-        EXPECT_GE(n.size(), 14);
-        EXPECT_LE(n.size(), 16);
-    }
-    platform::setClock(nullptr);
 }
 
 TEST(Barcodes, TrimmedDistinctInOrder) {

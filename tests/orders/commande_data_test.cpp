@@ -118,6 +118,23 @@ TEST_F(CommandeDataTest, OtherListsAndLookUps) {
     EXPECT_FALSE(await(Commande::find("nope")));
 }
 
+// Earlier builds drew numbers that two tills could repeat: a look-up by number finds the
+// order it was asked for, else the latest of them, never an arbitrary one.
+TEST_F(CommandeDataTest, LookUpByANumberTwoOldOrdersShare) {
+    put("later", today, {{"numero_commande", "4226011510000"}});
+    put("earlier", today.addSecs(-3600), {{"numero_commande", "4226011510000"}});
+    put("elsewhere", today.addSecs(60), {{"numero_commande", "4226011510000"}, {"boutique", shopCopy({{"id", "b2"}})}});
+    struct Case {
+        QString id;
+        QString expected;
+    };
+    for (const Case& c : std::vector<Case>{{"earlier", "earlier"}, {"later", "later"}, {"", "later"}, {"gone", "later"}}) {
+        const auto found = await(Commande::getByCommandNumber(shop, "4226011510000", c.id));
+        ASSERT_TRUE(found) << c.id.toStdString();
+        EXPECT_EQ(found->id, c.expected) << c.id.toStdString();
+    }
+}
+
 TEST_F(CommandeDataTest, CreateAndUpdateKeepTheProfitCurrent) {
     signIn("Caissier");
     Map m = order({line("p1", 2, 1500, 1000)}, {{"trashed", true}, {"numero_commande", "AB1"}});

@@ -109,7 +109,7 @@ QCoro::Task<void> printPOSReceipt(Commande commande, bool cuisineOnly) {
     PrinterConfigStore::ensureMigrated();
     auto asking = TerminalPrinters::deviceKind();
     const TerminalPrinters::Kind terminal = co_await asking;
-    auto rereading = Commande::getByCommandNumber(commande.boutique, commande.numeroCommande);
+    auto rereading = Commande::getByCommandNumber(commande.boutique, commande.numeroCommande, commande.id);
     const std::optional<Commande> stored = co_await rereading;
     if (!stored) co_return;
     auto shopReading = storedShop(*stored);
