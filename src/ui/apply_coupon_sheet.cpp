@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 namespace {
 QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
@@ -103,7 +104,7 @@ void ApplyCouponSheet::rebuild() {
         scroll->setObjectName(QStringLiteral("couponList"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        showPageThrough(scroll);
         auto* list = new QWidget;
         list->setObjectName(QStringLiteral("couponCards"));
         auto* ll = new QVBoxLayout(list);

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 EmptyStateMetrics EmptyStateMetrics::forHeight(std::optional<int> h) {
     const bool compact = h && *h < 280;
@@ -50,7 +51,7 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The page's own background shows through, not the palette's grey.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     inner_ = new QWidget;
     auto* l = new QVBoxLayout(inner_);

@@ -31,6 +31,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
@@ -297,7 +298,7 @@ QWidget* HistoriqueCaissePage::buildDetail(const Caisse& s) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     rows->setAutoFillBackground(false);
     scroll->setWidget(rows);

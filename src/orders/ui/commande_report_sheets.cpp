@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "ui/clear_scroll.h"
 
 namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
@@ -70,7 +71,7 @@ QScrollArea* scrolling(QWidget* body) {
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(s);
     s->viewport()->setAutoFillBackground(false);
     s->setWidget(body);
     return s;

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 namespace MouvementJournalViews {
 
@@ -222,7 +223,7 @@ QWidget* table(QListView* list) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* card = new Card;
     card->setMinimumWidth(kTableMinWidth);

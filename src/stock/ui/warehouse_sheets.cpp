@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include "ui/clear_scroll.h"
 
 namespace WarehouseSheets {
 
@@ -34,7 +35,7 @@ QScrollArea* scrolling(QWidget* body) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
     scroll->setWidget(body);

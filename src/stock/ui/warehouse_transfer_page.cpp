@@ -31,6 +31,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
@@ -217,7 +218,7 @@ void TransferWizardPage::buildRoute() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     presetRow->setAutoFillBackground(false);
     scroll->setWidget(presetRow);

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 WizardFrame::WizardFrame(const QStringList& stepLabels, QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
@@ -48,7 +49,7 @@ WizardFrame::WizardFrame(const QStringList& stepLabels, QWidget* parent) : QWidg
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        showPageThrough(scroll);
         scroll->viewport()->setAutoFillBackground(false);
         auto* inner = new QWidget;
         inner->setAutoFillBackground(false);

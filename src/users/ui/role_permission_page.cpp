@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 namespace {
 constexpr int kSystemRole = QueryListModel::FirstAreaRole;
@@ -87,7 +88,7 @@ QScrollArea* scrolled(QWidget* inner) {
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(s);
     s->viewport()->setAutoFillBackground(false);
     inner->setAutoFillBackground(false);
     s->setWidget(inner);

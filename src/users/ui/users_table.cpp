@@ -18,6 +18,7 @@
 #include <QStackedLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 namespace UsersTable {
 
@@ -160,7 +161,7 @@ View::View(QueryListModel* model, Columns columns, QWidget* parent) : QWidget(pa
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 

@@ -36,6 +36,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 using S = ProduitEditorState;
 
@@ -58,6 +59,17 @@ QHBoxLayout* row(int spacing = 16) {
 }
 
 bool isLocalFile(const QString& s) { return s.startsWith(QLatin1Char('/')) || QFileInfo(s).isAbsolute(); }
+
+// The square brand "+" beside a field: a category to create, a typed barcode to add.
+QToolButton* addButton(QWidget* parent, const QString& objectName, const QString& tip) {
+    auto* add = new QToolButton(parent);
+    add->setObjectName(objectName);
+    add->setToolTip(tip);
+    add->setIcon(Icons::icon(QStringLiteral("add"), Qt::white, 22));
+    add->setFixedSize(44, 44);
+    add->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@brand;border:none;border-radius:10px;}")));
+    return add;
+}
 }  // namespace
 
 ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
@@ -82,7 +94,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Bar
     scroll->setObjectName(QStringLiteral("editorScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(scroll);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("editorContent"));
     scroll->setWidget(content_);
@@ -288,12 +300,7 @@ QWidget* ProduitEditorPage::generalSection() {
         if (index < 0 || index >= chooserValues_.size()) return;
         runInBackground(state_->chooseCategory(chooserValues_.at(index)));
     });
-    auto* add = new QToolButton(body);
-    add->setObjectName(QStringLiteral("createCategoryButton"));
-    add->setToolTip(t("create_category_tooltip"));
-    add->setIcon(Icons::icon(QStringLiteral("add"), Qt::white, 22));
-    add->setFixedSize(44, 44);
-    add->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@brand;border:none;border-radius:10px;}")));
+    auto* add = addButton(body, QStringLiteral("createCategoryButton"), t("create_category_tooltip"));
     connect(add, &QToolButton::clicked, this, [this] { runInBackground(state_->showCreateCategorySheet()); });
     auto* chooserRow = new QWidget(body);
     auto* r = row(8);
@@ -338,12 +345,7 @@ QWidget* ProduitEditorPage::barcodeSection() {
     barcodeEntry_->setObjectName(QStringLiteral("barcodeEntry"));
     barcodeEntry_->setInputMethodHints(Qt::ImhDigitsOnly);
     FieldLook::decorate(barcodeEntry_, t("barcode_entry_hint"), QString(), QString(), FieldBox::Look::Module);
-    auto* add = new QToolButton(body);
-    add->setObjectName(QStringLiteral("addBarcodeButton"));
-    add->setToolTip(t("add"));
-    add->setIcon(Icons::icon(QStringLiteral("add"), Qt::white, 22));
-    add->setFixedSize(44, 44);
-    add->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@brand;border:none;border-radius:10px;}")));
+    auto* add = addButton(body, QStringLiteral("addBarcodeButton"), t("add"));
     auto addTyped = [this] {
         const QString typed = barcodeEntry_->text().trimmed();
         if (typed.isEmpty()) return;

@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "ui/clear_scroll.h"
 
 namespace {
 QString t(const QString& key) { return AppTranslations::tr(key); }
@@ -292,7 +293,7 @@ BottomSheet* open(ProductAiJobsSheetState* state, QWidget* host) {
     auto* scroll = new QScrollArea(panel);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    showPageThrough(scroll);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("aiJobsBody"));
     auto* bl = new QVBoxLayout(body);
