@@ -1,5 +1,6 @@
 #include "app/app_entry.h"
 
+#include "app/app_context.h"
 #include "app/app_routes.h"
 #include "app/app_services.h"
 #include "app/dorvik_pos.h"
@@ -132,9 +133,9 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
         co_return;
     }
 
-    registerAppRoutes();
-    pdf::installDesktopPrintService();
     auto* pos = new DorvikPos(services.reachability());
+    registerAppRoutes(makeAppContext(*services.reachability(), *pos));
+    pdf::installDesktopPrintService();
     pos->setAttribute(Qt::WA_DeleteOnClose);
     g_pos = pos;
     WindowHost::attach(pos);

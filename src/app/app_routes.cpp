@@ -1,5 +1,6 @@
 #include "app/app_routes.h"
 
+#include "app/app_context.h"
 #include "app/app_documents.h"
 #include "app/app_notification_ui.h"
 #include "app/catalogue_entry_routes.h"
@@ -48,7 +49,8 @@ BarcodeWedgeFilter* freshScanner() {
 }
 }  // namespace
 
-void registerAppRoutes() {
+void registerAppRoutes(const AppContext& ctx) {
+    (void)ctx;  // each area is handed its pieces as it is converted
     BarcodeWedgeFilter* scanner = freshScanner();
     registerSessionRoutes();
     registerShellRoutes();

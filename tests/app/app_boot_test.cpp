@@ -1,4 +1,5 @@
 #include "app/app_routes.h"
+#include "app/app_test_context.h"
 #include "app/dorvik_pos.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
@@ -35,7 +36,7 @@ class AppBootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         useSession(world);
-        registerAppRoutes();
+        registerAppRoutes(appContextForTests(*world.reach));
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
 

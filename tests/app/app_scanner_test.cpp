@@ -1,6 +1,7 @@
 // The application's wiring gives the screens that take reader scans one keyboard-wedge filter.
 
 #include "app/app_routes.h"
+#include "app/app_test_context.h"
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/editor/editor_routes.h"
 #include "catalogue/editor/ui/editor_page.h"
@@ -43,7 +44,7 @@ void readerTypes(QWidget& page, const QString& code) {
 TEST(AppScanner, AReaderRunIntoAFocusedFieldOfTheWiredEditorBecomesABarcode) {
     TestWorld world;
     useSession(world);
-    registerAppRoutes();
+    registerAppRoutes(appContextForTests(*world.reach));
     NoNavigator nav;
     const Boutique shop = Boutique::fromJson(
         "b1", docdb::Map{{"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}},

@@ -1,6 +1,7 @@
 // Pages as the window stacks them: the top-right button of a pushed page takes its click, the
 // connectivity indicator is drawn once, and Escape goes back the page's way.
 #include "app/app_routes.h"
+#include "app/app_test_context.h"
 #include "app/dorvik_pos.h"
 #include "catalogue/catalogue_routes.h"
 #include "docdb/composite_indexes.h"
@@ -31,7 +32,7 @@ protected:
         useSession(world);
         docdb::declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        registerAppRoutes();
+        registerAppRoutes(appContextForTests(*world.reach));
         Utilisateur owner;  // no role: the administrator
         owner.id = QStringLiteral("u1");
         owner.nom = QStringLiteral("Awa");

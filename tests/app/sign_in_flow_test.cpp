@@ -1,4 +1,5 @@
 #include "app/app_routes.h"
+#include "app/app_test_context.h"
 #include "ui_theme_once.h"
 #include "app/app_services.h"
 #include "app/dorvik_pos.h"
@@ -129,7 +130,7 @@ protected:
         platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
         WriteGuardService::resetForTests();
         LocalSession::resetHooksForTests();
-        registerAppRoutes();
+        registerAppRoutes(appContextForTests(reach));
 
         platform::LocalAuthAdmin::Options ao;
         ao.folder = folder;

@@ -1,0 +1,21 @@
+#include "app/app_context.h"
+
+#include "clock/clock.h"
+#include "docdb/database.h"
+#include "platform/file_storage.h"
+#include "platform/http_client.h"
+#include "platform/key_value_store.h"
+#include "platform/reachability.h"
+#include "session/session_user_source.h"
+
+AppContext makeAppContext(platform::Reachability& reachability, Navigator& root) {
+    static LocalSessionUserSource session;
+    return AppContext{docdb::Database::instance(),
+                      platform::KeyValueStore::instance(),
+                      platform::clock(),
+                      reachability,
+                      platform::httpClient(),
+                      platform::FileStorage::hasInstance() ? &platform::FileStorage::instance() : nullptr,
+                      session,
+                      root};
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "docdb/database.h"
+
+class Navigator;
+class SessionUserSource;
+namespace platform {
+class Clock;
+class FileStorage;
+class HttpClient;
+class KeyValueStore;
+class Reachability;
+}  // namespace platform
+
+// What the application's services and screens are handed, opened once at start-up (or by a
+// test's world). The wiring in src/app passes each piece to the constructors that need it; no
+// area below the application looks any of them up.
+struct AppContext {
+    // A handle: copies share the one engine opened at start-up.
+    docdb::Database db;
+    platform::KeyValueStore& store;
+    platform::Clock& clock;
+    platform::Reachability& reachability;
+    platform::HttpClient& http;
+    platform::FileStorage* files;  // none in a world that set no file storage
+    const SessionUserSource& session;
+    // The root window's page stack; a page's own navigator is the one its factory is given.
+    Navigator& navigator;
+};
+
+// The context of the process's open services (the database, store and file storage set at
+// start-up or by a test's world) over the reachability and root navigator given. The session
+// source lives as long as the process.
+AppContext makeAppContext(platform::Reachability& reachability, Navigator& root);
