@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/modal_layer.h"
+#include "ui/primary_button.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -144,7 +145,7 @@ QWidget* sheetActions(const QString& cancelText, std::function<void()> onCancel,
         if (cb) cb();
     });
     const bool confirmable = onConfirm != nullptr;
-    auto* confirm = CouponUi::primaryButton(confirmText, std::move(onConfirm), true, options.busy, row);
+    auto* confirm = PrimaryButton::make(confirmText, std::move(onConfirm), true, options.busy, row);
     confirm->setObjectName(QStringLiteral("sheetActionsConfirm"));
     confirm->setFont(label);
     confirm->setExtraStyle(QStringLiteral("border-radius:%1px;min-height:%2px;font-size:14px;").arg(radius).arg(height));

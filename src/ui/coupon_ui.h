@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -13,30 +12,8 @@
 
 class QLabel;
 class QLineEdit;
-class Spinner;
 
-// The brand's primary button: green, white bold label, at least 48 high; while loading it
-// ignores taps and shows a spinner in place of its label.
-class PrimaryButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit PrimaryButton(const QString& label, QWidget* parent = nullptr);
-    void setLoading(bool loading);
-    bool isLoading() const { return loading_; }
-    // Rules kept over the kit's own (a fill, corners), also while loading.
-    void setExtraStyle(const QString& rules);
-
-protected:
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    QString label_;
-    QString extra_;
-    bool loading_ = false;
-    Spinner* spinner_;
-};
-
-// The coupon and heading kit: text styles, buttons, sheet parts, cards.
+// The coupon and heading kit: text styles, sheet parts, cards.
 namespace CouponUi {
 
 struct TextStyle {
@@ -49,8 +26,6 @@ TextStyle body(const QColor& color = QColor(0x64, 0x74, 0x8B), int size = 14, in
 // A label drawn in a style.
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 
-PrimaryButton* primaryButton(const QString& label, std::function<void()> onPressed, bool expanded = true,
-                             bool loading = false, QWidget* parent = nullptr);
 QLabel* sectionTitle(const QString& text, QWidget* parent = nullptr);
 // The kit's input look on a line edit, wrapped with its floating label.
 QWidget* fieldDecoration(QLineEdit* edit, const QString& icon, const QString& label, const QString& hint = QString());

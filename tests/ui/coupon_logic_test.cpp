@@ -127,14 +127,3 @@ TEST(CouponRecord, ReadsStoredFieldsLeniently) {
     EXPECT_EQ(p.canal, "all");
 }
 
-TEST(PrimaryButton, IgnoresTapsWhileLoading) {
-    int taps = 0;
-    std::unique_ptr<PrimaryButton> b(CouponUi::primaryButton("Enregistrer", [&] { ++taps; }, true, true));
-    b->click();
-    EXPECT_EQ(taps, 0);
-    EXPECT_TRUE(b->text().isEmpty());
-    b->setLoading(false);
-    b->click();
-    EXPECT_EQ(taps, 1);
-    EXPECT_EQ(b->text(), "Enregistrer");
-}

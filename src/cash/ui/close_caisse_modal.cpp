@@ -8,6 +8,7 @@
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/primary_button.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -88,7 +89,7 @@ CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(field);
 
-    button_ = CouponUi::primaryButton(txt("close_cash"), [this] { submit(); }, true, false, this);
+    button_ = PrimaryButton::make(txt("close_cash"), [this] { submit(); }, true, false, this);
     button_->setObjectName(QStringLiteral("closeCaisseButton"));
     button_->setIcon(Icons::icon(QStringLiteral("lock"), Qt::white, 20));
     l->addWidget(button_);

@@ -18,6 +18,7 @@
 #include "ui/message_box.h"
 #include "ui/module_page_ui.h"
 #include "ui/pos_mobile_list_ui.h"
+#include "ui/primary_button.h"
 #include "ui/route_table.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -246,7 +247,7 @@ QWidget* HistoriqueCaissePage::buildDetail(const Caisse& s) {
     l->setSpacing(10);
     QWidget* closeButton = nullptr;
     if (state_->canClose(s)) {
-        auto* b = CouponUi::primaryButton(txt("close_cash"), [this, s] { openCloseSheet(s); }, false, false);
+        auto* b = PrimaryButton::make(txt("close_cash"), [this, s] { openCloseSheet(s); }, false, false);
         b->setObjectName(QStringLiteral("historyCloseCash"));
         b->setExtraStyle(QStringLiteral("background:%1;min-height:38px;").arg(Theme::css(Theme::deepOrange)));
         closeButton = b;

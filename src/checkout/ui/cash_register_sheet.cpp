@@ -11,6 +11,7 @@
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/primary_button.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -157,7 +158,7 @@ void CashRegisterSheet::buildOpen(QVBoxLayout* l) {
         chips_ << chip;
     }
     l->addWidget(chips);
-    primary_ = CouponUi::primaryButton(::tr(QStringLiteral("cash_open_action")), [this] { submit(); }, true, false, body_);
+    primary_ = PrimaryButton::make(::tr(QStringLiteral("cash_open_action")), [this] { submit(); }, true, false, body_);
     primary_->setObjectName(QStringLiteral("cashSheetPrimary"));
     l->addWidget(primary_);
 }
@@ -211,7 +212,7 @@ void CashRegisterSheet::buildClose(QVBoxLayout* l) {
     auto* warning = CouponUi::label(::tr(QStringLiteral("cash_close_warning")), {Theme::font(12, 500), Theme::deepOrange, 0}, body_);
     warning->setWordWrap(true);
     l->addWidget(warning);
-    primary_ = CouponUi::primaryButton(::tr(QStringLiteral("close_cash")), [this] { submit(); }, true, false, body_);
+    primary_ = PrimaryButton::make(::tr(QStringLiteral("close_cash")), [this] { submit(); }, true, false, body_);
     primary_->setObjectName(QStringLiteral("cashSheetPrimary"));
     // Kept while busy too: the kit's loading look would turn it green.
     primary_->setExtraStyle(QStringLiteral("background:%1;").arg(Theme::css(Theme::deepOrange)));

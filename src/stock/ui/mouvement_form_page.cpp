@@ -11,12 +11,12 @@
 #include "stock/mouvement.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box.h"
 #include "ui/module_page_ui.h"
+#include "ui/primary_button.h"
 #include "ui/surfaces.h"
 #include "ui/tap_widgets.h"
 #include "ui/theme.h"
@@ -181,7 +181,7 @@ MouvementFormPage::MouvementFormPage(docdb::Map request, Navigator& nav, QWidget
     ft->addWidget(footerUnits_);
     fl->addLayout(ft);
     fl->addStretch(1);
-    save_ = CouponUi::primaryButton(T("finish_and_save"), [this] { pressSave(); }, false);
+    save_ = PrimaryButton::make(T("finish_and_save"), [this] { pressSave(); }, false);
     save_->setObjectName(QStringLiteral("mouvementSave"));
     save_->setMinimumWidth(220);
     fl->addWidget(save_);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QToolButton>

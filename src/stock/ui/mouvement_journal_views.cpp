@@ -4,7 +4,6 @@
 #include "foundation/app_translations.h"
 #include "stock/mouvement_journal_state.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
 #include "ui/icons.h"
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"

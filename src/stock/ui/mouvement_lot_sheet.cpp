@@ -8,6 +8,7 @@
 #include "ui/form_state.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
+#include "ui/primary_button.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -58,7 +59,7 @@ QCoro::Task<bool> MouvementFormPage::lotSheet(std::vector<Produit> produits) {
         l->addWidget(block);
     }
     l->addStretch(1);
-    auto* confirm = CouponUi::primaryButton(T("confirm"), [this] {
+    auto* confirm = PrimaryButton::make(T("confirm"), [this] {
         if (confirmLots() && lotSheet_) lotSheet_->close(true);
     });
     confirm->setObjectName(QStringLiteral("lotConfirm"));

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>

@@ -10,7 +10,6 @@
 #include "stock/ui/warehouse_wizard_parts.h"
 #include "stock/ui/product_picker.h"
 #include "stock/warehouse_stock_in_state.h"
-#include "ui/coupon_ui.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
 

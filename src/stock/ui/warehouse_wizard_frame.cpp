@@ -2,7 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "stock/ui/warehouse_ui_kit.h"
-#include "ui/coupon_ui.h"
+#include "ui/primary_button.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
@@ -77,7 +77,7 @@ WizardFrame::WizardFrame(const QStringList& stepLabels, QWidget* parent) : QWidg
         "QPushButton{background:white;color:@darkText;border:1px solid @border;border-radius:14px;font-size:15px;font-weight:700;}"
         "QPushButton:disabled{color:@greyLight;}")));
     connect(back_, &QPushButton::clicked, this, &WizardFrame::backPressed);
-    primary_ = CouponUi::primaryButton(AppTranslations::tr(QStringLiteral("next")), [this] { emit primaryPressed(); });
+    primary_ = PrimaryButton::make(AppTranslations::tr(QStringLiteral("next")), [this] { emit primaryPressed(); });
     primary_->setObjectName(QStringLiteral("wizardPrimary"));
     fl->addWidget(back_, 1);
     fl->addWidget(primary_, 2);

@@ -8,7 +8,6 @@
 #include "users/invoice_hook.h"
 #include "users/users_page_state.h"
 #include "ui/bottom_sheet.h"
-#include "ui/coupon_ui.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>

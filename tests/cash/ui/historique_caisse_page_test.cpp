@@ -6,7 +6,6 @@
 #include "foundation/money_field.h"
 #include "foundation/navigator.h"
 #include "roles/default_role_permissions.h"
-#include "ui/coupon_ui.h"
 #include "ui/message_box.h"
 #include "ui/modal_layer.h"
 

@@ -3,12 +3,12 @@
 #include "checkout/ui/checkout_ui.h"
 #include "shell/ui/module_page_frame.h"
 #include "shell/ui/module_placeholder_page.h"
+#include "ui/primary_button.h"
 #include "ui/route_table.h"
 #include "checkout_ui_fixture.h"
 #include "cash/caisse.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
-#include "ui/coupon_ui.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -15,9 +15,9 @@
 #include "stock/warehouse_stock_state.h"
 #include "stock/warehouse_transfer_state.h"
 #include "ui/bottom_sheet.h"
-#include "ui/coupon_ui.h"
 #include "ui/message_box.h"
 #include "ui/modal_layer.h"
+#include "ui/primary_button.h"
 #include "ui/route_table.h"
 
 #include "../warehouse_fixture.h"
