@@ -96,11 +96,11 @@ void BM_CommitToSnapshotOnTheServerStore(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitToSnapshotOnTheServerStore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-constexpr int kOfflineSales = 1000;
-
-// 1,000 sales (order, stock, cash line) queued while offline, then the network comes back:
-// until the server has acknowledged the last one.
+// N sales (order, stock, cash line) queued while offline, then the network comes back: until the
+// server has acknowledged the last one. Every sale writes the same cash session and one of three
+// products, as a till's afternoon does.
 void BM_OutboxReplayAfterOfflineSales(benchmark::State& state) {
+    const int kOfflineSales = int(state.range(0));
     // Torn down outside the timed part: with the next iteration's set-up, or after the loop.
     std::unique_ptr<RemoteTestServer> server;
     std::shared_ptr<remote::RemoteClient> till;
@@ -129,10 +129,11 @@ void BM_OutboxReplayAfterOfflineSales(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kOfflineSales);
 }
-BENCHMARK(BM_OutboxReplayAfterOfflineSales)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OutboxReplayAfterOfflineSales)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000);
 
-// Baseline: the same 1,000 batches committed on the server's store itself, one by one.
+// Baseline: the same batches committed on the server's store itself, one by one.
 void BM_SameSalesOnTheServerStore(benchmark::State& state) {
+    const int kOfflineSales = int(state.range(0));
     std::unique_ptr<RemoteTestServer> server;
     for (auto _ : state) {
         state.PauseTiming();
@@ -144,6 +145,6 @@ void BM_SameSalesOnTheServerStore(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kOfflineSales);
 }
-BENCHMARK(BM_SameSalesOnTheServerStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SameSalesOnTheServerStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000);
 
 }  // namespace

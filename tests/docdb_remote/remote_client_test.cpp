@@ -88,6 +88,59 @@ TEST_F(RemoteClientTest, OfflineWritesShowAtOnceAsPendingAndReachTheServerOnReco
     EXPECT_EQ(till->pendingBatches(), 0);
 }
 
+// The replay leaves a document's view as it stands while the server does what the till foresaw;
+// a change the server holds that the till never saw (another till's) must still reach the view.
+TEST_F(RemoteClientTest, AReplayOfManySalesOnOneDocumentEndsOnTheServersFiguresWithAnotherTillsChangeIn) {
+    constexpr int kSales = 30;
+    auto till = server.connectedDevice();
+    Database db(till);
+    await(db.doc("produits/p1").set(Map{{"stock", 10}, {"nom", "Riz"}}));
+    await(db.doc("caisses/cA").set(Map{{"nombre_ventes", 0}}));
+    await(db.disableNetwork());
+    for (int i = 0; i < kSales; ++i)
+        commitLater(till, {setOf(QStringLiteral("commandes/c%1").arg(i), Map{{"total", 1000}}), increment("produits/p1", "stock", -1),
+                           increment("caisses/cA", "nombre_ventes", 1)});
+    EXPECT_EQ(await(db.doc("produits/p1").get(Source::Cache)).get("stock").toInt(), 10 - kSales);
+    await(server.store->commit({increment("produits/p1", "stock", 100)}, newOperationId()));  // a delivery on another till
+
+    await(db.enableNetwork());
+    ASSERT_TRUE(server.settle());
+    EXPECT_EQ(till->pendingBatches(), 0);
+    EXPECT_EQ(onServer("produits/p1")->value("stock").toInt(), 110 - kSales) << "each sale applied once";
+    const DocumentSnapshot p1 = await(db.doc("produits/p1").get(Source::Cache));
+    EXPECT_EQ(p1.get("stock").toInt(), 110 - kSales);
+    EXPECT_EQ(p1.get("nom").toString(), "Riz");
+    EXPECT_FALSE(p1.metadata().hasPendingWrites);
+    EXPECT_EQ(await(db.doc("caisses/cA").get(Source::Cache)).get("nombre_ventes").toInt(), onServer("caisses/cA")->value("nombre_ventes").toInt());
+}
+
+// Between answers: a document's view is the server's last word with the writes still queued on
+// top, whether the server did what the till foresaw or brought another till's change in.
+TEST(DeviceCacheReplay, EachAnswerLeavesTheServersDocumentWithTheQueuedWritesOnTop) {
+    remote::DeviceCache cache(LocalClient::openInMemory());
+    cache.applyServer({remote::ServerDocument{"produits/p1", Map{{"stock", 10}}, 1}});
+    for (int i = 0; i < 3; ++i) cache.enqueue({increment("produits/p1", "stock", -1)}, newOperationId());
+    const auto stock = [&] { return cache.view().readNow("produits/p1")->value("stock").toInt(); };
+    ASSERT_EQ(stock(), 7);
+    // Another till's delivery of 100 reached the server before the first sale.
+    cache.acknowledge({remote::ServerDocument{"produits/p1", Map{{"stock", 109}}, 3}});
+    EXPECT_EQ(stock(), 107);
+    EXPECT_TRUE(cache.hasPendingWrites("produits/p1"));
+    cache.acknowledge({remote::ServerDocument{"produits/p1", Map{{"stock", 108}}, 4}});  // as foreseen
+    EXPECT_EQ(stock(), 107);
+    cache.applyServer({remote::ServerDocument{"produits/p1", Map{{"stock", 118}}, 5}});  // and another
+    EXPECT_EQ(stock(), 117);
+    cache.acknowledge({remote::ServerDocument{"produits/p1", Map{{"stock", 117}}, 6}});
+    EXPECT_EQ(stock(), 117);
+    EXPECT_FALSE(cache.hasPendingWrites("produits/p1"));
+    // Read back after a restart, the queue is what it was.
+    cache.enqueue({increment("produits/p1", "stock", -2)}, newOperationId());
+    remote::DeviceCache again(cache.store());
+    EXPECT_EQ(again.outbox().size(), 1u);
+    again.acknowledge({remote::ServerDocument{"produits/p1", Map{{"stock", 215}}, 8}});
+    EXPECT_EQ(again.view().readNow("produits/p1")->value("stock").toInt(), 215);
+}
+
 TEST_F(RemoteClientTest, OfflineUpdatesOfDocumentsNeverSeenAreQueuedAndTheServerDecides) {
     await(server.store->commit({setOf("produits/p9", Map{{"stock", 10}})}, QString()));
     auto till = server.connectedDevice();

@@ -116,6 +116,7 @@ DeviceCache::DeviceCache(std::shared_ptr<LocalClient> store) : store_(std::move(
         for (const auto& p : pathsOf(e)) pending_[p] += 1;
         nextNumber_ = std::max(nextNumber_, e.number + 1);
         outbox_.push_back(std::move(e));
+        indexWrites(outbox_.back());
     }
     for (const auto& d : store_->queryNow(all(kBases))) {
         const QString path = d.get(QStringLiteral("path")).toString();
@@ -136,19 +137,33 @@ std::optional<Map> DeviceCache::viewOf(const QString& path) {
 }
 
 std::optional<Map> DeviceCache::overlay(const QString& path, std::optional<Map> base) const {
+    const auto found = writesOn_.constFind(path);
+    if (found == writesOn_.constEnd()) return base;
     const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
-    for (const auto& e : outbox_) {
-        for (const auto& w : e.writes) {
-            if (w.path != path) continue;
-            try {
-                base = apply::applyWrite(w, base, now);
-            } catch (const Error&) {
-                // The server refuses it too (an update of a document deleted meanwhile): its
-                // refusal rolls it back.
-            }
+    for (const Write* w : *found) {
+        try {
+            base = apply::applyWrite(*w, base, now);
+        } catch (const Error&) {
+            // The server refuses it too (an update of a document deleted meanwhile): its
+            // refusal rolls it back.
         }
     }
     return base;
+}
+
+void DeviceCache::indexWrites(const OutboxEntry& e) {
+    for (const auto& w : e.writes) writesOn_[w.path].push_back(&w);
+}
+
+OutboxEntry DeviceCache::popFront() {
+    for (const auto& w : outbox_.front().writes) {
+        auto it = writesOn_.find(w.path);
+        it->pop_front();  // the first batch's writes are the first of each of its paths
+        if (it->empty()) writesOn_.erase(it);
+    }
+    OutboxEntry done = std::move(outbox_.front());
+    outbox_.pop_front();
+    return done;
 }
 
 void DeviceCache::setView(std::vector<Write>& out, const QString& path, const std::optional<Map>& next) {
@@ -213,6 +228,7 @@ const OutboxEntry& DeviceCache::enqueue(std::vector<Write> writes, QString opera
     e.writes = std::move(writes);
     for (const auto& p : pathsOf(e)) pending_[p] += 1;
     outbox_.push_back(std::move(e));
+    indexWrites(outbox_.back());
     return outbox_.back();
 }
 
@@ -224,6 +240,9 @@ void DeviceCache::applyServer(const std::vector<ServerDocument>& docs, std::opti
             seen_.insert(d.path, d.version);
         }
         if (hasPendingWrites(d.path)) {
+            // The server's copy we already stand on (the echo of our own acknowledged write):
+            // the view is what it was.
+            if (bases_.contains(d.path) && bases_.value(d.path) == d.data) continue;
             bases_.insert(d.path, d.data);
             baseWrite(out, d.path, d.data);
             setView(out, d.path, overlay(d.path, d.data));
@@ -249,6 +268,7 @@ int DeviceCache::partsOf(const OutboxEntry& e) const {
 void DeviceCache::settle(const OutboxEntry& done, const QHash<QString, std::optional<Map>>& server, std::vector<Write>& out) {
     out.push_back(deleteOf(outboxPath(done.number)));
     removeParts(out, outboxPath(done.number), partsOf(done));
+    const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
     for (const auto& p : pathsOf(done)) {
         if (--pending_[p] <= 0) pending_.remove(p);
         const std::optional<Map> base = server.contains(p) ? server.value(p) : bases_.value(p);
@@ -256,18 +276,29 @@ void DeviceCache::settle(const OutboxEntry& done, const QHash<QString, std::opti
             bases_.remove(p);
             removeBase(out, p);
             setView(out, p, base);
-        } else {
-            bases_.insert(p, base);
-            baseWrite(out, p, base);
-            setView(out, p, overlay(p, base));
+            continue;
         }
+        // The server did what the device foresaw: the view already shows the writes still
+        // queued on top of it, and working it out again would cost every one of them at each
+        // answer (a replay quadratic in the outbox).
+        std::optional<Map> foreseen = bases_.value(p);
+        for (const auto& w : done.writes) {
+            if (w.path != p) continue;
+            try {
+                foreseen = apply::applyWrite(w, foreseen, now);
+            } catch (const Error&) {
+            }
+        }
+        bases_.insert(p, base);
+        baseWrite(out, p, base);
+        if (server.contains(p) && foreseen == base) continue;
+        setView(out, p, overlay(p, base));
     }
 }
 
 QStringList DeviceCache::acknowledge(const std::vector<ServerDocument>& docs) {
     if (outbox_.empty()) return {};
-    const OutboxEntry done = outbox_.front();
-    outbox_.pop_front();
+    const OutboxEntry done = popFront();
     QHash<QString, std::optional<Map>> server;
     for (const auto& d : docs) {
         if (d.version > 0 && d.version < seen_.value(d.path)) continue;  // the feed brought a newer one
@@ -296,8 +327,7 @@ QStringList DeviceCache::acknowledge(const std::vector<ServerDocument>& docs) {
 
 QStringList DeviceCache::rollBack() {
     if (outbox_.empty()) return {};
-    const OutboxEntry done = outbox_.front();
-    outbox_.pop_front();
+    const OutboxEntry done = popFront();
     std::vector<Write> out;
     settle(done, {}, out);
     store_->commitNowUncapped(out, newOperationId());

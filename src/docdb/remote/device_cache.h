@@ -74,11 +74,17 @@ private:
     QByteArray readParts(const QString& owner, int count);
     int partsOf(const OutboxEntry& e) const;
     void settle(const OutboxEntry& done, const QHash<QString, std::optional<Map>>& server, std::vector<Write>& out);
+    void indexWrites(const OutboxEntry& e);
+    // Takes the first batch off the outbox and its writes off the index.
+    OutboxEntry popFront();
 
     std::shared_ptr<LocalClient> store_;
     std::deque<OutboxEntry> outbox_;
     qint64 nextNumber_ = 1;
     QHash<QString, int> pending_;                     // path -> queued batches writing it
+    // path -> its queued writes in order (into outbox_'s entries, which a deque never moves), so
+    // that showing a document costs its own writes, not the whole outbox.
+    QHash<QString, std::deque<const Write*>> writesOn_;
     QHash<QString, std::optional<Map>> bases_;        // path -> the server's document under them
     QHash<QString, qint64> seen_;                     // path -> newest server version applied
     QHash<QString, int> baseParts_;                   // path -> parts its kept document is stored in
