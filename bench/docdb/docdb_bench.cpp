@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <limits>
 
 using namespace docdb;
 using namespace bench;
@@ -252,6 +253,22 @@ void BM_FeedDelay_Postgres(benchmark::State& state) {
 
 // ---- live queries ----------------------------------------------------------------------------
 
+// What an idle writer's poll asks every second: the change log's ends (here the 100,000 changes
+// of loading the catalogue); baseline, one product read by its path.
+void BM_ChangeLogEnd_Engine(benchmark::State& state) {
+    auto& c = Catalogue::get();
+    ChangeLogQuery q;
+    q.afterSequence = std::numeric_limits<qint64>::max() - 1;
+    q.limit = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(c.docdb->readChangesNow(q).lastSequence);
+}
+
+void BM_OneDocumentRead_Engine(benchmark::State& state) {
+    auto& c = Catalogue::get();
+    const QString path = QStringLiteral("produits/") + makeProducts(1, 42).front().id;
+    for (auto _ : state) benchmark::DoNotOptimize(c.docdb->readNow(path));
+}
+
 // On the 100,000-product catalogue: `listeners` live searches (shop and term "co", limit 20),
 // `matching` of them on shop 0, the others on the other shops; one increment of a product in
 // the matching listeners' windows; the time from the commit until each matching listener has
@@ -308,6 +325,8 @@ BENCHMARK(BM_Search_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repet
 BENCHMARK(BM_Search_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SearchLowStock_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SearchLowStock_RawSqlite)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_ChangeLogEnd_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_OneDocumentRead_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_Notify_Engine)
     ->Args({0, 0})
     ->Args({20, 1})

@@ -59,7 +59,8 @@ ChangeLogPage readChanges(store::DocumentStore& db, const ChangeLogQuery& query)
     ChangeLogPage page;
     qint64 oldest = 0;
     {
-        auto s = db.prepare(QStringLiteral("SELECT min(seq), max(seq) FROM changes"));
+        // Each end by its own look-up: both aggregates in one select scan the whole log.
+        auto s = db.prepare(QStringLiteral("SELECT (SELECT min(seq) FROM changes), (SELECT max(seq) FROM changes)"));
         if (s.step() && !s.isNull(0)) {
             oldest = s.integer(0);
             page.lastSequence = s.integer(1);
