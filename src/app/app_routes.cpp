@@ -61,7 +61,7 @@ void registerAppRoutes(const AppContext& ctx) {
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerCheckoutRoutes();
     registerPrintingRoutes();
-    registerCashRoutes();
+    registerCashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     registerOrderTrashRoutes();
     registerProduitDetailRoutes();
     registerSellingRoutes(scanner);

@@ -98,7 +98,7 @@ QString Caisse::isoText(const QDateTime& time) {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-int Caisse::todayDateInt() { return Dates::dateTimeToInt(platform::clock().now()); }
+int Caisse::todayDateInt(const platform::Clock& clock) { return Dates::dateTimeToInt(clock.now()); }
 
 docdb::DocumentReference Caisse::find(const QString& id, const CashDevice& device) {
     return device.db.collection(K::collection).doc(id);

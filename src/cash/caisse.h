@@ -87,7 +87,7 @@ public:
 
     // The stored time form: local ISO 8601 without zone, with milliseconds.
     static QString isoText(const QDateTime& time);
-    static int todayDateInt();
+    static int todayDateInt(const platform::Clock& clock);
 
     static docdb::DocumentReference find(const QString& id, const CashDevice& device = CashDevice::current());
 

@@ -80,13 +80,13 @@ qint64 Caisse::sumCaisseBalance(const docdb::Map& map, const QString& id) {
 }
 
 QCoro::Task<qint64> Caisse::getTotalTransactions(Boutique shop, std::optional<QDateTime> date, CashDevice device) {
-    const int day = Dates::dateTimeToInt(date.value_or(platform::clock().now()));
+    const int day = Dates::dateTimeToInt(date.value_or(device.now()));
     co_return co_await sumSessions(dayRange(device, shop.id, day, day));
 }
 
 QCoro::Task<qint64> Caisse::getTotalTransactionsByDates(Boutique shop, std::optional<QDateTime> end,
                                                         std::optional<QDateTime> start, CashDevice device) {
-    const QDateTime from = start.value_or(platform::clock().now());
+    const QDateTime from = start.value_or(device.now());
     const QDateTime to = end.value_or(from);
     co_return co_await sumSessions(dayRange(device, shop.id, Dates::dateTimeToInt(from), Dates::dateTimeToInt(to)));
 }

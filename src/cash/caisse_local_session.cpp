@@ -50,7 +50,7 @@ bool Caisse::haveOpenCashRegister(const QString& shopId, const CashDevice& devic
     const CaisseStore& store = *device.store;
     if (!holdsValue(store.read(LocalKeys::caisse))) return false;
     const Value day = store.read(LocalKeys::caisseDate);
-    if (!day.isNumber() || day.toInt() != todayDateInt()) return false;
+    if (!day.isNumber() || day.toInt() != todayDateInt(device.clock)) return false;
     const QString userId = signedInUserId(device);
     if (userId.isEmpty() || store.read(LocalKeys::caisseUser).toString() != userId) return false;
     return !shopId.isEmpty() && mirroredShopId(store) == shopId;
@@ -69,7 +69,7 @@ std::optional<Caisse> Caisse::caisseFromLocalStorage(const Boutique& shop, const
     Caisse c;
     c.id = store.read(LocalKeys::caisse).toString();
     const Value day = store.read(LocalKeys::caisseDate);
-    c.dateOnly = day.isNumber() ? day.toInt() : todayDateInt();
+    c.dateOnly = day.isNumber() ? day.toInt() : todayDateInt(device.clock);
     const Value opened = store.read(LocalKeys::caisseOpenedAt);
     c.openedAt = opened.isString() ? opened.toString() : QString();
     const Value initial = store.read(LocalKeys::caisseInitial);

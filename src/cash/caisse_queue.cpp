@@ -20,7 +20,7 @@ bool Caisse::queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, co
         if (mirrored.isString()) id = mirrored.toString();
     }
     if (id.isEmpty()) return false;
-    const PosTransaction t{transactionId, amount, type, timestamp.value_or(platform::clock().now())};
+    const PosTransaction t{transactionId, amount, type, timestamp.value_or(device.now())};
     batch.update(find(id, device), Map{{K::transactions, docdb::FieldValue::arrayUnion({Value(t.toMap())})}});
     return true;
 }

@@ -31,7 +31,7 @@ std::optional<QString> nonEmpty(const QString& text) {
 // takes a suffixed id rather than risk reopening one closed elsewhere.
 QCoro::Task<std::optional<QString>> Caisse::openDailyCashRegister(Boutique shop, qint64 amount, CashDevice device) {
     try {
-        const QDateTime now = platform::clock().now();
+        const QDateTime now = device.now();
         const int today = Dates::dateTimeToInt(now);
         const QString nowText = isoText(now);
         const auto user = device.user ? device.user() : std::nullopt;
@@ -161,7 +161,7 @@ QCoro::Task<bool> Caisse::closeSession(qint64 closingAmount, CashDevice device) 
     if (id.isNull() || id.toString().isEmpty()) co_return false;
     docdb::WriteBatch batch = device.db.batch();
     batch.update(find(id.toString(), device),
-                 Map{{K::closingAmount, closingAmount}, {K::closedAt, isoText(platform::clock().now())}});
+                 Map{{K::closingAmount, closingAmount}, {K::closedAt, isoText(device.now())}});
     runInBackground(commitInBackground(std::move(batch), CaisseTags::closeSession),
                     logBackgroundFailure(CaisseTags::closeSession));
     clearLocalSession(device);

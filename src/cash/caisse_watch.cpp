@@ -140,7 +140,7 @@ std::unique_ptr<CaisseWatch> Caisse::watchOpenSession(const Boutique& shop, Watc
                                                       WatchErrorCallback onError, CashDevice device) {
     auto state = std::make_shared<CaisseWatch::State>(std::move(device));
     state->shop = shop;
-    state->today = todayDateInt();
+    state->today = todayDateInt(state->device.clock);
     state->onNext = std::move(onNext);
     state->onError = std::move(onError);
     runInBackground(start(state), [weak = std::weak_ptr<CaisseWatch::State>(state)](std::exception_ptr e) {

@@ -10,6 +10,12 @@
 #include <memory>
 #include <optional>
 
+class SessionUserSource;
+namespace platform {
+class Clock;
+class KeyValueStore;
+}  // namespace platform
+
 // The local values a till keeps for its open session (the seven mirror keys).
 class CaisseStore {
 public:
@@ -19,13 +25,19 @@ public:
     virtual void remove(const QString& key) = 0;
 };
 
-// One till as the cash operations see it: its database, its local store and its signed-in
-// user. The application has one; a test of two tills on one store builds a second.
+// One till as the cash operations see it: its database, its local store, its signed-in user
+// and its clock. The application has one; a test of two tills on one store builds a second.
 struct CashDevice {
     docdb::Database db;
     std::shared_ptr<CaisseStore> store;
     std::function<std::optional<Utilisateur>()> user;
+    std::reference_wrapper<platform::Clock> clock;
 
-    // The process database, the local key-value store and the session user.
+    QDateTime now() const;
+
+    // The application's till over its pieces, each of which outlives the device.
+    static CashDevice of(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
+                         const SessionUserSource& session);
+    // The process's pieces, for callers not handed a device yet.
     static CashDevice current();
 };

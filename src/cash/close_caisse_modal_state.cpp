@@ -40,7 +40,7 @@ QCoro::Task<CloseCaisseModalState::Outcome> CloseCaisseModalState::close() {
             const bool done = co_await closing;
             if (!done) throw std::runtime_error("no open session on this device");
         } else {
-            session_.update(docdb::Map{{K::closedAt, Caisse::isoText(platform::clock().now())}, {K::closingAmount, *closing_}},
+            session_.update(docdb::Map{{K::closedAt, Caisse::isoText(device_.now())}, {K::closingAmount, *closing_}},
                             device_);
         }
         if (onClosed_) onClosed_();

@@ -17,7 +17,7 @@ class CloseCaisseModalState : public QObject {
     Q_OBJECT
 public:
     CloseCaisseModalState(Caisse session, Boutique shop, std::function<void()> onClosed,
-                          CashDevice device = CashDevice::current(), QObject* parent = nullptr);
+                          CashDevice device, QObject* parent = nullptr);
 
     const Caisse& session() const { return session_; }
     const Boutique& shop() const { return shop_; }

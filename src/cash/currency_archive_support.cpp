@@ -6,13 +6,6 @@
 
 namespace CurrencyArchiveSupport {
 
-namespace {
-RowsLoader& loaderSlot() {
-    static RowsLoader l;
-    return l;
-}
-}  // namespace
-
 Boutique boutiqueWithDevise(const Boutique& shop, const QString& currencyCode) {
     docdb::Map map = shop.toJson();
     map.remove(QStringLiteral("logo"));
@@ -37,10 +30,7 @@ std::vector<Caisse> caissesFromRows(const docdb::Array& rows) {
     return out;
 }
 
-void setRowsLoader(RowsLoader loader) { loaderSlot() = std::move(loader); }
-
-QCoro::Task<std::vector<Caisse>> loadCaisses(QString archiveId) {
-    const RowsLoader loader = loaderSlot();
+QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId) {
     if (!loader) co_return {};
     auto reading = loader(archiveId);
     const docdb::Array rows = co_await reading;

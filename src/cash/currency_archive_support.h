@@ -19,9 +19,8 @@ Boutique boutiqueWithDevise(const Boutique& shop, const QString& currencyCode);
 // id ("" when missing). A row that cannot be read is left out.
 std::vector<Caisse> caissesFromRows(const docdb::Array& rows);
 
-// The archive area installs how an archive's rows are read; without it an archive holds none.
+// How an archive's rows are read, given by the archive area; without one an archive holds none.
 using RowsLoader = std::function<QCoro::Task<docdb::Array>(QString archiveId)>;
-void setRowsLoader(RowsLoader loader);
-QCoro::Task<std::vector<Caisse>> loadCaisses(QString archiveId);
+QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId);
 
 }  // namespace CurrencyArchiveSupport

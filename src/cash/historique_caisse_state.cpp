@@ -110,9 +110,11 @@ void CaisseListModel::fetchMore(const QModelIndex& parent) {
     if (canFetchMore(parent)) source_->fetchMore(QModelIndex());
 }
 
-HistoriqueCaisseState::HistoriqueCaisseState(Boutique shop, std::optional<QString> archiveId,
-                                             std::optional<QString> archiveCurrency, CashDevice device, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), device_(std::move(device)), list_(new CaisseListModel(this)) {
+HistoriqueCaisseState::HistoriqueCaisseState(Boutique shop, CashDevice device, std::optional<QString> archiveId,
+                                             std::optional<QString> archiveCurrency,
+                                             CurrencyArchiveSupport::RowsLoader archiveRows, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), device_(std::move(device)), archiveRows_(std::move(archiveRows)),
+      list_(new CaisseListModel(this)) {
     if (archiveId && !archiveId->isEmpty()) archiveId_ = archiveId;
     if (archiveMode() && archiveCurrency && !archiveCurrency->isEmpty())
         shop_ = CurrencyArchiveSupport::boutiqueWithDevise(shop_, *archiveCurrency);
@@ -140,7 +142,7 @@ QCoro::Task<void> HistoriqueCaisseState::loadArchive() {
     const std::shared_ptr<bool> alive = alive_;
     std::vector<Caisse> loaded;
     try {
-        auto load = CurrencyArchiveSupport::loadCaisses(*archiveId_);
+        auto load = CurrencyArchiveSupport::loadCaisses(archiveRows_, *archiveId_);
         loaded = co_await load;
     } catch (const std::exception&) {
         loaded.clear();

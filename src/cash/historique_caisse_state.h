@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/caisse.h"
+#include "cash/currency_archive_support.h"
 #include "session/boutique.h"
 
 #include <QAbstractListModel>
@@ -56,11 +57,14 @@ class HistoriqueCaisseState : public QObject {
 public:
     static constexpr int pageSize = 15;
 
-    HistoriqueCaisseState(Boutique shop, std::optional<QString> archiveId = {}, std::optional<QString> archiveCurrency = {},
-                          CashDevice device = CashDevice::current(), QObject* parent = nullptr);
+    // An archive's sessions are read by archiveRows (the archive area's reader).
+    HistoriqueCaisseState(Boutique shop, CashDevice device, std::optional<QString> archiveId = {},
+                          std::optional<QString> archiveCurrency = {},
+                          CurrencyArchiveSupport::RowsLoader archiveRows = {}, QObject* parent = nullptr);
     ~HistoriqueCaisseState() override;
 
     const Boutique& shop() const { return shop_; }
+    const CashDevice& device() const { return device_; }
     bool archiveMode() const { return archiveId_.has_value(); }
     bool loading() const { return loading_; }
     CaisseListModel* sessions() const { return list_; }
@@ -113,6 +117,7 @@ private:
     QCoro::Task<void> loadArchive();
     Boutique shop_;
     std::optional<QString> archiveId_;
+    CurrencyArchiveSupport::RowsLoader archiveRows_;
     CashDevice device_;
     CaisseListModel* list_;
     QueryListModel* query_ = nullptr;

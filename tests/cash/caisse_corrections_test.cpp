@@ -14,7 +14,7 @@ class CaisseCorrectionsTest : public ::testing::Test {
 protected:
     TestWorld world;
     Boutique shop = makeShop("B1");
-    const int today = Caisse::todayDateInt();
+    const int today = Caisse::todayDateInt(world.clock);
 
     void SetUp() override {
         docdb::declareApplicationIndexes(*world.local);

@@ -19,7 +19,7 @@ protected:
     TestWorld world{TestWorld::Options{.faulty = true}};
     Utilisateur user = makeUser("U1", "Awa");
     Boutique shop = makeShop("B1");
-    const int today = Caisse::todayDateInt();
+    const int today = Caisse::todayDateInt(world.clock);
     const QString baseId = Caisse::dailySessionDocId("B1", today, "U1");
 
     void SetUp() override {
@@ -115,7 +115,7 @@ TEST_F(CaisseOpenTest, UnreadableBaseTakesASuffixInsteadOfOverwriting) {
 // first already took a sale, and must not wipe it.
 TEST_F(CaisseOpenTest, TwoTillsOpeningTheSameDayShareOneSession) {
     auto slowClient = std::make_shared<FaultyClient>(world.local, &world.clock);
-    const CashDevice tillB = secondTill(slowClient, user);
+    const CashDevice tillB = secondTill(slowClient, user, world.clock);
     const CashDevice tillA = CashDevice::current();
 
     slowClient->setLatency(FaultyClient::Kind::Commit, 300);

@@ -16,7 +16,7 @@ protected:
     TestWorld world;
     Utilisateur user = makeUser("U1", "Awa");
     Boutique shop = makeShop("B1");
-    const int today = Caisse::todayDateInt();
+    const int today = Caisse::todayDateInt(world.clock);
 
     void SetUp() override {
         docdb::declareApplicationIndexes(*world.local);
@@ -56,7 +56,7 @@ TEST_F(CaisseQueueTest, ATransactionQueuedTwiceIsStoredOnce) {
 
 TEST_F(CaisseQueueTest, DaySessionPrefersTheCashierThenAnyOpenOne) {
     const QDate d = world.clock.now().date().addDays(-2);
-    const int dayInt = Caisse::todayDateInt() - 2;
+    const int dayInt = Caisse::todayDateInt(world.clock) - 2;
     store(Caisse::dailySessionDocId("B1", dayInt, "A"), "A", Value("2026-01-13T18:00:00.000"), dayInt);
     store(Caisse::dailySessionDocId("B1", dayInt, "B"), "B", Value(), dayInt);
     struct Case {
@@ -100,7 +100,7 @@ TEST_F(CaisseQueueTest, LoadFallsBackToTheMirrorWhenTheCacheLacksTheSession) {
 // Till B closes the session both tills had open: A's watch ends on none and A must open
 // again before its next sale.
 TEST_F(CaisseQueueTest, SessionClosedOnAnotherTillStopsTakingSales) {
-    const CashDevice tillB = secondTill(world.local, user);
+    const CashDevice tillB = secondTill(world.local, user, world.clock);
     const auto id = await(Caisse::openDailyCashRegister(shop, 1000));
     settle();
     ASSERT_EQ(await(Caisse::openDailyCashRegister(shop, 0, tillB)), id);

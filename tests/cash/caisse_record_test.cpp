@@ -74,7 +74,7 @@ protected:
 
 TEST_F(CaisseMirrorTest, OpenOnlyForTodayTheUserAndTheShop) {
     const CashDevice device = CashDevice::current();
-    Caisse::updateLocalStorage(device, "B1_U1_x", Caisse::todayDateInt(), shop, 1000, QStringLiteral("t0"));
+    Caisse::updateLocalStorage(device, "B1_U1_x", Caisse::todayDateInt(world.clock), shop, 1000, QStringLiteral("t0"));
     EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
     EXPECT_FALSE(Caisse::haveOpenCashRegister("B2"));
 
@@ -88,7 +88,7 @@ TEST_F(CaisseMirrorTest, OpenOnlyForTodayTheUserAndTheShop) {
 }
 
 TEST_F(CaisseMirrorTest, ShopFromLastCaisseWhenItsKeyIsMissing) {
-    Caisse::updateLocalStorage(CashDevice::current(), "s", Caisse::todayDateInt(), shop, 0, QStringLiteral("t0"));
+    Caisse::updateLocalStorage(CashDevice::current(), "s", Caisse::todayDateInt(world.clock), shop, 0, QStringLiteral("t0"));
     world.kv().remove(LocalKeys::caisseBoutiqueId);
     EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
     world.kv().write(LocalKeys::lastCaisse, Map{{"id", "B2"}});
@@ -97,8 +97,8 @@ TEST_F(CaisseMirrorTest, ShopFromLastCaisseWhenItsKeyIsMissing) {
 
 TEST_F(CaisseMirrorTest, NullOpeningLeavesThePreviousAndClearRemovesAll) {
     const CashDevice device = CashDevice::current();
-    Caisse::updateLocalStorage(device, "s", Caisse::todayDateInt(), shop, 1000, QStringLiteral("t0"));
-    Caisse::updateLocalStorage(device, "s", Caisse::todayDateInt(), shop, std::nullopt, std::nullopt);
+    Caisse::updateLocalStorage(device, "s", Caisse::todayDateInt(world.clock), shop, 1000, QStringLiteral("t0"));
+    Caisse::updateLocalStorage(device, "s", Caisse::todayDateInt(world.clock), shop, std::nullopt, std::nullopt);
     EXPECT_EQ(world.kv().read(LocalKeys::caisseOpenedAt), Value("t0"));
     EXPECT_EQ(world.kv().read(LocalKeys::caisseInitial), Value(1000));
     const auto fromMirror = Caisse::caisseFromLocalStorage(shop);

@@ -22,13 +22,19 @@ class CashScreensTest : public ::testing::Test {
 protected:
     TestWorld world;
     Boutique shop = makeShop("B1");
-    int today = Caisse::todayDateInt();
+    int today = Caisse::todayDateInt(world.clock);
 
     void SetUp() override {
         docdb::declareApplicationIndexes(*world.local);
         as("U1", std::nullopt);
     }
-    void as(const QString& id, const std::optional<QString>& role) { signIn(makeUser(id, "User " + id, role)); }
+    FixedSessionUserSource session;
+    void as(const QString& id, const std::optional<QString>& role) {
+        const Utilisateur user = makeUser(id, "User " + id, role);
+        signIn(user);
+        session.setUser(user);
+    }
+    CashDevice till() { return worldTill(world, session); }
     Map stored(const QString& id) { return await(Caisse::find(id).get()).data(); }
     Caisse put(const QString& id, const QString& userId, qint64 initial, Array transactions, int day = 0, Map extra = {}) {
         Map m{{"date_only", day ? day : today}, {"openedAt", "2026-01-15T08:00:00.000"}, {"closedAt", Value()},
@@ -65,7 +71,7 @@ TEST_F(CashScreensTest, TheModalProposesTheExpectedBalanceAsMoneyFieldsShowIt) {
                           Case{"USD", 100000, 50000, -20000, "1" + QString(QChar(0x202F)) + "300,00"}}) {
         shop.devise = c.devise;
         const Caisse s = put("s_" + c.devise, "U1", c.initial, {tx("a", c.in), tx("b", c.out)});
-        CloseCaisseModalState m(s, shop, {});
+        CloseCaisseModalState m(s, shop, {}, till());
         ASSERT_EQ(m.closingAmount(), c.initial + c.in + c.out);
         EXPECT_EQ(m.initialText(), c.text) << m.initialText().toStdString();
         m.setText(m.initialText());  // the field's first text changes nothing
@@ -78,7 +84,7 @@ TEST_F(CashScreensTest, TheModalProposesTheExpectedBalanceAsMoneyFieldsShowIt) {
 
 TEST_F(CashScreensTest, AnUnreadableCountIsRefusedAndAnEmptiedFieldKeepsTheLastAmount) {
     const Caisse s = put("s", "U1", 1000, {tx("a", 500)});
-    CloseCaisseModalState m(s, shop, {});
+    CloseCaisseModalState m(s, shop, {}, till());
     m.setText("2000");
     m.setText("");
     EXPECT_EQ(m.closingAmount(), 2000);
@@ -91,11 +97,11 @@ TEST_F(CashScreensTest, AnUnreadableCountIsRefusedAndAnEmptiedFieldKeepsTheLastA
 }
 
 TEST_F(CashScreensTest, ClosingThisTillsSessionClearsItsMirrorAnotherOnlyItsDocument) {
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop, 1000)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop, 1000, till())));
     const QString mine = Caisse::dailySessionDocId("B1", today, "U1");
     const Caisse own = Caisse::fromJson(mine, stored(mine));
     int closed = 0;
-    CloseCaisseModalState m(own, shop, [&] { ++closed; });
+    CloseCaisseModalState m(own, shop, [&] { ++closed; }, till());
     EXPECT_TRUE(await(m.close()).closed);
     settle();
     EXPECT_EQ(closed, 1);
@@ -103,11 +109,11 @@ TEST_F(CashScreensTest, ClosingThisTillsSessionClearsItsMirrorAnotherOnlyItsDocu
         EXPECT_FALSE(world.kv().hasData(key)) << key.toStdString();
     EXPECT_EQ(stored(mine).value("closingAmount"), Value(qint64(1000)));
 
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop, 0)));  // a new session here
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop, 0, till())));  // a new session here
     const QString mirror = world.kv().read(LocalKeys::caisse).toString();
     as("R", RoleNames::root);
     const Caisse other = put("other", "U2", 300, {tx("a", 200)});
-    CloseCaisseModalState o(other, shop, {});
+    CloseCaisseModalState o(other, shop, {}, till());
     EXPECT_TRUE(await(o.close()).closed);
     settle();
     EXPECT_EQ(stored("other").value("closingAmount"), Value(500));
@@ -118,7 +124,7 @@ TEST_F(CashScreensTest, ClosingThisTillsSessionClearsItsMirrorAnotherOnlyItsDocu
 TEST_F(CashScreensTest, ClosingSomeoneElsesSessionWithoutTheRightIsRefused) {
     as("U3", std::nullopt);
     const Caisse other = put("other", "U2", 300, {tx("a", 200)});
-    CloseCaisseModalState o(other, shop, {});
+    CloseCaisseModalState o(other, shop, {}, till());
     const auto out = await(o.close());
     EXPECT_FALSE(out.closed);
     EXPECT_TRUE(out.message.startsWith("Erreur lors de la fermeture de la caisse: "));
@@ -131,12 +137,12 @@ TEST_F(CashScreensTest, TheHistoryHidesEmptyAndArchivedSessionsAndACashierSeesOn
     put("u2", "U2", 0, {tx("a", 100)});
     put("empty", "U1", 5000, {});
     put("archived", "U1", 0, {tx("a", 100)}, 0, Map{{"currency_archive_id", "ar1"}});
-    HistoriqueCaisseState manager(shop);
+    HistoriqueCaisseState manager(shop, till());
     QStringList both = ids(manager);
     both.sort();  // one day: their order within it is the store's
     EXPECT_EQ(both, (QStringList{"u1", "u2"}));
     as("U1", RoleNames::caissier);
-    HistoriqueCaisseState cashier(shop);
+    HistoriqueCaisseState cashier(shop, till());
     EXPECT_EQ(ids(cashier), (QStringList{"u1"}));
 }
 
@@ -144,7 +150,7 @@ TEST_F(CashScreensTest, TheRangeRestartsTheListAndTheRightsFollowTheSession) {
     const int yesterday = Dates::dayKey(QDate::fromString(QString::number(today), "yyyyMMdd").addDays(-1));
     put("old", "U2", 0, {tx("a", 100)}, yesterday);
     const Caisse mine = put("now", "U1", 0, {tx("a", 100)});
-    HistoriqueCaisseState s(shop);
+    HistoriqueCaisseState s(shop, till());
     EXPECT_EQ(ids(s), (QStringList{"now", "old"}));
     const QDate d = QDate::fromString(QString::number(yesterday), "yyyyMMdd");
     s.setRange(std::make_pair(d, d));
@@ -165,7 +171,7 @@ TEST_F(CashScreensTest, TheRangeRestartsTheListAndTheRightsFollowTheSession) {
 TEST_F(CashScreensTest, CorrectionsRewriteTheSelectedSessionFromTheStore) {
     const Caisse c = put("s", "U1", 1000, {tx("dup", 500), tx("dup", 700)}, 0,
                          Map{{"closedAt", "2026-01-15T18:00:00.000"}, {"closingAmount", 2200}});
-    HistoriqueCaisseState s(shop);
+    HistoriqueCaisseState s(shop, till());
     s.select(c);
     EXPECT_TRUE(HistoriqueCaisseState::showsClosing(c));
     const auto removed = await(s.removeTransaction(c.transactions[0]));
@@ -192,10 +198,9 @@ TEST_F(CashScreensTest, AnArchiveListsItsSessionsOfTheRangeInItsCurrency) {
     };
     const Array rows{row("a", 20260110, {tx("t", 100)}), row("b", 20260112, {tx("t", 100)}), row("c", 20260110, {}),
                      Value(Map{{"snapshot", "broken"}})};
-    CurrencyArchiveSupport::setRowsLoader([rows](QString id) -> QCoro::Task<Array> { co_return id == "ar1" ? rows : Array{}; });
-    world.atEnd([] { CurrencyArchiveSupport::setRowsLoader({}); });
+    const auto archiveRows = [rows](QString id) -> QCoro::Task<Array> { co_return id == "ar1" ? rows : Array{}; };
     shop.devise = "GNF";
-    HistoriqueCaisseState s(shop, QString("ar1"), QString("USD"));
+    HistoriqueCaisseState s(shop, till(), QString("ar1"), QString("USD"), archiveRows);
     EXPECT_TRUE(s.archiveMode());
     settle();
     EXPECT_FALSE(s.loading());

@@ -6,6 +6,7 @@
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
 #include "session/boutique.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "support/faulty_client.h"
 #include "support/test_util.h"
@@ -52,8 +53,14 @@ inline void signIn(const Utilisateur& user) {
 
 // Another till of a user over the same store as the world's: its own client on the world's
 // engine (so it sees the same documents and listeners) and its own local store.
-inline CashDevice secondTill(const std::shared_ptr<docdb::Client>& client, const Utilisateur& user) {
-    return CashDevice{docdb::Database(client), std::make_shared<MemoryCaisseStore>(), [user] { return std::optional<Utilisateur>(user); }};
+inline CashDevice secondTill(const std::shared_ptr<docdb::Client>& client, const Utilisateur& user, platform::Clock& clock) {
+    return CashDevice{docdb::Database(client), std::make_shared<MemoryCaisseStore>(),
+                      [user] { return std::optional<Utilisateur>(user); }, clock};
+}
+
+// The world's till as the application hands it on, acting for the session given.
+inline CashDevice worldTill(TestWorld& world, const SessionUserSource& session) {
+    return CashDevice::of(world.db(), world.kv(), world.clock, session);
 }
 
 inline QDateTime day(int daysFromToday, QTime at = QTime(9, 0)) {

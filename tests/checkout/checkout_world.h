@@ -77,7 +77,7 @@ public:
     }
     docdb::Map session(const QString& id) { return await(Caisse::find(id).get()).data(); }
     QString todaysId(const QString& shopId = "B1") const {
-        return Caisse::dailySessionDocId(shopId, Caisse::todayDateInt(), user.id);
+        return Caisse::dailySessionDocId(shopId, Caisse::todayDateInt(world.clock), user.id);
     }
     // Lets background commits finish.
     void settle() {

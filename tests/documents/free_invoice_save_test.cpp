@@ -76,7 +76,7 @@ protected:
     }
     void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0))); }
     Array transactions() {
-        const QString id = Caisse::dailySessionDocId("B1", Caisse::todayDateInt(), user.id);
+        const QString id = Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), user.id);
         return await(Caisse::find(id).get()).data().value("transactions").toArray();
     }
     std::vector<docdb::DocumentSnapshot> orders() { return await(world.db().collection("commandes").get()).docs(); }

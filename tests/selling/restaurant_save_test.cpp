@@ -49,7 +49,7 @@ protected:
     }
     std::vector<docdb::DocumentSnapshot> orders() { return await(world.db().collection("commandes").get()).docs(); }
     std::vector<PosTransaction> cash() {
-        const Caisse c = Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(), "U1")).get()).data());
+        const Caisse c = Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1")).get()).data());
         return c.transactions;
     }
     void fillRiz(SellingController& c) {
@@ -210,7 +210,7 @@ TEST_F(RestaurantSave, YesterdaysOrderMovedToTodayIsLabelledAsAPriorPayment) {
     payWith = {5000, "Espèces"};
     await(c->onOrderPress());
     const Map o = await(world.db().collection("commandes").doc("C5").get()).data();
-    EXPECT_EQ(o.value("date_only").toInt(), Caisse::todayDateInt());
+    EXPECT_EQ(o.value("date_only").toInt(), Caisse::todayDateInt(world.clock));
     EXPECT_TRUE(o.contains("date_commande_origine"));
     const auto tx = cash();
     ASSERT_EQ(tx.size(), 1u);

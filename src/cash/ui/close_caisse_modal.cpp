@@ -44,9 +44,10 @@ QWidget* cardWith(QVBoxLayout*& inner, QWidget* parent) {
 }
 }  // namespace
 
-CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<void()> onClosed, QWidget* parent)
+CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<void()> onClosed, CashDevice device,
+                                   QWidget* parent)
     : QWidget(parent), state_(new CloseCaisseModalState(std::move(session), std::move(shop), std::move(onClosed),
-                                                         CashDevice::current(), this)),
+                                                         std::move(device), this)),
       form_(new FormState(this)) {
     const Caisse& s = state_->session();
     auto* l = new QVBoxLayout(this);

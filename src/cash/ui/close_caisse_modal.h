@@ -14,7 +14,8 @@ class QLineEdit;
 class CloseCaisseModal : public QWidget {
     Q_OBJECT
 public:
-    CloseCaisseModal(Caisse session, Boutique shop, std::function<void()> onClosed, QWidget* parent = nullptr);
+    CloseCaisseModal(Caisse session, Boutique shop, std::function<void()> onClosed, CashDevice device,
+                     QWidget* parent = nullptr);
     CloseCaisseModalState& state() { return *state_; }
     QLineEdit* amountField() const { return amount_; }
     QLabel* countedLabel() const { return counted_; }

@@ -73,8 +73,10 @@ QWidget* amountCard(const QString& key, const QString& amount, std::function<voi
 }  // namespace
 
 HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString> archiveId, std::optional<QString> archiveCurrency,
+                                           CashDevice device, CurrencyArchiveSupport::RowsLoader archiveRows,
                                            Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new HistoriqueCaisseState(std::move(shop), archiveId, archiveCurrency, CashDevice::current(), this)),
+    : QWidget(parent), state_(new HistoriqueCaisseState(std::move(shop), std::move(device), archiveId, archiveCurrency,
+                                                        std::move(archiveRows), this)),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("HistoriqueCaissePage"));
     auto* content = new QWidget;
@@ -356,13 +358,13 @@ BottomSheet* HistoriqueCaissePage::openCloseSheet(const Caisse& session) {
         if (*sheet) (*sheet)->close(QVariant(true));
         MakeForm::successMessage(txt("cash_close_success"), txt("cash_register"));
         if (self) runInBackground(self->state_->reread(id), logBackgroundFailure(QStringLiteral("cash history re-read")));
-    });
+    }, state_->device());
     *sheet = ModuleFormSheet::show({txt("close_cash"), dateText(session.openedAt), QStringLiteral("lock"), modal, nullptr, 0.92}, this);
     return *sheet;
 }
 
-void registerCashRoutes() {
-    RouteTable::add(CashRoutes::historiqueCaisse, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerCashRoutes(const CashDevice& device, CurrencyArchiveSupport::RowsLoader archiveRows) {
+    RouteTable::add(CashRoutes::historiqueCaisse, [device, archiveRows](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value v = args.value(CashRoutes::boutique);
         if (!v.isMap()) return nullptr;
         const docdb::Map m = v.toMap();
@@ -370,6 +372,7 @@ void registerCashRoutes() {
         const docdb::Value id = args.value(CashRoutes::archiveId);
         const docdb::Value currency = args.value(CashRoutes::archiveCurrency);
         return new HistoriqueCaissePage(shop, id.isString() ? std::optional<QString>(id.toString()) : std::nullopt,
-                                        currency.isString() ? std::optional<QString>(currency.toString()) : std::nullopt, nav);
+                                        currency.isString() ? std::optional<QString>(currency.toString()) : std::nullopt, device,
+                                        archiveRows, nav);
     });
 }

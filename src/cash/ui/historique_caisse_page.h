@@ -20,8 +20,8 @@ class QVBoxLayout;
 class HistoriqueCaissePage : public QWidget {
     Q_OBJECT
 public:
-    HistoriqueCaissePage(Boutique shop, std::optional<QString> archiveId, std::optional<QString> archiveCurrency, Navigator& nav,
-                         QWidget* parent = nullptr);
+    HistoriqueCaissePage(Boutique shop, std::optional<QString> archiveId, std::optional<QString> archiveCurrency, CashDevice device,
+                         CurrencyArchiveSupport::RowsLoader archiveRows, Navigator& nav, QWidget* parent = nullptr);
     HistoriqueCaisseState& state() { return *state_; }
     bool split() const { return split_; }
     QListView* list() const { return list_; }
@@ -62,5 +62,6 @@ private:
     bool split_ = false;
 };
 
-// Registers the history under its route name.
-void registerCashRoutes();
+// Registers the history under its route name, its pages acting on the till given and reading
+// an archive's sessions through archiveRows (none until the archive area gives its reader).
+void registerCashRoutes(const CashDevice& device, CurrencyArchiveSupport::RowsLoader archiveRows = {});

@@ -38,7 +38,7 @@ protected:
     TestWorld world;
     NoNavigator nav;
     Boutique shop = makeShop("B1");
-    int today = Caisse::todayDateInt();
+    int today = Caisse::todayDateInt(world.clock);
 
     void SetUp() override {
         testui::installTheme();
@@ -49,7 +49,13 @@ protected:
         while (ModalOverlay::closeTop()) {}
         QCoreApplication::processEvents();
     }
-    void as(const QString& id, const std::optional<QString>& role) { signIn(makeUser(id, "User " + id, role)); }
+    FixedSessionUserSource session;
+    void as(const QString& id, const std::optional<QString>& role) {
+        const Utilisateur user = makeUser(id, "User " + id, role);
+        signIn(user);
+        session.setUser(user);
+    }
+    CashDevice till() { return worldTill(world, session); }
     Caisse put(const QString& id, const QString& userId, qint64 initial, Array transactions, Map extra = {}) {
         Map m{{"date_only", today}, {"openedAt", "2026-01-15T08:00:00.000"}, {"closedAt", Value()}, {"initialAmount", initial},
               {"boutique", shop.toJson()}, {"utilisateur", userMap(userId, "Awa Camara")}, {"closingAmount", Value()},
@@ -68,7 +74,7 @@ protected:
         }
     }
     std::unique_ptr<HistoriqueCaissePage> page(QSize size) {
-        auto p = std::make_unique<HistoriqueCaissePage>(shop, std::nullopt, std::nullopt, nav);
+        auto p = std::make_unique<HistoriqueCaissePage>(shop, std::nullopt, std::nullopt, till(), nullptr, nav);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
