@@ -1,9 +1,9 @@
 // The checkout's recomputation after every change (reset, the amounts, the two wholesale
 // questions) on carts of 20 and 200 lines, against a baseline that reads each line's product
 // and packaging maps once and multiplies price by quantity, in the same run.
-#include "checkout/paiement_calculator.h"
 #include "checkout_fixture.h"
 #include "foundation/panier.h"
+#include "sale/paiement_calculator.h"
 
 #include <benchmark/benchmark.h>
 

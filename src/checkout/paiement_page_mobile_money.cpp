@@ -1,10 +1,10 @@
 // The mobile-money step of the checkout page and its payments still waiting for an answer.
 #include "checkout/paiement_page_state.h"
 
-#include "checkout/payment_helpers.h"
-#include "checkout/pos_payment_methods.h"
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
+#include "sale/payment_helpers.h"
+#include "sale/pos_payment_methods.h"
 
 #include <QUuid>
 

@@ -1,11 +1,8 @@
 #include "checkout/paiement_page_state.h"
 
-#include "checkout/paiement_page_rules.h"
-#include "checkout/payment_helpers.h"
-#include "checkout/pos_payment_methods.h"
-#include "foundation/app_translations.h"
 #include "clock/clock.h"
 #include "errors/error.h"
+#include "foundation/app_translations.h"
 #include "foundation/local_panier.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
@@ -13,6 +10,9 @@
 #include "foundation/write_guard_service.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
+#include "sale/paiement_page_rules.h"
+#include "sale/payment_helpers.h"
+#include "sale/pos_payment_methods.h"
 #include "session/local_session.h"
 
 #include <QLoggingCategory>

@@ -2,10 +2,10 @@
 
 #include "checkout/checkout_args.h"
 #include "checkout/mobile_money_payments.h"
-#include "checkout/paiement_calculator.h"
-#include "checkout/payment_lines.h"
 #include "foundation/panier.h"
 #include "orders/customer.h"
+#include "sale/paiement_calculator.h"
+#include "sale/payment_lines.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>

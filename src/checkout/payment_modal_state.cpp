@@ -1,14 +1,14 @@
 #include "checkout/payment_modal_state.h"
 
 #include "cash/caisse.h"
-#include "foundation/app_translations.h"
 #include "checkout/cash_register_flow.h"
-#include "checkout/payment_helpers.h"
+#include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
 #include "foundation/money_keypad.h"
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
+#include "sale/payment_helpers.h"
 #include "session/boutique.h"
 
 #include <exception>

@@ -3,7 +3,6 @@
 #include "cash/caisse.h"
 #include "catalogue/catalogue_rights.h"
 #include "checkout/cash_register_flow.h"
-#include "checkout/payment_helpers.h"
 #include "clock/clock.h"
 #include "documents/free_invoice_state.h"
 #include "errors/error.h"
@@ -19,6 +18,7 @@
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
 #include "platform/key_value_store.h"
+#include "sale/payment_helpers.h"
 #include "session/utilisateur.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,5 @@
 #include "documents/free_invoice_state.h"
 
-#include "checkout/payment_helpers.h"
-#include "checkout/pos_payment_methods.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
@@ -9,6 +7,8 @@
 #include "foundation/offline_safe.h"
 #include "orders/boutique_cargo.h"
 #include "orders/commande_keys.h"
+#include "sale/payment_helpers.h"
+#include "sale/pos_payment_methods.h"
 #include "session/entreprise.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "documents/invoice_figures.h"
 
-#include "checkout/paiement_page_rules.h"
-#include "checkout/payment_helpers.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
 #include "pdf/numbers_to_letters.h"
+#include "sale/paiement_page_rules.h"
+#include "sale/payment_helpers.h"
 
 #include <QStringList>
 

@@ -1,6 +1,5 @@
 #include "documents/pdf_invoice_brouillon_api.h"
 
-#include "checkout/paiement_page_rules.h"
 #include "documents/document_blocks.h"
 #include "documents/invoice_figures.h"
 #include "documents/pdf_bon_livraison_api.h"
@@ -8,6 +7,7 @@
 #include "foundation/money.h"
 #include "pdf/file_handle_api.h"
 #include "pdf/pdf_image_bytes.h"
+#include "sale/paiement_page_rules.h"
 #include "session/api_service.h"
 
 using namespace pdf;

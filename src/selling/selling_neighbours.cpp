@@ -1,10 +1,10 @@
 #include "selling/selling_neighbours.h"
 
 #include "cash/caisse.h"
-#include "checkout/payment_helpers.h"
 #include "clock/clock.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
+#include "sale/payment_helpers.h"
 #include "session/sms_message.h"
 
 

@@ -4,8 +4,6 @@
 
 #include "checkout/paiement_page_state.h"
 #include "checkout/paiement_page_view.h"
-#include "checkout/payment_helpers.h"
-#include "checkout/pos_payment_methods.h"
 #include "checkout/ui/paiement_cart_lines.h"
 #include "checkout/ui/payment_method_pictures.h"
 #include "checkout/ui/wrapping_label.h"
@@ -13,6 +11,8 @@
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "orders/ui/user_search_field.h"
+#include "sale/payment_helpers.h"
+#include "sale/pos_payment_methods.h"
 #include "session/utilisateur.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/field_box.h"

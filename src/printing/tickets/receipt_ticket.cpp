@@ -1,7 +1,5 @@
 #include "printing/tickets/receipt_ticket.h"
 
-#include "checkout/paiement_page_rules.h"
-#include "checkout/payment_helpers.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -11,6 +9,8 @@
 #include "printing/tickets/storefront_fulfillment.h"
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
+#include "sale/paiement_page_rules.h"
+#include "sale/payment_helpers.h"
 #include "session/entreprise.h"
 
 namespace ReceiptTicket {

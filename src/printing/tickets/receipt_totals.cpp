@@ -1,11 +1,11 @@
 #include "printing/tickets/receipt_totals.h"
 
-#include "checkout/paiement_page_rules.h"
-#include "checkout/payment_helpers.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 #include "printing/tickets/ticket_kit.h"
+#include "sale/paiement_page_rules.h"
+#include "sale/payment_helpers.h"
 
 namespace ReceiptTotals {
 

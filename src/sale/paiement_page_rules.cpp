@@ -1,4 +1,4 @@
-#include "checkout/paiement_page_rules.h"
+#include "sale/paiement_page_rules.h"
 
 #include "foundation/wholesale_prices.h"
 

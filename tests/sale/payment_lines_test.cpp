@@ -1,6 +1,6 @@
-#include "checkout/payment_helpers.h"
-#include "checkout/payment_lines.h"
-#include "checkout/pos_payment_methods.h"
+#include "sale/payment_helpers.h"
+#include "sale/payment_lines.h"
+#include "sale/pos_payment_methods.h"
 
 #include <gtest/gtest.h>
 

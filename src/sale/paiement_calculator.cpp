@@ -1,4 +1,4 @@
-#include "checkout/paiement_calculator.h"
+#include "sale/paiement_calculator.h"
 
 #include "foundation/money.h"
 #include "foundation/wholesale_prices.h"

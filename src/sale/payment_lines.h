@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkout/paiement_calculator.h"
 #include "docdb/value.h"
+#include "sale/paiement_calculator.h"
 
 #include <QDateTime>
 #include <QString>

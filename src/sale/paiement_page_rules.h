@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkout/paiement_calculator.h"
 #include "foundation/panier.h"
+#include "sale/paiement_calculator.h"
 
 #include <QList>
 #include <QString>

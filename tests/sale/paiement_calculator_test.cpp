@@ -1,4 +1,4 @@
-#include "checkout/paiement_calculator.h"
+#include "sale/paiement_calculator.h"
 
 #include <gtest/gtest.h>
 

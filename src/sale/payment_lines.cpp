@@ -1,6 +1,6 @@
-#include "checkout/payment_lines.h"
+#include "sale/payment_lines.h"
 
-#include "checkout/payment_helpers.h"
+#include "sale/payment_helpers.h"
 
 namespace {
 qint64 montantOf(const docdb::Value& line) {

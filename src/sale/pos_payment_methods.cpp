@@ -1,4 +1,4 @@
-#include "checkout/pos_payment_methods.h"
+#include "sale/pos_payment_methods.h"
 
 namespace PosPaymentMethods {
 namespace {

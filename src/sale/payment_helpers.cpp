@@ -1,4 +1,4 @@
-#include "checkout/payment_helpers.h"
+#include "sale/payment_helpers.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
