@@ -2,11 +2,11 @@
 
 #include "checkout/ui/cash_register_app_bar_button.h"
 #include "checkout/ui/cash_register_sheet.h"
-#include "checkout/ui/checkout_sheet_frame.h"
 #include "checkout/ui/paiement_screen.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
 #include "shell/ui/module_placeholder_page.h"
+#include "ui/checkout_sheet_frame.h"
 #include "ui/modal_layer.h"
 #include "ui/route_table.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkout/djomy_sheet_states.h"
-#include "checkout/ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet_frame.h"
 
 #include <QCoro/QCoroTask>
 

@@ -2,11 +2,10 @@
 // and recipient sheets, the invoice-date and pickup-date pickers, the customer's choice.
 #include "checkout/ui/paiement_page.h"
 
-#include "checkout/key_pad_state.h"
 #include "checkout/paiement_page_state.h"
 #include "checkout/paiement_page_view.h"
 #include "checkout/ui/checkout_questions.h"
-#include "checkout/ui/key_pad_sheet.h"
+#include "foundation/key_pad_state.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
@@ -17,6 +16,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/form_state.h"
+#include "ui/key_pad_sheet.h"
 #include "ui/make_form.h"
 #include "ui/message_box.h"
 #include "ui/modal_layer.h"

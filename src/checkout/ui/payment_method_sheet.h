@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checkout/ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet_frame.h"
 
 #include <QMap>
 

@@ -1,11 +1,11 @@
 #include "checkout/ui/payment_modal.h"
 
 #include "ui/checkout_ui_theme.h"
-#include "checkout/ui/dorvik_numpad.h"
 #include "checkout/ui/payment_method_pictures.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "ui/coupon_ui.h"
+#include "ui/dorvik_numpad.h"
 #include "ui/fit_scroll.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkout/payment_modal_state.h"
-#include "checkout/ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet_frame.h"
 
 #include <QColor>
 #include <QMap>

@@ -1,8 +1,7 @@
 #include "selling/ui/selling_ui.h"
 
 #include "checkout/cash_register_flow.h"
-#include "checkout/key_pad_state.h"
-#include "checkout/ui/key_pad_sheet.h"
+#include "foundation/key_pad_state.h"
 #include "checkout/ui/paiement_screen.h"
 #include "checkout/ui/payment_modal.h"
 #include "foundation/touch_input.h"
@@ -11,6 +10,7 @@
 #include "selling/ui/after_sale_print_sheet.h"
 #include "selling/ui/drafts_page.h"
 #include "selling/ui/selling_page.h"
+#include "ui/key_pad_sheet.h"
 #include "ui/modal_layer.h"
 #include "ui/route_table.h"
 

@@ -1,7 +1,6 @@
 #include "stock/ui/mouvement_form_page.h"
 
 #include "catalogue/ui/product_image.h"
-#include "checkout/ui/key_pad_sheet.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
@@ -13,6 +12,7 @@
 #include "ui/checkout_ui_theme.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
+#include "ui/key_pad_sheet.h"
 #include "ui/make_form.h"
 #include "ui/message_box.h"
 #include "ui/module_page_ui.h"

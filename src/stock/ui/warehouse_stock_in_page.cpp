@@ -1,7 +1,6 @@
 #include "stock/ui/warehouse_stock_in_page.h"
 
 #include "catalogue/catalogue_routes.h"
-#include "checkout/ui/key_pad_sheet.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -10,6 +9,7 @@
 #include "stock/ui/warehouse_wizard_parts.h"
 #include "stock/ui/product_picker.h"
 #include "stock/warehouse_stock_in_state.h"
+#include "ui/key_pad_sheet.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
 

@@ -1,6 +1,5 @@
 #include "stock/ui/warehouse_transfer_page.h"
 
-#include "checkout/ui/key_pad_sheet.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
@@ -16,6 +15,7 @@
 #include "ui/coupon_ui.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
+#include "ui/key_pad_sheet.h"
 #include "ui/make_form.h"
 #include "ui/surfaces.h"
 #include "ui/tap_widgets.h"

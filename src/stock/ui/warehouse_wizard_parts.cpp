@@ -1,7 +1,7 @@
 #include "stock/ui/warehouse_wizard_parts.h"
 
-#include "checkout/ui/key_pad_sheet.h"
 #include "foundation/offline_safe.h"
+#include "ui/key_pad_sheet.h"
 
 #include "stock/ui/warehouse_ui_kit.h"
 #include "ui/checkout_ui_theme.h"

@@ -3,11 +3,11 @@
 // opens it.
 #include "checkout/paiement_page_state.h"
 #include "checkout/paiement_page_view.h"
-#include "checkout/ui/key_pad_sheet.h"
 #include "checkout/ui/paiement_page.h"
 #include "checkout/ui/paiement_screen.h"
 #include "checkout/ui/payment_method_sheet.h"
 #include "checkout_ui_fixture.h"
+#include "ui/key_pad_sheet.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"

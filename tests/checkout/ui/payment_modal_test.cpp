@@ -1,5 +1,5 @@
 #include "checkout/ui/cash_register_sheet.h"
-#include "checkout/ui/dorvik_numpad.h"
+#include "ui/dorvik_numpad.h"
 #include "checkout/ui/payment_method_pictures.h"
 #include "checkout/ui/payment_modal.h"
 #include "checkout_ui_fixture.h"

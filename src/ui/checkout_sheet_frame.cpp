@@ -1,4 +1,4 @@
-#include "checkout/ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet_frame.h"
 
 #include "foundation/device_helpers.h"
 

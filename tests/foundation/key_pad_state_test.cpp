@@ -1,4 +1,4 @@
-#include "checkout/key_pad_state.h"
+#include "foundation/key_pad_state.h"
 
 #include <gtest/gtest.h>
 

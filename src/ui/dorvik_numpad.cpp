@@ -1,4 +1,4 @@
-#include "checkout/ui/dorvik_numpad.h"
+#include "ui/dorvik_numpad.h"
 
 #include "ui/icons.h"
 #include "ui/theme.h"

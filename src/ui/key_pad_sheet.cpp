@@ -1,8 +1,8 @@
-#include "checkout/ui/key_pad_sheet.h"
+#include "ui/key_pad_sheet.h"
 
 #include "ui/checkout_ui_theme.h"
-#include "checkout/ui/dorvik_numpad.h"
 #include "foundation/app_translations.h"
+#include "ui/dorvik_numpad.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkout/key_pad_state.h"
-#include "checkout/ui/checkout_sheet_frame.h"
+#include "foundation/key_pad_state.h"
+#include "ui/checkout_sheet_frame.h"
 
 #include <QCoro/QCoroTask>
 
