@@ -12,10 +12,19 @@
 #include <QDebug>
 
 namespace {
+// The document tickets' wait dialog and toasts on the application's window.
+class AppPrintFeedback : public PrintFeedback {
+public:
+    void showWait() override { MakeForm::waitWidget(true); }
+    void closeWait() override { MakeForm::waitWidget(false); }
+    void success(const QString& message, const QString& title) override { MakeForm::successMessage(message, title); }
+    void error(const QString& message, const QString& title) override { MakeForm::errorMessage(message, title); }
+};
+
 class AppPrintingServices : public PrintingServices {
 public:
     QCoro::Task<void> printAfterSale(Boutique shop, Commande commande, PrinterAutoPrintSettings settings) override {
-        auto printing = AutoPrintService::printAfterSale(std::move(shop), std::move(commande), settings);
+        auto printing = AutoPrintService::printAfterSale(feedback_, std::move(shop), std::move(commande), settings);
         co_await printing;
     }
     QCoro::Task<void> printKitchenOnDraft(Boutique shop, Commande commande) override {
@@ -37,19 +46,12 @@ public:
         auto generating = PdfInvoiceApi::generate(std::move(commande), download, std::nullopt, std::nullopt, &wait);
         co_await generating;
     }
-};
 
-// The document tickets' wait dialog and toasts on the application's window.
-class AppPrintFeedback : public PrintFeedback {
-public:
-    void showWait() override { MakeForm::waitWidget(true); }
-    void closeWait() override { MakeForm::waitWidget(false); }
-    void success(const QString& message, const QString& title) override { MakeForm::successMessage(message, title); }
-    void error(const QString& message, const QString& title) override { MakeForm::errorMessage(message, title); }
+private:
+    AppPrintFeedback feedback_;
 };
 }  // namespace
 
 void installDocumentOutput() {
     SellingServices::setPrinting(std::make_shared<AppPrintingServices>());
-    PrintFeedback::setInstance(std::make_shared<AppPrintFeedback>());
 }

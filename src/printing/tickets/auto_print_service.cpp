@@ -18,7 +18,8 @@ bool hasKitchenLine(const Commande& c) {
 
 }  // namespace
 
-QCoro::Task<void> printAfterSale(Boutique boutique, Commande commande, PrinterAutoPrintSettings settings) {
+QCoro::Task<void> printAfterSale(PrintFeedback& feedback, Boutique boutique, Commande commande,
+                                 PrinterAutoPrintSettings settings) {
     try {
         PrinterConfigStore::ensureMigrated();
         if (settings.autoPrintCaisse && PrinterConfigStore::hasCaisse()) {
@@ -30,11 +31,11 @@ QCoro::Task<void> printAfterSale(Boutique boutique, Commande commande, PrinterAu
             co_await kitchen;
         }
         if (settings.autoPrintLivraison && boutique.boutiqueType() == BoutiqueType::entrepriseLivraison) {
-            auto note = DocumentPrintEntryPoints::printBonLivraisonThermal(commande);
+            auto note = DocumentPrintEntryPoints::printBonLivraisonThermal(feedback, commande);
             co_await note;
         }
         if (settings.autoPrintCargo && BoutiqueCargo::isCargoBoutique(boutique)) {
-            auto note = DocumentPrintEntryPoints::printBonExpeditionCargo(commande);
+            auto note = DocumentPrintEntryPoints::printBonExpeditionCargo(feedback, commande);
             co_await note;
         }
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "orders/commande.h"
 #include "printing/printer_auto_print_settings.h"
+#include "printing/tickets/print_feedback.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +14,9 @@ namespace AutoPrintService {
 // The receipt (autoPrintCaisse with a caisse printer), a hospitality sale's kitchen tickets
 // (autoPrintKitchen), a delivery business's delivery note (autoPrintLivraison) and a cargo
 // business's shipping note (autoPrintCargo), in that order; an error stops the prints after it.
-QCoro::Task<void> printAfterSale(Boutique boutique, Commande commande, PrinterAutoPrintSettings settings);
+// The notes tell the user through feedback, which outlives the prints.
+QCoro::Task<void> printAfterSale(PrintFeedback& feedback, Boutique boutique, Commande commande,
+                                 PrinterAutoPrintSettings settings);
 // The kitchen tickets of a saved open order when either kitchen switch is on.
 QCoro::Task<void> printKitchenOnDraft(Boutique boutique, Commande commande);
 

@@ -14,28 +14,8 @@
 
 #include <QDebug>
 
-namespace {
-
-class LogFeedback : public PrintFeedback {
-public:
-    void showWait() override {}
-    void closeWait() override {}
-    void success(const QString& message, const QString&) override { qInfo().noquote() << message; }
-    void error(const QString& message, const QString&) override { qWarning().noquote() << message; }
-};
-
-std::shared_ptr<PrintFeedback>& feedbackSlot() {
-    static std::shared_ptr<PrintFeedback> f;
-    return f;
-}
-
-}  // namespace
-
-PrintFeedback& PrintFeedback::instance() {
-    if (!feedbackSlot()) feedbackSlot() = std::make_shared<LogFeedback>();
-    return *feedbackSlot();
-}
-void PrintFeedback::setInstance(std::shared_ptr<PrintFeedback> feedback) { feedbackSlot() = std::move(feedback); }
+void LogPrintFeedback::success(const QString& message, const QString&) { qInfo().noquote() << message; }
+void LogPrintFeedback::error(const QString& message, const QString&) { qWarning().noquote() << message; }
 
 namespace DocumentPrintEntryPoints {
 
@@ -55,8 +35,7 @@ using Terminal = std::function<QCoro::Task<void>()>;
 
 // The three document tickets: a terminal's printer at 58 mm, else the caisse station's device at
 // its width, behind the wait dialog, with a toast either way.
-QCoro::Task<void> printDocument(Build build, Terminal nyx, QString successMessage) {
-    PrintFeedback& feedback = PrintFeedback::instance();
+QCoro::Task<void> printDocument(PrintFeedback& feedback, Build build, Terminal nyx, QString successMessage) {
     auto asking = TerminalPrinters::deviceKind();
     const Kind kind = co_await asking;
     PaperSize paper = PaperSize::mm58;
@@ -150,23 +129,23 @@ QCoro::Task<Boutique> orderShop(Commande c) {
 
 }  // namespace
 
-QCoro::Task<void> printBonCommandeThermal(BonCommande bc) {
-    auto printing = printDocument([bc](PaperSize p) { return DocumentTickets::createBonCommandeReceip(bc, p); },
+QCoro::Task<void> printBonCommandeThermal(PrintFeedback& feedback, BonCommande bc) {
+    auto printing = printDocument(feedback, [bc](PaperSize p) { return DocumentTickets::createBonCommandeReceip(bc, p); },
                                   [bc] { return NyxForms::printBonCommandeWithNyx(bc); },
                                   QStringLiteral("Bon de commande imprime avec succes"));
     co_await printing;
 }
 
-QCoro::Task<void> printBonLivraisonThermal(Commande c) {
-    auto printing = printDocument([c](PaperSize p) { return DocumentTickets::createBonLivraisonReceip(c, p); },
+QCoro::Task<void> printBonLivraisonThermal(PrintFeedback& feedback, Commande c) {
+    auto printing = printDocument(feedback, [c](PaperSize p) { return DocumentTickets::createBonLivraisonReceip(c, p); },
                                   [c] { return NyxForms::printBonLivraisonWithNyx(c); },
                                   QStringLiteral("Bon de livraison imprime avec succes"));
     co_await printing;
 }
 
-QCoro::Task<void> printBonExpeditionCargo(Commande c) {
+QCoro::Task<void> printBonExpeditionCargo(PrintFeedback& feedback, Commande c) {
     const QString line = QStringLiteral("Bon expedition cargo - ") + c.numeroCommande;
-    auto printing = printDocument([c](PaperSize p) { return DocumentTickets::createBonExpeditionReceip(c, p); },
+    auto printing = printDocument(feedback, [c](PaperSize p) { return DocumentTickets::createBonExpeditionReceip(c, p); },
                                   [line] { return NyxPrinter::printText(line); },
                                   QStringLiteral("Bon d'expedition imprime avec succes"));
     co_await printing;

@@ -4,22 +4,23 @@
 #include "orders/commande.h"
 #include "orders/mouvement_compte_client.h"
 #include "printing/printer_io.h"
+#include "printing/tickets/print_feedback.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
 
 // The documents printed on demand on the caisse printer (or a terminal's own). The three
-// document tickets tell the user through PrintFeedback and never throw; the two receipts show
-// nothing and tell their caller whether the ticket reached a printer.
+// document tickets tell the user through the feedback given (which outlives the print) and never
+// throw; the two receipts show nothing and tell their caller whether the ticket reached a printer.
 namespace DocumentPrintEntryPoints {
 
 inline const QString noPrinterMessage = QStringLiteral("Aucune imprimante configuree");
 inline const QString cannotConnectMessage = QStringLiteral("Impossible de se connecter a l'imprimante");
 inline const QString printErrorPrefix = QStringLiteral("Erreur lors de l'impression: ");
 
-QCoro::Task<void> printBonCommandeThermal(BonCommande bonCommande);
-QCoro::Task<void> printBonLivraisonThermal(Commande commande);
-QCoro::Task<void> printBonExpeditionCargo(Commande commande);
+QCoro::Task<void> printBonCommandeThermal(PrintFeedback& feedback, BonCommande bonCommande);
+QCoro::Task<void> printBonLivraisonThermal(PrintFeedback& feedback, Commande commande);
+QCoro::Task<void> printBonExpeditionCargo(PrintFeedback& feedback, Commande commande);
 
 // A failed build is thrown; a printer that cannot be reached or a failed send is an outcome.
 QCoro::Task<PrintOutcome> printPaymentReceipt(Commande commande, docdb::Map paiement, qsizetype paymentIndex);

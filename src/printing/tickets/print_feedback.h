@@ -2,10 +2,9 @@
 
 #include <QString>
 
-#include <memory>
 
 // What the document tickets show while and after printing: the blocking wait dialog and the
-// toasts. The application gives the screen's; without one they go to the log.
+// toasts. The application hands on the screen's; a caller without a screen gives the log's.
 class PrintFeedback {
 public:
     virtual ~PrintFeedback() = default;
@@ -13,7 +12,13 @@ public:
     virtual void closeWait() = 0;
     virtual void success(const QString& message, const QString& title) = 0;
     virtual void error(const QString& message, const QString& title) = 0;
+};
 
-    static PrintFeedback& instance();
-    static void setInstance(std::shared_ptr<PrintFeedback> feedback);  // nullptr: the log again
+// The outcomes to the log, with no wait dialog.
+class LogPrintFeedback : public PrintFeedback {
+public:
+    void showWait() override {}
+    void closeWait() override {}
+    void success(const QString& message, const QString& title) override;
+    void error(const QString& message, const QString& title) override;
 };

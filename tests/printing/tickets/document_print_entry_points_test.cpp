@@ -29,12 +29,10 @@ class DocumentPrintTest : public TicketTest {
 protected:
     DocumentPrintTest() {
         PrinterTransports::setInstance(fake);
-        PrintFeedback::setInstance(feedback);
         NyxPrinterPlatform::setInstance(std::make_shared<MethodChannelNyxPrinter>(channel));
         SunmiPrinter::setInstance(sunmi);
         world.atEnd([] {
             PrinterTransports::setInstance(nullptr);
-            PrintFeedback::setInstance(nullptr);
             NyxPrinterPlatform::setInstance(nullptr);
             SunmiPrinter::setInstance(nullptr);
             TerminalPrinters::setDeviceKind(std::nullopt);
@@ -67,26 +65,26 @@ protected:
 };
 
 TEST_F(DocumentPrintTest, DocumentTicketsSayWhatBecameOfThem) {
-    await(printBonLivraisonThermal(note()));
+    await(printBonLivraisonThermal(*feedback, note()));
     EXPECT_EQ(feedback->events, QStringList{k("error: Aucune imprimante configuree")});  // and no wait dialog
 
     PrinterConfigStore::saveStation(caisse());
     fake->refuseConnect.insert(k("DEV-c"));
     feedback->events.clear();
-    await(printBonLivraisonThermal(note()));
+    await(printBonLivraisonThermal(*feedback, note()));
     EXPECT_EQ(feedback->events, QStringList{k("error: Impossible de se connecter a l'imprimante")});
 
     fake->refuseConnect.clear();
     fake->failWrites.insert(k("DEV-c"));
     feedback->events.clear();
-    await(printBonLivraisonThermal(note()));
+    await(printBonLivraisonThermal(*feedback, note()));
     ASSERT_EQ(feedback->events.size(), 3);
     EXPECT_EQ(feedback->events[1], k("close"));
     EXPECT_TRUE(feedback->events[2].startsWith(k("error: Erreur lors de l'impression: "))) << feedback->events[2].toStdString();
 
     fake->failWrites.clear();
     feedback->events.clear();
-    await(printBonLivraisonThermal(note()));
+    await(printBonLivraisonThermal(*feedback, note()));
     EXPECT_EQ(feedback->events, (QStringList{k("wait"), k("close"), k("success: Bon de livraison imprime avec succes")}));
     EXPECT_EQ(received(), await(DocumentTickets::createBonLivraisonReceip(note(), PaperSize::mm80)));  // laid out for 80 mm
 }
@@ -96,10 +94,10 @@ TEST_F(DocumentPrintTest, EachDocumentTicketPrintsItsOwnBytesAtTheStationWidth) 
     const BonCommande bc = BonCommande::fromJson(
         k("bc1"), docdb::Map{{k("numero"), k("BC-1")}, {k("statut"), k("valide")}, {k("boutique"), shopMap(shopType)},
                              {k("fournisseur"), docdb::Map{{k("nom"), k("Bah")}}}, {k("total"), 0}});
-    await(printBonCommandeThermal(bc));
+    await(printBonCommandeThermal(*feedback, bc));
     EXPECT_EQ(received(), await(DocumentTickets::createBonCommandeReceip(bc, PaperSize::mm58)));
     fake->chunks.clear();
-    await(printBonExpeditionCargo(note()));
+    await(printBonExpeditionCargo(*feedback, note()));
     EXPECT_EQ(received(), await(DocumentTickets::createBonExpeditionReceip(note(), PaperSize::mm58)));
     EXPECT_EQ(feedback->events.filter(k("success")),
               (QStringList{k("success: Bon de commande imprime avec succes"), k("success: Bon d'expedition imprime avec succes")}));
@@ -107,7 +105,7 @@ TEST_F(DocumentPrintTest, EachDocumentTicketPrintsItsOwnBytesAtTheStationWidth) 
 
 TEST_F(DocumentPrintTest, OnANyxTerminalTheShippingNoteIsOneLine) {
     TerminalPrinters::setDeviceKind(TerminalPrinters::Kind::nyx);
-    await(printBonExpeditionCargo(note()));
+    await(printBonExpeditionCargo(*feedback, note()));
     EXPECT_EQ(channel->texts(), QStringList{k("Bon expedition cargo - CMD-0042")});
     EXPECT_EQ(channel->calls.size(), 1);
     EXPECT_TRUE(fake->order.isEmpty());
@@ -172,7 +170,7 @@ TEST_F(DocumentPrintTest, AutoPrintGivesEachBusinessItsOwnNote) {
         s.autoPrintLivraison = t.livraison;
         s.autoPrintCargo = t.cargo;
         const Commande c = note();
-        await(AutoPrintService::printAfterSale(Boutique::fromJson(k("b1"), shopMap(k(t.type))), c, s));
+        await(AutoPrintService::printAfterSale(*feedback, Boutique::fromJson(k("b1"), shopMap(k(t.type))), c, s));
         const QString printed = text(received(), PaperSize::mm80);
         if (t.expected) EXPECT_TRUE(printed.contains(k(t.expected))) << t.type;
         else EXPECT_TRUE(received().isEmpty()) << t.type;

@@ -24,6 +24,7 @@ PrinterStation station(const QString& id, PrinterRole role, QStringList cats = {
 
 class PrintEntryPointsTest : public TicketTest {
 protected:
+    LogPrintFeedback logFeedback;
     PrintEntryPointsTest() {
         storeShop(QStringLiteral("Restauration"));
         PrinterTransports::setInstance(fake);
@@ -143,7 +144,7 @@ TEST_F(PrintEntryPointsTest, AutoPrintRules) {
     const Commande c = saved({dish(QStringLiteral("Poulet"), 2, QStringLiteral("A"))});
     const PrinterAutoPrintSettings defaults;
     EXPECT_TRUE(defaults.showPrintDialogAfterSale);
-    await(AutoPrintService::printAfterSale(c.boutique, c, defaults));
+    await(AutoPrintService::printAfterSale(logFeedback, c.boutique, c, defaults));
     EXPECT_TRUE(received(QStringLiteral("k")).contains(QStringLiteral("TICKET DE CUISINE")));
     EXPECT_EQ(fake->chunks.size(), 1);  // no receipt: the kitchen printer only took its ticket
 
@@ -152,7 +153,7 @@ TEST_F(PrintEntryPointsTest, AutoPrintRules) {
     PrinterAutoPrintSettings receipt;
     receipt.autoPrintCaisse = true;
     receipt.autoPrintKitchen = false;
-    await(AutoPrintService::printAfterSale(c.boutique, c, receipt));  // no caisse printer: nothing
+    await(AutoPrintService::printAfterSale(logFeedback, c.boutique, c, receipt));  // no caisse printer: nothing
     EXPECT_TRUE(fake->chunks.isEmpty());
 }
 

@@ -52,6 +52,7 @@ struct Station {
 
 class SaleToPrintersTest : public ::testing::Test, public CheckoutWorld {
 protected:
+    LogPrintFeedback logFeedback;
     SaleToPrintersTest() {
         useSession(world);
         PrinterTransports::setInstance(nullptr);  // the real transports: NET to the loopback printers
@@ -105,7 +106,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
 
     PrinterAutoPrintSettings settings;  // kitchen tickets by default; the receipt switched on
     settings.autoPrintCaisse = true;
-    await(AutoPrintService::printAfterSale(restaurant(), commande, settings));
+    await(AutoPrintService::printAfterSale(logFeedback, restaurant(), commande, settings));
     arrive({&caisse, &kitchen, &bar}, {1, 1, 1});
     ASSERT_EQ(caisse.printer->ticketCount(), 1);
     ASSERT_EQ(kitchen.printer->ticketCount(), 1);
@@ -121,7 +122,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
     EXPECT_EQ(ledgerSize(), 2);
 
     // Again, the kitchen switch alone: the stations have nothing new and nothing is recorded.
-    await(AutoPrintService::printAfterSale(restaurant(), commande, PrinterAutoPrintSettings()));
+    await(AutoPrintService::printAfterSale(logFeedback, restaurant(), commande, PrinterAutoPrintSettings()));
     arrive({&kitchen, &bar}, {2, 2});
     settle();
     EXPECT_EQ(kitchen.printer->ticketCount(), 1);
