@@ -65,7 +65,7 @@ void registerAppRoutes(const AppContext& ctx) {
     registerOrderTrashRoutes();
     registerProduitDetailRoutes();
     registerSellingRoutes(scanner);
-    registerFreeInvoiceRoutes();  // the editor a cargo shop sells through
+    registerFreeInvoiceRoutes(ctx.clock);  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {

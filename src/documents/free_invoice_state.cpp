@@ -47,8 +47,8 @@ FreeInvoiceArgs FreeInvoiceArgs::fromRoute(const Map& args) {
     return a;
 }
 
-FreeInvoiceState::FreeInvoiceState(FreeInvoiceArgs args, QObject* parent)
-    : QObject(parent), args_(std::move(args)), dateCommande_(platform::clock().now()) {
+FreeInvoiceState::FreeInvoiceState(FreeInvoiceArgs args, platform::Clock& clock, QObject* parent)
+    : QObject(parent), args_(std::move(args)), clock_(clock), dateCommande_(clock.now()) {
     sendSms_ = args_.boutique.autoSms;
     loadExistingData();
 }
@@ -361,9 +361,11 @@ std::optional<QString> FreeInvoiceState::resolvePaymentMethodValue(const QString
     return t;
 }
 
+QDateTime FreeInvoiceState::now() const { return clock_.now(); }
+
 void FreeInvoiceState::clear() {
     lignes_.clear();
-    dateCommande_ = platform::clock().now();
+    dateCommande_ = now();
     isPaid_ = false;
     paymentMethod_.reset();
     montantPaye_ = 0;

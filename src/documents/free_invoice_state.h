@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace platform {
+class Clock;
+}
+
 // The route of the free-invoice editor and its arguments.
 namespace FreeInvoiceRoutes {
 inline const QString route = QStringLiteral("free_invoice");
@@ -58,13 +62,15 @@ struct FreeInvoiceNotice {
 class FreeInvoiceState : public QObject {
     Q_OBJECT
 public:
-    explicit FreeInvoiceState(FreeInvoiceArgs args, QObject* parent = nullptr);
+    // The order's date starts at the clock's now, which outlives the state.
+    FreeInvoiceState(FreeInvoiceArgs args, platform::Clock& clock, QObject* parent = nullptr);
 
     // Reads what the shop's embedded copy cannot tell: its own SMS account (the copy holds no
     // token) and the enterprise's origin-country setting. Never throws.
     QCoro::Task<void> load();
 
     const FreeInvoiceArgs& args() const { return args_; }
+    QDateTime now() const;
     const Boutique& boutique() const { return args_.boutique; }
     bool editing() const { return args_.commande.has_value(); }
     bool proFormat() const { return args_.proFormat; }
@@ -153,6 +159,7 @@ private:
     bool clientHasSmsPhone() const;
 
     FreeInvoiceArgs args_;
+    platform::Clock& clock_;
     QList<FreeInvoiceLine> lignes_;
     std::optional<Customer> client_;
     QString clientText_;

@@ -93,8 +93,8 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, QWidget* parent)
-    : QWidget(parent), nav_(nav), state_(new FreeInvoiceState(std::move(args), this)) {
+FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, platform::Clock& clock, QWidget* parent)
+    : QWidget(parent), nav_(nav), state_(new FreeInvoiceState(std::move(args), clock, this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(Theme::sheet(QStringLiteral("#freeInvoicePage { background: @pageBackground; }")));
@@ -224,7 +224,7 @@ QWidget* FreeInvoicePage::buildPayment() {
     dateTile_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { text-align: left; background: @paleField; border: 1px solid @border; "
                                                          "border-radius: 10px; padding: 6px 12px; font-size: 14px; font-weight: 600; color: @darkText; }")));
     connect(dateTile_, &QPushButton::clicked, this, [this] {
-        const QDate today = platform::clock().now().date();
+        const QDate today = state_->now().date();
         auto* dialog = new CalendarDialog(state_->dateCommande().date(), false, DateBounds::first, today, this);
         QPointer<FreeInvoicePage> self(this);
         dialog->onPicked([self](const QVariant& v) {

@@ -24,7 +24,7 @@ class FreeInvoicePage : public QWidget, public FreeInvoiceSave::Questions {
 public:
     static constexpr int twoColumnWidth = 960;
 
-    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, QWidget* parent = nullptr);
+    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, platform::Clock& clock, QWidget* parent = nullptr);
     ~FreeInvoicePage() override;
 
     FreeInvoiceState& state() const { return *state_; }

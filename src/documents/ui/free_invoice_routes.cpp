@@ -1,5 +1,6 @@
 #include "documents/ui/free_invoice_routes.h"
 
+#include "clock/clock.h"
 #include "documents/free_invoice_state.h"
 #include "documents/ui/free_invoice_page.h"
 #include "foundation/app_translations.h"
@@ -16,7 +17,7 @@ Q_LOGGING_CATEGORY(lcRoute, "dorvik.documents.free_invoice")
 // The point of sale is the bottom bar's second tab.
 constexpr int kPointOfSaleTab = 1;
 
-QWidget* create(const docdb::Map& args, Navigator& nav) {
+QWidget* create(const docdb::Map& args, Navigator& nav, platform::Clock& clock) {
     FreeInvoiceArgs a;
     try {
         a = FreeInvoiceArgs::fromRoute(args);
@@ -26,7 +27,7 @@ QWidget* create(const docdb::Map& args, Navigator& nav) {
         l->setAlignment(Qt::AlignCenter);
         return l;
     }
-    auto* page = new FreeInvoicePage(a, nav);
+    auto* page = new FreeInvoicePage(a, nav, clock);
     ModulePageSetup setup;
     setup.title = page->state().pageTitle();
     setup.shop = a.boutique;
@@ -45,4 +46,6 @@ QWidget* create(const docdb::Map& args, Navigator& nav) {
 
 }  // namespace
 
-void registerFreeInvoiceRoutes() { RouteTable::add(FreeInvoiceRoutes::route, create); }
+void registerFreeInvoiceRoutes(platform::Clock& clock) {
+    RouteTable::add(FreeInvoiceRoutes::route, [&clock](const docdb::Map& args, Navigator& nav) { return create(args, nav, clock); });
+}

@@ -68,7 +68,7 @@ protected:
     FreeInvoicePage* page(FreeInvoiceArgs a, int width = 1280, int height = 800) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();
         window.resize(width, height);
-        auto* p = new FreeInvoicePage(std::move(a), nav, &window);
+        auto* p = new FreeInvoicePage(std::move(a), nav, world.clock, &window);
         p->setGeometry(0, 0, width, height);
         p->show();
         spin();
@@ -183,7 +183,7 @@ TEST_F(FreeInvoicePageTest, TheQuantitySheetRefusesAPartQuantityAndStaysOpen) {
 }
 
 TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
-    registerFreeInvoiceRoutes();
+    registerFreeInvoiceRoutes(world.clock);
     FreeInvoiceArgs a{shop(kCargo), true, std::nullopt, false};
     QWidget* frame = RouteTable::build(FreeInvoiceRoutes::route,
                                        {{FreeInvoiceRoutes::argBoutique, a.boutique.toJson()}, {FreeInvoiceRoutes::argFromBottom, true},
