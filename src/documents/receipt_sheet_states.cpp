@@ -123,63 +123,12 @@ PaymentReceiptPorts PaymentReceiptPorts::defaults() {
     return p;
 }
 
-PaymentReceiptSheetState::PaymentReceiptSheetState(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
-                                                   ReceiptSheetFeedback feedback, QObject* parent)
-    : QObject(parent), commande_(std::move(commande)), paiement_(std::move(paiement)), index_(index), ports_(std::move(ports)),
-      feedback_(std::move(feedback)) {}
-
-void PaymentReceiptSheetState::close() {
-    if (closed_) return;
-    closed_ = true;
-    emit closeRequested();
-}
-
-void PaymentReceiptSheetState::cancel() { close(); }
-
-PaymentReceiptSheetState::Job PaymentReceiptSheetState::takeJob() {
-    Job job{ports_, feedback_, commande_, paiement_, index_};
-    close();
-    return job;
-}
-
-QCoro::Task<void> PaymentReceiptSheetState::invoice(bool download) {
-    const Job job = takeJob();
-    // The sheet is gone by now: the failure is told in a toast of its own.
-    try {
-        auto producing = job.ports.generate(job.order, download, job.paiement, job.index);
-        co_await producing;
-    } catch (const std::exception& e) {
-        call(job.feedback.error, ReceiptSheets::errorText(e), txt("error"));
-    }
-}
-
-QCoro::Task<void> PaymentReceiptSheetState::printInvoice() {
-    auto job = invoice(false);
-    co_await job;
-}
-
-QCoro::Task<void> PaymentReceiptSheetState::downloadInvoice() {
-    auto job = invoice(true);
-    co_await job;
-}
-
-QCoro::Task<void> PaymentReceiptSheetState::miniReceipt() {
-    if (!(ports_.hasCaisse && ports_.hasCaisse())) {
-        noPrinter_ = true;
-        emit noPrinterMessageRequested();
-        co_return;
-    }
-    const Job job = takeJob();
-    try {
-        auto printing = job.ports.printMiniReceipt(job.order, job.paiement, job.index);
-        const PrintOutcome outcome = co_await printing;
-        if (outcome != PrintOutcome::sent) call(job.feedback.error, txt("printer_connect_error"), txt("error"));
-    } catch (const std::exception& e) {
-        call(job.feedback.error, ReceiptSheets::errorText(e), txt("error"));
-    }
-}
-
-void PaymentReceiptSheetState::acknowledgeNoPrinter() {
-    noPrinter_ = false;
-    close();
+PrintSheetPorts PaymentReceiptPorts::bind(Commande commande, docdb::Map paiement, qsizetype index) const {
+    PrintSheetPorts p;
+    p.hasCaisse = hasCaisse;
+    p.invoice = [generate = generate, commande, paiement, index](bool download) {
+        return generate(commande, download, paiement, index);
+    };
+    p.miniReceipt = [print = printMiniReceipt, commande, paiement, index] { return print(commande, paiement, index); };
+    return p;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "documents/print_sheet_state.h"
 #include "orders/commande.h"
 #include "orders/mouvement_compte_client.h"
 #include "printing/printer_io.h"
@@ -69,49 +70,8 @@ struct PaymentReceiptPorts {
     std::function<QCoro::Task<void>(Commande, bool download, docdb::Map paiement, qsizetype index)> generate;
     std::function<QCoro::Task<PrintOutcome>(Commande, docdb::Map paiement, qsizetype index)> printMiniReceipt;
     static PaymentReceiptPorts defaults();
-};
-
-// The print sheet of one payment of an order: its A4 receipt printed or downloaded, or its mini
-// receipt on the caisse printer; without one the sheet stays behind the no-printer message.
-// The three pass the same payment and index; a failure shows its text once the sheet is gone.
-class PaymentReceiptSheetState : public QObject {
-    Q_OBJECT
-public:
-    PaymentReceiptSheetState(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
-                             ReceiptSheetFeedback feedback, QObject* parent = nullptr);
-    bool isClosed() const { return closed_; }
-    bool showsNoPrinterMessage() const { return noPrinter_; }
-
-    QCoro::Task<void> printInvoice();
-    QCoro::Task<void> downloadInvoice();
-    QCoro::Task<void> miniReceipt();
-    // "OK" of the no-printer message: it and the sheet close.
-    void acknowledgeNoPrinter();
-    void cancel();
-
-signals:
-    void closeRequested();
-    void noPrinterMessageRequested();
-
-private:
-    // What a job needs once the sheet (and this state with it) may be gone.
-    struct Job {
-        PaymentReceiptPorts ports;
-        ReceiptSheetFeedback feedback;
-        Commande order;
-        docdb::Map paiement;
-        qsizetype index;
-    };
-    Job takeJob();  // and closes the sheet
-    void close();
-    QCoro::Task<void> invoice(bool download);
-    Commande commande_;
-    docdb::Map paiement_;
-    qsizetype index_;
-    PaymentReceiptPorts ports_;
-    ReceiptSheetFeedback feedback_;
-    bool closed_ = false;
-    bool noPrinter_ = false;
+    // The print sheet's jobs for one payment: the three pass the same payment and index.
+    PrintSheetPorts bind(Commande commande, docdb::Map paiement, qsizetype index) const;
 };
 
 namespace ReceiptSheets {

@@ -69,6 +69,23 @@ void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name) {
     p.restore();
 }
 
+QList<QRect> weightedCells(const QRect& row, const QList<int>& weights, int sidePadding, int gap) {
+    int total = 0;
+    for (int w : weights) total += w;
+    const QRect inner = row.adjusted(sidePadding, 0, -sidePadding, 0);
+    QList<QRect> out;
+    if (total <= 0) return out;
+    int x = inner.left();
+    int used = 0;
+    for (int w : weights) {
+        used += w;
+        const int right = inner.left() + inner.width() * used / total;
+        out << QRect(x, row.top(), right - x, row.height()).adjusted(0, 0, -gap, 0);
+        x = right;
+    }
+    return out;
+}
+
 QList<QRect> actionRowRects(const QRect& cell, int count) {
     QList<QRect> out;
     if (count <= 0) return out;

@@ -49,6 +49,8 @@ QColor rowBackground(int rowIndex);
 // The name's initials in a round avatar and the name in bold on one line; an empty name
 // shows "—" in grey and no avatar.
 void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name);
+// A row's cells by their weights, inside the side padding, each with a gap at its right.
+QList<QRect> weightedCells(const QRect& row, const QList<int>& weights, int sidePadding, int gap = 8);
 // The squares of a centred row of count buttons, kButtonGap apart.
 QList<QRect> actionRowRects(const QRect& cell, int count);
 // A bordered square button with its icon in colour (hovered: a pale fill).

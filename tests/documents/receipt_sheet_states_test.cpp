@@ -134,10 +134,10 @@ TEST_F(ReceiptSheetStatesTest, AFailingDocumentClosesTheWaitAndShowsItsText) {
 
 TEST_F(ReceiptSheetStatesTest, ThePaymentSheetPassesTheSameIndexToItsThreeDocuments) {
     const Map paiement{{"id", "p2"}, {"montant", 3000}};
-    for (auto act : std::vector<std::function<QCoro::Task<void>(PaymentReceiptSheetState&)>>{
+    for (auto act : std::vector<std::function<QCoro::Task<void>(PrintSheetState&)>>{
              [](auto& s) { return s.printInvoice(); }, [](auto& s) { return s.downloadInvoice(); },
              [](auto& s) { return s.miniReceipt(); }}) {
-        PaymentReceiptSheetState s(Commande{}, paiement, 2, paymentPorts(true), feedback());
+        PrintSheetState s(paymentPorts(true).bind(Commande{}, paiement, 2), feedback().error);
         await(act(s));
         EXPECT_TRUE(s.isClosed());
     }
@@ -146,9 +146,9 @@ TEST_F(ReceiptSheetStatesTest, ThePaymentSheetPassesTheSameIndexToItsThreeDocume
 }
 
 TEST_F(ReceiptSheetStatesTest, WithoutATillPrinterTheMiniReceiptAsksAndOkClosesTheSheet) {
-    PaymentReceiptSheetState s(Commande{}, Map{{"id", "p1"}}, 0, paymentPorts(false), feedback());
+    PrintSheetState s(paymentPorts(false).bind(Commande{}, Map{{"id", "p1"}}, 0), feedback().error);
     int asked = 0;
-    QObject::connect(&s, &PaymentReceiptSheetState::noPrinterMessageRequested, [&] { ++asked; });
+    QObject::connect(&s, &PrintSheetState::noPrinterMessageRequested, [&] { ++asked; });
     await(s.miniReceipt());
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(s.showsNoPrinterMessage());
@@ -160,11 +160,11 @@ TEST_F(ReceiptSheetStatesTest, WithoutATillPrinterTheMiniReceiptAsksAndOkClosesT
 
 TEST_F(ReceiptSheetStatesTest, APaymentReceiptFailureIsToldOnceTheSheetIsGone) {
     {
-        PaymentReceiptSheetState s(Commande{}, Map{{"id", "p1"}}, 0, paymentPorts(true, PrintOutcome::sent, true), feedback());
+        PrintSheetState s(paymentPorts(true, PrintOutcome::sent, true).bind(Commande{}, Map{{"id", "p1"}}, 0), feedback().error);
         await(s.printInvoice());
     }
     {
-        PaymentReceiptSheetState s(Commande{}, Map{{"id", "p1"}}, 0, paymentPorts(true, PrintOutcome::notConnected), feedback());
+        PrintSheetState s(paymentPorts(true, PrintOutcome::notConnected).bind(Commande{}, Map{{"id", "p1"}}, 0), feedback().error);
         await(s.miniReceipt());
     }
     ASSERT_EQ(toasts.size(), 2u);

@@ -1,7 +1,7 @@
 #include "selling_world.h"
 
 #include "clock/clock.h"
-#include "selling/after_sale_print_sheet_state.h"
+#include "selling/after_sale_print_ports.h"
 
 #include <QCoreApplication>
 
@@ -149,9 +149,9 @@ TEST_F(AfterSale, ThePrintSheetsActionsCloseItBeforeTheirJob) {
     };
     for (const Case& k : {Case{"print", {{"C7", false}}}, Case{"download", {{"C7", true}}}, Case{"cancel", {}}}) {
         printing->pdfs.clear();
-        AfterSalePrintSheetState sheet(order);
+        PrintSheetState sheet(afterSalePrintPorts(order));
         bool closedBeforeJob = false;
-        QObject::connect(&sheet, &AfterSalePrintSheetState::closeRequested, [&] { closedBeforeJob = printing->pdfs.empty(); });
+        QObject::connect(&sheet, &PrintSheetState::closeRequested, [&] { closedBeforeJob = printing->pdfs.empty(); });
         const QString a = QString::fromLatin1(k.action);
         if (a == "print") await(sheet.printInvoice());
         else if (a == "download") await(sheet.downloadInvoice());
@@ -164,9 +164,9 @@ TEST_F(AfterSale, ThePrintSheetsActionsCloseItBeforeTheirJob) {
 
 TEST_F(AfterSale, TheMiniReceiptWithoutAPrinterKeepsTheSheetBehindTheMessage) {
     const Commande order = Commande::fromJson("C7", commande(false));
-    AfterSalePrintSheetState sheet(order);
+    PrintSheetState sheet(afterSalePrintPorts(order));
     int messages = 0;
-    QObject::connect(&sheet, &AfterSalePrintSheetState::noPrinterMessageRequested, [&] { ++messages; });
+    QObject::connect(&sheet, &PrintSheetState::noPrinterMessageRequested, [&] { ++messages; });
     await(sheet.miniReceipt());
     EXPECT_EQ(messages, 1);
     EXPECT_TRUE(sheet.showsNoPrinterMessage());
@@ -177,7 +177,7 @@ TEST_F(AfterSale, TheMiniReceiptWithoutAPrinterKeepsTheSheetBehindTheMessage) {
     EXPECT_FALSE(sheet.showsNoPrinterMessage());
 
     TestWorld::kv().write(LocalKeys::printer, Map{{"name", "caisse"}});
-    AfterSalePrintSheetState withPrinter(order);
+    PrintSheetState withPrinter(afterSalePrintPorts(order));
     await(withPrinter.miniReceipt());
     EXPECT_TRUE(withPrinter.isClosed());
     EXPECT_EQ(printing->receipts, std::vector<QString>{"C7"});

@@ -105,8 +105,7 @@ CompteClientRecuSheet::CompteClientRecuSheet(Boutique shop, MouvementCompteClien
 PaymentReceiptSheet::PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
                                          QWidget* host)
     : ReceiptActionSheet(txt("print_payment_receipt"), QString(), host),
-      state_(new PaymentReceiptSheetState(std::move(commande), std::move(paiement), index, std::move(ports), windowReceiptFeedback(),
-                                          this)) {
+      state_(new PrintSheetState(ports.bind(std::move(commande), std::move(paiement), index), windowReceiptFeedback().error, this)) {
     setObjectName(QStringLiteral("paymentReceiptSheet"));
     QPushButton* print = addAction(QStringLiteral("description"), txt("print_invoice"), QStringLiteral("receiptPrint"));
     QPushButton* download = addAction(QStringLiteral("file_download"), txt("download_invoice"), QStringLiteral("receiptDownload"));
@@ -115,11 +114,11 @@ PaymentReceiptSheet::PaymentReceiptSheet(Commande commande, docdb::Map paiement,
     connect(print, &QPushButton::clicked, this, [this] { runJob(state_->printInvoice(), "paymentReceipt.print"); });
     connect(download, &QPushButton::clicked, this, [this] { runJob(state_->downloadInvoice(), "paymentReceipt.download"); });
     connect(mini, &QPushButton::clicked, this, [this] { runJob(state_->miniReceipt(), "paymentReceipt.mini"); });
-    connect(cancel, &QPushButton::clicked, state_, &PaymentReceiptSheetState::cancel);
-    connect(state_, &PaymentReceiptSheetState::closeRequested, this, [this] {
+    connect(cancel, &QPushButton::clicked, state_, &PrintSheetState::cancel);
+    connect(state_, &PrintSheetState::closeRequested, this, [this] {
         if (isOpen()) close();
     });
-    connect(state_, &PaymentReceiptSheetState::noPrinterMessageRequested, this, [this] {
+    connect(state_, &PrintSheetState::noPrinterMessageRequested, this, [this] {
         // "OK" closes the message, then the sheet behind it.
         QPointer<PaymentReceiptSheet> self(this);
         auto box = std::make_shared<QPointer<MessageBoxDialog>>();

@@ -38,10 +38,10 @@ class PaymentReceiptSheet : public ReceiptActionSheet {
 public:
     PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
                         QWidget* host = nullptr);
-    PaymentReceiptSheetState& state() { return *state_; }
+    PrintSheetState& state() { return *state_; }
 
 private:
-    PaymentReceiptSheetState* state_;
+    PrintSheetState* state_;
 };
 
 // The wait dialog and toasts of the view kit.

@@ -1,8 +1,9 @@
 #include "selling/ui/after_sale_print_sheet.h"
 
+#include "documents/print_sheet_state.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
-#include "selling/after_sale_print_sheet_state.h"
+#include "selling/after_sale_print_ports.h"
 #include "ui/icons.h"
 #include "ui/message_box.h"
 #include "ui/theme.h"
@@ -33,7 +34,7 @@ QPushButton* actionRow(const QString& icon, const QString& text, QWidget* parent
 
 AfterSalePrintSheet::AfterSalePrintSheet(Commande commande, QWidget* host)
     : BottomSheet(host, 0.7, BottomSheet::Height::FitContent),
-      state_(new AfterSalePrintSheetState(std::move(commande), this)) {
+      state_(new PrintSheetState(afterSalePrintPorts(std::move(commande)), {}, this)) {
     setObjectName(QStringLiteral("afterSalePrintSheet"));
     setMaxPanelWidth(520);
     QVBoxLayout* l = panelLayout();
@@ -70,11 +71,11 @@ AfterSalePrintSheet::AfterSalePrintSheet(Commande commande, QWidget* host)
     connect(print_, &QPushButton::clicked, this, [this, run] { run(state_->printInvoice(), "printSheet.invoice"); });
     connect(download_, &QPushButton::clicked, this, [this, run] { run(state_->downloadInvoice(), "printSheet.download"); });
     connect(receipt_, &QPushButton::clicked, this, [this, run] { run(state_->miniReceipt(), "printSheet.receipt"); });
-    connect(cancel_, &QPushButton::clicked, state_, &AfterSalePrintSheetState::cancel);
-    connect(state_, &AfterSalePrintSheetState::closeRequested, this, [this] {
+    connect(cancel_, &QPushButton::clicked, state_, &PrintSheetState::cancel);
+    connect(state_, &PrintSheetState::closeRequested, this, [this] {
         if (isOpen()) close();
     });
-    connect(state_, &AfterSalePrintSheetState::noPrinterMessageRequested, this, [this] {
+    connect(state_, &PrintSheetState::noPrinterMessageRequested, this, [this] {
         // "OK" closes the message, then the sheet behind it.
         QPointer<AfterSalePrintSheet> self(this);
         auto box = std::make_shared<QPointer<MessageBoxDialog>>();

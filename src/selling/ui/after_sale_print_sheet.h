@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-class AfterSalePrintSheetState;
+class PrintSheetState;
 class QPushButton;
 
 // The sheet offered after a sale: the A4 invoice printed or downloaded, the mini receipt, or
@@ -14,14 +14,14 @@ class AfterSalePrintSheet : public BottomSheet {
     Q_OBJECT
 public:
     explicit AfterSalePrintSheet(Commande commande, QWidget* host = nullptr);
-    AfterSalePrintSheetState& state() { return *state_; }
+    PrintSheetState& state() { return *state_; }
     QPushButton* printButton() const { return print_; }
     QPushButton* downloadButton() const { return download_; }
     QPushButton* receiptButton() const { return receipt_; }
     QPushButton* cancelButton() const { return cancel_; }
 
 private:
-    AfterSalePrintSheetState* state_;
+    PrintSheetState* state_;
     QPushButton* print_;
     QPushButton* download_;
     QPushButton* receipt_;

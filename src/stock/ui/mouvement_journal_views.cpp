@@ -102,17 +102,7 @@ protected:
 }  // namespace
 
 QList<QRect> RowDelegate::cells(const QRect& row) {
-    const QList<int> weights = {2, 3, 3, 3, 5};
-    const QRect inner = row.adjusted(kSide, 0, -kSide, 0);
-    QList<QRect> out;
-    int used = 0, x = inner.left();
-    for (int w : weights) {
-        used += w;
-        const int right = inner.left() + inner.width() * used / 16;
-        out << QRect(x, row.top(), right - x, row.height()).adjusted(0, 0, -10, 0);
-        x = right;
-    }
-    return out;
+    return PosTableUi::weightedCells(row, {2, 3, 3, 3, 5}, kSide, 10);
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

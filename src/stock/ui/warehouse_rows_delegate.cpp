@@ -92,20 +92,7 @@ QString iconOf(Action a) {
 }
 
 QList<QRect> cells(const QRect& row, Kind kind) {
-    const QList<int> weights = kind == Kind::Warehouse ? QList<int>{3, 3, 2, 3} : QList<int>{4, 2};
-    int total = 0;
-    for (int w : weights) total += w;
-    const QRect inner = row.adjusted(kSidePadding, 0, -kSidePadding, 0);
-    QList<QRect> out;
-    int x = inner.left();
-    int used = 0;
-    for (int w : weights) {
-        used += w;
-        const int right = inner.left() + inner.width() * used / total;
-        out << QRect(x, row.top(), right - x, row.height()).adjusted(0, 0, -8, 0);
-        x = right;
-    }
-    return out;
+    return PosTableUi::weightedCells(row, kind == Kind::Warehouse ? QList<int>{3, 3, 2, 3} : QList<int>{4, 2}, kSidePadding);
 }
 
 Delegate::Delegate(Kind kind, bool table, QList<Action> actions, bool compact, QObject* parent)

@@ -71,19 +71,7 @@ QList<QRect> cells(const QRect& row, const Columns& c) {
     QList<int> weights = {3, 2, 3, 2, 2};
     if (c.commission) weights << 2;
     weights << 2;
-    int total = 0;
-    for (int w : weights) total += w;
-    const QRect inner = row.adjusted(kSidePadding, 0, -kSidePadding, 0);
-    QList<QRect> out;
-    int x = inner.left();
-    int used = 0;
-    for (int w : weights) {
-        used += w;
-        const int right = inner.left() + inner.width() * used / total;
-        out << QRect(x, row.top(), right - x, row.height()).adjusted(0, 0, -8, 0);
-        x = right;
-    }
-    return out;
+    return PosTableUi::weightedCells(row, weights, kSidePadding);
 }
 
 QList<Action> actions(const Columns& c) {

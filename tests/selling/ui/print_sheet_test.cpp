@@ -1,7 +1,7 @@
+#include "documents/print_sheet_state.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
-#include "selling/after_sale_print_sheet_state.h"
 #include "selling/selling_neighbours.h"
 #include "selling/selling_routes.h"
 #include "selling/ui/after_sale_print_sheet.h"

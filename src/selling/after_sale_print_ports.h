@@ -1,0 +1,8 @@
+#pragma once
+
+#include "documents/print_sheet_state.h"
+#include "orders/commande.h"
+
+// The after-sale print sheet's jobs on the selling screen's printing port: the order's A4
+// invoice and its mini receipt (not the kitchen's).
+PrintSheetPorts afterSalePrintPorts(Commande commande);
