@@ -5,6 +5,7 @@
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "stock/stock_applied_keys.h"
 #include "stock/stock_write.h"
 
 namespace K = CommandeKeys;
@@ -13,8 +14,6 @@ using docdb::Value;
 
 namespace {
 
-const QString kStockApplied = QStringLiteral("stock_applied");
-const QString kStockAppliedQtys = QStringLiteral("stock_applied_qtys");
 const QString kClients = QStringLiteral("clients");
 const QString kCarteReduction = QStringLiteral("carte_reduction");
 const QString kBonAchat = QStringLiteral("bon_achat");
@@ -110,9 +109,9 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
                      Map{{kCarteReduction, docdb::FieldValue::increment(qint64(-move.sign) * c.reduction)}});
 
     if (move.toTrash)
-        batch.update(ref, Map{{K::trashed, true}, {kStockApplied, false}, {kStockAppliedQtys, Map{}}});
+        batch.update(ref, Map{{K::trashed, true}, {StockAppliedKeys::applied, false}, {StockAppliedKeys::qtys, Map{}}});
     else
-        batch.update(ref, Map{{K::trashed, false}, {kStockApplied, !quantities.empty()}, {kStockAppliedQtys, toMap(quantities)}});
+        batch.update(ref, Map{{K::trashed, false}, {StockAppliedKeys::applied, !quantities.empty()}, {StockAppliedKeys::qtys, toMap(quantities)}});
 
     const QString description = CommandeTrash::caisseDescription(c, move.prefix, user.nom);
     const QString cashTag = move.toTrash ? QStringLiteral("trash") : QStringLiteral("restore");

@@ -3,6 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "stock/stock_applied_keys.h"
 #include "clock/clock.h"
 #include "stock/stock_error.h"
 
@@ -190,8 +191,8 @@ QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementSt
                          {QStringLiteral("lignes"), lignes},
                          {QStringLiteral("note"), records::nullable(note)},
                          {QStringLiteral("status"), QStringLiteral("confirme")},
-                         {QStringLiteral("stock_applied"), true},
-                         {QStringLiteral("stock_applied_at"), docdb::FieldValue::serverTimestamp()},
+                         {StockAppliedKeys::applied, true},
+                         {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()},
                          {QStringLiteral("utilisateur"), user.toJson()}});
     co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.transfert"));
 }

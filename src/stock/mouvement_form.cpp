@@ -9,6 +9,7 @@
 #include "session/utilisateur.h"
 #include "stock/lot_stock.h"
 #include "stock/mouvement.h"
+#include "stock/stock_applied_keys.h"
 #include "stock/stock_write.h"
 
 #include <QLoggingCategory>
@@ -312,8 +313,8 @@ QCoro::Task<void> MouvementForm::performSave(Array lignes) {
             {QStringLiteral("lignes"), lignes},
             {QStringLiteral("produit_ids"), produitIds},
             {QStringLiteral("status"), QStringLiteral("synced")},
-            {QStringLiteral("stock_applied"), true},
-            {QStringLiteral("stock_applied_at"), docdb::FieldValue::serverTimestamp()}};
+            {StockAppliedKeys::applied, true},
+            {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()}};
     if (suivrePeremption_) doc.insert(QStringLiteral("suivre_peremption"), true);
     batch.set(db.collection(QStringLiteral("mouvements")).doc(), doc);
     QCoro::Task<bool> commit = hooks_.commitBatch(std::move(batch), commitTag);

@@ -2,6 +2,7 @@
 
 #include "foundation/offline_safe.h"
 #include "foundation/panier.h"
+#include "stock/stock_applied_keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ qint64 parseQty(const docdb::Value& value) {
 
 bool alreadyApplied(const std::optional<docdb::Map>& data) {
     if (!data) return false;
-    const docdb::Value v = data->value(QStringLiteral("stock_applied"));
+    const docdb::Value v = data->value(StockAppliedKeys::applied);
     return v.isBool() && v.toBool();
 }
 
@@ -84,7 +85,7 @@ QuantiteMap soldQtysFromLignes(const docdb::Array& lignes) {
 }
 
 QuantiteMap soldQtysFromCommandeData(const docdb::Map& commande) {
-    const docdb::Value applied = commande.value(QStringLiteral("stock_applied_qtys"));
+    const docdb::Value applied = commande.value(StockAppliedKeys::qtys);
     if (applied.isMap()) {
         QuantiteMap out;
         for (const auto& [key, value] : applied.toMap()) out.emplace_back(key, parseQty(value));
