@@ -4,6 +4,7 @@
 #include "foundation/write_guard_service.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace {
 
@@ -120,10 +121,18 @@ docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection
 }
 
 QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label) {
+    co_return co_await commitBatchOfflineSafe(WriteGuardService::I(), std::move(batch), std::move(label));
+}
+
+QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& writeGuard, docdb::WriteBatch batch, QString label) {
+    // The guard lives as long as the process or the test that made it; a late outcome after it
+    // went has nobody left to tell.
+    QPointer<WriteGuardService> guard(&writeGuard);
     auto outcome = BoundedOutcome::create();
-    outcome->onLateOutcome = [label](std::exception_ptr e) {
-        if (e) WriteGuardService::I().reportWriteError(label, e);
-        else WriteGuardService::I().reportServerAnswered();
+    outcome->onLateOutcome = [label, guard](std::exception_ptr e) {
+        if (!guard) return;
+        if (e) guard->reportWriteError(label, e);
+        else guard->reportServerAnswered();
     };
     std::exception_ptr startError;
     try {
@@ -134,17 +143,17 @@ QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label)
     if (startError) outcome->fail(startError);
     // With the server away, a batch the client did not settle at once is applied locally and
     // goes when it can: waiting for it would only hold the cashier.
-    if (WriteGuardService::I().isServerAway() && !outcome->settled()) {
+    if (writeGuard.isServerAway() && !outcome->settled()) {
         outcome->detach();
         co_return true;
     }
     const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs);
     if (!inTime) {
-        WriteGuardService::I().reportServerAway();
+        if (guard) guard->reportServerAway();
         co_return true;  // applied to the local cache; goes to the server when it can
     }
     if (outcome->error()) {
-        WriteGuardService::I().reportWriteError(label, outcome->error());
+        if (guard) guard->reportWriteError(label, outcome->error());
         co_return false;
     }
     co_return true;

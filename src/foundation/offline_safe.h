@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class WriteGuardService;
+
 // The write path and the tolerant read path every screen goes through. Writes never wait on
 // the network: the database client applies them to its local cache at once and sends them
 // when it can. Reads fall back from the server to the cache and, when the cache has never seen
@@ -50,6 +52,8 @@ docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection
 // (also reported). A batch still pending then tells the guard the server is away; while it
 // is, a batch that the client does not settle at once is not waited for.
 QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label = {});
+// The same with the guard given (the process's one, or a test's).
+QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& guard, docdb::WriteBatch batch, QString label);
 QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch);
 
 // Offline: the cache; otherwise the server, then the cache. A query refused for permission on
