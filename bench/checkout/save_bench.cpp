@@ -6,6 +6,7 @@
 #include "checkout_fixture.h"
 #include "docdb/database.h"
 #include "docdb/forwarding_client.h"
+#include "sale/process_sale_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>
@@ -97,11 +98,12 @@ struct Till : checkout_bench::Till {
 void BM_SaveCommande20Lines(benchmark::State& state) {
     Till till;
     YesQuestions questions;
+    const SaleWrite writer = processSaleWrite();
     for (auto _ : state) {
         state.PauseTiming();
         auto p = till.page();
         state.ResumeTiming();
-        const CheckoutSave::Outcome o = QCoro::waitFor(CheckoutSave::saveCommande(*p, questions));
+        const CheckoutSave::Outcome o = QCoro::waitFor(CheckoutSave::saveCommande(*p, questions, writer));
         if (!o.result) {
             const std::string why = ("not saved: " + o.message).toStdString();
             state.SkipWithError(why.c_str());
@@ -116,12 +118,13 @@ BENCHMARK(BM_SaveCommande20Lines)->Iterations(200)->Unit(benchmark::kMillisecond
 void BM_Baseline_SameBatchCommit(benchmark::State& state) {
     Till till;
     YesQuestions questions;
+    const SaleWrite writer = processSaleWrite();
     size_t writes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         till.recorder().holding = true;
         auto p = till.page();
-        const bool prepared = QCoro::waitFor(CheckoutSave::saveCommande(*p, questions)).result.has_value();
+        const bool prepared = QCoro::waitFor(CheckoutSave::saveCommande(*p, questions, writer)).result.has_value();
         till.recorder().holding = false;
         const std::vector<docdb::Write> batch = till.recorder().lastOrderBatch;
         writes = batch.size();

@@ -1,27 +1,18 @@
 #include "checkout/checkout_save.h"
 
-#include "cash/caisse.h"
 #include "catalogue/boutique_queries.h"
 #include "catalogue/catalogue_rights.h"
-#include "catalogue/produit.h"
 #include "checkout/sale_document.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
-#include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "foundation/order_numbers.h"
-#include "foundation/search_terms.h"
-#include "foundation/social_promotion_service.h"
 #include "orders/boutique_pressing.h"
 #include "orders/commande_brouillon.h"
 #include "orders/commande_keys.h"
-#include "orders/customer.h"
 #include "orders/editing_commande_session.h"
-#include "platform/key_value_store.h"
-#include "session/utilisateur.h"
-#include "stock/sale_stock.h"
+#include "session/session_user_source.h"
 #include "stock/stock_write.h"
 
 #include <QLoggingCategory>
@@ -36,10 +27,6 @@ namespace CheckoutSave {
 
 namespace {
 Q_LOGGING_CATEGORY(lcSave, "dorvik.checkout.save")
-
-const QString kStockApplied = QStringLiteral("stock_applied");
-const QString kStockAppliedQtys = QStringLiteral("stock_applied_qtys");
-const QString kStockAppliedAt = QStringLiteral("stock_applied_at");
 
 // A refusal of the save itself, shown with its own text.
 struct Refusal : dorvik::Error {
@@ -64,6 +51,7 @@ Outcome infoDialog(const QString& title, const QString& message) {
 // failure by what its text is about.
 Outcome failure(const std::exception& e) {
     if (const auto* r = dynamic_cast<const Refusal*>(&e)) return toast(r->translationKey(), trKey("save_error"));
+    if (const auto* r = dynamic_cast<const SaleWrite::Refused*>(&e)) return toast(r->translationKey(), trKey("save_error"));
     const QString text = QString::fromUtf8(e.what());
     if (text.contains(QStringLiteral("stock"), Qt::CaseInsensitive)) return toast(trKey("stock_update_error"), trKey("save_error"));
     if (text.contains(QStringLiteral("commande"), Qt::CaseInsensitive) || text.contains(QStringLiteral("caisse"), Qt::CaseInsensitive))
@@ -90,14 +78,6 @@ QString editDescription(qint64 amount, const QString& numero) {
     return trParams(amount < 1 ? trKey("refund_order") : trKey("credit_on_order"), {{QStringLiteral("number"), numero}});
 }
 
-bool suivreStock(const Panier& line) {
-    try {
-        return Produit::fromJson(line.produit.value(K::id).toString(), line.produit).suivreStock;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // The resumed draft as its record writes it; a draft that no longer reads as one, as stored.
 Map draftJson(const Map& stored) {
     try {
@@ -106,6 +86,19 @@ Map draftJson(const Map& stored) {
         return stored;
     }
 }
+
+// A page closed while a question was open stops the save, as the page's own questions do.
+struct ShownQuestions : SaleWrite::Questions {
+    ShownQuestions(Questions& q, QPointer<PaiementPageState>& shown) : q(q), shown(shown) {}
+    QCoro::Task<std::optional<QDate>> askCashDay(qint64 originalPaid, qint64 newPaid) override {
+        QCoro::Task<std::optional<QDate>> ask = q.askCashDay(originalPaid, newPaid);
+        const std::optional<QDate> day = co_await ask;
+        if (!shown) co_return std::nullopt;
+        co_return day;
+    }
+    Questions& q;
+    QPointer<PaiementPageState>& shown;
+};
 
 bool isDelivery(const Boutique& shop) { return shop.boutiqueType() == BoutiqueType::entrepriseLivraison; }
 }  // namespace
@@ -117,19 +110,19 @@ QCoro::Task<qint64> nextOrdre(QString boutiqueId) {
     co_return StockWrite::parseQty(ordre) + 1;
 }
 
-QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions) {
-    const auto user = Utilisateur::auth();
+QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions, const SaleWrite& writer) {
+    const auto user = writer.session().user();
     if (user && user->isCommerciale()) {
         QCoro::Task<Outcome> draft = saveCommandeBrouillon(page);
         Outcome o = co_await draft;
         co_return o;
     }
-    QCoro::Task<Outcome> sale = saveCommande(page, questions);
+    QCoro::Task<Outcome> sale = saveCommande(page, questions, writer);
     Outcome o = co_await sale;
     co_return o;
 }
 
-QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
+QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const SaleWrite& writer) {
     if (page.isSaving()) co_return Outcome{};
     const CheckoutArgs& a = page.args();
     const bool editing = a.historique && !a.historique->id.isEmpty();
@@ -204,14 +197,13 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
         }
     }
     const bool edit = editing && !createAsNew;
-    const QDateTime now = platform::clock().now();
+    const QDateTime now = writer.clock().now();
     QDateTime dateCommande = delivery ? *delivery : page.dateCommande().value_or(now);
     if (edit) {
         numero = a.historique->numeroCommande;
         dateCommande = a.historique->dateCommande;
     } else {
-        auto numbering = OrderNumbers::nextOrderNumber(docdb::Database::instance(), platform::KeyValueStore::instance(),
-                                                       shop.entreprise.value(QStringLiteral("id")).toString(), shop.id);
+        QCoro::Task<QString> numbering = writer.nextOrderNumber(shop);
         numero = co_await numbering;
         if (!shown) co_return Outcome{};
     }
@@ -263,108 +255,35 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
     Map map = SaleDocument::build(page, in);
 
     const bool moves = page.affecterStock() && !a.proformat;
-    const bool earlierDay = edit && moves && a.historique->dateOnly != Dates::dateTimeToInt(now);
-    std::optional<QDate> cashDay;
-    if (earlierDay && a.historique->montantPayer != paye) {
-        QCoro::Task<std::optional<QDate>> ask = q.askCashDay(a.historique->montantPayer, paye);
-        cashDay = co_await ask;
-        if (!shown) co_return Outcome{};
-        if (!cashDay) co_return stop();
-    }
-
+    SaleDraft draft;
+    draft.shop = shop;
+    draft.order = map;
+    // Grouped afresh at every attempt, so a retry applies the same base units.
+    draft.lines = Panier::groupQuantiteByProduit(page.panier());
+    if (edit) draft.edit = *a.historique;
+    draft.paid = paye;
+    draft.movesStock = moves;
+    draft.unmoved = SaleDraft::Unmoved::GivesBack;
     // Vouchers move with the sale, never before it: an abandoned page or a draft takes nothing.
-    const QList<QPair<QString, qint64>> voucherMoves = a.proformat ? QList<QPair<QString, qint64>>() : page.voucherMoves(edit);
+    if (!a.proformat) draft.voucherMoves = page.voucherMoves(edit);
+    if (!a.historique && !a.proformat && page.reductionSource() == QStringLiteral("coupon") && page.couponId())
+        draft.couponUsed = *page.couponId();
+    draft.cash.posts = moves;
+    draft.cash.at = dateCommande;
+    draft.cash.asksDayWhenEarlier = true;
+    draft.cash.description = [edit, numero, map](qint64 amount) {
+        return edit ? editDescription(amount, numero)
+                    : trParams(trKey("sale_description"), {{QStringLiteral("items"), itemsOf(map)}});
+    };
+    draft.batchTag = batchTag;
 
     try {
-        docdb::Database db = docdb::Database::instance();
-        docdb::WriteBatch batch = db.batch();
-        std::optional<QString> daySession;
-        if (cashDay) {
-            QCoro::Task<std::optional<QString>> resolve = Caisse::resolveCaisseIdForDate(shop.id, *cashDay);
-            daySession = co_await resolve;
-        }
-        const docdb::DocumentReference ref =
-            edit ? db.collection(K::collection).doc(a.historique->id) : db.collection(K::collection).doc();
+        ShownQuestions asked(q, shown);
+        QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer.commit(std::move(draft), asked);
+        const std::optional<SaleWrite::Saved> saved = co_await commit;
+        if (!saved) co_return stop();
+        map = saved->order;
 
-        QuantiteMap previous;
-        qint64 previouslyPaid = 0;
-        if (edit) {
-            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(ref);
-            const docdb::DocumentSnapshot stored = co_await read;
-            if (stored.exists() && !stored.data().isEmpty()) {
-                previous = StockWrite::soldQtysFromCommandeData(stored.data());
-                previouslyPaid = StockWrite::parseQty(stored.data().value(K::montantPayer));
-                Commande::preserveStorefrontFields(stored.data(), map);
-            } else {
-                previous = StockWrite::soldQtysFromLignes(a.historique->lignes);
-                previouslyPaid = a.historique->montantPayer;
-                Commande::preserveStorefrontFields(a.historique->toJson(), map);
-            }
-            map.insert(K::ordre, a.historique->ordre);
-        }
-        if (const auto user = Utilisateur::auth()) map.insert(K::utilisateur, user->toJson());
-        Array terms;
-        for (const QString& t : SearchTerms::setSearchParam(numero, true)) terms.push_back(t);
-        map.insert(K::searchTerme, terms);
-        if (!map.contains(K::trashed)) map.insert(K::trashed, false);
-
-        // Grouped afresh at every attempt, so a retry applies the same base units.
-        const QList<Panier> grouped = Panier::groupQuantiteByProduit(page.panier());
-        QuantiteMap applied;
-        if (moves)
-            for (const Panier& line : grouped)
-                if (line.quantite > 0 && suivreStock(line))
-                    StockWrite::addQuantite(applied, line.produit.value(K::id).toString(), line.quantite);
-        map.insert(kStockApplied, !applied.empty());
-        map.insert(kStockAppliedQtys, quantitesToMap(applied));
-        map.insert(kStockAppliedAt, docdb::FieldValue::serverTimestamp());
-        Commande::enrichDataWithDenormalizedStats(map, &shop);
-
-        if (edit) batch.set(ref, map, docdb::SetOptions{true, std::nullopt});
-        else batch.set(ref, map);
-
-        QCoro::Task<void> stock =
-            StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, grouped, applied, previous, db);
-        co_await stock;
-
-        for (const auto& move : voucherMoves) {
-            // A customer deleted meanwhile would refuse the whole batch: the sale goes first.
-            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(Customer::doc(move.first));
-            const docdb::DocumentSnapshot customer = co_await read;
-            if (!customer.exists()) {
-                qCWarning(lcSave) << "voucher not moved, customer gone:" << move.first;
-                continue;
-            }
-            batch.update(Customer::doc(move.first),
-                         Map{{QStringLiteral("carte_reduction"), docdb::FieldValue::increment(move.second)}});
-        }
-
-        const QString orderId = ref.id();
-        if (moves) {
-            const qint64 amount = edit ? paye - previouslyPaid : paye;
-            if (amount != 0) {
-                const QString txId = edit ? QStringLiteral("edit_%1_%2").arg(orderId).arg(paye)
-                                          : QStringLiteral("sale_%1_main").arg(orderId);
-                const QString description =
-                    edit ? editDescription(amount, numero)
-                         : trParams(trKey("sale_description"), {{QStringLiteral("items"), itemsOf(map)}});
-                // An earlier day's edit goes to the chosen day's session; a day without one
-                // sends it to today's, so a changed paid amount never goes without its cash.
-                if (earlierDay && daySession) {
-                    Caisse::queueTransactionInBatch(amount, batch, txId, description, daySession, dateCommande);
-                } else if (!Caisse::assertOpenForSale(shop) ||
-                           !Caisse::queueTransactionInBatch(amount, batch, txId, description, {}, earlierDay ? now : dateCommande)) {
-                    throw Refusal(trKey("cash_must_open_to_sell"));
-                }
-            }
-        }
-
-        QCoro::Task<bool> commit = commitBatchOfflineSafe(std::move(batch), batchTag);
-        const bool committed = co_await commit;
-        if (!committed) throw Refusal(trKey("stock_batch_failed"));
-
-        if (!a.historique && !a.proformat && page.reductionSource() == QStringLiteral("coupon") && page.couponId())
-            SocialPromotionService::incrementUsage(shop.id, *page.couponId());
         try {
             QCoro::Task<void> empty = Panier::empty();
             co_await empty;
@@ -372,7 +291,6 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q) {
             qCWarning(lcSave) << "cart not emptied:" << e.what();
         }
 
-        map.insert(K::id, orderId);
         CheckoutResult result;
         result.insert(CheckoutResultKeys::number, numero);
         result.insert(CheckoutResultKeys::sms, shown ? shown->sms() : false);

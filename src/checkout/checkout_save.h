@@ -2,6 +2,7 @@
 
 #include "checkout/checkout_args.h"
 #include "checkout/paiement_page_state.h"
+#include "sale/sale_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -11,16 +12,16 @@
 #include <optional>
 
 // Saving a checkout: the sale (order, lot decrements, stock increments and one cash
-// transaction in one batch tagged "saveCommande") or the draft. The questions go through an
+// transaction in one batch tagged "saveCommande", written by the sale core's SaleWrite) or the
+// draft. The questions go through an
 // interface the screen implements, so every path runs headless. Nothing is written before the
 // commit; a refusal or a failure leaves the database and the cart as they were.
 namespace CheckoutSave {
 
 inline const QString batchTag = QStringLiteral("saveCommande");
 
-class Questions {
+class Questions : public SaleWrite::Questions {
 public:
-    virtual ~Questions() = default;
     // Delivery shops: the day (today to 365 days ahead) and the time; none when either is missing.
     virtual QCoro::Task<std::optional<QDateTime>> askDeliveryMoment() = 0;
     // Pressing shops without a planned pickup: the day and the time (from 17:00).
@@ -37,7 +38,7 @@ public:
     virtual QCoro::Task<bool> confirmNoReminderDate() = 0;
     // An earlier day's order whose paid amount changes: which day's session receives the
     // difference (the cash-day sheet); none stops the save.
-    virtual QCoro::Task<std::optional<QDate>> askCashDay(qint64 originalPaid, qint64 newPaid) = 0;
+    QCoro::Task<std::optional<QDate>> askCashDay(qint64 originalPaid, qint64 newPaid) override = 0;
     // Mobile-money payments still without an answer: true saves without them.
     virtual QCoro::Task<bool> confirmWithoutPendingMobileMoney(int count) = 0;
 };
@@ -53,11 +54,11 @@ struct Outcome {
 };
 
 // The sale save of a page that is not a sales representative's.
-QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& questions);
+QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& questions, const SaleWrite& writer);
 // The draft save: no stock, no cash; a resumed draft is updated in place.
 QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page);
 // The page's save action: a "Commerciale" makes a draft, everyone else a sale.
-QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions);
+QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions, const SaleWrite& writer);
 
 // The order's rank: 0 for a pro-forma, else the newest non-pro-forma order's "ordre" + 1.
 QCoro::Task<qint64> nextOrdre(QString boutiqueId);

@@ -1,6 +1,5 @@
 #include "documents/free_invoice_save.h"
 
-#include "cash/caisse.h"
 #include "catalogue/catalogue_rights.h"
 #include "checkout/cash_register_flow.h"
 #include "clock/clock.h"
@@ -11,15 +10,12 @@
 #include "foundation/money.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
-#include "foundation/order_numbers.h"
 #include "foundation/record_fields.h"
-#include "foundation/search_terms.h"
 #include "orders/boutique_cargo.h"
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
-#include "platform/key_value_store.h"
 #include "sale/payment_helpers.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -36,11 +32,6 @@ Q_LOGGING_CATEGORY(lcFree, "dorvik.documents.free_invoice")
 
 const QString kMethode = QStringLiteral("methode");
 const QString kMontant = QStringLiteral("montant");
-
-struct Refusal : dorvik::Error {
-    explicit Refusal(const QString& key)
-        : dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition), key, AppTranslations::tr(key)) {}
-};
 
 Outcome toast(const QString& message, const QString& title, bool error = true) {
     Outcome o;
@@ -101,7 +92,7 @@ QString report(bool opened, const QString& numero, qint64 ttc, qint64 paid, cons
     return lines.join(QLatin1Char('\n'));
 }
 
-QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, SmsSender sendSms) {
+QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite& writer, SmsSender sendSms) {
     QPointer<FreeInvoiceState> shown(&state);
     const FreeInvoiceArgs a = state.args();
     const bool opened = a.commande.has_value();
@@ -145,8 +136,7 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, SmsSender sendS
         if (opened && !createNew) numero = a.commande->numeroCommande;
         else if (!opened && state.reference() && !state.reference()->trimmed().isEmpty()) numero = state.reference()->trimmed();
         else {
-            auto numbering = OrderNumbers::nextOrderNumber(docdb::Database::instance(), platform::KeyValueStore::instance(),
-                                                           shop.entreprise.value(QStringLiteral("id")).toString(), shop.id);
+            QCoro::Task<QString> numbering = writer.nextOrderNumber(shop);
             numero = co_await numbering;
         }
 
@@ -163,20 +153,17 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, SmsSender sendS
         }
         const qint64 ttc = ht + tva;
 
-        docdb::Database db = docdb::Database::instance();
-        const docdb::DocumentReference ref =
-            update ? db.collection(K::collection).doc(a.commande->id) : db.collection(K::collection).doc();
         // The edited order as stored now: another till may have taken a payment meanwhile.
         Map stored;
         if (update) {
-            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(ref);
+            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(writer.db().collection(K::collection).doc(a.commande->id));
             const docdb::DocumentSnapshot snap = co_await read;
             stored = snap.exists() ? snap.data() : a.commande->toJson();
             if (!shown) co_return Outcome{};
         }
         const qint64 alreadyPaid = update ? Commande::parseMoneyField(stored.value(K::montantPayer)) : 0;
 
-        const QDateTime now = platform::clock().now();
+        const QDateTime now = writer.clock().now();
         qint64 paid = 0;
         Array paiements;
         Array methodes;
@@ -207,7 +194,7 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, SmsSender sendS
             methodes.push_back(*state.paymentMethod());
         }
 
-        const auto user = Utilisateur::auth();
+        const auto user = writer.session().user();
         const Value caissier = user ? Value(user->toJson()) : Value(Map());
         Map map;
         map.insert(K::numeroCommande, numero);
@@ -250,37 +237,34 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, SmsSender sendS
             for (const auto& [k, v] : cargo) map.insert(k, v);
         }
 
-        docdb::WriteBatch batch = db.batch();
+        SaleDraft draft;
+        draft.shop = shop;
+        draft.order = map;
         if (update) {
-            Commande::enrichDataWithDenormalizedStats(map, &shop);
-            batch.update(ref, map);
-        } else {
-            map.insert(K::utilisateur, caissier);
-            Array terms;
-            for (const QString& t : SearchTerms::setSearchParam(numero, true)) terms.push_back(t);
-            map.insert(K::searchTerme, terms);
-            map.insert(K::trashed, false);
-            Commande::enrichDataWithDenormalizedStats(map, &shop);
-            batch.set(ref, map);
+            draft.edit = *a.commande;
+            draft.stored = stored;
+            draft.paidBefore = alreadyPaid;
         }
-
-        if (!a.proFormat && shop.caisse && paid != alreadyPaid) {
-            if (!Caisse::assertOpenForSale(shop)) throw Refusal(QStringLiteral("cash_must_open_to_sell"));
-            const QString txId = QStringLiteral("free_%1_%2").arg(ref.id()).arg(paid);
-            const QString description = tr(QStringLiteral("free_invoice_caisse")) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
-            if (!Caisse::queueTransactionInBatch(paid - alreadyPaid, batch, txId, description, {}, now))
-                throw Refusal(QStringLiteral("cash_must_open_to_sell"));
-        }
-
+        draft.editWrite = SaleDraft::EditWrite::Update;
+        draft.paid = paid;
+        draft.unmoved = SaleDraft::Unmoved::NotTracked;
+        draft.cash.posts = !a.proFormat && shop.caisse;
+        draft.cash.at = now;
+        const QString description = tr(QStringLiteral("free_invoice_caisse")) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+        draft.cash.description = [description](qint64) { return description; };
+        draft.batchTag = batchTag;
         // Awaited like every sale: a refusal within the bound keeps the editor as typed; a
         // commit still pending then counts as saved and the offline layer follows it.
-        QCoro::Task<bool> commit = commitBatchOfflineSafe(std::move(batch), batchTag);
-        const bool committed = co_await commit;
-        if (!committed) throw Refusal(QStringLiteral("free_invoice_commit_refused"));
+        draft.commitRefusedKey = QStringLiteral("free_invoice_commit_refused");
+        QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer.commit(std::move(draft), q);
+        const std::optional<SaleWrite::Saved> saved = co_await commit;
+        if (!saved) co_return Outcome{};
+        map = saved->order;
+        const QString orderId = saved->orderId;
 
         std::optional<bool> smsSent;
         if (!a.proFormat && shown && shown->sendSms() && shown->client() && shown->smsConfigured()) {
-            const Commande order = Commande::fromJson(ref.id(), map);
+            const Commande order = Commande::fromJson(orderId, map);
             if (!sendSms) sendSms = [](Boutique s, Commande c) { return BoutiqueCargo::sendOrderSmsToClient(std::move(s), std::move(c)); };
             try {
                 QCoro::Task<bool> sms = sendSms(shop, order);
@@ -296,8 +280,7 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, SmsSender sendS
         done.closeEditor = opened;
         done.title = QStringLiteral("Succès");
         done.message = report(opened, numero, ttc, paid, shop.devise, smsSent);
-        done.orderId = ref.id();
-        map.insert(K::id, ref.id());
+        done.orderId = orderId;
         done.commande = map;
         if (!opened && shown) shown->clear();
         co_return done;

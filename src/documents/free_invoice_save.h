@@ -2,6 +2,7 @@
 
 #include "docdb/value.h"
 #include "orders/commande.h"
+#include "sale/sale_write.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +13,7 @@
 class FreeInvoiceState;
 
 // Saving the free-invoice editor: the order document and, at most, one cash transaction in
-// one batch tagged "freeInvoice.save", then the purchase SMS and the report. The questions go
+// one batch tagged "freeInvoice.save" (written by the sale core's SaleWrite), then the purchase SMS and the report. The questions go
 // through an interface the screen implements, so every path runs headless. Nothing is
 // written before the commit; a stop or a failure leaves the database and the editor as they
 // were.
@@ -20,9 +21,8 @@ namespace FreeInvoiceSave {
 
 inline const QString batchTag = QStringLiteral("freeInvoice.save");
 
-class Questions {
+class Questions : public SaleWrite::Questions {
 public:
-    virtual ~Questions() = default;
     // "Enregistrer la facture" or, for an edit, "Modifier la facture": true to go on.
     virtual QCoro::Task<bool> confirmSave(bool edit) = 0;
     // An edited order whose customer changed: true saves it as a new order.
@@ -50,6 +50,6 @@ struct Outcome {
 QString report(bool opened, const QString& numero, qint64 ttc, qint64 paid, const QString& devise,
                std::optional<bool> smsSent);
 
-QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& questions, SmsSender sendSms = {});
+QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& questions, const SaleWrite& writer, SmsSender sendSms = {});
 
 }  // namespace FreeInvoiceSave

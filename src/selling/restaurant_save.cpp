@@ -6,11 +6,11 @@
 #include "foundation/local_panier.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "foundation/order_numbers.h"
 #include "foundation/wholesale_prices.h"
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
-#include "platform/key_value_store.h"
+#include "sale/process_sale_write.h"
+#include "session/session_user_source.h"
 #include "selling/selling_neighbours.h"
 #include "session/utilisateur.h"
 #include "stock/stock_write.h"
@@ -32,10 +32,9 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 
 using Held = SellingController::Held;
 
-QCoro::Task<Held> readHeld(Commande edited) {
+QCoro::Task<Held> readHeld(docdb::Database db, Commande edited) {
     Held h;
-    const docdb::DocumentSnapshot stored =
-        co_await getDocOfflineSafe(docdb::Database::instance().collection(K::collection).doc(edited.id));
+    const docdb::DocumentSnapshot stored = co_await getDocOfflineSafe(db.collection(K::collection).doc(edited.id));
     if (stored.exists() && !stored.data().isEmpty()) {
         const Map& d = stored.data();
         h.paid = StockWrite::parseQty(d.value(K::montantPayer));
@@ -67,6 +66,7 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
     const auto gone = [&] { return alive.expired() || !*alive.lock() || !shown(); };
     const std::optional<Commande> edited = activeCommande();
     const bool isEdit = edited && !edited->id.isEmpty();
+    const SaleWrite writer = processSaleWrite(hooks_.commitBatch);
     try {
         panier_ = co_await LocalPanier::recupererPanier();
         Array lignes;
@@ -79,12 +79,12 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
                                  {K::conditionnement, line.conditionnement}, {QStringLiteral("course"), line.course}});
             produits.push_back(line.produit.value(K::id).toString());
         }
-        const std::optional<Utilisateur> user = Utilisateur::auth();
+        const std::optional<Utilisateur> user = writer.session().user();
         const bool serveur = user && user->isServeur();
         const bool paidKind = !serveur && !proformat;
 
         Held held;
-        if (isEdit) held = co_await readHeld(*edited);
+        if (isEdit) held = co_await readHeld(writer.db(), *edited);
         const bool holds = isEdit && (held.paid > 0 || held.stockApplied);
         if (holds && !serveur && proformat) {
             hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("paid_order_not_proforma")));
@@ -98,15 +98,14 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
         map.insert(K::montantTtc, total);
         map.insert(K::montantHt, total);
         map.insert(K::montantPayer, paidKind ? total : (holds ? held.paid : 0));
-        const QDateTime now = platform::clock().now();
+        const QDateTime now = writer.clock().now();
         map.insert(K::dateCommande, now);
         map.insert(K::dateOnly, Dates::dateTimeToInt(now));
         map.insert(K::lignes, lignes);
         map.insert(K::produits, produits);
         map.insert(K::table, assignment.table ? Value(*assignment.table) : Value());
         map.insert(K::serveur, assignment.serveur ? Value(assignment.serveur->toJson()) : Value());
-        auto numbering = OrderNumbers::nextOrderNumber(docdb::Database::instance(), platform::KeyValueStore::instance(),
-                                                       shop.entreprise.value(QStringLiteral("id")).toString(), shop.id);
+        QCoro::Task<QString> numbering = writer.nextOrderNumber(shop);
         const QString numero = co_await numbering;
         map.insert(K::numeroCommande, numero);
         map.insert(K::caissier, user ? Value(user->toJson()) : Value());

@@ -4,6 +4,7 @@
 #include "foundation/local_keys.h"
 #include "support/session_world.h"
 #include "yes_questions.h"
+#include "support/test_sale_write.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_F(CheckoutSaveLotsTest, ASaleTakesTheFirstExpiringLotsFirstAndNamesTheNextE
     auto page = std::make_unique<PaiementPageState>(a, std::make_shared<NoPrompts>());
     await(page->loadData());
     await(page->choosePaymentMethod(Map{{"nom", "Cash"}}, 5000));
-    const auto o = await(CheckoutSave::save(*page, questions));
+    const auto o = await(CheckoutSave::save(*page, questions, worldSaleWrite(world)));
     settle();
     ASSERT_TRUE(o.result) << o.message.toStdString();
     EXPECT_EQ(lotLeft("jan"), 0);

@@ -9,6 +9,7 @@
 #include "foundation/local_keys.h"
 #include "support/session_world.h"
 #include "yes_questions.h"
+#include "support/test_sale_write.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -69,7 +70,7 @@ TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 10000));
     YesQuestions questions{false};
-    await(CheckoutSave::save(page, questions));
+    await(CheckoutSave::save(page, questions, worldSaleWrite(w.world)));
     ADD_FAILURE() << "the save returned: the process was meant to die after the commit";
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/local_keys.h"
 #include "orders/commande_keys.h"
 #include "support/session_world.h"
+#include "support/test_sale_write.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ protected:
         await(p.choosePaymentMethod(Map{{"nom", methode}}, amount));
     }
     CheckoutSave::Outcome save(PaiementPageState& p) {
-        auto o = await(CheckoutSave::save(p, questions));
+        auto o = await(CheckoutSave::save(p, questions, worldSaleWrite(world)));
         settle();
         return o;
     }
@@ -376,7 +377,7 @@ TEST_F(CheckoutSaveTest, DraftsAndRights) {
     signIn(makeUser("U3", "Moussa", QString("GestionnaireStock")));
     world.kv().write(LocalKeys::panier("U3"), Value(Array{line(sel, 1)}));
     auto refused = page();
-    const auto r = await(CheckoutSave::saveCommande(*refused, questions));
+    const auto r = await(CheckoutSave::saveCommande(*refused, questions, worldSaleWrite(world)));
     EXPECT_EQ(r.message, "access_denied");
     EXPECT_TRUE(orders().empty());
 }

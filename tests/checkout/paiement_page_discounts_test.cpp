@@ -9,6 +9,7 @@
 #include "orders/customer.h"
 #include "support/session_world.h"
 #include "yes_questions.h"
+#include "support/test_sale_write.h"
 
 #include <QSignalSpy>
 
@@ -60,7 +61,7 @@ protected:
         return await(Customer::find(id)).data().value("carte_reduction").toInt();
     }
     CheckoutSave::Outcome save(PaiementPageState& p) {
-        auto o = await(CheckoutSave::save(p, questions));
+        auto o = await(CheckoutSave::save(p, questions, worldSaleWrite(world)));
         settle();
         return o;
     }

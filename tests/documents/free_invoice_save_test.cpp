@@ -7,6 +7,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "support/session_world.h"
+#include "support/test_sale_write.h"
 
 #include <QCoreApplication>
 
@@ -92,7 +93,7 @@ protected:
         s->addManualLine("Transport", 1000, 3, 20, "aller");
         return s;
     }
-    FreeInvoiceSave::Outcome save(FreeInvoiceState& s) { return await(FreeInvoiceSave::save(s, questions, sms.sender())); }
+    FreeInvoiceSave::Outcome save(FreeInvoiceState& s) { return await(FreeInvoiceSave::save(s, questions, worldSaleWrite(world), sms.sender())); }
     void pay(FreeInvoiceState& s, const QString& amount, std::optional<QString> method = QString("Cash")) {
         s.setPaid(true);
         if (method) s.setPaymentMethod(*method);
@@ -150,7 +151,7 @@ TEST_F(FreeInvoiceSaveTest, ANewInvoiceIsOneBatchWithItsCashAndTheEditorEmpties)
 
     const Array tx = transactions();
     ASSERT_EQ(tx.size(), 1u);
-    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("free_" + o.orderId + "_1000"));
+    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("sale_" + o.orderId + "_main"));
     EXPECT_EQ(tx[0].toMap().value("amount"), Value(1000));
     EXPECT_EQ(tx[0].toMap().value("type"), Value(tr("free_invoice_caisse") + ": Transport"));
 }
@@ -296,7 +297,7 @@ TEST_F(FreeInvoiceSaveTest, AnEditKeepsStoredPaymentsAndAppendsTheDifference) {
     EXPECT_EQ(d.value("methodes").toArray(), Array{Value("Cash")});
     const Array tx = transactions();
     ASSERT_EQ(tx.size(), 1u);
-    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("free_" + made.orderId + "_1000"));
+    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("edit_" + made.orderId + "_1000"));
     EXPECT_EQ(tx[0].toMap().value("amount"), Value(-2600));
 
     // Saved again unchanged: no cash, the entries as stored.

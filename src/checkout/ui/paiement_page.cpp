@@ -13,6 +13,7 @@
 #include "foundation/offline_safe.h"
 #include "orders/ui/user_search_field.h"
 #include "orders/user_search_field_state.h"
+#include "sale/process_sale_write.h"
 #include "session/utilisateur.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/field_box.h"
@@ -501,7 +502,8 @@ void PaiementPage::save() {
 void PaiementPage::runSave() {
     const auto alive = alive_;
     auto task = [](PaiementPage* self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-        QCoro::Task<CheckoutSave::Outcome> saving = CheckoutSave::save(*self->state_, *self->questions_);
+        const SaleWrite writer = processSaleWrite();
+        QCoro::Task<CheckoutSave::Outcome> saving = CheckoutSave::save(*self->state_, *self->questions_, writer);
         const CheckoutSave::Outcome o = co_await saving;
         if (!*alive) co_return;
         if (o.info) MessageBox::info(T(o.message), T(o.title), {}, self);

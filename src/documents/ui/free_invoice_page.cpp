@@ -8,6 +8,7 @@
 #include "foundation/offline_safe.h"
 #include "orders/ui/order_dialogs.h"
 #include "orders/ui/user_search_field.h"
+#include "sale/process_sale_write.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/date_fields.h"
 #include "ui/icons.h"
@@ -542,7 +543,8 @@ QCoro::Task<bool> FreeInvoicePage::confirmClientChangedCreateNew(QString numero,
 void FreeInvoicePage::setWaiting(bool on) { MakeForm::waitWidget(on); }
 
 QCoro::Task<FreeInvoiceSave::Outcome> FreeInvoicePage::save() {
-    QCoro::Task<FreeInvoiceSave::Outcome> run = FreeInvoiceSave::save(*state_, *this, sms_);
+    const SaleWrite writer = processSaleWrite();
+    QCoro::Task<FreeInvoiceSave::Outcome> run = FreeInvoiceSave::save(*state_, *this, writer, sms_);
     FreeInvoiceSave::Outcome o = co_await run;
     co_return o;
 }

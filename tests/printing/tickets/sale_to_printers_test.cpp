@@ -9,6 +9,7 @@
 #include "printing/virtual_printer.h"
 #include "support/session_world.h"
 #include "checkout/yes_questions.h"
+#include "support/test_sale_write.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 120000));
     YesQuestions questions;
-    const CheckoutSave::Outcome saved = await(CheckoutSave::saveCommande(page, questions));
+    const CheckoutSave::Outcome saved = await(CheckoutSave::saveCommande(page, questions, worldSaleWrite(world)));
     settle();
     ASSERT_TRUE(saved.result) << saved.message.toStdString();
     const Map stored = saved.result->value(CheckoutResultKeys::commande).toMap();

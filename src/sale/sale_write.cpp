@@ -1,0 +1,213 @@
+#include "sale/sale_write.h"
+
+#include "cash/caisse.h"
+#include "cash/cash_device.h"
+#include "catalogue/produit.h"
+#include "clock/clock.h"
+#include "foundation/app_translations.h"
+#include "foundation/dates.h"
+#include "foundation/offline_safe.h"
+#include "foundation/order_numbers.h"
+#include "foundation/search_terms.h"
+#include "foundation/social_promotion_service.h"
+#include "orders/commande_keys.h"
+#include "orders/customer.h"
+#include "platform/key_value_store.h"
+#include "session/session_user_source.h"
+#include "stock/sale_stock.h"
+#include "stock/stock_applied_keys.h"
+#include "stock/stock_write.h"
+
+#include <QLoggingCategory>
+
+namespace K = CommandeKeys;
+namespace S = StockAppliedKeys;
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+Q_LOGGING_CATEGORY(lcSaleWrite, "dorvik.sale.write")
+
+bool tracksStock(const Panier& line) {
+    try {
+        return Produit::fromJson(line.produit.value(K::id).toString(), line.produit).suivreStock;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// What the edited order took and was paid before this save: the stored order, else the order
+// as the screen opened it (an order the cache has not seen yet).
+struct Before {
+    QuantiteMap qtys;
+    qint64 paid = 0;
+    Map document;
+};
+
+Before before(const SaleDraft& d, const std::optional<Map>& stored) {
+    Before b;
+    if (stored && !stored->isEmpty()) {
+        b.qtys = StockWrite::soldQtysFromCommandeData(*stored);
+        b.paid = StockWrite::parseQty(stored->value(K::montantPayer));
+        b.document = *stored;
+    } else {
+        b.qtys = StockWrite::soldQtysFromLignes(d.edit->lignes);
+        b.paid = d.edit->montantPayer;
+        b.document = d.edit->toJson();
+    }
+    if (d.paidBefore) b.paid = *d.paidBefore;
+    return b;
+}
+}  // namespace
+
+QCoro::Task<std::optional<QDate>> SaleWrite::Questions::askCashDay(qint64, qint64) { co_return std::nullopt; }
+
+SaleWrite::Refused::Refused(const QString& key, const QString& text)
+    : dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition), key, text) {}
+
+SaleWrite::SaleWrite(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
+                     const SessionUserSource& session, WriteGuardService& guard, Committer commit)
+    : db_(std::move(db)), store_(store), clock_(clock), session_(session), commit_(std::move(commit)) {
+    if (!commit_)
+        commit_ = [&guard](docdb::WriteBatch batch, QString tag) {
+            return commitBatchOfflineSafe(guard, std::move(batch), std::move(tag));
+        };
+}
+
+QString SaleWrite::saleTransactionId(const QString& orderId) { return QStringLiteral("sale_%1_main").arg(orderId); }
+
+QString SaleWrite::editTransactionId(const QString& orderId, qint64 paid) {
+    return QStringLiteral("edit_%1_%2").arg(orderId).arg(paid);
+}
+
+QCoro::Task<QString> SaleWrite::nextOrderNumber(Boutique shop) const {
+    co_return co_await OrderNumbers::nextOrderNumber(db_, store_, shop.entreprise.value(K::id).toString(), shop.id);
+}
+
+QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Questions& questions) const {
+    const Boutique& shop = d.shop;
+    const CashDevice device = CashDevice::of(db_, store_, clock_, session_);
+    const QDateTime now = clock_.now();
+    const bool isEdit = d.edit && !d.edit->id.isEmpty();
+    const bool updateOnly = isEdit && d.editWrite == SaleDraft::EditWrite::Update;
+    Map map = d.order;
+
+    // An earlier day's edit asks first: a stop must leave nothing read or written behind.
+    const bool earlierDay = isEdit && d.cash.posts && d.cash.asksDayWhenEarlier && d.edit->dateOnly != Dates::dateTimeToInt(now);
+    std::optional<QDate> cashDay = d.cash.day;
+    if (earlierDay && d.edit->montantPayer != d.paid) {
+        QCoro::Task<std::optional<QDate>> ask = questions.askCashDay(d.edit->montantPayer, d.paid);
+        cashDay = co_await ask;
+        if (!cashDay) co_return std::nullopt;
+    }
+
+    docdb::WriteBatch batch = db_.batch();
+    const docdb::DocumentReference ref =
+        isEdit ? db_.collection(K::collection).doc(d.edit->id) : db_.collection(K::collection).doc();
+
+    Before was;
+    if (isEdit) {
+        std::optional<Map> stored = d.stored;
+        if (!stored) {
+            QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(ref);
+            const docdb::DocumentSnapshot snap = co_await read;
+            if (snap.exists()) stored = snap.data();
+        }
+        was = before(d, stored);
+        if (!updateOnly) {
+            Commande::preserveStorefrontFields(was.document, map);
+            for (const auto& [k, v] : d.editFields) map.insert(k, v);
+            map.insert(K::ordre, d.edit->ordre);
+        }
+    }
+    if (!updateOnly) {
+        if (const auto user = session_.user()) map.insert(K::utilisateur, user->toJson());
+        Array terms;
+        for (const QString& t : SearchTerms::setSearchParam(map.value(K::numeroCommande).toString(), true)) terms.push_back(t);
+        map.insert(K::searchTerme, terms);
+        if (!map.contains(K::trashed)) map.insert(K::trashed, false);
+    }
+
+    QuantiteMap takes;
+    if (d.movesStock)
+        for (const Panier& line : d.lines)
+            if (line.quantite > 0 && tracksStock(line))
+                StockWrite::addQuantite(takes, line.produit.value(K::id).toString(), line.quantite);
+    if (d.unmoved == SaleDraft::Unmoved::Keeps) {
+        // An edit that already took payments or stock stays an order that affected stock, so a
+        // later trash or edit gives back what it took.
+        const QuantiteMap held = d.movesStock ? takes : (isEdit ? was.qtys : QuantiteMap{});
+        map.insert(K::affecterStock, d.movesStock || (isEdit && (was.paid > 0 || !was.qtys.empty())));
+        map.insert(S::applied, !held.empty());
+        map.insert(S::qtys, quantitesToMap(held));
+        map.insert(S::at, docdb::FieldValue::serverTimestamp());
+    } else if (d.unmoved == SaleDraft::Unmoved::GivesBack) {
+        map.insert(S::applied, !takes.empty());
+        map.insert(S::qtys, quantitesToMap(takes));
+        map.insert(S::at, docdb::FieldValue::serverTimestamp());
+    }
+    Commande::enrichDataWithDenormalizedStats(map, &shop);
+
+    if (updateOnly) batch.update(ref, map);
+    else if (isEdit) batch.set(ref, map, docdb::SetOptions{true, std::nullopt});
+    else batch.set(ref, map);
+
+    // Grouped lines read afresh at every attempt, so a retry applies the same base units.
+    const bool stockChanges = d.unmoved == SaleDraft::Unmoved::GivesBack || (d.unmoved == SaleDraft::Unmoved::Keeps && d.movesStock);
+    if (stockChanges) {
+        QCoro::Task<void> stock =
+            StockWrite::queueSaleStock(batch, shop.id, shop.suivrePeremption, d.lines, takes, was.qtys, db_);
+        co_await stock;
+    }
+
+    for (const auto& move : d.voucherMoves) {
+        // A customer deleted meanwhile would refuse the whole batch: the sale goes first.
+        const docdb::DocumentReference customerRef = db_.collection(Customer::collection).doc(move.first);
+        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(customerRef);
+        const docdb::DocumentSnapshot customer = co_await read;
+        if (!customer.exists()) {
+            qCWarning(lcSaleWrite) << "voucher not moved, customer gone:" << move.first;
+            continue;
+        }
+        batch.update(customerRef, Map{{QStringLiteral("carte_reduction"), docdb::FieldValue::increment(move.second)}});
+    }
+
+    const QString orderId = ref.id();
+    const qint64 amount = d.paid - (isEdit ? was.paid : 0);
+    if (d.cash.posts && amount != 0) {
+        const QString txId = isEdit ? editTransactionId(orderId, d.paid) : saleTransactionId(orderId);
+        const QString description = d.cash.description ? d.cash.description(amount) : QString();
+        const QString mustOpen = QStringLiteral("cash_must_open_to_sell");
+        if (d.cash.day && isEdit && !d.cash.asksDayWhenEarlier) {
+            QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(amount, batch, shop, *d.cash.day, d.cash.at, txId,
+                                                                             description, d.cash.dayCashier, device);
+            if (!co_await queue) {
+                const QString key = QStringLiteral("register_not_found_message");
+                throw Refused(key, trParams(key, {{QStringLiteral("date"), Dates::dateFormat(Caisse::isoText(d.edit->dateCommande))}}));
+            }
+        } else {
+            std::optional<QString> daySession;
+            if (earlierDay && cashDay) {
+                QCoro::Task<std::optional<QString>> resolve = Caisse::resolveCaisseIdForDate(shop.id, *cashDay, {}, device);
+                daySession = co_await resolve;
+            }
+            // An earlier day's edit goes to the chosen day's session; a day without one sends it
+            // to today's, so a changed paid amount never goes without its cash.
+            if (daySession) {
+                Caisse::queueTransactionInBatch(amount, batch, txId, description, daySession, d.cash.at, device);
+            } else if (!Caisse::assertOpenForSale(shop, device) ||
+                       !Caisse::queueTransactionInBatch(amount, batch, txId, description, {}, earlierDay ? now : d.cash.at, device)) {
+                throw Refused(mustOpen, AppTranslations::tr(mustOpen));
+            }
+        }
+    }
+
+    map.insert(K::id, orderId);
+    QCoro::Task<bool> commit = commit_(std::move(batch), d.batchTag);
+    const bool committed = co_await commit;
+    if (!committed) throw Refused(d.commitRefusedKey, AppTranslations::tr(d.commitRefusedKey));
+
+    if (d.couponUsed) SocialPromotionService::incrementUsage(shop.id, *d.couponUsed, db_);
+    co_return Saved{orderId, map};
+}

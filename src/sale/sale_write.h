@@ -1,0 +1,74 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "errors/error.h"
+#include "sale/sale_draft.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class SessionUserSource;
+class WriteGuardService;
+namespace platform {
+class Clock;
+class KeyValueStore;
+}  // namespace platform
+
+// The one writer of a sale, an order edit or an order payment: the order, its stock and lots,
+// the cash-session transaction, voucher balances and the coupon's use, in one batch, or nothing.
+//
+// Cash transaction ids: a new order's is "sale_<order id>_main", an edit's "edit_<order id>_<paid
+// after it>", so a batch sent again adds nothing and each edit posts only its own difference.
+class SaleWrite {
+public:
+    // The questions a commit may have to ask the screen.
+    class Questions {
+    public:
+        virtual ~Questions() = default;
+        // An earlier day's order whose paid amount changes: which day's session receives the
+        // difference (the cash-day sheet); none stops the save.
+        virtual QCoro::Task<std::optional<QDate>> askCashDay(qint64 originalPaid, qint64 newPaid);
+    };
+
+    // A refusal of the save, with the key of its text.
+    struct Refused : dorvik::Error {
+        Refused(const QString& key, const QString& text);
+    };
+
+    // The written order and its id; none when a question stopped the save.
+    struct Saved {
+        QString orderId;
+        docdb::Map order;  // as written, with its "id"
+    };
+
+    using Committer = std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)>;
+
+    // commit, when given, replaces the offline-safe commit through guard (a test's seam).
+    SaleWrite(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock, const SessionUserSource& session,
+              WriteGuardService& guard, Committer commit = {});
+
+    const docdb::Database& db() const { return db_; }
+    platform::Clock& clock() const { return clock_; }
+    const SessionUserSource& session() const { return session_; }
+
+    // The till's next order number in the shop.
+    QCoro::Task<QString> nextOrderNumber(Boutique shop) const;
+
+    // Throws Refused, or the database's error, with nothing written.
+    QCoro::Task<std::optional<Saved>> commit(SaleDraft draft, Questions& questions) const;
+
+    // The cash transaction's id of a sale or of an edit leaving paid on the order.
+    static QString saleTransactionId(const QString& orderId);
+    static QString editTransactionId(const QString& orderId, qint64 paid);
+
+private:
+    docdb::Database db_;
+    platform::KeyValueStore& store_;
+    platform::Clock& clock_;
+    const SessionUserSource& session_;
+    Committer commit_;
+};
