@@ -1,0 +1,196 @@
+// The three kinds of sale and their edits through the one writer, on both engines: the same
+// batch shape (order, stock, lots, cash transaction) and one id scheme for the cash.
+#include "sale/sale_write.h"
+
+#include "cash/caisse.h"
+#include "cash/cash_device.h"
+#include "cash/cash_world.h"
+#include "docdb/composite_indexes.h"
+#include "docdb/forwarding_client.h"
+#include "foundation/dates.h"
+#include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
+#include "orders/commande_keys.h"
+#include "session/session_user_source.h"
+#include "stock/stock_applied_keys.h"
+#include "support/pg_test_cluster.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace K = CommandeKeys;
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+enum class Kind { Checkout, Restaurant, FreeInvoice };
+
+// Sends every batch twice under its operation id, as an outbox does after a lost answer.
+class ResendingClient : public docdb::ForwardingClient {
+public:
+    using ForwardingClient::ForwardingClient;
+    bool resend = false;
+    QCoro::Task<void> commit(std::vector<docdb::Write> writes, QString operationId) override {
+        if (operationId.isEmpty()) operationId = QStringLiteral("op-%1").arg(++count_);
+        co_await inner_->commit(writes, operationId);
+        if (resend) co_await inner_->commit(writes, operationId);
+    }
+
+private:
+    int count_ = 0;
+};
+
+struct Case {
+    const char* name;
+    Kind kind;
+    bool edit;            // the order saved first, then edited to 2 units paid 2,000
+    bool oldFreeId;       // the first save as the earlier free-invoice code left it
+    bool resend;          // every batch sent twice
+    qint64 stockAfter;    // of the tracked product (10 before)
+    qint64 lotsAfter;     // in its lots (10 before); an edit's give-back goes to the product only
+    Array transactions;   // {id with <id> for the order's, amount}
+};
+
+Map tx(const QString& id, qint64 amount) { return Map{{"id", id}, {"amount", amount}}; }
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"CheckoutSale", Kind::Checkout, false, false, false, 6, 6, {tx("sale_<id>_main", 4000)}},
+        {"CheckoutEdit", Kind::Checkout, true, false, false, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
+        {"RestaurantSale", Kind::Restaurant, false, false, false, 6, 6, {tx("sale_<id>_main", 4000)}},
+        {"RestaurantEdit", Kind::Restaurant, true, false, false, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
+        {"FreeInvoice", Kind::FreeInvoice, false, false, false, 10, 10, {tx("sale_<id>_main", 4000)}},
+        {"FreeInvoiceEdit", Kind::FreeInvoice, true, false, false, 10, 10, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
+        // Saved by the earlier code with its own id: the edit posts only the difference.
+        {"EditOfAnOrderSavedWithTheOldId", Kind::FreeInvoice, true, true, false, 10, 10,
+         {tx("free_<id>_4000", 4000), tx("edit_<id>_2000", -2000)}},
+        {"CheckoutSaleSentTwice", Kind::Checkout, false, false, true, 6, 6, {tx("sale_<id>_main", 4000)}},
+        {"RestaurantEditSentTwice", Kind::Restaurant, true, false, true, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
+    };
+    return all;
+}
+
+class SaleWriteTest : public ::testing::TestWithParam<std::tuple<Engine, Case>> {
+protected:
+    TestWorld world;
+    std::shared_ptr<docdb::LocalClient> engine = openTestEngine(std::get<0>(GetParam()));
+    std::shared_ptr<ResendingClient> client = std::make_shared<ResendingClient>(engine);
+    docdb::Database db{client};
+    FixedSessionUserSource session{makeUser("U1", "Awa")};
+    CashDevice till = CashDevice::over(db, TestWorld::kv(), session);
+    SaleWrite writer{db, TestWorld::kv(), world.clock, session, WriteGuardService::I()};
+    Boutique shop = makeShop("B1");
+    const Map produit{{"id", "p1"}, {"nom", "Lait"}, {"prix_vente", 1000}, {"suivre_stock", true}, {"suivre_peremption", true}, {"stock", 10}};
+
+    SaleWriteTest() {
+        docdb::declareApplicationIndexes(*engine);
+        shop.suivrePeremption = true;
+        await(db.collection("produits").doc("p1").set(produit));
+        lot("early", 3, "2026-02-01");
+        lot("late", 7, "2026-06-01");
+        EXPECT_TRUE(await(Caisse::openDailyCashRegister(shop, 0, till)));
+    }
+    void lot(const QString& id, qint64 quantite, const QString& date) {
+        await(db.collection("lots_produits").doc(id).set(
+            Map{{"boutique_id", "B1"}, {"produit_id", "p1"}, {"numero_lot", id}, {"date_peremption", date}, {"quantite", quantite}}));
+    }
+    qint64 field(const QString& path, const QString& key) { return await(db.doc(path).get()).data().value(key).toInt(); }
+    Array transactions() {
+        return await(db.collection(CaisseKeys::collection).doc(TestWorld::kv().read(LocalKeys::caisse).toString()).get())
+            .data().value(CaisseKeys::transactions).toArray();
+    }
+
+    // The draft as each screen fills it.
+    SaleDraft draft(Kind kind, qint64 units, std::optional<Commande> edit) {
+        SaleDraft d;
+        d.shop = shop;
+        Panier line;
+        line.id = "l1";
+        line.produit = kind == Kind::FreeInvoice ? Map{{"id", "free-1"}, {"nom", "Transport"}, {"suivre_stock", false}} : produit;
+        line.quantite = units;
+        line.conditionnement = Map{{"prix_vente", 1000}};
+        const qint64 total = 1000 * units;
+        const QDateTime now = world.clock.now();
+        d.order = Map{{K::numeroCommande, edit ? edit->numeroCommande : QStringLiteral("0001")},
+                      {K::dateCommande, now}, {K::dateOnly, qint64(Dates::dateTimeToInt(now))},
+                      {K::montantTotal, total}, {K::montantTtc, total}, {K::montantPayer, total},
+                      {K::lignes, Array{Map{{K::id, line.id}, {K::produit, line.produit}, {K::quantite, units}}}},
+                      {K::boutique, shop.toJson()}, {K::affecterStock, kind != Kind::FreeInvoice},
+                      {K::restaurant, kind == Kind::Restaurant}};
+        d.lines = {line};
+        d.edit = std::move(edit);
+        d.paid = total;
+        d.cash.posts = true;
+        d.cash.at = world.clock.now();
+        d.cash.description = [](qint64) { return QStringLiteral("Vente"); };
+        d.batchTag = QStringLiteral("test");
+        switch (kind) {
+        case Kind::Checkout:
+            d.movesStock = true;
+            d.cash.asksDayWhenEarlier = true;
+            break;
+        case Kind::Restaurant:
+            d.movesStock = true;
+            d.unmoved = SaleDraft::Unmoved::Keeps;
+            break;
+        case Kind::FreeInvoice:
+            d.unmoved = SaleDraft::Unmoved::NotTracked;
+            d.editWrite = SaleDraft::EditWrite::Update;
+            break;
+        }
+        return d;
+    }
+};
+
+TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
+    const Case& c = std::get<1>(GetParam());
+    client->resend = c.resend;
+    SaleWrite::Questions none;
+    QString orderId;
+    if (c.oldFreeId) {
+        // What the earlier free-invoice save stored: the order and its cash under "free_<id>_<paid>".
+        SaleDraft first = draft(c.kind, 4, std::nullopt);
+        first.cash.posts = false;
+        orderId = await(writer.commit(first, none))->orderId;
+        docdb::WriteBatch b = db.batch();
+        ASSERT_TRUE(Caisse::queueTransactionInBatch(4000, b, "free_" + orderId + "_4000", "Facture libre", {}, world.clock.now(), till));
+        await(b.commit());
+    } else {
+        orderId = await(writer.commit(draft(c.kind, 4, std::nullopt), none))->orderId;
+    }
+    if (c.edit) {
+        const Map stored = await(db.collection(K::collection).doc(orderId).get()).data();
+        await(writer.commit(draft(c.kind, 2, Commande::fromJson(orderId, stored)), none));
+    }
+
+    const Map order = await(db.collection(K::collection).doc(orderId).get()).data();
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.value(K::montantPayer), Value(c.edit ? 2000 : 4000));
+    const bool tracked = c.kind != Kind::FreeInvoice;
+    EXPECT_EQ(order.contains(StockAppliedKeys::qtys), tracked);
+    if (tracked) EXPECT_EQ(order.value(StockAppliedKeys::qtys), Value(Map{{"p1", c.edit ? 2 : 4}}));
+    EXPECT_EQ(field("produits/p1", "stock"), c.stockAfter);
+    // A sale takes its units from the earliest expiry first.
+    EXPECT_EQ(field("lots_produits/early", "quantite") + field("lots_produits/late", "quantite"), c.lotsAfter);
+    if (tracked) EXPECT_EQ(field("lots_produits/early", "quantite"), 0);
+
+    const Array got = transactions();
+    ASSERT_EQ(got.size(), c.transactions.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        const Map want = c.transactions[i].toMap();
+        EXPECT_EQ(got[i].toMap().value("transactionId"), Value(want.value("id").toString().replace("<id>", orderId))) << i;
+        EXPECT_EQ(got[i].toMap().value("amount"), want.value("amount")) << i;
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Engine, Case>>& info) {
+    return engineName({std::get<0>(info.param), info.index}) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sales, SaleWriteTest,
+                         ::testing::Combine(::testing::ValuesIn(testEngines()), ::testing::ValuesIn(cases())), caseName);
+
+}  // namespace
