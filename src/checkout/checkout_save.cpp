@@ -190,11 +190,9 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const S
     bool createAsNew = false;
     if (editing) {
         const std::optional<QString> chosen = page.client() ? std::optional<QString>(page.client()->id) : std::nullopt;
-        if (CommandeEditGuard::isCommandeClientChanged(chosen, a.historique->client)) {
-            QCoro::Task<bool> ask = q.confirmClientChangedCreateNew(a.historique->numeroCommande, a.proformat || a.historique->proFormat);
-            createAsNew = co_await ask;
-            if (!shown) co_return Outcome{};
-        }
+        QCoro::Task<bool> ask = SaleWrite::savesAsNewOrder(q, *a.historique, chosen, a.proformat);
+        createAsNew = co_await ask;
+        if (!shown) co_return Outcome{};
     }
     const bool edit = editing && !createAsNew;
     const QDateTime now = writer.clock().now();

@@ -29,7 +29,7 @@ public:
     // "unpaid_order" / "unpaid_order_warning": true to go on.
     virtual QCoro::Task<bool> confirmUnpaid() = 0;
     // An edited order whose customer changed: true saves it as a new order.
-    virtual QCoro::Task<bool> confirmClientChangedCreateNew(QString numero, bool proformat) = 0;
+    QCoro::Task<bool> confirmClientChangedCreateNew(QString numero, bool proformat) override = 0;
     // "order_without_payment" / "order_without_payment_warning": no payment and no customer.
     virtual QCoro::Task<bool> confirmWithoutPaymentNorClient() = 0;
     // The credit reminder day, from today to 356 days ahead; none when none was chosen.

@@ -34,11 +34,7 @@ const QString kMethode = QStringLiteral("methode");
 const QString kMontant = QStringLiteral("montant");
 
 Outcome toast(const QString& message, const QString& title, bool error = true) {
-    Outcome o;
-    o.message = message;
-    o.title = title;
-    o.error = error;
-    return o;
+    return Outcome{.title = title, .message = message, .error = error};
 }
 
 QString amount(qint64 stored, const QString& devise) {
@@ -109,11 +105,9 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite
     bool createNew = false;
     if (opened) {
         const std::optional<QString> chosen = state.client() ? std::optional<QString>(state.client()->id) : std::nullopt;
-        if (CommandeEditGuard::isCommandeClientChanged(chosen, a.commande->client)) {
-            QCoro::Task<bool> ask = q.confirmClientChangedCreateNew(a.commande->numeroCommande, a.proFormat || a.commande->proFormat);
-            createNew = co_await ask;
-            if (!shown) co_return Outcome{};
-        }
+        QCoro::Task<bool> ask = SaleWrite::savesAsNewOrder(q, *a.commande, chosen, a.proFormat);
+        createNew = co_await ask;
+        if (!shown) co_return Outcome{};
     }
     const Boutique shop = a.boutique;
     if (!a.proFormat) {

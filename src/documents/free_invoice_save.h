@@ -26,7 +26,7 @@ public:
     // "Enregistrer la facture" or, for an edit, "Modifier la facture": true to go on.
     virtual QCoro::Task<bool> confirmSave(bool edit) = 0;
     // An edited order whose customer changed: true saves it as a new order.
-    virtual QCoro::Task<bool> confirmClientChangedCreateNew(QString numero, bool proformat) = 0;
+    QCoro::Task<bool> confirmClientChangedCreateNew(QString numero, bool proformat) override = 0;
     // The cash-session checkpoint of a sale; by default the cash-register flow's.
     virtual QCoro::Task<bool> guardSale(Boutique shop);
     // The blocking wait dialog, from the questions to the report.

@@ -12,6 +12,7 @@
 #include "foundation/social_promotion_service.h"
 #include "orders/commande_keys.h"
 #include "orders/customer.h"
+#include "orders/editing_commande_session.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 #include "stock/sale_stock.h"
@@ -62,6 +63,14 @@ Before before(const SaleDraft& d, const std::optional<Map>& stored) {
 }  // namespace
 
 QCoro::Task<std::optional<QDate>> SaleWrite::Questions::askCashDay(qint64, qint64) { co_return std::nullopt; }
+QCoro::Task<bool> SaleWrite::Questions::confirmClientChangedCreateNew(QString, bool) { co_return false; }
+
+QCoro::Task<bool> SaleWrite::savesAsNewOrder(Questions& questions, Commande edited, std::optional<QString> chosenClient,
+                                             bool proformat) {
+    if (!CommandeEditGuard::isCommandeClientChanged(chosenClient, edited.client)) co_return false;
+    QCoro::Task<bool> ask = questions.confirmClientChangedCreateNew(edited.numeroCommande, proformat || edited.proFormat);
+    co_return co_await ask;
+}
 
 SaleWrite::Refused::Refused(const QString& key, const QString& text)
     : dorvik::Error(QString::fromLatin1(dorvik::Code::FailedPrecondition), key, text) {}

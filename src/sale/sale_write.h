@@ -32,7 +32,13 @@ public:
         // An earlier day's order whose paid amount changes: which day's session receives the
         // difference (the cash-day sheet); none stops the save.
         virtual QCoro::Task<std::optional<QDate>> askCashDay(qint64 originalPaid, qint64 newPaid);
+        // An edited order whose customer changed: true saves it as a new order.
+        virtual QCoro::Task<bool> confirmClientChangedCreateNew(QString numero, bool proformat);
     };
+
+    // An edit whose customer is no longer the order's asks whether it becomes a new order.
+    static QCoro::Task<bool> savesAsNewOrder(Questions& questions, Commande edited, std::optional<QString> chosenClient,
+                                             bool proformat);
 
     // A refusal of the save, with the key of its text.
     struct Refused : dorvik::Error {
