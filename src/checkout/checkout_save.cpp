@@ -278,9 +278,9 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const S
     try {
         ShownQuestions asked(q, shown);
         QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer.commit(std::move(draft), asked);
-        const std::optional<SaleWrite::Saved> saved = co_await commit;
+        std::optional<SaleWrite::Saved> saved = co_await commit;
         if (!saved) co_return stop();
-        map = saved->order;
+        map = std::move(saved->order);
 
         try {
             QCoro::Task<void> empty = Panier::empty();

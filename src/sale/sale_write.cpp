@@ -100,7 +100,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     const QDateTime now = clock_.now();
     const bool isEdit = d.edit && !d.edit->id.isEmpty();
     const bool updateOnly = isEdit && d.editWrite == SaleDraft::EditWrite::Update;
-    Map map = d.order;
+    Map map = std::move(d.order);
 
     // An earlier day's edit asks first: a stop must leave nothing read or written behind.
     const bool earlierDay = isEdit && d.cash.posts && d.cash.asksDayWhenEarlier && d.edit->dateOnly != Dates::dateTimeToInt(now);
