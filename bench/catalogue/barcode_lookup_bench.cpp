@@ -1,7 +1,7 @@
 // A barcode look-up in a shop of 10,000 products (every product read, each one's barcodes
 // compared with the scanned code's keys) against a plain read of the same products, in one run.
 #include "catalogue/produit.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "foundation/search_terms.h"

@@ -1,7 +1,7 @@
 #include "checkout_fixture.h"
 
 #include "cash/caisse.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
 #include "docdb/json.h"
 #include "foundation/local_keys.h"
@@ -54,7 +54,7 @@ Till::Till(const QList<Panier>& cartLines, const Wrap& wrap) : lines(cartLines) 
     QDir().mkpath(dir.path() + QStringLiteral("/kv"));
     platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
     engine = docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"));
-    docdb::declareApplicationIndexes(*engine);
+    declareApplicationIndexes(*engine);
     client = wrap ? wrap(engine) : std::shared_ptr<docdb::Client>(engine);
     docdb::Database::setInstance(client);
     const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});

@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 
 #include <QDate>

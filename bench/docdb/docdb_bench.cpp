@@ -2,7 +2,7 @@
 #include "raw_postgres.h"
 #include "raw_sqlite.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/pg_engine.h"
 

@@ -1,7 +1,7 @@
 // The 80 mm receipt of a 30-line order, its shop in the embedded store, against a baseline that
 // reads that shop document and encodes the ticket's texts to Latin-1 into one buffer. The
 // pictures (the order barcode, a logo) are measured on their own beside it.
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "foundation/money.h"
@@ -67,7 +67,7 @@ struct Store {
     std::shared_ptr<docdb::LocalClient> client;
     Store() {
         client = docdb::LocalClient::open(dir.path() + QStringLiteral("/bench.db"));
-        docdb::declareApplicationIndexes(*client);
+        declareApplicationIndexes(*client);
         docdb::Database::setInstance(client);
         setLogo(false);
         QCoro::waitFor(docdb::Database::instance().doc("entreprises/E1").set(Map{{"nom", "Kaloum SARL"}}));

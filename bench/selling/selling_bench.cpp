@@ -5,7 +5,7 @@
 #include "cash/caisse.h"
 #include "catalogue/offline_product_cache.h"
 #include "catalogue/produit_search_list.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
@@ -77,7 +77,7 @@ struct Device {
         platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
         client = fileDatabase ? docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"))
                               : docdb::LocalClient::openInMemory();
-        docdb::declareApplicationIndexes(*client);
+        declareApplicationIndexes(*client);
         docdb::Database::setInstance(client);
         const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
         platform::KeyValueStore::instance().write(LocalKeys::user,

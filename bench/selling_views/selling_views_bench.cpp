@@ -6,7 +6,7 @@
 // - painting a screenful of 48 product cards from cached thumbnails, against 48 labels of the
 //   same names.
 #include "catalogue/produit_search_list.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "platform/http_client.h"

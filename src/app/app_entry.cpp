@@ -8,7 +8,7 @@
 #include "app/window_host.h"
 #include "customer_display/customer_display_window.h"
 #include "customer_display/ui/customer_display_window_app.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
 #include "foundation/app_translations.h"
 #include "foundation/dorvik_key_value_store.h"
@@ -127,7 +127,7 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
         const bool database = !docdb::Database::hasInstance();
         showStartupFailure(describeStartupFailure(
                                database ? StartupFailure::Step::Database : StartupFailure::Step::Services,
-                               database ? QDir(AppServices::dataFolder()).filePath(docdb::kApplicationDatabaseFile) : QString(),
+                               database ? QDir(AppServices::dataFolder()).filePath(kApplicationDatabaseFile) : QString(),
                                QString::fromUtf8(e.what())),
                            [](int code) { QCoreApplication::exit(code); });
         co_return;

@@ -2,7 +2,7 @@
 
 #include "backend/backend_server.h"
 #include "docdb/database.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
 #include "docdb/remote/remote_client.h"
@@ -109,7 +109,7 @@ void AppServices::useSharedServer(const QString& folder, const QString& apiBase)
     if (!platform::FileStorage::hasInstance())
         platform::FileStorage::setInstance(std::make_shared<platform::ServerFileStorage>(serverRootOf(apiBase), &sessionIdToken));
     if (docdb::Database::hasInstance()) return;
-    auto cache = docdb::openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile));
+    auto cache = openApplicationDatabase(QDir(folder).filePath(kSharedCacheFile));
     auto transport = std::make_shared<docdb::remote::HttpTransport>(serverRootOf(apiBase),
                                                                      docdb::remote::HttpTransport::TokenSource(&sessionIdToken));
     auto client = docdb::remote::RemoteClient::create(std::move(cache), std::move(transport));
@@ -128,7 +128,7 @@ QCoro::Task<void> AppServices::start() {
     if (!apiBase.isEmpty()) useSharedServer(folder, apiBase);
     if (!docdb::Database::hasInstance())
         docdb::Database::setInstance(
-            docdb::openApplicationDatabase(QDir(folder).filePath(docdb::kApplicationDatabaseFile)));
+            openApplicationDatabase(QDir(folder).filePath(kApplicationDatabaseFile)));
     if (!platform::FileStorage::hasInstance())
         platform::FileStorage::setInstance(std::make_shared<platform::EmbeddedFileStorage>(
             QDir(folder).filePath(QStringLiteral("storage")),

@@ -4,7 +4,7 @@
 #include "app/app_test_context.h"
 #include "app/dorvik_pos.h"
 #include "catalogue/catalogue_routes.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "session/session_user.h"
@@ -30,7 +30,7 @@ class PushedPages : public ::testing::Test {
 protected:
     void SetUp() override {
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         registerAppRoutes(appContextForTests(*world.reach));
         Utilisateur owner;  // no role: the administrator

@@ -1,5 +1,5 @@
 #include "app/app_services.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "docdb/remote/remote_client.h"

@@ -1,6 +1,6 @@
 // The document API and its access rules, over HTTP on loopback, on both engines.
 #include "backend/access_rules.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "document_api_fixture.h"
 
 #include <QWebSocket>
@@ -14,7 +14,7 @@ using backend::access::CollectionRule;
 // (the scope it adds to a query must be one of them). A sub-collection's documents sit under a
 // parent of each enterprise.
 TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
-    docdb::declareApplicationIndexes(*db);
+    declareApplicationIndexes(*db);
     seed("produits/pa", Map{{"nom", "P A"}, {"categorie", Map{{"boutique", Map{{"id", "sa"}}}}}});
     seed("produits/pb", Map{{"nom", "P B"}, {"categorie", Map{{"boutique", Map{{"id", "sb"}}}}}});
     struct Case {

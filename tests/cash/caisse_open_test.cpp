@@ -23,7 +23,7 @@ protected:
     const QString baseId = Caisse::dailySessionDocId("B1", today, "U1");
 
     void SetUp() override {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signIn(user);
     }
     Map session(const QString& id) { return await(Caisse::find(id).get()).data(); }

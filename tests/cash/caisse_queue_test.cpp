@@ -19,7 +19,7 @@ protected:
     const int today = Caisse::todayDateInt(world.clock);
 
     void SetUp() override {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signIn(user);
     }
     Map session(const QString& id) { return await(Caisse::find(id).get()).data(); }

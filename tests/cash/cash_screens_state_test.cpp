@@ -25,7 +25,7 @@ protected:
     int today = Caisse::todayDateInt(world.clock);
 
     void SetUp() override {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         as("U1", std::nullopt);
     }
     FixedSessionUserSource session;

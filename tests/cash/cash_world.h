@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cash/caisse.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"

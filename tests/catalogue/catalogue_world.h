@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "platform/file_storage.h"
 #include "session/session_user.h"
@@ -26,7 +26,7 @@ inline void signInCatalogueUser(std::optional<QString> role) {
 struct CatalogueWorld {
     explicit CatalogueWorld(TestWorld::Options options = {}) : world(options) {
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         storage = std::make_shared<platform::EmbeddedFileStorage>(world.folder() + QStringLiteral("/files"),
                                                                   QStringLiteral("dorvik-storage://local/"));
         platform::FileStorage::setInstance(storage);

@@ -56,7 +56,7 @@ TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
     CheckoutWorld w;
     useSession(w.world);
     auto engine = docdb::LocalClient::open(file);
-    docdb::declareApplicationIndexes(*engine);
+    declareApplicationIndexes(*engine);
     docdb::Database::setInstance(std::make_shared<KillAfterOrderCommit>(engine));
     await(w.world.db().collection("boutiques").doc("B1").set(
         Map{{"nom", "Chez Awa"}, {"caisse", true}, {"entreprise", Map{{"id", "E1"}}}}));
@@ -89,7 +89,7 @@ TEST(CheckoutRestartTest, ASaleKilledAfterItsCommitIsThereOnceAfterARestart) {
     // The restart: the same file opened afresh.
     TestWorld world;
     auto engine = docdb::LocalClient::open(file);
-    docdb::declareApplicationIndexes(*engine);
+    declareApplicationIndexes(*engine);
     docdb::Database::setInstance(engine);
     const auto orders = await(world.db().collection("commandes").get()).docs();
     ASSERT_EQ(orders.size(), 1u);

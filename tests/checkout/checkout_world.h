@@ -65,7 +65,7 @@ public:
     std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
 
     CheckoutWorld() {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signIn(user);
         CashRegisterFlow::install(presenter);
         world.atEnd([] { CashRegisterFlow::install(nullptr); });

@@ -1,6 +1,6 @@
 #include "local_client_fixture.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/query_eval.h"
 
 
@@ -32,7 +32,8 @@ Filter f(const char* field, Filter::Op op, Value v) { return Filter{QString::fro
 // The application's indexes, plus a (shop, term) index for the array-contains member, and two
 // that exercise equality-only and descending keys.
 std::vector<CompositeIndex> testIndexes() {
-    auto all = applicationIndexes();
+    std::vector<CompositeIndex> all;
+    for (const auto& table : applicationIndexTables()) all.insert(all.end(), table.composites.begin(), table.composites.end());
     all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"search_terme", Mode::ArrayContains}}});
     all.push_back({"produits", {{"rang", Mode::Ascending}, {"categorie.boutique.id", Mode::Ascending}}});
     all.push_back({"produits", {{"rang", Mode::Ascending}, {"nom", Mode::Descending}}});
@@ -230,7 +231,8 @@ TEST_P(CompositeIndexTest, RejectsMalformedDefinitions) {
 // The restaurant floor reads one shop's bookings of one day: the application's own index serves it.
 TEST_P(CompositeIndexTest, ADaysBookingsOfAShopRunOnTheApplicationsIndex) {
     client = store.open();
-    for (const auto& index : applicationIndexes()) client->addCompositeIndex(index);
+    for (const auto& table : applicationIndexTables())
+        for (const auto& index : table.composites) client->addCompositeIndex(index);
     const QDateTime day(QDate(2026, 3, 10), QTime(0, 0));
     std::vector<Write> writes;
     for (int i = 0; i < 60; ++i) {

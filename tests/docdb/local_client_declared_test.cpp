@@ -1,6 +1,6 @@
 #include "local_client_fixture.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/query_eval.h"
 
 using namespace docdb;
@@ -218,13 +218,12 @@ TEST_P(DeclaredFieldsTest, ProductsIndexedByTheEarlierShopTermCompositeAnswerThe
         return s->step() ? s->integer(0) : -1;
     };
     client = store.open();
-    for (const auto& d : applicationIndexedFields()) {
-        QStringList fields = d.fields;
-        if (d.collectionId == "produits") fields.removeAll("search_terme");
-        client->declareIndexedFields(d.collectionId, fields);
-    }
-    client->addCompositeIndex(shopTerm);
-    for (const auto& index : applicationIndexes()) client->addCompositeIndex(index);
+    std::vector<IndexTable> earlier = applicationIndexTables();
+    for (auto& table : earlier)
+        for (auto& d : table.indexedFields)
+            if (d.collectionId == "produits") d.fields.removeAll("search_terme");
+    earlier.push_back({{}, {shopTerm}});
+    declareIndexes(*client, earlier);
     await(client->commit(tillProducts(), QString()));
     std::vector<std::vector<QString>> before;
     for (const auto& [q, composite] : tillQueries()) before.push_back(run(q));

@@ -1,6 +1,6 @@
 // Two connections opening one database file at the same moment (two instances, or the
 // application and the stand-alone back end): neither may fail.
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 
 #include <QDir>
@@ -45,7 +45,7 @@ TEST(DatabaseOpenRace, FreshFileOpenedTogether_AllOpensSucceed) {
     for (int round = 0; round < 25; ++round) {
         QTemporaryDir dir;
         const QString file = QDir(dir.path()).filePath("dorvik.sqlite");
-        const auto errors = openTogether(3, [&] { docdb::openApplicationDatabase(file); });
+        const auto errors = openTogether(3, [&] { openApplicationDatabase(file); });
         ASSERT_TRUE(errors.empty()) << "round " << round << ": " << errors.front();
     }
 }
@@ -55,7 +55,7 @@ TEST(DatabaseOpenRace, NewIndexesDeclaredTogether_AllOpensSucceed) {
         QTemporaryDir dir;
         const QString file = QDir(dir.path()).filePath("dorvik.sqlite");
         docdb::LocalClient::open(file);  // an existing file without the application's indexes
-        const auto errors = openTogether(3, [&] { docdb::openApplicationDatabase(file); });
+        const auto errors = openTogether(3, [&] { openApplicationDatabase(file); });
         ASSERT_TRUE(errors.empty()) << "round " << round << ": " << errors.front();
     }
 }

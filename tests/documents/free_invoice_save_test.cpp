@@ -2,7 +2,7 @@
 
 #include "cash/cash_world.h"
 #include "checkout/cash_register_flow.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "documents/free_invoice_state.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -67,7 +67,7 @@ protected:
 
     FreeInvoiceSaveTest() {
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signIn(user);
     }
     static Boutique shop(const Map& extra = {}) {

@@ -1,6 +1,6 @@
 #include "notifications_fixture.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "orders/commande_keys.h"
 #include "session/local_session.h"
@@ -15,7 +15,7 @@ namespace {
 class NotificationServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        docdb::declareApplicationIndexes(*w.world.local);
+        declareApplicationIndexes(*w.world.local);
         w.signIn("u1");
     }
     BoutiqueNotificationService& service() { return BoutiqueNotificationService::instance(); }
@@ -62,7 +62,7 @@ TEST_F(NotificationServiceTest, AlertsFollowThePreferencesAndTheScreen) {
 
 TEST(NotificationAlerts, ResumeAfterAStreamErrorWithoutOldToasts) {
     NotificationsWorld w(/*faulty=*/true);
-    docdb::declareApplicationIndexes(*w.world.local);
+    declareApplicationIndexes(*w.world.local);
     w.signIn("u1");
     auto& service = BoutiqueNotificationService::instance();
     const QDateTime now = w.world.clock.now();

@@ -1,6 +1,6 @@
 #include "notifications_fixture.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/offline_safe.h"
 #include "notifications/boutique_fcm_service.h"
@@ -49,7 +49,7 @@ struct FakePush : PushMessaging {
 class PushRegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        docdb::declareApplicationIndexes(*w.world.local);
+        declareApplicationIndexes(*w.world.local);
         uid = w.world.signUp();
         w.signIn(uid);
         fcm().setMessaging(push);

@@ -24,7 +24,7 @@ protected:
     const QDateTime now = world.clock.now();
 
     void SetUp() override {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signIn(makeUser("U1", "Awa"));
         await(world.db().collection("produits").doc("P").set(Map{{"nom", "Riz"}, {"stock", 100}}));
     }

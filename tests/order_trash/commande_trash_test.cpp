@@ -24,7 +24,7 @@ protected:
     const QDateTime twoDaysAgo = now.addDays(-2).addSecs(-3600);
 
     void SetUp() override {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signIn(awa);
         await(world.db().collection("produits").doc("P").set(Map{{"nom", "Riz"}, {"stock", 100}}));
         await(world.db().collection("clients").doc("C1").set(Map{{"nom", "Binta"}, {"carte_reduction", 0}}));

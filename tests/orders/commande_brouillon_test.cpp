@@ -1,4 +1,4 @@
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_brouillon.h"
@@ -18,7 +18,7 @@ class BrouillonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
     }
     void signIn(const QString& id, const QString& role) {
         Map user{{"nom", "U " + id}};

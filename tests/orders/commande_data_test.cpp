@@ -1,4 +1,4 @@
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/dates.h"
 #include "orders/commande.h"
@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         useSession(world);
         // The application's declarations, so that every query here must run on them.
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         shop = Boutique::fromJson("b1", shopCopy());
     }
     // A role of a user with a personal code; none: the owner, who may do everything.

@@ -1,6 +1,6 @@
 #include "orders/commandes_migration.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
 #include "orders_fixture.h"
@@ -36,7 +36,7 @@ protected:
 
     void SetUp() override {
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         CommandesMigration::resetForTests();
         world.atEnd([] { CommandesMigration::resetForTests(); });
         signInTo("E1");

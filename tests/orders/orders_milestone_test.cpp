@@ -1,4 +1,4 @@
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/dates.h"
 #include "foundation/local_keys.h"
@@ -30,7 +30,7 @@ void spin() {
 TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     TestWorld world;
     useSession(world);
-    docdb::declareApplicationIndexes(*world.local);
+    declareApplicationIndexes(*world.local);
     LocalSession::setSessionUser(Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"commission", 10}}));
     const Map shop = shopCopy({{"type_activite", "Entreprise de cargo"}, {"commission", true}});
     const Boutique boutique = Boutique::fromJson("b1", shop);

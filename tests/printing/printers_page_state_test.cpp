@@ -1,4 +1,4 @@
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "fake_printer_transport.h"
 #include "foundation/local_keys.h"
@@ -27,7 +27,7 @@ class PrintersPageStateTest : public ::testing::Test {
 protected:
     PrintersPageStateTest() {
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         PrinterTransports::setInstance(fake);
         world.atEnd([] { PrinterTransports::setInstance(nullptr); });
     }

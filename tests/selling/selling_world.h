@@ -2,7 +2,7 @@
 
 #include "cash/caisse.h"
 #include "catalogue/produit.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
 #include "foundation/local_keys.h"
@@ -106,7 +106,7 @@ public:
 
     explicit World(TestWorld::Options o = {}) : world(o) {
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signInAs(cashier);
         SellingServices::setDisplays(displays);
         SellingServices::setPrinting(printing);

@@ -1,4 +1,4 @@
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "session/boutique.h"
 #include "session/entreprise.h"
 #include "session/local_session.h"
@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         useSession(world);
         // The application's index declarations, so that its queries are checked against them.
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
     }
 
     static docdb::Database& database() { return docdb::Database::instance(); }

@@ -1,6 +1,6 @@
 #include "stock/lot_record.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "test_util.h"
 #include "test_world.h"
@@ -75,7 +75,7 @@ TEST(LotRecord, ReadsLenientlyAndWritesBack) {
 
 TEST(LotRecord, WatchFollowsTheLotsInStockEarliestFirst) {
     TestWorld world;
-    docdb::declareApplicationIndexes(*world.local);
+    declareApplicationIndexes(*world.local);
     auto lots = world.db().collection(QStringLiteral("lots_produits"));
     const auto put = [&](const QString& id, const QString& produit, qint64 q, const QString& date) {
         await(lots.doc(id).set(Map{{QStringLiteral("boutique_id"), "B1"}, {QStringLiteral("produit_id"), produit},

@@ -1,6 +1,6 @@
 #include "stock/lot_stock.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "stock/stock_write.h"
 #include "support/faulty_client.h"
@@ -19,7 +19,7 @@ const QString kP = QStringLiteral("P9");
 class LotStockTest : public ::testing::Test {
 protected:
     TestWorld world{{.faulty = true}};
-    LotStockTest() { docdb::declareApplicationIndexes(*world.local); }
+    LotStockTest() { declareApplicationIndexes(*world.local); }
 
     void lot(const QString& id, Value quantite, const QString& date, const QString& numero = QStringLiteral("L")) {
         await(world.db().collection(QStringLiteral("lots_produits")).doc(id).set(

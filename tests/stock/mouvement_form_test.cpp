@@ -1,6 +1,6 @@
 #include "stock/mouvement_form.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "foundation/app_translations.h"
 #include "session/session_user.h"
 #include "stock/mouvement.h"
@@ -31,7 +31,7 @@ protected:
     std::unique_ptr<MouvementForm> form;
 
     MouvementFormTest() {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         useSession(world);
         signInAs("Administrateur");
     }

@@ -1,6 +1,6 @@
 #include "stock/mouvement.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/record_fields.h"
 #include "test_util.h"
@@ -28,7 +28,7 @@ Utilisateur user(const QString& role, const QString& boutique) {
 class JournalTest : public ::testing::Test {
 protected:
     TestWorld world;
-    JournalTest() { docdb::declareApplicationIndexes(*world.local); }  // the journal runs on its declared fields
+    JournalTest() { declareApplicationIndexes(*world.local); }  // the journal runs on its declared fields
 
     void save(const QString& id, const QString& boutique, const QString& date,
               const QString& type = Mouvement::entree) {

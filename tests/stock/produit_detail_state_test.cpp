@@ -2,7 +2,7 @@
 
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/catalogue_routes.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
@@ -58,7 +58,7 @@ protected:
     std::vector<std::pair<bool, QString>> toasts;
 
     ProduitDetail() {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         useSession(world);
         signInAs("Manager");
         AppTranslations::setLocale(AppTranslations::fallbackLocale);

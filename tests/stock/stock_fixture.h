@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
@@ -18,7 +18,7 @@ class StockFixture : public ::testing::Test {
 protected:
     TestWorld world{{.faulty = true}};
 
-    StockFixture() { docdb::declareApplicationIndexes(*world.local); }
+    StockFixture() { declareApplicationIndexes(*world.local); }
 
     static Utilisateur owner() {
         Utilisateur u;

@@ -1,4 +1,4 @@
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
@@ -48,7 +48,7 @@ protected:
         window.reset();
         world.reset();
         world = std::make_unique<TestWorld>(TestWorld::Options{.faulty = faulty});
-        docdb::declareApplicationIndexes(*world->local);
+        declareApplicationIndexes(*world->local);
         testui::installTheme();
         window = std::make_unique<QWidget>();
         window->resize(1280, 800);

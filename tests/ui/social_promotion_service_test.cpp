@@ -1,4 +1,4 @@
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/social_promotion_service.h"
 #include "support/test_util.h"
@@ -16,7 +16,7 @@ namespace {
 // A device whose database checks every query against the application's declarations.
 struct StoreTest : ::testing::Test {
     TestWorld world;
-    void SetUp() override { docdb::declareApplicationIndexes(*world.local); }
+    void SetUp() override { declareApplicationIndexes(*world.local); }
     static void spin() {
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }

@@ -1,6 +1,6 @@
 // The back end as its own program: dorvik-backend --data <folder> [--port N] [--listen address].
 #include "backend/backend_server.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
 #include "platform/deployment_settings.h"
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     try {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
-        deps.db = docdb::openApplicationDatabase(cli.isSet(database) ? cli.value(database)
-                                                                     : QDir(folder).filePath(docdb::kApplicationDatabaseFile));
+        deps.db = openApplicationDatabase(cli.isSet(database) ? cli.value(database)
+                                                                     : QDir(folder).filePath(kApplicationDatabaseFile));
         backend::BackendServer server(deps);
         const quint16 bound = server.listen(address, quint16(portValue));
         if (!bound) {

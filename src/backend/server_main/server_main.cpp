@@ -4,7 +4,7 @@
 // settings (config file or DORVIK_SERVER_* variables).
 #include "backend/backend_server.h"
 #include "backend/file_api.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
 #include "docdb/pg_engine.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     docdb::owner_only::makeFolder(folder);
     try {
         auto db = docdb::LocalClient::openShared(pg);
-        docdb::declareApplicationIndexes(*db);
+        declareApplicationIndexes(*db);
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.db = db;
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         deps.storeWorkers = workers;
         deps.openWorkerStore = [pg] {
             auto store = docdb::LocalClient::openShared(pg, docdb::LocalClient::OthersCommits::Ignored);
-            docdb::declareApplicationIndexes(*store);
+            declareApplicationIndexes(*store);
             return store;
         };
         deps.documentFeed = true;

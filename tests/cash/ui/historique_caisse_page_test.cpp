@@ -42,7 +42,7 @@ protected:
 
     void SetUp() override {
         testui::installTheme();
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         as("U1", std::nullopt);
     }
     void TearDown() override {

@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         testui::installTheme();
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signIn(makeUser("U1", "Awa"));
         window.resize(1280, 800);
         window.show();

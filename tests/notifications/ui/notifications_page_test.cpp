@@ -1,6 +1,6 @@
 #include "../notifications_fixture.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "notifications/ui/notification_bell.h"
@@ -22,7 +22,7 @@ class NotificationsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testui::installTheme();
-        docdb::declareApplicationIndexes(*w.world.local);
+        declareApplicationIndexes(*w.world.local);
         w.signIn("u1");
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }

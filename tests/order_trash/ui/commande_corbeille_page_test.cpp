@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override {
         testui::installTheme();
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         signIn(makeUser("U1", "Awa"));
         await(world.db().collection("produits").doc("P").set(Map{{"nom", "Riz"}, {"stock", 100}}));
     }

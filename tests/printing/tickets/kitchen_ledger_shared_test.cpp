@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
         server = std::make_unique<RemoteTestServer>(nullptr, 0);
-        docdb::declareApplicationIndexes(*server->store);
+        declareApplicationIndexes(*server->store);
         const auto put = [&](const QString& path, const docdb::Map& data) {
             await(server->store->commit({docdb::Write{docdb::Write::Kind::Set, path, data, {}}}, QString()));
         };

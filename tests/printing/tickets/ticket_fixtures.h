@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "orders/commande.h"
@@ -20,7 +20,7 @@ class TicketTest : public ::testing::Test {
 protected:
     TicketTest() {
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         storeShop(QStringLiteral("Commerce générale"));
         await(world.db().doc(QStringLiteral("entreprises/E1")).set(docdb::Map{{QStringLiteral("nom"), QStringLiteral("Entreprise E1")}}));

@@ -1,4 +1,4 @@
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "fake_printer_transport.h"
 #include "foundation/app_translations.h"
@@ -54,7 +54,7 @@ protected:
     PrintersPageTest() {
         testui::installTheme();
         useSession(world);
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         PrinterTransports::setInstance(fake);
         world.atEnd([] {
             PrinterTransports::setInstance(nullptr);

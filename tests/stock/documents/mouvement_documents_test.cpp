@@ -1,6 +1,6 @@
 #include "stock/mouvement_documents.h"
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -64,7 +64,7 @@ protected:
     std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();
 
     MouvementDocumentsTest() {
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         AppTranslations::setLocale("fr_FR");
         pdf::setPrintService(printer);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "session/boutique.h"
@@ -24,7 +24,7 @@ protected:
 
     StockUiFixture() {
         testui::installTheme();
-        docdb::declareApplicationIndexes(*world.local);
+        declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(QStringLiteral("fr_FR"));
     }
     ~StockUiFixture() override {

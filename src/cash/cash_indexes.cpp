@@ -1,0 +1,27 @@
+#include "cash/cash_indexes.h"
+
+namespace {
+
+using Mode = docdb::CompositeIndex::Mode;
+
+}  // namespace
+
+const docdb::IndexTable& cashIndexes() {
+    static const docdb::IndexTable table{
+        {
+            {QStringLiteral("caisses"),
+             {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("utilisateur.id"),
+              QStringLiteral("date_only"), QStringLiteral("closedAt")}},
+        },
+        {
+            // A cashier's sessions in a shop by day: opening, the watch, a cashier's totals.
+            {QStringLiteral("caisses"),
+             {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("utilisateur.id"), Mode::Ascending},
+              {QStringLiteral("date_only"), Mode::Ascending}}},
+            // A shop's sessions by day: a day's session, the totals and the history, newest first.
+            {QStringLiteral("caisses"),
+             {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Descending}}},
+        },
+    };
+    return table;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "docdb/index_table.h"
+
+// The indexes of the shop notifications' collection.
+const docdb::IndexTable& notificationsIndexes();

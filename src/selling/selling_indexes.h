@@ -1,0 +1,6 @@
+#pragma once
+
+#include "docdb/index_table.h"
+
+// The indexes of the restaurant floor's bookings.
+const docdb::IndexTable& sellingIndexes();
