@@ -10,7 +10,7 @@ const docdb::IndexTable& cashIndexes() {
     static const docdb::IndexTable table{
         {
             {QStringLiteral("caisses"),
-             {QStringLiteral("boutique.id"), QStringLiteral("caissier.id"), QStringLiteral("utilisateur.id"),
+             {QStringLiteral("boutique.id"), QStringLiteral("utilisateur.id"),
               QStringLiteral("date_only"), QStringLiteral("closedAt")}},
         },
         {

@@ -14,7 +14,9 @@ const docdb::IndexTable& catalogueIndexes() {
     static const docdb::IndexTable table{
         {
             {QStringLiteral("produits"),
-             {QStringLiteral("categorie.boutique.id"), QStringLiteral("categorie.id"), QStringLiteral("code_barre"), QStringLiteral("nom"),
+             // No barcode: a look-up by code reads the shop's products and matches every stored
+             // form of the code, which no index key gives.
+             {QStringLiteral("categorie.boutique.id"), QStringLiteral("categorie.id"), QStringLiteral("nom"),
               QStringLiteral("trashed"),
               // The stock forms' product picker lists only stock-tracked products.
               QStringLiteral("suivre_stock"),
