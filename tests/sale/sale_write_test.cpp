@@ -5,7 +5,7 @@
 #include "cash/caisse.h"
 #include "cash/cash_device.h"
 #include "cash/cash_world.h"
-#include "docdb/composite_indexes.h"
+#include "app_indexes/application_indexes.h"
 #include "docdb/forwarding_client.h"
 #include "foundation/dates.h"
 #include "foundation/local_keys.h"
@@ -86,7 +86,7 @@ protected:
     const Map produit{{"id", "p1"}, {"nom", "Lait"}, {"prix_vente", 1000}, {"suivre_stock", true}, {"suivre_peremption", true}, {"stock", 10}};
 
     SaleWriteTest() {
-        docdb::declareApplicationIndexes(*engine);
+        declareApplicationIndexes(*engine);
         shop.suivrePeremption = true;
         await(db.collection("produits").doc("p1").set(produit));
         lot("early", 3, "2026-02-01");
