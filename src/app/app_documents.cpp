@@ -52,6 +52,4 @@ private:
 };
 }  // namespace
 
-void installDocumentOutput() {
-    SellingServices::setPrinting(std::make_shared<AppPrintingServices>());
-}
+std::shared_ptr<PrintingServices> appPrintingServices() { return std::make_shared<AppPrintingServices>(); }

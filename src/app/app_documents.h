@@ -1,5 +1,9 @@
 #pragma once
 
-// Binds the selling screen's printing port: the A4 invoice, the receipt and kitchen entry points
-// and the auto-print rules.
-void installDocumentOutput();
+#include <memory>
+
+class PrintingServices;
+
+// The selling screen's printing: the A4 invoice, the receipt and kitchen entry points and the
+// auto-print rules.
+std::shared_ptr<PrintingServices> appPrintingServices();

@@ -26,6 +26,7 @@
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
+#include "session/sms_message.h"
 #include "session/ui/auth_pages.h"
 #include "shell/cash_session_seam.h"
 #include "shell/drawer_menu_config.h"
@@ -49,8 +50,22 @@ BarcodeWedgeFilter* freshScanner() {
 }
 }  // namespace
 
+namespace {
+// What the selling screen is given of the checkout, printing, the displays and SMS.
+SellingNeighbours sellingNeighbours(const AppContext& ctx) {
+    SellingNeighbours n;
+    n.checkout = windowCheckoutPorts(ctx.clock);
+    n.printing = appPrintingServices();
+    // The customer display opens on a second screen.
+    n.displays = std::make_shared<CustomerDisplayWindowLauncher>();
+    n.sms = [](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
+        co_await sendMessage(phone, QString(), shop, commande);
+    };
+    return n;
+}
+}  // namespace
+
 void registerAppRoutes(const AppContext& ctx) {
-    (void)ctx;  // each area is handed its pieces as it is converted
     BarcodeWedgeFilter* scanner = freshScanner();
     registerSessionRoutes();
     registerShellRoutes();
@@ -64,7 +79,7 @@ void registerAppRoutes(const AppContext& ctx) {
     registerCashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     registerOrderTrashRoutes();
     registerProduitDetailRoutes();
-    registerSellingRoutes(scanner);
+    registerSellingRoutes(sellingNeighbours(ctx), scanner);
     registerFreeInvoiceRoutes(ctx.clock);  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder
@@ -80,11 +95,6 @@ void registerAppRoutes(const AppContext& ctx) {
     // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
     installCheckout();
     DjomySheets::installService();  // mobile money through the back end
-    // The selling controller reaches the checkout through its ports.
-    installSellingCheckout();
-    // The selling screen opens the customer display on a second screen.
-    SellingServices::setDisplays(std::make_shared<CustomerDisplayWindowLauncher>());
-    installDocumentOutput();
     installNotifications();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {

@@ -34,6 +34,7 @@ public:
     void replaceAll(const QString& route, const docdb::Map& args) override { nav_.replaceAll(route, args); }
     void back() override { nav_.replaceAll(ShellRoutes::dashboard); }
     QObject* topPage() const override { return nav_.topPage(); }
+    QCoro::Task<void> present(ScreenOpening opening) override { return nav_.present(std::move(opening)); }
 
 private:
     Navigator& nav_;

@@ -83,14 +83,24 @@ QWidget* DorvikPos::build(const QString& page, const docdb::Map& args) {
         missing->setAlignment(Qt::AlignCenter);
         w = missing;
     }
-    return new PageHost(w, *this);
+    return hosted(w);
 }
 
-void DorvikPos::push(const QString& page, const docdb::Map& args) {
-    QWidget* w = build(page, args);
-    routes_ << page;
-    stack_->addWidget(w);
-    stack_->setCurrentWidget(w);
+QWidget* DorvikPos::hosted(QWidget* page) { return new PageHost(page, *this); }
+
+void DorvikPos::pushHosted(const QString& name, QWidget* host) {
+    routes_ << name;
+    stack_->addWidget(host);
+    stack_->setCurrentWidget(host);
+}
+
+void DorvikPos::push(const QString& page, const docdb::Map& args) { pushHosted(page, build(page, args)); }
+
+QCoro::Task<void> DorvikPos::present(ScreenOpening opening) {
+    QWidget* page = opening.build ? opening.build(*this) : nullptr;
+    if (!page) co_return;
+    pushHosted(opening.name, hosted(page));
+    co_await untilDestroyed(page);
 }
 
 void DorvikPos::replaceAll(const QString& page, const docdb::Map& args) {

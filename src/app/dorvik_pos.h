@@ -31,6 +31,7 @@ public:
     void replaceAll(const QString& page, const docdb::Map& args = {}) override;
     void back() override;
     QObject* topPage() const override;
+    QCoro::Task<void> present(ScreenOpening opening) override;
 
     QStringList routeStack() const;
     QWidget* currentPage() const;
@@ -46,6 +47,8 @@ protected:
 
 private:
     QWidget* build(const QString& page, const docdb::Map& args);
+    QWidget* hosted(QWidget* page);
+    void pushHosted(const QString& name, QWidget* host);
 
     QStackedWidget* stack_;
     QStringList routes_;

@@ -34,3 +34,11 @@ struct CheckoutArgs {
     std::optional<QString> reductionSource;
     std::optional<bool> affecterStock;
 };
+
+// The checkout as a screen that answers: nav.open<CheckoutScreen>(args) through the caller's
+// navigator gives the saved sale's result, or none (closed, or a draft saved).
+struct CheckoutScreen {
+    using Args = CheckoutArgs;
+    using Result = CheckoutResult;
+    static inline const QString name = QStringLiteral("paiement");
+};

@@ -2,9 +2,51 @@
 
 #include "docdb/value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <utility>
+
+class Navigator;
 class QObject;
+class QWidget;
+
+// The page of a screen that answers its caller, registered once by the area that owns it. A
+// screen is a tag type: `using Args`, `using Result` and `static inline const QString name` (the
+// name its page has on the stack). Its arguments stay typed from the caller to the page.
+template <class Screen>
+struct ScreenPages {
+    using Answer = std::function<void(typename Screen::Result)>;
+    using Factory = std::function<QWidget*(const typename Screen::Args& args, Navigator& nav, Answer answer)>;
+    static void add(Factory f) { factory() = std::move(f); }
+    static Factory& factory() {
+        static Factory f;
+        return f;
+    }
+};
+
+// One opening of a screen that answers, as a navigator is asked to show it: a navigator that
+// keeps pages builds it, one that records (a test's) reads the arguments and answers itself.
+struct ScreenOpening {
+    QString name;
+    std::type_index screen = typeid(void);
+    std::any args;  // the screen's Args
+    // The registered page over these arguments, answering into this opening; none when no area
+    // registered the screen.
+    std::function<QWidget*(Navigator& nav)> build;
+    // Takes the screen's Result; anything else is ignored.
+    std::function<void(std::any result)> answer;
+
+    template <class Screen>
+    const typename Screen::Args* argsOf() const {
+        return screen == typeid(Screen) ? std::any_cast<typename Screen::Args>(&args) : nullptr;
+    }
+};
 
 // How screens reach each other. The root window keeps the page stack and builds each page
 // from the route table by name, so an area names where to go and never constructs the screens
@@ -22,6 +64,35 @@ public:
     // The page on top of the stack, destroyed once it leaves the stack, so that a caller can
     // wait for the page it opened to close; none for a navigator that keeps no pages.
     virtual QObject* topPage() const { return nullptr; }
+
+    // Opens a screen that answers on top of the current page and completes once it has left
+    // the stack: its answer, or none (closed without one, or nothing registered it).
+    template <class Screen>
+    QCoro::Task<std::optional<typename Screen::Result>> open(typename Screen::Args args) {
+        using Result = typename Screen::Result;
+        auto slot = std::make_shared<std::optional<Result>>();
+        ScreenOpening opening;
+        opening.name = Screen::name;
+        opening.screen = typeid(Screen);
+        opening.args = args;
+        if (const auto& factory = ScreenPages<Screen>::factory())
+            opening.build = [factory, args, slot](Navigator& nav) {
+                return factory(args, nav, [slot](Result r) { *slot = std::move(r); });
+            };
+        opening.answer = [slot](std::any r) {
+            if (auto* v = std::any_cast<Result>(&r)) *slot = std::move(*v);
+        };
+        co_await present(std::move(opening));
+        co_return *slot;
+    }
+
+    // Shows the opening's page on top and completes once it has left the stack. A navigator
+    // that keeps no pages completes at once, with no answer.
+    virtual QCoro::Task<void> present(ScreenOpening opening);
+
+protected:
+    // Completes once page is destroyed (at once for none).
+    static QCoro::Task<void> untilDestroyed(QObject* page);
 };
 
 // The routes of the application shell, which the areas before it reach by name.

@@ -13,10 +13,10 @@ namespace K = CommandeKeys;
 namespace {
 
 // The order's own shop document holds the SMS account; the copy inside the order does not.
-QCoro::Task<void> sendPurchaseSms(QString boutiqueId, QString phone, docdb::Map commande) {
+QCoro::Task<void> sendPurchaseSms(SellingSmsSender send, QString boutiqueId, QString phone, docdb::Map commande) {
     const std::optional<Boutique> shop = co_await Boutique::loadWithSecrets(boutiqueId);
     if (!shop || !shop->sid || shop->sid->trimmed().isEmpty()) co_return;
-    co_await SellingServices::smsSender()(phone, *shop, commande);
+    if (send) co_await send(phone, *shop, commande);
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ QCoro::Task<void> SellingController::openPrintDialog(CheckoutResult result) {
 
     if (order.client && result.value(CheckoutResultKeys::sms) == docdb::Value(true)) {
         const QString phone = order.client->value(QStringLiteral("telephone")).toString();
-        runInBackground(sendPurchaseSms(args_.boutique.id, phone, map), logBackgroundFailure(QStringLiteral("selling.sms")));
+        runInBackground(sendPurchaseSms(neighbours_.sms, args_.boutique.id, phone, map), logBackgroundFailure(QStringLiteral("selling.sms")));
     }
     const docdb::Value draft = result.value(CheckoutResultKeys::brouillon);
     const docdb::Value draftId = result.value(CheckoutResultKeys::brouillonId);
@@ -44,11 +44,11 @@ QCoro::Task<void> SellingController::openPrintDialog(CheckoutResult result) {
 
     const PrinterAutoPrintSettings settings = PrinterAutoPrintSettings::load();
     if (!settings.showPrintDialogAfterSale) {
-        co_await SellingServices::printing().printAfterSale(args_.boutique, order, settings);
+        co_await neighbours_.printing->printAfterSale(args_.boutique, order, settings);
         co_return;
     }
     if (hooks_.deferOverlayPresentation) co_await hooks_.deferOverlayPresentation();
-    runInBackground(SellingServices::printing().printAfterSale(args_.boutique, order, settings),
+    runInBackground(neighbours_.printing->printAfterSale(args_.boutique, order, settings),
                     logBackgroundFailure(QStringLiteral("selling.autoPrint")));
     if (hooks_.showPrintSheet) co_await hooks_.showPrintSheet(order);
 }

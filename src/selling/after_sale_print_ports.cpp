@@ -2,13 +2,13 @@
 
 #include "selling/selling_neighbours.h"
 
-PrintSheetPorts afterSalePrintPorts(Commande commande) {
+PrintSheetPorts afterSalePrintPorts(Commande commande, std::shared_ptr<PrintingServices> printing) {
     PrintSheetPorts p;
-    p.hasCaisse = [] { return SellingServices::printing().hasCaisse(); };
-    p.invoice = [commande](bool download) { return SellingServices::printing().generateInvoicePdf(commande, download); };
-    p.miniReceipt = [commande]() -> QCoro::Task<PrintOutcome> {
-        auto printing = SellingServices::printing().printPOSReceipt(commande, false);
-        co_await printing;
+    p.hasCaisse = [printing] { return printing->hasCaisse(); };
+    p.invoice = [commande, printing](bool download) { return printing->generateInvoicePdf(commande, download); };
+    p.miniReceipt = [commande, printing]() -> QCoro::Task<PrintOutcome> {
+        auto receipt = printing->printPOSReceipt(commande, false);
+        co_await receipt;
         co_return PrintOutcome::sent;
     };
     return p;

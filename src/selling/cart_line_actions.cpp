@@ -37,7 +37,7 @@ QCoro::Task<void> CartLineActions::minus(Panier line) {
 }
 
 QCoro::Task<void> CartLineActions::typeQuantity(Panier line) {
-    auto ask = SellingServices::checkout().keyPad(T("edit_quantity"), false, controller_.boutique().devise);
+    auto ask = controller_.neighbours().checkout.keyPad(T("edit_quantity"), false, controller_.boutique().devise);
     const qint64 typed = co_await ask;
     if (typed <= 0) co_return;
     SellingController::CartChange change;

@@ -1,14 +1,15 @@
 #include "selling/drafts_page_state.h"
 
+#include "checkout/checkout_args.h"
 #include "docdb/types.h"
 #include "documents/pdf_invoice_brouillon_api.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_panier.h"
 #include "foundation/money.h"
+#include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
 #include "pdf/pdf_printing.h"
-#include "selling/selling_neighbours.h"
 #include "session/utilisateur.h"
 #include "shell/cash_register_flow.h"
 
@@ -197,11 +198,11 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::p
     co_return Outcome{true, {}, {}};
 }
 
-QCoro::Task<void> CommandesBrouillonPageState::createDraft() {
+QCoro::Task<void> CommandesBrouillonPageState::createDraft(Navigator& nav) {
     QPointer<CommandesBrouillonPageState> self(this);
     CheckoutArgs args;
     args.boutique = shop_;
-    auto opening = SellingServices::checkout().openCheckout(args);
+    auto opening = nav.open<CheckoutScreen>(args);
     const std::optional<CheckoutResult> result = co_await opening;
     if (!self || !result) co_return;
     auto reloading = self->load();

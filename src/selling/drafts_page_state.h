@@ -68,7 +68,7 @@ public:
     QCoro::Task<Outcome> partager(CommandeBrouillon draft);
     QCoro::Task<QByteArray> generatePdfBytes(CommandeBrouillon draft);
     // The checkout for a new draft on the user's cart; a result reloads the list.
-    QCoro::Task<void> createDraft();
+    QCoro::Task<void> createDraft(Navigator& nav);
     // The stored order the draft holds, found again by its number; none when it holds none.
     QCoro::Task<std::optional<Commande>> linkedOrder(CommandeBrouillon draft);
 

@@ -74,7 +74,7 @@ QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, 
 
     // The kitchen is fed by the process's display service, not by this screen: a commit that
     // returns after the cashier left (this controller hidden or gone) must still reach it.
-    const std::shared_ptr<DisplayServices> displays = SellingServices::sharedDisplays();
+    const std::shared_ptr<DisplayServices> displays = neighbours_.displays;
     SaleWrite::Questions none;
     QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer.commit(std::move(draft), none);
     const std::optional<SaleWrite::Saved> saved = co_await commit;

@@ -62,6 +62,7 @@ bool SellingController::isPriorOpenRestaurantOrder(const Commande& c) const {
 
 QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, RestaurantAssignment assignment) {
     const Boutique shop = args_.boutique;
+    const SellingNeighbours neighbours = neighbours_;  // the kitchen is told after the screen is gone
     std::weak_ptr<bool> alive = alive_;
     const auto gone = [&] { return alive.expired() || !*alive.lock() || !shown(); };
     const std::optional<Commande> edited = activeCommande();
@@ -123,20 +124,20 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
             const Map saved = co_await commitVenteRestaurantBatch(false, map, edited, 0, grouped, {});
             if (alive.expired()) {
                 co_await emptySoldCart();
-                co_await sendOpenOrderToKitchen(shop, saved);
+                co_await sendOpenOrderToKitchen(neighbours, shop, saved);
                 co_return;
             }
             co_await afterOpenOrderSaved(saved);
             co_return;
         }
 
-        QCoro::Task<bool> guard = SellingServices::checkout().guardSale(shop, false);
+        QCoro::Task<bool> guard = neighbours_.checkout.guardSale(shop, false);
         const bool allowed = co_await guard;
         if (!allowed) co_return;
         if (gone()) co_return;
         BatchOptions options;
         if (isEdit && isPriorOpenRestaurantOrder(*edited)) {
-            const auto target = co_await SellingServices::checkout().askSellingPriorCashTarget(edited->dateCommande);
+            const auto target = co_await neighbours_.checkout.askSellingPriorCashTarget(edited->dateCommande);
             if (!target || gone()) co_return;
             if (*target == SellingPriorCashTarget::Today) {
                 options.moveOrderToToday = true;
@@ -170,11 +171,11 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
             request.amount = due;
             request.title = T(QStringLiteral("order_payment"));
             request.subtitle = T(QStringLiteral("amount_to_pay")) + QStringLiteral(": ") + Money::moneyFormat(Value(due), shop.devise);
-            const auto build = SellingServices::checkout().buildPaiementEntry;
+            const auto build = neighbours_.checkout.buildPaiementEntry;
             PaymentAction action = [this, save, saved, build](qint64 amount, QString methode, std::optional<QString> cheque) {
                 return finishPaidSave(save, build(amount, methode, cheque), methode, saved);
             };
-            auto modal = SellingServices::checkout().showPaymentModal;
+            auto modal = neighbours_.checkout.showPaymentModal;
             co_await modal(std::move(request), std::move(action));
         } else {
             co_await finishPaidSave(save, std::nullopt, QString(), saved);
@@ -208,6 +209,7 @@ QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional
                                                    std::shared_ptr<std::optional<Map>> saved) {
     std::weak_ptr<bool> alive = alive_;
     const Boutique shop = args_.boutique;
+    const SellingNeighbours neighbours = neighbours_;  // the customer is thanked after the screen is gone
     Map m = save.map;
     Map committed;
     try {
@@ -234,7 +236,7 @@ QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional
     // Saved from here on: what follows may fail, the sale is still reported saved and its cart goes.
     *saved = committed;
     try {
-        SellingServices::displays().showThankYou(shop, save.total, m.value(K::numeroCommande).toString());
+        neighbours.displays->showThankYou(shop, save.total, m.value(K::numeroCommande).toString());
     } catch (const std::exception& e) {
         qCWarning(lcRestaurantSave) << "thank-you not shown:" << e.what();
     }
@@ -267,6 +269,7 @@ QCoro::Task<void> SellingController::readBackAfterSale(std::weak_ptr<bool> alive
 QCoro::Task<void> SellingController::afterOpenOrderSaved(Map commande) {
     std::weak_ptr<bool> alive = alive_;
     const Boutique shop = args_.boutique;
+    const SellingNeighbours neighbours = neighbours_;  // the kitchen is told after the screen is gone
     co_await emptySoldCart();
     if (!alive.expired()) {
         editingDismissed_ = true;
@@ -275,14 +278,14 @@ QCoro::Task<void> SellingController::afterOpenOrderSaved(Map commande) {
         if (!alive.expired())
             hooks_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("order_saved_success")));
     }
-    co_await sendOpenOrderToKitchen(shop, commande);
+    co_await sendOpenOrderToKitchen(neighbours, shop, commande);
 }
 
-QCoro::Task<void> SellingController::sendOpenOrderToKitchen(Boutique shop, Map commande) {
+QCoro::Task<void> SellingController::sendOpenOrderToKitchen(SellingNeighbours neighbours, Boutique shop, Map commande) {
     try {
         const Commande order = Commande::fromJson(commande.value(K::id).toString(), commande);
-        co_await SellingServices::printing().printKitchenOnDraft(shop, order);
-        SellingServices::displays().syncFromCommande(shop, order);
+        co_await neighbours.printing->printKitchenOnDraft(shop, order);
+        neighbours.displays->syncFromCommande(shop, order);
     } catch (const std::exception& e) {
         // kitchen printing and the second display never fail the save
         qCWarning(lcRestaurantSave) << "open order not sent to the kitchen:" << e.what();

@@ -80,7 +80,7 @@ QCoro::Task<void> SellingController::updateCart(CartChange change, Produit produ
         }
 
     if (change.add && produit.prixVente == 0) {
-        const qint64 typed = co_await SellingServices::checkout().keyPad(T(QStringLiteral("enter_price")).toUpper(), true,
+        const qint64 typed = co_await neighbours_.checkout.keyPad(T(QStringLiteral("enter_price")).toUpper(), true,
                                                                          args_.boutique.devise);
         if (typed == 0) co_return;
         if (found < 0) produit.prixVente = typed;
@@ -151,7 +151,7 @@ void SellingController::updateTotal(const QList<Panier>& lines) {
     }
     refresh();
     try {
-        SellingServices::displays().publishCart(args_.boutique, venteEnGros_, lines, reduction_, total_);
+        neighbours_.displays->publishCart(args_.boutique, venteEnGros_, lines, reduction_, total_);
     } catch (const std::exception&) {
         // the display never stops a cart change
     }
@@ -203,7 +203,7 @@ QCoro::Task<void> SellingController::setComment(Panier line, QString note) {
 
 QCoro::Task<void> SellingController::editCartItemPrice(Panier line) {
     const qint64 amount =
-        co_await SellingServices::checkout().keyPad(T(QStringLiteral("edit_price")), true, args_.boutique.devise);
+        co_await neighbours_.checkout.keyPad(T(QStringLiteral("edit_price")), true, args_.boutique.devise);
     const bool several = line.produit.value(kConditionnements).toArray().size() >= 2;
     const qint64 current = several ? WholesalePrices::prixVenteNormal(line.conditionnement, line.produit)
                                    : line.produit.value(kPrixVente).toInt();

@@ -47,8 +47,9 @@ ProductViewMode fromText(const QString& text) {
 }
 }  // namespace ProductViewModes
 
-SellingController::SellingController(SellingArgs args, Navigator& nav, SellingScreenHooks hooks)
-    : args_(std::move(args)), nav_(nav), hooks_(std::move(hooks)) {
+SellingController::SellingController(SellingArgs args, Navigator& nav, SellingNeighbours neighbours,
+                                     SellingScreenHooks hooks)
+    : args_(std::move(args)), nav_(nav), neighbours_(std::move(neighbours)), hooks_(std::move(hooks)) {
     lastKitchenCheckMs_ = platform::clock().nowMs();
     if (!hooks_.commitBatch)
         hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
@@ -64,16 +65,14 @@ bool SellingController::usesFreeInvoicePos(const Boutique& shop, bool hasDraft, 
 }
 
 void SellingController::openSaleScreen(Navigator& nav, const SellingArgs& a) {
-    docdb::Map route{{SellingRoutes::argBoutique, a.boutique.toJson()}, {SellingRoutes::argFromBottom, a.fromBottom}};
-    if (a.commande) route.insert(SellingRoutes::argCommande, a.commande->toJson());
     if (usesFreeInvoicePos(a.boutique, a.commandeBrouillon.has_value(), a.remboursement)) {
+        docdb::Map route{{SellingRoutes::argBoutique, a.boutique.toJson()}, {SellingRoutes::argFromBottom, a.fromBottom}};
+        if (a.commande) route.insert(SellingRoutes::argCommande, a.commande->toJson());
         route.insert(SellingRoutes::argProFormat, false);
         nav.push(SellingRoutes::freeInvoice, route);
         return;
     }
-    route.insert(SellingRoutes::argRemboursement, a.remboursement);
-    if (a.commandeBrouillon) route.insert(SellingRoutes::argBrouillon, a.commandeBrouillon->toJson());
-    nav.push(SellingRoutes::boutiqueSale, route);
+    nav.push(SellingRoutes::boutiqueSale, a.toMap());
 }
 
 std::optional<Commande> SellingController::activeCommande() const {
@@ -104,7 +103,7 @@ void SellingController::start(bool searchNow) {
     if (searchNow) startStep(ensureSearchProduitsLoaded(), "selling.searchProduits");
     startStep(openCustomerDisplayOnLaunch(), "selling.customerDisplay");
     if (isHospitality_) {
-        SellingServices::displays().ensureRemoteSync(args_.boutique);
+        neighbours_.displays->ensureRemoteSync(args_.boutique);
         scheduleKitchenPoll();
     }
 }
@@ -139,7 +138,7 @@ QCoro::Task<void> SellingController::startAndWait() {
     }
     co_await openCustomerDisplayOnLaunch();
     if (isHospitality_) {
-        SellingServices::displays().ensureRemoteSync(args_.boutique);
+        neighbours_.displays->ensureRemoteSync(args_.boutique);
         scheduleKitchenPoll();
     }
 }
@@ -239,7 +238,7 @@ QCoro::Task<void> SellingController::ensureCashSession() {
         co_return;
     }
     std::weak_ptr<bool> alive = alive_;
-    const bool opened = co_await SellingServices::checkout().ensureOpen(shop);
+    const bool opened = co_await neighbours_.checkout.ensureOpen(shop);
     if (alive.expired() || !*alive.lock()) co_return;
     if (opened || !shown()) co_return;
     if (hooks_.canGoBack()) nav_.back();
@@ -247,14 +246,14 @@ QCoro::Task<void> SellingController::ensureCashSession() {
 }
 
 QCoro::Task<void> SellingController::openCustomerDisplayOnLaunch() {
-    const auto result = co_await SellingServices::displays().openOnLaunch(args_.boutique);
+    const auto result = co_await neighbours_.displays->openOnLaunch(args_.boutique);
     if (result == CustomerDisplayOpenResult::failed && shown())
         hooks_.topNotice(AppTranslations::tr("customer_display_menu"), AppTranslations::tr("customer_display_window_failed"), 3000, false);
 }
 
 void SellingController::checkKitchenReadyTickets() {
     if (!shown()) return;
-    const std::vector<docdb::Map> tickets = SellingServices::displays().readyTicketsSince(lastKitchenCheckMs_);
+    const std::vector<docdb::Map> tickets = neighbours_.displays->readyTicketsSince(lastKitchenCheckMs_);
     if (tickets.empty()) return;
     for (const docdb::Map& t : tickets) {
         const QString id = records::textForm(t.value(kId)).value_or(QString());

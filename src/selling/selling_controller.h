@@ -7,6 +7,8 @@
 #include "foundation/panier.h"
 #include "orders/commande.h"
 #include "orders/commande_brouillon.h"
+#include "selling/selling_args.h"
+#include "selling/selling_neighbours.h"
 #include "selling/selling_types.h"
 #include "session/boutique.h"
 
@@ -23,14 +25,6 @@
 
 class Navigator;
 
-// The arguments the selling screen is opened with.
-struct SellingArgs {
-    Boutique boutique;
-    bool fromBottom = false;
-    std::optional<Commande> commande;  // an order to edit
-    bool remboursement = false;
-    std::optional<CommandeBrouillon> commandeBrouillon;  // a draft to resume
-};
 
 // What the screen draws and asks on the controller's behalf. Every hook has a quiet default so
 // that a test sets only the ones it watches.
@@ -69,7 +63,7 @@ public:
     static inline const QString restaurantBatchTag = QStringLiteral("venteRestaurant");
     static constexpr int kKitchenPollMs = 4000;
 
-    SellingController(SellingArgs args, Navigator& nav, SellingScreenHooks hooks = {});
+    SellingController(SellingArgs args, Navigator& nav, SellingNeighbours neighbours, SellingScreenHooks hooks = {});
     ~SellingController() override;
 
     // A cargo shop sells through the free-invoice screen, except for a refund or a draft.
@@ -138,6 +132,7 @@ public:
 
     // ---- State ----
     Navigator& navigator() const { return nav_; }
+    const SellingNeighbours& neighbours() const { return neighbours_; }
     const Boutique& boutique() const { return args_.boutique; }
     const SellingArgs& args() const { return args_; }
     const QList<Panier>& panier() const { return panier_; }
@@ -173,7 +168,7 @@ private:
     // After a saved sale: never fail, whether or not the screen is still there. The local
     // cart and the stored edit are emptied.
     static QCoro::Task<void> emptySoldCart();
-    static QCoro::Task<void> sendOpenOrderToKitchen(Boutique shop, docdb::Map commande);
+    static QCoro::Task<void> sendOpenOrderToKitchen(SellingNeighbours neighbours, Boutique shop, docdb::Map commande);
     QCoro::Task<void> readBackAfterSale(std::weak_ptr<bool> alive, bool publish);
 public:
     // What an edited order already holds, as stored.
@@ -203,6 +198,7 @@ private:
 
     SellingArgs args_;
     Navigator& nav_;
+    SellingNeighbours neighbours_;
     SellingScreenHooks hooks_;
 
     QList<Panier> panier_;

@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/local_panier.h"
+#include "foundation/navigator.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
 #include "selling/selling_neighbours.h"
@@ -49,7 +50,7 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
     std::optional<CheckoutResult> result;
     try {
         if (!proformat) {
-            const bool allowed = co_await SellingServices::checkout().guardSale(args_.boutique, false);
+            const bool allowed = co_await neighbours_.checkout.guardSale(args_.boutique, false);
             if (!allowed || gone()) co_return;
         }
         const std::optional<Commande> edited = activeCommande();
@@ -81,7 +82,7 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
             co_return;
         }
 
-        result = co_await SellingServices::checkout().openCheckout(checkoutArgs(proformat));
+        result = co_await nav_.open<CheckoutScreen>(checkoutArgs(proformat));
     } catch (const std::exception& e) {
         // Nothing was saved: the cart stays as it was.
         qCWarning(lcSellingPress) << "order press failed before a save:" << e.what();
@@ -114,7 +115,7 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
                 if (ok) amount = parsed;
             }
             const docdb::Value number = result->value(CheckoutResultKeys::number);
-            SellingServices::displays().showThankYou(args_.boutique, amount, records::textForm(number).value_or(QString()));
+            neighbours_.displays->showThankYou(args_.boutique, amount, records::textForm(number).value_or(QString()));
         } catch (const std::exception& e) {
             qCWarning(lcSellingPress) << "thank-you not shown:" << e.what();
         }

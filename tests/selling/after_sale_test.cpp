@@ -17,11 +17,11 @@ protected:
     std::vector<QString> smsShopSids;
 
     void SetUp() override {
-        SellingServices::setSmsSender([this](QString phone, Boutique shop, Map) -> QCoro::Task<void> {
+        sms = [this](QString phone, Boutique shop, Map) -> QCoro::Task<void> {
             smsPhones.push_back(phone);
             smsShopSids.push_back(shop.sid.value_or(QString()));
             co_return;
-        });
+        };
     }
     void storeShopWithSid(const std::optional<QString>& sid) {
         Map doc = shop.toDocumentJson();
@@ -67,15 +67,16 @@ TEST_F(AfterSale, TheSheetShowsUnlessTheDeviceSwitchedItOff) {
 }
 
 TEST_F(AfterSale, SwitchedOffTheStepEndsOnlyWhenTheAutomaticPrintingHas) {
-    struct SlowPrinting : PrintingServices {
+    struct SlowPrinting : RecordingPrinting {
+        using RecordingPrinting::RecordingPrinting;
         bool done = false;
         QCoro::Task<void> printAfterSale(Boutique, Commande, PrinterAutoPrintSettings) override {
             co_await platform::sleepFor(1500);
             done = true;
         }
     };
-    auto slow = std::make_shared<SlowPrinting>();
-    SellingServices::setPrinting(slow);
+    auto slow = std::make_shared<SlowPrinting>(world.kv());
+    printing = slow;
     TestWorld::kv().write(LocalKeys::printerAutoPrintSettings, Map{{"showPrintDialogAfterSale", false}});
     auto c = controller();
     QCoro::Task<void> step = c->openPrintDialog(CheckoutResult{{"commande", commande(false)}});
@@ -149,7 +150,7 @@ TEST_F(AfterSale, ThePrintSheetsActionsCloseItBeforeTheirJob) {
     };
     for (const Case& k : {Case{"print", {{"C7", false}}}, Case{"download", {{"C7", true}}}, Case{"cancel", {}}}) {
         printing->pdfs.clear();
-        PrintSheetState sheet(afterSalePrintPorts(order));
+        PrintSheetState sheet(afterSalePrintPorts(order, printing));
         bool closedBeforeJob = false;
         QObject::connect(&sheet, &PrintSheetState::closeRequested, [&] { closedBeforeJob = printing->pdfs.empty(); });
         const QString a = QString::fromLatin1(k.action);
@@ -164,7 +165,7 @@ TEST_F(AfterSale, ThePrintSheetsActionsCloseItBeforeTheirJob) {
 
 TEST_F(AfterSale, TheMiniReceiptWithoutAPrinterKeepsTheSheetBehindTheMessage) {
     const Commande order = Commande::fromJson("C7", commande(false));
-    PrintSheetState sheet(afterSalePrintPorts(order));
+    PrintSheetState sheet(afterSalePrintPorts(order, printing));
     int messages = 0;
     QObject::connect(&sheet, &PrintSheetState::noPrinterMessageRequested, [&] { ++messages; });
     await(sheet.miniReceipt());
@@ -177,7 +178,7 @@ TEST_F(AfterSale, TheMiniReceiptWithoutAPrinterKeepsTheSheetBehindTheMessage) {
     EXPECT_FALSE(sheet.showsNoPrinterMessage());
 
     TestWorld::kv().write(LocalKeys::printer, Map{{"name", "caisse"}});
-    PrintSheetState withPrinter(afterSalePrintPorts(order));
+    PrintSheetState withPrinter(afterSalePrintPorts(order, printing));
     await(withPrinter.miniReceipt());
     EXPECT_TRUE(withPrinter.isClosed());
     EXPECT_EQ(printing->receipts, std::vector<QString>{"C7"});

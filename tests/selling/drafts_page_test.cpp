@@ -157,14 +157,14 @@ TEST_F(DraftsPageTest, OnlyACheckoutWithAResultReloads) {
     CommandesBrouillonPageState page(w.shop);
     await(page.load());
     addDraft("BR1");
-    await(page.createDraft());
+    await(page.createDraft(w.nav));
     ASSERT_EQ(w.checkouts.size(), 1u);
     EXPECT_FALSE(w.checkouts[0].proformat);
     EXPECT_FALSE(w.checkouts[0].historique);
     EXPECT_FALSE(w.checkouts[0].brouillon);
     EXPECT_TRUE(page.drafts().empty());  // closed without a result: the list is as it was
     w.checkoutAnswer = CheckoutResult{{"number", "42"}};
-    await(page.createDraft());
+    await(page.createDraft(w.nav));
     EXPECT_EQ(page.drafts().size(), 1u);
 }
 

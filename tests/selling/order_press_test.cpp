@@ -23,12 +23,11 @@ protected:
             co_return guardAnswer;
         };
         // The checkout empties the local cart before it answers, as the real one does.
-        ports.openCheckout = [this](CheckoutArgs a) -> QCoro::Task<std::optional<CheckoutResult>> {
+        answerCheckout(nav, [this](CheckoutArgs a) -> QCoro::Task<std::optional<CheckoutResult>> {
             checkouts.push_back(a);
             if (checkoutEmptiesCart) co_await Panier::empty();
             co_return checkoutAnswer;
-        };
-        SellingServices::setCheckout(ports);
+        });
     }
     std::unique_ptr<SellingController> withSavon(SellingArgs args, qint64 n = 3) {
         auto c = controller(std::move(args));
@@ -82,7 +81,7 @@ TEST_F(OrderPress, TheCheckoutGetsTheScreensReductionOrTheEditedOrdersOwn) {
                 {"reduction", 250}, {"reduction_source", "coupon"}, {"commande_en_gros", false},
                 {"affecter_stock", true}};
     const Commande edited = Commande::fromJson("C1", m);
-    SellingController e(SellingArgs{shop, false, edited}, nav, hooks());
+    SellingController e(SellingArgs{shop, false, edited}, nav, neighbours(), hooks());
     await(e.addOrRemoveItemInCart(savon, savon.primaryConditionnement()));
     await(e.onOrderPress(false, true));
     ASSERT_EQ(checkouts.size(), 3u);
@@ -189,7 +188,7 @@ TEST_F(OrderPress, AHospitalityPressSavesWithTheAssignmentItGets) {
     };
     signInAs(Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur"))));
     const auto press = [&](SellingArgs args) {
-        SellingController c(std::move(args), nav, h);
+        SellingController c(std::move(args), nav, neighbours(), h);
         await(c.startAndWait());
         await(c.addOrRemoveItemInCart(savon, savon.primaryConditionnement()));
         await(c.onOrderPress());
@@ -226,7 +225,7 @@ TEST_F(OrderPress, AHospitalityPressSavesWithTheAssignmentItGets) {
 }
 
 namespace {
-struct RefusingThanks : DisplayServices {
+struct RefusingThanks : RecordingDisplays {
     void showThankYou(const Boutique&, qint64, const QString&) override { throw std::runtime_error("display gone"); }
 };
 }  // namespace
@@ -235,7 +234,7 @@ TEST_F(OrderPress, ASavedSaleStaysSavedWhateverFailsAfterItAndAFailureBeforeKeep
     const Map m{{"numero_commande", "N-1"}, {"lignes", Array{}}, {"boutique", Map{{"id", "B1"}}}};
     const Commande edited = Commande::fromJson("C1", m);
     EditingCommandeSession::save("B1", edited, false);
-    SellingServices::setDisplays(std::make_shared<RefusingThanks>());
+    displays = std::make_shared<RefusingThanks>();
     auto c = withSavon(SellingArgs{shop, false, edited});
     checkoutAnswer = result(Value("3000"));
     await(c->onOrderPress());
@@ -251,11 +250,10 @@ TEST_F(OrderPress, ASavedSaleStaysSavedWhateverFailsAfterItAndAFailureBeforeKeep
             if (inGuard) throw std::runtime_error("cash session unreadable");
             co_return true;
         };
-        ports.openCheckout = [](CheckoutArgs) -> QCoro::Task<std::optional<CheckoutResult>> {
+        answerCheckout(nav, [](CheckoutArgs) -> QCoro::Task<std::optional<CheckoutResult>> {
             throw std::runtime_error("checkout failed");
             co_return std::nullopt;
-        };
-        SellingServices::setCheckout(ports);
+        });
         errors.clear();
         auto d = withSavon(SellingArgs{shop});
         await(d->onOrderPress());

@@ -14,7 +14,7 @@ using namespace selling_fixture;
 
 namespace {
 
-struct RefusingThanks : DisplayServices {
+struct RefusingThanks : RecordingDisplays {
     void showThankYou(const Boutique&, qint64, const QString&) override { throw std::runtime_error("display gone"); }
 };
 
@@ -248,7 +248,7 @@ TEST_F(RestaurantSave, HandLoweredPricesAreMarkedAsTheirReductionSource) {
 }
 
 TEST_F(RestaurantSave, AFailureAfterTheCommitStillReportsTheSaleSavedAndEmptiesTheCart) {
-    SellingServices::setDisplays(std::make_shared<RefusingThanks>());
+    displays = std::make_shared<RefusingThanks>();
     auto c = started(SellingArgs{shop});
     fillRiz(*c);
     payWith = {25000, "Espèces"};
@@ -288,7 +288,7 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
             edited = storeOrder("E1", 10, 0);
             EditingCommandeSession::save(shop.id, *edited, false);
         }
-        c = std::make_unique<SellingController>(SellingArgs{shop, false, edited}, nav, h);
+        c = std::make_unique<SellingController>(SellingArgs{shop, false, edited}, nav, neighbours(), h);
         await(c->startAndWait());
         if (!k.edit) fillRiz(*c);
         payWith = {25000, "Espèces"};

@@ -9,6 +9,7 @@
 #include "foundation/navigator.h"
 #include "selling/selling_controller.h"
 #include "selling/selling_neighbours.h"
+#include "selling_stand_ins.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
 #include "support/session_world.h"
@@ -27,35 +28,6 @@ namespace selling_fixture {
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
-
-struct RecordingNavigator : Navigator {
-    void push(const QString& route, const docdb::Map& args = {}) override { pushed.push_back({route, args}); }
-    void replaceAll(const QString& route, const docdb::Map& args = {}) override { replaced.push_back({route, args}); }
-    void back() override { ++backs; }
-    std::vector<std::pair<QString, docdb::Map>> pushed, replaced;
-    int backs = 0;
-};
-
-struct RecordingPrinting : PrintingServices {
-    QCoro::Task<void> printAfterSale(Boutique, Commande c, PrinterAutoPrintSettings) override {
-        afterSale.push_back(c.id);
-        co_return;
-    }
-    QCoro::Task<void> printKitchenOnDraft(Boutique, Commande c) override {
-        kitchenDrafts.push_back(c.id);
-        co_return;
-    }
-    QCoro::Task<void> printPOSReceipt(Commande c, bool) override {
-        receipts.push_back(c.id);
-        co_return;
-    }
-    QCoro::Task<void> generateInvoicePdf(Commande c, bool download) override {
-        pdfs.push_back({c.id, download});
-        co_return;
-    }
-    std::vector<QString> afterSale, kitchenDrafts, receipts;
-    std::vector<std::pair<QString, bool>> pdfs;
-};
 
 inline Map userMap(const QString& id, const QString& nom, const std::optional<QString>& role = {}) {
     Map m{{"id", id}, {"nom", nom}};
@@ -90,9 +62,11 @@ public:
     Utilisateur cashier = Utilisateur::fromJson("U1", userMap("U1", "Awa"));
     Boutique shop = makeShop();
     RecordingNavigator nav;
-    std::shared_ptr<DisplayServices> displays = std::make_shared<DisplayServices>();
-    std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>();
-    CheckoutPorts ports = CheckoutPorts::standIn();
+    // What the next controller is given.
+    std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();
+    std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>(world.kv());
+    CheckoutPorts ports = standInCheckoutPorts(world.clock, [this](Boutique shop) { return ports.ensureOpen(shop); });
+    SellingSmsSender sms;
     std::vector<QString> keypadTitles;
     std::vector<qint64> keypadAnswers;  // answered in turn; 0 once used up
     std::vector<std::pair<QString, QString>> errors, successes, notices, topNotices;
@@ -108,8 +82,6 @@ public:
         useSession(world);
         declareApplicationIndexes(*world.local);
         signInAs(cashier);
-        SellingServices::setDisplays(displays);
-        SellingServices::setPrinting(printing);
         ports.keyPad = [this](QString title, bool, QString) -> QCoro::Task<qint64> {
             keypadTitles.push_back(title);
             qint64 a = 0;
@@ -123,20 +95,13 @@ public:
             modals.push_back(r);
             if (payWith) co_await action(payWith->first, payWith->second, std::nullopt);
         };
-        ports.openCheckout = [this](CheckoutArgs a) -> QCoro::Task<std::optional<CheckoutResult>> {
+        answerCheckout(nav, [this](CheckoutArgs a) -> QCoro::Task<std::optional<CheckoutResult>> {
             checkouts.push_back(a);
             co_return checkoutAnswer;
-        };
+        });
         ports.askSellingPriorCashTarget = [this](QDateTime) -> QCoro::Task<std::optional<SellingPriorCashTarget>> {
             co_return priorAnswer;
         };
-        SellingServices::setCheckout(ports);
-        world.atEnd([] {
-            SellingServices::setCheckout(std::nullopt);
-            SellingServices::setPrinting(nullptr);
-            SellingServices::setDisplays(nullptr);
-            SellingServices::setSmsSender(nullptr);
-        });
     }
 
     void signInAs(const Utilisateur& user) {
@@ -171,8 +136,9 @@ public:
         };
         return h;
     }
+    SellingNeighbours neighbours() { return SellingNeighbours{ports, printing, displays, sms}; }
     std::unique_ptr<SellingController> controller(SellingArgs args) {
-        return std::make_unique<SellingController>(std::move(args), nav, hooks());
+        return std::make_unique<SellingController>(std::move(args), nav, neighbours(), hooks());
     }
     std::unique_ptr<SellingController> controller() { return controller(SellingArgs{shop}); }
 };

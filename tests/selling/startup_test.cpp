@@ -120,7 +120,6 @@ TEST_F(SellingStartup, TheCashSessionIsOpenedSilentlyOrTheScreenIsLeft) {
         ++sheets;
         co_return false;
     };
-    SellingServices::setCheckout(ports);
     auto c = started(SellingArgs{shop});
     EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
     EXPECT_EQ(sheets, 0);
@@ -135,7 +134,7 @@ TEST_F(SellingStartup, TheCashSessionIsOpenedSilentlyOrTheScreenIsLeft) {
     h.canGoBack = [&] { return canGoBack; };
     for (bool back : {true, false}) {
         canGoBack = back;
-        SellingController screen(SellingArgs{shop}, nav, h);
+        SellingController screen(SellingArgs{shop}, nav, neighbours(), h);
         await(screen.startAndWait());
     }
     EXPECT_EQ(sheets, 2);
@@ -145,7 +144,7 @@ TEST_F(SellingStartup, TheCashSessionIsOpenedSilentlyOrTheScreenIsLeft) {
 
     // A screen already gone leaves nothing.
     h.isShown = [] { return false; };
-    SellingController gone(SellingArgs{shop}, nav, h);
+    SellingController gone(SellingArgs{shop}, nav, neighbours(), h);
     await(gone.startAndWait());
     EXPECT_EQ(nav.backs, 1);
     EXPECT_EQ(nav.replaced.size(), 1u);
@@ -178,12 +177,12 @@ TEST_F(SellingStartup, ShopSettingsAndTheSavedViewAreReadWhenTheScreenOpens) {
 }
 
 TEST_F(SellingStartup, AFailedCustomerDisplayIsToldAtTheTop) {
-    struct FailingDisplays : DisplayServices {
+    struct FailingDisplays : RecordingDisplays {
         QCoro::Task<std::optional<CustomerDisplayOpenResult>> openOnLaunch(Boutique) override {
             co_return CustomerDisplayOpenResult::failed;
         }
     };
-    SellingServices::setDisplays(std::make_shared<FailingDisplays>());
+    displays = std::make_shared<FailingDisplays>();
     storeShop();
     openCash();
     auto c = started(SellingArgs{shop});

@@ -13,7 +13,7 @@
 void installCheckout() { CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>()); }
 
 void registerCheckoutRoutes() {
-    PaiementScreen::registerRoute();
+    PaiementScreen::registerScreen();
     // Until the selling screen registers its own page, the placeholder shows the session's pill.
     RouteTable::add(ModuleRoutes::boutiqueSale, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
         QWidget* page = ModulePlaceholder::create(ModuleRoutes::boutiqueSale, args, nav);

@@ -32,9 +32,9 @@ QPushButton* actionRow(const QString& icon, const QString& text, QWidget* parent
 
 }  // namespace
 
-AfterSalePrintSheet::AfterSalePrintSheet(Commande commande, QWidget* host)
+AfterSalePrintSheet::AfterSalePrintSheet(Commande commande, std::shared_ptr<PrintingServices> printing, QWidget* host)
     : BottomSheet(host, 0.7, BottomSheet::Height::FitContent),
-      state_(new PrintSheetState(afterSalePrintPorts(std::move(commande)), {}, this)) {
+      state_(new PrintSheetState(afterSalePrintPorts(std::move(commande), std::move(printing)), {}, this)) {
     setObjectName(QStringLiteral("afterSalePrintSheet"));
     setMaxPanelWidth(520);
     QVBoxLayout* l = panelLayout();
@@ -91,8 +91,8 @@ AfterSalePrintSheet::AfterSalePrintSheet(Commande commande, QWidget* host)
 
 namespace AfterSalePrintSheetUi {
 
-QCoro::Task<void> show(Commande commande, QWidget* host) {
-    auto* sheet = new AfterSalePrintSheet(std::move(commande), host);
+QCoro::Task<void> show(Commande commande, std::shared_ptr<PrintingServices> printing, QWidget* host) {
+    auto* sheet = new AfterSalePrintSheet(std::move(commande), std::move(printing), host);
     QPointer<AfterSalePrintSheet> guard(sheet);
     sheet->open();
     QCoro::Task<QVariant> closed = sheet->result();

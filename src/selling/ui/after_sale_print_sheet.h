@@ -5,7 +5,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 class PrintSheetState;
+class PrintingServices;
 class QPushButton;
 
 // The sheet offered after a sale: the A4 invoice printed or downloaded, the mini receipt, or
@@ -13,7 +16,7 @@ class QPushButton;
 class AfterSalePrintSheet : public BottomSheet {
     Q_OBJECT
 public:
-    explicit AfterSalePrintSheet(Commande commande, QWidget* host = nullptr);
+    AfterSalePrintSheet(Commande commande, std::shared_ptr<PrintingServices> printing, QWidget* host = nullptr);
     PrintSheetState& state() { return *state_; }
     QPushButton* printButton() const { return print_; }
     QPushButton* downloadButton() const { return download_; }
@@ -30,5 +33,5 @@ private:
 
 namespace AfterSalePrintSheetUi {
 // Opens the sheet over the host's window; completes once it is closed.
-QCoro::Task<void> show(Commande commande, QWidget* host = nullptr);
+QCoro::Task<void> show(Commande commande, std::shared_ptr<PrintingServices> printing, QWidget* host = nullptr);
 }  // namespace AfterSalePrintSheetUi

@@ -172,7 +172,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, QW
     auto* create = new QPushButton(txt("create_draft"));
     create->setObjectName(QStringLiteral("createDraft"));
     create->setProperty("look", QStringLiteral("primary"));
-    connect(create, &QPushButton::clicked, this, [this] { runInBackground(state_->createDraft()); });
+    connect(create, &QPushButton::clicked, this, [this] { runInBackground(state_->createDraft(nav_)); });
     empty_ = ModulePageUi::emptyState(QStringLiteral("edit_note"), txt("no_draft_found"), create, txt("draft_orders_will_appear_here"));
     stack_->addWidget(empty_);
     body->addWidget(holder, 1);
@@ -188,7 +188,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, QW
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
 
-    fab_ = ModulePageUi::fab(QString(), [this] { runInBackground(state_->createDraft()); });
+    fab_ = ModulePageUi::fab(QString(), [this] { runInBackground(state_->createDraft(nav_)); });
     fab_->setObjectName(QStringLiteral("addDraft"));
     fab_->setParent(this);
 

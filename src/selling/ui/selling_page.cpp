@@ -51,23 +51,8 @@ constexpr int kWholeCatalogueAtLatestMs = 3000;
 
 }  // namespace
 
-SellingArgs SellingPage::argsFrom(const docdb::Map& a) {
-    SellingArgs out;
-    if (const auto shop = ModuleArgs::shopOf(a)) out.boutique = *shop;
-    out.fromBottom = a.value(ModuleArgs::fromBottom).toBool();
-    if (a.value(ModuleArgs::commande).isMap()) {
-        const docdb::Map m = a.value(ModuleArgs::commande).toMap();
-        out.commande = Commande::fromJson(m.value(QStringLiteral("id")).toString(), m);
-    }
-    out.remboursement = a.value(ModuleArgs::remboursement).toBool();
-    if (a.value(ModuleArgs::commandeBrouillon).isMap()) {
-        const docdb::Map m = a.value(ModuleArgs::commandeBrouillon).toMap();
-        out.commandeBrouillon = CommandeBrouillon::fromJson(m.value(QStringLiteral("id")).toString(), m);
-    }
-    return out;
-}
-
-SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks hooks, BarcodeWedgeFilter* scanner, QWidget* parent)
+SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingNeighbours neighbours, SellingScreenHooks hooks,
+                         BarcodeWedgeFilter* scanner, QWidget* parent)
     : QWidget(parent), nav_(nav) {
     setObjectName(QStringLiteral("sellingPage"));
     QPointer<SellingPage> self(this);
@@ -86,7 +71,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks ho
         if (self && self->cartSheet_)
             if (auto* sheet = qobject_cast<ModalOverlay*>(self->cartSheet_.data())) sheet->close();
     };
-    if (!hooks.showPrintSheet) SellingScreenViews::addPrintSheet(hooks, this);
+    if (!hooks.showPrintSheet) SellingScreenViews::addPrintSheet(hooks, this, neighbours.printing);
     // The table and server choice: the floor plan starts loading before the skip test.
     hooks.loadTableFloorPlan = [self] {
         if (self) self->startFloorPlan();
@@ -123,7 +108,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks ho
         toast(t, x);
     };
 
-    controller_ = std::make_unique<SellingController>(std::move(args), nav, std::move(hooks));
+    controller_ = std::make_unique<SellingController>(std::move(args), nav, std::move(neighbours), std::move(hooks));
     const auto error = [](QString t, QString m) { MakeForm::errorMessage(m, t); };
     catalogueState_ = std::make_unique<CatalogueAreaState>(*controller_, error);
     actions_ = std::make_unique<CartLineActions>(*controller_, error);
@@ -335,8 +320,9 @@ void SellingPage::refreshMobileButtons() {
     }
 }
 
-QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, BarcodeWedgeFilter* scanner) {
-    auto* page = new SellingPage(argsFrom(args), nav, {}, scanner);
+QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, const SellingNeighbours& neighbours,
+                             BarcodeWedgeFilter* scanner) {
+    auto* page = new SellingPage(SellingArgs::fromMap(args), nav, neighbours, {}, scanner);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("cash_register"));
     setup.shop = page->controller().boutique();
@@ -353,8 +339,8 @@ QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, BarcodeWedg
     return frame;
 }
 
-void registerSellingPage(BarcodeWedgeFilter* scanner) {
-    RouteTable::add(SellingRoutes::boutiqueSale, [scanner](const docdb::Map& args, Navigator& nav) {
-        return SellingPage::create(args, nav, scanner);
+void registerSellingPage(BarcodeWedgeFilter* scanner, SellingNeighbours neighbours) {
+    RouteTable::add(SellingRoutes::boutiqueSale, [scanner, neighbours](const docdb::Map& args, Navigator& nav) {
+        return SellingPage::create(args, nav, neighbours, scanner);
     });
 }

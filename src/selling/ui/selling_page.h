@@ -32,13 +32,13 @@ class SellingPage : public QWidget {
     Q_OBJECT
 public:
     // hooks: what a test watches; the page fills the ones it draws itself.
-    SellingPage(SellingArgs args, Navigator& nav, SellingScreenHooks hooks = {}, BarcodeWedgeFilter* scanner = nullptr,
-                QWidget* parent = nullptr);
+    SellingPage(SellingArgs args, Navigator& nav, SellingNeighbours neighbours, SellingScreenHooks hooks = {},
+                BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~SellingPage() override;
 
     // The route's page: the page in the module frame with its app-bar actions.
-    static QWidget* create(const docdb::Map& args, Navigator& nav, BarcodeWedgeFilter* scanner);
-    static SellingArgs argsFrom(const docdb::Map& routeArgs);
+    static QWidget* create(const docdb::Map& args, Navigator& nav, const SellingNeighbours& neighbours,
+                           BarcodeWedgeFilter* scanner);
 
     SellingController& controller() { return *controller_; }
     CatalogueAreaState& catalogue() { return *catalogueState_; }
@@ -106,4 +106,4 @@ private:
     QToolButton* overflow_ = nullptr;
 };
 
-void registerSellingPage(BarcodeWedgeFilter* scanner);
+void registerSellingPage(BarcodeWedgeFilter* scanner, SellingNeighbours neighbours);

@@ -35,7 +35,8 @@ bool extraScreen() { return QGuiApplication::screens().size() > 1; }
 // choice or a screen closed meanwhile tells nothing.
 QCoro::Task<void> detachCustomerDisplay(QPointer<SellingPage> self) {
     const Boutique shop = self->controller().boutique();
-    auto opening = SellingServices::displays().open(shop);
+    const std::shared_ptr<DisplayServices> displays = self->controller().neighbours().displays;
+    auto opening = displays->open(shop);
     const CustomerDisplayOpenResult result = co_await opening;
     if (!self || !self->isVisible() || result == CustomerDisplayOpenResult::cancelled) co_return;
     QString key = QStringLiteral("customer_display_android_no_display");

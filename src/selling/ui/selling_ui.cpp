@@ -1,10 +1,11 @@
 #include "selling/ui/selling_ui.h"
 
 #include "checkout/cash_register_flow.h"
-#include "foundation/key_pad_state.h"
-#include "checkout/ui/paiement_screen.h"
 #include "checkout/ui/payment_modal.h"
+#include "clock/clock.h"
+#include "foundation/key_pad_state.h"
 #include "foundation/touch_input.h"
+#include "sale/payment_helpers.h"
 #include "selling/selling_neighbours.h"
 #include "selling/selling_routes.h"
 #include "selling/ui/after_sale_print_sheet.h"
@@ -63,36 +64,38 @@ QCoro::Task<void> waitForOverlays(QPointer<QWidget> where) {
     co_await wait;
 }
 
-QCoro::Task<void> showSheet(Commande commande, QPointer<QWidget> where) {
-    QCoro::Task<void> sheet = AfterSalePrintSheetUi::show(std::move(commande), where.data());
+QCoro::Task<void> showSheet(Commande commande, std::shared_ptr<PrintingServices> printing, QPointer<QWidget> where) {
+    QCoro::Task<void> sheet = AfterSalePrintSheetUi::show(std::move(commande), std::move(printing), where.data());
     co_await sheet;
 }
 
 }  // namespace
 
-void registerSellingRoutes(BarcodeWedgeFilter* scanner) {
-    registerSellingPage(scanner);
+void registerSellingRoutes(SellingNeighbours neighbours, BarcodeWedgeFilter* scanner) {
+    registerSellingPage(scanner, std::move(neighbours));
     registerDraftsRoutes();
 }
 
-void installSellingCheckout() {
-    CheckoutPorts ports = CheckoutPorts::standIn();
+CheckoutPorts windowCheckoutPorts(platform::Clock& clock) {
+    CheckoutPorts ports;
     ports.ensureOpen = ensureOpen;
     ports.guardSale = guardSale;
     ports.askSellingPriorCashTarget = askPriorTarget;
     ports.keyPad = keyPad;
     ports.showPaymentModal = paymentModal;
-    ports.openCheckout = PaiementScreen::open;
-    SellingServices::setCheckout(std::move(ports));
+    ports.buildPaiementEntry = [&clock](qint64 amount, QString methode, std::optional<QString> cheque) {
+        return PaymentHelpers::buildPaiementEntry(methode, amount, clock.now(), cheque);
+    };
+    return ports;
 }
 
 namespace SellingScreenViews {
 
-void addPrintSheet(SellingScreenHooks& hooks, QWidget* host) {
+void addPrintSheet(SellingScreenHooks& hooks, QWidget* host, std::shared_ptr<PrintingServices> printing) {
     QPointer<QWidget> where(host);
     // Plain lambdas handing their values to coroutines: the frames own what they use.
     hooks.deferOverlayPresentation = [where] { return waitForOverlays(where); };
-    hooks.showPrintSheet = [where](Commande commande) { return showSheet(std::move(commande), where); };
+    hooks.showPrintSheet = [where, printing](Commande commande) { return showSheet(std::move(commande), printing, where); };
 }
 
 }  // namespace SellingScreenViews

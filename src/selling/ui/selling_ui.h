@@ -6,15 +6,18 @@ class QWidget;
 
 class BarcodeWedgeFilter;
 
-// The selling area's pages and its ties to the checkout's windows. Called once by the
-// application's wiring; the selling screen takes scans from scanner.
-void registerSellingRoutes(BarcodeWedgeFilter* scanner = nullptr);
-// Puts the checkout's cash-register flow, keypad sheet, payment modal and payment entry behind
-// the selling controller's checkout ports. The checkout screen itself stays the stand-in until
-// it is built.
-void installSellingCheckout();
+namespace platform {
+class Clock;
+}
+
+// The selling area's pages. Called once by the application's wiring with what the selling
+// screen is given of other areas; the selling screen takes scans from scanner.
+void registerSellingRoutes(SellingNeighbours neighbours, BarcodeWedgeFilter* scanner = nullptr);
+// The checkout's cash-register flow, keypad sheet, payment modal and payment entry (dated by
+// clock) as the selling screen's checkout ports, shown in the application's window.
+CheckoutPorts windowCheckoutPorts(platform::Clock& clock);
 
 namespace SellingScreenViews {
 // The after-sale print sheet and the wait before it, shown over host's window.
-void addPrintSheet(SellingScreenHooks& hooks, QWidget* host);
+void addPrintSheet(SellingScreenHooks& hooks, QWidget* host, std::shared_ptr<PrintingServices> printing);
 }  // namespace SellingScreenViews

@@ -39,18 +39,27 @@ using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-// Builds route pages into the host window, one on top of the other; back deletes the top one.
+// Builds route pages and opened screens into the host window, one on top of the other, and
+// records the screens opened; back deletes the top one.
 struct RouteNavigator : Navigator {
     QWidget* host = nullptr;
     std::vector<QPointer<QWidget>> stack;
+    std::vector<QString> opened;
     int backs = 0;
-    void push(const QString& route, const Map& args) override {
-        QWidget* page = RouteTable::build(route, args, *this);
-        if (!page) return;
+    void push(const QString& route, const Map& args) override { place(RouteTable::build(route, args, *this)); }
+    QCoro::Task<void> present(ScreenOpening opening) override {
+        opened.push_back(opening.name);
+        QWidget* page = opening.build ? opening.build(*this) : nullptr;
+        if (!place(page)) co_return;
+        co_await untilDestroyed(page);
+    }
+    bool place(QWidget* page) {
+        if (!page) return false;
         page->setParent(host);
         page->resize(host->size());
         page->show();
         stack.push_back(page);
+        return true;
     }
     void replaceAll(const QString& route, const Map& args) override { push(route, args); }
     void back() override {
@@ -71,9 +80,7 @@ protected:
     PaiementPageTest() {
         useSession(world);
         world.atEnd([] { AppTranslations::setLocale(AppTranslations::fallbackLocale); });
-        PaiementScreen::registerRoute();
-        PaiementScreen::setNavigatorProvider([this] { return &nav; });
-        world.atEnd([] { PaiementScreen::setNavigatorProvider({}); });
+        PaiementScreen::registerScreen();
     }
     ~PaiementPageTest() override { delete page; }
 
@@ -382,7 +389,7 @@ TEST_F(PaiementPageTest, ASaleFromEndToEndAsTheSellingScreenOpensIt) {
     nav.host = host.get();
     CheckoutArgs a;
     a.boutique = shopRecord;
-    auto result = start(PaiementScreen::open(a));
+    auto result = start(nav.open<CheckoutScreen>(a));
     ASSERT_TRUE(until([&] { return !nav.stack.empty(); }));
     auto* screen = qobject_cast<PaiementPage*>(nav.stack.back().data());
     ASSERT_TRUE(screen);
@@ -433,6 +440,7 @@ TEST_F(PaiementPageTest, ASaleFromEndToEndAsTheSellingScreenOpensIt) {
     EXPECT_EQ(commande.value("date_rappel").toDateTime().date(), reminder);
     EXPECT_FALSE(world.kv().read(LocalKeys::panier(user.id)).isArray());
     EXPECT_EQ(nav.backs, 1);
+    EXPECT_EQ(nav.opened, std::vector<QString>{CheckoutScreen::name});
 
     // One batch: the order and its cash transaction share one operation.
     const docdb::ChangeLogPage log = await(world.local->readChanges(docdb::ChangeLogQuery{}));

@@ -141,7 +141,7 @@ TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
     Map productCopy = riz.toJson();
     productCopy.insert("id", "riz");
     addDraft("BR0004", false, Map{{"lignes", Array{Map{{"produit", productCopy}, {"quantite", 3}}}}});
-    registerSellingRoutes();
+    registerSellingRoutes(w.neighbours());
     CashRegisterFlow::setImplementation({});
     open({1280, 800});
     ASSERT_EQ(page->state().drafts().size(), 1u);

@@ -6,6 +6,7 @@
 #include "selling/selling_routes.h"
 #include "selling/ui/after_sale_print_sheet.h"
 #include "selling/ui/selling_ui.h"
+#include "selling/selling_stand_ins.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 #include "support/ui_theme_once.h"
@@ -27,18 +28,7 @@ using docdb::Map;
 
 namespace {
 
-struct RecordingPrinting : PrintingServices {
-    QCoro::Task<void> printPOSReceipt(Commande c, bool) override {
-        receipts.push_back(c.id);
-        co_return;
-    }
-    QCoro::Task<void> generateInvoicePdf(Commande c, bool download) override {
-        pdfs.push_back({c.id, download});
-        co_return;
-    }
-    std::vector<QString> receipts;
-    std::vector<std::pair<QString, bool>> pdfs;
-};
+using selling_fixture::RecordingPrinting;
 
 struct NoNavigator : Navigator {
     void push(const QString&, const docdb::Map& = {}) override {}
@@ -49,14 +39,12 @@ struct NoNavigator : Navigator {
 class PrintSheet : public ::testing::Test {
 protected:
     TestWorld world;
-    std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>();
+    std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>(TestWorld::kv());
     QWidget window;
     Commande order = Commande::fromJson("C7", Map{{"numero_commande", "N-7"}, {"boutique", Map{{"id", "B1"}}}});
 
     void SetUp() override {
         testui::installTheme();
-        SellingServices::setPrinting(printing);
-        world.atEnd([] { SellingServices::setPrinting(nullptr); });
         window.resize(1280, 800);
         window.show();
     }
@@ -69,7 +57,7 @@ protected:
         for (int i = 0; i < 20; ++i) QApplication::processEvents();
     }
     AfterSalePrintSheet* openSheet(QCoro::Task<void>& shown) {
-        shown = AfterSalePrintSheetUi::show(order, &window);
+        shown = AfterSalePrintSheetUi::show(order, printing, &window);
         settle();
         auto* sheet = qobject_cast<AfterSalePrintSheet*>(ModalOverlay::top(&window));
         EXPECT_NE(sheet, nullptr);

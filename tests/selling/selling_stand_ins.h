@@ -1,0 +1,124 @@
+#pragma once
+
+#include "cash/caisse.h"
+#include "sale/payment_helpers.h"
+#include "clock/clock.h"
+#include "foundation/local_keys.h"
+#include "foundation/navigator.h"
+#include "platform/key_value_store.h"
+#include "selling/selling_neighbours.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// What the selling tests give the selling screen of other areas: a checkout that opens no sheet
+// (a shop that manages cash is refused, one without cash opens today at 0), displays that
+// record what they are told, printing that records what it is asked, and a navigator that
+// records its pages and answers the screens it is asked to open.
+namespace selling_fixture {
+
+inline QCoro::Task<bool> standInEnsureOpen(Boutique shop) {
+    if (shop.caisse) co_return false;  // the opening sheet belongs to the checkout
+    if (!Caisse::haveOpenCashRegister(shop.id)) co_await Caisse::openDailyCashRegister(shop, 0);
+    co_return true;
+}
+
+// ensureOpen: asked when a cash shop has no open session.
+inline CheckoutPorts standInCheckoutPorts(platform::Clock& clock, std::function<QCoro::Task<bool>(Boutique)> ensureOpen) {
+    CheckoutPorts p;
+    p.ensureOpen = standInEnsureOpen;
+    p.guardSale = [ensureOpen](Boutique shop, bool proformat) -> QCoro::Task<bool> {
+        if (!shop.caisse || proformat || Caisse::haveOpenCashRegister(shop.id)) co_return true;
+        co_return co_await ensureOpen(shop);
+    };
+    p.askSellingPriorCashTarget = [](QDateTime) -> QCoro::Task<std::optional<SellingPriorCashTarget>> { co_return std::nullopt; };
+    p.keyPad = [](QString, bool, QString) -> QCoro::Task<qint64> { co_return 0; };
+    p.showPaymentModal = [](PaymentModalRequest, PaymentAction) -> QCoro::Task<void> { co_return; };
+    p.buildPaiementEntry = [&clock](qint64 amount, QString methode, std::optional<QString> cheque) {
+        return PaymentHelpers::buildPaiementEntry(methode, amount, clock.now(), cheque);
+    };
+    return p;
+}
+
+struct RecordingDisplays : DisplayServices {
+    void publishCart(const Boutique&, bool venteEnGros, const QList<Panier>& lines, qint64 reduction, qint64 total) override {
+        published.push_back({venteEnGros, int(lines.size()), reduction, total});
+    }
+    void showThankYou(const Boutique&, qint64 amount, const QString& numero) override { thankYous.emplace_back(amount, numero); }
+    std::vector<docdb::Map> readyTicketsSince(qint64 ms) override {
+        std::vector<docdb::Map> out;
+        for (const docdb::Map& t : readyTickets)
+            if (t.value(QStringLiteral("status_updated_at")).toInt() > ms) out.push_back(t);
+        return out;
+    }
+    void syncFromCommande(const Boutique&, const Commande& commande) override {
+        kitchenSyncs.push_back(commande.id.isEmpty() ? commande.numeroCommande : commande.id);
+    }
+
+    struct Published {
+        bool venteEnGros = false;
+        int lines = 0;
+        qint64 reduction = 0;
+        qint64 total = 0;
+    };
+    std::vector<Published> published;
+    std::vector<std::pair<qint64, QString>> thankYous;
+    std::vector<QString> kitchenSyncs;  // order ids
+    std::vector<docdb::Map> readyTickets;  // {"id", "table", "numero", "status_updated_at"}
+};
+
+struct RecordingPrinting : PrintingServices {
+    QCoro::Task<void> printAfterSale(Boutique, Commande c, PrinterAutoPrintSettings) override {
+        afterSale.push_back(c.id);
+        co_return;
+    }
+    QCoro::Task<void> printKitchenOnDraft(Boutique, Commande c) override {
+        kitchenDrafts.push_back(c.id);
+        co_return;
+    }
+    QCoro::Task<void> printPOSReceipt(Commande c, bool) override {
+        receipts.push_back(c.id);
+        co_return;
+    }
+    // A receipt printer counts as configured when the legacy "printer" key is stored.
+    bool hasCaisse() override { return store.hasData(LocalKeys::printer); }
+    QCoro::Task<void> generateInvoicePdf(Commande c, bool download) override {
+        pdfs.push_back({c.id, download});
+        co_return;
+    }
+    explicit RecordingPrinting(platform::KeyValueStore& s) : store(s) {}
+    platform::KeyValueStore& store;
+    std::vector<QString> afterSale, kitchenDrafts, receipts;
+    std::vector<std::pair<QString, bool>> pdfs;
+};
+
+struct RecordingNavigator : Navigator {
+    void push(const QString& route, const docdb::Map& args = {}) override { pushed.push_back({route, args}); }
+    void replaceAll(const QString& route, const docdb::Map& args = {}) override { replaced.push_back({route, args}); }
+    void back() override { ++backs; }
+    QCoro::Task<void> present(ScreenOpening opening) override {
+        opened.push_back(opening);
+        if (onOpen) co_await onOpen(opening);
+    }
+    std::vector<std::pair<QString, docdb::Map>> pushed, replaced;
+    std::vector<ScreenOpening> opened;
+    int backs = 0;
+    // Answers an opened screen (opening.answer) before it completes; none answers nothing.
+    std::function<QCoro::Task<void>(const ScreenOpening&)> onOpen;
+};
+
+// Answers the checkout's openings through answer, which gets its arguments.
+inline void answerCheckout(RecordingNavigator& nav,
+                           std::function<QCoro::Task<std::optional<CheckoutResult>>(CheckoutArgs)> answer) {
+    nav.onOpen = [answer](const ScreenOpening& o) -> QCoro::Task<void> {
+        const CheckoutArgs* args = o.argsOf<CheckoutScreen>();
+        if (!args) co_return;
+        const std::optional<CheckoutResult> r = co_await answer(*args);
+        if (r) o.answer(*r);
+    };
+}
+
+}  // namespace selling_fixture
