@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/djomy_shared.h"
+#include "mobile_money/djomy_shared.h"
 
 #include <QObject>
 #include <QString>

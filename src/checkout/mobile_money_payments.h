@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checkout/mobile_money_reply.h"
+#include "mobile_money/mobile_money_reply.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "foundation/djomy_shared.h"
+#include "mobile_money/djomy_shared.h"
 
 #include "docdb/json.h"
 #include "test_util.h"

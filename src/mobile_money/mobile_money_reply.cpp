@@ -1,4 +1,4 @@
-#include "checkout/mobile_money_reply.h"
+#include "mobile_money/mobile_money_reply.h"
 
 namespace MobileMoneyReply {
 namespace {
