@@ -2,7 +2,7 @@
 
 #include "docdb/client.h"
 #include "docdb/local_client.h"
-#include "foundation/panier.h"
+#include "orders/panier.h"
 #include "session/boutique.h"
 
 #include <QTemporaryDir>

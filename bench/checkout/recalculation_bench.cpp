@@ -2,7 +2,7 @@
 // questions) on carts of 20 and 200 lines, against a baseline that reads each line's product
 // and packaging maps once and multiplies price by quantity, in the same run.
 #include "checkout_fixture.h"
-#include "foundation/panier.h"
+#include "orders/panier.h"
 #include "sale/paiement_calculator.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,8 @@
 #include "dorvik_pos.h"
 
-#include "foundation/offline_safe.h"
-#include "ui/theme.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/offline_safe.h"
 #include "orders/commandes_migration.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
@@ -13,6 +12,7 @@
 #include "ui/modal_layer.h"
 #include "ui/page_host.h"
 #include "ui/route_table.h"
+#include "ui/theme.h"
 
 #include <QCoro/QCoroTask>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "catalogue/product_ai_job.h"
 
+#include "catalogue/wholesale_prices.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
-#include "foundation/wholesale_prices.h"
 
 namespace K = ProductAiKeys;
 

@@ -1,8 +1,8 @@
 #include "catalogue/sale_unit_form.h"
 
 #include "catalogue/readings.h"
+#include "catalogue/wholesale_prices.h"
 #include "foundation/record_fields.h"
-#include "foundation/wholesale_prices.h"
 
 #include <QUuid>
 

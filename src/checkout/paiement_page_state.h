@@ -2,8 +2,8 @@
 
 #include "checkout/checkout_args.h"
 #include "checkout/mobile_money_payments.h"
-#include "foundation/panier.h"
 #include "orders/customer.h"
+#include "orders/panier.h"
 #include "sale/paiement_calculator.h"
 #include "sale/payment_lines.h"
 #include "session/boutique.h"

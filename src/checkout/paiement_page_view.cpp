@@ -1,9 +1,9 @@
 #include "checkout/paiement_page_view.h"
 
+#include "catalogue/wholesale_prices.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
-#include "foundation/wholesale_prices.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "sale/paiement_page_rules.h"

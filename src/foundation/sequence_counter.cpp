@@ -1,8 +1,8 @@
 #include "foundation/sequence_counter.h"
 
 #include "foundation/device_helpers.h"
+#include "foundation/integer_form.h"
 #include "foundation/offline_safe.h"
-#include "foundation/wholesale_prices.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +25,7 @@ namespace {
 using namespace SequenceCounter;
 
 // The stored value, or its text (an old writer's), read as an integer.
-std::optional<qint64> readCounter(const docdb::Value& v) { return WholesalePrices::parseGrosInt(v); }
+std::optional<qint64> readCounter(const docdb::Value& v) { return records::integerForm(v); }
 
 // The first number of an enterprise's series: past the shared counter's, when it has one.
 qint64 firstNumber(const docdb::DocumentSnapshot& shared) {

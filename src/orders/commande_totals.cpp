@@ -1,13 +1,13 @@
 #include "orders/commande.h"
 
+#include "catalogue/wholesale_prices.h"
 #include "errors/error.h"
 #include "foundation/device_helpers.h"
 #include "foundation/money.h"
-#include "foundation/panier.h"
 #include "foundation/record_fields.h"
-#include "foundation/wholesale_prices.h"
 #include "orders/commande_readings.h"
 #include "orders/paiement_entry.h"
+#include "orders/panier.h"
 
 #include <algorithm>
 #include <cstdlib>

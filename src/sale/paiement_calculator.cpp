@@ -1,7 +1,7 @@
 #include "sale/paiement_calculator.h"
 
+#include "catalogue/wholesale_prices.h"
 #include "foundation/money.h"
-#include "foundation/wholesale_prices.h"
 
 namespace {
 

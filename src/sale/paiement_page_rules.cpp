@@ -1,6 +1,6 @@
 #include "sale/paiement_page_rules.h"
 
-#include "foundation/wholesale_prices.h"
+#include "catalogue/wholesale_prices.h"
 
 #include <cmath>
 

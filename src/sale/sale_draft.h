@@ -1,8 +1,8 @@
 #pragma once
 
 #include "docdb/value.h"
-#include "foundation/panier.h"
 #include "orders/commande.h"
+#include "orders/panier.h"
 #include "session/boutique.h"
 
 #include <QDate>

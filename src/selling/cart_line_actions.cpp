@@ -1,7 +1,7 @@
 #include "selling/cart_line_actions.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/local_panier.h"
+#include "orders/local_panier.h"
 #include "selling/selling_controller.h"
 #include "selling/selling_neighbours.h"
 

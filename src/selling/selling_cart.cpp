@@ -1,13 +1,13 @@
 #include "selling/selling_controller.h"
 
 #include "catalogue/offline_product_cache.h"
+#include "catalogue/wholesale_prices.h"
 #include "foundation/app_translations.h"
 #include "foundation/firestore_json.h"
 #include "foundation/local_keys.h"
-#include "foundation/local_panier.h"
 #include "foundation/money.h"
-#include "foundation/wholesale_prices.h"
 #include "orders/editing_commande_session.h"
+#include "orders/local_panier.h"
 #include "platform/key_value_store.h"
 #include "selling/selling_neighbours.h"
 

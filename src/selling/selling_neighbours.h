@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/panier.h"
 #include "orders/commande.h"
+#include "orders/panier.h"
 #include "selling/printer_auto_print_settings.h"
 #include "selling/selling_types.h"
 #include "session/boutique.h"

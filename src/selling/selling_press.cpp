@@ -1,10 +1,10 @@
 #include "selling/selling_controller.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/local_panier.h"
 #include "foundation/navigator.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
+#include "orders/local_panier.h"
 #include "selling/selling_neighbours.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "stock/stock_write.h"
 
 #include "foundation/offline_safe.h"
-#include "foundation/panier.h"
+#include "orders/panier.h"
 #include "stock/stock_applied_keys.h"
 
 #include <algorithm>

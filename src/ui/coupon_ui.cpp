@@ -1,6 +1,5 @@
 #include "ui/coupon_ui.h"
 
-#include "ui/coupon_logic.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
 #include "ui/modal_layer.h"
@@ -155,11 +154,6 @@ QWidget* statCard(const QColor& color, const QString& icon, const QString& label
     l->addSpacing(2);
     l->addWidget(label(labelText, body(Theme::slate, 12), card));
     return card;
-}
-
-QWidget* statusChip(const SocialPromotion& promotion, QWidget* parent) {
-    const auto s = CouponLogic::statusOf(promotion);
-    return new Pill(CouponLogic::statusText(s), CouponLogic::statusColor(s), parent);
 }
 
 }  // namespace CouponUi

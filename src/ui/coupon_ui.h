@@ -1,19 +1,16 @@
 #pragma once
 
-#include "foundation/social_promotion.h"
-
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QLabel;
 class QLineEdit;
 
-// The coupon and heading kit: text styles, sheet parts, cards.
+// The heading kit: text styles, sheet parts, cards.
 namespace CouponUi {
 
 struct TextStyle {
@@ -35,15 +32,6 @@ QWidget* sheetHeader(const QString& icon, const QString& subtitle, const QString
 QWidget* sheetHandle(QWidget* parent = nullptr);
 QWidget* statCard(const QColor& color, const QString& icon, const QString& label, const QString& value,
                   QWidget* parent = nullptr);
-
-struct TicketOptions {
-    QString disabledReason;
-    std::optional<qint64> previewDiscount;
-    QWidget* trailing = nullptr;
-};
-QWidget* ticketCard(const SocialPromotion& promotion, const QString& currencyCode, std::function<void()> onTap,
-                    bool showChevron, TicketOptions options = {}, QWidget* parent = nullptr);
-QWidget* statusChip(const SocialPromotion& promotion, QWidget* parent = nullptr);
 
 }  // namespace CouponUi
 

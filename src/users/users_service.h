@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/boutique.h"
 #include "orders/commande.h"
+#include "session/boutique.h"
 #include "session/utilisateur.h"
 #include "users/user_form.h"
 

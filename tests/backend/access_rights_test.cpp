@@ -2,8 +2,8 @@
 // the owner, a manager and a cashier of enterprise A, each with a table of writes.
 #include "document_api_fixture.h"
 #include "orders/boutique_cargo.h"
-#include "session/boutique.h"
 #include "roles/user_action.h"
+#include "session/boutique.h"
 
 using namespace docdb;
 using namespace docapi;

@@ -5,8 +5,8 @@
 #include "checkout_world.h"
 
 #include "foundation/local_keys.h"
-#include "foundation/social_promotion.h"
 #include "orders/customer.h"
+#include "sale/social_promotion.h"
 #include "support/session_world.h"
 #include "yes_questions.h"
 #include "support/test_sale_write.h"

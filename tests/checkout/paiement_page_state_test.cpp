@@ -4,8 +4,8 @@
 
 #include "foundation/local_keys.h"
 #include "foundation/money.h"
-#include "orders/boutique_pressing.h"
 #include "foundation/write_guard_service.h"
+#include "orders/boutique_pressing.h"
 #include "support/session_world.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
+#include "foundation/record_fields.h"
 #include "orders/commande.h"
 #include "orders/customer.h"
 #include "orders/paiement_entry.h"
-#include "foundation/record_fields.h"
 #include "orders_fixture.h"
 #include "support/test_world.h"
 

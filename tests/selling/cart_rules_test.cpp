@@ -2,7 +2,7 @@
 
 #include "catalogue/offline_product_cache.h"
 #include "foundation/app_translations.h"
-#include "foundation/local_panier.h"
+#include "orders/local_panier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "selling_world.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/local_panier.h"
 #include "orders/editing_commande_session.h"
+#include "orders/local_panier.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
-#include "foundation/local_panier.h"
 #include "orders/editing_commande_session.h"
+#include "orders/local_panier.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>

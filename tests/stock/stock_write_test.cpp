@@ -2,7 +2,7 @@
 
 #include "docdb/local_client.h"
 #include "foundation/offline_safe.h"
-#include "foundation/panier.h"
+#include "orders/panier.h"
 #include "test_util.h"
 #include "test_world.h"
 

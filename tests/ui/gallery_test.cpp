@@ -1,13 +1,15 @@
 // Renders every piece of the view kit offscreen, in French and English, at desktop and phone
 // width, so the look can be checked picture by picture.
 #include "clock/clock.h"
-#include "ui_theme_once.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "foundation/country_detection.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
+#include "sale/ui/coupon_ticket_card.h"
+#include "support/fake_http_client.h"
+#include "support/test_util.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
 #include "ui/coupon_ui.h"
@@ -19,8 +21,7 @@
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
-#include "support/fake_http_client.h"
-#include "support/test_util.h"
+#include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QDir>

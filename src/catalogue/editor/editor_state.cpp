@@ -3,12 +3,12 @@
 #include "catalogue/barcode_integrity.h"
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/failure_text.h"
+#include "catalogue/wholesale_prices.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/scoped_flag.h"
 #include "foundation/search_terms.h"
-#include "foundation/wholesale_prices.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "catalogue/editor/product_merge.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/wholesale_prices.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
-#include "foundation/wholesale_prices.h"
 #include "stock/stock_write.h"
 
 #include <QLoggingCategory>

@@ -12,7 +12,7 @@
 #include "foundation/offline_safe.h"
 #include "orders/ui/order_dialogs.h"
 #include "orders/ui/user_search_field.h"
-#include "ui/apply_coupon_sheet.h"
+#include "sale/ui/apply_coupon_sheet.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/form_state.h"

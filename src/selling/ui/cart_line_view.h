@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/panier.h"
+#include "orders/panier.h"
 
 #include <QWidget>
 

@@ -1,5 +1,4 @@
 #include "foundation/app_translations.h"
-#include "ui_theme_once.h"
 #include "orders/ui/order_dialogs.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
@@ -7,6 +6,7 @@
 #include "ui/message_box.h"
 #include "ui/theme.h"
 #include "ui/time_field.h"
+#include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

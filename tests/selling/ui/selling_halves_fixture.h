@@ -3,8 +3,8 @@
 #include "selling/selling_world.h"
 
 #include "catalogue/ui/barcode_wedge_filter.h"
-#include "foundation/local_panier.h"
 #include "foundation/app_translations.h"
+#include "orders/local_panier.h"
 #include "selling/cart_line_actions.h"
 #include "selling/catalogue_area_state.h"
 #include "selling/ui/cart_line_view.h"

@@ -3,8 +3,8 @@
 #include "selling_halves_fixture.h"
 
 #include "catalogue/catalogue_routes.h"
-#include "foundation/local_panier.h"
 #include "foundation/offline_safe.h"
+#include "orders/local_panier.h"
 #include "selling/ui/selling_sheets.h"
 
 #include <QAbstractItemView>

@@ -2,11 +2,11 @@
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
-#include "foundation/social_promotion_service.h"
+#include "sale/social_promotion_service.h"
+#include "sale/ui/apply_coupon_sheet.h"
 #include "support/faulty_client.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
-#include "ui/apply_coupon_sheet.h"
 #include "ui/toast_layer.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
-#include "ui/apply_coupon_sheet.h"
+#include "sale/ui/apply_coupon_sheet.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "sale/ui/coupon_ticket_card.h"
 #include "ui/coupon_ui.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"

@@ -1,7 +1,7 @@
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
-#include "foundation/social_promotion.h"
 #include "platform/deployment_settings.h"
+#include "sale/social_promotion.h"
 
 #include <gtest/gtest.h>
 

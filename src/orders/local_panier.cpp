@@ -1,4 +1,4 @@
-#include "foundation/local_panier.h"
+#include "orders/local_panier.h"
 
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"

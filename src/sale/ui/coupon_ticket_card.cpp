@@ -1,4 +1,6 @@
-#include "ui/coupon_logic.h"
+#include "sale/ui/coupon_ticket_card.h"
+
+#include "sale/ui/coupon_logic.h"
 #include "ui/coupon_ui.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
@@ -160,6 +162,11 @@ QWidget* ticketCard(const SocialPromotion& promo, const QString& currencyCode, s
         row->addWidget(chevron, 0, Qt::AlignVCenter);
     }
     return frame;
+}
+
+QWidget* statusChip(const SocialPromotion& promotion, QWidget* parent) {
+    const auto s = CouponLogic::statusOf(promotion);
+    return new Pill(CouponLogic::statusText(s), CouponLogic::statusColor(s), parent);
 }
 
 }  // namespace CouponUi

@@ -1,4 +1,4 @@
-#include "ui/coupon_logic.h"
+#include "sale/ui/coupon_logic.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/money.h"

@@ -1,5 +1,5 @@
 #include "foundation/local_keys.h"
-#include "foundation/local_panier.h"
+#include "orders/local_panier.h"
 #include "platform/key_value_store.h"
 #include "support/test_util.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
-#include "foundation/social_promotion.h"
+#include "sale/social_promotion.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

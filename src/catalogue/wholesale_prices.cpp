@@ -1,6 +1,6 @@
-#include "foundation/wholesale_prices.h"
+#include "catalogue/wholesale_prices.h"
 
-#include <QRegularExpression>
+#include "foundation/integer_form.h"
 
 #include <cstring>
 
@@ -27,18 +27,7 @@ Value optionalToValue(const std::optional<qint64>& v) { return v ? Value(*v) : V
 
 }  // namespace
 
-std::optional<qint64> parseGrosInt(const Value& value) {
-    if (value.isNull()) return std::nullopt;
-    if (value.isInt()) return value.toInt();
-    // Only texts can still read as integers: a real's text always carries a point or exponent.
-    if (!value.isString()) return std::nullopt;
-    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString text = value.toString().trimmed();
-    if (!integer.match(text).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qint64 i = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(i) : std::nullopt;
-}
+std::optional<qint64> parseGrosInt(const Value& value) { return records::integerForm(value); }
 
 std::optional<qint64> prixGrosAtteint(const Map& map, qint64 quantity) {
     const auto prix = field(map, Keys::prixGros);

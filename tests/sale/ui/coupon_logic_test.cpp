@@ -1,6 +1,7 @@
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
-#include "ui/coupon_logic.h"
+#include "sale/ui/coupon_logic.h"
+#include "sale/ui/coupon_ticket_card.h"
 #include "ui/coupon_ui.h"
 #include "ui/theme.h"
 

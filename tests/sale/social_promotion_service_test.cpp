@@ -1,6 +1,6 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
-#include "foundation/social_promotion_service.h"
+#include "sale/social_promotion_service.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 

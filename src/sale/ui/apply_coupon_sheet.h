@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/apply_coupon_state.h"
+#include "sale/apply_coupon_state.h"
 #include "ui/bottom_sheet.h"
 
 #include <QCoro/QCoroTask>

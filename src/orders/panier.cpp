@@ -1,8 +1,8 @@
-#include "foundation/panier.h"
+#include "orders/panier.h"
 
 #include "foundation/local_keys.h"
-#include "foundation/local_panier.h"
 #include "foundation/offline_safe.h"
+#include "orders/local_panier.h"
 #include "platform/key_value_store.h"
 
 #include <QUuid>

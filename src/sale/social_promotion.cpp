@@ -1,4 +1,4 @@
-#include "foundation/social_promotion.h"
+#include "sale/social_promotion.h"
 
 #include "clock/clock.h"
 #include "foundation/app_translations.h"

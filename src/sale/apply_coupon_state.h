@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/social_promotion.h"
+#include "sale/social_promotion.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

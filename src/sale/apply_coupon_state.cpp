@@ -1,10 +1,10 @@
-#include "ui/apply_coupon_state.h"
+#include "sale/apply_coupon_state.h"
 
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
-#include "foundation/social_promotion_service.h"
 #include "foundation/write_guard_service.h"
+#include "sale/social_promotion_service.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/social_promotion.h"
+#include "sale/social_promotion.h"
 
 #include <QColor>
 #include <QDate>

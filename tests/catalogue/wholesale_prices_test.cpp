@@ -1,4 +1,4 @@
-#include "foundation/wholesale_prices.h"
+#include "catalogue/wholesale_prices.h"
 
 #include <gtest/gtest.h>
 

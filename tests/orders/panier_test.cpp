@@ -1,5 +1,5 @@
 #include "foundation/local_keys.h"
-#include "foundation/panier.h"
+#include "orders/panier.h"
 #include "platform/key_value_store.h"
 #include "support/test_util.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/social_promotion_service.h"
+#include "sale/social_promotion_service.h"
 
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
