@@ -1,4 +1,4 @@
-#include "catalogue/ui/sale_unit_sheet.h"
+#include "stock/ui/sale_unit_sheet.h"
 #include "ui/fit_scroll.h"
 
 #include "catalogue/sale_unit_form.h"

@@ -1,9 +1,9 @@
 #include "catalogue/catalogue_routes.h"
-#include "catalogue/ui/produit_detail_page.h"
 #include "catalogue/ui/product_image.h"
-#include "catalogue/ui/sale_unit_sheet.h"
+#include "stock/ui/produit_detail_page.h"
+#include "stock/ui/sale_unit_sheet.h"
 
-#include "../catalogue_world.h"
+#include "catalogue/catalogue_world.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "platform/http_client.h"

@@ -1,4 +1,4 @@
-#include "catalogue/ui/produit_detail_sections.h"
+#include "stock/ui/produit_detail_sections.h"
 
 #include "catalogue/ui/code128_image.h"
 #include "foundation/app_translations.h"
