@@ -3,7 +3,7 @@
 #include "cash/cash_indexes.h"
 #include "catalogue/catalogue_indexes.h"
 #include "docdb/local_client.h"
-#include "foundation/social_promotion_indexes.h"
+#include "sale/social_promotion_indexes.h"
 #include "notifications/notifications_indexes.h"
 #include "orders/orders_indexes.h"
 #include "printing/tickets/tickets_indexes.h"

@@ -4,7 +4,7 @@
 #include "app_indexes/application_indexes.h"
 #include "catalogue/categorie.h"
 #include "catalogue/produit.h"
-#include "foundation/social_promotion.h"
+#include "sale/social_promotion.h"
 #include "orders/commande.h"
 #include "orders/customer.h"
 #include "session/boutique.h"

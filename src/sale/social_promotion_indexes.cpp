@@ -1,4 +1,4 @@
-#include "foundation/social_promotion_indexes.h"
+#include "sale/social_promotion_indexes.h"
 
 const docdb::IndexTable& socialPromotionIndexes() {
     static const docdb::IndexTable table{
