@@ -15,6 +15,7 @@
 #include "platform/key_value_store.h"
 #include "selling/selling_controller.h"
 #include "selling/selling_neighbours.h"
+#include "selling/selling_stand_ins.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
 
@@ -33,6 +34,13 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+// The other areas as the selling tests stand them in: nothing printed, nothing displayed.
+SellingNeighbours standInNeighbours() {
+    return SellingNeighbours{selling_fixture::standInCheckoutPorts(platform::clock(), selling_fixture::standInEnsureOpen),
+                             std::make_shared<selling_fixture::RecordingPrinting>(platform::KeyValueStore::instance()),
+                             std::make_shared<selling_fixture::RecordingDisplays>(), {}};
+}
 
 const QString kShop = QStringLiteral("B1");
 
@@ -109,7 +117,7 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
     for (int i = 0; i < count; ++i) all.push_back(product(i, false));
     OfflineProductCache::save(kShop, all);
     platform::KeyValueStore::instance().flush();
-    f->controller = std::make_unique<SellingController>(SellingArgs{shop(QStringLiteral("Commerce"))}, f->nav);
+    f->controller = std::make_unique<SellingController>(SellingArgs{shop(QStringLiteral("Commerce"))}, f->nav, standInNeighbours());
     QCoro::waitFor(f->controller->ensureSearchProduitsLoaded());
     // Thirty lines spread over the catalogue.
     for (int k = 0; k < 30; ++k) {
@@ -194,12 +202,12 @@ void BM_RestaurantPaidSave(benchmark::State& state) {
         state.SkipWithError("no cash session");
         return;
     }
-    CheckoutPorts ports = CheckoutPorts::standIn();
+    SellingNeighbours neighbours = standInNeighbours();
+    CheckoutPorts& ports = neighbours.checkout;
     ports.showPaymentModal = [](PaymentModalRequest r, PaymentAction pay) -> QCoro::Task<void> {
         QCoro::Task<void> paid = pay(r.amount, QStringLiteral("Espèces"), std::nullopt);
         co_await paid;
     };
-    SellingServices::setCheckout(ports);
 
     qint64 commitNs = 0;
     int commits = 0;
@@ -217,7 +225,7 @@ void BM_RestaurantPaidSave(benchmark::State& state) {
     hooks.errorToast = [&refusal](QString, QString text) { refusal = text; };
     hooks.bottomNotice = [&refusal](QString, QString text) { refusal = text; };
     NoNavigator nav;
-    SellingController c(SellingArgs{resto}, nav, hooks);
+    SellingController c(SellingArgs{resto}, nav, neighbours, hooks);
     QCoro::waitFor(c.startAndWait());
     QElapsedTimer whole;
     qint64 wholeNs = 0;
@@ -229,7 +237,6 @@ void BM_RestaurantPaidSave(benchmark::State& state) {
         QCoro::waitFor(c.onOrderPress());
         wholeNs += whole.nsecsElapsed();
     }
-    SellingServices::setCheckout(std::nullopt);
     if (commits != int(state.iterations())) {
         const std::string why = ("an order was not saved: " + refusal).toStdString();
         state.SkipWithError(why.c_str());

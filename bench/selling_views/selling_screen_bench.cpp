@@ -13,6 +13,7 @@
 #include "selling/ui/catalogue_area_view.h"
 #include "selling/ui/category_products_panel.h"
 #include "selling/ui/selling_page.h"
+#include "selling/selling_stand_ins.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
 
@@ -38,6 +39,13 @@ void ensureSellingShops();
 void ensureSellingThumbnails();
 
 namespace {
+
+// The other areas as the selling tests stand them in: nothing printed, nothing displayed.
+SellingNeighbours standInNeighbours() {
+    return SellingNeighbours{selling_fixture::standInCheckoutPorts(platform::clock(), selling_fixture::standInEnsureOpen),
+                             std::make_shared<selling_fixture::RecordingPrinting>(platform::KeyValueStore::instance()),
+                             std::make_shared<selling_fixture::RecordingDisplays>(), {}};
+}
 
 struct NoNavigator : Navigator {
     void push(const QString&, const docdb::Map& = {}) override {}
@@ -99,7 +107,7 @@ void BM_SellingScreen_FirstPaint(benchmark::State& state) {
     NoNavigator nav;
     QImage frame;
     for (auto _ : state) {
-        auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav);
+        auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, standInNeighbours());
         page->resize(1280, 800);
         page->show();
         if (!waitFor([&] { return painted(*page); })) {
@@ -123,7 +131,7 @@ void BM_SellingScreen_SaleCommitted(benchmark::State& state) {
     const bool big = state.range(0) == 1;
     const Boutique shop = shopOf(big);
     NoNavigator nav;
-    auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav);
+    auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, standInNeighbours());
     page->resize(1280, 800);
     page->show();
     if (!waitFor([&] { return painted(*page); })) {
