@@ -93,7 +93,7 @@ void registerAppRoutes(const AppContext& ctx) {
     });
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
     // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
-    installCheckout();
+    installCheckout(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     DjomySheets::installService();  // mobile money through the back end
     installNotifications();
     // The cart reads the held session user rather than decoding the stored copy itself.

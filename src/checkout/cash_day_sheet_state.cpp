@@ -9,8 +9,9 @@ namespace {
 QString dayLabel(const QDate& d) { return Dates::dateFormat(d.toString(Qt::ISODate)); }
 }  // namespace
 
-CashDaySheetState::CashDaySheetState(Boutique shop, qint64 originalPaid, qint64 newPaid, QDate today, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), originalPaid_(originalPaid), newPaid_(newPaid), today_(today) {}
+CashDaySheetState::CashDaySheetState(CashDevice device, Boutique shop, qint64 originalPaid, qint64 newPaid, QDate today,
+                                     QObject* parent)
+    : QObject(parent), device_(std::move(device)), shop_(std::move(shop)), originalPaid_(originalPaid), newPaid_(newPaid), today_(today) {}
 
 QCoro::Task<void> CashDaySheetState::chooseDay(QDate day) {
     if (!day.isValid() || day < firstDay() || day > lastDay()) co_return;
@@ -20,7 +21,7 @@ QCoro::Task<void> CashDaySheetState::chooseDay(QDate day) {
     emit changed();
     std::optional<QString> session;
     try {
-        QCoro::Task<std::optional<QString>> resolve = Caisse::resolveCaisseIdForDate(shop_.id, day);
+        QCoro::Task<std::optional<QString>> resolve = Caisse::resolveCaisseIdForDate(shop_.id, day, {}, device_);
         session = co_await resolve;
     } catch (const std::exception&) {
         session.reset();  // unreadable counts as none: the difference then goes to today's session

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cash/cash_device.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +17,9 @@
 class CashDaySheetState : public QObject {
     Q_OBJECT
 public:
-    CashDaySheetState(Boutique shop, qint64 originalPaid, qint64 newPaid, QDate today, QObject* parent = nullptr);
+    // The sessions looked up are those the device's database holds.
+    CashDaySheetState(CashDevice device, Boutique shop, qint64 originalPaid, qint64 newPaid, QDate today,
+                      QObject* parent = nullptr);
     ~CashDaySheetState() override { *alive_ = false; }
 
     QDate firstDay() const { return QDate(2020, 1, 1); }
@@ -42,6 +45,7 @@ signals:
     void changed();
 
 private:
+    CashDevice device_;
     Boutique shop_;
     qint64 originalPaid_;
     qint64 newPaid_;

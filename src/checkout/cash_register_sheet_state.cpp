@@ -5,13 +5,16 @@
 
 #include <exception>
 
-CashRegisterSheetState::CashRegisterSheetState(Boutique shop, CashRegisterFlow::Mode mode, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), mode_(mode) {
+CashRegisterSheetState::CashRegisterSheetState(CashDevice device, Boutique shop, CashRegisterFlow::Mode mode, QObject* parent)
+    : QObject(parent), device_(std::move(device)), shop_(std::move(shop)), mode_(mode) {
     if (mode_ != CashRegisterFlow::Mode::Close) return;
-    watch_ = Caisse::watchOpenSession(shop_, [this](const std::optional<Caisse>& c) {
-        session_ = c;
-        emit sessionChanged();
-    });
+    watch_ = Caisse::watchOpenSession(
+        shop_,
+        [this](const std::optional<Caisse>& c) {
+            session_ = c;
+            emit sessionChanged();
+        },
+        {}, device_);
 }
 
 CashRegisterSheetState::~CashRegisterSheetState() { *alive_ = false; }
@@ -71,7 +74,7 @@ QCoro::Task<CashRegisterSheetState::Outcome> CashRegisterSheetState::submitOpen(
     const std::shared_ptr<bool> alive = alive_;
     std::optional<QString> id;
     try {
-        auto opening = Caisse::openDailyCashRegister(shop_, parseCashAmount(montant));
+        auto opening = Caisse::openDailyCashRegister(shop_, parseCashAmount(montant), device_);
         id = co_await opening;
     } catch (const std::exception&) {
         id.reset();
@@ -90,7 +93,7 @@ QCoro::Task<CashRegisterSheetState::Outcome> CashRegisterSheetState::submitClose
     const std::shared_ptr<bool> alive = alive_;
     bool closed = false;
     try {
-        auto closing = Caisse::closeSession(parseCashAmount(montant));
+        auto closing = Caisse::closeSession(parseCashAmount(montant), device_);
         closed = co_await closing;
     } catch (const std::exception&) {
         closed = false;

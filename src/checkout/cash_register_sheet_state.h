@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/caisse.h"
+#include "cash/cash_device.h"
 #include "checkout/cash_register_flow.h"
 #include "session/boutique.h"
 
@@ -21,8 +22,8 @@ class CaisseWatch;
 class CashRegisterSheetState : public QObject {
     Q_OBJECT
 public:
-    // The close mode follows the live session from the start.
-    CashRegisterSheetState(Boutique shop, CashRegisterFlow::Mode mode, QObject* parent = nullptr);
+    // The close mode follows the live session of the device's user from the start.
+    CashRegisterSheetState(CashDevice device, Boutique shop, CashRegisterFlow::Mode mode, QObject* parent = nullptr);
     ~CashRegisterSheetState() override;
 
     const Boutique& shop() const { return shop_; }
@@ -61,6 +62,7 @@ signals:
 
 private:
     void setBusy(bool on);
+    CashDevice device_;
     Boutique shop_;
     CashRegisterFlow::Mode mode_;
     bool busy_ = false;

@@ -24,8 +24,8 @@ const std::vector<PaymentModalState::Method>& PaymentModalState::methods() {
     return all;
 }
 
-PaymentModalState::PaymentModalState(Args args, QObject* parent)
-    : QObject(parent), args_(std::move(args)), text_(MoneyKeypad::keyPadDigitsFromStored(args_.amount, args_.currency)) {}
+PaymentModalState::PaymentModalState(CashDevice device, Args args, QObject* parent)
+    : QObject(parent), device_(std::move(device)), args_(std::move(args)), text_(MoneyKeypad::keyPadDigitsFromStored(args_.amount, args_.currency)) {}
 
 bool PaymentModalState::decimalsAllowed() const { return MoneyKeypad::keyPadAllowsDecimals(args_.currency, true); }
 
@@ -70,7 +70,7 @@ void PaymentModalState::setPaying(bool on) {
 
 QCoro::Task<std::optional<bool>> PaymentModalState::ensureCashRegisterOpen() {
     std::optional<Boutique> shop;
-    const docdb::Value last = CashDevice::current().store->read(LocalKeys::lastCaisse);
+    const docdb::Value last = device_.store->read(LocalKeys::lastCaisse);
     try {
         if (last.isMap() && last.toMap().value(QStringLiteral("id")).toString() == args_.shopId)
             shop = Boutique::fromJson(args_.shopId, last.toMap());
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<bool>> PaymentModalState::ensureCashRegisterOpen() {
     }
     if (!shop) {
         try {
-            auto read = getDocOfflineSafe(Boutique::find(args_.shopId));
+            auto read = getDocOfflineSafe(Boutique::find(device_.db, args_.shopId));
             const docdb::DocumentSnapshot snap = co_await read;
             if (snap.exists()) shop = Boutique::fromJson(snap.id(), snap.data());
         } catch (const std::exception&) {
@@ -106,7 +106,7 @@ QCoro::Task<PaymentModalState::Outcome> PaymentModalState::pay() {
         }
     } reset{this, alive};
 
-    if (!Caisse::haveOpenCashRegister(args_.shopId)) {
+    if (!Caisse::haveOpenCashRegister(args_.shopId, device_)) {
         std::optional<bool> opened;
         try {
             auto ensure = ensureCashRegisterOpen();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cash/cash_device.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,7 +34,8 @@ public:
     };
     static const std::vector<Method>& methods();
 
-    explicit PaymentModalState(Args args, QObject* parent = nullptr);
+    // Whether a session is open, and the shop last opened, are read from the device.
+    PaymentModalState(CashDevice device, Args args, QObject* parent = nullptr);
     ~PaymentModalState() override { *alive_ = false; }
 
     const Args& args() const { return args_; }
@@ -72,6 +75,7 @@ private:
     // None when the shop cannot be found.
     QCoro::Task<std::optional<bool>> ensureCashRegisterOpen();
     void setPaying(bool on);
+    CashDevice device_;
     Args args_;
     QString text_;
     std::optional<QString> method_;

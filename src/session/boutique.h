@@ -142,6 +142,7 @@ public:
 
     // ---- Data operations (boutique_data.cpp) ----
     static docdb::DocumentReference find(const QString& id);
+    static docdb::DocumentReference find(const docdb::Database& db, const QString& id);
     // The shops of the session user's enterprise (Utilisateur::auth() unless given); throws
     // when there is no session user or he has no enterprise map.
     static docdb::Query get();

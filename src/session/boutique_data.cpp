@@ -36,6 +36,10 @@ const docdb::Map& sessionEntreprise(const Utilisateur& user) {
 
 docdb::DocumentReference Boutique::find(const QString& id) { return boutiques().doc(id); }
 
+docdb::DocumentReference Boutique::find(const docdb::Database& db, const QString& id) {
+    return db.collection(K::collection).doc(id);
+}
+
 docdb::Query Boutique::get() { return get(signedInUser()); }
 
 docdb::Query Boutique::get(const Utilisateur& sessionUser) {

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(CashRegisterSheetStateTest, CloseModeFollowsTheSessionAndShowsTheDifferenceOnly) {
     openWithMovements(10000);
-    CashRegisterSheetState s(b, Mode::Close);
+    CashRegisterSheetState s(till(), b, Mode::Close);
     waitForSession(s);
     ASSERT_TRUE(s.session());
     EXPECT_EQ(s.transactionsTotal(), 1500);
@@ -62,7 +62,7 @@ TEST_F(CashRegisterSheetStateTest, OpeningOverTodaysSessionFromAnotherTillKeepsI
     auto other = secondTill(world.local, user, world.clock);
     ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 7000, other)));
     settle();
-    CashRegisterSheetState s(b, Mode::Open);
+    CashRegisterSheetState s(till(), b, Mode::Open);
     EXPECT_EQ(await(s.submitOpen(QVariant(qint64(50000)))), Outcome::Done);
     settle();
     EXPECT_EQ(session(todaysId()).value("initialAmount"), Value(7000));
@@ -70,11 +70,11 @@ TEST_F(CashRegisterSheetStateTest, OpeningOverTodaysSessionFromAnotherTillKeepsI
 }
 
 TEST_F(CashRegisterSheetStateTest, FailuresLeaveTheSheetReadyForAnotherTry) {
-    CashRegisterSheetState close(b, Mode::Close);
+    CashRegisterSheetState close(till(), b, Mode::Close);
     EXPECT_EQ(await(close.submitClose(QVariant(qint64(0)))), Outcome::Failed);  // nothing open here
     EXPECT_FALSE(close.busy());
-    world.kv().remove(LocalKeys::user);
-    CashRegisterSheetState open(b, Mode::Open);
+    signedIn.setUser(std::nullopt);  // the till's user signed out
+    CashRegisterSheetState open(till(), b, Mode::Open);
     EXPECT_EQ(await(open.submitOpen(QVariant(qint64(0)))), Outcome::Failed);
     EXPECT_FALSE(open.busy());
 }
@@ -82,7 +82,7 @@ TEST_F(CashRegisterSheetStateTest, FailuresLeaveTheSheetReadyForAnotherTry) {
 TEST_F(CashRegisterSheetStateTest, ATransactionsTotalOfZeroAndTheQuickAmountTexts) {
     Boutique usd = shop("B1", true, "USD");
     ASSERT_TRUE(await(Caisse::openDailyCashRegister(usd, 0)));
-    CashRegisterSheetState s(usd, Mode::Close);
+    CashRegisterSheetState s(till(), usd, Mode::Close);
     waitForSession(s);
     EXPECT_EQ(s.transactionsTotal(), 0);
     QStringList texts;

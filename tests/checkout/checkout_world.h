@@ -5,6 +5,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
+#include "session/session_user_source.h"
 #include "shell/cash_session_seam.h"
 #include "shell/shell_routes.h"
 
@@ -63,6 +64,7 @@ public:
     TestWorld world;
     Utilisateur user = makeUser("U1", "Awa");
     std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
+    FixedSessionUserSource signedIn{user};
 
     CheckoutWorld() {
         declareApplicationIndexes(*world.local);
@@ -75,6 +77,8 @@ public:
         b.devise = devise;
         return b;
     }
+    // The world's till as the application hands it to the checkout's states and sheets.
+    CashDevice till() { return worldTill(world, signedIn); }
     docdb::Map session(const QString& id) { return await(Caisse::find(id).get()).data(); }
     QString todaysId(const QString& shopId = "B1") const {
         return Caisse::dailySessionDocId(shopId, Caisse::todayDateInt(world.clock), user.id);

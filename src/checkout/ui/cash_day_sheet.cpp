@@ -12,8 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CashDaySheet::CashDaySheet(Boutique shop, qint64 originalPaid, qint64 newPaid, QDate today, QWidget* host)
-    : CheckoutSheet(host, 0.9, 560), state_(new CashDaySheetState(std::move(shop), originalPaid, newPaid, today, this)) {
+CashDaySheet::CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid, qint64 newPaid, QDate today, QWidget* host)
+    : CheckoutSheet(host, 0.9, 560),
+      state_(new CashDaySheetState(std::move(device), std::move(shop), originalPaid, newPaid, today, this)) {
     setDismissible(false);
     auto* l = panelLayout();
     l->setContentsMargins(0, 0, 0, 18);
@@ -117,9 +118,9 @@ void CashDaySheet::pickDay() {
 }
 
 namespace CashDaySheetUi {
-QCoro::Task<std::optional<QDate>> showCaisseSelectionBottomSheet(Boutique shop, qint64 originalPaid, qint64 newPaid,
-                                                                 QDate today, QWidget* host) {
-    auto* sheet = new CashDaySheet(std::move(shop), originalPaid, newPaid, today, host);
+QCoro::Task<std::optional<QDate>> showCaisseSelectionBottomSheet(CashDevice device, Boutique shop, qint64 originalPaid,
+                                                                 qint64 newPaid, QDate today, QWidget* host) {
+    auto* sheet = new CashDaySheet(std::move(device), std::move(shop), originalPaid, newPaid, today, host);
     sheet->open();
     QCoro::Task<QVariant> closing = sheet->result();
     const QVariant v = co_await closing;

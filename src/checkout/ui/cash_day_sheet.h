@@ -13,7 +13,8 @@ class QPushButton;
 class CashDaySheet : public CheckoutSheet {
     Q_OBJECT
 public:
-    CashDaySheet(Boutique shop, qint64 originalPaid, qint64 newPaid, QDate today, QWidget* host = nullptr);
+    CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid, qint64 newPaid, QDate today,
+                 QWidget* host = nullptr);
     CashDaySheetState& state() { return *state_; }
     QPushButton* confirmButton() const { return confirm_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -37,6 +38,6 @@ private:
 
 namespace CashDaySheetUi {
 // The chosen day, or none when the sheet was closed without one.
-QCoro::Task<std::optional<QDate>> showCaisseSelectionBottomSheet(Boutique shop, qint64 originalPaid, qint64 newPaid,
-                                                                 QDate today, QWidget* host);
+QCoro::Task<std::optional<QDate>> showCaisseSelectionBottomSheet(CashDevice device, Boutique shop, qint64 originalPaid,
+                                                                 qint64 newPaid, QDate today, QWidget* host);
 }  // namespace CashDaySheetUi

@@ -51,8 +51,8 @@ QLabel* summaryValue(const QString& text, const QColor& color, int size, int wei
 }
 }  // namespace
 
-CashRegisterSheet::CashRegisterSheet(Boutique shop, Mode mode, QWidget* host)
-    : CheckoutSheet(host, 0.88, 520), state_(new CashRegisterSheetState(std::move(shop), mode, this)),
+CashRegisterSheet::CashRegisterSheet(CashDevice device, Boutique shop, Mode mode, QWidget* host)
+    : CheckoutSheet(host, 0.88, 520), state_(new CashRegisterSheetState(std::move(device), std::move(shop), mode, this)),
       form_(new FormState(this)) {
     auto* l = panelLayout();
     l->setContentsMargins(0, 0, 0, 0);
@@ -276,7 +276,7 @@ void CashRegisterSheet::submit() {
 }
 
 QCoro::Task<bool> WindowCashRegisterPresenter::showSheet(Boutique shop, Mode mode, bool dismissible) {
-    auto* sheet = new CashRegisterSheet(std::move(shop), mode);
+    auto* sheet = new CashRegisterSheet(device_, std::move(shop), mode);
     sheet->setDismissible(dismissible);
     sheet->open();
     const QVariant v = co_await sheet->result();

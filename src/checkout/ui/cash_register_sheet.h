@@ -15,7 +15,7 @@ class QVBoxLayout;
 class CashRegisterSheet : public CheckoutSheet {
     Q_OBJECT
 public:
-    CashRegisterSheet(Boutique shop, CashRegisterFlow::Mode mode, QWidget* host = nullptr);
+    CashRegisterSheet(CashDevice device, Boutique shop, CashRegisterFlow::Mode mode, QWidget* host = nullptr);
     ~CashRegisterSheet() override;
     CashRegisterSheetState& state() { return *state_; }
 
@@ -53,6 +53,11 @@ private:
 // The flow's presenter in the window: the sheet above and the prior-day question.
 class WindowCashRegisterPresenter : public CashRegisterFlow::Presenter {
 public:
+    // The sheets open and close the sessions of this till.
+    explicit WindowCashRegisterPresenter(CashDevice device) : device_(std::move(device)) {}
     QCoro::Task<bool> showSheet(Boutique shop, CashRegisterFlow::Mode mode, bool dismissible) override;
     QCoro::Task<std::optional<CashRegisterFlow::PriorOrderCashTarget>> askPriorOrderCashTarget(QString orderDate) override;
+
+private:
+    CashDevice device_;
 };

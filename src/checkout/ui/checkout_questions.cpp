@@ -1,7 +1,6 @@
 #include "checkout/ui/checkout_questions.h"
 
 #include "checkout/ui/cash_day_sheet.h"
-#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "orders/ui/order_dialogs.h"
 #include "ui/date_fields.h"
@@ -54,7 +53,7 @@ QCoro::Task<std::optional<QDate>> pickDay(QPointer<QWidget> host, QDate initial,
 }  // namespace CheckoutDialogs
 
 QCoro::Task<std::optional<QDateTime>> WindowCheckoutQuestions::askDeliveryMoment() {
-    const QDateTime now = platform::clock().now();
+    const QDateTime now = device_.now();
     QCoro::Task<std::optional<QDate>> pick = CheckoutDialogs::pickDay(host_, now.date(), now.date(), now.date().addDays(365), T("delivery_date"));
     const std::optional<QDate> day = co_await pick;
     if (!day || !host_) co_return std::nullopt;
@@ -99,7 +98,7 @@ QCoro::Task<bool> WindowCheckoutQuestions::confirmNoReminderDate() {
 
 QCoro::Task<std::optional<QDate>> WindowCheckoutQuestions::askCashDay(qint64 originalPaid, qint64 newPaid) {
     QCoro::Task<std::optional<QDate>> sheet =
-        CashDaySheetUi::showCaisseSelectionBottomSheet(shop_, originalPaid, newPaid, platform::clock().now().date(), host_);
+        CashDaySheetUi::showCaisseSelectionBottomSheet(device_, shop_, originalPaid, newPaid, device_.now().date(), host_);
     co_return co_await sheet;
 }
 

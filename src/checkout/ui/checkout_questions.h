@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cash/cash_device.h"
 #include "checkout/checkout_save.h"
 #include "session/boutique.h"
 
@@ -9,7 +10,9 @@
 // The sale save's questions asked on the window that shows the checkout.
 class WindowCheckoutQuestions : public CheckoutSave::Questions {
 public:
-    WindowCheckoutQuestions(QWidget* host, Boutique shop) : host_(host), shop_(std::move(shop)) {}
+    // The days offered run to the device's today; the cash day is looked up on its database.
+    WindowCheckoutQuestions(QWidget* host, Boutique shop, CashDevice device)
+        : host_(host), shop_(std::move(shop)), device_(std::move(device)) {}
 
     QCoro::Task<std::optional<QDateTime>> askDeliveryMoment() override;
     QCoro::Task<std::optional<QDateTime>> askPickupMoment() override;
@@ -24,6 +27,7 @@ public:
 private:
     QPointer<QWidget> host_;
     Boutique shop_;
+    CashDevice device_;
 };
 
 namespace CheckoutDialogs {

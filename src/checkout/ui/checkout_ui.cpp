@@ -10,7 +10,9 @@
 #include "ui/modal_layer.h"
 #include "ui/route_table.h"
 
-void installCheckout() { CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>()); }
+void installCheckout(CashDevice device) {
+    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(std::move(device)));
+}
 
 void registerCheckoutRoutes() {
     PaiementScreen::registerScreen();

@@ -109,7 +109,7 @@ PaiementPage::PaiementPage(CheckoutArgs args, Navigator& nav, std::function<void
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(Theme::sheet(QStringLiteral("#paiementPage { background: @pageBackground; }")));
     prompts_ = std::make_shared<CheckoutPrompts>(this);
-    questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique);
+    questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique, CashDevice::current());
     state_ = std::make_unique<PaiementPageState>(std::move(args), prompts_);
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);

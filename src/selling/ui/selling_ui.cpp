@@ -51,7 +51,7 @@ QCoro::Task<void> paymentModal(PaymentModalRequest request, PaymentAction action
         return action(amount, std::move(methode), std::move(cheque));
     };
     QCoro::Task<void> modal =
-        PaymentModalUi::showPaymentModal(request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
+        PaymentModalUi::showPaymentModal(CashDevice::current(), request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
                                          std::move(onPay), QColor::fromRgba(request.color), request.exactAmount,
                                          request.subtitle, request.title);
     co_await modal;

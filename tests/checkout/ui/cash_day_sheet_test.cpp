@@ -49,7 +49,7 @@ TEST_F(CashDaySheetTest, NoDayNoConfirmAndTheChosenDaySaysWhetherItHasASession) 
     QDate chosen;
     bool answered = false;
     auto run = [&]() -> QCoro::Task<void> {
-        QCoro::Task<std::optional<QDate>> ask = CashDaySheetUi::showCaisseSelectionBottomSheet(shop(), 10000, 6000, today(), &window);
+        QCoro::Task<std::optional<QDate>> ask = CashDaySheetUi::showCaisseSelectionBottomSheet(till(), shop(), 10000, 6000, today(), &window);
         const std::optional<QDate> d = co_await ask;
         answered = true;
         if (d) chosen = *d;
@@ -96,7 +96,7 @@ TEST_F(CashDaySheetTest, Renders) {
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             window.resize(size);
             const QString tag = locale + "_" + QString::number(size.width());
-            auto* sheet = new CashDaySheet(shop(), 10000, 6000, today(), &window);
+            auto* sheet = new CashDaySheet(till(), shop(), 10000, 6000, today(), &window);
             sheet->open();
             settleUi();
             EXPECT_TRUE(window.grab().save(outDir() + "/cash_day_none_" + tag + ".png"));

@@ -35,7 +35,7 @@ protected:
         settle();
     }
     CashRegisterSheet* closeSheet(const Boutique& b) {
-        auto* sheet = new CashRegisterSheet(b, Mode::Close, host.get());
+        auto* sheet = new CashRegisterSheet(till(), b, Mode::Close, host.get());
         sheet->open();
         until([&] { return sheet->amountField() != nullptr; });
         return sheet;
@@ -48,7 +48,7 @@ protected:
 
 // The opening press once freed its awaited task twice and took the till down with it.
 TEST_F(CashRegisterSheetTest, OpeningFromTheSheetStoresTheAmountAndClosesIt) {
-    QPointer<CashRegisterSheet> sheet = new CashRegisterSheet(shop(), Mode::Open, host.get());
+    QPointer<CashRegisterSheet> sheet = new CashRegisterSheet(till(), shop(), Mode::Open, host.get());
     sheet->open();
     auto result = start(sheet->result());
     ASSERT_NE(sheet->amountField(), nullptr);
@@ -119,7 +119,7 @@ TEST_F(CashRegisterSheetTest, TheCloseSheetWithoutASessionShowsOnlyItsNotice) {
 
 TEST_F(CashRegisterSheetTest, QuickChipsSetTheAmountTheyShow) {
     const Boutique usd = shop("B1", true, "USD");
-    auto* sheet = new CashRegisterSheet(usd, Mode::Open, host.get());
+    auto* sheet = new CashRegisterSheet(till(), usd, Mode::Open, host.get());
     sheet->open();
     QStringList texts;
     for (QWidget* chip : sheet->quickChips()) texts << static_cast<QAbstractButton*>(chip)->text();
@@ -135,7 +135,7 @@ TEST_F(CashRegisterSheetTest, QuickChipsSetTheAmountTheyShow) {
 
 // Only a closing may be walked away from: a tap outside the opening sheet leaves it up.
 TEST_F(CashRegisterSheetTest, TheWindowPresenterKeepsTheOpeningAndLetsTheClosingBeDismissed) {
-    WindowCashRegisterPresenter window;
+    WindowCashRegisterPresenter window(till());
     auto opening = start(window.showSheet(shop(), Mode::Open, false));
     auto* open = top<CashRegisterSheet>();
     ASSERT_NE(open, nullptr);
@@ -160,7 +160,7 @@ TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
     EXPECT_TRUE(none.isHidden());
     EXPECT_EQ(none.size(), QSize(0, 0));
 
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>());
+    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()));
     const Boutique b = shop();
     CashRegisterAppBarButton pill(b, false, host.get());
     CashRegisterAppBarButton compact(b, true, host.get());

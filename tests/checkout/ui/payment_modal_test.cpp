@@ -34,7 +34,7 @@ protected:
         };
     }
     std::shared_ptr<bool> show(qint64 amount, const QString& currency = "GNF", bool exact = false, bool input = true) {
-        auto task = PaymentModalUi::showPaymentModal("B1", currency, "payments", amount, recorder(), Theme::brand, exact,
+        auto task = PaymentModalUi::showPaymentModal(till(), "B1", currency, "payments", amount, recorder(), Theme::brand, exact,
                                                      "sub", "title", input, host.get());
         return start(std::move(task));
     }
@@ -125,7 +125,7 @@ TEST_F(PaymentModalTest, ASecondTapWhileTheCallbackRunsPaysNothingMore) {
 }
 
 TEST_F(PaymentModalTest, WithoutASessionThePayPressAsksForTheOpeningFirst) {
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>());
+    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()));
     await(world.db().doc("boutiques/B1").set(shop().toJson()));
     auto done = show(900);
     auto* modal = top<PaymentModal>();
@@ -147,7 +147,7 @@ TEST(PaymentMethodPictures, EveryMethodOfTheModalHasItsPicture) {
 // The day of one cashier, headless: the opening sheet on the way into selling, a payment taken
 // in the modal, then the closing; the session document holds all three.
 TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>());
+    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()));
     const Boutique b = shop();
     PageNavigator nav;
     auto selling = start(CashRegisterFlow::navigateToHome(nav, b));
@@ -165,7 +165,7 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
         auto commit = batch.commit();
         co_await commit;
     };
-    auto paidTask = PaymentModalUi::showPaymentModal(b.id, b.devise, "payments", 12000, onPay, Theme::brand, true, "s", "t",
+    auto paidTask = PaymentModalUi::showPaymentModal(till(), b.id, b.devise, "payments", 12000, onPay, Theme::brand, true, "s", "t",
                                                      false, host.get());
     auto paidDone = start(std::move(paidTask));
     auto* modal = top<PaymentModal>();
