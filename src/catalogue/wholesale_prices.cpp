@@ -154,34 +154,38 @@ bool estPrixEnGrosApplique(const Map& unit, bool wholesaleOrder, qint64 price, c
     return false;
 }
 
-qint64 calculerEconomieGros(bool wholesaleOrder, const Array& lines) {
-    qint64 total = 0;
+namespace {
+// Each readable cart line as its sale unit, product and quantity, until visit answers true.
+template <typename Visit>
+bool anyLine(const Array& lines, Visit visit) {
     for (const Value& v : lines) {
         if (!v.isMap()) continue;
         const Map& line = v.toMap();
         const Value cond = line.value(Keys::conditionnement);
         const Value produit = line.value(Keys::produit);
         if (!cond.isMap() || !produit.isMap()) continue;
-        const qint64 quantity = lineQuantity(line);
-        const qint64 normal = prixVenteNormal(cond.toMap(), produit.toMap());
-        const qint64 applied = calculerPrixVente(cond.toMap(), quantity, produit.toMap(), wholesaleOrder);
-        if (applied < normal) total += quantity * (normal - applied);
+        if (visit(cond.toMap(), produit.toMap(), lineQuantity(line))) return true;
     }
+    return false;
+}
+}  // namespace
+
+qint64 calculerEconomieGros(bool wholesaleOrder, const Array& lines) {
+    qint64 total = 0;
+    anyLine(lines, [&](const Map& cond, const Map& produit, qint64 quantity) {
+        const qint64 normal = prixVenteNormal(cond, produit);
+        const qint64 applied = calculerPrixVente(cond, quantity, produit, wholesaleOrder);
+        if (applied < normal) total += quantity * (normal - applied);
+        return false;
+    });
     return total;
 }
 
 bool estPanierEnGros(bool wholesaleOrder, const Array& lines) {
     if (wholesaleOrder) return true;
-    for (const Value& v : lines) {
-        if (!v.isMap()) continue;
-        const Map& line = v.toMap();
-        const Value cond = line.value(Keys::conditionnement);
-        const Value produit = line.value(Keys::produit);
-        if (!cond.isMap() || !produit.isMap()) continue;
-        const qint64 quantity = lineQuantity(line);
-        if (reachedGros(cond.toMap(), quantity) || reachedGros(produit.toMap(), quantity)) return true;
-    }
-    return false;
+    return anyLine(lines, [](const Map& cond, const Map& produit, qint64 quantity) {
+        return reachedGros(cond, quantity).has_value() || reachedGros(produit, quantity).has_value();
+    });
 }
 
 Map parseGrosPricingPair(const Value& priceValue, const Value& thresholdValue) {
