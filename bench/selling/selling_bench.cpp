@@ -117,7 +117,8 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
     for (int i = 0; i < count; ++i) all.push_back(product(i, false));
     OfflineProductCache::save(kShop, all);
     platform::KeyValueStore::instance().flush();
-    f->controller = std::make_unique<SellingController>(SellingArgs{shop(QStringLiteral("Commerce"))}, f->nav, standInNeighbours());
+    f->controller = std::make_unique<SellingController>(SellingArgs{shop(QStringLiteral("Commerce"))}, f->nav,
+                                                        selling_fixture::processSellingContext(), standInNeighbours());
     QCoro::waitFor(f->controller->ensureSearchProduitsLoaded());
     // Thirty lines spread over the catalogue.
     for (int k = 0; k < 30; ++k) {
@@ -225,7 +226,7 @@ void BM_RestaurantPaidSave(benchmark::State& state) {
     hooks.errorToast = [&refusal](QString, QString text) { refusal = text; };
     hooks.bottomNotice = [&refusal](QString, QString text) { refusal = text; };
     NoNavigator nav;
-    SellingController c(SellingArgs{resto}, nav, neighbours, hooks);
+    SellingController c(SellingArgs{resto}, nav, selling_fixture::processSellingContext(), neighbours, hooks);
     QCoro::waitFor(c.startAndWait());
     QElapsedTimer whole;
     qint64 wholeNs = 0;

@@ -16,6 +16,7 @@
 #include "selling/selling_stand_ins.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
+#include "ui/toast_layer.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -107,7 +108,8 @@ void BM_SellingScreen_FirstPaint(benchmark::State& state) {
     NoNavigator nav;
     QImage frame;
     for (auto _ : state) {
-        auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, standInNeighbours());
+        auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), standInNeighbours(),
+                                                  ToastCenter::instance());
         page->resize(1280, 800);
         page->show();
         if (!waitFor([&] { return painted(*page); })) {
@@ -131,7 +133,8 @@ void BM_SellingScreen_SaleCommitted(benchmark::State& state) {
     const bool big = state.range(0) == 1;
     const Boutique shop = shopOf(big);
     NoNavigator nav;
-    auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, standInNeighbours());
+    auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), standInNeighbours(),
+                                                  ToastCenter::instance());
     page->resize(1280, 800);
     page->show();
     if (!waitFor([&] { return painted(*page); })) {

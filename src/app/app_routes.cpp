@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/app_documents.h"
 #include "app/app_notification_ui.h"
+#include "app/app_sale_write.h"
 #include "app/catalogue_entry_routes.h"
 #include "app/dashboard_placeholder.h"
 #include "app/dorvik_pos.h"
@@ -34,6 +35,7 @@
 #include "stock/ui/produit_detail_page.h"
 #include "stock/ui/warehouse_ui_routes.h"
 #include "ui/route_table.h"
+#include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
 
 #include <QApplication>
@@ -54,7 +56,7 @@ namespace {
 // What the selling screen is given of the checkout, printing, the displays and SMS.
 SellingNeighbours sellingNeighbours(const AppContext& ctx) {
     SellingNeighbours n;
-    n.checkout = windowCheckoutPorts(ctx.clock);
+    n.checkout = windowCheckoutPorts(ctx.clock, CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     n.printing = appPrintingServices();
     // The customer display opens on a second screen.
     n.displays = std::make_shared<CustomerDisplayWindowLauncher>();
@@ -62,6 +64,11 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx) {
         co_await sendMessage(phone, QString(), shop, commande);
     };
     return n;
+}
+
+SellingContext sellingContext(const AppContext& ctx) {
+    return SellingContext{ctx.db, ctx.store, ctx.clock, ctx.session, CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session),
+                          [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }};
 }
 }  // namespace
 
@@ -79,7 +86,7 @@ void registerAppRoutes(const AppContext& ctx) {
     registerCashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     registerOrderTrashRoutes();
     registerProduitDetailRoutes();
-    registerSellingRoutes(sellingNeighbours(ctx), scanner);
+    registerSellingRoutes(sellingContext(ctx), sellingNeighbours(ctx), ToastCenter::instance(), scanner);
     registerFreeInvoiceRoutes(ctx.clock);  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder

@@ -8,6 +8,7 @@
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
 #include "selling/selling_screen_layout.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "foundation/offline_safe.h"
 #include "selling/catalogue_area_rules.h"
@@ -56,9 +57,10 @@ ProductViewMode CatalogueAreaState::effectiveMode(bool mobile) const { return mo
 void CatalogueAreaState::toggleViewType() {
     switched_ = SellingScreenLayout::toggled(savedMode());
     const QString text = ProductViewModes::text(*switched_);
-    platform::KeyValueStore::instance().write(LocalKeys::viewTypeProduit, text);
-    if (const auto user = Utilisateur::auth(); user && !user->id.isEmpty())
-        guardedUpdate(docdb::Database::instance().collection(QStringLiteral("utilisateurs")).doc(user->id),
+    const SellingContext& ctx = controller_.context();
+    ctx.store.write(LocalKeys::viewTypeProduit, text);
+    if (const auto user = ctx.session.user(); user && !user->id.isEmpty())
+        guardedUpdate(ctx.db.collection(QStringLiteral("utilisateurs")).doc(user->id),
                       docdb::Map{{UtilisateurKeys::viewTypeProduit, text}});
     emit changed();
 }

@@ -10,6 +10,7 @@
 #include "foundation/write_guard_service.h"
 #include "orders/local_panier.h"
 #include "pdf/pdf_printing.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "shell/cash_register_flow.h"
 
@@ -32,8 +33,8 @@ std::optional<qint64> priceIn(const docdb::Value& map) {
 
 }  // namespace
 
-CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)) {}
+CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, const SessionUserSource& session, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), session_(session) {}
 
 void CommandesBrouillonPageState::setSearch(const QString& text) {
     search_ = text;
@@ -55,7 +56,7 @@ QCoro::Task<void> CommandesBrouillonPageState::load() {
     const quint64 mine = ++generation_;
     loading_ = true;
     emit changed();
-    const auto user = Utilisateur::auth();
+    const auto user = session_.user();
     const QString search = search_;
     const docdb::Query query = CommandeBrouillon::getBrouillonsUtilisateur(shop_.id, endDay_, startDay_, search,
                                                                           user ? user->id : QString());

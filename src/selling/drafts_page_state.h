@@ -13,6 +13,7 @@
 #include <vector>
 
 class Navigator;
+class SessionUserSource;
 
 // A shop's order drafts as far as the signed-in user may see them, without widgets: the search
 // and day range, the loaded list, and resume, delete and the order form's print, download and
@@ -20,7 +21,8 @@ class Navigator;
 class CommandesBrouillonPageState : public QObject {
     Q_OBJECT
 public:
-    explicit CommandesBrouillonPageState(Boutique shop, QObject* parent = nullptr);
+    // The drafts listed are those of session's user.
+    CommandesBrouillonPageState(Boutique shop, const SessionUserSource& session, QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
     const QString& search() const { return search_; }
@@ -78,6 +80,7 @@ signals:
 
 private:
     Boutique shop_;
+    const SessionUserSource& session_;
     QString search_;
     std::optional<QDate> startDay_, endDay_;
     std::vector<CommandeBrouillon> drafts_;

@@ -5,7 +5,6 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "orders/commande_keys.h"
-#include "sale/process_sale_write.h"
 #include "selling/selling_neighbours.h"
 
 #include <QLoggingCategory>
@@ -32,7 +31,7 @@ QString saleLabel(const Map& commande) {
 QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, Map map, std::optional<Commande> edited,
                                                                qint64 total, QList<Panier> grouped, BatchOptions options) {
     const Boutique shop = args_.boutique;
-    const SaleWrite writer = processSaleWrite(hooks_.commitBatch);
+    const SaleWrite writer = ctx_.saleWrite(hooks_.commitBatch);
     const bool isEdit = edited && !edited->id.isEmpty();
     const QDateTime now = writer.clock().now();
 

@@ -18,10 +18,6 @@ const QString kId = QStringLiteral("id");
 const QString kNom = QStringLiteral("nom");
 const QString kSection = QStringLiteral("section");
 
-docdb::CollectionReference collection(const char* name) {
-    return docdb::Database::instance().collection(QString::fromLatin1(name));
-}
-
 QDateTime dateOf(const docdb::Value& v) {
     if (v.isTimestamp()) return v.toTimestamp().toDateTime();
     if (v.isString()) return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
@@ -49,11 +45,14 @@ docdb::Map TableSection::toJson() const { return {{kId, id}, {kNom, nom}, {kSect
 
 namespace RestaurantFloor {
 
-QCoro::Task<bool> shouldSkipAssignment(QString boutiqueId) {
+QCoro::Task<bool> shouldSkipAssignment(docdb::Database db, QString boutiqueId) {
     if (boutiqueId.isEmpty()) co_return false;
     try {
         // Both reads at once, one document each.
-        auto tables = collection("tables").whereEqualTo(QStringLiteral("section.boutique.id"), boutiqueId).limit(1).get();
+        auto tables = db.collection(QStringLiteral("tables"))
+                          .whereEqualTo(QStringLiteral("section.boutique.id"), boutiqueId)
+                          .limit(1)
+                          .get();
         auto serveurs = BoutiqueQueries::getServeurs(boutiqueId).limit(1).get();
         const docdb::QuerySnapshot t = co_await tables;
         const docdb::QuerySnapshot s = co_await serveurs;
@@ -64,7 +63,7 @@ QCoro::Task<bool> shouldSkipAssignment(QString boutiqueId) {
     }
 }
 
-QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId) {
+QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutiqueId) {
     QSet<QString> out;
     const auto take = [&](const docdb::QuerySnapshot& snap) {
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
@@ -74,7 +73,7 @@ QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId) {
         }
     };
     try {
-        auto credit = collection("commandes")
+        auto credit = db.collection(QStringLiteral("commandes"))
                           .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
                           .whereGreaterThan(QStringLiteral("credit"), 0)
                           .get();
@@ -86,7 +85,7 @@ QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId) {
         throw;
     }
     try {
-        auto open = collection("commandes")
+        auto open = db.collection(QStringLiteral("commandes"))
                         .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
                         .whereEqualTo(QStringLiteral("restaurant"), true)
                         .whereEqualTo(QStringLiteral("pro_format"), true)
@@ -100,8 +99,8 @@ QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId) {
     co_return out;
 }
 
-QCoro::Task<QList<TableSection>> listAvailableTables(QString sectionId, QSet<QString> occupied) {
-    auto read = collection("tables").whereEqualTo(QStringLiteral("section.id"), sectionId).get();
+QCoro::Task<QList<TableSection>> listAvailableTables(docdb::Database db, QString sectionId, QSet<QString> occupied) {
+    auto read = db.collection(QStringLiteral("tables")).whereEqualTo(QStringLiteral("section.id"), sectionId).get();
     const docdb::QuerySnapshot snap = co_await read;
     QList<TableSection> out;
     for (const docdb::DocumentSnapshot& d : snap.docs())
@@ -110,13 +109,13 @@ QCoro::Task<QList<TableSection>> listAvailableTables(QString sectionId, QSet<QSt
     co_return out;
 }
 
-QCoro::Task<QSet<QString>> reservedTableIdsNearNow(QString boutiqueId) {
+QCoro::Task<QSet<QString>> reservedTableIdsNearNow(docdb::Database db, platform::Clock& clock, QString boutiqueId) {
     QSet<QString> out;
     try {
-        const QDateTime now = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMs());
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
         const QDateTime dayStart(now.date(), QTime(0, 0)), dayEnd(now.date().addDays(1), QTime(0, 0));
         // Only today's bookings: a shop's past ones are never read again.
-        auto read = collection("reservations")
+        auto read = db.collection(QStringLiteral("reservations"))
                         .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
                         .whereGreaterThanOrEqualTo(QStringLiteral("date_heure"), dayStart)
                         .whereLessThan(QStringLiteral("date_heure"), dayEnd)
@@ -138,13 +137,14 @@ QCoro::Task<QSet<QString>> reservedTableIdsNearNow(QString boutiqueId) {
     co_return out;
 }
 
-QCoro::Task<FloorPlan> loadFloorPlan(QString boutiqueId) {
+QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock, QString boutiqueId) {
     FloorPlan plan;
     if (boutiqueId.isEmpty()) co_return plan;
     // The three reads start together.
-    auto sectionsRead = getQueryOfflineSafe(collection("sections").whereEqualTo(QStringLiteral("boutique.id"), boutiqueId));
-    auto reserved = reservedTableIdsNearNow(boutiqueId);
-    auto occupiedRead = occupiedTableIds(boutiqueId);
+    auto sectionsRead =
+        getQueryOfflineSafe(db.collection(QStringLiteral("sections")).whereEqualTo(QStringLiteral("boutique.id"), boutiqueId));
+    auto reserved = reservedTableIdsNearNow(db, clock, boutiqueId);
+    auto occupiedRead = occupiedTableIds(db, boutiqueId);
     try {
         const docdb::QuerySnapshot snap = co_await sectionsRead;
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
@@ -160,7 +160,7 @@ QCoro::Task<FloorPlan> loadFloorPlan(QString boutiqueId) {
     plan.reservedIds = co_await reserved;
     const QSet<QString> occupied = co_await occupiedRead;
     std::vector<QCoro::Task<QList<TableSection>>> reads;
-    for (const Section& s : plan.sections) reads.push_back(listAvailableTables(s.id, occupied));
+    for (const Section& s : plan.sections) reads.push_back(listAvailableTables(db, s.id, occupied));
     for (size_t i = 0; i < reads.size(); ++i) {
         try {
             QList<TableSection> tables = co_await reads[i];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "docdb/value.h"
 #include "session/section.h"
 #include "session/utilisateur.h"
@@ -12,6 +13,10 @@
 
 #include <optional>
 #include <vector>
+
+namespace platform {
+class Clock;
+}
 
 // A restaurant table: {id, "nom", "section" (its section's embedded map)}.
 struct TableSection {
@@ -34,17 +39,18 @@ struct FloorPlan {
 };
 
 // True when the shop has neither a table nor a server; false when either read fails.
-QCoro::Task<bool> shouldSkipAssignment(QString boutiqueId);
-QCoro::Task<FloorPlan> loadFloorPlan(QString boutiqueId);
+QCoro::Task<bool> shouldSkipAssignment(docdb::Database db, QString boutiqueId);
+// Reserved tables are those booked around the clock's now.
+QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock, QString boutiqueId);
 
 // Tables holding an open order: untrashed orders of the shop with credit left, and open
 // restaurant pro-formas. Fails when either read fails.
-QCoro::Task<QSet<QString>> occupiedTableIds(QString boutiqueId);
+QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutiqueId);
 // The section's tables by name, less the occupied ones.
-QCoro::Task<QList<TableSection>> listAvailableTables(QString sectionId, QSet<QString> occupied);
+QCoro::Task<QList<TableSection>> listAvailableTables(docdb::Database db, QString sectionId, QSet<QString> occupied);
 // Tables of today's "prevue" reservations from 30 minutes before now to 3 hours after; only
 // today's are read.
-QCoro::Task<QSet<QString>> reservedTableIdsNearNow(QString boutiqueId);
+QCoro::Task<QSet<QString>> reservedTableIdsNearNow(docdb::Database db, platform::Clock& clock, QString boutiqueId);
 // The shop's servers, none when they cannot be read.
 QCoro::Task<std::optional<QList<Utilisateur>>> servers(QString boutiqueId);
 

@@ -2,6 +2,7 @@
 
 #include "cash/caisse.h"
 #include "catalogue/wholesale_prices.h"
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
@@ -9,7 +10,6 @@
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
 #include "orders/local_panier.h"
-#include "sale/process_sale_write.h"
 #include "selling/selling_neighbours.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
@@ -55,7 +55,7 @@ QCoro::Task<Held> readHeld(docdb::Database db, Commande edited) {
 bool SellingController::isPriorOpenRestaurantOrder(const Commande& c) const {
     if (!c.restaurant && !args_.boutique.isHospitality()) return false;
     const qint64 day = c.dateOnly != 0 ? c.dateOnly : Dates::dateTimeToInt(c.dateCommande);
-    if (day == Dates::dateTimeToInt(platform::clock().now())) return false;
+    if (day == Dates::dateTimeToInt(ctx_.clock.now())) return false;
     if (c.proFormat) return true;
     return c.credit > 0;
 }
@@ -67,7 +67,7 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
     const auto gone = [&] { return alive.expired() || !*alive.lock() || !shown(); };
     const std::optional<Commande> edited = activeCommande();
     const bool isEdit = edited && !edited->id.isEmpty();
-    const SaleWrite writer = processSaleWrite(hooks_.commitBatch);
+    const SaleWrite writer = ctx_.saleWrite(hooks_.commitBatch);
     try {
         panier_ = co_await LocalPanier::recupererPanier();
         Array lignes;
@@ -146,7 +146,7 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
                 const std::optional<QString> cashier =
                     edited->caissier.contains(K::id) ? std::optional<QString>(edited->caissier.value(K::id).toString())
                                                      : std::nullopt;
-                const auto caisseId = co_await Caisse::resolveCaisseIdForDate(shop.id, edited->dateCommande.date(), cashier);
+                const auto caisseId = co_await Caisse::resolveCaisseIdForDate(shop.id, edited->dateCommande.date(), cashier, ctx_.cash);
                 if (!caisseId) {
                     if (!gone())
                         hooks_.errorToast(T(QStringLiteral("register_not_found")),

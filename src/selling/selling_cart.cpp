@@ -69,7 +69,7 @@ QCoro::Task<void> SellingController::updateCart(CartChange change, Produit produ
     const QString userId = LocalPanier::currentUserId();
     if (userId.isEmpty()) co_return;
     const QString key = LocalKeys::panier(userId);
-    const docdb::Value stored = platform::KeyValueStore::instance().read(key);
+    const docdb::Value stored = ctx_.store.read(key);
     docdb::Array lines = stored.isArray() ? stored.toArray() : docdb::Array();
     const QString packId = pack.value(kId).toString();
     int found = -1;
@@ -132,7 +132,7 @@ QCoro::Task<void> SellingController::updateCart(CartChange change, Produit produ
             if (pack.contains(kPrixOriginal)) pmap.insert(kPrixOriginal, pack.value(kPrixOriginal));
         }
     }
-    writeLocalStoreSafe(platform::KeyValueStore::instance(), key, docdb::Value(std::move(lines)));
+    writeLocalStoreSafe(ctx_.store, key, docdb::Value(std::move(lines)));
     co_await readBack();
     refresh();
 }
@@ -213,7 +213,7 @@ QCoro::Task<void> SellingController::editCartItemPrice(Panier line) {
     } else {
         // With several packagings the line's own packaging sets its price: the change goes there.
         const QString key = LocalKeys::panier(LocalPanier::currentUserId());
-        docdb::Array lines = platform::KeyValueStore::instance().read(key).toArray();
+        docdb::Array lines = ctx_.store.read(key).toArray();
         for (docdb::Value& v : lines) {
             if (!v.isMap() || packagingId(v.toMap()) != line.conditionnement.value(kId).toString()) continue;
             docdb::Map& l = v.mapRef();
@@ -222,7 +222,7 @@ QCoro::Task<void> SellingController::editCartItemPrice(Panier line) {
                 pmap.insert(kPrixOriginal, WholesalePrices::prixVenteNormal(l.value(kConditionnement).toMap(), pmap));
             l[kConditionnement].mapRef().insert(kPrixVente, amount);
         }
-        writeLocalStoreSafe(platform::KeyValueStore::instance(), key, docdb::Value(std::move(lines)));
+        writeLocalStoreSafe(ctx_.store, key, docdb::Value(std::move(lines)));
     }
     co_await readBack();
     refresh();

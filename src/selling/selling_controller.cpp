@@ -1,6 +1,7 @@
 #include "selling/selling_controller.h"
 
 #include "cash/caisse.h"
+#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
@@ -13,6 +14,7 @@
 #include "platform/key_value_store.h"
 #include "selling/selling_neighbours.h"
 #include "selling/selling_routes.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 
 #include <QLoggingCategory>
@@ -47,10 +49,11 @@ ProductViewMode fromText(const QString& text) {
 }
 }  // namespace ProductViewModes
 
-SellingController::SellingController(SellingArgs args, Navigator& nav, SellingNeighbours neighbours,
-                                     SellingScreenHooks hooks)
-    : args_(std::move(args)), nav_(nav), neighbours_(std::move(neighbours)), hooks_(std::move(hooks)) {
-    lastKitchenCheckMs_ = platform::clock().nowMs();
+SellingController::SellingController(SellingArgs args, Navigator& nav, SellingContext context,
+                                     SellingNeighbours neighbours, SellingScreenHooks hooks)
+    : args_(std::move(args)), nav_(nav), ctx_(std::move(context)), neighbours_(std::move(neighbours)),
+      hooks_(std::move(hooks)) {
+    lastKitchenCheckMs_ = ctx_.clock.nowMs();
     if (!hooks_.commitBatch)
         hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
 }
@@ -112,10 +115,10 @@ void SellingController::start(bool searchNow) {
 void SellingController::readShopKindAndViewMode() {
     isHospitality_ = args_.boutique.isHospitality();
     isPressing_ = BoutiquePressing::isPressingBoutique(args_.boutique);
-    const docdb::Value savedView = platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit);
+    const docdb::Value savedView = ctx_.store.read(LocalKeys::viewTypeProduit);
     QString view = savedView.isString() ? savedView.toString() : QString();
     if (view.isEmpty())
-        if (const auto user = Utilisateur::auth()) view = user->viewTypeProduit;
+        if (const auto user = ctx_.session.user()) view = user->viewTypeProduit;
     productViewMode_ = ProductViewModes::fromText(view);
 }
 
@@ -145,7 +148,7 @@ QCoro::Task<void> SellingController::startAndWait() {
 
 void SellingController::scheduleKitchenPoll() {
     std::weak_ptr<bool> alive = alive_;
-    kitchenTimer_ = platform::clock().singleShot(kKitchenPollMs, [this, alive] {
+    kitchenTimer_ = ctx_.clock.singleShot(kKitchenPollMs, [this, alive] {
         if (alive.expired() || !*alive.lock()) return;
         checkKitchenReadyTickets();
         scheduleKitchenPoll();
@@ -221,8 +224,8 @@ QCoro::Task<void> SellingController::initBoutique() {
 }
 
 QCoro::Task<void> SellingController::ensureCashSession() {
-    if (Caisse::haveOpenCashRegister(args_.boutique.id)) {
-        co_await Caisse::loadOpenSession(args_.boutique);
+    if (Caisse::haveOpenCashRegister(args_.boutique.id, ctx_.cash)) {
+        co_await Caisse::loadOpenSession(args_.boutique, ctx_.cash);
         co_return;
     }
     const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(Boutique::find(args_.boutique.id));
@@ -234,7 +237,7 @@ QCoro::Task<void> SellingController::ensureCashSession() {
         co_return;
     }
     if (!shop.caisse) {
-        co_await Caisse::openDailyCashRegister(shop, 0);
+        co_await Caisse::openDailyCashRegister(shop, 0, ctx_.cash);
         co_return;
     }
     std::weak_ptr<bool> alive = alive_;
@@ -267,5 +270,5 @@ void SellingController::checkKitchenReadyTickets() {
                                                {{QStringLiteral("table"), table}, {QStringLiteral("numero"), numero}});
         hooks_.topNotice(AppTranslations::tr("kitchen_ready_alert_title"), message, 6000, true);
     }
-    lastKitchenCheckMs_ = platform::clock().nowMs();
+    lastKitchenCheckMs_ = ctx_.clock.nowMs();
 }

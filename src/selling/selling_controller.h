@@ -8,6 +8,7 @@
 #include "orders/commande_brouillon.h"
 #include "orders/panier.h"
 #include "selling/selling_args.h"
+#include "selling/selling_context.h"
 #include "selling/selling_neighbours.h"
 #include "selling/selling_types.h"
 #include "session/boutique.h"
@@ -63,7 +64,8 @@ public:
     static inline const QString restaurantBatchTag = QStringLiteral("venteRestaurant");
     static constexpr int kKitchenPollMs = 4000;
 
-    SellingController(SellingArgs args, Navigator& nav, SellingNeighbours neighbours, SellingScreenHooks hooks = {});
+    SellingController(SellingArgs args, Navigator& nav, SellingContext context, SellingNeighbours neighbours,
+                      SellingScreenHooks hooks = {});
     ~SellingController() override;
 
     // A cargo shop sells through the free-invoice screen, except for a refund or a draft.
@@ -133,6 +135,7 @@ public:
     // ---- State ----
     Navigator& navigator() const { return nav_; }
     const SellingNeighbours& neighbours() const { return neighbours_; }
+    const SellingContext& context() const { return ctx_; }
     const Boutique& boutique() const { return args_.boutique; }
     const SellingArgs& args() const { return args_; }
     const QList<Panier>& panier() const { return panier_; }
@@ -198,6 +201,7 @@ private:
 
     SellingArgs args_;
     Navigator& nav_;
+    SellingContext ctx_;
     SellingNeighbours neighbours_;
     SellingScreenHooks hooks_;
 

@@ -1,8 +1,10 @@
 #include "selling/table_assignment_state.h"
 
-TableAssignmentState::TableAssignmentState(Boutique boutique, QObject* parent)
+#include "session/session_user_source.h"
+
+TableAssignmentState::TableAssignmentState(Boutique boutique, const SessionUserSource& session, QObject* parent)
     : QObject(parent), boutique_(std::move(boutique)) {
-    const auto user = Utilisateur::auth();
+    const auto user = session.user();
     signedInServer_ = user && user->isServeur();
     if (signedInServer_) server_ = *user;
 }

@@ -10,12 +10,15 @@
 
 #include <optional>
 
+class SessionUserSource;
+
 // The table, server and customer choice of a new restaurant order, step by step: table, then
 // server (not for a signed-in server, who serves the order), then an optional customer.
 class TableAssignmentState : public QObject {
     Q_OBJECT
 public:
-    explicit TableAssignmentState(Boutique boutique, QObject* parent = nullptr);
+    // The signed-in user of session, read once: a server serves the order.
+    TableAssignmentState(Boutique boutique, const SessionUserSource& session, QObject* parent = nullptr);
 
     bool signedInServer() const { return signedInServer_; }
     int step() const { return step_; }

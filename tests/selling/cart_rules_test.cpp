@@ -168,7 +168,7 @@ TEST_F(CartRules, ClearingTheCartAsksFirstAndANoKeepsIt) {
         asked.push_back(text);
         co_return answer;
     };
-    c = std::make_unique<SellingController>(SellingArgs{shop}, nav, neighbours(), h);
+    c = std::make_unique<SellingController>(SellingArgs{shop}, nav, context(), neighbours(), h);
     const Produit p = produit("the", 700, false, 0);
     ASSERT_TRUE(add(p, p.primaryConditionnement()));
     for (const bool yes : {false, true}) {

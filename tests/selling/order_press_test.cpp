@@ -81,7 +81,7 @@ TEST_F(OrderPress, TheCheckoutGetsTheScreensReductionOrTheEditedOrdersOwn) {
                 {"reduction", 250}, {"reduction_source", "coupon"}, {"commande_en_gros", false},
                 {"affecter_stock", true}};
     const Commande edited = Commande::fromJson("C1", m);
-    SellingController e(SellingArgs{shop, false, edited}, nav, neighbours(), hooks());
+    SellingController e(SellingArgs{shop, false, edited}, nav, context(), neighbours(), hooks());
     await(e.addOrRemoveItemInCart(savon, savon.primaryConditionnement()));
     await(e.onOrderPress(false, true));
     ASSERT_EQ(checkouts.size(), 3u);
@@ -188,7 +188,7 @@ TEST_F(OrderPress, AHospitalityPressSavesWithTheAssignmentItGets) {
     };
     signInAs(Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur"))));
     const auto press = [&](SellingArgs args) {
-        SellingController c(std::move(args), nav, neighbours(), h);
+        SellingController c(std::move(args), nav, context(), neighbours(), h);
         await(c.startAndWait());
         await(c.addOrRemoveItemInCart(savon, savon.primaryConditionnement()));
         await(c.onOrderPress());

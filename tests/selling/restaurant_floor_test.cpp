@@ -67,11 +67,11 @@ protected:
 }  // namespace
 
 TEST_F(Floor, OnlyAShopWithNeitherTablesNorServersSkipsTheSheet) {
-    EXPECT_TRUE(await(RestaurantFloor::shouldSkipAssignment(shop.id)));
-    EXPECT_FALSE(await(RestaurantFloor::shouldSkipAssignment(QString())));
+    EXPECT_TRUE(await(RestaurantFloor::shouldSkipAssignment(world.db(), shop.id)));
+    EXPECT_FALSE(await(RestaurantFloor::shouldSkipAssignment(world.db(), QString())));
     section("s1", "Salle");
     table("t1", "T1", "s1");
-    EXPECT_FALSE(await(RestaurantFloor::shouldSkipAssignment(shop.id))) << "tables but no servers";
+    EXPECT_FALSE(await(RestaurantFloor::shouldSkipAssignment(world.db(), shop.id))) << "tables but no servers";
 }
 
 TEST_F(Floor, ATableWithCreditIsNotOfferedEvenFromYesterdayUntilPaid) {
@@ -81,11 +81,11 @@ TEST_F(Floor, ATableWithCreditIsNotOfferedEvenFromYesterdayUntilPaid) {
     for (const char* t : {"T2", "T1", "T3"}) table(QString::fromLatin1(t).toLower(), QString::fromLatin1(t), "s1");
     order("c1", "t1", 5000, now.addDays(-1));
     order("c2", "t3", 5000, now, true);  // trashed: its table is free
-    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(shop.id));
+    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
     ASSERT_EQ(plan.sections.size(), 1u);
     EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T2", "T3"}));
     await(world.db().collection("commandes").doc("c1").update(Map{{"credit", 0}}));
-    plan = await(RestaurantFloor::loadFloorPlan(shop.id));
+    plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
     EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T1", "T2", "T3"}));
 }
 
@@ -97,7 +97,7 @@ TEST_F(Floor, ReservationsNearNowMarkTheirTables) {
     reservation("r3", "t3", QDateTime(now.date().addDays(1), QTime(0, 10)), "prevue");
     reservation("r4", "t4", QDateTime(now.date(), QTime(22, 30)), "arrivee");
     reservation("r5", "t5", QDateTime(now.date(), QTime(21, 20)), "prevue");
-    const QSet<QString> reserved = await(RestaurantFloor::reservedTableIdsNearNow(shop.id));
+    const QSet<QString> reserved = await(RestaurantFloor::reservedTableIdsNearNow(world.db(), world.clock, shop.id));
     EXPECT_EQ(reserved, (QSet<QString>{"t1", "t2"}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(Floor, ANumericTableIdStillHoldsItsTable) {
     for (const char* t : {"7", "8", "9"}) table(QString::fromLatin1(t), QStringLiteral("T") + QString::fromLatin1(t), "s1");
     order("c1", Value(7), 5000, now);
     reservation("r1", Value(8), now.addSecs(600), "prevue");
-    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(shop.id));
+    const RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
     EXPECT_EQ(freeTables(plan, "s1"), (QStringList{"T8", "T9"}));
     EXPECT_EQ(plan.reservedIds, (QSet<QString>{"8"}));
 }
@@ -119,8 +119,8 @@ TEST_F(Floor, AnUnreadableOccupancyFailsThePlanInsteadOfFreeingEveryTable) {
     order("c1", "t1", 5000, world.clock.now());
     auto client = throughCounter();
     client->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")));
-    EXPECT_ANY_THROW(await(RestaurantFloor::occupiedTableIds(shop.id)));
-    EXPECT_ANY_THROW(await(RestaurantFloor::loadFloorPlan(shop.id)));
+    EXPECT_ANY_THROW(await(RestaurantFloor::occupiedTableIds(world.db(), shop.id)));
+    EXPECT_ANY_THROW(await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id)));
 }
 
 TEST_F(Floor, OnlyTodaysReservationsAreRead) {
@@ -130,7 +130,7 @@ TEST_F(Floor, OnlyTodaysReservationsAreRead) {
     reservation("today", "t3", now.addSecs(3600), "prevue");
     world.clock.setNow(now);
     auto client = throughCounter();
-    EXPECT_EQ(await(RestaurantFloor::reservedTableIdsNearNow(shop.id)), (QSet<QString>{"t3"}));
+    EXPECT_EQ(await(RestaurantFloor::reservedTableIdsNearNow(world.db(), world.clock, shop.id)), (QSet<QString>{"t3"}));
     EXPECT_EQ(client->read["reservations"], 1);
 }
 
@@ -140,7 +140,7 @@ TEST_F(Floor, BarSeatsInitialsAndTheSteps) {
     EXPECT_EQ(RestaurantFloor::serverInitial("  "), "?");
     EXPECT_EQ(RestaurantFloor::serverInitial(" moussa"), "M");
 
-    TableAssignmentState cashier(shop);
+    TableAssignmentState cashier(shop, session);
     EXPECT_EQ(cashier.stepLabels().size(), 3);
     EXPECT_FALSE(cashier.next());
     EXPECT_EQ(cashier.current(), TableAssignmentState::Kind::server) << "next without a table moves on";
@@ -148,7 +148,7 @@ TEST_F(Floor, BarSeatsInitialsAndTheSteps) {
     EXPECT_TRUE(cashier.result(true).userClose);
 
     signInAs(Utilisateur::fromJson("S1", userMap("S1", "Moussa", QStringLiteral("Serveur"))));
-    TableAssignmentState server(shop);
+    TableAssignmentState server(shop, session);
     EXPECT_TRUE(server.signedInServer());
     EXPECT_EQ(server.stepLabels(), (QStringList{"choose_table", "client_optional"}));
     server.pickTable(TableSection{"t1", "T1", {}});

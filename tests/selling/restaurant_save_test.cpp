@@ -288,7 +288,7 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
             edited = storeOrder("E1", 10, 0);
             EditingCommandeSession::save(shop.id, *edited, false);
         }
-        c = std::make_unique<SellingController>(SellingArgs{shop, false, edited}, nav, neighbours(), h);
+        c = std::make_unique<SellingController>(SellingArgs{shop, false, edited}, nav, context(), neighbours(), h);
         await(c->startAndWait());
         if (!k.edit) fillRiz(*c);
         payWith = {25000, "Espèces"};

@@ -6,7 +6,10 @@
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
 #include "platform/key_value_store.h"
+#include "foundation/write_guard_service.h"
+#include "selling/selling_context.h"
 #include "selling/selling_neighbours.h"
+#include "session/session_user_source.h"
 
 #include <QCoro/QCoroTask>
 
@@ -41,6 +44,18 @@ inline CheckoutPorts standInCheckoutPorts(platform::Clock& clock, std::function<
         return PaymentHelpers::buildPaiementEntry(methode, amount, clock.now(), cheque);
     };
     return p;
+}
+
+// The process's open database, local store and clock, for whoever is signed in on them.
+inline SellingContext processSellingContext() {
+    static const LocalSessionUserSource signedIn;
+    docdb::Database db = docdb::Database::instance();
+    return SellingContext{db, platform::KeyValueStore::instance(), platform::clock(), signedIn,
+                          CashDevice::of(db, platform::KeyValueStore::instance(), platform::clock(), signedIn),
+                          [](SaleWrite::Committer commit) {
+                              return SaleWrite(docdb::Database::instance(), platform::KeyValueStore::instance(),
+                                               platform::clock(), signedIn, WriteGuardService::I(), std::move(commit));
+                          }};
 }
 
 struct RecordingDisplays : DisplayServices {

@@ -12,7 +12,9 @@
 #include "selling_stand_ins.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
+#include "session/session_user_source.h"
 #include "support/session_world.h"
+#include "support/test_sale_write.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 
@@ -62,6 +64,7 @@ public:
     Utilisateur cashier = Utilisateur::fromJson("U1", userMap("U1", "Awa"));
     Boutique shop = makeShop();
     RecordingNavigator nav;
+    LocalSessionUserSource session;  // whoever signInAs wrote
     // What the next controller is given.
     std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();
     std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>(world.kv());
@@ -137,8 +140,14 @@ public:
         return h;
     }
     SellingNeighbours neighbours() { return SellingNeighbours{ports, printing, displays, sms}; }
+    // The world's pieces, the writer built over the process's database at each sale.
+    SellingContext context() {
+        return SellingContext{world.db(), world.kv(), world.clock, session,
+                              CashDevice::of(world.db(), world.kv(), world.clock, session),
+                              [this](SaleWrite::Committer commit) { return worldSaleWrite(world, std::move(commit)); }};
+    }
     std::unique_ptr<SellingController> controller(SellingArgs args) {
-        return std::make_unique<SellingController>(std::move(args), nav, neighbours(), hooks());
+        return std::make_unique<SellingController>(std::move(args), nav, context(), neighbours(), hooks());
     }
     std::unique_ptr<SellingController> controller() { return controller(SellingArgs{shop}); }
 };

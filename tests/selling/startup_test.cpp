@@ -134,7 +134,7 @@ TEST_F(SellingStartup, TheCashSessionIsOpenedSilentlyOrTheScreenIsLeft) {
     h.canGoBack = [&] { return canGoBack; };
     for (bool back : {true, false}) {
         canGoBack = back;
-        SellingController screen(SellingArgs{shop}, nav, neighbours(), h);
+        SellingController screen(SellingArgs{shop}, nav, context(), neighbours(), h);
         await(screen.startAndWait());
     }
     EXPECT_EQ(sheets, 2);
@@ -144,7 +144,7 @@ TEST_F(SellingStartup, TheCashSessionIsOpenedSilentlyOrTheScreenIsLeft) {
 
     // A screen already gone leaves nothing.
     h.isShown = [] { return false; };
-    SellingController gone(SellingArgs{shop}, nav, neighbours(), h);
+    SellingController gone(SellingArgs{shop}, nav, context(), neighbours(), h);
     await(gone.startAndWait());
     EXPECT_EQ(nav.backs, 1);
     EXPECT_EQ(nav.replaced.size(), 1u);

@@ -4,6 +4,7 @@
 #include "foundation/offline_safe.h"
 #include "selling/selling_controller.h"
 #include "selling/ui/cart_lines_column.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
@@ -151,7 +152,7 @@ QWidget* CartPanel::buildBanner() {
 
 QWidget* CartPanel::buildButtons() {
     buttons_.clear();
-    const SellingScreenLayout::OrderButtons set = SellingScreenLayout::cartButtons(Utilisateur::auth(), controller_.boutique());
+    const SellingScreenLayout::OrderButtons set = SellingScreenLayout::cartButtons(controller_.context().session.user(), controller_.boutique());
     auto* box = new QWidget;
     QBoxLayout* l = nullptr;
     const bool side = !options_.wide || SellingScreenLayout::sideBySide(set.count(), options_.window.height());

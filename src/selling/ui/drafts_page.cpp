@@ -118,8 +118,9 @@ QPushButton* actionButton(const QString& icon, const QString& text, const QColor
 
 }  // namespace
 
-CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new CommandesBrouillonPageState(std::move(shop), this)), nav_(nav) {
+CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, const SessionUserSource& session,
+                                               QWidget* parent)
+    : QWidget(parent), state_(new CommandesBrouillonPageState(std::move(shop), session, this)), nav_(nav) {
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 0);
@@ -442,11 +443,11 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     return root;
 }
 
-void registerDraftsRoutes() {
-    RouteTable::add(SellingRoutes::drafts, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerDraftsRoutes(const SessionUserSource& session) {
+    RouteTable::add(SellingRoutes::drafts, [&session](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value v = args.value(ModuleArgs::boutique);
         if (!v.isMap()) return nullptr;
         const docdb::Map m = v.toMap();
-        return new CommandesBrouillonPage(Boutique::fromJson(m.value(QStringLiteral("id")).toString(), m), nav);
+        return new CommandesBrouillonPage(Boutique::fromJson(m.value(QStringLiteral("id")).toString(), m), nav, session);
     });
 }

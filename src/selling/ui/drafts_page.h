@@ -20,7 +20,7 @@ class QStackedLayout;
 class CommandesBrouillonPage : public QWidget {
     Q_OBJECT
 public:
-    CommandesBrouillonPage(Boutique shop, Navigator& nav, QWidget* parent = nullptr);
+    CommandesBrouillonPage(Boutique shop, Navigator& nav, const SessionUserSource& session, QWidget* parent = nullptr);
     CommandesBrouillonPageState& state() { return *state_; }
     QListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -56,4 +56,4 @@ private:
 };
 
 // Registers the drafts page under the selling screen's route name for it.
-void registerDraftsRoutes();
+void registerDraftsRoutes(const SessionUserSource& session);

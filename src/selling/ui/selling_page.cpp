@@ -24,6 +24,7 @@
 #include "selling/ui/table_assignment_sheet.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
+#include "session/session_user_source.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/icons.h"
@@ -51,9 +52,9 @@ constexpr int kWholeCatalogueAtLatestMs = 3000;
 
 }  // namespace
 
-SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingNeighbours neighbours, SellingScreenHooks hooks,
-                         BarcodeWedgeFilter* scanner, QWidget* parent)
-    : QWidget(parent), nav_(nav) {
+SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingContext context, SellingNeighbours neighbours,
+                         ToastCenter& toasts, SellingScreenHooks hooks, BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), nav_(nav), toasts_(toasts) {
     setObjectName(QStringLiteral("sellingPage"));
     QPointer<SellingPage> self(this);
     // What a test did not set, the page draws.
@@ -78,7 +79,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingNeighbours nei
     };
     const QString shopId = args.boutique.id;
     if (!hooks.shouldSkipHospitalityAssignment)
-        hooks.shouldSkipHospitalityAssignment = [shopId] { return RestaurantFloor::shouldSkipAssignment(shopId); };
+        hooks.shouldSkipHospitalityAssignment = [shopId, db = context.db] { return RestaurantFloor::shouldSkipAssignment(db, shopId); };
     if (!hooks.selectTable)
         hooks.selectTable = [self]() -> QCoro::Task<RestaurantAssignment> {
             if (!self) co_return RestaurantAssignment{std::nullopt, std::nullopt, std::nullopt, true};
@@ -98,9 +99,9 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingNeighbours nei
         MakeForm::successMessage(x, t);
     };
     auto recordedTop = hooks.topNotice;
-    hooks.topNotice = [recordedTop](QString t, QString x, int ms, bool success) {
+    hooks.topNotice = [recordedTop, &toasts](QString t, QString x, int ms, bool success) {
         if (recordedTop) recordedTop(t, x, ms, success);
-        ToastCenter::instance().show(success ? ToastCenter::Kind::Success : ToastCenter::Kind::Error, t, x);
+        toasts.show(success ? ToastCenter::Kind::Success : ToastCenter::Kind::Error, t, x);
     };
     auto recordedNotice = hooks.bottomNotice;
     hooks.bottomNotice = [recordedNotice, toast](QString t, QString x) {
@@ -108,7 +109,8 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingNeighbours nei
         toast(t, x);
     };
 
-    controller_ = std::make_unique<SellingController>(std::move(args), nav, std::move(neighbours), std::move(hooks));
+    controller_ = std::make_unique<SellingController>(std::move(args), nav, std::move(context), std::move(neighbours),
+                                                      std::move(hooks));
     const auto error = [](QString t, QString m) { MakeForm::errorMessage(m, t); };
     catalogueState_ = std::make_unique<CatalogueAreaState>(*controller_, error);
     actions_ = std::make_unique<CartLineActions>(*controller_, error);
@@ -220,7 +222,7 @@ void SellingPage::arrange() {
         auto* l = new QVBoxLayout(mobileBar_);
         l->setContentsMargins(10, 10, 10, 0);
         l->setSpacing(8);
-        const OrderButtons set = SellingScreenLayout::mobileButtons(Utilisateur::auth(), controller_->boutique());
+        const OrderButtons set = SellingScreenLayout::mobileButtons(controller_->context().session.user(), controller_->boutique());
         const auto make = [&](const OrderButton& b, bool primary) {
             auto* button = new QPushButton;
             button->setObjectName(primary ? QStringLiteral("mobilePrimary") : QStringLiteral("mobileSecondary"));
@@ -260,14 +262,16 @@ void SellingPage::arrange() {
 }
 
 void SellingPage::startFloorPlan() {
-    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique());
+    const SellingContext& ctx = controller_->context();
+    assignment_ = std::make_shared<TableAssignmentState>(controller_->boutique(), ctx.session);
     std::weak_ptr<TableAssignmentState> weak = assignment_;
-    auto load = [](std::weak_ptr<TableAssignmentState> weak, QString shop) -> QCoro::Task<void> {
-        auto read = RestaurantFloor::loadFloorPlan(shop);
+    auto load = [](std::weak_ptr<TableAssignmentState> weak, docdb::Database db, platform::Clock& clock,
+                   QString shop) -> QCoro::Task<void> {
+        auto read = RestaurantFloor::loadFloorPlan(std::move(db), clock, shop);
         RestaurantFloor::FloorPlan plan = co_await read;
         if (auto state = weak.lock()) state->setFloorPlan(std::move(plan));
     };
-    runInBackground(load(weak, controller_->boutique().id), [weak](std::exception_ptr) {
+    runInBackground(load(weak, ctx.db, ctx.clock, controller_->boutique().id), [weak](std::exception_ptr) {
         if (auto state = weak.lock()) state->setFloorPlanFailed();
     });
 }
@@ -320,9 +324,9 @@ void SellingPage::refreshMobileButtons() {
     }
 }
 
-QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, const SellingNeighbours& neighbours,
-                             BarcodeWedgeFilter* scanner) {
-    auto* page = new SellingPage(SellingArgs::fromMap(args), nav, neighbours, {}, scanner);
+QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, const SellingContext& context,
+                             const SellingNeighbours& neighbours, ToastCenter& toasts, BarcodeWedgeFilter* scanner) {
+    auto* page = new SellingPage(SellingArgs::fromMap(args), nav, context, neighbours, toasts, {}, scanner);
     ModulePageSetup setup;
     setup.title = AppTranslations::tr(QStringLiteral("cash_register"));
     setup.shop = page->controller().boutique();
@@ -339,8 +343,9 @@ QWidget* SellingPage::create(const docdb::Map& args, Navigator& nav, const Selli
     return frame;
 }
 
-void registerSellingPage(BarcodeWedgeFilter* scanner, SellingNeighbours neighbours) {
-    RouteTable::add(SellingRoutes::boutiqueSale, [scanner, neighbours](const docdb::Map& args, Navigator& nav) {
-        return SellingPage::create(args, nav, neighbours, scanner);
+void registerSellingPage(BarcodeWedgeFilter* scanner, SellingContext context, SellingNeighbours neighbours,
+                         ToastCenter& toasts) {
+    RouteTable::add(SellingRoutes::boutiqueSale, [scanner, context, neighbours, &toasts](const docdb::Map& args, Navigator& nav) {
+        return SellingPage::create(args, nav, context, neighbours, toasts, scanner);
     });
 }

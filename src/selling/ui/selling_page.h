@@ -23,6 +23,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class TableAssignmentState;
+class ToastCenter;
 class VisibleCategories;
 
 // The selling screen: the catalogue beside the cart panel (desktop 6 : 3, tablet 7 : 3), or the
@@ -32,15 +33,17 @@ class SellingPage : public QWidget {
     Q_OBJECT
 public:
     // hooks: what a test watches; the page fills the ones it draws itself.
-    SellingPage(SellingArgs args, Navigator& nav, SellingNeighbours neighbours, SellingScreenHooks hooks = {},
-                BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
+    // toasts: where the page's notices show.
+    SellingPage(SellingArgs args, Navigator& nav, SellingContext context, SellingNeighbours neighbours, ToastCenter& toasts,
+                SellingScreenHooks hooks = {}, BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~SellingPage() override;
 
     // The route's page: the page in the module frame with its app-bar actions.
-    static QWidget* create(const docdb::Map& args, Navigator& nav, const SellingNeighbours& neighbours,
-                           BarcodeWedgeFilter* scanner);
+    static QWidget* create(const docdb::Map& args, Navigator& nav, const SellingContext& context,
+                           const SellingNeighbours& neighbours, ToastCenter& toasts, BarcodeWedgeFilter* scanner);
 
     SellingController& controller() { return *controller_; }
+    ToastCenter& toasts() const { return toasts_; }
     CatalogueAreaState& catalogue() { return *catalogueState_; }
     CatalogueAreaView* catalogueView() const { return catalogueView_; }
     CartPanel* cartPanel() const { return cartPanel_; }
@@ -77,6 +80,7 @@ private:
     QCoro::Task<RestaurantAssignment> selectTable();
 
     Navigator& nav_;
+    ToastCenter& toasts_;
     std::unique_ptr<SellingController> controller_;
     std::unique_ptr<CatalogueAreaState> catalogueState_;
     std::unique_ptr<CartLineActions> actions_;
@@ -106,4 +110,5 @@ private:
     QToolButton* overflow_ = nullptr;
 };
 
-void registerSellingPage(BarcodeWedgeFilter* scanner, SellingNeighbours neighbours);
+void registerSellingPage(BarcodeWedgeFilter* scanner, SellingContext context, SellingNeighbours neighbours,
+                         ToastCenter& toasts);

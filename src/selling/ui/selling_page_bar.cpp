@@ -13,6 +13,7 @@
 #include "selling/selling_routes.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
+#include "session/session_user_source.h"
 #include "ui/pos_mobile_list_ui.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
@@ -43,7 +44,7 @@ QCoro::Task<void> detachCustomerDisplay(QPointer<SellingPage> self) {
     if (result == CustomerDisplayOpenResult::opened) key = QStringLiteral("customer_display_window_launched");
     else if (result == CustomerDisplayOpenResult::alreadyOpen) key = QStringLiteral("customer_display_already_open");
     else if (result == CustomerDisplayOpenResult::failed) key = QStringLiteral("customer_display_window_failed");
-    ToastCenter::instance().show(result == CustomerDisplayOpenResult::failed ? ToastCenter::Kind::Error : ToastCenter::Kind::Success,
+    self->toasts().show(result == CustomerDisplayOpenResult::failed ? ToastCenter::Kind::Error : ToastCenter::Kind::Success,
                                  AppTranslations::tr(QStringLiteral("customer_display_menu")), AppTranslations::tr(key));
 }
 
@@ -116,7 +117,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
         pill_ = new CashRegisterAppBarButton(shop, compact());
         frame->addBarWidget(pill_);
     }
-    const auto user = Utilisateur::auth();
+    const auto user = controller_->context().session.user();
     const bool freeInvoice = BoutiqueCargo::allowsFreeInvoiceBoutique(shop) && !BoutiqueCargo::isCargoBoutique(shop) && user &&
                              user->can(UserAction::vendreDesProduits);
     const auto toFreeInvoice = [self] {

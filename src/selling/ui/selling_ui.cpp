@@ -11,6 +11,7 @@
 #include "selling/ui/after_sale_print_sheet.h"
 #include "selling/ui/drafts_page.h"
 #include "selling/ui/selling_page.h"
+#include "session/session_user_source.h"
 #include "ui/key_pad_sheet.h"
 #include "ui/modal_layer.h"
 #include "ui/route_table.h"
@@ -45,13 +46,13 @@ QCoro::Task<qint64> keyPad(QString title, bool money, QString currency) {
     co_return co_await sheet;
 }
 
-QCoro::Task<void> paymentModal(PaymentModalRequest request, PaymentAction action) {
+QCoro::Task<void> paymentModal(CashDevice device, PaymentModalRequest request, PaymentAction action) {
     // The restaurant payment takes no tip: the modal's fourth value is not asked for here.
     PaymentModalState::Callback onPay = [action](qint64 amount, QString methode, std::optional<QString> cheque, qint64) {
         return action(amount, std::move(methode), std::move(cheque));
     };
     QCoro::Task<void> modal =
-        PaymentModalUi::showPaymentModal(CashDevice::current(), request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
+        PaymentModalUi::showPaymentModal(std::move(device), request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
                                          std::move(onPay), QColor::fromRgba(request.color), request.exactAmount,
                                          request.subtitle, request.title);
     co_await modal;
@@ -71,18 +72,22 @@ QCoro::Task<void> showSheet(Commande commande, std::shared_ptr<PrintingServices>
 
 }  // namespace
 
-void registerSellingRoutes(SellingNeighbours neighbours, BarcodeWedgeFilter* scanner) {
-    registerSellingPage(scanner, std::move(neighbours));
-    registerDraftsRoutes();
+void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours, ToastCenter& toasts,
+                           BarcodeWedgeFilter* scanner) {
+    const SessionUserSource& session = context.session;
+    registerSellingPage(scanner, std::move(context), std::move(neighbours), toasts);
+    registerDraftsRoutes(session);
 }
 
-CheckoutPorts windowCheckoutPorts(platform::Clock& clock) {
+CheckoutPorts windowCheckoutPorts(platform::Clock& clock, CashDevice device) {
     CheckoutPorts ports;
     ports.ensureOpen = ensureOpen;
     ports.guardSale = guardSale;
     ports.askSellingPriorCashTarget = askPriorTarget;
     ports.keyPad = keyPad;
-    ports.showPaymentModal = paymentModal;
+    ports.showPaymentModal = [device](PaymentModalRequest request, PaymentAction action) {
+        return paymentModal(device, std::move(request), std::move(action));
+    };
     ports.buildPaiementEntry = [&clock](qint64 amount, QString methode, std::optional<QString> cheque) {
         return PaymentHelpers::buildPaiementEntry(methode, amount, clock.now(), cheque);
     };

@@ -5,17 +5,21 @@
 class QWidget;
 
 class BarcodeWedgeFilter;
+class ToastCenter;
 
 namespace platform {
 class Clock;
 }
 
-// The selling area's pages. Called once by the application's wiring with what the selling
-// screen is given of other areas; the selling screen takes scans from scanner.
-void registerSellingRoutes(SellingNeighbours neighbours, BarcodeWedgeFilter* scanner = nullptr);
-// The checkout's cash-register flow, keypad sheet, payment modal and payment entry (dated by
-// clock) as the selling screen's checkout ports, shown in the application's window.
-CheckoutPorts windowCheckoutPorts(platform::Clock& clock);
+// The selling area's pages. Called once by the application's wiring with the application's
+// pieces and what the selling screen is given of other areas; the selling screen takes scans
+// from scanner and shows its notices in toasts.
+void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours, ToastCenter& toasts,
+                           BarcodeWedgeFilter* scanner = nullptr);
+// The checkout's cash-register flow, keypad sheet, payment modal (taking payments on device)
+// and payment entry (dated by clock) as the selling screen's checkout ports, shown in the
+// application's window.
+CheckoutPorts windowCheckoutPorts(platform::Clock& clock, CashDevice device);
 
 namespace SellingScreenViews {
 // The after-sale print sheet and the wait before it, shown over host's window.

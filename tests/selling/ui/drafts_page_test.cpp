@@ -8,6 +8,7 @@
 #include "ui/route_table.h"
 #include "../selling_world.h"
 #include "session/session_user.h"
+#include "ui/toast_layer.h"
 #include "support/ui_theme_once.h"
 #include "ui/bottom_sheet.h"
 
@@ -52,7 +53,7 @@ protected:
         return id;
     }
     void open(QSize size) {
-        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav);
+        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.session);
         page->resize(size);
         page->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 5000));
@@ -141,7 +142,7 @@ TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
     Map productCopy = riz.toJson();
     productCopy.insert("id", "riz");
     addDraft("BR0004", false, Map{{"lignes", Array{Map{{"produit", productCopy}, {"quantite", 3}}}}});
-    registerSellingRoutes(w.neighbours());
+    registerSellingRoutes(w.context(), w.neighbours(), ToastCenter::instance());
     CashRegisterFlow::setImplementation({});
     open({1280, 800});
     ASSERT_EQ(page->state().drafts().size(), 1u);

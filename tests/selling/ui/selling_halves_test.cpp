@@ -144,7 +144,7 @@ TEST_F(SellingHalves, ThreePackagingsOpenTheSheetAndThePickEmptiesTheSearch) {
         sheetTitles.push_back(title);
         co_return std::nullopt;
     };
-    c = std::make_unique<SellingController>(SellingArgs{shop}, nav, neighbours(), h);
+    c = std::make_unique<SellingController>(SellingArgs{shop}, nav, context(), neighbours(), h);
     state = std::make_unique<CatalogueAreaState>(*c, [](QString, QString) {});
     area = new CatalogueAreaView(*state, false, &wedge, window.get());
     area->show();

@@ -9,6 +9,7 @@
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"
 #include "ui/modal_layer.h"
+#include "ui/toast_layer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +33,7 @@ protected:
     }
     void open(QSize size, std::optional<bool> compact = std::nullopt, SellingArgs args = {}) {
         if (args.boutique.id.isEmpty()) args.boutique = shop;
-        page = new SellingPage(args, nav, neighbours(), hooks(), &wedge);
+        page = new SellingPage(args, nav, context(), neighbours(), ToastCenter::instance(), hooks(), &wedge);
         if (compact) page->setCompactOverride(compact);
         ModulePageSetup setup;
         setup.title = AppTranslations::tr("cash_register");

@@ -12,6 +12,7 @@
 #include "shell/ui/module_page_frame.h"
 #include "support/faulty_client.h"
 #include "ui/modal_layer.h"
+#include "ui/toast_layer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -57,7 +58,7 @@ protected:
         await(world.db().collection("clients").doc("K1").set(Map{{"nom", "Awa Bah"}, {"telephone", "620"}, {"boutique", Map{{"id", shop.id}}}}));
     }
     void open(QSize size = {1280, 800}) {
-        page = new SellingPage(SellingArgs{shop}, nav, neighbours(), hooks(), &wedge);
+        page = new SellingPage(SellingArgs{shop}, nav, context(), neighbours(), ToastCenter::instance(), hooks(), &wedge);
         page->setCompactOverride(size.width() < 600);
         ModulePageSetup setup;
         setup.shop = shop;
@@ -136,7 +137,7 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     ASSERT_TRUE(until([&] { return page->cartPanel()->lines()->showsPlaceholder(); }));
 
     // The table now holds... nothing: it was paid. A new order may take it again.
-    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(shop.id));
+    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
     EXPECT_EQ(plan.tablesBySectionId.value("s1").size(), 2);
 }
 
@@ -169,19 +170,20 @@ TEST_F(RestaurantScreen, AServersSaveWritesAnOpenOrderAndCancelSavesNothing) {
     EXPECT_EQ(o.value("serveur").toMap().value("id").toString(), "S1");
     EXPECT_EQ(storedStock("riz"), 10);
     // Its table is not offered again while the order is open.
-    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(shop.id));
+    RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
     EXPECT_EQ(plan.tablesBySectionId.value("s1").size(), 1);
 }
 
 TEST_F(RestaurantScreen, AFloorWhoseOrdersCannotBeReadOffersNoTableAndSaysSo) {
     await(world.db().collection("commandes").doc("C1").set(
         Map{{"boutique", Map{{"id", shop.id}}}, {"credit", 5000}, {"table", Map{{"id", "T1"}, {"nom", "T1"}}}}));
+    // The screen reads through the database it is opened on.
+    docdb::Database::setInstance(std::make_shared<OrdersRefused>(world.local));
+    world.atEnd([local = world.local] { docdb::Database::setInstance(local); });
     open();
     const auto doc = await(world.db().collection("produits").doc("the").get());
     page->catalogue().choose(Produit::fromJson("the", doc.data()));
     ASSERT_TRUE(until([&] { return page->controller().panier().size() == 1; }));
-    docdb::Database::setInstance(std::make_shared<OrdersRefused>(world.local));
-    world.atEnd([local = world.local] { docdb::Database::setInstance(local); });
 
     page->cartPanel()->orderButtons()[0]->click();
     ASSERT_TRUE(until([&] {

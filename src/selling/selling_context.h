@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cash/cash_device.h"
+#include "docdb/database.h"
+#include "sale/sale_write.h"
+
+#include <functional>
+
+class SessionUserSource;
+namespace platform {
+class Clock;
+class KeyValueStore;
+}  // namespace platform
+
+// The application's pieces the selling screen's states act on, handed down by the wiring (a
+// test gives its world's). Each referenced piece outlives every screen.
+struct SellingContext {
+    docdb::Database db;
+    platform::KeyValueStore& store;
+    platform::Clock& clock;
+    const SessionUserSource& session;
+    CashDevice cash;  // the till the screen sells on
+    // The sale writer over the committer given (the restaurant's commit seam).
+    std::function<SaleWrite(SaleWrite::Committer)> saleWrite;
+};
