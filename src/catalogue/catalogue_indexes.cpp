@@ -14,9 +14,10 @@ const docdb::IndexTable& catalogueIndexes() {
     static const docdb::IndexTable table{
         {
             {QStringLiteral("produits"),
-             // No barcode: a look-up by code reads the shop's products and matches every stored
-             // form of the code, which no index key gives.
+             // A look-up by code finds the products holding one of the code's written forms,
+             // then holds each to every stored form.
              {QStringLiteral("categorie.boutique.id"), QStringLiteral("categorie.id"), QStringLiteral("nom"),
+              QStringLiteral("code_barres"),
               QStringLiteral("trashed"),
               // The stock forms' product picker lists only stock-tracked products.
               QStringLiteral("suivre_stock"),

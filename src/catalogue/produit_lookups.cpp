@@ -75,31 +75,28 @@ QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(QString cod
                                                                      std::optional<QString> excludeProductId) {
     code = code.trimmed();
     if (code.isEmpty()) co_return std::nullopt;
-    // The code's keys once, not once per product.
     const QStringList wanted = BarcodeIntegrity::keys(code);
     if (wanted.isEmpty()) co_return std::nullopt;
-    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(getByBoutique(boutiqueId));
-    for (const docdb::DocumentSnapshot& doc : snap.docs()) {
-        if (excludeProductId && doc.id() == *excludeProductId) continue;
-        const docdb::Value* stored = doc.data().find(K::codeBarres);
-        if (!stored) continue;
-        bool match = false;
-        for (const docdb::Value& element : parseCodeBarres(*stored)) {
-            const auto text = records::textForm(element);
-            if (!text) continue;
-            if (wanted.contains(*text)) {  // the usual case: stored as the scanned form
-                match = true;
-                break;
-            }
-            for (const QString& k : BarcodeIntegrity::keys(*text))
-                if (wanted.contains(k)) {
-                    match = true;
-                    break;
-                }
-            if (match) break;
+    // The index finds the products holding one of the code's written forms; each candidate is
+    // then held to every stored form, as before. Writers store the accepted (cleaned) code;
+    // an older record may hold it as a number or as one text instead of a list.
+    docdb::Array forms;
+    for (const QString& k : wanted) {
+        forms.push_back(docdb::Value(k));
+        bool ok = false;
+        const qint64 n = k.toLongLong(&ok);
+        if (ok && !k.startsWith(QLatin1Char('0')) && QString::number(n) == k) forms.push_back(docdb::Value(n));
+    }
+    if (!wanted.contains(code)) forms.push_back(docdb::Value(code));
+    const docdb::Query shop = getByBoutique(boutiqueId);
+    for (const docdb::Query& q : {shop.whereArrayContainsAny(K::codeBarres, forms), shop.whereIn(K::codeBarres, forms)}) {
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(q);
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+            if (excludeProductId && doc.id() == *excludeProductId) continue;
+            const docdb::Value* stored = doc.data().find(K::codeBarres);
+            if (!stored || !barcodesContain(parseCodeBarres(*stored), code)) continue;
+            if (auto p = readable(doc)) co_return p;
         }
-        if (!match) continue;
-        if (auto p = readable(doc)) co_return p;
     }
     co_return std::nullopt;
 }

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <variant>
 
 namespace docdb::plan {
@@ -161,23 +163,26 @@ struct Scan {
     // Every candidate of a query without streaming: the smallest point set, else a range,
     // else the whole collection.
     void candidates(const QuerySpec& q, const Analysis& a, std::vector<DocumentSnapshot>& out) {
+        // A multi-key filter is usually the few keys of a look-up: counted first, it bounds the
+        // counts of the point filters (a shop's products) to what could still beat it.
         const Point* driver = nullptr;
-        qint64 best = -1;
-        for (const auto& pt : a.points) {
-            const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key);
-            if (best < 0 || n < best) {
-                best = n;
-                driver = &pt;
-            }
-        }
         const MultiPoint* multi = nullptr;
+        qint64 best = -1;
+        const auto capNow = [&best] { return best < 0 ? kCountCap : int(std::min<qint64>(kCountCap, best + 1)); };
         for (const auto& m : a.multis) {
             qint64 n = 0;
-            for (const auto& k : m.keys) n += boundedCount(db, coll, m.table, m.field, k);
+            for (const auto& k : m.keys) n += boundedCount(db, coll, m.table, m.field, k, capNow());
             if (best < 0 || n < best) {
                 best = n;
                 multi = &m;
-                driver = nullptr;
+            }
+        }
+        for (const auto& pt : a.points) {
+            const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key, capNow());
+            if (best < 0 || n < best) {
+                best = n;
+                driver = &pt;
+                multi = nullptr;
             }
         }
         Sql sql;

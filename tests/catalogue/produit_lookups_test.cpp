@@ -1,5 +1,11 @@
 #include "catalogue/produit.h"
 
+#include "catalogue/barcode_integrity.h"
+#include "catalogue/catalogue_indexes.h"
+#include "docdb/index_table.h"
+#include "docdb/local_client.h"
+#include "support/pg_test_cluster.h"
+
 #include "platform/file_storage.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
@@ -109,3 +115,57 @@ TEST_F(VitrineUpload, NumbersZeroToFourOnlyAndStorageFailuresGiveNone) {
     EXPECT_FALSE(await(Produit::uploadVitrineImage(world.folder() + "/missing.jpg", 0, QStringLiteral("p1"))));
     EXPECT_FALSE(await(Produit::uploadVitrineImage(picture, 0, QStringLiteral("../p1"))));
 }
+
+namespace {
+// The look-up served by the declared index, on both engines: each stored form of a code is
+// found by each of its written forms, within the shop.
+class BarcodeLookupOnIndex : public ::testing::TestWithParam<Engine> {
+protected:
+    TestWorld world;
+    void SetUp() override {
+        auto client = openTestEngine(GetParam());
+        docdb::declareIndexes(*client, {catalogueIndexes()});
+        docdb::Database::setInstance(client);
+    }
+    void put(const QString& id, const QString& shop, Value codes) {
+        await(docdb::Database::instance().collection(K::collection).doc(id).set(
+            Map{{K::nom, id}, {K::categorie, Map{{QStringLiteral("id"), "c1"}, {QStringLiteral("boutique"), Map{{QStringLiteral("id"), shop}}}}},
+                {K::codeBarres, codes}}));
+    }
+    std::optional<QString> found(const QString& code, std::optional<QString> exclude = std::nullopt) {
+        const auto p = await(Produit::findByBarcodeInBoutique(code, QStringLiteral("b1"), exclude));
+        return p ? std::optional<QString>(p->id) : std::nullopt;
+    }
+};
+}  // namespace
+
+TEST_P(BarcodeLookupOnIndex, EachStoredFormIsFoundByEachWrittenFormWithinTheShop) {
+    const QString isbn10 = QStringLiteral("0306406152");
+    const QString isbn13 = *BarcodeIntegrity::ean13FromIsbn10(isbn10);
+    put(QStringLiteral("upc"), QStringLiteral("b1"), docdb::Array{Value("4006381333931"), Value("036000291452")});
+    put(QStringLiteral("book"), QStringLiteral("b1"), docdb::Array{Value(isbn13)});
+    put(QStringLiteral("text"), QStringLiteral("b1"), Value("5449000000996"));  // one text, not a list
+    put(QStringLiteral("number"), QStringLiteral("b1"), docdb::Array{Value(qint64(3017620422003))});
+    put(QStringLiteral("elsewhere"), QStringLiteral("b2"), docdb::Array{Value("8710398500977")});
+    put(QStringLiteral("none"), QStringLiteral("b1"), Value());
+
+    const struct {
+        QString code;
+        std::optional<QString> product;
+    } cases[] = {
+        {QStringLiteral("036000291452"), QStringLiteral("upc")},
+        {QStringLiteral(" 0036000291452 "), QStringLiteral("upc")},  // the same article as EAN-13
+        {QStringLiteral("4006381333931"), QStringLiteral("upc")},
+        {isbn10, QStringLiteral("book")},
+        {isbn13, QStringLiteral("book")},
+        {QStringLiteral("5449000000996"), QStringLiteral("text")},
+        {QStringLiteral("3017620422003"), QStringLiteral("number")},
+        {QStringLiteral("8710398500977"), std::nullopt},  // another shop's
+        {QStringLiteral("036000291453"), std::nullopt},   // a failed check digit
+        {QStringLiteral("9780000000002"), std::nullopt},  // held by no product
+    };
+    for (const auto& c : cases) EXPECT_EQ(found(c.code), c.product) << c.code.toStdString();
+    EXPECT_EQ(found(QStringLiteral("036000291452"), QStringLiteral("upc")), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BarcodeLookupOnIndex, ::testing::ValuesIn(testEngines()), engineName);
