@@ -35,6 +35,7 @@ public:
     void back() override { nav_.replaceAll(ShellRoutes::dashboard); }
     QObject* topPage() const override { return nav_.topPage(); }
     QCoro::Task<void> present(ScreenOpening opening) override { return nav_.present(std::move(opening)); }
+    void pushOpening(ScreenOpening opening) override { nav_.pushOpening(std::move(opening)); }
 
 private:
     Navigator& nav_;

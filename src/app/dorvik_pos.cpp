@@ -76,8 +76,9 @@ void DorvikPos::startBoot() {
     runInBackground(bootAndRoute(QPointer<DorvikPos>(this)), logBackgroundFailure(QStringLiteral("boot")));
 }
 
-QWidget* DorvikPos::build(const QString& page, const docdb::Map& args) {
-    QWidget* w = RouteTable::build(page, args, *this);
+QWidget* DorvikPos::build(const QString& page, const docdb::Map& args) { return hostedOr(page, RouteTable::build(page, args, *this)); }
+
+QWidget* DorvikPos::hostedOr(const QString& page, QWidget* w) {
     if (!w) {
         auto* missing = new QLabel(page);
         missing->setAlignment(Qt::AlignCenter);
@@ -95,6 +96,10 @@ void DorvikPos::pushHosted(const QString& name, QWidget* host) {
 }
 
 void DorvikPos::push(const QString& page, const docdb::Map& args) { pushHosted(page, build(page, args)); }
+
+void DorvikPos::pushOpening(ScreenOpening opening) {
+    pushHosted(opening.name, hostedOr(opening.name, opening.build ? opening.build(*this) : nullptr));
+}
 
 QCoro::Task<void> DorvikPos::present(ScreenOpening opening) {
     QWidget* page = opening.build ? opening.build(*this) : nullptr;

@@ -32,6 +32,7 @@ public:
     void back() override;
     QObject* topPage() const override;
     QCoro::Task<void> present(ScreenOpening opening) override;
+    void pushOpening(ScreenOpening opening) override;
 
     QStringList routeStack() const;
     QWidget* currentPage() const;
@@ -47,6 +48,8 @@ protected:
 
 private:
     QWidget* build(const QString& page, const docdb::Map& args);
+    // The hosted page, or a label naming the route when no page was built.
+    QWidget* hostedOr(const QString& page, QWidget* built);
     QWidget* hosted(QWidget* page);
     void pushHosted(const QString& name, QWidget* host);
 

@@ -36,17 +36,6 @@ qint64 moneyOf(const Value& v) { return Commande::parseMoneyField(v); }
 
 }  // namespace
 
-FreeInvoiceArgs FreeInvoiceArgs::fromRoute(const Map& args) {
-    FreeInvoiceArgs a;
-    const Map shop = args.value(FreeInvoiceRoutes::argBoutique).toMap();
-    a.boutique = Boutique::fromJson(shop.value(K::id).toString(), shop);
-    a.fromBottom = args.value(FreeInvoiceRoutes::argFromBottom).toBool();
-    a.proFormat = args.value(FreeInvoiceRoutes::argProFormat).toBool();
-    const Value c = args.value(FreeInvoiceRoutes::argCommande);
-    if (c.isMap()) a.commande = Commande::fromJson(c.toMap().value(K::id).toString(), c.toMap());
-    return a;
-}
-
 FreeInvoiceState::FreeInvoiceState(FreeInvoiceArgs args, platform::Clock& clock, QObject* parent)
     : QObject(parent), args_(std::move(args)), clock_(clock), dateCommande_(clock.now()) {
     sendSms_ = args_.boutique.autoSms;

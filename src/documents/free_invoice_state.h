@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "documents/free_invoice_args.h"
 #include "orders/commande.h"
 #include "orders/customer.h"
 #include "session/boutique.h"
@@ -16,25 +17,6 @@
 namespace platform {
 class Clock;
 }
-
-// The route of the free-invoice editor and its arguments.
-namespace FreeInvoiceRoutes {
-inline const QString route = QStringLiteral("free_invoice");
-inline const QString argBoutique = QStringLiteral("boutique");
-inline const QString argFromBottom = QStringLiteral("from_bottom");
-inline const QString argCommande = QStringLiteral("commande");
-inline const QString argProFormat = QStringLiteral("pro_format");
-}  // namespace FreeInvoiceRoutes
-
-struct FreeInvoiceArgs {
-    Boutique boutique;
-    bool fromBottom = false;
-    std::optional<Commande> commande;  // the free-form order to edit
-    bool proFormat = false;
-
-    // From the route's map; throws records::RecordError for a shop or order that does not read.
-    static FreeInvoiceArgs fromRoute(const docdb::Map& args);
-};
 
 // One line of the editor, as shown and saved.
 struct FreeInvoiceLine {

@@ -30,7 +30,20 @@ struct ScreenPages {
     }
 };
 
-// One opening of a screen that answers, as a navigator is asked to show it: a navigator that
+// The page of a route whose arguments are a typed struct, registered once by the area that owns
+// it. The struct names its route (`static inline const QString route`), which is its page's name
+// on the stack; the caller's struct reaches the page as it is, never through a map.
+template <class Args>
+struct RoutePages {
+    using Factory = std::function<QWidget*(const Args& args, Navigator& nav)>;
+    static void add(Factory f) { factory() = std::move(f); }
+    static Factory& factory() {
+        static Factory f;
+        return f;
+    }
+};
+
+// One opening of a screen that answers, or of a typed route's page, as a navigator is asked to show it: a navigator that
 // keeps pages builds it, one that records (a test's) reads the arguments and answers itself.
 struct ScreenOpening {
     QString name;
@@ -45,6 +58,11 @@ struct ScreenOpening {
     template <class Screen>
     const typename Screen::Args* argsOf() const {
         return screen == typeid(Screen) ? std::any_cast<typename Screen::Args>(&args) : nullptr;
+    }
+    // The arguments of a typed route's page (pushPage), or none for another route.
+    template <class Args>
+    const Args* routeArgs() const {
+        return screen == typeid(Args) ? std::any_cast<Args>(&args) : nullptr;
     }
 };
 
@@ -85,6 +103,23 @@ public:
         co_await present(std::move(opening));
         co_return *slot;
     }
+
+    // Opens the page of a typed route on top of the current one, as push does for a route
+    // reached by name.
+    template <class Args>
+    void pushPage(Args args) {
+        ScreenOpening opening;
+        opening.name = Args::route;
+        opening.screen = typeid(Args);
+        opening.args = args;
+        if (const auto& factory = RoutePages<Args>::factory())
+            opening.build = [factory, args](Navigator& nav) { return factory(args, nav); };
+        pushOpening(std::move(opening));
+    }
+
+    // Puts the opening's page on top, without waiting for it. By default it is presented in the
+    // background, so a navigator that only presents shows it too.
+    virtual void pushOpening(ScreenOpening opening);
 
     // Shows the opening's page on top and completes once it has left the stack. A navigator
     // that keeps no pages completes at once, with no answer.

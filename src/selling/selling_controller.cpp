@@ -2,6 +2,7 @@
 
 #include "cash/caisse.h"
 #include "clock/clock.h"
+#include "documents/free_invoice_args.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
@@ -69,10 +70,7 @@ bool SellingController::usesFreeInvoicePos(const Boutique& shop, bool hasDraft, 
 
 void SellingController::openSaleScreen(Navigator& nav, const SellingArgs& a) {
     if (usesFreeInvoicePos(a.boutique, a.commandeBrouillon.has_value(), a.remboursement)) {
-        docdb::Map route{{SellingRoutes::argBoutique, a.boutique.toJson()}, {SellingRoutes::argFromBottom, a.fromBottom}};
-        if (a.commande) route.insert(SellingRoutes::argCommande, a.commande->toJson());
-        route.insert(SellingRoutes::argProFormat, false);
-        nav.push(SellingRoutes::freeInvoice, route);
+        nav.pushPage(FreeInvoiceArgs{a.boutique, a.fromBottom, a.commande, false});
         return;
     }
     nav.push(SellingRoutes::boutiqueSale, a.toMap());

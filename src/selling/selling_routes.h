@@ -5,8 +5,6 @@
 // The routes the selling screen opens and their arguments.
 namespace SellingRoutes {
 inline const QString boutiqueSale = QStringLiteral("boutique_sale");
-// The free-form invoice editor, registered by the documents area.
-inline const QString freeInvoice = QStringLiteral("free_invoice");
 // The order drafts of a shop.
 inline const QString drafts = QStringLiteral("commandes_brouillon");
 
@@ -15,5 +13,4 @@ inline const QString argFromBottom = QStringLiteral("from_bottom");
 inline const QString argCommande = QStringLiteral("commande");
 inline const QString argRemboursement = QStringLiteral("remboursement");
 inline const QString argBrouillon = QStringLiteral("commande_brouillon");
-inline const QString argProFormat = QStringLiteral("pro_format");
 }  // namespace SellingRoutes

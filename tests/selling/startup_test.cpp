@@ -1,5 +1,6 @@
 #include "selling_world.h"
 
+#include "documents/free_invoice_args.h"
 #include "foundation/app_translations.h"
 #include "orders/editing_commande_session.h"
 #include "orders/local_panier.h"
@@ -44,7 +45,7 @@ TEST_F(SellingStartup, ACargoShopSellsThroughTheFreeInvoiceUnlessRefundingOrResu
         bool withDraft;
         QString route;
     };
-    const std::vector<Case> cases{{cargo, false, false, SellingRoutes::freeInvoice},
+    const std::vector<Case> cases{{cargo, false, false, FreeInvoiceArgs::route},
                                   {cargo, true, false, SellingRoutes::boutiqueSale},
                                   {cargo, false, true, SellingRoutes::boutiqueSale},
                                   {makeShop(), false, false, SellingRoutes::boutiqueSale}};
@@ -52,11 +53,20 @@ TEST_F(SellingStartup, ACargoShopSellsThroughTheFreeInvoiceUnlessRefundingOrResu
         SellingArgs a{k.shop};
         a.remboursement = k.refund;
         if (k.withDraft) a.commandeBrouillon = draft;
+        nav.pushed.clear();
+        nav.opened.clear();
         SellingController::openSaleScreen(nav, a);
-        ASSERT_FALSE(nav.pushed.empty());
-        EXPECT_EQ(nav.pushed.back().first, k.route) << k.refund << k.withDraft;
+        // The free invoice is pushed with its typed arguments, the selling screen by name.
+        ASSERT_EQ(nav.pushed.size() + nav.opened.size(), 1u) << k.refund << k.withDraft;
+        const QString route = nav.pushed.empty() ? nav.opened.back().name : nav.pushed.back().first;
+        EXPECT_EQ(route, k.route) << k.refund << k.withDraft;
+        if (route != FreeInvoiceArgs::route) continue;
+        const FreeInvoiceArgs* invoice = nav.opened.back().routeArgs<FreeInvoiceArgs>();
+        ASSERT_TRUE(invoice);
+        EXPECT_EQ(invoice->boutique.id, k.shop.id);
+        EXPECT_FALSE(invoice->proFormat);
+        EXPECT_FALSE(invoice->commande.has_value());
     }
-    EXPECT_EQ(nav.pushed.front().second.value(SellingRoutes::argProFormat), Value(false));
 }
 
 TEST_F(SellingStartup, ARememberedEditIsTakenBackOnlyForItsShopAndOnlyWithACart) {

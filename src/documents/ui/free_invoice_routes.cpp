@@ -5,6 +5,7 @@
 #include "documents/ui/free_invoice_page.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
+#include "foundation/navigator.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/route_table.h"
 
@@ -17,16 +18,7 @@ Q_LOGGING_CATEGORY(lcRoute, "dorvik.documents.free_invoice")
 // The point of sale is the bottom bar's second tab.
 constexpr int kPointOfSaleTab = 1;
 
-QWidget* create(const docdb::Map& args, Navigator& nav, platform::Clock& clock) {
-    FreeInvoiceArgs a;
-    try {
-        a = FreeInvoiceArgs::fromRoute(args);
-    } catch (const std::exception& e) {
-        qCWarning(lcRoute) << "free invoice arguments not read:" << e.what();
-        auto* l = new QLabel(AppTranslations::tr(QStringLiteral("error")));
-        l->setAlignment(Qt::AlignCenter);
-        return l;
-    }
+QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, platform::Clock& clock) {
     auto* page = new FreeInvoicePage(a, nav, clock);
     ModulePageSetup setup;
     setup.title = page->state().pageTitle();
@@ -44,8 +36,22 @@ QWidget* create(const docdb::Map& args, Navigator& nav, platform::Clock& clock) 
     return frame;
 }
 
+QWidget* createByName(const docdb::Map& args, Navigator& nav, platform::Clock& clock) {
+    FreeInvoiceArgs a;
+    try {
+        a = FreeInvoiceArgs::fromMap(args);
+    } catch (const std::exception& e) {
+        qCWarning(lcRoute) << "free invoice arguments not read:" << e.what();
+        auto* l = new QLabel(AppTranslations::tr(QStringLiteral("error")));
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    }
+    return create(a, nav, clock);
+}
+
 }  // namespace
 
 void registerFreeInvoiceRoutes(platform::Clock& clock) {
-    RouteTable::add(FreeInvoiceRoutes::route, [&clock](const docdb::Map& args, Navigator& nav) { return create(args, nav, clock); });
+    RoutePages<FreeInvoiceArgs>::add([&clock](const FreeInvoiceArgs& args, Navigator& nav) { return create(args, nav, clock); });
+    RouteTable::add(FreeInvoiceArgs::route, [&clock](const docdb::Map& args, Navigator& nav) { return createByName(args, nav, clock); });
 }

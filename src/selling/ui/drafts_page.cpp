@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "selling/drafts_args.h"
 #include "selling/selling_routes.h"
 #include "selling/ui/drafts_card_delegate.h"
 #include "shell/shell_routes.h"
@@ -444,10 +445,10 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
 }
 
 void registerDraftsRoutes(const SessionUserSource& session) {
-    RouteTable::add(SellingRoutes::drafts, [&session](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        const docdb::Value v = args.value(ModuleArgs::boutique);
-        if (!v.isMap()) return nullptr;
-        const docdb::Map m = v.toMap();
-        return new CommandesBrouillonPage(Boutique::fromJson(m.value(QStringLiteral("id")).toString(), m), nav, session);
+    RoutePages<DraftsArgs>::add(
+        [&session](const DraftsArgs& args, Navigator& nav) -> QWidget* { return new CommandesBrouillonPage(args.boutique, nav, session); });
+    RouteTable::add(DraftsArgs::route, [&session](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<DraftsArgs> a = DraftsArgs::fromMap(args);
+        return a ? new CommandesBrouillonPage(a->boutique, nav, session) : nullptr;
     });
 }

@@ -4,12 +4,14 @@
 
 #include "checkout/cash_register_flow.h"
 #include "checkout/ui/cash_register_app_bar_button.h"
+#include "documents/free_invoice_args.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "orders/boutique_cargo.h"
 #include "roles/user_action.h"
 #include "selling/catalogue_area_state.h"
 #include "selling/selling_neighbours.h"
+#include "selling/drafts_args.h"
 #include "selling/selling_routes.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
@@ -52,9 +54,7 @@ QCoro::Task<void> openFreeInvoice(QPointer<SellingPage> page, Navigator& nav) {
     auto guard = CashRegisterFlow::guardSale(page->controller().boutique(), false);
     const bool ok = co_await guard;
     if (!ok || !page) co_return;
-    nav.push(SellingRoutes::freeInvoice, {{SellingRoutes::argBoutique, page->controller().boutique().toJson()},
-                                          {SellingRoutes::argFromBottom, page->controller().args().fromBottom},
-                                          {SellingRoutes::argProFormat, false}});
+    nav.pushPage(FreeInvoiceArgs{page->controller().boutique(), page->controller().args().fromBottom, std::nullopt, false});
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
                             });
     }
     const auto toDrafts = [self] {
-        if (self) self->nav_.push(SellingRoutes::drafts, {{ModuleArgs::boutique, self->controller_->boutique().toJson()}});
+        if (self) self->nav_.pushPage(DraftsArgs{self->controller_->boutique()});
     };
     drafts_ = frame->addBarAction(QStringLiteral("description"), QStringLiteral("draftsAction"), T(QStringLiteral("drafts")), toDrafts);
     drafts_->setVisible(false);

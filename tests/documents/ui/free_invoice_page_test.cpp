@@ -25,6 +25,7 @@
 
 namespace {
 
+using docdb::Array;
 using docdb::Map;
 
 void spin() {
@@ -37,6 +38,12 @@ struct RecordingNavigator : Navigator {
     void replaceAll(const QString& r, const docdb::Map&) override { calls << "replaceAll " + r; }
     void back() override { calls << "back"; }
     QObject* topPage() const override { return nullptr; }
+    // A typed push builds its page here, as the window would.
+    void pushOpening(ScreenOpening opening) override {
+        calls << "push " + opening.name;
+        pushed.reset(opening.build ? opening.build(*this) : nullptr);
+    }
+    std::unique_ptr<QWidget> pushed;
 };
 
 const Map kCargo{{"type_activite", "Entreprise de cargo"}, {"caisse", false}};
@@ -225,6 +232,33 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
     EXPECT_FALSE(again->findChild<QLineEdit*>("numero_commande"));
     const InvoiceSources sources = await(PdfInvoiceApi::loadSources(order));
     EXPECT_GT(PdfInvoiceApi::generateDocument(order, sources).pageCount(), 0);
+}
+
+TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
+    registerFreeInvoiceRoutes(world.clock);
+    const Map order{{"numero_commande", "F-7"},
+                    {"montant_payer", 12500},
+                    {"client", Map{{"id", "k1"}, {"nom", "Awa"}, {"telephone", "620000001"}}},
+                    {"free_form", true},
+                    {"lignes", Array{Map{{"id", "l1"}, {"quantite", 2}, {"produit", Map{{"nom", "Colis"}, {"prix_vente", 6250}}}}}}};
+    nav.pushPage(FreeInvoiceArgs{shop(kCargo), true, Commande::fromJson("c1", order), false});
+    ASSERT_EQ(nav.calls, QStringList{"push " + FreeInvoiceArgs::route});
+    ASSERT_TRUE(nav.pushed);
+    EXPECT_EQ(nav.pushed->property("route").toString(), FreeInvoiceArgs::route);
+    nav.pushed->setParent(&window);
+    nav.pushed->show();
+    spin();
+    auto* p = nav.pushed->findChild<FreeInvoicePage*>();
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->state().editing());
+    EXPECT_EQ(p->state().boutique().id, "B1");
+    EXPECT_TRUE(p->state().args().fromBottom);
+    ASSERT_EQ(p->state().lignes().size(), 1);
+    EXPECT_EQ(p->state().lignes()[0].nom, "Colis");
+    EXPECT_EQ(p->state().lignes()[0].quantite, 2);
+    EXPECT_EQ(p->state().clientText(), "Awa (620000001)");
+    nav.pushed.reset();
+    spin();
 }
 
 TEST_F(FreeInvoicePageTest, Renders) {

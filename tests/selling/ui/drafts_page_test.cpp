@@ -1,6 +1,7 @@
 // The drafts page: cards of the loaded drafts, the empty state, the details sheet with its
 // buttons by status, and renders in both languages and widths.
 #include "foundation/app_translations.h"
+#include "selling/drafts_args.h"
 #include "selling/ui/drafts_page.h"
 #include "selling/ui/selling_page.h"
 #include "selling/ui/selling_ui.h"
@@ -158,6 +159,27 @@ TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
     EXPECT_EQ(screen->controller().panier().front().quantite, 3);
     EXPECT_EQ(screen->controller().panier().front().produit.value("id"), Value("riz"));
     selling.reset();
+    settle();
+}
+
+TEST_F(DraftsPage, TheSellingScreenPushesItsShopAndThePageListsThatShopsDrafts) {
+    addDraft("BR0005");
+    registerSellingRoutes(w.context(), w.neighbours(), ToastCenter::instance());
+    w.nav.pushPage(DraftsArgs{w.shop});
+    ASSERT_EQ(w.nav.opened.size(), 1u);
+    const ScreenOpening& opening = w.nav.opened.back();
+    EXPECT_EQ(opening.name, SellingRoutes::drafts);
+    ASSERT_TRUE(opening.routeArgs<DraftsArgs>());
+    EXPECT_EQ(opening.routeArgs<DraftsArgs>()->boutique.id, w.shop.id);
+    ASSERT_TRUE(opening.build);
+    std::unique_ptr<QWidget> built(opening.build(w.nav));
+    auto* drafts = qobject_cast<CommandesBrouillonPage*>(built.get());
+    ASSERT_TRUE(drafts);
+    built->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drafts->state().loading(); }, 5000));
+    ASSERT_EQ(drafts->state().drafts().size(), 1u);
+    EXPECT_EQ(drafts->state().drafts().front().numeroCommande, "BR0005");
+    built.reset();
     settle();
 }
 
