@@ -6,7 +6,9 @@
 #include "docdb/json.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
+#include "clock/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -50,6 +52,11 @@ QList<Panier> cart(int lines) {
     return out;
 }
 
+CashDevice processTill() {
+    static const LocalSessionUserSource session;
+    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), session);
+}
+
 Till::Till(const QList<Panier>& cartLines, const Wrap& wrap) : lines(cartLines) {
     QDir().mkpath(dir.path() + QStringLiteral("/kv"));
     platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
@@ -71,7 +78,7 @@ Till::Till(const QList<Panier>& cartLines, const Wrap& wrap) : lines(cartLines) 
         batch.set(db.collection("produits").doc(p.value("id").toString()), p);
     }
     QCoro::waitFor(batch.commit());
-    QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0));
+    QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, processTill()));
     platform::KeyValueStore::instance().flush();
 }
 

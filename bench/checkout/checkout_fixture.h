@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cash/cash_device.h"
 #include "docdb/client.h"
 #include "docdb/local_client.h"
 #include "orders/panier.h"
@@ -21,6 +22,9 @@ QList<Panier> cart(int lines);
 // "U1", the shop "B1" (cash management, VAT 18 %), the cart's products stored with ample
 // stock, and today's cash session. wrap may put a client between the engine and the process
 // database.
+// The till over the process's database, local store and clock, as a Till sets them up.
+CashDevice processTill();
+
 struct Till {
     using Wrap = std::function<std::shared_ptr<docdb::Client>(std::shared_ptr<docdb::Client>)>;
     explicit Till(const QList<Panier>& lines, const Wrap& wrap = {});

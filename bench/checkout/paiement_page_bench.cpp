@@ -38,7 +38,7 @@ struct Page {
         till.storeCart();
         CheckoutArgs a;
         a.boutique = till.shop;
-        page = std::make_unique<PaiementPage>(a, nav);
+        page = std::make_unique<PaiementPage>(checkout_bench::processTill(), a, nav);
         page->setAttribute(Qt::WA_DontShowOnScreen);
         page->resize(frame.size());
         page->show();

@@ -27,6 +27,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "session/session_user_source.h"
+
 #include <memory>
 
 using docdb::Array;
@@ -35,9 +37,15 @@ using docdb::Value;
 
 namespace {
 
+// The till over the process's database, local store and clock, as the bench sets them up.
+CashDevice till() {
+    static const LocalSessionUserSource session;
+    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), session);
+}
+
 // The other areas as the selling tests stand them in: nothing printed, nothing displayed.
 SellingNeighbours standInNeighbours() {
-    return SellingNeighbours{selling_fixture::standInCheckoutPorts(platform::clock(), selling_fixture::standInEnsureOpen),
+    return SellingNeighbours{selling_fixture::standInCheckoutPorts(platform::clock(), selling_fixture::standInEnsureOpen(till()), till()),
                              std::make_shared<selling_fixture::RecordingPrinting>(platform::KeyValueStore::instance()),
                              std::make_shared<selling_fixture::RecordingDisplays>(), {}};
 }
@@ -199,7 +207,7 @@ void BM_RestaurantPaidSave(benchmark::State& state) {
         lines.push_back(product(i, true));
         QCoro::waitFor(docdb::Database::instance().collection("produits").doc(lines.back().id).set(lines.back().toJson()));
     }
-    if (!QCoro::waitFor(Caisse::openDailyCashRegister(resto, 0))) {
+    if (!QCoro::waitFor(Caisse::openDailyCashRegister(resto, 0, till()))) {
         state.SkipWithError("no cash session");
         return;
     }

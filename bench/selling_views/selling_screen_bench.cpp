@@ -29,6 +29,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "session/session_user_source.h"
+
 #include <memory>
 
 using docdb::Map;
@@ -41,9 +43,15 @@ void ensureSellingThumbnails();
 
 namespace {
 
+// The till over the process's database, local store and clock, as the bench sets them up.
+CashDevice till() {
+    static const LocalSessionUserSource session;
+    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), session);
+}
+
 // The other areas as the selling tests stand them in: nothing printed, nothing displayed.
 SellingNeighbours standInNeighbours() {
-    return SellingNeighbours{selling_fixture::standInCheckoutPorts(platform::clock(), selling_fixture::standInEnsureOpen),
+    return SellingNeighbours{selling_fixture::standInCheckoutPorts(platform::clock(), selling_fixture::standInEnsureOpen(till()), till()),
                              std::make_shared<selling_fixture::RecordingPrinting>(platform::KeyValueStore::instance()),
                              std::make_shared<selling_fixture::RecordingDisplays>(), {}};
 }

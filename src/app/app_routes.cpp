@@ -81,10 +81,10 @@ void registerAppRoutes(const AppContext& ctx) {
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     registerCatalogueEntryRoutes();  // replaces the articles and categories placeholders
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
-    registerCheckoutRoutes();
+    registerCheckoutRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     registerPrintingRoutes();
     registerCashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
-    registerOrderTrashRoutes();
+    registerOrderTrashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     registerProduitDetailRoutes();
     registerSellingRoutes(sellingContext(ctx), sellingNeighbours(ctx), ToastCenter::instance(), scanner);
     registerFreeInvoiceRoutes(ctx.clock);  // the editor a cargo shop sells through

@@ -89,73 +89,73 @@ public:
     static QString isoText(const QDateTime& time);
     static int todayDateInt(const platform::Clock& clock);
 
-    static docdb::DocumentReference find(const QString& id, const CashDevice& device = CashDevice::current());
+    static docdb::DocumentReference find(const QString& id, const CashDevice& device);
 
     // ---- The device's mirror of its open session (caisse_local_session.cpp) ----
     // Writes the seven keys; the opening amount and time only when given.
     static void updateLocalStorage(const CashDevice& device, const QString& id, qint64 day, const Boutique& shop,
                                    std::optional<qint64> initialAmount, std::optional<QString> openedAt);
-    static void clearLocalSession(const CashDevice& device = CashDevice::current());
+    static void clearLocalSession(const CashDevice& device);
     // Today's open session of the signed-in user in the shop, from the mirror alone.
-    static bool haveOpenCashRegister(const QString& shopId, const CashDevice& device = CashDevice::current());
-    static bool hasOpenSession(const CashDevice& device = CashDevice::current());
+    static bool haveOpenCashRegister(const QString& shopId, const CashDevice& device);
+    static bool hasOpenSession(const CashDevice& device);
     // A shop that does not manage cash always may sell.
-    static bool assertOpenForSale(const Boutique& shop, const CashDevice& device = CashDevice::current());
+    static bool assertOpenForSale(const Boutique& shop, const CashDevice& device);
     static std::optional<Caisse> caisseFromLocalStorage(const Boutique& shop,
-                                                        const CashDevice& device = CashDevice::current());
+                                                        const CashDevice& device);
 
     // ---- Opening, finding and closing (caisse_sessions.cpp) ----
     // Never fails: none on failure. Never replaces a stored session (see the .cpp).
     static QCoro::Task<std::optional<QString>> openDailyCashRegister(Boutique shop, qint64 amount,
-                                                                     CashDevice device = CashDevice::current());
-    static QCoro::Task<std::optional<Caisse>> loadOpenSession(Boutique shop, CashDevice device = CashDevice::current());
+                                                                     CashDevice device);
+    static QCoro::Task<std::optional<Caisse>> loadOpenSession(Boutique shop, CashDevice device);
     static QCoro::Task<std::optional<QString>> getOpenCashRegisterId(Boutique shop,
-                                                                     CashDevice device = CashDevice::current());
+                                                                     CashDevice device);
     static QCoro::Task<std::optional<Caisse>> tryLoadCachedOpenCaisse(QString id,
-                                                                      CashDevice device = CashDevice::current());
+                                                                      CashDevice device);
     // False when the mirror names no session; the mirror is cleared whatever the commit does.
-    static QCoro::Task<bool> closeSession(qint64 closingAmount, CashDevice device = CashDevice::current());
+    static QCoro::Task<bool> closeSession(qint64 closingAmount, CashDevice device);
 
     // Today's open session of the user in the shop, live (caisse_watch.cpp). Cancelled when the
     // returned watch is destroyed.
     using WatchCallback = std::function<void(const std::optional<Caisse>&)>;
     using WatchErrorCallback = std::function<void(std::exception_ptr)>;
     static std::unique_ptr<CaisseWatch> watchOpenSession(const Boutique& shop, WatchCallback onNext,
-                                                         WatchErrorCallback onError = {},
-                                                         CashDevice device = CashDevice::current());
+                                                         WatchErrorCallback onError,
+                                                         CashDevice device);
 
     // ---- Cash movements into a caller's batch (caisse_queue.cpp) ----
     // False, with the batch unchanged, when no session id is known (no caisseId, no mirror).
     static bool queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, const QString& transactionId,
-                                        const QString& type, const std::optional<QString>& caisseId = {},
-                                        const std::optional<QDateTime>& timestamp = {},
-                                        const CashDevice& device = CashDevice::current());
+                                        const QString& type, const std::optional<QString>& caisseId,
+                                        const std::optional<QDateTime>& timestamp,
+                                        const CashDevice& device);
     // False when the day has no session. The batch must outlive the task.
     static QCoro::Task<bool> queueTransactionForDateInBatch(qint64 amount, docdb::WriteBatch& batch, Boutique shop,
                                                             QDate day, QDateTime timestamp, QString transactionId,
-                                                            QString type, std::optional<QString> preferredUserId = {},
-                                                            CashDevice device = CashDevice::current());
+                                                            QString type, std::optional<QString> preferredUserId,
+                                                            CashDevice device);
     static QCoro::Task<std::optional<QString>> resolveCaisseIdForDate(QString shopId, QDate day,
-                                                                      std::optional<QString> preferredUserId = {},
-                                                                      CashDevice device = CashDevice::current());
+                                                                      std::optional<QString> preferredUserId,
+                                                                      CashDevice device);
 
     // ---- Corrections and totals (caisse_corrections.cpp) ----
     // Corrections need the session's own user or a user who manages the enterprise; else they
     // throw dorvik::Error "access_denied" (permission-denied) and write nothing.
-    void update(const docdb::Map& fields, const CashDevice& device = CashDevice::current()) const;
+    void update(const docdb::Map& fields, const CashDevice& device) const;
     // Removes exactly the stored element equal to the chosen transaction.
-    QCoro::Task<void> removeTransaction(PosTransaction transaction, CashDevice device = CashDevice::current()) const;
-    void clearClosingAmount(const CashDevice& device = CashDevice::current()) const;
-    void clearInitialAmount(const CashDevice& device = CashDevice::current()) const;
+    QCoro::Task<void> removeTransaction(PosTransaction transaction, CashDevice device) const;
+    void clearClosingAmount(const CashDevice& device) const;
+    void clearInitialAmount(const CashDevice& device) const;
 
-    static QCoro::Task<qint64> getTotalTransactions(Boutique shop, std::optional<QDateTime> date = {},
-                                                    CashDevice device = CashDevice::current());
+    static QCoro::Task<qint64> getTotalTransactions(Boutique shop, std::optional<QDateTime> date,
+                                                    CashDevice device);
     static QCoro::Task<qint64> getTotalTransactionsByDates(Boutique shop, std::optional<QDateTime> end,
                                                            std::optional<QDateTime> start,
-                                                           CashDevice device = CashDevice::current());
+                                                           CashDevice device);
     // A session archived by a currency change counts 0.
     static qint64 sumCaisseBalance(const docdb::Map& map, const QString& id);
     // The history list: the range's days, else from the shop's first transaction day.
     static docdb::Query buildBaseQuery(const Boutique& shop, const std::optional<std::pair<QDateTime, QDateTime>>& range,
-                                       const CashDevice& device = CashDevice::current());
+                                       const CashDevice& device);
 };

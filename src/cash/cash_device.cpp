@@ -26,8 +26,3 @@ CashDevice CashDevice::of(docdb::Database db, platform::KeyValueStore& store, pl
     return CashDevice{std::move(db), std::make_shared<LocalKeyValueCaisseStore>(store),
                       [&session] { return session.user(); }, clock};
 }
-
-CashDevice CashDevice::current() {
-    static const LocalSessionUserSource session;
-    return of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), session);
-}

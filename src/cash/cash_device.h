@@ -38,6 +38,4 @@ struct CashDevice {
     // The application's till over its pieces, each of which outlives the device.
     static CashDevice of(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
                          const SessionUserSource& session);
-    // The process's pieces, for callers not handed a device yet.
-    static CashDevice current();
 };

@@ -21,13 +21,19 @@ std::shared_ptr<Presenter>& presenterSlot() {
     return p;
 }
 
-// Every decision rests on the device's mirror alone, never on a query.
-bool openHere(const Boutique& shop) { return Caisse::haveOpenCashRegister(shop.id); }
+std::optional<CashDevice>& deviceSlot() {
+    static std::optional<CashDevice> d;
+    return d;
+}
+
+// Every decision rests on the device's mirror alone, never on a query; uninstalled, nothing is open.
+bool openHere(const Boutique& shop) { return deviceSlot() && Caisse::haveOpenCashRegister(shop.id, *deviceSlot()); }
 
 // Awaited only to refresh the mirror from the stored session: a failure changes nothing.
 QCoro::Task<void> refreshMirror(Boutique shop) {
+    if (!deviceSlot()) co_return;
     try {
-        auto load = Caisse::loadOpenSession(shop);
+        auto load = Caisse::loadOpenSession(shop, *deviceSlot());
         co_await load;
     } catch (const std::exception& e) {
         qWarning() << "cash session refresh failed:" << e.what();
@@ -36,8 +42,8 @@ QCoro::Task<void> refreshMirror(Boutique shop) {
 
 // Best effort: a shop that does not manage cash goes on even when no id comes back.
 QCoro::Task<void> openSilently(Boutique shop) {
-    if (openHere(shop)) co_return;
-    auto opening = Caisse::openDailyCashRegister(shop, 0);
+    if (!deviceSlot() || openHere(shop)) co_return;
+    auto opening = Caisse::openDailyCashRegister(shop, 0, *deviceSlot());
     co_await opening;
 }
 
@@ -70,28 +76,35 @@ QCoro::Task<void> openSellingEntry(Navigator& nav, Boutique shop, Options o) {
 // The shell's seam over the real sessions.
 class CaisseSessions : public CashSessionSeam {
 public:
-    bool haveOpenCashRegister(const QString& shopId) override { return Caisse::haveOpenCashRegister(shopId); }
+    explicit CaisseSessions(CashDevice device) : device_(std::move(device)) {}
+    bool haveOpenCashRegister(const QString& shopId) override { return Caisse::haveOpenCashRegister(shopId, device_); }
     void openDailyCashRegister(const Boutique& shop, qint64 amount) override {
         runInBackground(
-            [](Boutique s, qint64 a) -> QCoro::Task<void> {
-                auto opening = Caisse::openDailyCashRegister(s, a);
+            [](Boutique s, qint64 a, CashDevice d) -> QCoro::Task<void> {
+                auto opening = Caisse::openDailyCashRegister(s, a, d);
                 co_await opening;
-            }(shop, amount),
+            }(shop, amount, device_),
             logBackgroundFailure(QStringLiteral("cash session opening")));
     }
+
+private:
+    CashDevice device_;
 };
 
 }  // namespace
 
-void install(std::shared_ptr<Presenter> presenter) {
-    presenterSlot() = presenter;
-    if (presenter) {
-        setImplementation(openSellingEntry);
-        CashSessions::setSeam(std::make_shared<CaisseSessions>());
-    } else {
-        setImplementation({});
-        CashSessions::setSeam(nullptr);
-    }
+void install(std::shared_ptr<Presenter> presenter, CashDevice device) {
+    presenterSlot() = std::move(presenter);
+    deviceSlot() = device;
+    setImplementation(openSellingEntry);
+    CashSessions::setSeam(std::make_shared<CaisseSessions>(std::move(device)));
+}
+
+void uninstall() {
+    presenterSlot() = nullptr;
+    deviceSlot().reset();
+    setImplementation({});
+    CashSessions::setSeam(nullptr);
 }
 
 QCoro::Task<bool> show(Boutique shop, Mode mode) {

@@ -3,6 +3,7 @@
 // The cash-session checkpoint between a user and selling. It extends the shell's
 // CashRegisterFlow: installing it puts the real flow behind the shell's navigateToHome and
 // cash-session seam.
+#include "cash/cash_device.h"
 #include "shell/cash_register_flow.h"
 
 #include <QCoro/QCoroTask>
@@ -30,9 +31,10 @@ public:
     virtual QCoro::Task<std::optional<PriorOrderCashTarget>> askPriorOrderCashTarget(QString orderDate) = 0;
 };
 
-// Installs the flow with its presenter behind the shell's entry and cash-session seam;
-// nullptr puts the shell's defaults back.
-void install(std::shared_ptr<Presenter> presenter);
+// Installs the flow with its presenter and the till it acts on behind the shell's entry and
+// cash-session seam; uninstall puts the shell's defaults back.
+void install(std::shared_ptr<Presenter> presenter, CashDevice device);
+void uninstall();
 
 // True when a session may be used; false when the opening sheet ended without an opening.
 QCoro::Task<bool> ensureOpen(Boutique shop);

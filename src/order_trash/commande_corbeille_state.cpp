@@ -1,7 +1,6 @@
 #include "order_trash/commande_corbeille_state.h"
 
 #include "cash/cash_device.h"
-#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
@@ -31,9 +30,9 @@ QString failureText(const std::exception& e) {
 QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
 }  // namespace
 
-CommandeCorbeilleState::CommandeCorbeilleState(Boutique shop, bool proFormat, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), proFormat_(proFormat) {
-    const QDateTime now = platform::clock().now();
+CommandeCorbeilleState::CommandeCorbeilleState(CashDevice device, Boutique shop, bool proFormat, QObject* parent)
+    : QObject(parent), device_(std::move(device)), shop_(std::move(shop)), proFormat_(proFormat) {
+    const QDateTime now = device_.now();
     range_ = Range(now.addSecs(-2592000), now);
     rebuild();
 }
@@ -152,8 +151,7 @@ std::vector<CommandeCorbeilleState::TotalRow> CommandeCorbeilleState::totals(con
 }
 
 bool CommandeCorbeilleState::canAct() const {
-    const CashDevice device = CashDevice::current();
-    const auto user = device.user ? device.user() : std::nullopt;
+    const auto user = device_.user ? device_.user() : std::nullopt;
     return user && user->can(UserAction::annulerCommande);
 }
 
@@ -165,7 +163,7 @@ std::optional<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::refused()
 QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::restore(Commande order) {
     if (auto no = refused()) co_return *no;
     try {
-        auto restoring = CommandeTrash::restoreFromTrash(order);
+        auto restoring = CommandeTrash::restoreFromTrash(order, device_);
         co_await restoring;
     } catch (const std::exception& e) {
         co_return Outcome{false, failureText(e)};
@@ -189,7 +187,7 @@ QCoro::Task<CommandeCorbeilleState::Outcome> CommandeCorbeilleState::emptyTrash(
     try {
         auto reading = Commande::getTrashed(shop_, proFormat_, std::nullopt, QString()).get();
         const docdb::QuerySnapshot snap = co_await reading;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) guardedDelete(docdb::Database::instance().doc(doc.path()));
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) guardedDelete(device_.db.doc(doc.path()));
     } catch (const std::exception& e) {
         co_return Outcome{false, txt("empty_trash_error") + QStringLiteral(": ") + failureText(e)};
     }

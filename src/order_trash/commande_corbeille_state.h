@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cash/cash_device.h"
 #include "orders/commande.h"
 #include "session/boutique.h"
 
@@ -22,7 +23,7 @@ public:
     static constexpr int pageSize = 10;
     using Range = std::pair<QDateTime, QDateTime>;
 
-    CommandeCorbeilleState(Boutique shop, bool proFormat, QObject* parent = nullptr);
+    CommandeCorbeilleState(CashDevice device, Boutique shop, bool proFormat, QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
     bool proFormat() const { return proFormat_; }
@@ -82,6 +83,7 @@ signals:
 private:
     void rebuild();
     std::optional<Outcome> refused() const;
+    CashDevice device_;
     Boutique shop_;
     bool proFormat_;
     std::optional<Range> range_;

@@ -1,7 +1,6 @@
 #include "order_trash/commande_trash.h"
 
 #include "cash/caisse.h"
-#include "clock/clock.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -144,7 +143,7 @@ QCoro::Task<void> queueCaisseAdjustmentInBatch(docdb::WriteBatch& batch, Command
     if (isSimple(order) || !order.boutique.caisse) co_return;
     const QString shopId = textOf(order.boutiqueMap.value(K::id));
     const QString preferred = textOf(order.caissier.value(K::id));
-    const QDateTime now = platform::clock().now();
+    const QDateTime now = device.now();
     const int today = Dates::dateTimeToInt(now);
 
     struct Amount {

@@ -30,8 +30,8 @@ inline const QString accessDenied = QStringLiteral("access_denied");
 // whose translation key is one of the above) before anything is written when the right is
 // missing, the order is already where it is sent, or a payment's day has no session; and
 // after the commit when it was refused within its wait.
-QCoro::Task<void> moveToTrash(Commande order, CashDevice device = CashDevice::current());
-QCoro::Task<void> restoreFromTrash(Commande order, CashDevice device = CashDevice::current());
+QCoro::Task<void> moveToTrash(Commande order, CashDevice device);
+QCoro::Task<void> restoreFromTrash(Commande order, CashDevice device);
 
 // "Annulation de commande (N1): Riz, Huile, par Awa"
 QString caisseDescription(const Commande& order, const QString& prefix, const QString& userName);
@@ -40,7 +40,7 @@ QString caisseDescription(const Commande& order, const QString& prefix, const QS
 // the device's open session when dated today, else into the shop's session of its day.
 // Throws "must_open_cash_register" when one finds no session.
 QCoro::Task<void> queueCaisseAdjustmentInBatch(docdb::WriteBatch& batch, Commande order, QString description,
-                                               int sign, QString tag, CashDevice device = CashDevice::current());
+                                               int sign, QString tag, CashDevice device);
 
 // Pro-formas and orders that did not take stock moved neither stock nor cash.
 bool isSimple(const Commande& order);

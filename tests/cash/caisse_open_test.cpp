@@ -17,6 +17,7 @@ namespace {
 class CaisseOpenTest : public ::testing::Test {
 protected:
     TestWorld world{TestWorld::Options{.faulty = true}};
+    CashDevice till() { return signedInTill(world); }
     Utilisateur user = makeUser("U1", "Awa");
     Boutique shop = makeShop("B1");
     const int today = Caisse::todayDateInt(world.clock);
@@ -26,14 +27,15 @@ protected:
         declareApplicationIndexes(*world.local);
         signIn(user);
     }
-    Map session(const QString& id) { return await(Caisse::find(id).get()).data(); }
-    void store(const QString& id, Map data) { await(Caisse::find(id).set(data)); }
+    Map session(const QString& id) { return await(Caisse::find(id, till()).get()).data(); }
+    void store(const QString& id, Map data) { await(Caisse::find(id, till()).set(data)); }
     Map stored(int dateOnly, const Value& closedAt, qint64 initial = 0) {
         return Map{{"openedAt", "2026-01-14T08:00:00.000"}, {"date_only", dateOnly}, {"closedAt", closedAt},
                    {"initialAmount", initial}, {"boutique", shop.toJson()}, {"utilisateur", user.toJson(false)},
                    {"closingAmount", Value()}, {"transactions", Array{}}};
     }
-    std::optional<QString> open(qint64 amount, CashDevice device = CashDevice::current()) {
+    std::optional<QString> open(qint64 amount) { return open(amount, till()); }
+    std::optional<QString> open(qint64 amount, CashDevice device) {
         return await(Caisse::openDailyCashRegister(shop, amount, std::move(device)));
     }
     // Lets background commits finish.
@@ -43,7 +45,7 @@ protected:
 }  // namespace
 
 TEST_F(CaisseOpenTest, WithTodaysMirrorItNeitherReadsNorWrites) {
-    Caisse::updateLocalStorage(CashDevice::current(), "B1_U1_mirrored", today, shop, 500, QStringLiteral("t0"));
+    Caisse::updateLocalStorage(till(), "B1_U1_mirrored", today, shop, 500, QStringLiteral("t0"));
     world.faulty->resetCalls();
     EXPECT_EQ(open(1000), QStringLiteral("B1_U1_mirrored"));
     settle();
@@ -60,7 +62,7 @@ TEST_F(CaisseOpenTest, FreshDayWritesTheBaseSessionAndTheMirror) {
     EXPECT_EQ(s.value("initialAmount"), Value(1000));
     EXPECT_EQ(s.value("transactions"), Value(Array{}));
     EXPECT_EQ(s.value("openedAt"), Value("2026-01-15T10:00:00.000"));
-    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1", till()));
     EXPECT_EQ(world.kv().read(LocalKeys::caisseOpenedAt), Value("2026-01-15T10:00:00.000"));
 }
 
@@ -101,7 +103,7 @@ TEST_F(CaisseOpenTest, UnreadableBaseTakesASuffixInsteadOfOverwriting) {
     const docdb::Error miss("unavailable", "Failed to get document from cache");
     world.faulty->failWith(FaultyClient::Kind::DocumentRead, miss);
     world.faulty->failWith(FaultyClient::Kind::Listen, miss);
-    auto task = Caisse::openDailyCashRegister(shop, 1000);
+    auto task = Caisse::openDailyCashRegister(shop, 1000, till());
     for (int i = 0; i < 10 && !task.isReady(); ++i) world.clock.advance(500);
     const auto id = await(std::move(task));
     ASSERT_TRUE(id);
@@ -116,7 +118,7 @@ TEST_F(CaisseOpenTest, UnreadableBaseTakesASuffixInsteadOfOverwriting) {
 TEST_F(CaisseOpenTest, TwoTillsOpeningTheSameDayShareOneSession) {
     auto slowClient = std::make_shared<FaultyClient>(world.local, &world.clock);
     const CashDevice tillB = secondTill(slowClient, user, world.clock);
-    const CashDevice tillA = CashDevice::current();
+    const CashDevice tillA = till();
 
     slowClient->setLatency(FaultyClient::Kind::Commit, 300);
     const auto idB = open(0, tillB);  // read nothing; its write is still on the way
@@ -143,10 +145,10 @@ TEST_F(CaisseOpenTest, RefusedCommitsAreReportedUnderTheirTags) {
     ASSERT_TRUE(open(1000));  // never fails: the mirror stays as if it had landed
     settle();
     EXPECT_EQ(WriteGuardService::I().lastWriteError(), CaisseTags::openDaily);
-    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1", till()));
 
-    EXPECT_TRUE(await(Caisse::closeSession(500)));
+    EXPECT_TRUE(await(Caisse::closeSession(500, till())));
     settle();
     EXPECT_EQ(WriteGuardService::I().lastWriteError(), CaisseTags::closeSession);
-    EXPECT_FALSE(Caisse::hasOpenSession());  // cleared even though the commit failed
+    EXPECT_FALSE(Caisse::hasOpenSession(till()));  // cleared even though the commit failed
 }

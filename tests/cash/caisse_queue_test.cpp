@@ -14,6 +14,7 @@ namespace {
 class CaisseQueueTest : public ::testing::Test {
 protected:
     TestWorld world;
+    CashDevice till() { return signedInTill(world); }
     Utilisateur user = makeUser("U1", "Awa");
     Boutique shop = makeShop("B1");
     const int today = Caisse::todayDateInt(world.clock);
@@ -22,9 +23,9 @@ protected:
         declareApplicationIndexes(*world.local);
         signIn(user);
     }
-    Map session(const QString& id) { return await(Caisse::find(id).get()).data(); }
+    Map session(const QString& id) { return await(Caisse::find(id, till()).get()).data(); }
     void store(const QString& id, const QString& userId, const Value& closedAt, int dateOnly) {
-        await(Caisse::find(id).set(Map{{"date_only", dateOnly}, {"closedAt", closedAt}, {"initialAmount", 0},
+        await(Caisse::find(id, till()).set(Map{{"date_only", dateOnly}, {"closedAt", closedAt}, {"initialAmount", 0},
                                        {"boutique", shop.toJson()}, {"utilisateur", userMap(userId, userId)},
                                        {"transactions", Array{}}}));
     }
@@ -35,18 +36,18 @@ protected:
 
 TEST_F(CaisseQueueTest, WithoutSessionIdNothingIsQueued) {
     docdb::WriteBatch batch = world.db().batch();
-    EXPECT_FALSE(Caisse::queueTransactionInBatch(500, batch, "sale_1_main", "Vente"));
+    EXPECT_FALSE(Caisse::queueTransactionInBatch(500, batch, "sale_1_main", "Vente", {}, {}, till()));
     EXPECT_EQ(batch.size(), 0);
 }
 
 TEST_F(CaisseQueueTest, ATransactionQueuedTwiceIsStoredOnce) {
-    const auto id = await(Caisse::openDailyCashRegister(shop, 1000));
+    const auto id = await(Caisse::openDailyCashRegister(shop, 1000, till()));
     ASSERT_TRUE(id);
     settle();
     const QDateTime at = world.clock.now();
     for (int i = 0; i < 2; ++i) {
         docdb::WriteBatch batch = world.db().batch();
-        ASSERT_TRUE(Caisse::queueTransactionInBatch(500, batch, "sale_1_main", "Vente", {}, at));
+        ASSERT_TRUE(Caisse::queueTransactionInBatch(500, batch, "sale_1_main", "Vente", {}, at, till()));
         EXPECT_TRUE(await(commitBatchOfflineSafe(std::move(batch))));
     }
     const Caisse c = Caisse::fromJson(*id, session(*id));
@@ -67,30 +68,30 @@ TEST_F(CaisseQueueTest, DaySessionPrefersTheCashierThenAnyOpenOne) {
                           {"C", Caisse::dailySessionDocId("B1", dayInt, "B")},
                           {std::nullopt, Caisse::dailySessionDocId("B1", dayInt, "B")}};
     for (const auto& c : cases)
-        EXPECT_EQ(await(Caisse::resolveCaisseIdForDate("B1", d, c.preferred)), c.expected)
+        EXPECT_EQ(await(Caisse::resolveCaisseIdForDate("B1", d, c.preferred, till())), c.expected)
             << c.preferred.value_or("<none>").toStdString();
-    EXPECT_EQ(await(Caisse::resolveCaisseIdForDate("B1", d.addDays(-1), QStringLiteral("A"))), std::nullopt);
+    EXPECT_EQ(await(Caisse::resolveCaisseIdForDate("B1", d.addDays(-1), QStringLiteral("A"), till())), std::nullopt);
 
     docdb::WriteBatch batch = world.db().batch();
     EXPECT_FALSE(await(Caisse::queueTransactionForDateInBatch(-300, batch, shop, d.addDays(-1), world.clock.now(),
-                                                              "trash_x_0", "Annulation")));
+                                                              "trash_x_0", "Annulation", {}, till())));
     EXPECT_EQ(batch.size(), 0);
 }
 
 TEST_F(CaisseQueueTest, CloseWritesTheCountAndClearsTheMirror) {
-    EXPECT_FALSE(await(Caisse::closeSession(100)));
-    const auto id = await(Caisse::openDailyCashRegister(shop, 1000));
+    EXPECT_FALSE(await(Caisse::closeSession(100, till())));
+    const auto id = await(Caisse::openDailyCashRegister(shop, 1000, till()));
     settle();
-    EXPECT_TRUE(await(Caisse::closeSession(1200)));
+    EXPECT_TRUE(await(Caisse::closeSession(1200, till())));
     settle();
     EXPECT_EQ(session(*id).value("closingAmount"), Value(1200));
     EXPECT_FALSE(session(*id).value("closedAt").isNull());
-    EXPECT_FALSE(Caisse::hasOpenSession());
+    EXPECT_FALSE(Caisse::hasOpenSession(till()));
 }
 
 TEST_F(CaisseQueueTest, LoadFallsBackToTheMirrorWhenTheCacheLacksTheSession) {
-    Caisse::updateLocalStorage(CashDevice::current(), "B1_U1_absent", today, shop, 800, QStringLiteral("t0"));
-    const auto c = await(Caisse::loadOpenSession(shop));
+    Caisse::updateLocalStorage(till(), "B1_U1_absent", today, shop, 800, QStringLiteral("t0"));
+    const auto c = await(Caisse::loadOpenSession(shop, till()));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->id, QStringLiteral("B1_U1_absent"));
     EXPECT_EQ(c->initialAmount, 800);
@@ -101,14 +102,14 @@ TEST_F(CaisseQueueTest, LoadFallsBackToTheMirrorWhenTheCacheLacksTheSession) {
 // again before its next sale.
 TEST_F(CaisseQueueTest, SessionClosedOnAnotherTillStopsTakingSales) {
     const CashDevice tillB = secondTill(world.local, user, world.clock);
-    const auto id = await(Caisse::openDailyCashRegister(shop, 1000));
+    const auto id = await(Caisse::openDailyCashRegister(shop, 1000, till()));
     settle();
     ASSERT_EQ(await(Caisse::openDailyCashRegister(shop, 0, tillB)), id);
 
     std::vector<std::optional<QString>> seen;
     auto watch = Caisse::watchOpenSession(shop, [&](const std::optional<Caisse>& c) {
         seen.push_back(c ? std::optional<QString>(c->id) : std::nullopt);
-    });
+    }, {}, till());
     settle();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), id);
@@ -117,12 +118,12 @@ TEST_F(CaisseQueueTest, SessionClosedOnAnotherTillStopsTakingSales) {
     settle();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), std::nullopt);
-    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1"));
-    EXPECT_FALSE(Caisse::assertOpenForSale(shop));
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1", till()));
+    EXPECT_FALSE(Caisse::assertOpenForSale(shop, till()));
     docdb::WriteBatch sale = world.db().batch();
-    EXPECT_FALSE(Caisse::queueTransactionInBatch(500, sale, "sale_2_main", "Vente"));
+    EXPECT_FALSE(Caisse::queueTransactionInBatch(500, sale, "sale_2_main", "Vente", {}, {}, till()));
 
-    const auto reopened = await(Caisse::openDailyCashRegister(shop, 0));
+    const auto reopened = await(Caisse::openDailyCashRegister(shop, 0, till()));
     ASSERT_TRUE(reopened);
     EXPECT_NE(reopened, id);
 }
@@ -131,15 +132,15 @@ TEST_F(CaisseQueueTest, WatchEmitsNothingFirstWithoutALocalSession) {
     std::vector<std::optional<QString>> seen;
     auto watch = Caisse::watchOpenSession(shop, [&](const std::optional<Caisse>& c) {
         seen.push_back(c ? std::optional<QString>(c->id) : std::nullopt);
-    });
+    }, {}, till());
     settle();
     EXPECT_EQ(seen, (std::vector<std::optional<QString>>{std::nullopt}));  // the empty first snapshot only
-    const auto id = await(Caisse::openDailyCashRegister(shop, 0));
+    const auto id = await(Caisse::openDailyCashRegister(shop, 0, till()));
     settle();
     EXPECT_EQ(seen.back(), id);
     watch.reset();
     const size_t before = seen.size();
-    ASSERT_TRUE(await(Caisse::closeSession(0)));
+    ASSERT_TRUE(await(Caisse::closeSession(0, till())));
     settle();
     EXPECT_EQ(seen.size(), before);
 }

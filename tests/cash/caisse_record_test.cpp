@@ -70,49 +70,50 @@ protected:
     Utilisateur user = makeUser("U1", "Awa");
     Boutique shop = makeShop("B1");
     void SetUp() override { signIn(user); }
+    CashDevice till() { return signedInTill(world); }
 };
 
 TEST_F(CaisseMirrorTest, OpenOnlyForTodayTheUserAndTheShop) {
-    const CashDevice device = CashDevice::current();
+    const CashDevice device = till();
     Caisse::updateLocalStorage(device, "B1_U1_x", Caisse::todayDateInt(world.clock), shop, 1000, QStringLiteral("t0"));
-    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
-    EXPECT_FALSE(Caisse::haveOpenCashRegister("B2"));
+    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1", till()));
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B2", till()));
 
     world.clock.advance(24 * 3600 * 1000LL);  // the next day: the keys stay, the test fails
-    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1"));
-    EXPECT_TRUE(Caisse::hasOpenSession());
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1", till()));
+    EXPECT_TRUE(Caisse::hasOpenSession(till()));
     world.clock.setNow(world.clock.now().addDays(-1));
 
     signIn(makeUser("U2", "Fanta"));
-    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1", till()));
 }
 
 TEST_F(CaisseMirrorTest, ShopFromLastCaisseWhenItsKeyIsMissing) {
-    Caisse::updateLocalStorage(CashDevice::current(), "s", Caisse::todayDateInt(world.clock), shop, 0, QStringLiteral("t0"));
+    Caisse::updateLocalStorage(till(), "s", Caisse::todayDateInt(world.clock), shop, 0, QStringLiteral("t0"));
     world.kv().remove(LocalKeys::caisseBoutiqueId);
-    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1", till()));
     world.kv().write(LocalKeys::lastCaisse, Map{{"id", "B2"}});
-    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1", till()));
 }
 
 TEST_F(CaisseMirrorTest, NullOpeningLeavesThePreviousAndClearRemovesAll) {
-    const CashDevice device = CashDevice::current();
+    const CashDevice device = till();
     Caisse::updateLocalStorage(device, "s", Caisse::todayDateInt(world.clock), shop, 1000, QStringLiteral("t0"));
     Caisse::updateLocalStorage(device, "s", Caisse::todayDateInt(world.clock), shop, std::nullopt, std::nullopt);
     EXPECT_EQ(world.kv().read(LocalKeys::caisseOpenedAt), Value("t0"));
     EXPECT_EQ(world.kv().read(LocalKeys::caisseInitial), Value(1000));
-    const auto fromMirror = Caisse::caisseFromLocalStorage(shop);
+    const auto fromMirror = Caisse::caisseFromLocalStorage(shop, till());
     ASSERT_TRUE(fromMirror);
     EXPECT_EQ(fromMirror->initialAmount, 1000);
     EXPECT_EQ(fromMirror->utilisateur.value("id"), Value("U1"));
 
-    Caisse::clearLocalSession();
+    Caisse::clearLocalSession(till());
     for (const QString& key : {LocalKeys::caisse, LocalKeys::caisseDate, LocalKeys::caisseBoutiqueId, LocalKeys::lastCaisse,
                                LocalKeys::caisseUser, LocalKeys::caisseInitial, LocalKeys::caisseOpenedAt})
         EXPECT_FALSE(world.kv().hasData(key)) << key.toStdString();
 }
 
 TEST_F(CaisseMirrorTest, ShopWithoutCashAlwaysSells) {
-    EXPECT_TRUE(Caisse::assertOpenForSale(makeShop("B1", false)));
-    EXPECT_FALSE(Caisse::assertOpenForSale(shop));
+    EXPECT_TRUE(Caisse::assertOpenForSale(makeShop("B1", false), till()));
+    EXPECT_FALSE(Caisse::assertOpenForSale(shop, till()));
 }

@@ -35,13 +35,13 @@ protected:
         session.setUser(user);
     }
     CashDevice till() { return worldTill(world, session); }
-    Map stored(const QString& id) { return await(Caisse::find(id).get()).data(); }
+    Map stored(const QString& id) { return await(Caisse::find(id, till()).get()).data(); }
     Caisse put(const QString& id, const QString& userId, qint64 initial, Array transactions, int day = 0, Map extra = {}) {
         Map m{{"date_only", day ? day : today}, {"openedAt", "2026-01-15T08:00:00.000"}, {"closedAt", Value()},
               {"initialAmount", initial},       {"boutique", shop.toJson()},              {"utilisateur", userMap(userId, "Nom " + userId)},
               {"closingAmount", Value()},       {"transactions", transactions}};
         for (const auto& [k, v] : extra) m.insert(k, v);
-        await(Caisse::find(id).set(m));
+        await(Caisse::find(id, till()).set(m));
         return Caisse::fromJson(id, m);
     }
     static Value tx(const QString& id, qint64 amount, const QString& type = "Vente") {

@@ -63,6 +63,12 @@ inline CashDevice worldTill(TestWorld& world, const SessionUserSource& session) 
     return CashDevice::of(world.db(), world.kv(), world.clock, session);
 }
 
+// The world's till acting for whoever is signed in on its local store (signIn).
+inline CashDevice signedInTill(TestWorld& world) {
+    static const LocalSessionUserSource session;
+    return worldTill(world, session);
+}
+
 inline QDateTime day(int daysFromToday, QTime at = QTime(9, 0)) {
     return QDateTime(platform::clock().now().date().addDays(daysFromToday), at);
 }

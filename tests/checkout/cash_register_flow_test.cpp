@@ -18,13 +18,13 @@ protected:
         await(CashRegisterFlow::navigateToHome(nav, b, o));
     }
     void mirrorOf(const Boutique& b, int day, qint64 initial) {
-        Caisse::updateLocalStorage(CashDevice::current(), "mirrored", day, b, initial, QStringLiteral("t0"));
+        Caisse::updateLocalStorage(till(), "mirrored", day, b, initial, QStringLiteral("t0"));
     }
 };
 
 TEST_F(CashRegisterFlowTest, TodaysOpenSessionRefreshesTheMirrorAndNavigatesWithoutASheet) {
     const Boutique b = shop();
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 750)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 750, till())));
     settle();
     world.kv().write(LocalKeys::caisseInitial, 1);  // stale figure on the device
     go(b);
@@ -55,7 +55,7 @@ TEST_F(CashRegisterFlowTest, ClosingTheOpeningSheetStopsEveryWayIn) {
     EXPECT_FALSE(await(CashRegisterFlow::ensureOpen(b)));
     EXPECT_FALSE(await(CashRegisterFlow::guardSale(b)));
     EXPECT_EQ(presenter->sheets.size(), 3u);
-    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B1", till()));
 }
 
 TEST_F(CashRegisterFlowTest, AProFormaNeverAsksForASession) {
@@ -67,8 +67,8 @@ TEST_F(CashRegisterFlowTest, AShopWithoutCashManagementIsNeverShownASheet) {
     const Boutique b = shop("B2", false);
     EXPECT_TRUE(await(CashRegisterFlow::guardSale(b)));
     settle();
-    EXPECT_FALSE(Caisse::haveOpenCashRegister("B2"));  // guardSale opens nothing
-    EXPECT_FALSE(await(Caisse::find(todaysId("B2")).get()).exists());
+    EXPECT_FALSE(Caisse::haveOpenCashRegister("B2", till()));  // guardSale opens nothing
+    EXPECT_FALSE(await(Caisse::find(todaysId("B2"), till()).get()).exists());
 
     go(b);
     settle();
@@ -90,7 +90,7 @@ TEST_F(CashRegisterFlowTest, AShopWithoutCashManagementGoesOnWhenTheSilentOpenin
 TEST_F(CashRegisterFlowTest, AutoShowsTheCloseSheetOnlyOverAnOpenSession) {
     const Boutique b = shop();
     EXPECT_FALSE(await(CashRegisterFlow::show(b, Mode::Auto)));
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 0)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 0, till())));
     EXPECT_FALSE(await(CashRegisterFlow::show(b, Mode::Auto)));  // dismissed: false
     ASSERT_EQ(presenter->sheets.size(), 2u);
     EXPECT_EQ(presenter->sheets[0].mode, Mode::Open);
@@ -101,7 +101,7 @@ TEST_F(CashRegisterFlowTest, AutoShowsTheCloseSheetOnlyOverAnOpenSession) {
 
 TEST_F(CashRegisterFlowTest, TheSellingEntryGetsTheCallersValuesAndIsAwaitedUntilItCloses) {
     const Boutique b = shop();
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 0)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 0, till())));
     CashRegisterFlow::Options o;
     o.commande = Map{{"id", "C1"}};
     o.remboursement = true;
@@ -136,7 +136,7 @@ TEST_F(CashRegisterFlowTest, TheShellsSeamNowReadsTheRealSessions) {
     const Boutique b = shop("B2", false);
     EXPECT_FALSE(CashSessions::seam().haveOpenCashRegister("B2"));
     CashSessions::seam().openDailyCashRegister(b, 0);
-    for (int i = 0; i < 200 && !Caisse::haveOpenCashRegister("B2"); ++i) settle();
+    for (int i = 0; i < 200 && !Caisse::haveOpenCashRegister("B2", till()); ++i) settle();
     EXPECT_TRUE(CashSessions::seam().haveOpenCashRegister("B2"));
 }
 

@@ -15,10 +15,10 @@ protected:
     Boutique b = shop();
     // Today's session with a sale of 2000 and a withdrawal of 500.
     void openWithMovements(qint64 initial) {
-        ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, initial)));
+        ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, initial, till())));
         docdb::WriteBatch batch = world.db().batch();
-        ASSERT_TRUE(Caisse::queueTransactionInBatch(2000, batch, "sale_1_main", "sale"));
-        ASSERT_TRUE(Caisse::queueTransactionInBatch(-500, batch, "out_1", "withdrawal"));
+        ASSERT_TRUE(Caisse::queueTransactionInBatch(2000, batch, "sale_1_main", "sale", {}, {}, till()));
+        ASSERT_TRUE(Caisse::queueTransactionInBatch(-500, batch, "out_1", "withdrawal", {}, {}, till()));
         await(batch.commit());
         settle();
     }
@@ -53,7 +53,7 @@ TEST_F(CashRegisterSheetStateTest, CloseModeFollowsTheSessionAndShowsTheDifferen
     EXPECT_EQ(stored.value("closingAmount"), Value(11500));
     EXPECT_FALSE(stored.value("closedAt").isNull());
     EXPECT_FALSE(stored.contains("variance"));
-    EXPECT_FALSE(Caisse::hasOpenSession());
+    EXPECT_FALSE(Caisse::hasOpenSession(till()));
     for (int i = 0; i < 100 && s.session(); ++i) settle();
     EXPECT_FALSE(s.session());  // the stream now carries no session
 }
@@ -66,7 +66,7 @@ TEST_F(CashRegisterSheetStateTest, OpeningOverTodaysSessionFromAnotherTillKeepsI
     EXPECT_EQ(await(s.submitOpen(QVariant(qint64(50000)))), Outcome::Done);
     settle();
     EXPECT_EQ(session(todaysId()).value("initialAmount"), Value(7000));
-    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1", till()));
 }
 
 TEST_F(CashRegisterSheetStateTest, FailuresLeaveTheSheetReadyForAnotherTry) {
@@ -81,7 +81,7 @@ TEST_F(CashRegisterSheetStateTest, FailuresLeaveTheSheetReadyForAnotherTry) {
 
 TEST_F(CashRegisterSheetStateTest, ATransactionsTotalOfZeroAndTheQuickAmountTexts) {
     Boutique usd = shop("B1", true, "USD");
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(usd, 0)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(usd, 0, till())));
     CashRegisterSheetState s(till(), usd, Mode::Close);
     waitForSession(s);
     EXPECT_EQ(s.transactionsTotal(), 0);

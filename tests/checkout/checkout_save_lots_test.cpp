@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(CheckoutSaveLotsTest, ASaleTakesTheFirstExpiringLotsFirstAndNamesTheNextExpiry) {
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till())));
     Boutique b = shop();
     b.suivrePeremption = true;
     world.kv().write(LocalKeys::panier(user.id),

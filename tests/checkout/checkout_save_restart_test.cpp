@@ -61,7 +61,7 @@ TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
     await(w.world.db().collection("boutiques").doc("B1").set(
         Map{{"nom", "Chez Awa"}, {"caisse", true}, {"entreprise", Map{{"id", "E1"}}}}));
     await(w.world.db().collection("produits").doc("riz").set(kRiz));
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(CheckoutWorld::shop(), 0)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(CheckoutWorld::shop(), 0, w.till())));
     w.world.kv().write(LocalKeys::panier(w.user.id),
                        Value(Array{Map{{"id", "l1"}, {"produit", kRiz}, {"quantite", 2}, {"conditionnement", Map{{"prix_vente", 5000}}}}}));
     CheckoutArgs a;

@@ -104,7 +104,7 @@ protected:
     }
     void storeCart(const Array& lines) { world.kv().write(LocalKeys::panier(user.id), Value(lines)); }
     bool cartStored() { return world.kv().read(LocalKeys::panier(user.id)).isArray(); }
-    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0))); }
+    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till()))); }
 
     std::unique_ptr<PaiementPageState> page(CheckoutArgs a = {}) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();

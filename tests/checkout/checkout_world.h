@@ -24,13 +24,14 @@ struct FakePresenter : CashRegisterFlow::Presenter {
     };
     std::vector<Sheet> sheets;
     std::optional<qint64> openWith;  // none: the cashier closes the sheet
+    std::optional<CashDevice> till;  // the till its sheet opens sessions on
     std::optional<CashRegisterFlow::PriorOrderCashTarget> answer;
     QStringList asked;
 
     QCoro::Task<bool> showSheet(Boutique shop, CashRegisterFlow::Mode mode, bool dismissible) override {
         sheets.push_back({mode, dismissible});
         if (mode != CashRegisterFlow::Mode::Open || !openWith) co_return false;
-        co_return (co_await Caisse::openDailyCashRegister(shop, *openWith)).has_value();
+        co_return (co_await Caisse::openDailyCashRegister(shop, *openWith, *till)).has_value();
     }
     QCoro::Task<std::optional<CashRegisterFlow::PriorOrderCashTarget>> askPriorOrderCashTarget(QString date) override {
         asked << date;
@@ -69,8 +70,9 @@ public:
     CheckoutWorld() {
         declareApplicationIndexes(*world.local);
         signIn(user);
-        CashRegisterFlow::install(presenter);
-        world.atEnd([] { CashRegisterFlow::install(nullptr); });
+        presenter->till = till();
+        CashRegisterFlow::install(presenter, till());
+        world.atEnd([] { CashRegisterFlow::uninstall(); });
     }
     static Boutique shop(const QString& id = "B1", bool caisse = true, const QString& devise = "GNF") {
         Boutique b = makeShop(id, caisse);
@@ -79,7 +81,7 @@ public:
     }
     // The world's till as the application hands it to the checkout's states and sheets.
     CashDevice till() { return worldTill(world, signedIn); }
-    docdb::Map session(const QString& id) { return await(Caisse::find(id).get()).data(); }
+    docdb::Map session(const QString& id) { return await(Caisse::find(id, till()).get()).data(); }
     QString todaysId(const QString& shopId = "B1") const {
         return Caisse::dailySessionDocId(shopId, Caisse::todayDateInt(world.clock), user.id);
     }

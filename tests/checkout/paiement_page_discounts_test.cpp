@@ -65,7 +65,7 @@ protected:
         settle();
         return o;
     }
-    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0))); }
+    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till()))); }
 };
 
 TEST_F(DiscountsTest, AManualDiscountMustStayBelowTheAmountDueAndZeroRemovesIt) {

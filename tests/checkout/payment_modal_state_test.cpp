@@ -36,7 +36,7 @@ protected:
         };
         return a;
     }
-    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0))); }
+    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till()))); }
 };
 
 TEST_F(PaymentModalStateTest, AnExactAmountIsPaidAsItStandsOnceAMethodIsChosen) {

@@ -60,6 +60,7 @@ struct FakeSms {
 class FreeInvoiceSaveTest : public ::testing::Test {
 protected:
     TestWorld world{TestWorld::Options{.faulty = true}};
+    CashDevice till() { return signedInTill(world); }
     Utilisateur user = makeUser("U1", "Awa");
     ScriptedQuestions questions;
     FakeSms sms;
@@ -75,10 +76,10 @@ protected:
         for (const auto& [k, v] : extra) m.insert(k, v);
         return Boutique::fromJson("B1", m);
     }
-    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0))); }
+    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till()))); }
     Array transactions() {
         const QString id = Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), user.id);
-        return await(Caisse::find(id).get()).data().value("transactions").toArray();
+        return await(Caisse::find(id, till()).get()).data().value("transactions").toArray();
     }
     std::vector<docdb::DocumentSnapshot> orders() { return await(world.db().collection("commandes").get()).docs(); }
     Map order(const QString& id) { return await(world.db().collection("commandes").doc(id).get()).data(); }

@@ -20,6 +20,7 @@ namespace {
 class CommandeCorbeilleTest : public ::testing::Test {
 protected:
     TestWorld world;
+    CashDevice till() { return signedInTill(world); }
     Boutique shop = makeShop("B1");
     const QDateTime now = world.clock.now();
 
@@ -69,7 +70,7 @@ TEST_F(CommandeCorbeilleTest, TheFirstListCoversThirtyDaysAndShowAllTheRest) {
     put("b", order("N2", now.addDays(-30)));
     put("c", order("N3", now.addDays(-31)));
     put("live", order("N4", now, Map{{"trashed", false}}));
-    CommandeCorbeilleState s(shop, false);
+    CommandeCorbeilleState s(till(), shop, false);
     EXPECT_EQ(listed(s), (QStringList{"N1", "N2"}));
     s.showAll();
     EXPECT_EQ(listed(s), (QStringList{"N1", "N2", "N3"}));
@@ -81,7 +82,7 @@ TEST_F(CommandeCorbeilleTest, TheFirstListCoversThirtyDaysAndShowAllTheRest) {
 }
 
 TEST_F(CommandeCorbeilleTest, TheHeadingShowsOneDateForOneDay) {
-    CommandeCorbeilleState s(shop, true);
+    CommandeCorbeilleState s(till(), shop, true);
     EXPECT_EQ(s.title(), AppTranslations::tr("trash_proforma_invoices"));
     s.setRange(std::make_pair(QDate(2026, 1, 3), QDate(2026, 1, 3)));
     EXPECT_EQ(s.heading(), s.title() + " 03/01/2026");
@@ -95,7 +96,7 @@ TEST_F(CommandeCorbeilleTest, EmptyingDeletesEveryTrashedDocumentOfItsKindWhatev
     put("old", order("N2", now.addDays(-90)));
     put("pf", order("P1", now, Map{{"pro_format", true}}));
     put("live", order("N4", now, Map{{"trashed", false}}));
-    CommandeCorbeilleState s(shop, false);
+    CommandeCorbeilleState s(till(), shop, false);
     s.setSearch("n1");
     const auto out = await(s.emptyTrash());
     EXPECT_TRUE(out.ok);
@@ -109,7 +110,7 @@ TEST_F(CommandeCorbeilleTest, EmptyingDeletesEveryTrashedDocumentOfItsKindWhatev
 TEST_F(CommandeCorbeilleTest, WithoutTheCancelRightNothingIsRestoredDeletedOrEmptied) {
     put("a", order("N1", now));
     signIn(makeUser("U3", "Kadi", RoleNames::caissier));
-    CommandeCorbeilleState s(shop, false);
+    CommandeCorbeilleState s(till(), shop, false);
     const Commande c = Commande::fromJson("a", order("N1", now));
     EXPECT_FALSE(s.canAct());
     for (const auto& out : {await(s.restore(c)), await(s.deletePermanently(c)), await(s.emptyTrash())}) {
@@ -123,7 +124,7 @@ TEST_F(CommandeCorbeilleTest, WithoutTheCancelRightNothingIsRestoredDeletedOrEmp
 TEST_F(CommandeCorbeilleTest, ARestoreTakesTheStockBackOnceAndTellsTheServicesRefusal) {
     const Map m = order("N1", now);
     put("a", m);
-    CommandeCorbeilleState s(shop, false);
+    CommandeCorbeilleState s(till(), shop, false);
     const Commande c = Commande::fromJson("a", m);
     EXPECT_TRUE(await(s.restore(c)).ok);
     settle();

@@ -18,6 +18,7 @@ namespace {
 class CommandeTrashTest : public ::testing::Test {
 protected:
     TestWorld world{TestWorld::Options{.faulty = true}};
+    CashDevice till() { return signedInTill(world); }
     Utilisateur awa = makeUser("U1", "Awa");
     Boutique shop = makeShop("B1");
     const QDateTime now = world.clock.now();
@@ -56,13 +57,13 @@ protected:
     Map doc(const QString& path) { return await(world.db().doc(path).get()).data(); }
     qint64 stock() { return doc("produits/P").value("stock").toInt(); }
     QString openToday() {
-        const auto id = await(Caisse::openDailyCashRegister(shop, 0));
+        const auto id = await(Caisse::openDailyCashRegister(shop, 0, till()));
         world.clock.advance(1500);
         return *id;
     }
     QString sessionOf(const QDateTime& day, const QString& userId = "U2") {
         const QString id = Caisse::dailySessionDocId("B1", Dates::dateTimeToInt(day), userId);
-        await(Caisse::find(id).set(Map{{"date_only", Dates::dateTimeToInt(day)}, {"closedAt", "x"}, {"initialAmount", 0},
+        await(Caisse::find(id, till()).set(Map{{"date_only", Dates::dateTimeToInt(day)}, {"closedAt", "x"}, {"initialAmount", 0},
                                        {"boutique", shop.toJson()}, {"utilisateur", userMap(userId, userId)},
                                        {"transactions", Array{}}}));
         return id;
@@ -85,7 +86,7 @@ protected:
 TEST_F(CommandeTrashTest, ProFormaOnlyFlipsItsFlag) {
     const Commande c = stored(Map{{"pro_format", true}, {"montant_payer", 2000}});
     const qint64 before = world.local->lastSequence();
-    await(CommandeTrash::moveToTrash(c));
+    await(CommandeTrash::moveToTrash(c, till()));
     const auto changes = await(world.local->readChanges(docdb::ChangeLogQuery{before}));
     ASSERT_EQ(changes.entries.size(), 1u);
     EXPECT_EQ(changes.entries[0].path, QStringLiteral("commandes/o1"));
@@ -97,12 +98,12 @@ TEST_F(CommandeTrashTest, ProFormaOnlyFlipsItsFlag) {
 
 TEST_F(CommandeTrashTest, BoxesGoBackAsBaseUnitsAndComeOutAgainOnRestore) {
     const Commande c = stored();
-    await(CommandeTrash::moveToTrash(c));
+    await(CommandeTrash::moveToTrash(c, till()));
     EXPECT_EQ(stock(), 124);
     EXPECT_EQ(doc("commandes/o1").value("stock_applied_qtys"), Value(Map{}));
     EXPECT_EQ(doc("commandes/o1").value("stock_applied"), Value(false));
 
-    await(CommandeTrash::restoreFromTrash(c));
+    await(CommandeTrash::restoreFromTrash(c, till()));
     EXPECT_EQ(stock(), 100);
     EXPECT_EQ(doc("commandes/o1").value("stock_applied_qtys"), Value(Map{{"P", 24}}));
     EXPECT_EQ(doc("commandes/o1").value("stock_applied"), Value(true));
@@ -111,7 +112,7 @@ TEST_F(CommandeTrashTest, BoxesGoBackAsBaseUnitsAndComeOutAgainOnRestore) {
 
 // An edited restaurant order saved without taking stock names more than it took.
 TEST_F(CommandeTrashTest, TrashGivesBackWhatTheSaleRecordedTaking) {
-    await(CommandeTrash::moveToTrash(stored(Map{{"stock_applied_qtys", Map{{"P", 12}}}})));
+    await(CommandeTrash::moveToTrash(stored(Map{{"stock_applied_qtys", Map{{"P", 12}}}}), till()));
     EXPECT_EQ(stock(), 112);
 }
 
@@ -121,7 +122,7 @@ TEST_F(CommandeTrashTest, EachPaymentIsReversedInTheSessionOfItsDay) {
     const Commande c = stored(Map{{"paiements", Array{Map{{"id", "e1"}, {"montant", 5000}, {"date_paiement", Value(docdb::Timestamp::fromDateTime(now))}},
                                                       Map{{"id", "e2"}, {"montant", 3000}, {"date_paiement", Value(docdb::Timestamp::fromDateTime(twoDaysAgo))}}}}});
     world.clock.advance(60'000);
-    await(CommandeTrash::moveToTrash(c));
+    await(CommandeTrash::moveToTrash(c, till()));
 
     const auto today = transactionsOf(todays);
     ASSERT_EQ(today.size(), 1u);
@@ -135,7 +136,7 @@ TEST_F(CommandeTrashTest, EachPaymentIsReversedInTheSessionOfItsDay) {
     EXPECT_EQ(before[0].amount, -3000);
     EXPECT_EQ(before[0].timestamp, twoDaysAgo);
 
-    await(CommandeTrash::restoreFromTrash(c));
+    await(CommandeTrash::restoreFromTrash(c, till()));
     const auto restored = transactionsOf(todays);
     ASSERT_EQ(restored.size(), 2u);
     EXPECT_EQ(restored[1].transactionId, QStringLiteral("restore_o1_e1"));
@@ -150,20 +151,20 @@ TEST_F(CommandeTrashTest, PaidAmountWithoutEntriesRefundsSkippedAndVoucherBack) 
                                   {"reduction", 1500},
                                   {"reduction_source", "bon_achat"},
                                   {"client", Map{{"id", "C1"}, {"nom", "Binta"}}}});
-    await(CommandeTrash::moveToTrash(c));
+    await(CommandeTrash::moveToTrash(c, till()));
     const auto ts = transactionsOf(todays);
     ASSERT_EQ(ts.size(), 1u);
     EXPECT_EQ(ts[0].transactionId, QStringLiteral("trash_o1_main"));
     EXPECT_EQ(ts[0].amount, -2000);
     EXPECT_EQ(doc("clients/C1").value("carte_reduction"), Value(1500));
 
-    await(CommandeTrash::restoreFromTrash(c));
+    await(CommandeTrash::restoreFromTrash(c, till()));
     EXPECT_EQ(doc("clients/C1").value("carte_reduction"), Value(0));
 }
 
 TEST_F(CommandeTrashTest, ShopWithoutCashPostsNothing) {
     shop = makeShop("B1", false);
-    await(CommandeTrash::moveToTrash(stored(Map{{"montant_payer", 2000}})));
+    await(CommandeTrash::moveToTrash(stored(Map{{"montant_payer", 2000}}), till()));
     EXPECT_EQ(stock(), 124);
 }
 
@@ -171,16 +172,16 @@ TEST_F(CommandeTrashTest, RefusalsWriteNothing) {
     // No session on the payment's day.
     const Commande c = stored(Map{{"paiements", Array{Map{{"id", "e2"}, {"montant", 3000}, {"date_paiement", Value(docdb::Timestamp::fromDateTime(twoDaysAgo))}}}}});
     const qint64 before = world.local->lastSequence();
-    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(c)); }), QStringLiteral("must_open_cash_register"));
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(c, till())); }), QStringLiteral("must_open_cash_register"));
     EXPECT_EQ(world.local->lastSequence(), before);
-    EXPECT_EQ(failureKey([&] { await(CommandeTrash::restoreFromTrash(c)); }), QStringLiteral("order_not_in_trash"));
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::restoreFromTrash(c, till())); }), QStringLiteral("order_not_in_trash"));
 
     // Trashed on another till meanwhile: the stale record is refused.
     sessionOf(twoDaysAgo);
     const Commande seenBefore = c;
-    await(CommandeTrash::moveToTrash(c));
+    await(CommandeTrash::moveToTrash(c, till()));
     EXPECT_EQ(stock(), 124);
-    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(seenBefore)); }), QStringLiteral("order_already_in_trash"));
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(seenBefore, till())); }), QStringLiteral("order_already_in_trash"));
     EXPECT_EQ(stock(), 124);
 }
 
@@ -196,7 +197,7 @@ TEST_F(CommandeTrashTest, RefusedCommitFailsWithItsTag) {
     for (const auto& k : cases) {
         const Commande c = stored(k.extra);
         world.faulty->failWith(FaultyClient::Kind::Commit, docdb::Error("permission-denied", "refused"));
-        EXPECT_EQ(failureKey([&] { await(k.restore ? CommandeTrash::restoreFromTrash(c) : CommandeTrash::moveToTrash(c)); }),
+        EXPECT_EQ(failureKey([&] { await(k.restore ? CommandeTrash::restoreFromTrash(c, till()) : CommandeTrash::moveToTrash(c, till())); }),
                   QStringLiteral("stock_batch_failed"))
             << k.tag.toStdString();
         EXPECT_EQ(WriteGuardService::I().lastWriteError(), k.tag);
@@ -207,10 +208,10 @@ TEST_F(CommandeTrashTest, RefusedCommitFailsWithItsTag) {
 
 TEST_F(CommandeTrashTest, RightsAreCheckedInTheService) {
     signIn(makeUser("U3", "Kadi", RoleNames::caissier));
-    EXPECT_EQ(failureKey([&] { await(CommandeTrash::restoreFromTrash(stored(Map{{"trashed", true}}))); }),
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::restoreFromTrash(stored(Map{{"trashed", true}}), till())); }),
               QStringLiteral("access_denied"));
     // Past the shop's delay (2,400 hours) an order may only be trashed with the cancel right.
     const Commande old = stored(Map{{"date_commande", Value(docdb::Timestamp::fromDateTime(now.addDays(-200)))}});
-    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(old)); }), QStringLiteral("access_denied"));
+    EXPECT_EQ(failureKey([&] { await(CommandeTrash::moveToTrash(old, till())); }), QStringLiteral("access_denied"));
     EXPECT_EQ(stock(), 100);
 }

@@ -49,7 +49,7 @@ protected:
     }
     std::vector<docdb::DocumentSnapshot> orders() { return await(world.db().collection("commandes").get()).docs(); }
     std::vector<PosTransaction> cash() {
-        const Caisse c = Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1")).get()).data());
+        const Caisse c = Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1"), till()).get()).data());
         return c.transactions;
     }
     void fillRiz(SellingController& c) {

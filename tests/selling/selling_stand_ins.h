@@ -23,18 +23,21 @@
 // records its pages and answers the screens it is asked to open.
 namespace selling_fixture {
 
-inline QCoro::Task<bool> standInEnsureOpen(Boutique shop) {
-    if (shop.caisse) co_return false;  // the opening sheet belongs to the checkout
-    if (!Caisse::haveOpenCashRegister(shop.id)) co_await Caisse::openDailyCashRegister(shop, 0);
-    co_return true;
+inline std::function<QCoro::Task<bool>(Boutique)> standInEnsureOpen(CashDevice till) {
+    return [till](Boutique shop) -> QCoro::Task<bool> {
+        if (shop.caisse) co_return false;  // the opening sheet belongs to the checkout
+        if (!Caisse::haveOpenCashRegister(shop.id, till)) co_await Caisse::openDailyCashRegister(shop, 0, till);
+        co_return true;
+    };
 }
 
-// ensureOpen: asked when a cash shop has no open session.
-inline CheckoutPorts standInCheckoutPorts(platform::Clock& clock, std::function<QCoro::Task<bool>(Boutique)> ensureOpen) {
+// ensureOpen: asked when a cash shop has no open session; till: the screen's till.
+inline CheckoutPorts standInCheckoutPorts(platform::Clock& clock, std::function<QCoro::Task<bool>(Boutique)> ensureOpen,
+                                          CashDevice till) {
     CheckoutPorts p;
-    p.ensureOpen = standInEnsureOpen;
-    p.guardSale = [ensureOpen](Boutique shop, bool proformat) -> QCoro::Task<bool> {
-        if (!shop.caisse || proformat || Caisse::haveOpenCashRegister(shop.id)) co_return true;
+    p.ensureOpen = standInEnsureOpen(till);
+    p.guardSale = [ensureOpen, till](Boutique shop, bool proformat) -> QCoro::Task<bool> {
+        if (!shop.caisse || proformat || Caisse::haveOpenCashRegister(shop.id, till)) co_return true;
         co_return co_await ensureOpen(shop);
     };
     p.askSellingPriorCashTarget = [](QDateTime) -> QCoro::Task<std::optional<SellingPriorCashTarget>> { co_return std::nullopt; };

@@ -68,7 +68,8 @@ public:
     // What the next controller is given.
     std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();
     std::shared_ptr<RecordingPrinting> printing = std::make_shared<RecordingPrinting>(world.kv());
-    CheckoutPorts ports = standInCheckoutPorts(world.clock, [this](Boutique shop) { return ports.ensureOpen(shop); });
+    CheckoutPorts ports =
+        standInCheckoutPorts(world.clock, [this](Boutique shop) { return ports.ensureOpen(shop); }, till());
     SellingSmsSender sms;
     std::vector<QString> keypadTitles;
     std::vector<qint64> keypadAnswers;  // answered in turn; 0 once used up
@@ -107,13 +108,15 @@ public:
         };
     }
 
+    // The screen's till, acting for whoever signInAs signed in.
+    CashDevice till() { return CashDevice::of(world.db(), world.kv(), world.clock, session); }
     void signInAs(const Utilisateur& user) {
         platform::KeyValueStore::instance().write(LocalKeys::user,
                                                   QString::fromUtf8(docdb::json::write(Value(user.toJson()))));
     }
     void storeShop() { await(Boutique::find(shop.id).set(shop.toDocumentJson())); }
     void openCash() {
-        ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop, 0)));
+        ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop, 0, till())));
         world.clock.advance(2000);
     }
     void storeProduct(const Produit& p) { await(world.db().collection("produits").doc(p.id).set(p.toJson())); }

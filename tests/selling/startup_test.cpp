@@ -131,12 +131,12 @@ TEST_F(SellingStartup, TheCashSessionIsOpenedSilentlyOrTheScreenIsLeft) {
         co_return false;
     };
     auto c = started(SellingArgs{shop});
-    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1", till()));
     EXPECT_EQ(sheets, 0);
     EXPECT_EQ(nav.backs, 0);
 
     // A cash shop whose sheet is dismissed goes back, or to the dashboard with nowhere back.
-    Caisse::clearLocalSession();
+    Caisse::clearLocalSession(till());
     shop = makeShop({}, true);
     storeShop();
     bool canGoBack = true;

@@ -14,8 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CashRegisterAppBarButton::CashRegisterAppBarButton(Boutique shop, bool compact, QWidget* parent)
-    : QWidget(parent), shop_(std::move(shop)), compact_(compact) {
+CashRegisterAppBarButton::CashRegisterAppBarButton(CashDevice device, Boutique shop, bool compact, QWidget* parent)
+    : QWidget(parent), device_(std::move(device)), shop_(std::move(shop)), compact_(compact) {
     if (!shop_.caisse) {
         setFixedSize(0, 0);
         hide();
@@ -32,10 +32,13 @@ CashRegisterAppBarButton::CashRegisterAppBarButton(Boutique shop, bool compact, 
     l->addWidget(label_);
     compact_ = !compact;
     setCompact(compact);
-    watch_ = Caisse::watchOpenSession(shop_, [this](const std::optional<Caisse>& c) {
-        session_ = c;
-        refresh();
-    });
+    watch_ = Caisse::watchOpenSession(
+        shop_,
+        [this](const std::optional<Caisse>& c) {
+            session_ = c;
+            refresh();
+        },
+        {}, device_);
 }
 
 CashRegisterAppBarButton::~CashRegisterAppBarButton() = default;

@@ -17,7 +17,7 @@ class QLabel;
 class CashRegisterAppBarButton : public QWidget {
     Q_OBJECT
 public:
-    CashRegisterAppBarButton(Boutique shop, bool compact, QWidget* parent = nullptr);
+    CashRegisterAppBarButton(CashDevice device, Boutique shop, bool compact, QWidget* parent = nullptr);
     ~CashRegisterAppBarButton() override;
 
     bool sessionOpen() const { return session_.has_value(); }
@@ -32,6 +32,7 @@ protected:
 
 private:
     void refresh();
+    CashDevice device_;
     Boutique shop_;
     bool compact_;
     std::optional<Caisse> session_;

@@ -11,18 +11,18 @@
 #include "ui/route_table.h"
 
 void installCheckout(CashDevice device) {
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(std::move(device)));
+    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(device), device);
 }
 
-void registerCheckoutRoutes() {
-    PaiementScreen::registerScreen();
+void registerCheckoutRoutes(CashDevice device) {
+    PaiementScreen::registerScreen(device);
     // Until the selling screen registers its own page, the placeholder shows the session's pill.
-    RouteTable::add(ModuleRoutes::boutiqueSale, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ModuleRoutes::boutiqueSale, [device](const docdb::Map& args, Navigator& nav) -> QWidget* {
         QWidget* page = ModulePlaceholder::create(ModuleRoutes::boutiqueSale, args, nav);
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         auto* frame = qobject_cast<ModulePageFrame*>(page);
         if (frame && shop && shop->caisse)
-            frame->addBarWidget(new CashRegisterAppBarButton(*shop, CheckoutSheet::mobileWindow(ModalOverlay::hostWindow())));
+            frame->addBarWidget(new CashRegisterAppBarButton(device, *shop, CheckoutSheet::mobileWindow(ModalOverlay::hostWindow())));
         return page;
     });
 }

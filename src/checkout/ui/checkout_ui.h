@@ -8,4 +8,4 @@ void installCheckout(CashDevice device);
 
 // The selling entry's page carries the cash-register pill in its app bar. Registered after
 // the shell's placeholders, which it extends.
-void registerCheckoutRoutes();
+void registerCheckoutRoutes(CashDevice device);

@@ -103,13 +103,13 @@ QToolButton* barAction(const QString& icon, const QString& key, const QColor& co
 
 }  // namespace
 
-PaiementPage::PaiementPage(CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved, QWidget* parent)
+PaiementPage::PaiementPage(CashDevice device, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved, QWidget* parent)
     : QWidget(parent), nav_(nav), onSaved_(std::move(onSaved)) {
     setObjectName(QStringLiteral("paiementPage"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(Theme::sheet(QStringLiteral("#paiementPage { background: @pageBackground; }")));
     prompts_ = std::make_shared<CheckoutPrompts>(this);
-    questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique, CashDevice::current());
+    questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique, std::move(device));
     state_ = std::make_unique<PaiementPageState>(std::move(args), prompts_);
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cash/cash_device.h"
 #include "checkout/checkout_args.h"
 #include "checkout/checkout_save.h"
 #include "orders/customer.h"
@@ -35,7 +36,7 @@ class PaiementPage : public QWidget {
     Q_OBJECT
 public:
     // onSaved receives the saved sale's result before the page leaves the stack.
-    PaiementPage(CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved = {},
+    PaiementPage(CashDevice device, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved = {},
                  QWidget* parent = nullptr);
     ~PaiementPage() override;
 

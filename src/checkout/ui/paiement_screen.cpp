@@ -6,9 +6,9 @@
 
 namespace PaiementScreen {
 
-void registerScreen() {
-    ScreenPages<CheckoutScreen>::add([](const CheckoutArgs& args, Navigator& nav, ScreenPages<CheckoutScreen>::Answer answer) -> QWidget* {
-        return new PaiementPage(args, nav, [answer](const CheckoutResult& r) { answer(r); });
+void registerScreen(CashDevice device) {
+    ScreenPages<CheckoutScreen>::add([device](const CheckoutArgs& args, Navigator& nav, ScreenPages<CheckoutScreen>::Answer answer) -> QWidget* {
+        return new PaiementPage(device, args, nav, [answer](const CheckoutResult& r) { answer(r); });
     });
 }
 

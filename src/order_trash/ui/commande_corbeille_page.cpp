@@ -66,8 +66,8 @@ MessageBoxDialog* confirmAction(const QString& title, const QString& message, co
 }
 }  // namespace
 
-CommandeCorbeillePage::CommandeCorbeillePage(Boutique shop, bool proFormat, Navigator& nav, QWidget* parent)
-    : QWidget(parent), state_(new CommandeCorbeilleState(std::move(shop), proFormat, this)), form_(new FormState(this)) {
+CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, Boutique shop, bool proFormat, Navigator& nav, QWidget* parent)
+    : QWidget(parent), state_(new CommandeCorbeilleState(std::move(device), std::move(shop), proFormat, this)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("CommandeCorbeillePage"));
     LocalSession::listenUserUpdate();
     LocalSession::listenStoreUpdate(state_->shop());
@@ -281,13 +281,13 @@ MessageBoxDialog* CommandeCorbeillePage::askEmpty() {
                          true, this);
 }
 
-void registerOrderTrashRoutes() {
-    RouteTable::add(OrderTrashRoutes::commandeCorbeille, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerOrderTrashRoutes(CashDevice device) {
+    RouteTable::add(OrderTrashRoutes::commandeCorbeille, [device](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const docdb::Value v = args.value(OrderTrashRoutes::boutique);
         if (!v.isMap()) return nullptr;
         const docdb::Map m = v.toMap();
         Boutique shop = Boutique::fromJson(m.value(QStringLiteral("id")).toString(), m);
         const docdb::Value pro = args.value(OrderTrashRoutes::proFormat);
-        return new CommandeCorbeillePage(shop, pro.isBool() && pro.toBool(), nav);
+        return new CommandeCorbeillePage(device, shop, pro.isBool() && pro.toBool(), nav);
     });
 }

@@ -19,7 +19,7 @@ class QVBoxLayout;
 class CommandeCorbeillePage : public QWidget {
     Q_OBJECT
 public:
-    CommandeCorbeillePage(Boutique shop, bool proFormat, Navigator& nav, QWidget* parent = nullptr);
+    CommandeCorbeillePage(CashDevice device, Boutique shop, bool proFormat, Navigator& nav, QWidget* parent = nullptr);
     CommandeCorbeilleState& state() { return *state_; }
     bool cards() const { return cards_; }
     QLabel* heading() const { return heading_; }

@@ -9,4 +9,6 @@ inline const QString boutique = QStringLiteral("boutique");
 inline const QString proFormat = QStringLiteral("pro_format");
 }  // namespace OrderTrashRoutes
 
-void registerOrderTrashRoutes();
+struct CashDevice;
+
+void registerOrderTrashRoutes(CashDevice device);

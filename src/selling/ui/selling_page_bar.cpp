@@ -114,7 +114,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     badge_->setStyleSheet(Theme::sheet(QStringLiteral("background: @errorRed; color: white; border-radius: 9px; font-size: 11px; font-weight: 700; padding: 0 4px;")));
     badge_->move(18, 0);
     if (shop.caisse) {
-        pill_ = new CashRegisterAppBarButton(shop, compact());
+        pill_ = new CashRegisterAppBarButton(controller_->context().cash, shop, compact());
         frame->addBarWidget(pill_);
     }
     const auto user = controller_->context().session.user();

@@ -61,7 +61,7 @@ protected:
               {"boutique", shop.toJson()}, {"utilisateur", userMap(userId, "Awa Camara")}, {"closingAmount", Value()},
               {"transactions", transactions}};
         for (const auto& [k, v] : extra) m.insert(k, v);
-        await(Caisse::find(id).set(m));
+        await(Caisse::find(id, till()).set(m));
         return Caisse::fromJson(id, m);
     }
     static Value tx(const QString& id, qint64 amount, const QString& type = "Vente comptoir") {
@@ -161,7 +161,7 @@ TEST_F(HistoriqueCaissePageTest, ClosingFromTheHistoryUpdatesTheSessionAndTheDet
     EXPECT_EQ(MoneyField::parse(modal->amountField()->text(), "USD"), 130000);
     modal->submit();
     for (int i = 0; i < 50 && !p->state().selected()->closedAt; ++i) settle();
-    EXPECT_EQ(Caisse::fromJson("s", await(Caisse::find("s").get()).data()).closingAmount, 130000);
+    EXPECT_EQ(Caisse::fromJson("s", await(Caisse::find("s", till()).get()).data()).closingAmount, 130000);
     EXPECT_TRUE(p->state().selected()->closedAt.has_value());
 }
 

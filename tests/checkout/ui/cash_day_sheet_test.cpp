@@ -32,7 +32,7 @@ protected:
         // Two days ago had a session; yesterday had none.
         const QDateTime now = world.clock.now();
         world.clock.setNow(now.addDays(-2));
-        EXPECT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0)));
+        EXPECT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till())));
         world.clock.setNow(now);
     }
     ~CashDaySheetTest() override {

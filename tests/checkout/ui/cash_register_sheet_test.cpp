@@ -27,10 +27,10 @@ class CashRegisterSheetTest : public ::testing::Test, public CheckoutUiWorld {
 protected:
     // Today's session with a sale of 2000 and a withdrawal of 500 over the opening.
     void openWithMovements(const Boutique& b, qint64 initial) {
-        ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, initial)));
+        ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, initial, till())));
         docdb::WriteBatch batch = world.db().batch();
-        ASSERT_TRUE(Caisse::queueTransactionInBatch(2000, batch, "sale_1_main", "sale"));
-        ASSERT_TRUE(Caisse::queueTransactionInBatch(-500, batch, "out_1", "withdrawal"));
+        ASSERT_TRUE(Caisse::queueTransactionInBatch(2000, batch, "sale_1_main", "sale", {}, {}, till()));
+        ASSERT_TRUE(Caisse::queueTransactionInBatch(-500, batch, "out_1", "withdrawal", {}, {}, till()));
         await(batch.commit());
         settle();
     }
@@ -57,7 +57,7 @@ TEST_F(CashRegisterSheetTest, OpeningFromTheSheetStoresTheAmountAndClosesIt) {
     ASSERT_TRUE(until([&] { return result->has_value(); }));
     EXPECT_TRUE((*result)->toBool());
     EXPECT_EQ(session(todaysId()).value(QStringLiteral("initialAmount")), Value(qint64(50000)));
-    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1"));
+    EXPECT_TRUE(Caisse::haveOpenCashRegister("B1", till()));
 }
 
 TEST_F(CashRegisterSheetTest, TheCountAgainstTheExpectedBalanceShowsOnlyADifferenceLine) {
@@ -92,7 +92,7 @@ TEST_F(CashRegisterSheetTest, TheCountAgainstTheExpectedBalanceShowsOnlyADiffere
     const docdb::Map stored = session(todaysId());
     EXPECT_EQ(stored.value("closingAmount"), Value(11500));
     EXPECT_FALSE(stored.contains("variance"));
-    EXPECT_FALSE(Caisse::hasOpenSession());
+    EXPECT_FALSE(Caisse::hasOpenSession(till()));
 }
 
 TEST_F(CashRegisterSheetTest, ASaleDuringTheCountKeepsWhatTheCashierTyped) {
@@ -101,7 +101,7 @@ TEST_F(CashRegisterSheetTest, ASaleDuringTheCountKeepsWhatTheCashierTyped) {
     CashRegisterSheet* sheet = closeSheet(b);
     sheet->amountField()->setText("12000");
     docdb::WriteBatch batch = world.db().batch();
-    ASSERT_TRUE(Caisse::queueTransactionInBatch(300, batch, "sale_2_main", "sale"));
+    ASSERT_TRUE(Caisse::queueTransactionInBatch(300, batch, "sale_2_main", "sale", {}, {}, till()));
     await(batch.commit());
     ASSERT_TRUE(until([&] { return text(sheet, "cash_expected_balance") == sheet->state().moneyText(11800); }));
     EXPECT_EQ(MoneyField::parse(sheet->amountField()->text(), "GNF"), 12000);
@@ -156,14 +156,14 @@ TEST_F(CashRegisterSheetTest, TheWindowPresenterKeepsTheOpeningAndLetsTheClosing
 }
 
 TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
-    CashRegisterAppBarButton none(shop("B2", false), false, host.get());
+    CashRegisterAppBarButton none(till(), shop("B2", false), false, host.get());
     EXPECT_TRUE(none.isHidden());
     EXPECT_EQ(none.size(), QSize(0, 0));
 
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()));
+    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()), till());
     const Boutique b = shop();
-    CashRegisterAppBarButton pill(b, false, host.get());
-    CashRegisterAppBarButton compact(b, true, host.get());
+    CashRegisterAppBarButton pill(till(), b, false, host.get());
+    CashRegisterAppBarButton compact(till(), b, true, host.get());
     settle();
     EXPECT_FALSE(pill.sessionOpen());
     EXPECT_EQ(pill.labelText(), AppTranslations::tr("cash_session_closed"));
@@ -188,7 +188,7 @@ TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
 // doing nothing, and a cash-managing shop's page carries the pill.
 TEST_F(CashRegisterSheetTest, TheSellingEntryCarriesThePillAndLeadsBackHome) {
     registerShellRoutes();
-    registerCheckoutRoutes();
+    registerCheckoutRoutes(till());
     PageNavigator nav;
     for (const bool caisse : {true, false}) {
         const docdb::Map args = ModuleArgs::forSellingEntry(shop("B1", caisse), true, std::nullopt, false, std::nullopt);

@@ -48,10 +48,10 @@ protected:
         bar->setStyleSheet(QStringLiteral("#renderBar{background:%1;}").arg(Theme::css(Theme::brand)));
         bar->setGeometry(0, 0, host->width(), 64);
         auto* l = new QHBoxLayout(bar);
-        l->addWidget(new CashRegisterAppBarButton(shop("B1"), false, bar));
-        l->addWidget(new CashRegisterAppBarButton(shop("B1"), true, bar));
-        l->addWidget(new CashRegisterAppBarButton(shop("B3"), false, bar));
-        l->addWidget(new CashRegisterAppBarButton(shop("B3"), true, bar));
+        l->addWidget(new CashRegisterAppBarButton(till(), shop("B1"), false, bar));
+        l->addWidget(new CashRegisterAppBarButton(till(), shop("B1"), true, bar));
+        l->addWidget(new CashRegisterAppBarButton(till(), shop("B3"), false, bar));
+        l->addWidget(new CashRegisterAppBarButton(till(), shop("B3"), true, bar));
         l->addStretch(1);
         bar->show();
         until([&] { return bar->findChildren<CashRegisterAppBarButton*>()[0]->sessionOpen(); });
@@ -62,9 +62,9 @@ protected:
 
 TEST_F(CheckoutRenders, KeypadSheetsModalAndPills) {
     const Boutique b = shop();
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 50000)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 50000, till())));
     docdb::WriteBatch batch = world.db().batch();
-    ASSERT_TRUE(Caisse::queueTransactionInBatch(12500, batch, "sale_1_main", "sale"));
+    ASSERT_TRUE(Caisse::queueTransactionInBatch(12500, batch, "sale_1_main", "sale", {}, {}, till()));
     await(batch.commit());
     settle();
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {

@@ -80,7 +80,7 @@ protected:
     PaiementPageTest() {
         useSession(world);
         world.atEnd([] { AppTranslations::setLocale(AppTranslations::fallbackLocale); });
-        PaiementScreen::registerScreen();
+        PaiementScreen::registerScreen(till());
     }
     ~PaiementPageTest() override { delete page; }
 
@@ -112,7 +112,7 @@ protected:
         resize(size);
         nav.host = host.get();
         a.boutique = shop;
-        page = new PaiementPage(a, nav, {}, host.get());
+        page = new PaiementPage(till(), a, nav, {}, host.get());
         page->resize(size);
         page->show();
         until([&] { return page->state().loaded(); });
@@ -379,7 +379,7 @@ TEST_F(PaiementPageTest, ANewDiscountAmountSetsTheSummarysTextsAndLeavesTheRestO
 }
 
 TEST_F(PaiementPageTest, ASaleFromEndToEndAsTheSellingScreenOpensIt) {
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till())));
     storeCustomers();
     storeThreeLines();
     await(SocialPromotionService::collection("B1").doc("P10").set(

@@ -38,7 +38,7 @@ protected:
                                                      "sub", "title", input, host.get());
         return start(std::move(task));
     }
-    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0))); }
+    void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till()))); }
     static void tap(DorvikNumpad* pad, const QStringList& keys) {
         for (const QString& k : keys) pad->key(k)->click();
     }
@@ -125,7 +125,7 @@ TEST_F(PaymentModalTest, ASecondTapWhileTheCallbackRunsPaysNothingMore) {
 }
 
 TEST_F(PaymentModalTest, WithoutASessionThePayPressAsksForTheOpeningFirst) {
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()));
+    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()), till());
     await(world.db().doc("boutiques/B1").set(shop().toJson()));
     auto done = show(900);
     auto* modal = top<PaymentModal>();
@@ -147,7 +147,7 @@ TEST(PaymentMethodPictures, EveryMethodOfTheModalHasItsPicture) {
 // The day of one cashier, headless: the opening sheet on the way into selling, a payment taken
 // in the modal, then the closing; the session document holds all three.
 TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()));
+    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()), till());
     const Boutique b = shop();
     PageNavigator nav;
     auto selling = start(CashRegisterFlow::navigateToHome(nav, b));
@@ -161,7 +161,7 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
 
     PaymentModalState::Callback onPay = [this](qint64 amount, QString, std::optional<QString>, qint64) -> QCoro::Task<void> {
         docdb::WriteBatch batch = world.db().batch();
-        if (!Caisse::queueTransactionInBatch(amount, batch, "sale_T1_main", "sale")) throw std::runtime_error("no session");
+        if (!Caisse::queueTransactionInBatch(amount, batch, "sale_T1_main", "sale", {}, {}, till())) throw std::runtime_error("no session");
         auto commit = batch.commit();
         co_await commit;
     };
@@ -189,8 +189,8 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
     ASSERT_EQ(tx.size(), 1);
     EXPECT_EQ(tx[0].toMap().value("amount"), Value(qint64(12000)));
     EXPECT_EQ(stored.value("closingAmount"), Value(qint64(62000)));
-    EXPECT_FALSE(Caisse::hasOpenSession());
-    EXPECT_FALSE(Caisse::haveOpenCashRegister(b.id));
+    EXPECT_FALSE(Caisse::hasOpenSession(till()));
+    EXPECT_FALSE(Caisse::haveOpenCashRegister(b.id, till()));
 
     EXPECT_FALSE(*selling);  // the selling entry is awaited until its page closes
     nav.back();

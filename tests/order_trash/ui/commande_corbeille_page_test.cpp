@@ -38,6 +38,7 @@ struct NoNavigator : Navigator {
 class CommandeCorbeillePageTest : public ::testing::Test {
 protected:
     TestWorld world;
+    CashDevice till() { return signedInTill(world); }
     NoNavigator nav;
     Boutique shop = makeShop("B1");
     const QDateTime now = world.clock.now();
@@ -81,7 +82,7 @@ protected:
         }
     }
     std::unique_ptr<CommandeCorbeillePage> page(QSize size, bool proFormat = false) {
-        auto p = std::make_unique<CommandeCorbeillePage>(shop, proFormat, nav);
+        auto p = std::make_unique<CommandeCorbeillePage>(till(), shop, proFormat, nav);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -161,7 +162,7 @@ TEST_F(CommandeCorbeillePageTest, TheDetailOfABareOrderShowsSubtotalAndTotalOnly
 }
 
 TEST_F(CommandeCorbeillePageTest, ARestoreBringsTheStockAndCashBackAndASecondIsRefusedOnScreen) {
-    const auto session = await(Caisse::openDailyCashRegister(shop, 0));
+    const auto session = await(Caisse::openDailyCashRegister(shop, 0, till()));
     world.clock.advance(1500);
     put("a", order("N1", now, Map{{"paiements", Array{Map{{"id", "e1"}, {"montant", 2000},
                                                           {"date_paiement", Value(docdb::Timestamp::fromDateTime(now))}}}},

@@ -89,7 +89,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
     Station kitchen(QStringLiteral("cuisine"), PrinterRole::cuisine, {QStringLiteral("A")});
     Station bar(QStringLiteral("bar"), PrinterRole::bar, {QStringLiteral("B")});
 
-    ASSERT_TRUE(await(Caisse::openDailyCashRegister(restaurant(), 0)));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(restaurant(), 0, till())));
     world.kv().write(LocalKeys::panier(user.id),
                      docdb::Value(Array{cartLine(dish("poulet", "Poulet yassa", 45000, "A"), 2),
                                         cartLine(dish("bissap", "Jus de bissap", 10000, "B"), 3)}));

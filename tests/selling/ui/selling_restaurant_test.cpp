@@ -131,7 +131,7 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     EXPECT_EQ(o.value("credit").toInt(), 0);
     EXPECT_EQ(storedStock("riz"), 9);
     const Caisse caisse =
-        Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1")).get()).data());
+        Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1"), till()).get()).data());
     ASSERT_EQ(caisse.transactions.size(), 1u);
     EXPECT_EQ(caisse.transactions.front().transactionId, "sale_" + id + "_main");
     ASSERT_TRUE(until([&] { return page->cartPanel()->lines()->showsPlaceholder(); }));
