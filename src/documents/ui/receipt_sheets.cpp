@@ -102,31 +102,35 @@ CompteClientRecuSheet::CompteClientRecuSheet(Boutique shop, MouvementCompteClien
     });
 }
 
-PaymentReceiptSheet::PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
-                                         QWidget* host)
-    : ReceiptActionSheet(txt("print_payment_receipt"), QString(), host),
-      state_(new PrintSheetState(ports.bind(std::move(commande), std::move(paiement), index), windowReceiptFeedback().error, this)) {
-    setObjectName(QStringLiteral("paymentReceiptSheet"));
-    QPushButton* print = addAction(QStringLiteral("description"), txt("print_invoice"), QStringLiteral("receiptPrint"));
-    QPushButton* download = addAction(QStringLiteral("file_download"), txt("download_invoice"), QStringLiteral("receiptDownload"));
-    QPushButton* mini = addAction(QStringLiteral("print"), txt("mini_receipt"), QStringLiteral("receiptMini"));
-    QPushButton* cancel = addCancel();
-    connect(print, &QPushButton::clicked, this, [this] { runJob(state_->printInvoice(), "paymentReceipt.print"); });
-    connect(download, &QPushButton::clicked, this, [this] { runJob(state_->downloadInvoice(), "paymentReceipt.download"); });
-    connect(mini, &QPushButton::clicked, this, [this] { runJob(state_->miniReceipt(), "paymentReceipt.mini"); });
-    connect(cancel, &QPushButton::clicked, state_, &PrintSheetState::cancel);
+PrintActionSheet::PrintActionSheet(const QString& title, PrintSheetPorts ports, PrintSheetState::ErrorToast error, QWidget* host)
+    : ReceiptActionSheet(title, QString(), host), state_(new PrintSheetState(std::move(ports), std::move(error), this)) {
+    print_ = addAction(QStringLiteral("description"), txt("print_invoice"), QStringLiteral("receiptPrint"));
+    download_ = addAction(QStringLiteral("file_download"), txt("download_invoice"), QStringLiteral("receiptDownload"));
+    mini_ = addAction(QStringLiteral("print"), txt("mini_receipt"), QStringLiteral("receiptMini"));
+    cancel_ = addCancel();
+    connect(print_, &QPushButton::clicked, this, [this] { runJob(state_->printInvoice(), "printSheet.invoice"); });
+    connect(download_, &QPushButton::clicked, this, [this] { runJob(state_->downloadInvoice(), "printSheet.download"); });
+    connect(mini_, &QPushButton::clicked, this, [this] { runJob(state_->miniReceipt(), "printSheet.receipt"); });
+    connect(cancel_, &QPushButton::clicked, state_, &PrintSheetState::cancel);
     connect(state_, &PrintSheetState::closeRequested, this, [this] {
         if (isOpen()) close();
     });
     connect(state_, &PrintSheetState::noPrinterMessageRequested, this, [this] {
         // "OK" closes the message, then the sheet behind it.
-        QPointer<PaymentReceiptSheet> self(this);
+        QPointer<PrintActionSheet> self(this);
         auto box = std::make_shared<QPointer<MessageBoxDialog>>();
         *box = MessageBox::info(txt("no_printer_message"), txt("no_printer_connected"), [self, box] {
             if (*box) (*box)->close();
             if (self) self->state_->acknowledgeNoPrinter();
         }, this);
     });
+}
+
+PaymentReceiptSheet::PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
+                                         QWidget* host)
+    : PrintActionSheet(txt("print_payment_receipt"), ports.bind(std::move(commande), std::move(paiement), index),
+                       windowReceiptFeedback().error, host) {
+    setObjectName(QStringLiteral("paymentReceiptSheet"));
 }
 
 namespace CompteClientRecuService {

@@ -32,16 +32,32 @@ private:
     CompteClientRecuSheetState* state_;
 };
 
+// The print sheet of an order or of one of its payments: the A4 invoice printed or downloaded,
+// the mini receipt, or cancel; without a printer the no-printer message stands in front of it.
+class PrintActionSheet : public ReceiptActionSheet {
+    Q_OBJECT
+public:
+    PrintActionSheet(const QString& title, PrintSheetPorts ports, PrintSheetState::ErrorToast error, QWidget* host = nullptr);
+    PrintSheetState& state() { return *state_; }
+    QPushButton* printButton() const { return print_; }
+    QPushButton* downloadButton() const { return download_; }
+    QPushButton* receiptButton() const { return mini_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+private:
+    PrintSheetState* state_;
+    QPushButton* print_;
+    QPushButton* download_;
+    QPushButton* mini_;
+    QPushButton* cancel_;
+};
+
 // The print sheet of one payment of an order.
-class PaymentReceiptSheet : public ReceiptActionSheet {
+class PaymentReceiptSheet : public PrintActionSheet {
     Q_OBJECT
 public:
     PaymentReceiptSheet(Commande commande, docdb::Map paiement, qsizetype index, PaymentReceiptPorts ports,
                         QWidget* host = nullptr);
-    PrintSheetState& state() { return *state_; }
-
-private:
-    PrintSheetState* state_;
 };
 
 // The wait dialog and toasts of the view kit.
