@@ -1,5 +1,6 @@
 #include "sale/apply_coupon_state.h"
 
+#include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
@@ -31,15 +32,18 @@ QString minimumText(qint64 stored, const QString& devise) {
 
 }  // namespace
 
-ApplyCouponState::ApplyCouponState(QString boutiqueId, QString devise, qint64 amount, QObject* parent)
-    : QObject(parent), boutiqueId_(std::move(boutiqueId)), devise_(std::move(devise)), amount_(amount) {}
+ApplyCouponState::ApplyCouponState(docdb::Database db, platform::Clock& clock, QString boutiqueId, QString devise, qint64 amount,
+                                   QObject* parent)
+    : QObject(parent), db_(std::move(db)), clock_(clock), boutiqueId_(std::move(boutiqueId)), devise_(std::move(devise)), amount_(amount) {}
+
+QDateTime ApplyCouponState::now() const { return clock_.now(); }
 
 QCoro::Task<void> ApplyCouponState::load() {
     QPointer<ApplyCouponState> alive(this);
     std::vector<SocialPromotion> read;
     std::exception_ptr error;
     try {
-        auto task = SocialPromotionService::getPromotions(boutiqueId_);
+        auto task = SocialPromotionService::getPromotions(boutiqueId_, db_);
         read = co_await task;
     } catch (...) {
         error = std::current_exception();
@@ -58,7 +62,7 @@ void ApplyCouponState::setQuery(const QString& text) {
 }
 
 QString ApplyCouponState::reasonOf(const SocialPromotion& p) const {
-    const CouponApplyResult r = CouponService::validateCoupon(p, amount_);
+    const CouponApplyResult r = CouponService::validateCoupon(p, amount_, now());
     if (r.ok) return QString();
     TrParams params;
     for (auto it = r.params.cbegin(); it != r.params.cend(); ++it) params.insert(it.key(), it.value());
@@ -82,7 +86,7 @@ std::vector<ApplyCouponState::Card> ApplyCouponState::cards() const {
 int ApplyCouponState::enabledCount() const {
     int n = 0;
     for (const SocialPromotion& p : promotions_)
-        if (CouponService::validateCoupon(p, amount_).ok) ++n;
+        if (CouponService::validateCoupon(p, amount_, now()).ok) ++n;
     return n;
 }
 
@@ -107,7 +111,7 @@ std::optional<ApplyCouponState::Applied> ApplyCouponState::apply(const QString& 
     }
     applyingId_ = promotionId;
     emit changed();
-    const CouponApplyResult r = CouponService::validateCoupon(*p, amount_);
+    const CouponApplyResult r = CouponService::validateCoupon(*p, amount_, now());
     if (!r.ok || !r.promotion) {
         applyingId_.clear();
         emit changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "sale/social_promotion.h"
 
 #include <QCoro/QCoroTask>
@@ -12,11 +13,17 @@
 // The apply-coupon sheet without widgets: the shop's promotions read once, each with what it
 // takes off this cart or why it cannot apply, the search, and the apply that hands back the
 // coupon and its discount. It writes nothing: the checkout counts the use after the sale.
+namespace platform {
+class Clock;
+}
+
 class ApplyCouponState : public QObject {
     Q_OBJECT
 public:
-    // amount: the cart total before discount and VAT, in the stored money unit.
-    ApplyCouponState(QString boutiqueId, QString devise, qint64 amount, QObject* parent = nullptr);
+    // amount: the cart total before discount and VAT, in the stored money unit. The promotions
+    // are read from db and their dates told against clock.
+    ApplyCouponState(docdb::Database db, platform::Clock& clock, QString boutiqueId, QString devise, qint64 amount,
+                     QObject* parent = nullptr);
 
     QCoro::Task<void> load();
     bool loading() const { return loading_; }
@@ -53,6 +60,7 @@ public:
 
     const QString& devise() const { return devise_; }
     qint64 amount() const { return amount_; }
+    QDateTime now() const;
 
 signals:
     void changed();
@@ -62,6 +70,8 @@ signals:
 private:
     const SocialPromotion* find(const QString& id) const;
 
+    docdb::Database db_;
+    platform::Clock& clock_;
     QString boutiqueId_;
     QString devise_;
     qint64 amount_;

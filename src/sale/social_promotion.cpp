@@ -1,6 +1,5 @@
 #include "sale/social_promotion.h"
 
-#include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/storefront_urls.h"
@@ -93,11 +92,11 @@ docdb::Map SocialPromotion::toFirestore() const {
     return m;
 }
 
-bool SocialPromotion::isExpired() const { return dateFin && *dateFin < platform::clock().now(); }
-bool SocialPromotion::isNotStarted() const { return dateDebut && *dateDebut > platform::clock().now(); }
+bool SocialPromotion::isExpired(const QDateTime& now) const { return dateFin && *dateFin < now; }
+bool SocialPromotion::isNotStarted(const QDateTime& now) const { return dateDebut && *dateDebut > now; }
 
-bool SocialPromotion::isUsable() const {
-    return actif && !isExpired() && !isNotStarted() && (utilisationMax < 1 || utilisations < utilisationMax);
+bool SocialPromotion::isUsable(const QDateTime& now) const {
+    return actif && !isExpired(now) && !isNotStarted(now) && (utilisationMax < 1 || utilisations < utilisationMax);
 }
 
 bool SocialPromotion::isInfluencer() const {
@@ -116,10 +115,10 @@ qint64 SocialPromotion::computeDiscountAmount(qint64 amount) const {
     return std::clamp<qint64>(d, 0, amount - 1);
 }
 
-QString SocialPromotion::validationErrorKey(qint64 amount, bool skipMinimum) const {
+QString SocialPromotion::validationErrorKey(qint64 amount, bool skipMinimum, const QDateTime& now) const {
     if (!actif) return QStringLiteral("coupon_inactive");
-    if (isExpired()) return QStringLiteral("coupon_expired");
-    if (isNotStarted()) return QStringLiteral("coupon_not_started");
+    if (isExpired(now)) return QStringLiteral("coupon_expired");
+    if (isNotStarted(now)) return QStringLiteral("coupon_not_started");
     if (utilisationMax > 0 && utilisations >= utilisationMax) return QStringLiteral("coupon_limit_reached");
     if (!skipMinimum && montantMinimum > 0 && amount < montantMinimum) return QStringLiteral("coupon_min_amount");
     return QString();
@@ -134,9 +133,9 @@ QString SocialPromotion::discountLabel(const QString& currency) const {
     return QStringLiteral("-%1 %2").arg(n, currency);
 }
 
-CouponApplyResult CouponService::validateCoupon(const SocialPromotion& promotion, qint64 amount) {
+CouponApplyResult CouponService::validateCoupon(const SocialPromotion& promotion, qint64 amount, const QDateTime& now) {
     CouponApplyResult r;
-    const QString key = promotion.validationErrorKey(amount, amount < 1);
+    const QString key = promotion.validationErrorKey(amount, amount < 1, now);
     if (!key.isEmpty()) {
         r.errorKey = key;
         r.promotion = promotion;

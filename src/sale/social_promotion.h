@@ -43,17 +43,17 @@ public:
     }
     bool isPercent() const { return promotionType() == SocialPromotionType::percent; }
 
-    // The date tests compare with the current time of platform::clock().
-    bool isExpired() const;
-    bool isNotStarted() const;
-    bool isUsable() const;
+    // The date tests compare with now, the caller's clock's time.
+    bool isExpired(const QDateTime& now) const;
+    bool isNotStarted(const QDateTime& now) const;
+    bool isUsable(const QDateTime& now) const;
     bool isInfluencer() const;
     QString displayInfluencerName() const;
 
     // Never reaches the amount: clamped to 0 .. amount - 1.
     qint64 computeDiscountAmount(qint64 amount) const;
     // The first rule failed for this amount, or an empty text.
-    QString validationErrorKey(qint64 amount, bool skipMinimum) const;
+    QString validationErrorKey(qint64 amount, bool skipMinimum, const QDateTime& now) const;
     QString discountLabel(const QString& currency) const;
 };
 
@@ -66,7 +66,7 @@ struct CouponApplyResult {
 };
 
 namespace CouponService {
-CouponApplyResult validateCoupon(const SocialPromotion& promotion, qint64 amount);
+CouponApplyResult validateCoupon(const SocialPromotion& promotion, qint64 amount, const QDateTime& now);
 }
 
 namespace InfluencerPromoShare {

@@ -19,36 +19,36 @@ inline const QString collectionId = QStringLiteral("promotions_sociales");
 inline const QString updatedAt = QStringLiteral("updated_at");
 inline const QString createdAt = QStringLiteral("created_at");
 
-docdb::CollectionReference collection(const QString& boutiqueId, const docdb::Database& db = docdb::Database::instance());
-docdb::Query ordered(const QString& boutiqueId, const docdb::Database& db = docdb::Database::instance());
+docdb::CollectionReference collection(const QString& boutiqueId, const docdb::Database& db);
+docdb::Query ordered(const QString& boutiqueId, const docdb::Database& db);
 
 // Every snapshot as a list in query order; an empty shop id delivers one empty list at once.
 // A document that cannot be read goes to onError.
 docdb::ListenerRegistration watchPromotions(const QString& boutiqueId,
                                             std::function<void(std::vector<SocialPromotion>)> onList,
-                                            docdb::ErrorCallback onError = {},
-                                            const docdb::Database& db = docdb::Database::instance());
+                                            docdb::ErrorCallback onError,
+                                            const docdb::Database& db);
 
 // One read; fails when the read fails or a document cannot be read.
 QCoro::Task<std::vector<SocialPromotion>> getPromotions(QString boutiqueId,
-                                                        docdb::Database db = docdb::Database::instance());
+                                                        docdb::Database db);
 
 // An existing promotion is merged into its document without "utilisations", so a sale counted
 // while its form was open is kept; a new one is added without the removal markers.
 void save(const QString& boutiqueId, const SocialPromotion& promotion,
-          const docdb::Database& db = docdb::Database::instance());
+          const docdb::Database& db);
 void remove(const QString& boutiqueId, const QString& promotionId,
-            const docdb::Database& db = docdb::Database::instance());
+            const docdb::Database& db);
 
 // By the code trimmed and upper-cased; none for an empty shop id or code.
 QCoro::Task<std::optional<SocialPromotion>> findByCode(QString boutiqueId, QString code,
-                                                       docdb::Database db = docdb::Database::instance());
+                                                       docdb::Database db);
 // True when no promotion has the code, or only the one being edited.
-QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optional<QString> excludeId = std::nullopt,
-                                  docdb::Database db = docdb::Database::instance());
+QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optional<QString> excludeId,
+                                  docdb::Database db);
 
 // One more use, counted by the database's increment so that sales on several tills all count.
 void incrementUsage(const QString& boutiqueId, const QString& promotionId,
-                    const docdb::Database& db = docdb::Database::instance());
+                    const docdb::Database& db);
 
 }  // namespace SocialPromotionService

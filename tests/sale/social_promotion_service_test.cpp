@@ -20,9 +20,9 @@ struct StoreTest : ::testing::Test {
     static void spin() {
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
-    Map data(const QString& id) { return await(Svc::collection("b1").doc(id).get()).data(); }
-    bool exists(const QString& id) { return await(Svc::collection("b1").doc(id).get()).exists(); }
-    void put(const QString& id, Map m) { await(Svc::collection("b1").doc(id).set(m)); }
+    Map data(const QString& id) { return await(Svc::collection("b1", world.db()).doc(id).get()).data(); }
+    bool exists(const QString& id) { return await(Svc::collection("b1", world.db()).doc(id).get()).exists(); }
+    void put(const QString& id, Map m) { await(Svc::collection("b1", world.db()).doc(id).set(m)); }
     static SocialPromotion promo(const QString& code) {
         SocialPromotion p;
         p.titre = QStringLiteral("Promo été");
@@ -35,41 +35,41 @@ struct StoreTest : ::testing::Test {
 
 TEST_F(StoreTest, AnEmptyShopIdNeverReachesTheDatabase) {
     std::vector<std::vector<SocialPromotion>> lists;
-    Svc::watchPromotions(QString(), [&](std::vector<SocialPromotion> l) { lists.push_back(std::move(l)); });
+    Svc::watchPromotions(QString(), [&](std::vector<SocialPromotion> l) { lists.push_back(std::move(l)); }, {}, world.db());
     spin();
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_TRUE(lists[0].empty());
-    EXPECT_TRUE(await(Svc::getPromotions(QString())).empty());
-    EXPECT_FALSE(await(Svc::findByCode(QString(), "PROMO10")));
-    EXPECT_TRUE(await(Svc::isCodeAvailable(QString(), "PROMO10")));
+    EXPECT_TRUE(await(Svc::getPromotions(QString(), world.db())).empty());
+    EXPECT_FALSE(await(Svc::findByCode(QString(), "PROMO10", world.db())));
+    EXPECT_TRUE(await(Svc::isCodeAvailable(QString(), "PROMO10", std::nullopt, world.db())));
     SocialPromotion p = promo("PROMO10");
-    Svc::save(QString(), p);
+    Svc::save(QString(), p, world.db());
     p.id = "x1";
-    Svc::remove(QString(), "x1");
-    Svc::incrementUsage(QString(), "x1");
+    Svc::remove(QString(), "x1", world.db());
+    Svc::incrementUsage(QString(), "x1", world.db());
     spin();
     EXPECT_TRUE(await(world.db().collectionGroup(Svc::collectionId).get()).docs().empty());
 }
 
 TEST_F(StoreTest, ListsLastUpdatedFirstAndFindsCodesWhateverTheirCase) {
     put("old", Map{{"code", "ANCIEN"}, {"updated_at", Value(docdb::Timestamp::fromDateTime(QDateTime(QDate(2026, 1, 1), QTime(9, 0))))}});
-    Svc::save("b1", promo(" promo10 "));
+    Svc::save("b1", promo(" promo10 "), world.db());
     spin();
-    const auto list = await(Svc::getPromotions("b1"));
+    const auto list = await(Svc::getPromotions("b1", world.db()));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].code, "PROMO10");
     EXPECT_EQ(list[1].id, "old");
     const QString id = list[0].id;
-    EXPECT_FALSE(await(Svc::isCodeAvailable("b1", " promo10 ")));
-    EXPECT_TRUE(await(Svc::isCodeAvailable("b1", " promo10 ", id)));
-    EXPECT_TRUE(await(Svc::isCodeAvailable("b1", "AUTRE")));
-    EXPECT_EQ(await(Svc::findByCode("b1", "Promo10"))->id, id);
+    EXPECT_FALSE(await(Svc::isCodeAvailable("b1", " promo10 ", std::nullopt, world.db())));
+    EXPECT_TRUE(await(Svc::isCodeAvailable("b1", " promo10 ", id, world.db())));
+    EXPECT_TRUE(await(Svc::isCodeAvailable("b1", "AUTRE", std::nullopt, world.db())));
+    EXPECT_EQ(await(Svc::findByCode("b1", "Promo10", world.db()))->id, id);
 
     // The live list follows the writes.
     std::vector<std::size_t> sizes;
-    auto reg = Svc::watchPromotions("b1", [&](std::vector<SocialPromotion> l) { sizes.push_back(l.size()); });
+    auto reg = Svc::watchPromotions("b1", [&](std::vector<SocialPromotion> l) { sizes.push_back(l.size()); }, {}, world.db());
     spin();
-    Svc::remove("b1", "old");
+    Svc::remove("b1", "old", world.db());
     spin();
     reg.remove();
     ASSERT_GE(sizes.size(), 2u);
@@ -78,30 +78,30 @@ TEST_F(StoreTest, ListsLastUpdatedFirstAndFindsCodesWhateverTheirCase) {
 
     // A date that is no timestamp fails the whole read.
     put("bad", Map{{"code", "X"}, {"date_fin", "2026-12-31"}, {"updated_at", Value(docdb::Timestamp::fromDateTime(world.clock.now()))}});
-    EXPECT_THROW(await(Svc::getPromotions("b1")), std::exception);
+    EXPECT_THROW(await(Svc::getPromotions("b1", world.db())), std::exception);
 }
 
 TEST_F(StoreTest, SavesMergeKeepingCountersAndUsesAndNewOnesHoldNoMarkers) {
-    Svc::save("b1", promo("NEUF"));
+    Svc::save("b1", promo("NEUF"), world.db());
     spin();
-    const auto created = await(Svc::getPromotions("b1"));
+    const auto created = await(Svc::getPromotions("b1", world.db()));
     ASSERT_EQ(created.size(), 1u);
     const QString id = created[0].id;
     for (const char* key : {"message", "date_debut", "date_fin", "influenceur_nom"}) EXPECT_FALSE(data(id).contains(key)) << key;
     EXPECT_TRUE(data(id).contains("created_at"));
 
     // The influencer's promotion as it stands, with counters kept by others.
-    await(Svc::collection("b1").doc(id).update(Map{{"influenceur_nom", "Awa"}, {"date_fin", Value(docdb::Timestamp::fromDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0))))},
+    await(Svc::collection("b1", world.db()).doc(id).update(Map{{"influenceur_nom", "Awa"}, {"date_fin", Value(docdb::Timestamp::fromDateTime(QDateTime(QDate(2026, 6, 30), QTime(0, 0))))},
                                                    {"commandes_attribuees", 4}, {"ca_attribue", 120000}, {"reductions_accordees", 12000}}));
     SocialPromotion form = *SocialPromotion::fromFirestore(id, data(id));
     const Value firstCreated = data(id).value("created_at");
     // A sale counted while the form was open.
-    Svc::incrementUsage("b1", id);
+    Svc::incrementUsage("b1", id, world.db());
     spin();
     world.clock.advance(60'000);
     form.influenceurNom.clear();
     form.dateFin.reset();
-    Svc::save("b1", form);
+    Svc::save("b1", form, world.db());
     spin();
     const Map after = data(id);
     EXPECT_FALSE(after.contains("influenceur_nom"));
@@ -116,15 +116,15 @@ TEST_F(StoreTest, SavesMergeKeepingCountersAndUsesAndNewOnesHoldNoMarkers) {
 TEST_F(StoreTest, UsesCountedOnTwoClientsAtOnceAndNeverOnADeletedPromotion) {
     put("p1", Map{{"code", "PROMO10"}, {"utilisations", 3}});
     docdb::Database other(world.local);
-    Svc::incrementUsage("b1", "p1");
+    Svc::incrementUsage("b1", "p1", world.db());
     Svc::incrementUsage("b1", "p1", other);
     spin();
     EXPECT_EQ(data("p1").value("utilisations"), Value(5));
     EXPECT_EQ(data("p1").value("code"), Value("PROMO10"));
 
-    Svc::remove("b1", "p1");
+    Svc::remove("b1", "p1", world.db());
     spin();
-    Svc::incrementUsage("b1", "p1");
+    Svc::incrementUsage("b1", "p1", world.db());
     spin();
     EXPECT_FALSE(exists("p1"));
 }

@@ -65,7 +65,7 @@ TEST_F(SocialPromotionTest, CouponCheck) {
     for (const Case& c : cases) {
         SocialPromotion p = promo(QStringLiteral("percent"), 10);
         c.edit(p);
-        const CouponApplyResult r = CouponService::validateCoupon(p, c.amount);
+        const CouponApplyResult r = CouponService::validateCoupon(p, c.amount, clock.now());
         EXPECT_EQ(r.ok, c.ok) << c.name;
         EXPECT_EQ(r.errorKey, QString::fromUtf8(c.key)) << c.name;
         EXPECT_EQ(r.discount, c.discount) << c.name;
@@ -80,12 +80,12 @@ TEST_F(SocialPromotionTest, CouponCheck) {
 TEST_F(SocialPromotionTest, EndDateExpiresAtItsFirstInstant) {
     SocialPromotion p = promo("percent", 10);
     p.dateFin = clock.now();
-    EXPECT_FALSE(p.isExpired());
+    EXPECT_FALSE(p.isExpired(clock.now()));
     clock.advance(1);
-    EXPECT_TRUE(p.isExpired());
+    EXPECT_TRUE(p.isExpired(clock.now()));
     p.dateFin.reset();
     p.dateDebut = QDateTime(clock.now().date(), QTime(0, 0));
-    EXPECT_FALSE(p.isNotStarted());
+    EXPECT_FALSE(p.isNotStarted(clock.now()));
 }
 
 TEST_F(SocialPromotionTest, ReadsStoredValuesToTheLetter) {

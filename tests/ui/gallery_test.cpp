@@ -202,21 +202,22 @@ QWidget* couponBody(bool phone) {
     l->addWidget(CouponUi::sectionTitle("Coupons"));
     const QDateTime past(QDate(2026, 1, 1), QTime(0, 0));
     const QDateTime future(QDate(2026, 12, 1), QTime(0, 0));
+    const QDateTime now = platform::clock().now();
     l->addWidget(CouponUi::ticketCard(promo("Rentrée scolaire", "RENTREE15", "percent", 15, [](auto& p) {
         p.utilisationMax = 10;
         p.utilisations = 3;
         p.montantMinimum = 50000;
-    }), "GNF", {}, true, {QString(), 7500}));
+    }), now, "GNF", {}, true, {QString(), 7500}));
     l->addWidget(CouponUi::ticketCard(promo("Bon d'achat fidélité", "FIDELE5000", "fixed", 5000, [](auto& p) {
         p.influenceurNom = "awa_conakry";
-    }), "GNF", {}, true));
-    l->addWidget(CouponUi::ticketCard(promo("Soldes d'hiver", "HIVER20", "percent", 20, [past](auto& p) { p.dateFin = past; }), "GNF", {}, true));
-    l->addWidget(CouponUi::ticketCard(promo("Black Friday", "BF2026", "percent", 30, [future](auto& p) { p.dateDebut = future; }), "GNF", {}, true));
+    }), now, "GNF", {}, true));
+    l->addWidget(CouponUi::ticketCard(promo("Soldes d'hiver", "HIVER20", "percent", 20, [past](auto& p) { p.dateFin = past; }), now, "GNF", {}, true));
+    l->addWidget(CouponUi::ticketCard(promo("Black Friday", "BF2026", "percent", 30, [future](auto& p) { p.dateDebut = future; }), now, "GNF", {}, true));
     l->addWidget(CouponUi::ticketCard(promo("Lancement", "HELLO10", "percent", 10, [](auto& p) {
         p.utilisationMax = 10;
         p.utilisations = 10;
-    }), "GNF", {}, true));
-    l->addWidget(CouponUi::ticketCard(promo("Grossistes", "GROS8", "percent", 8, [](auto& p) { p.montantMinimum = 1000000; }), "GNF", {}, true,
+    }), now, "GNF", {}, true));
+    l->addWidget(CouponUi::ticketCard(promo("Grossistes", "GROS8", "percent", 8, [](auto& p) { p.montantMinimum = 1000000; }), now, "GNF", {}, true,
                                       {QStringLiteral("Commande minimale non atteinte")}));
     l->addStretch(1);
     return content;

@@ -44,10 +44,11 @@ QWidget* notice(const QString& icon, const QColor& color, const QString& title, 
 }
 }  // namespace
 
-ApplyCouponSheet::ApplyCouponSheet(QString boutiqueId, QString devise, qint64 amount, OnApplied onApplied, QWidget* host)
+ApplyCouponSheet::ApplyCouponSheet(docdb::Database db, platform::Clock& clock, QString boutiqueId, QString devise, qint64 amount,
+                                   OnApplied onApplied, QWidget* host)
     : BottomSheet(host, 0.78, Height::Exact), onApplied_(std::move(onApplied)) {
     setObjectName(QStringLiteral("applyCouponSheet"));
-    state_ = new ApplyCouponState(std::move(boutiqueId), std::move(devise), amount, this);
+    state_ = new ApplyCouponState(std::move(db), clock, std::move(boutiqueId), std::move(devise), amount, this);
     QVBoxLayout* l = panelLayout();
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -117,7 +118,7 @@ void ApplyCouponSheet::rebuild() {
             options.previewDiscount = c.preview;
             std::function<void()> onTap;
             if (c.reason.isEmpty() && !c.applying) onTap = [this, id = c.promotion.id] { tapped(id); };
-            QWidget* card = CouponUi::ticketCard(c.promotion, s.devise(), std::move(onTap), c.reason.isEmpty(), options, list);
+            QWidget* card = CouponUi::ticketCard(c.promotion, s.now(), s.devise(), std::move(onTap), c.reason.isEmpty(), options, list);
             card->setProperty("promotionId", c.promotion.id);
             if (c.applying) {
                 auto* dim = new QGraphicsOpacityEffect(card);
@@ -144,10 +145,10 @@ void ApplyCouponSheet::tapped(const QString& promotionId) {
     MakeForm::successMessage(message, t("success"));
 }
 
-QCoro::Task<void> showApplyCouponSheet(QString boutiqueId, QString devise, qint64 amount,
-                                       ApplyCouponSheet::OnApplied onApplied, QWidget* host) {
+QCoro::Task<void> showApplyCouponSheet(docdb::Database db, platform::Clock& clock, QString boutiqueId, QString devise,
+                                       qint64 amount, ApplyCouponSheet::OnApplied onApplied, QWidget* host) {
     if (boutiqueId.isEmpty()) co_return;
-    auto* sheet = new ApplyCouponSheet(std::move(boutiqueId), std::move(devise), amount, std::move(onApplied), host);
+    auto* sheet = new ApplyCouponSheet(std::move(db), clock, std::move(boutiqueId), std::move(devise), amount, std::move(onApplied), host);
     sheet->open();
     auto closed = sheet->result();
     co_await closed;

@@ -8,10 +8,10 @@
 
 namespace CouponLogic {
 
-Status statusOf(const SocialPromotion& p) {
+Status statusOf(const SocialPromotion& p, const QDateTime& now) {
     if (!p.actif) return Status::Inactive;
-    if (p.isExpired()) return Status::Expired;
-    if (p.isNotStarted()) return Status::Scheduled;
+    if (p.isExpired(now)) return Status::Expired;
+    if (p.isNotStarted(now)) return Status::Scheduled;
     if (p.utilisationMax < 1 || p.utilisations < p.utilisationMax) return Status::Active;
     return Status::Exhausted;
 }
@@ -40,8 +40,8 @@ QColor statusColor(Status s) {
     return Theme::grey;
 }
 
-bool isCardActive(const SocialPromotion& p, const QString& disabledReason) {
-    return p.isUsable() && disabledReason.isEmpty();
+bool isCardActive(const SocialPromotion& p, const QString& disabledReason, const QDateTime& now) {
+    return p.isUsable(now) && disabledReason.isEmpty();
 }
 
 QString badgeText(const SocialPromotion& p) {

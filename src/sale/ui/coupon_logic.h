@@ -13,13 +13,13 @@ namespace CouponLogic {
 
 enum class Status { Inactive, Expired, Scheduled, Active, Exhausted };
 
-Status statusOf(const SocialPromotion& p);
+Status statusOf(const SocialPromotion& p, const QDateTime& now);
 QString statusKey(Status s);
 QString statusText(Status s);
 QColor statusColor(Status s);
 
 // The card is drawn active when the promotion is usable and no reason disables it.
-bool isCardActive(const SocialPromotion& p, const QString& disabledReason);
+bool isCardActive(const SocialPromotion& p, const QString& disabledReason, const QDateTime& now);
 // "-15%" for a percentage, "-5000" (the value as stored, no currency) for a fixed amount.
 QString badgeText(const SocialPromotion& p);
 // Preview discount, minimum order and uses, joined with " • ".

@@ -96,9 +96,9 @@ protected:
 
 namespace CouponUi {
 
-QWidget* ticketCard(const SocialPromotion& promo, const QString& currencyCode, std::function<void()> onTap,
+QWidget* ticketCard(const SocialPromotion& promo, const QDateTime& now, const QString& currencyCode, std::function<void()> onTap,
                     bool showChevron, TicketOptions options, QWidget* parent) {
-    const bool active = CouponLogic::isCardActive(promo, options.disabledReason);
+    const bool active = CouponLogic::isCardActive(promo, options.disabledReason, now);
     const QColor accent = active ? Theme::brand : Theme::grey;
     auto* frame = new TicketFrame(parent);
     frame->active = active;
@@ -120,7 +120,7 @@ QWidget* ticketCard(const SocialPromotion& promo, const QString& currencyCode, s
     title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(active ? Theme::darkText : Theme::slate)));
     title->setObjectName(QStringLiteral("ticketTitle"));
     top->addWidget(title, 1);
-    auto* pill = statusChip(promo, frame);
+    auto* pill = statusChip(promo, now, frame);
     pill->setObjectName(QStringLiteral("ticketStatus"));
     top->addWidget(pill, 0, Qt::AlignVCenter);
     col->addLayout(top);
@@ -164,8 +164,8 @@ QWidget* ticketCard(const SocialPromotion& promo, const QString& currencyCode, s
     return frame;
 }
 
-QWidget* statusChip(const SocialPromotion& promotion, QWidget* parent) {
-    const auto s = CouponLogic::statusOf(promotion);
+QWidget* statusChip(const SocialPromotion& promotion, const QDateTime& now, QWidget* parent) {
+    const auto s = CouponLogic::statusOf(promotion, now);
     return new Pill(CouponLogic::statusText(s), CouponLogic::statusColor(s), parent);
 }
 

@@ -16,8 +16,9 @@ struct TicketOptions {
     std::optional<qint64> previewDiscount;
     QWidget* trailing = nullptr;
 };
-QWidget* ticketCard(const SocialPromotion& promotion, const QString& currencyCode, std::function<void()> onTap,
+// now: the time the promotion's dates are told against.
+QWidget* ticketCard(const SocialPromotion& promotion, const QDateTime& now, const QString& currencyCode, std::function<void()> onTap,
                     bool showChevron, TicketOptions options = {}, QWidget* parent = nullptr);
-QWidget* statusChip(const SocialPromotion& promotion, QWidget* parent = nullptr);
+QWidget* statusChip(const SocialPromotion& promotion, const QDateTime& now, QWidget* parent = nullptr);
 
 }  // namespace CouponUi

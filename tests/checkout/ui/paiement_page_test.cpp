@@ -382,7 +382,7 @@ TEST_F(PaiementPageTest, ASaleFromEndToEndAsTheSellingScreenOpensIt) {
     ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till())));
     storeCustomers();
     storeThreeLines();
-    await(SocialPromotionService::collection("B1").doc("P10").set(
+    await(SocialPromotionService::collection("B1", world.db()).doc("P10").set(
         Map{{"titre", "Rentrée"}, {"code", "PROMO10"}, {"type", "percent"}, {"valeur", 10}, {"updated_at", docdb::Value(world.clock.now())}}));
     const Boutique shopRecord = storeShop({{"tva", 0.0}});
     resize({1280, 800});

@@ -72,7 +72,7 @@ protected:
     // Stored newest first in the order of the calls.
     void put(const QString& id, Map m) {
         m.insert("updated_at", at(world->clock.now().addSecs(-60 * ++order)));
-        await(Svc::collection("b1").doc(id).set(m));
+        await(Svc::collection("b1", world->db()).doc(id).set(m));
     }
     void shopWithCoupons() {
         const QDateTime now = world->clock.now();
@@ -86,7 +86,7 @@ protected:
         put("zero", Map{{"titre", "Rien"}, {"code", "ZERO"}, {"type", "fixed"}, {"valeur", 0}});
     }
     ApplyCouponSheet* show(qint64 amount, ApplyCouponSheet::OnApplied onApplied = {}, const QString& devise = "GNF") {
-        auto* sheet = new ApplyCouponSheet("b1", devise, amount, std::move(onApplied), window.get());
+        auto* sheet = new ApplyCouponSheet(world->db(), world->clock, "b1", devise, amount, std::move(onApplied), window.get());
         sheet->open();
         settle();
         return sheet;
@@ -249,7 +249,7 @@ TEST_F(ApplyCouponTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                 }
                 if (c.slow) world->faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 60'000);
                 window->resize(size);
-                auto* sheet = new ApplyCouponSheet("b1", "GNF", 8000, {}, window.get());
+                auto* sheet = new ApplyCouponSheet(world->db(), world->clock, "b1", "GNF", 8000, {}, window.get());
                 sheet->open();
                 if (!c.slow) settle();
                 if (!c.search.isEmpty()) {

@@ -57,11 +57,11 @@ TEST(CouponStatus, FirstMatchingRowOfTheTableWins) {
     };
     for (const Case& c : cases) {
         const SocialPromotion p = promo(c.edit);
-        const S s = CouponLogic::statusOf(p);
+        const S s = CouponLogic::statusOf(p, env.clock.now());
         EXPECT_EQ(s, c.status) << c.what;
         EXPECT_EQ(CouponLogic::statusText(s), QString::fromUtf8(c.fr)) << c.what;
         EXPECT_EQ(CouponLogic::statusColor(s), c.color) << c.what;
-        EXPECT_EQ(p.isUsable(), c.status == S::Active) << c.what;
+        EXPECT_EQ(p.isUsable(env.clock.now()), c.status == S::Active) << c.what;
     }
 }
 
@@ -96,8 +96,8 @@ TEST(CouponTicket, BadgeInfluencerAndDate) {
 TEST(CouponTicket, DisabledReasonMutesAUsableCard) {
     Env env;
     const auto p = promo();
-    std::unique_ptr<QWidget> active(CouponUi::ticketCard(p, "GNF", {}, true));
-    std::unique_ptr<QWidget> muted(CouponUi::ticketCard(p, "GNF", {}, true, {QStringLiteral("Montant insuffisant")}));
+    std::unique_ptr<QWidget> active(CouponUi::ticketCard(p, env.clock.now(), "GNF", {}, true));
+    std::unique_ptr<QWidget> muted(CouponUi::ticketCard(p, env.clock.now(), "GNF", {}, true, {QStringLiteral("Montant insuffisant")}));
     EXPECT_TRUE(active->property("cardActive").toBool());
     EXPECT_NE(active->findChild<QWidget*>("ticketChevron"), nullptr);
     EXPECT_FALSE(muted->property("cardActive").toBool());
@@ -123,8 +123,8 @@ TEST(CouponRecord, ReadsStoredFieldsLeniently) {
     EXPECT_EQ(p.montantMinimum, 0);
     EXPECT_EQ(p.utilisationMax, 0);
     EXPECT_EQ(p.utilisations, 0);
-    EXPECT_TRUE(p.isExpired());
-    EXPECT_FALSE(p.isUsable());
+    EXPECT_TRUE(p.isExpired(env.clock.now()));
+    EXPECT_FALSE(p.isUsable(env.clock.now()));
     EXPECT_EQ(p.canal, "all");
 }
 
