@@ -4,7 +4,10 @@
 #include "checkout/paiement_page_state.h"
 #include "checkout/ui/paiement_page.h"
 #include "checkout_fixture.h"
+#include "clock/clock.h"
 #include "foundation/navigator.h"
+#include "sale/process_sale_write.h"
+#include "session/session_user_source.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@ struct NoNavigator : Navigator {
 struct Page {
     checkout_bench::Till till{checkout_bench::cart(200)};
     NoNavigator nav;
+    LocalSessionUserSource session;
     std::unique_ptr<PaiementPage> page;
     QImage frame{1280, 800, QImage::Format_ARGB32_Premultiplied};
     int rebuilds = 0;
@@ -38,7 +42,8 @@ struct Page {
         till.storeCart();
         CheckoutArgs a;
         a.boutique = till.shop;
-        page = std::make_unique<PaiementPage>(checkout_bench::processTill(), a, nav);
+        page = std::make_unique<PaiementPage>(
+            CheckoutPageContext{checkout_bench::processTill(), processSaleWrite(), session, platform::clock()}, a, nav);
         page->setAttribute(Qt::WA_DontShowOnScreen);
         page->resize(frame.size());
         page->show();

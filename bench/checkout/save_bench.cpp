@@ -4,6 +4,7 @@
 #include "checkout/checkout_save.h"
 #include "checkout/paiement_page_state.h"
 #include "checkout_fixture.h"
+#include "clock/clock.h"
 #include "docdb/database.h"
 #include "docdb/forwarding_client.h"
 #include "sale/process_sale_write.h"
@@ -88,7 +89,7 @@ struct Till : checkout_bench::Till {
         storeCart();
         CheckoutArgs a;
         a.boutique = shop;
-        auto p = std::make_unique<PaiementPageState>(a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(platform::clock(), a, std::make_shared<NoPrompts>());
         QCoro::waitFor(p->loadData());
         QCoro::waitFor(p->choosePaymentMethod(Map{{"nom", "Cash"}}, p->montantTtc()));
         return p;

@@ -81,7 +81,8 @@ void registerAppRoutes(const AppContext& ctx) {
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     registerCatalogueEntryRoutes();  // replaces the articles and categories placeholders
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
-    registerCheckoutRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
+    registerCheckoutRoutes(CheckoutPageContext{CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session), saleWriteOf(ctx),
+                                               ctx.session, ctx.clock});
     registerPrintingRoutes();
     registerCashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     registerOrderTrashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));

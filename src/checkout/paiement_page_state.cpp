@@ -38,13 +38,13 @@ QString keyOf(const std::exception& e) {
 }
 }  // namespace
 
-PaiementPageState::PaiementPageState(CheckoutArgs args, std::shared_ptr<Prompts> prompts, QObject* parent)
-    : QObject(parent), args_(std::move(args)), prompts_(std::move(prompts)), currentBoutique_(args_.boutique),
+PaiementPageState::PaiementPageState(platform::Clock& clock, CheckoutArgs args, std::shared_ptr<Prompts> prompts, QObject* parent)
+    : QObject(parent), clock_(clock), args_(std::move(args)), prompts_(std::move(prompts)), currentBoutique_(args_.boutique),
       calculator_(0, args_.commandeEnGros) {}
 
 PaiementPageState::~PaiementPageState() { *alive_ = false; }
 
-QDateTime PaiementPageState::now() const { return platform::clock().now(); }
+QDateTime PaiementPageState::now() const { return clock_.now(); }
 
 QCoro::Task<void> PaiementPageState::loadData() {
     const auto alive = alive_;

@@ -23,6 +23,10 @@
 // cart, the discount, the customer, the switches, the payment lines and the totals recomputed
 // after every change. Loading is asynchronous: every handler accepts an empty cart, and each
 // one that awaits checks afterwards that the page still exists.
+namespace platform {
+class Clock;
+}
+
 class PaiementPageState : public QObject {
     Q_OBJECT
 public:
@@ -45,7 +49,8 @@ public:
         qint64 montant = 0;
     };
 
-    PaiementPageState(CheckoutArgs args, std::shared_ptr<Prompts> prompts, QObject* parent = nullptr);
+    // clock: the one the sale is dated by.
+    PaiementPageState(platform::Clock& clock, CheckoutArgs args, std::shared_ptr<Prompts> prompts, QObject* parent = nullptr);
     ~PaiementPageState() override;
 
     // Reads the shop, the cart, the discount, the customer and the payments, then recomputes.
@@ -164,6 +169,7 @@ private:
     void showRest();
     QDateTime now() const;
 
+    platform::Clock& clock_;
     CheckoutArgs args_;
     std::shared_ptr<Prompts> prompts_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -2,6 +2,8 @@
 
 #include "cash/cash_world.h"
 #include "checkout/cash_register_flow.h"
+#include "checkout/checkout_page_context.h"
+#include "support/test_sale_write.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
@@ -81,6 +83,8 @@ public:
     }
     // The world's till as the application hands it to the checkout's states and sheets.
     CashDevice till() { return worldTill(world, signedIn); }
+    // What the checkout route hands its page.
+    CheckoutPageContext pageContext() { return CheckoutPageContext{till(), worldSaleWrite(world), signedIn, world.clock}; }
     docdb::Map session(const QString& id) { return await(Caisse::find(id, till()).get()).data(); }
     QString todaysId(const QString& shopId = "B1") const {
         return Caisse::dailySessionDocId(shopId, Caisse::todayDateInt(world.clock), user.id);

@@ -66,7 +66,7 @@ protected:
     void storeStandardCart() { storeCart({line(produit("riz", 5000, true), 2), line(produit("sel", 3000, false), 1)}); }
 
     std::unique_ptr<PaiementPageState> open(CheckoutArgs args) {
-        auto page = std::make_unique<PaiementPageState>(std::move(args), prompts);
+        auto page = std::make_unique<PaiementPageState>(world.clock, std::move(args), prompts);
         await(page->loadData());
         return page;
     }

@@ -14,8 +14,9 @@ void installCheckout(CashDevice device) {
     CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(device), device);
 }
 
-void registerCheckoutRoutes(CashDevice device) {
-    PaiementScreen::registerScreen(device);
+void registerCheckoutRoutes(CheckoutPageContext context) {
+    const CashDevice device = context.cash;
+    PaiementScreen::registerScreen(std::move(context));
     // Until the selling screen registers its own page, the placeholder shows the session's pill.
     RouteTable::add(ModuleRoutes::boutiqueSale, [device](const docdb::Map& args, Navigator& nav) -> QWidget* {
         QWidget* page = ModulePlaceholder::create(ModuleRoutes::boutiqueSale, args, nav);

@@ -13,7 +13,7 @@
 #include "foundation/offline_safe.h"
 #include "orders/ui/user_search_field.h"
 #include "orders/user_search_field_state.h"
-#include "sale/process_sale_write.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/field_box.h"
@@ -103,14 +103,14 @@ QToolButton* barAction(const QString& icon, const QString& key, const QColor& co
 
 }  // namespace
 
-PaiementPage::PaiementPage(CashDevice device, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved, QWidget* parent)
-    : QWidget(parent), nav_(nav), onSaved_(std::move(onSaved)) {
+PaiementPage::PaiementPage(CheckoutPageContext context, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), nav_(nav), onSaved_(std::move(onSaved)) {
     setObjectName(QStringLiteral("paiementPage"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(Theme::sheet(QStringLiteral("#paiementPage { background: @pageBackground; }")));
     prompts_ = std::make_shared<CheckoutPrompts>(this);
-    questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique, std::move(device));
-    state_ = std::make_unique<PaiementPageState>(std::move(args), prompts_);
+    questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique, context_.cash);
+    state_ = std::make_unique<PaiementPageState>(context_.clock, std::move(args), prompts_);
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
     root_->setSpacing(0);
@@ -285,7 +285,7 @@ void PaiementPage::rebuild() {
     rebuilding_ = true;
     syncPersistent();
     if (!content_ || frameWide_ != wide_) buildFrame();
-    const auto user = Utilisateur::auth();
+    const auto user = context_.session.user();
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& sl = slots_[i];
         if (!sl.box) continue;
@@ -330,7 +330,7 @@ QWidget* PaiementPage::buildPart(Section s) {
     case paymentsPart: return state_->args().proformat ? nullptr : paymentsBlock();
     case cartPart: return cartBlock();
     case savePart: {
-        const QString key = PaiementPageView::saveButtonKey(*state_, Utilisateur::auth());
+        const QString key = PaiementPageView::saveButtonKey(*state_, context_.session.user());
         QPushButton* save = actionButton(key, true, true, [this] { this->save(); });
         save->setObjectName(QStringLiteral("checkoutSave"));
         save->setMinimumHeight(52);
@@ -416,7 +416,7 @@ void PaiementPage::syncPersistent() {
 }
 
 QWidget* PaiementPage::appBar() {
-    const auto user = Utilisateur::auth();
+    const auto user = context_.session.user();
     const PaiementPageView::AppBar bar = PaiementPageView::appBar(*state_, user);
     const bool special = !bar.subtitleKey.isEmpty();
     auto* w = new QWidget;
@@ -502,7 +502,7 @@ void PaiementPage::save() {
 void PaiementPage::runSave() {
     const auto alive = alive_;
     auto task = [](PaiementPage* self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
-        const SaleWrite writer = processSaleWrite();
+        const SaleWrite writer = self->context_.writer;
         QCoro::Task<CheckoutSave::Outcome> saving = CheckoutSave::save(*self->state_, *self->questions_, writer);
         const CheckoutSave::Outcome o = co_await saving;
         if (!*alive) co_return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cash/cash_device.h"
 #include "checkout/checkout_args.h"
+#include "checkout/checkout_page_context.h"
 #include "checkout/checkout_save.h"
 #include "orders/customer.h"
 #include "session/utilisateur.h"
@@ -36,7 +36,7 @@ class PaiementPage : public QWidget {
     Q_OBJECT
 public:
     // onSaved receives the saved sale's result before the page leaves the stack.
-    PaiementPage(CashDevice device, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved = {},
+    PaiementPage(CheckoutPageContext context, CheckoutArgs args, Navigator& nav, std::function<void(const CheckoutResult&)> onSaved = {},
                  QWidget* parent = nullptr);
     ~PaiementPage() override;
 
@@ -99,6 +99,7 @@ private:
     void runSave();
 
     std::unique_ptr<PaiementPageState> state_;
+    CheckoutPageContext context_;
     Navigator& nav_;
     std::function<void(const CheckoutResult&)> onSaved_;
     std::shared_ptr<CheckoutPrompts> prompts_;

@@ -168,14 +168,14 @@ void PaiementPage::handleBonAchat() {
 
 QCoro::Task<void> PaiementPage::changeInvoiceDate() {
     QPointer<PaiementPage> self(this);
-    const QDate today = platform::clock().now().date();
+    const QDate today = context_.clock.now().date();
     QCoro::Task<std::optional<QDate>> pick =
         CheckoutDialogs::pickDay(self.data(), state_->dateCommande() ? state_->dateCommande()->date() : today, QDate(2024, 1, 1), today,
                                  T("choose_invoice_date"));
     const std::optional<QDate> day = co_await pick;
     if (!self) co_return;
     // Cancelling leaves no invoice date: the save dates the order now.
-    state_->setDateCommande(day ? std::optional<QDateTime>(QDateTime(*day, platform::clock().now().time())) : std::nullopt);
+    state_->setDateCommande(day ? std::optional<QDateTime>(QDateTime(*day, context_.clock.now().time())) : std::nullopt);
 }
 
 QCoro::Task<void> PaiementPage::pickPickupDate() {

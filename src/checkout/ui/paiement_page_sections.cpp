@@ -13,6 +13,7 @@
 #include "orders/ui/user_search_field.h"
 #include "sale/payment_helpers.h"
 #include "sale/pos_payment_methods.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/field_box.h"
@@ -196,7 +197,7 @@ void PaiementPage::syncSummary() {
 QWidget* PaiementPage::amountBlock() {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("amountBlock"));
-    const auto actions = PaiementPageView::actions(*state_, Utilisateur::auth());
+    const auto actions = PaiementPageView::actions(*state_, context_.session.user());
     QList<QPushButton*> buttons;
     for (const PaiementPageView::Action& a : actions) {
         std::function<void()> tap;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cash/cash_device.h"
+#include "checkout/checkout_page_context.h"
 
 // The checkout page as the screen CheckoutScreen (checkout/checkout_args.h), opened with
 // nav.open<CheckoutScreen>(args) by the selling screen and the drafts list.
 namespace PaiementScreen {
 // Registers the page (called by registerCheckoutRoutes()).
-void registerScreen(CashDevice device);
+void registerScreen(CheckoutPageContext context);
 }  // namespace PaiementScreen

@@ -188,7 +188,7 @@ TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
 // doing nothing, and a cash-managing shop's page carries the pill.
 TEST_F(CashRegisterSheetTest, TheSellingEntryCarriesThePillAndLeadsBackHome) {
     registerShellRoutes();
-    registerCheckoutRoutes(till());
+    registerCheckoutRoutes(pageContext());
     PageNavigator nav;
     for (const bool caisse : {true, false}) {
         const docdb::Map args = ModuleArgs::forSellingEntry(shop("B1", caisse), true, std::nullopt, false, std::nullopt);

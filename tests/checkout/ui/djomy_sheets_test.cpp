@@ -92,7 +92,7 @@ protected:
         CheckoutArgs a;
         a.boutique = shop();
         a.boutique.nom = "Chez Awa";
-        auto page = std::make_unique<PaiementPageState>(a, std::make_shared<CheckoutPrompts>(host.get()));
+        auto page = std::make_unique<PaiementPageState>(world.clock, a, std::make_shared<CheckoutPrompts>(host.get()));
         await(page->loadData());
         return page;
     }

@@ -80,7 +80,7 @@ protected:
     PaiementPageTest() {
         useSession(world);
         world.atEnd([] { AppTranslations::setLocale(AppTranslations::fallbackLocale); });
-        PaiementScreen::registerScreen(till());
+        PaiementScreen::registerScreen(pageContext());
     }
     ~PaiementPageTest() override { delete page; }
 
@@ -112,7 +112,7 @@ protected:
         resize(size);
         nav.host = host.get();
         a.boutique = shop;
-        page = new PaiementPage(till(), a, nav, {}, host.get());
+        page = new PaiementPage(pageContext(), a, nav, {}, host.get());
         page->resize(size);
         page->show();
         until([&] { return page->state().loaded(); });
@@ -164,7 +164,9 @@ TEST_F(PaiementPageTest, EveryVariantInBothLanguagesAndBothWidths) {
     for (const char* locale : {"fr_FR", "en_US"}) {
         AppTranslations::setLocale(locale);
         for (const Variant& v : variants) {
-            signIn(makeUser("U1", "Awa", v.role));
+            const Utilisateur signedInAs = makeUser("U1", "Awa", v.role);
+            signIn(signedInAs);
+            signedIn.setUser(signedInAs);
             storeThreeLines();
             CheckoutArgs a;
             a.proformat = v.proforma;
@@ -193,6 +195,7 @@ TEST_F(PaiementPageTest, EveryVariantInBothLanguagesAndBothWidths) {
         }
     }
     signIn(user);
+    signedIn.setUser(user);
 }
 
 TEST_F(PaiementPageTest, AnEmptyCartSaysSoWithACountOfZero) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cash/cash_device.h"
+#include "sale/sale_write.h"
+
+class SessionUserSource;
+namespace platform {
+class Clock;
+}
+
+// What the checkout page is handed by its route: the till its sheets act on, the writer that
+// saves the sale, who is signed in and the clock that dates the sale.
+struct CheckoutPageContext {
+    CashDevice cash;
+    SaleWrite writer;
+    const SessionUserSource& session;
+    platform::Clock& clock;
+};
