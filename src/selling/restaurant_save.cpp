@@ -209,7 +209,7 @@ QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional
                                                    std::shared_ptr<std::optional<Map>> saved) {
     std::weak_ptr<bool> alive = alive_;
     const Boutique shop = args_.boutique;
-    const SellingNeighbours neighbours = neighbours_;  // the customer is thanked after the screen is gone
+    const CustomerDisplayFeed display = display_;  // the customer is thanked after the screen is gone
     Map m = save.map;
     Map committed;
     try {
@@ -235,11 +235,7 @@ QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional
     }
     // Saved from here on: what follows may fail, the sale is still reported saved and its cart goes.
     *saved = committed;
-    try {
-        neighbours.displays->showThankYou(shop, save.total, m.value(K::numeroCommande).toString());
-    } catch (const std::exception& e) {
-        qCWarning(lcRestaurantSave) << "thank-you not shown:" << e.what();
-    }
+    display.thankYou(save.total, m.value(K::numeroCommande).toString());
     co_await emptySoldCart();
     if (alive.expired()) co_return;
     editingDismissed_ = true;

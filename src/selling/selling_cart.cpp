@@ -150,11 +150,7 @@ void SellingController::updateTotal(const QList<Panier>& lines) {
             reduction_ += line.quantite * (reference - unit);
     }
     refresh();
-    try {
-        neighbours_.displays->publishCart(args_.boutique, venteEnGros_, lines, reduction_, total_);
-    } catch (const std::exception&) {
-        // the display never stops a cart change
-    }
+    display_.publishCart(venteEnGros_, lines, reduction_, total_);
 }
 
 QCoro::Task<void> SellingController::clearCart() {

@@ -50,19 +50,24 @@ ProductViewMode fromText(const QString& text) {
 }
 }  // namespace ProductViewModes
 
+namespace {
+AfterSaleStep::Views afterSaleViews(const SellingScreenHooks& hooks) {
+    return AfterSaleStep::Views{hooks.errorToast, hooks.deferOverlayPresentation, hooks.showPrintSheet};
+}
+}  // namespace
+
 SellingController::SellingController(SellingArgs args, Navigator& nav, SellingContext context,
                                      SellingNeighbours neighbours, SellingScreenHooks hooks)
     : args_(std::move(args)), nav_(nav), ctx_(std::move(context)), neighbours_(std::move(neighbours)),
-      hooks_(std::move(hooks)) {
-    lastKitchenCheckMs_ = ctx_.clock.nowMs();
+      hooks_(std::move(hooks)), display_(neighbours_.displays, args_.boutique),
+      kitchen_(neighbours_.displays, ctx_.clock, [this] { return shown(); },
+               [this](QString title, QString text) { hooks_.topNotice(title, text, 6000, true); }),
+      afterSale_(args_.boutique, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)) {
     if (!hooks_.commitBatch)
         hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
 }
 
-SellingController::~SellingController() {
-    *alive_ = false;
-    kitchenTimer_.reset();
-}
+SellingController::~SellingController() { *alive_ = false; }
 
 bool SellingController::usesFreeInvoicePos(const Boutique& shop, bool hasDraft, bool refund) {
     return BoutiqueCargo::isCargoBoutique(shop) && !refund && !hasDraft;
@@ -104,8 +109,8 @@ void SellingController::start(bool searchNow) {
     if (searchNow) startStep(ensureSearchProduitsLoaded(), "selling.searchProduits");
     startStep(openCustomerDisplayOnLaunch(), "selling.customerDisplay");
     if (isHospitality_) {
-        neighbours_.displays->ensureRemoteSync(args_.boutique);
-        scheduleKitchenPoll();
+        display_.ensureRemoteSync();
+        kitchen_.startPolling();
     }
 }
 
@@ -139,18 +144,9 @@ QCoro::Task<void> SellingController::startAndWait() {
     }
     co_await openCustomerDisplayOnLaunch();
     if (isHospitality_) {
-        neighbours_.displays->ensureRemoteSync(args_.boutique);
-        scheduleKitchenPoll();
+        display_.ensureRemoteSync();
+        kitchen_.startPolling();
     }
-}
-
-void SellingController::scheduleKitchenPoll() {
-    std::weak_ptr<bool> alive = alive_;
-    kitchenTimer_ = ctx_.clock.singleShot(kKitchenPollMs, [this, alive] {
-        if (alive.expired() || !*alive.lock()) return;
-        checkKitchenReadyTickets();
-        scheduleKitchenPoll();
-    });
 }
 
 QCoro::Task<void> SellingController::loadPanier() {
@@ -247,26 +243,9 @@ QCoro::Task<void> SellingController::ensureCashSession() {
 }
 
 QCoro::Task<void> SellingController::openCustomerDisplayOnLaunch() {
-    const auto result = co_await neighbours_.displays->openOnLaunch(args_.boutique);
+    const auto result = co_await display_.openOnLaunch();
     if (result == CustomerDisplayOpenResult::failed && shown())
         hooks_.topNotice(AppTranslations::tr("customer_display_menu"), AppTranslations::tr("customer_display_window_failed"), 3000, false);
 }
 
-void SellingController::checkKitchenReadyTickets() {
-    if (!shown()) return;
-    const std::vector<docdb::Map> tickets = neighbours_.displays->readyTicketsSince(lastKitchenCheckMs_);
-    if (tickets.empty()) return;
-    for (const docdb::Map& t : tickets) {
-        const QString id = records::textForm(t.value(kId)).value_or(QString());
-        if (id.isEmpty() || alertedKitchenTickets_.contains(id)) continue;
-        alertedKitchenTickets_.insert(id);
-        const QString table = records::textForm(t.value(QStringLiteral("table"))).value_or(QString());
-        const QString numero = records::textForm(t.value(QStringLiteral("numero"))).value_or(QString());
-        const QString message = table.isEmpty()
-                                    ? trParams(QStringLiteral("kitchen_ready_alert_order"), {{QStringLiteral("numero"), numero}})
-                                    : trParams(QStringLiteral("kitchen_ready_alert_table"),
-                                               {{QStringLiteral("table"), table}, {QStringLiteral("numero"), numero}});
-        hooks_.topNotice(AppTranslations::tr("kitchen_ready_alert_title"), message, 6000, true);
-    }
-    lastKitchenCheckMs_ = ctx_.clock.nowMs();
-}
+QCoro::Task<void> SellingController::openPrintDialog(CheckoutResult result) { co_await afterSale_.run(std::move(result)); }

@@ -7,6 +7,9 @@
 #include "orders/commande.h"
 #include "orders/commande_brouillon.h"
 #include "orders/panier.h"
+#include "selling/after_sale_step.h"
+#include "selling/customer_display_feed.h"
+#include "selling/kitchen_ready_watch.h"
 #include "selling/selling_args.h"
 #include "selling/selling_context.h"
 #include "selling/selling_neighbours.h"
@@ -55,14 +58,14 @@ struct SellingScreenHooks {
     std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)> commitBatch;
 };
 
-// The selling screen of one shop as one state object: the cart and its totals, the order
-// press, the restaurant save with its stock and cash in one batch, and the after-sale step.
+// The selling screen of one shop: the cart and its totals, the order press and the restaurant
+// save with its stock and cash in one batch, over the parts it owns (the customer display feed,
+// the kitchen-ready watch, the after-sale step).
 // The local cart is the only store of the cart; every change writes it and reads it back.
 class SellingController : public QObject {
     Q_OBJECT
 public:
     static inline const QString restaurantBatchTag = QStringLiteral("venteRestaurant");
-    static constexpr int kKitchenPollMs = 4000;
 
     SellingController(SellingArgs args, Navigator& nav, SellingContext context, SellingNeighbours neighbours,
                       SellingScreenHooks hooks = {});
@@ -81,7 +84,6 @@ public:
     QCoro::Task<void> startAndWait();
     QCoro::Task<void> loadPanier();
     QCoro::Task<void> restoreCommande();
-    void checkKitchenReadyTickets();
 
     // ---- Cart (selling_cart.cpp) ----
     struct CartChange {
@@ -151,8 +153,10 @@ public:
     bool isHospitality() const { return isHospitality_; }
     bool isPressing() const { return isPressing_; }
     bool searchProduitsLoaded() const { return searchLoaded_; }
-    const QSet<QString>& alertedKitchenTickets() const { return alertedKitchenTickets_; }
-    qint64 lastKitchenCheckMs() const { return lastKitchenCheckMs_; }
+    // The parts the screen is made of.
+    KitchenReadyWatch& kitchen() { return kitchen_; }
+    const CustomerDisplayFeed& display() const { return display_; }
+    const AfterSaleStep& afterSale() const { return afterSale_; }
 
 signals:
     void changed();
@@ -197,13 +201,15 @@ private:
     void refresh();
     bool shown() const { return hooks_.isShown(); }
     void startStep(QCoro::Task<void> task, const char* what);
-    void scheduleKitchenPoll();
 
     SellingArgs args_;
     Navigator& nav_;
     SellingContext ctx_;
     SellingNeighbours neighbours_;
     SellingScreenHooks hooks_;
+    CustomerDisplayFeed display_;
+    KitchenReadyWatch kitchen_;
+    AfterSaleStep afterSale_;
 
     QList<Panier> panier_;
     qint64 total_ = 0;
@@ -219,9 +225,6 @@ private:
     ProduitSearchList searchList_;
     bool searchLoaded_ = false;
     bool searchLoading_ = false;
-    std::unique_ptr<platform::Timer> kitchenTimer_;
-    qint64 lastKitchenCheckMs_ = 0;
-    QSet<QString> alertedKitchenTickets_;
     std::vector<std::shared_ptr<bool>> startedSteps_;  // done flags of the started steps
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

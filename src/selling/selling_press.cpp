@@ -115,7 +115,7 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
                 if (ok) amount = parsed;
             }
             const docdb::Value number = result->value(CheckoutResultKeys::number);
-            neighbours_.displays->showThankYou(args_.boutique, amount, records::textForm(number).value_or(QString()));
+            display_.thankYou(amount, records::textForm(number).value_or(QString()));
         } catch (const std::exception& e) {
             qCWarning(lcSellingPress) << "thank-you not shown:" << e.what();
         }

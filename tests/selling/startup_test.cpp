@@ -206,32 +206,32 @@ TEST_F(SellingStartup, AReadyKitchenTicketIsToldOnce) {
     storeShop();
     openCash();
     auto c = started(SellingArgs{shop});
-    const qint64 opened = c->lastKitchenCheckMs();
+    const qint64 opened = c->kitchen().lastCheckMs();
     // Nothing ready: the next check still looks back to the opening.
-    world.clock.advance(SellingController::kKitchenPollMs);
+    world.clock.advance(KitchenReadyWatch::kPollMs);
     EXPECT_TRUE(topNotices.empty());
-    EXPECT_EQ(c->lastKitchenCheckMs(), opened);
+    EXPECT_EQ(c->kitchen().lastCheckMs(), opened);
 
     const qint64 at = world.clock.nowMs();
     displays->readyTickets = {Map{{"id", "T1"}, {"table", "5"}, {"numero", "12"}, {"status_updated_at", at}},
                               Map{{"table", "6"}, {"numero", "13"}, {"status_updated_at", at}},
                               Map{{"id", 77}, {"numero", "14"}, {"status_updated_at", at}}};
-    world.clock.advance(SellingController::kKitchenPollMs);
+    world.clock.advance(KitchenReadyWatch::kPollMs);
     ASSERT_EQ(topNotices.size(), 2u);
     EXPECT_EQ(topNotices[0].first, AppTranslations::tr("kitchen_ready_alert_title"));
     EXPECT_EQ(topNotices[0].second, trParams("kitchen_ready_alert_table", {{"table", "5"}, {"numero", "12"}}));
     EXPECT_EQ(topNotices[1].second, trParams("kitchen_ready_alert_order", {{"numero", "14"}}));
-    EXPECT_GT(c->lastKitchenCheckMs(), opened);
+    EXPECT_GT(c->kitchen().lastCheckMs(), opened);
 
     // Seen again since an older check time: nothing new is told.
-    c->checkKitchenReadyTickets();
+    c->kitchen().check();
     displays->readyTickets.front().insert("status_updated_at", world.clock.nowMs() + 1);
-    world.clock.advance(SellingController::kKitchenPollMs);
+    world.clock.advance(KitchenReadyWatch::kPollMs);
     EXPECT_EQ(topNotices.size(), 2u);
-    EXPECT_EQ(c->alertedKitchenTickets(), (QSet<QString>{"T1", "77"}));
+    EXPECT_EQ(c->kitchen().alerted(), (QSet<QString>{"T1", "77"}));
 
     // The poll stops with the screen.
     c.reset();
-    world.clock.advance(SellingController::kKitchenPollMs * 3);
+    world.clock.advance(KitchenReadyWatch::kPollMs * 3);
     EXPECT_EQ(world.clock.pendingTimers(), 0);
 }

@@ -1,4 +1,4 @@
-#include "selling/selling_controller.h"
+#include "selling/after_sale_step.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
@@ -21,20 +21,23 @@ QCoro::Task<void> sendPurchaseSms(SellingSmsSender send, QString boutiqueId, QSt
 
 }  // namespace
 
-QCoro::Task<void> SellingController::openPrintDialog(CheckoutResult result) {
+AfterSaleStep::AfterSaleStep(Boutique shop, std::shared_ptr<PrintingServices> printing, SellingSmsSender sms, Views views)
+    : shop_(std::move(shop)), printing_(std::move(printing)), sms_(std::move(sms)), views_(std::move(views)) {}
+
+QCoro::Task<void> AfterSaleStep::run(CheckoutResult result) const {
     const docdb::Map map = result.value(CheckoutResultKeys::commande).toMap();
     const QString id = records::textForm(map.value(K::id)).value_or(QString());
     Commande order;
     try {
         order = Commande::fromJson(id, map);
     } catch (const std::exception& e) {
-        hooks_.errorToast(AppTranslations::tr(QStringLiteral("error")), QString::fromUtf8(e.what()));
+        if (views_.errorToast) views_.errorToast(AppTranslations::tr(QStringLiteral("error")), QString::fromUtf8(e.what()));
         co_return;
     }
 
     if (order.client && result.value(CheckoutResultKeys::sms) == docdb::Value(true)) {
         const QString phone = order.client->value(QStringLiteral("telephone")).toString();
-        runInBackground(sendPurchaseSms(neighbours_.sms, args_.boutique.id, phone, map), logBackgroundFailure(QStringLiteral("selling.sms")));
+        runInBackground(sendPurchaseSms(sms_, shop_.id, phone, map), logBackgroundFailure(QStringLiteral("selling.sms")));
     }
     const docdb::Value draft = result.value(CheckoutResultKeys::brouillon);
     const docdb::Value draftId = result.value(CheckoutResultKeys::brouillonId);
@@ -44,11 +47,11 @@ QCoro::Task<void> SellingController::openPrintDialog(CheckoutResult result) {
 
     const PrinterAutoPrintSettings settings = PrinterAutoPrintSettings::load();
     if (!settings.showPrintDialogAfterSale) {
-        co_await neighbours_.printing->printAfterSale(args_.boutique, order, settings);
+        co_await printing_->printAfterSale(shop_, order, settings);
         co_return;
     }
-    if (hooks_.deferOverlayPresentation) co_await hooks_.deferOverlayPresentation();
-    runInBackground(neighbours_.printing->printAfterSale(args_.boutique, order, settings),
+    if (views_.deferOverlayPresentation) co_await views_.deferOverlayPresentation();
+    runInBackground(printing_->printAfterSale(shop_, order, settings),
                     logBackgroundFailure(QStringLiteral("selling.autoPrint")));
-    if (hooks_.showPrintSheet) co_await hooks_.showPrintSheet(order);
+    if (views_.showPrintSheet) co_await views_.showPrintSheet(order);
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "checkout/checkout_args.h"
+#include "orders/commande.h"
+#include "selling/selling_neighbours.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// What follows a sale saved through the checkout: the purchase SMS when asked for, the draft
+// it came from finalised, and the receipt printed or the print sheet shown.
+class AfterSaleStep {
+public:
+    // The window's part; each may be left empty.
+    struct Views {
+        std::function<void(QString title, QString text)> errorToast;
+        // Waits for the end of the frame and of a running page transition.
+        std::function<QCoro::Task<void>()> deferOverlayPresentation;
+        // Completes when the sheet is closed.
+        std::function<QCoro::Task<void>(Commande commande)> showPrintSheet;
+    };
+
+    AfterSaleStep(Boutique shop, std::shared_ptr<PrintingServices> printing, SellingSmsSender sms, Views views);
+
+    QCoro::Task<void> run(CheckoutResult result) const;
+
+private:
+    Boutique shop_;
+    std::shared_ptr<PrintingServices> printing_;
+    SellingSmsSender sms_;
+    Views views_;
+};
