@@ -1,6 +1,5 @@
 #include "selling/selling_controller.h"
 
-#include "catalogue/offline_product_cache.h"
 #include "catalogue/wholesale_prices.h"
 #include "foundation/app_translations.h"
 #include "foundation/firestore_json.h"
@@ -11,7 +10,6 @@
 #include "platform/key_value_store.h"
 #include "selling/selling_neighbours.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 
 #include <stdexcept>
@@ -232,7 +230,7 @@ void SellingController::setVenteEnGros(bool on) {
 bool SellingController::peutActiverVenteEnGros() const {
     for (const Panier& line : panier_)
         if (line.produit.contains(kPrixGros) || line.conditionnement.contains(kPrixGros)) return true;
-    return searchList_.anyWholesalePrice();
+    return search_.list().anyWholesalePrice();
 }
 
 qint64 SellingController::calculerPrixReel(const Produit& produit, qint64 n) const {
@@ -290,47 +288,4 @@ QCoro::Task<void> SellingController::selectStockItem(Produit produit) {
     const auto chosen = co_await hooks_.chooseAction(produit.nom, labels);
     if (!chosen || *chosen < 0 || *chosen >= int(packs.size())) co_return;
     co_await addOrRemoveItemInCart(std::move(produit), packs[size_t(*chosen)]);
-}
-
-QCoro::Task<std::optional<Produit>> SellingController::findProduitByBarcode(QString code) {
-    const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty()) co_return std::nullopt;
-    co_await ensureSearchProduitsLoaded();
-    if (auto found = searchList_.byBarcode(trimmed)) co_return found;
-    co_return co_await Produit::findByBarcodeInBoutique(trimmed, args_.boutique.id);
-}
-
-std::vector<int> SellingController::searchProduits(const QString& text, int limit) const {
-    return searchList_.search(text, limit);
-}
-
-QCoro::Task<void> SellingController::ensureSearchProduitsLoaded() {
-    if (searchLoaded_) co_return;
-    if (searchLoading_) {
-        // Callers arriving during a load share it.
-        co_await qCoro(this, &SellingController::searchLoadSettled);
-        co_return;
-    }
-    searchLoading_ = true;
-    std::exception_ptr failure;
-    try {
-        co_await loadSearchProduits();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    searchLoading_ = false;
-    emit searchLoadSettled();
-    if (failure) std::rethrow_exception(failure);
-}
-
-QCoro::Task<void> SellingController::loadSearchProduits() {
-    const std::vector<Produit> cached = OfflineProductCache::load(args_.boutique.id);
-    if (!cached.empty()) {
-        searchList_.assign(cached);
-        refresh();
-    }
-    const std::vector<Produit> fresh = co_await OfflineProductCache::loadOrFetch(args_.boutique.id);
-    searchList_.assign(fresh);
-    searchLoaded_ = true;
-    refresh();
 }

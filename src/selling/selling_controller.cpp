@@ -62,7 +62,8 @@ SellingController::SellingController(SellingArgs args, Navigator& nav, SellingCo
       hooks_(std::move(hooks)), display_(neighbours_.displays, args_.boutique),
       kitchen_(neighbours_.displays, ctx_.clock, [this] { return shown(); },
                [this](QString title, QString text) { hooks_.topNotice(title, text, 6000, true); }),
-      afterSale_(args_.boutique, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)) {
+      afterSale_(args_.boutique, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)),
+      search_(args_.boutique.id, [this] { refresh(); }) {
     if (!hooks_.commitBatch)
         hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
 }

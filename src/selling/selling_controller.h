@@ -13,6 +13,7 @@
 #include "selling/selling_args.h"
 #include "selling/selling_context.h"
 #include "selling/selling_neighbours.h"
+#include "selling/selling_search.h"
 #include "selling/selling_types.h"
 #include "session/boutique.h"
 
@@ -60,7 +61,7 @@ struct SellingScreenHooks {
 
 // The selling screen of one shop: the cart and its totals, the order press and the restaurant
 // save with its stock and cash in one batch, over the parts it owns (the customer display feed,
-// the kitchen-ready watch, the after-sale step).
+// the kitchen-ready watch, the after-sale step, the product search).
 // The local cart is the only store of the cart; every change writes it and reads it back.
 class SellingController : public QObject {
     Q_OBJECT
@@ -110,10 +111,10 @@ public:
     QString cartLineTotal(const Panier& line) const;
     QCoro::Task<void> onProductTap(Produit produit);
     QCoro::Task<void> selectStockItem(Produit produit);
-    QCoro::Task<std::optional<Produit>> findProduitByBarcode(QString code);
-    QCoro::Task<void> ensureSearchProduitsLoaded();
-    std::vector<int> searchProduits(const QString& text, int limit = -1) const;
-    const ProduitSearchList& searchList() const { return searchList_; }
+    QCoro::Task<std::optional<Produit>> findProduitByBarcode(QString code) { return search_.findByBarcode(std::move(code)); }
+    QCoro::Task<void> ensureSearchProduitsLoaded() { return search_.ensureLoaded(); }
+    std::vector<int> searchProduits(const QString& text, int limit = -1) const { return search_.search(text, limit); }
+    const ProduitSearchList& searchList() const { return search_.list(); }
 
     // ---- Order press (selling_press.cpp) ----
     QCoro::Task<void> onOrderPress(bool fromMobile = false, bool proformat = false);
@@ -152,7 +153,7 @@ public:
     bool draftsAllowed() const { return draftsAllowed_; }
     bool isHospitality() const { return isHospitality_; }
     bool isPressing() const { return isPressing_; }
-    bool searchProduitsLoaded() const { return searchLoaded_; }
+    bool searchProduitsLoaded() const { return search_.loaded(); }
     // The parts the screen is made of.
     KitchenReadyWatch& kitchen() { return kitchen_; }
     const CustomerDisplayFeed& display() const { return display_; }
@@ -160,7 +161,6 @@ public:
 
 signals:
     void changed();
-    void searchLoadSettled();
 
 private:
     void readShopKindAndViewMode();
@@ -168,7 +168,6 @@ private:
     QCoro::Task<void> initBoutique();
     QCoro::Task<void> ensureCashSession();
     QCoro::Task<void> openCustomerDisplayOnLaunch();
-    QCoro::Task<void> loadSearchProduits();
     QCoro::Task<void> updateCart(CartChange change, Produit produit, docdb::Map conditionnement);
     QCoro::Task<void> readBack();
     QCoro::Task<void> afterOpenOrderSaved(docdb::Map commande);
@@ -210,6 +209,7 @@ private:
     CustomerDisplayFeed display_;
     KitchenReadyWatch kitchen_;
     AfterSaleStep afterSale_;
+    SellingSearch search_;
 
     QList<Panier> panier_;
     qint64 total_ = 0;
@@ -222,9 +222,6 @@ private:
     bool draftsAllowed_ = false;
     bool isHospitality_ = false;
     bool isPressing_ = false;
-    ProduitSearchList searchList_;
-    bool searchLoaded_ = false;
-    bool searchLoading_ = false;
     std::vector<std::shared_ptr<bool>> startedSteps_;  // done flags of the started steps
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,0 +1,46 @@
+#include "selling/selling_search.h"
+
+#include "catalogue/offline_product_cache.h"
+
+#include <QCoro/QCoroSignal>
+
+SellingSearch::SellingSearch(QString boutiqueId, std::function<void()> changed, QObject* parent)
+    : QObject(parent), boutiqueId_(std::move(boutiqueId)), changed_(std::move(changed)) {}
+
+QCoro::Task<std::optional<Produit>> SellingSearch::findByBarcode(QString code) {
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty()) co_return std::nullopt;
+    co_await ensureLoaded();
+    if (auto found = list_.byBarcode(trimmed)) co_return found;
+    co_return co_await Produit::findByBarcodeInBoutique(trimmed, boutiqueId_);
+}
+
+QCoro::Task<void> SellingSearch::ensureLoaded() {
+    if (loaded_) co_return;
+    if (loading_) {
+        co_await qCoro(this, &SellingSearch::loadSettled);
+        co_return;
+    }
+    loading_ = true;
+    std::exception_ptr failure;
+    try {
+        co_await load();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    loading_ = false;
+    emit loadSettled();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SellingSearch::load() {
+    const std::vector<Produit> cached = OfflineProductCache::load(boutiqueId_);
+    if (!cached.empty()) {
+        list_.assign(cached);
+        changed_();
+    }
+    const std::vector<Produit> fresh = co_await OfflineProductCache::loadOrFetch(boutiqueId_);
+    list_.assign(fresh);
+    loaded_ = true;
+    changed_();
+}
