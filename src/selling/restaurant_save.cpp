@@ -69,12 +69,12 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
     const bool isEdit = edited && !edited->id.isEmpty();
     const SaleWrite writer = ctx_.saleWrite(hooks_.commitBatch);
     try {
-        panier_ = co_await LocalPanier::recupererPanier();
+        const QList<Panier> lines = co_await LocalPanier::recupererPanier();
         Array lignes;
         Array produits;
         qint64 total = 0;
-        for (const Panier& line : panier_) {
-            const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, venteEnGros_);
+        for (const Panier& line : lines) {
+            const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, cart_.venteEnGros());
             total += unit * line.quantite;
             lignes.push_back(Map{{K::id, line.id}, {K::produit, line.produit}, {K::quantite, line.quantite},
                                  {K::conditionnement, line.conditionnement}, {QStringLiteral("course"), line.course}});
@@ -112,13 +112,13 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
         map.insert(K::caissier, user ? Value(user->toJson()) : Value());
         map.insert(K::client, assignment.client ? Value(assignment.client->toJson()) : Value());
         map.insert(K::boutique, shop.toJson());
-        map.insert(K::reduction, reduction_);
+        map.insert(K::reduction, cart_.reduction());
         // Hand-lowered prices are already in the total: the profit must not take them off again.
-        if (reduction_ >= 1) map.insert(K::reductionSource, K::sourcePrixModifie);
+        if (cart_.reduction() >= 1) map.insert(K::reductionSource, K::sourcePrixModifie);
         map.insert(K::credit, paidKind ? 0 : std::max<qint64>(0, total - (holds ? held.paid : 0)));
         map.insert(K::restaurant, true);
 
-        const QList<Panier> grouped = Panier::groupQuantiteByProduit(panier_);
+        const QList<Panier> grouped = Panier::groupQuantiteByProduit(lines);
 
         if (!paidKind) {
             const Map saved = co_await commitVenteRestaurantBatch(false, map, edited, 0, grouped, {});
@@ -251,15 +251,9 @@ QCoro::Task<void> SellingController::readBackAfterSale(std::weak_ptr<bool> alive
         qCWarning(lcRestaurantSave) << "cart not read back after a sale:" << e.what();
     }
     if (alive.expired()) co_return;
-    panier_ = left;
-    if (publish) {
-        updateTotal(panier_);
-    } else {
-        // The customer display keeps its thank-you: the emptied cart is not published.
-        itemCount_ = int(panier_.size());
-        total_ = 0;
-    }
-    refresh();
+    // Without publish the customer display keeps its thank-you: the emptied cart is not shown.
+    if (publish) cart_.setLines(std::move(left));
+    else cart_.setLinesAfterSale(std::move(left));
 }
 
 QCoro::Task<void> SellingController::afterOpenOrderSaved(Map commande) {

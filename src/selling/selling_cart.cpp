@@ -1,4 +1,7 @@
-#include "selling/selling_controller.h"
+#include "selling/selling_cart.h"
+
+#include "catalogue/produit_search_list.h"
+#include "selling/customer_display_feed.h"
 
 #include "catalogue/wholesale_prices.h"
 #include "foundation/app_translations.h"
@@ -8,7 +11,6 @@
 #include "orders/editing_commande_session.h"
 #include "orders/local_panier.h"
 #include "platform/key_value_store.h"
-#include "selling/selling_neighbours.h"
 
 #include <QPointer>
 
@@ -47,27 +49,27 @@ qint64 referencePrice(const Panier& line) {
 
 }  // namespace
 
-QCoro::Task<void> SellingController::readBack() {
-    panier_ = co_await LocalPanier::recupererPanier();
-    updateTotal(panier_);
+SellingCart::SellingCart(Boutique shop, platform::KeyValueStore& store, const CustomerDisplayFeed& display,
+                         const ProduitSearchList& products, Asks asks, std::function<void()> changed)
+    : shop_(std::move(shop)), store_(store), display_(display), products_(products), asks_(std::move(asks)),
+      changed_(std::move(changed)) {}
+
+QCoro::Task<void> SellingCart::readBack() {
+    QList<Panier> lines = co_await LocalPanier::recupererPanier();
+    setLines(std::move(lines));
 }
 
-void SellingController::clearEditingSession() {
-    EditingCommandeSession::clear();
-    restoredCommande_.reset();
-}
-
-QCoro::Task<void> SellingController::addOrRemoveItemInCart(Produit produit, docdb::Map pack, CartChange change) {
+QCoro::Task<void> SellingCart::addOrRemove(Produit produit, docdb::Map pack, Change change) {
     if (pack.value(kPrixVente).toInt() > 0) produit.prixVente = pack.value(kPrixVente).toInt();
-    co_await updateCart(change, std::move(produit), std::move(pack));
-    refresh();
+    co_await update(change, std::move(produit), std::move(pack));
+    changed_();
 }
 
-QCoro::Task<void> SellingController::updateCart(CartChange change, Produit produit, docdb::Map pack) {
+QCoro::Task<void> SellingCart::update(Change change, Produit produit, docdb::Map pack) {
     const QString userId = LocalPanier::currentUserId();
     if (userId.isEmpty()) co_return;
     const QString key = LocalKeys::panier(userId);
-    const docdb::Value stored = ctx_.store.read(key);
+    const docdb::Value stored = store_.read(key);
     docdb::Array lines = stored.isArray() ? stored.toArray() : docdb::Array();
     const QString packId = pack.value(kId).toString();
     int found = -1;
@@ -78,8 +80,7 @@ QCoro::Task<void> SellingController::updateCart(CartChange change, Produit produ
         }
 
     if (change.add && produit.prixVente == 0) {
-        const qint64 typed = co_await neighbours_.checkout.keyPad(T(QStringLiteral("enter_price")).toUpper(), true,
-                                                                         args_.boutique.devise);
+        const qint64 typed = asks_.keyPad ? co_await asks_.keyPad(T(QStringLiteral("enter_price")).toUpper(), true, shop_.devise) : 0;
         if (typed == 0) co_return;
         if (found < 0) produit.prixVente = typed;
     }
@@ -95,7 +96,7 @@ QCoro::Task<void> SellingController::updateCart(CartChange change, Produit produ
     const auto refuse = [&](qint64 wanted) { return produit.suivreStock && wanted > produit.stock; };
     const auto shortage = [&]() {
         if (change.restore) throw std::runtime_error(kStockShortage.toStdString());
-        hooks_.errorToast(T(QStringLiteral("insufficient_stock_title")), T(QStringLiteral("insufficient_quantity_stock")));
+        if (asks_.errorToast) asks_.errorToast(T(QStringLiteral("insufficient_stock_title")), T(QStringLiteral("insufficient_quantity_stock")));
     };
 
     if (found < 0) {
@@ -130,16 +131,29 @@ QCoro::Task<void> SellingController::updateCart(CartChange change, Produit produ
             if (pack.contains(kPrixOriginal)) pmap.insert(kPrixOriginal, pack.value(kPrixOriginal));
         }
     }
-    writeLocalStoreSafe(ctx_.store, key, docdb::Value(std::move(lines)));
+    writeLocalStoreSafe(store_, key, docdb::Value(std::move(lines)));
     co_await readBack();
-    refresh();
 }
 
-void SellingController::updateTotal(const QList<Panier>& lines) {
+void SellingCart::setLines(QList<Panier> lines) {
+    lines_ = std::move(lines);
+    retotal();
+    changed_();
+    display_.publishCart(venteEnGros_, lines_, reduction_, total_);
+}
+
+void SellingCart::setLinesAfterSale(QList<Panier> lines) {
+    lines_ = std::move(lines);
+    itemCount_ = int(lines_.size());
+    total_ = 0;
+    changed_();
+}
+
+void SellingCart::retotal() {
     total_ = 0;
     reduction_ = 0;
-    itemCount_ = int(lines.size());
-    for (const Panier& line : lines) {
+    itemCount_ = int(lines_.size());
+    for (const Panier& line : lines_) {
         const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, venteEnGros_);
         const qint64 reference = referencePrice(line);
         total_ += unit * line.quantite;
@@ -147,67 +161,27 @@ void SellingController::updateTotal(const QList<Panier>& lines) {
             !WholesalePrices::estPrixEnGrosApplique(line.conditionnement, venteEnGros_, unit, line.produit, line.quantite))
             reduction_ += line.quantite * (reference - unit);
     }
-    refresh();
-    display_.publishCart(venteEnGros_, lines, reduction_, total_);
 }
 
-QCoro::Task<void> SellingController::clearCart() {
-    if (activeCommande()) {
-        hooks_.errorToast(T(QStringLiteral("empty_cart")), T(QStringLiteral("cannot_empty_cart_for_update")));
-        co_return;
-    }
-    if (panier_.empty()) co_return;
-    // Asked like every other step that throws work away; no one to ask keeps the cart.
-    if (!hooks_.confirm) co_return;
-    QPointer<SellingController> alive(this);
-    auto ask = hooks_.confirm(T(QStringLiteral("empty_cart")), T(QStringLiteral("empty_cart_confirmation")),
-                              T(QStringLiteral("empty")), T(QStringLiteral("cancel")));
-    const bool ok = co_await ask;
-    if (!ok || !alive) co_return;
-    co_await Panier::empty();
-    editingDismissed_ = true;
-    clearEditingSession();
-    co_await readBack();
-    refresh();
-}
-
-QCoro::Task<void> SellingController::cancelEditingCommande() {
-    const auto order = activeCommande();
-    if (!order || !hooks_.confirm) co_return;
-    const QString text = trParams(QStringLiteral("cancel_editing_message"),
-                                  {{QStringLiteral("type"), T(order->proFormat ? QStringLiteral("proforma_label")
-                                                                               : QStringLiteral("invoice_label"))},
-                                   {QStringLiteral("number"), order->numeroCommande}});
-    const bool ok = co_await hooks_.confirm(T(QStringLiteral("cancel_editing_title")), text,
-                                            T(QStringLiteral("cancel_editing_confirm")), T(QStringLiteral("keep_editing")));
-    if (!ok) co_return;
-    editingDismissed_ = true;
-    clearEditingSession();
-    co_await Panier::empty();
-    co_await readBack();
-    refresh();
-}
-
-QCoro::Task<void> SellingController::setComment(Panier line, QString note) {
+QCoro::Task<void> SellingCart::setComment(Panier line, QString note) {
     co_await LocalPanier::updatePanierNote(note, line.produit);
     co_await readBack();
-    refresh();
-    hooks_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("note_updated_success")));
+    if (asks_.successToast) asks_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("note_updated_success")));
 }
 
-QCoro::Task<void> SellingController::editCartItemPrice(Panier line) {
-    const qint64 amount =
-        co_await neighbours_.checkout.keyPad(T(QStringLiteral("edit_price")), true, args_.boutique.devise);
+QCoro::Task<void> SellingCart::editPrice(Panier line) {
+    if (!asks_.keyPad) co_return;
+    const qint64 amount = co_await asks_.keyPad(T(QStringLiteral("edit_price")), true, shop_.devise);
     const bool several = line.produit.value(kConditionnements).toArray().size() >= 2;
     const qint64 current = several ? WholesalePrices::prixVenteNormal(line.conditionnement, line.produit)
                                    : line.produit.value(kPrixVente).toInt();
-    if (amount <= 0 || (!args_.boutique.smallPrice && amount <= current)) co_return;
+    if (amount <= 0 || (!shop_.smallPrice && amount <= current)) co_return;
     if (!several) {
         co_await LocalPanier::updatePanierItem(amount, line.produit.value(kId).toString());
     } else {
         // With several packagings the line's own packaging sets its price: the change goes there.
         const QString key = LocalKeys::panier(LocalPanier::currentUserId());
-        docdb::Array lines = ctx_.store.read(key).toArray();
+        docdb::Array lines = store_.read(key).toArray();
         for (docdb::Value& v : lines) {
             if (!v.isMap() || packagingId(v.toMap()) != line.conditionnement.value(kId).toString()) continue;
             docdb::Map& l = v.mapRef();
@@ -216,24 +190,23 @@ QCoro::Task<void> SellingController::editCartItemPrice(Panier line) {
                 pmap.insert(kPrixOriginal, WholesalePrices::prixVenteNormal(l.value(kConditionnement).toMap(), pmap));
             l[kConditionnement].mapRef().insert(kPrixVente, amount);
         }
-        writeLocalStoreSafe(ctx_.store, key, docdb::Value(std::move(lines)));
+        writeLocalStoreSafe(store_, key, docdb::Value(std::move(lines)));
     }
     co_await readBack();
-    refresh();
 }
 
-void SellingController::setVenteEnGros(bool on) {
+void SellingCart::setVenteEnGros(bool on) {
     venteEnGros_ = on;
-    updateTotal(panier_);
+    setLines(lines_);
 }
 
-bool SellingController::peutActiverVenteEnGros() const {
-    for (const Panier& line : panier_)
+bool SellingCart::peutActiverVenteEnGros() const {
+    for (const Panier& line : lines_)
         if (line.produit.contains(kPrixGros) || line.conditionnement.contains(kPrixGros)) return true;
-    return search_.list().anyWholesalePrice();
+    return products_.anyWholesalePrice();
 }
 
-qint64 SellingController::calculerPrixReel(const Produit& produit, qint64 n) const {
+qint64 SellingCart::calculerPrixReel(const Produit& produit, qint64 n) const {
     if (n < 1) return produit.prixVente;
     const docdb::Map first = !produit.conditionnements.empty() && produit.conditionnements.front().isMap()
                                  ? produit.conditionnements.front().toMap()
@@ -241,38 +214,38 @@ qint64 SellingController::calculerPrixReel(const Produit& produit, qint64 n) con
     return WholesalePrices::calculerPrixVente(first, n, produit.toJson(), venteEnGros_);
 }
 
-qint64 SellingController::cartQuantityFor(const Produit& produit) const {
+qint64 SellingCart::quantityFor(const Produit& produit) const {
     qint64 n = 0;
-    for (const Panier& line : panier_)
+    for (const Panier& line : lines_)
         if (line.produit.value(kId).toString() == produit.id) n += line.quantite;
     return n;
 }
 
-QString SellingController::cartItemTitle(const Panier& line) const {
+QString SellingCart::itemTitle(const Panier& line) const {
     const QString nom = line.produit.value(kNom).toString();
     if (line.produit.value(kConditionnements).toArray().size() < 2) return nom;
     return nom + QStringLiteral(" (") + line.conditionnement.value(kNom).toString() + QLatin1Char(')');
 }
 
-QString SellingController::cartLineTotal(const Panier& line) const {
+QString SellingCart::lineTotal(const Panier& line) const {
     const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, venteEnGros_);
-    return Money::moneyFormat(docdb::Value(unit * line.quantite), args_.boutique.devise, false);
+    return Money::moneyFormat(docdb::Value(unit * line.quantite), shop_.devise, false);
 }
 
-QCoro::Task<void> SellingController::onProductTap(Produit produit) {
+QCoro::Task<void> SellingCart::onProductTap(Produit produit) {
     if (produit.conditionnements.size() < 2) {
         const docdb::Map pack = produit.primaryConditionnement();
-        co_await addOrRemoveItemInCart(std::move(produit), pack);
+        co_await addOrRemove(std::move(produit), pack, Change{});
         co_return;
     }
     co_await selectStockItem(std::move(produit));
 }
 
-QCoro::Task<void> SellingController::selectStockItem(Produit produit) {
-    if (!hooks_.chooseAction) co_return;
+QCoro::Task<void> SellingCart::selectStockItem(Produit produit) {
+    if (!asks_.chooseAction) co_return;
     QStringList labels;
     std::vector<docdb::Map> packs;
-    const QString devise = args_.boutique.devise;
+    const QString devise = shop_.devise;
     for (const docdb::Value& v : produit.conditionnements) {
         if (!v.isMap()) continue;
         const docdb::Map c = v.toMap();
@@ -285,7 +258,7 @@ QCoro::Task<void> SellingController::selectStockItem(Produit produit) {
         labels << label;
         packs.push_back(c);
     }
-    const auto chosen = co_await hooks_.chooseAction(produit.nom, labels);
+    const auto chosen = co_await asks_.chooseAction(produit.nom, labels);
     if (!chosen || *chosen < 0 || *chosen >= int(packs.size())) co_return;
-    co_await addOrRemoveItemInCart(std::move(produit), packs[size_t(*chosen)]);
+    co_await addOrRemove(std::move(produit), packs[size_t(*chosen)], Change{});
 }

@@ -19,6 +19,7 @@
 #include "session/utilisateur.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcSelling, "dorvik.selling")
 
@@ -54,6 +55,12 @@ namespace {
 AfterSaleStep::Views afterSaleViews(const SellingScreenHooks& hooks) {
     return AfterSaleStep::Views{hooks.errorToast, hooks.deferOverlayPresentation, hooks.showPrintSheet};
 }
+
+SellingCart::Asks cartAsks(const SellingScreenHooks& hooks, const SellingNeighbours& neighbours) {
+    return SellingCart::Asks{hooks.errorToast, hooks.successToast, hooks.chooseAction, neighbours.checkout.keyPad};
+}
+
+QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
 SellingController::SellingController(SellingArgs args, Navigator& nav, SellingContext context,
@@ -63,7 +70,8 @@ SellingController::SellingController(SellingArgs args, Navigator& nav, SellingCo
       kitchen_(neighbours_.displays, ctx_.clock, [this] { return shown(); },
                [this](QString title, QString text) { hooks_.topNotice(title, text, 6000, true); }),
       afterSale_(args_.boutique, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)),
-      search_(args_.boutique.id, [this] { refresh(); }) {
+      search_(args_.boutique.id, [this] { refresh(); }),
+      cart_(args_.boutique, ctx_.store, display_, search_.list(), cartAsks(hooks_, neighbours_), [this] { refresh(); }) {
     if (!hooks_.commitBatch)
         hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
 }
@@ -151,9 +159,7 @@ QCoro::Task<void> SellingController::startAndWait() {
 }
 
 QCoro::Task<void> SellingController::loadPanier() {
-    panier_ = co_await LocalPanier::recupererPanier();
-    updateTotal(panier_);
-    refresh();
+    co_await cart_.readBack();
 }
 
 QCoro::Task<void> SellingController::restoreEditingSessionIfNeeded() {
@@ -161,7 +167,7 @@ QCoro::Task<void> SellingController::restoreEditingSessionIfNeeded() {
     if (editingDismissed_) co_return;
     const auto remembered = EditingCommandeSession::loadForBoutique(args_.boutique.id);
     if (!remembered) co_return;
-    if (panier_.isEmpty()) {
+    if (cart_.lines().isEmpty()) {
         EditingCommandeSession::clear();
         co_return;
     }
@@ -200,10 +206,8 @@ QCoro::Task<void> SellingController::restoreCommande() {
             break;
         }
     }
-    venteEnGros_ = order.commandeEnGros;
-    panier_ = co_await LocalPanier::recupererPanier();
-    updateTotal(panier_);
-    refresh();
+    cart_.restoreVenteEnGros(order.commandeEnGros);
+    co_await cart_.readBack();
 }
 
 QCoro::Task<void> SellingController::initBoutique() {
@@ -250,3 +254,43 @@ QCoro::Task<void> SellingController::openCustomerDisplayOnLaunch() {
 }
 
 QCoro::Task<void> SellingController::openPrintDialog(CheckoutResult result) { co_await afterSale_.run(std::move(result)); }
+
+void SellingController::clearEditingSession() {
+    EditingCommandeSession::clear();
+    restoredCommande_.reset();
+}
+
+QCoro::Task<void> SellingController::clearCart() {
+    if (activeCommande()) {
+        hooks_.errorToast(T(QStringLiteral("empty_cart")), T(QStringLiteral("cannot_empty_cart_for_update")));
+        co_return;
+    }
+    if (cart_.lines().empty()) co_return;
+    // Asked like every other step that throws work away; no one to ask keeps the cart.
+    if (!hooks_.confirm) co_return;
+    QPointer<SellingController> alive(this);
+    auto ask = hooks_.confirm(T(QStringLiteral("empty_cart")), T(QStringLiteral("empty_cart_confirmation")),
+                              T(QStringLiteral("empty")), T(QStringLiteral("cancel")));
+    const bool ok = co_await ask;
+    if (!ok || !alive) co_return;
+    co_await Panier::empty();
+    editingDismissed_ = true;
+    clearEditingSession();
+    co_await cart_.readBack();
+}
+
+QCoro::Task<void> SellingController::cancelEditingCommande() {
+    const auto order = activeCommande();
+    if (!order || !hooks_.confirm) co_return;
+    const QString text = trParams(QStringLiteral("cancel_editing_message"),
+                                  {{QStringLiteral("type"), T(order->proFormat ? QStringLiteral("proforma_label")
+                                                                               : QStringLiteral("invoice_label"))},
+                                   {QStringLiteral("number"), order->numeroCommande}});
+    const bool ok = co_await hooks_.confirm(T(QStringLiteral("cancel_editing_title")), text,
+                                            T(QStringLiteral("cancel_editing_confirm")), T(QStringLiteral("keep_editing")));
+    if (!ok) co_return;
+    editingDismissed_ = true;
+    clearEditingSession();
+    co_await Panier::empty();
+    co_await cart_.readBack();
+}

@@ -11,6 +11,7 @@
 #include "selling/customer_display_feed.h"
 #include "selling/kitchen_ready_watch.h"
 #include "selling/selling_args.h"
+#include "selling/selling_cart.h"
 #include "selling/selling_context.h"
 #include "selling/selling_neighbours.h"
 #include "selling/selling_search.h"
@@ -59,10 +60,9 @@ struct SellingScreenHooks {
     std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)> commitBatch;
 };
 
-// The selling screen of one shop: the cart and its totals, the order press and the restaurant
-// save with its stock and cash in one batch, over the parts it owns (the customer display feed,
-// the kitchen-ready watch, the after-sale step, the product search).
-// The local cart is the only store of the cart; every change writes it and reads it back.
+// The selling screen of one shop: the order press, the edited order and the restaurant save
+// with its stock and cash in one batch, over the parts it owns (the cart, the customer display
+// feed, the kitchen-ready watch, the after-sale step, the product search).
 class SellingController : public QObject {
     Q_OBJECT
 public:
@@ -86,31 +86,28 @@ public:
     QCoro::Task<void> loadPanier();
     QCoro::Task<void> restoreCommande();
 
-    // ---- Cart (selling_cart.cpp) ----
-    struct CartChange {
-        bool add = true;
-        qint64 quantite = 1;
-        bool reset = false;
-        bool restore = false;
-    };
-    QCoro::Task<void> addOrRemoveItemInCart(Produit produit, docdb::Map conditionnement, CartChange change);
-    QCoro::Task<void> addOrRemoveItemInCart(Produit produit, docdb::Map conditionnement) {
-        return addOrRemoveItemInCart(std::move(produit), std::move(conditionnement), CartChange{});
+    // ---- Cart (the cart part, SellingCart) ----
+    using CartChange = SellingCart::Change;
+    QCoro::Task<void> addOrRemoveItemInCart(Produit produit, docdb::Map conditionnement, CartChange change) {
+        return cart_.addOrRemove(std::move(produit), std::move(conditionnement), change);
     }
-    void updateTotal(const QList<Panier>& lines);
+    QCoro::Task<void> addOrRemoveItemInCart(Produit produit, docdb::Map conditionnement) {
+        return cart_.addOrRemove(std::move(produit), std::move(conditionnement), CartChange{});
+    }
+    void updateTotal(const QList<Panier>& lines) { cart_.setLines(lines); }
     // Empties the cart once the cashier agrees; refused while an order is edited.
     QCoro::Task<void> clearCart();
     QCoro::Task<void> cancelEditingCommande();
-    QCoro::Task<void> setComment(Panier line, QString note);
-    QCoro::Task<void> editCartItemPrice(Panier line);
-    void setVenteEnGros(bool on);
-    bool peutActiverVenteEnGros() const;
-    qint64 calculerPrixReel(const Produit& produit, qint64 n) const;
-    qint64 cartQuantityFor(const Produit& produit) const;
-    QString cartItemTitle(const Panier& line) const;
-    QString cartLineTotal(const Panier& line) const;
-    QCoro::Task<void> onProductTap(Produit produit);
-    QCoro::Task<void> selectStockItem(Produit produit);
+    QCoro::Task<void> setComment(Panier line, QString note) { return cart_.setComment(std::move(line), std::move(note)); }
+    QCoro::Task<void> editCartItemPrice(Panier line) { return cart_.editPrice(std::move(line)); }
+    void setVenteEnGros(bool on) { cart_.setVenteEnGros(on); }
+    bool peutActiverVenteEnGros() const { return cart_.peutActiverVenteEnGros(); }
+    qint64 calculerPrixReel(const Produit& produit, qint64 n) const { return cart_.calculerPrixReel(produit, n); }
+    qint64 cartQuantityFor(const Produit& produit) const { return cart_.quantityFor(produit); }
+    QString cartItemTitle(const Panier& line) const { return cart_.itemTitle(line); }
+    QString cartLineTotal(const Panier& line) const { return cart_.lineTotal(line); }
+    QCoro::Task<void> onProductTap(Produit produit) { return cart_.onProductTap(std::move(produit)); }
+    QCoro::Task<void> selectStockItem(Produit produit) { return cart_.selectStockItem(std::move(produit)); }
     QCoro::Task<std::optional<Produit>> findProduitByBarcode(QString code) { return search_.findByBarcode(std::move(code)); }
     QCoro::Task<void> ensureSearchProduitsLoaded() { return search_.ensureLoaded(); }
     std::vector<int> searchProduits(const QString& text, int limit = -1) const { return search_.search(text, limit); }
@@ -141,11 +138,11 @@ public:
     const SellingContext& context() const { return ctx_; }
     const Boutique& boutique() const { return args_.boutique; }
     const SellingArgs& args() const { return args_; }
-    const QList<Panier>& panier() const { return panier_; }
-    qint64 total() const { return total_; }
-    qint64 reduction() const { return reduction_; }
-    int itemCount() const { return itemCount_; }
-    bool venteEnGros() const { return venteEnGros_; }
+    const QList<Panier>& panier() const { return cart_.lines(); }
+    qint64 total() const { return cart_.total(); }
+    qint64 reduction() const { return cart_.reduction(); }
+    int itemCount() const { return cart_.itemCount(); }
+    bool venteEnGros() const { return cart_.venteEnGros(); }
     bool editingDismissed() const { return editingDismissed_; }
     std::optional<Commande> activeCommande() const;
     const std::optional<Commande>& restoredCommande() const { return restoredCommande_; }
@@ -158,6 +155,7 @@ public:
     KitchenReadyWatch& kitchen() { return kitchen_; }
     const CustomerDisplayFeed& display() const { return display_; }
     const AfterSaleStep& afterSale() const { return afterSale_; }
+    SellingCart& cart() { return cart_; }
 
 signals:
     void changed();
@@ -168,8 +166,7 @@ private:
     QCoro::Task<void> initBoutique();
     QCoro::Task<void> ensureCashSession();
     QCoro::Task<void> openCustomerDisplayOnLaunch();
-    QCoro::Task<void> updateCart(CartChange change, Produit produit, docdb::Map conditionnement);
-    QCoro::Task<void> readBack();
+    QCoro::Task<void> readBack() { return cart_.readBack(); }
     QCoro::Task<void> afterOpenOrderSaved(docdb::Map commande);
     // After a saved sale: never fail, whether or not the screen is still there. The local
     // cart and the stored edit are emptied.
@@ -210,12 +207,8 @@ private:
     KitchenReadyWatch kitchen_;
     AfterSaleStep afterSale_;
     SellingSearch search_;
+    SellingCart cart_;
 
-    QList<Panier> panier_;
-    qint64 total_ = 0;
-    qint64 reduction_ = 0;
-    int itemCount_ = 0;
-    bool venteEnGros_ = false;
     std::optional<Commande> restoredCommande_;
     bool editingDismissed_ = false;
     ProductViewMode productViewMode_ = ProductViewMode::table;

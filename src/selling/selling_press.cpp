@@ -31,16 +31,16 @@ CheckoutArgs SellingController::checkoutArgs(bool proformat) const {
         a.reduction = a.historique->reduction;
         a.affecterStock = a.historique->affecterStock;
     } else {
-        a.commandeEnGros = venteEnGros_;
-        if (reduction_ >= 1) a.reduction = reduction_;
+        a.commandeEnGros = cart_.venteEnGros();
+        if (cart_.reduction() >= 1) a.reduction = cart_.reduction();
     }
     if (a.historique && a.historique->reductionSource) a.reductionSource = a.historique->reductionSource;
-    else if (reduction_ >= 1) a.reductionSource = K::sourcePrixModifie;
+    else if (cart_.reduction() >= 1) a.reductionSource = K::sourcePrixModifie;
     return a;
 }
 
 QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proformat) {
-    if (panier_.isEmpty()) {
+    if (cart_.lines().isEmpty()) {
         hooks_.bottomNotice(AppTranslations::tr(QStringLiteral("empty_order")),
                             AppTranslations::tr(QStringLiteral("cannot_place_order_without_product")));
         co_return;
@@ -92,22 +92,22 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
     if (alive.expired() || !*alive.lock()) co_return;
     // From here a result is a saved sale: nothing that follows may fail it or keep its cart.
     // The checkout may have changed the cart (a draft saved there empties it): always read it back.
+    QList<Panier> left = cart_.lines();
     try {
-        panier_ = co_await LocalPanier::recupererPanier();
+        left = co_await LocalPanier::recupererPanier();
     } catch (const std::exception& e) {
         qCWarning(lcSellingPress) << "cart not read back after the checkout:" << e.what();
-        if (result) panier_.clear();
+        if (result) left.clear();
     }
     if (alive.expired()) co_return;
     if (!result) {
-        updateTotal(panier_);
-        refresh();
+        cart_.setLines(std::move(left));
         co_return;
     }
     if (!proformat) {
         try {
             const docdb::Value commande = result->value(CheckoutResultKeys::commande);
-            qint64 amount = total_;
+            qint64 amount = cart_.total();
             if (commande.isMap()) {
                 bool ok = false;
                 const qint64 parsed =
@@ -120,8 +120,8 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
             qCWarning(lcSellingPress) << "thank-you not shown:" << e.what();
         }
     }
-    updateTotal(panier_);
-    if (panier_.isEmpty()) {
+    cart_.setLines(std::move(left));
+    if (cart_.lines().isEmpty()) {
         editingDismissed_ = true;
         clearEditingSession();
     }
