@@ -5,6 +5,7 @@
 #include "docdb/database.h"
 #include "docdb/json.h"
 #include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
@@ -52,9 +53,20 @@ QList<Panier> cart(int lines) {
     return out;
 }
 
-CashDevice processTill() {
+namespace {
+const LocalSessionUserSource& processSession() {
     static const LocalSessionUserSource session;
-    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), session);
+    return session;
+}
+}  // namespace
+
+CashDevice processTill() {
+    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), processSession());
+}
+
+SaleWrite processSaleWrite(SaleWrite::Committer commit) {
+    return SaleWrite(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), processSession(),
+                     WriteGuardService::I(), std::move(commit));
 }
 
 Till::Till(const QList<Panier>& cartLines, const Wrap& wrap) : lines(cartLines) {

@@ -4,6 +4,7 @@
 #include "docdb/client.h"
 #include "docdb/local_client.h"
 #include "orders/panier.h"
+#include "sale/sale_write.h"
 #include "session/boutique.h"
 
 #include <QTemporaryDir>
@@ -24,6 +25,8 @@ QList<Panier> cart(int lines);
 // database.
 // The till over the process's database, local store and clock, as a Till sets them up.
 CashDevice processTill();
+// The sale writer over the same process services, as the application's wiring builds it.
+SaleWrite processSaleWrite(SaleWrite::Committer commit = {});
 
 struct Till {
     using Wrap = std::function<std::shared_ptr<docdb::Client>(std::shared_ptr<docdb::Client>)>;

@@ -6,7 +6,6 @@
 #include "checkout_fixture.h"
 #include "clock/clock.h"
 #include "foundation/navigator.h"
-#include "sale/process_sale_write.h"
 #include "session/session_user_source.h"
 #include "ui/theme.h"
 
@@ -43,7 +42,7 @@ struct Page {
         CheckoutArgs a;
         a.boutique = till.shop;
         page = std::make_unique<PaiementPage>(
-            CheckoutPageContext{checkout_bench::processTill(), processSaleWrite(), session, platform::clock()}, a, nav);
+            CheckoutPageContext{checkout_bench::processTill(), checkout_bench::processSaleWrite(), session, platform::clock()}, a, nav);
         page->setAttribute(Qt::WA_DontShowOnScreen);
         page->resize(frame.size());
         page->show();

@@ -7,7 +7,6 @@
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "docdb/forwarding_client.h"
-#include "sale/process_sale_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>
@@ -99,7 +98,7 @@ struct Till : checkout_bench::Till {
 void BM_SaveCommande20Lines(benchmark::State& state) {
     Till till;
     YesQuestions questions;
-    const SaleWrite writer = processSaleWrite();
+    const SaleWrite writer = checkout_bench::processSaleWrite();
     for (auto _ : state) {
         state.PauseTiming();
         auto p = till.page();
@@ -119,7 +118,7 @@ BENCHMARK(BM_SaveCommande20Lines)->Iterations(200)->Unit(benchmark::kMillisecond
 void BM_Baseline_SameBatchCommit(benchmark::State& state) {
     Till till;
     YesQuestions questions;
-    const SaleWrite writer = processSaleWrite();
+    const SaleWrite writer = checkout_bench::processSaleWrite();
     size_t writes = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -88,7 +88,7 @@ void registerAppRoutes(const AppContext& ctx) {
     registerOrderTrashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
     registerProduitDetailRoutes();
     registerSellingRoutes(sellingContext(ctx), sellingNeighbours(ctx), ToastCenter::instance(), scanner);
-    registerFreeInvoiceRoutes(ctx.clock);  // the editor a cargo shop sells through
+    registerFreeInvoiceRoutes(saleWriteOf(ctx));  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {

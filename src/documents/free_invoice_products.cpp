@@ -5,8 +5,8 @@
 
 namespace FreeInvoiceProducts {
 
-QCoro::Task<std::vector<docdb::Map>> load(QString boutiqueId) {
-    const docdb::Query query = docdb::Database::instance().collection(QStringLiteral("produits")).whereEqualTo(
+QCoro::Task<std::vector<docdb::Map>> load(docdb::Database db, QString boutiqueId) {
+    const docdb::Query query = db.collection(QStringLiteral("produits")).whereEqualTo(
         QStringLiteral("categorie.boutique.id"), boutiqueId);
     QCoro::Task<docdb::QuerySnapshot> read = getQueryOfflineSafe(query);
     const docdb::QuerySnapshot snap = co_await read;

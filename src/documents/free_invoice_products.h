@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "docdb/value.h"
 
 #include <QCoro/QCoroTask>
@@ -12,7 +13,7 @@
 namespace FreeInvoiceProducts {
 
 // Every product of the shop (its data plus "id"), in the order read. Throws what the read throws.
-QCoro::Task<std::vector<docdb::Map>> load(QString boutiqueId);
+QCoro::Task<std::vector<docdb::Map>> load(docdb::Database db, QString boutiqueId);
 // Those whose "nom" or "code" contains the search, whatever the case; all for an empty search.
 std::vector<docdb::Map> filter(const std::vector<docdb::Map>& products, const QString& search);
 

@@ -8,7 +8,6 @@
 #include "foundation/offline_safe.h"
 #include "orders/ui/order_dialogs.h"
 #include "orders/ui/user_search_field.h"
-#include "sale/process_sale_write.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/date_fields.h"
 #include "ui/icons.h"
@@ -94,8 +93,8 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, platform::Clock& clock, QWidget* parent)
-    : QWidget(parent), nav_(nav), state_(new FreeInvoiceState(std::move(args), clock, this)) {
+FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, QWidget* parent)
+    : QWidget(parent), nav_(nav), writer_(std::move(writer)), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(Theme::sheet(QStringLiteral("#freeInvoicePage { background: @pageBackground; }")));
@@ -291,7 +290,7 @@ QWidget* FreeInvoicePage::buildLines() {
     head->addWidget(manual);
     if (!state_->isCargo()) {
         QPushButton* product = chip(T(QStringLiteral("add_product")), QStringLiteral("addProductChip"), QStringLiteral("inventory_2"));
-        connect(product, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_); });
+        connect(product, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db()); });
         head->addWidget(product);
     }
     l->addLayout(head);
@@ -377,7 +376,7 @@ void FreeInvoicePage::refreshLines() {
         l->addWidget(h);
         if (!state_->isCargo()) {
             QPushButton* add = button(T(QStringLiteral("add_product")), QStringLiteral("placeholderAddProduct"), true);
-            connect(add, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_); });
+            connect(add, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openProductPicker(window(), *state_, writer_.db()); });
             l->addWidget(add, 0, Qt::AlignHCenter);
         }
         lineList_->addWidget(empty);
@@ -543,8 +542,7 @@ QCoro::Task<bool> FreeInvoicePage::confirmClientChangedCreateNew(QString numero,
 void FreeInvoicePage::setWaiting(bool on) { MakeForm::waitWidget(on); }
 
 QCoro::Task<FreeInvoiceSave::Outcome> FreeInvoicePage::save() {
-    const SaleWrite writer = processSaleWrite();
-    QCoro::Task<FreeInvoiceSave::Outcome> run = FreeInvoiceSave::save(*state_, *this, writer, sms_);
+    QCoro::Task<FreeInvoiceSave::Outcome> run = FreeInvoiceSave::save(*state_, *this, writer_, sms_);
     FreeInvoiceSave::Outcome o = co_await run;
     co_return o;
 }

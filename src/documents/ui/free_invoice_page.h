@@ -24,7 +24,8 @@ class FreeInvoicePage : public QWidget, public FreeInvoiceSave::Questions {
 public:
     static constexpr int twoColumnWidth = 960;
 
-    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, platform::Clock& clock, QWidget* parent = nullptr);
+    // The writer saves the invoice; its clock dates the editor.
+    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, QWidget* parent = nullptr);
     ~FreeInvoicePage() override;
 
     FreeInvoiceState& state() const { return *state_; }
@@ -54,6 +55,7 @@ private:
     void refreshLines();
 
     Navigator& nav_;
+    SaleWrite writer_;
     FreeInvoiceState* state_;
     FreeInvoiceSave::SmsSender sms_;
     bool wide_ = false;

@@ -1,6 +1,5 @@
 #include "documents/ui/free_invoice_routes.h"
 
-#include "clock/clock.h"
 #include "documents/free_invoice_state.h"
 #include "documents/ui/free_invoice_page.h"
 #include "foundation/app_translations.h"
@@ -18,8 +17,8 @@ Q_LOGGING_CATEGORY(lcRoute, "dorvik.documents.free_invoice")
 // The point of sale is the bottom bar's second tab.
 constexpr int kPointOfSaleTab = 1;
 
-QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, platform::Clock& clock) {
-    auto* page = new FreeInvoicePage(a, nav, clock);
+QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& writer) {
+    auto* page = new FreeInvoicePage(a, nav, writer);
     ModulePageSetup setup;
     setup.title = page->state().pageTitle();
     setup.shop = a.boutique;
@@ -36,7 +35,7 @@ QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, platform::Clock& clock
     return frame;
 }
 
-QWidget* createByName(const docdb::Map& args, Navigator& nav, platform::Clock& clock) {
+QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& writer) {
     FreeInvoiceArgs a;
     try {
         a = FreeInvoiceArgs::fromMap(args);
@@ -46,12 +45,12 @@ QWidget* createByName(const docdb::Map& args, Navigator& nav, platform::Clock& c
         l->setAlignment(Qt::AlignCenter);
         return l;
     }
-    return create(a, nav, clock);
+    return create(a, nav, writer);
 }
 
 }  // namespace
 
-void registerFreeInvoiceRoutes(platform::Clock& clock) {
-    RoutePages<FreeInvoiceArgs>::add([&clock](const FreeInvoiceArgs& args, Navigator& nav) { return create(args, nav, clock); });
-    RouteTable::add(FreeInvoiceArgs::route, [&clock](const docdb::Map& args, Navigator& nav) { return createByName(args, nav, clock); });
+void registerFreeInvoiceRoutes(SaleWrite writer) {
+    RoutePages<FreeInvoiceArgs>::add([writer](const FreeInvoiceArgs& args, Navigator& nav) { return create(args, nav, writer); });
+    RouteTable::add(FreeInvoiceArgs::route, [writer](const docdb::Map& args, Navigator& nav) { return createByName(args, nav, writer); });
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-namespace platform {
-class Clock;
-}
+#include "sale/sale_write.h"
 
 // Registers the free-invoice editor under its route, where the cash-register flow sends a
-// cargo shop and the selling screen's free-invoice button leads.
-// Its pages run on the clock given.
-void registerFreeInvoiceRoutes(platform::Clock& clock);
+// cargo shop and the selling screen's free-invoice button leads. Its pages save through the
+// writer given and run on its clock.
+void registerFreeInvoiceRoutes(SaleWrite writer);

@@ -91,7 +91,7 @@ BottomSheet* newSheet(QWidget* host, double factor, BottomSheet::Height mode, co
 
 }  // namespace
 
-BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state) {
+BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const docdb::Database& db) {
     BottomSheet* sheet = newSheet(host, 0.8, BottomSheet::Height::Exact, QStringLiteral("freeInvoiceProductPicker"));
     QPointer<BottomSheet> guard(sheet);
     sheet->panelLayout()->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("inventory_2"), T(QStringLiteral("select_product"))));
@@ -144,10 +144,10 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state) {
     });
     QObject::connect(list, &QListWidget::itemClicked, list, [list](QListWidgetItem* item) { emit list->itemActivated(item); });
 
-    auto read = [](QPointer<BottomSheet> g, QString shopId, std::shared_ptr<std::vector<docdb::Map>> into, QLabel* st, QLineEdit* s,
+    auto read = [](QPointer<BottomSheet> g, docdb::Database db, QString shopId, std::shared_ptr<std::vector<docdb::Map>> into, QLabel* st, QLineEdit* s,
                    std::function<void()> done) -> QCoro::Task<void> {
         try {
-            QCoro::Task<std::vector<docdb::Map>> load = FreeInvoiceProducts::load(shopId);
+            QCoro::Task<std::vector<docdb::Map>> load = FreeInvoiceProducts::load(std::move(db), shopId);
             std::vector<docdb::Map> got = co_await load;
             if (!g) co_return;
             *into = std::move(got);
@@ -158,7 +158,7 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state) {
             st->setText(T(QStringLiteral("error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         }
     };
-    runInBackground(read(guard, state.boutique().id, products, status, search, refill), logBackgroundFailure(QStringLiteral("freeInvoice.products")));
+    runInBackground(read(guard, db, state.boutique().id, products, status, search, refill), logBackgroundFailure(QStringLiteral("freeInvoice.products")));
     sheet->open();
     return sheet;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace docdb {
+class Database;
 class Map;
 }  // namespace docdb
 
@@ -13,7 +14,8 @@ class QWidget;
 namespace FreeInvoiceSheets {
 
 // The shop's products read afresh, searchable; "add" opens the quantity sheet.
-BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state);
+// The shop's products are read from db.
+BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const docdb::Database& db);
 // The quantity of one product; closes itself and the picker when the line is added.
 BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::Map& product, BottomSheet* picker);
 BottomSheet* openManualLine(QWidget* host, FreeInvoiceState& state);

@@ -7,6 +7,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "orders/ui/user_search_field.h"
+#include "support/test_sale_write.h"
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
 #include "ui/modal_layer.h"
@@ -75,7 +76,7 @@ protected:
     FreeInvoicePage* page(FreeInvoiceArgs a, int width = 1280, int height = 800) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();
         window.resize(width, height);
-        auto* p = new FreeInvoicePage(std::move(a), nav, world.clock, &window);
+        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), &window);
         p->setGeometry(0, 0, width, height);
         p->show();
         spin();
@@ -190,7 +191,7 @@ TEST_F(FreeInvoicePageTest, TheQuantitySheetRefusesAPartQuantityAndStaysOpen) {
 }
 
 TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
-    registerFreeInvoiceRoutes(world.clock);
+    registerFreeInvoiceRoutes(worldSaleWrite(world));
     FreeInvoiceArgs a{shop(kCargo), true, std::nullopt, false};
     QWidget* frame = RouteTable::build(FreeInvoiceRoutes::route,
                                        {{FreeInvoiceRoutes::argBoutique, a.boutique.toJson()}, {FreeInvoiceRoutes::argFromBottom, true},
@@ -235,7 +236,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
 }
 
 TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
-    registerFreeInvoiceRoutes(world.clock);
+    registerFreeInvoiceRoutes(worldSaleWrite(world));
     const Map order{{"numero_commande", "F-7"},
                     {"montant_payer", 12500},
                     {"client", Map{{"id", "k1"}, {"nom", "Awa"}, {"telephone", "620000001"}}},
@@ -289,7 +290,7 @@ TEST_F(FreeInvoicePageTest, Renders) {
         ModalOverlay::closeTop(QVariant(), &window);
         await(world.db().collection("produits").doc("riz").set(
             Map{{"nom", "Riz parfumé 25 kg"}, {"code", "RZ25"}, {"prix_vente", 5000}, {"stock", 12}, {"categorie", Map{{"boutique", Map{{"id", "B1"}}}}}}));
-        FreeInvoiceSheets::openProductPicker(&window, p->state());
+        FreeInvoiceSheets::openProductPicker(&window, p->state(), world.db());
         for (int i = 0; i < 5; ++i) spin();
         render("free_invoice_sheet_products_" + l);
         ModalOverlay::closeTop(QVariant(), &window);
