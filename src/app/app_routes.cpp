@@ -23,6 +23,7 @@
 #include "printing/ui/printing_routes.h"
 #include "selling/selling_neighbours.h"
 #include "selling/ui/selling_ui.h"
+#include "platform/auth_service.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
@@ -102,7 +103,8 @@ void registerAppRoutes(const AppContext& ctx) {
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
     // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
     installCheckout(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
-    DjomySheets::installService();  // mobile money through the back end
+    // Mobile money through the back end, as the signed-in user.
+    DjomySheets::installService(ctx.http, [] { return platform::AuthService::instance().idToken(); }, ctx.clock);
     installNotifications();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {

@@ -8,6 +8,7 @@
 #include "orders/commande.h"
 #include "orders/commande_brouillon.h"
 #include "orders/commande_keys.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 
 #include <QLoggingCategory>
@@ -23,7 +24,7 @@ namespace CheckoutSave {
 namespace {
 Q_LOGGING_CATEGORY(lcDraft, "dorvik.checkout.draft")
 
-Map draftDocument(const PaiementPageState& page) {
+Map draftDocument(const PaiementPageState& page, const std::optional<Utilisateur>& user) {
     const CheckoutArgs& a = page.args();
     const Boutique& shop = page.currentBoutique();
     qint64 paye = 0;
@@ -34,8 +35,7 @@ Map draftDocument(const PaiementPageState& page) {
     }
     Array produits;
     for (const Panier& line : page.panier()) produits.push_back(line.produit.value(K::id).toString());
-    const QDateTime date = page.dateCommande().value_or(platform::clock().now());
-    const auto user = Utilisateur::auth();
+    const QDateTime date = page.dateCommande().value_or(page.clock().now());
 
     Map m;
     m.insert(K::numeroCommande, CommandeBrouillon::generateNumeroCommande());
@@ -76,7 +76,7 @@ Map draftDocument(const PaiementPageState& page) {
 }
 }  // namespace
 
-QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page) {
+QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, const SessionUserSource& session) {
     Outcome out;
     if (page.isSaving()) co_return out;
     if (!CatalogueRights::sessionUserMay(UserAction::vendreDesProduits)) {
@@ -94,7 +94,7 @@ QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page) {
     QPointer<PaiementPageState> shown(&page);
     page.setSaving(true);
     try {
-        const Map map = draftDocument(page);
+        const Map map = draftDocument(page, session.user());
         const std::optional<docdb::Map>& resumed = page.args().brouillon;
         const QString resumedId = resumed ? resumed->value(K::id).toString() : QString();
         if (resumedId.isEmpty()) {

@@ -113,7 +113,7 @@ QCoro::Task<qint64> nextOrdre(QString boutiqueId) {
 QCoro::Task<Outcome> save(PaiementPageState& page, Questions& questions, const SaleWrite& writer) {
     const auto user = writer.session().user();
     if (user && user->isCommerciale()) {
-        QCoro::Task<Outcome> draft = saveCommandeBrouillon(page);
+        QCoro::Task<Outcome> draft = saveCommandeBrouillon(page, writer.session());
         Outcome o = co_await draft;
         co_return o;
     }
@@ -250,6 +250,7 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const S
         in.credit = SaleDocument::creditFor(shop, r, reminder);
     }
     in.dateRecuperationPrevue = page.dateRecuperationPrevue();
+    in.caissier = writer.session().user();
     Map map = SaleDocument::build(page, in);
 
     const bool moves = page.affecterStock() && !a.proformat;

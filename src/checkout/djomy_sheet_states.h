@@ -26,7 +26,7 @@ private:
 class DjomyWaitState : public QObject {
     Q_OBJECT
 public:
-    DjomyWaitState(DjomyShared::StatusCheck check, QString reference, platform::Clock& clock = platform::clock());
+    DjomyWaitState(DjomyShared::StatusCheck check, QString reference, platform::Clock& clock);
     // A state that goes before its wait ends makes the wait stop at its next turn.
     ~DjomyWaitState() override;
 

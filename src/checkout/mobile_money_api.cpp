@@ -1,7 +1,6 @@
 #include "checkout/mobile_money_api.h"
 
 #include "checkout/djomy_sheet_states.h"
-#include "platform/auth_service.h"
 #include "session/api_service.h"
 
 using docdb::Map;
@@ -9,17 +8,8 @@ using docdb::Value;
 
 MobileMoneyApi::MobileMoneyApi(platform::HttpClient& http, TokenSource token) : http_(&http), token_(std::move(token)) {}
 
-QCoro::Task<QString> MobileMoneyApi::token() {
-    if (token_) {
-        QCoro::Task<QString> t = token_();
-        co_return co_await t;
-    }
-    QCoro::Task<QString> t = platform::AuthService::instance().idToken();
-    co_return co_await t;
-}
-
 QCoro::Task<MobileMoneyPayments::CreateAnswer> MobileMoneyApi::create(MobileMoneyPayments::CreateRequest request) {
-    QCoro::Task<QString> tokenTask = token();
+    QCoro::Task<QString> tokenTask = token_();
     const QString bearer = co_await tokenTask;
     Map body;
     body.insert(QStringLiteral("boutique_id"), request.boutiqueId);
@@ -56,7 +46,7 @@ QCoro::Task<MobileMoneyPayments::CreateAnswer> MobileMoneyApi::create(MobileMone
 }
 
 QCoro::Task<std::optional<DjomyPaymentResponse>> MobileMoneyApi::status(QString boutiqueId, QString reference) {
-    QCoro::Task<QString> tokenTask = token();
+    QCoro::Task<QString> tokenTask = token_();
     const QString bearer = co_await tokenTask;
     Map body;
     body.insert(QStringLiteral("boutique_id"), boutiqueId);
@@ -70,8 +60,9 @@ QCoro::Task<std::optional<DjomyPaymentResponse>> MobileMoneyApi::status(QString 
     co_return r;
 }
 
-BackendMobileMoney::BackendMobileMoney(std::shared_ptr<MobileMoneyApi> api, std::shared_ptr<MobileMoneySheets> sheets)
-    : api_(std::move(api)), sheets_(std::move(sheets)) {}
+BackendMobileMoney::BackendMobileMoney(std::shared_ptr<MobileMoneyApi> api, std::shared_ptr<MobileMoneySheets> sheets,
+                                       platform::Clock& clock)
+    : api_(std::move(api)), sheets_(std::move(sheets)), clock_(clock) {}
 
 MobileMoneyCreateReply BackendMobileMoney::replyOf(const DjomyPaymentResponse& r) {
     MobileMoneyCreateReply out;
@@ -99,7 +90,7 @@ QCoro::Task<MobileMoneyPayments::WaitResult> BackendMobileMoney::waitForOutcome(
     const std::shared_ptr<MobileMoneyApi> api = api_;
     const QString shop = request.boutiqueId;
     DjomyShared::StatusCheck check = [api, shop](QString ref) { return api->status(shop, std::move(ref)); };
-    auto wait = std::make_shared<DjomyWaitState>(std::move(check), reference);
+    auto wait = std::make_shared<DjomyWaitState>(std::move(check), reference, clock_);
     QCoro::Task<DjomyWaitResult> shown =
         sheets_->showWait(request.amount, request.devise, std::move(method), request.payerNumber, wait);
     const DjomyWaitResult result = co_await shown;

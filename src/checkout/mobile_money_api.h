@@ -16,7 +16,8 @@ class DjomyWaitState;
 class MobileMoneyApi {
 public:
     using TokenSource = std::function<QCoro::Task<QString>()>;
-    explicit MobileMoneyApi(platform::HttpClient& http = platform::httpClient(), TokenSource token = {});
+    // token: the signed-in user's id token for each request.
+    MobileMoneyApi(platform::HttpClient& http, TokenSource token);
 
     // A refusal of the back end (not configured, a bad number) comes back as a failed reply
     // whose error is the back end's code; no reply at all throws.
@@ -25,7 +26,6 @@ public:
     QCoro::Task<std::optional<DjomyPaymentResponse>> status(QString boutiqueId, QString reference);
 
 private:
-    QCoro::Task<QString> token();
     platform::HttpClient* http_;
     TokenSource token_;
 };
@@ -44,7 +44,8 @@ public:
 // The checkout's mobile-money service over the back end and the sheets.
 class BackendMobileMoney : public MobileMoneyPayments {
 public:
-    BackendMobileMoney(std::shared_ptr<MobileMoneyApi> api, std::shared_ptr<MobileMoneySheets> sheets);
+    // clock: the one the wait for a payment's status runs on.
+    BackendMobileMoney(std::shared_ptr<MobileMoneyApi> api, std::shared_ptr<MobileMoneySheets> sheets, platform::Clock& clock);
 
     QCoro::Task<std::optional<QString>> askPayerNumber(qint64 amount, QString devise, Method method) override;
     QCoro::Task<CreateAnswer> create(CreateRequest request) override;
@@ -58,4 +59,5 @@ public:
 private:
     std::shared_ptr<MobileMoneyApi> api_;
     std::shared_ptr<MobileMoneySheets> sheets_;
+    platform::Clock& clock_;
 };

@@ -157,6 +157,9 @@ public:
     // answers how many are still pending.
     QCoro::Task<int> recheckPendingMobileMoney();
 
+    // The clock the sale is dated by.
+    platform::Clock& clock() const { return clock_; }
+
 signals:
     void changed();
     void notice(bool error, QString message, QString title);

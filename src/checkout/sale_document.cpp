@@ -75,8 +75,7 @@ Map build(const PaiementPageState& page, const Inputs& in) {
     m.insert(K::produits, produits);
     m.insert(K::client, page.client() ? Value(page.client()->toJson()) : Value());
     m.insert(K::numeroCommande, in.numero);
-    const auto user = Utilisateur::auth();
-    m.insert(K::caissier, user ? Value(user->toJson()) : Value(Map()));
+    m.insert(K::caissier, in.caissier ? Value(in.caissier->toJson()) : Value(Map()));
     m.insert(K::boutique, shop.toJson());
     m.insert(K::reduction, page.reduction());
     m.insert(K::reductionSource, page.reduction() >= 1 && !page.reductionSource().isEmpty() ? Value(page.reductionSource()) : Value());

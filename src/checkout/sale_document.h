@@ -2,6 +2,7 @@
 
 #include "checkout/paiement_page_state.h"
 #include "docdb/value.h"
+#include "session/utilisateur.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,6 +33,7 @@ struct Inputs {
     Credit credit;
     bool createAsNew = false;
     std::optional<QDateTime> dateRecuperationPrevue;  // the page's, after the save's question
+    std::optional<Utilisateur> caissier;              // who is signed in
 };
 
 // Every field up to "credit", in the stored order; the save adds the user, terms and stock.

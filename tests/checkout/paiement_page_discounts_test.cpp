@@ -211,7 +211,7 @@ TEST_F(DiscountsTest, TheSaleSaveAloneMovesVouchersAndOnlyByWhatIsInForce) {
     auto draft = page();
     draft->chooseClient(customer("K2"));
     ASSERT_TRUE(draft->useVoucher("500"));
-    const auto d = await(CheckoutSave::saveCommandeBrouillon(*draft));
+    const auto d = await(CheckoutSave::saveCommandeBrouillon(*draft, signedIn));
     settle();
     EXPECT_TRUE(d.draftSaved);
     EXPECT_EQ(balance("K2"), 800);

@@ -16,7 +16,7 @@ QCoro::Task<DjomyWaitResult> DjomySheets::showWait(qint64 amount, QString devise
     co_return co_await shown;
 }
 
-void DjomySheets::installService() {
-    MobileMoneyService::install(
-        std::make_shared<BackendMobileMoney>(std::make_shared<MobileMoneyApi>(), std::make_shared<DjomySheets>()));
+void DjomySheets::installService(platform::HttpClient& http, MobileMoneyApi::TokenSource token, platform::Clock& clock) {
+    MobileMoneyService::install(std::make_shared<BackendMobileMoney>(std::make_shared<MobileMoneyApi>(http, std::move(token)),
+                                                                     std::make_shared<DjomySheets>(), clock));
 }

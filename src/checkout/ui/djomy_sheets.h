@@ -14,8 +14,9 @@ public:
     QCoro::Task<DjomyWaitResult> showWait(qint64 amount, QString devise, MobileMoneyPayments::Method method, QString phone,
                                           std::shared_ptr<DjomyWaitState> wait) override;
 
-    // The checkout's service over the back end with these sheets, installed for the process.
-    static void installService();
+    // The checkout's service over the back end with these sheets, installed for the process;
+    // its requests carry the token given and its waits run on the clock.
+    static void installService(platform::HttpClient& http, MobileMoneyApi::TokenSource token, platform::Clock& clock);
 
 private:
     QPointer<QWidget> host_;

@@ -11,6 +11,7 @@
 #include "foundation/local_keys.h"
 #include "platform/auth_admin.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 #include "platform/local_auth_service.h"
 #include "session/api_service.h"
 #include "support/session_world.h"
@@ -76,8 +77,9 @@ protected:
         await(world.db().doc("utilisateurs/" + account.uid).set(Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}}));
         await(world.auth().signIn(account.email, "pw-123456"));
         await(world.db().doc("app_config/djomy").set(Map{{"djomy_client_id", kId}, {"djomy_client_secret", kSecret}}));
-        MobileMoneyService::install(std::make_shared<BackendMobileMoney>(std::make_shared<MobileMoneyApi>(),
-                                                                          std::make_shared<DjomySheets>(host.get())));
+        MobileMoneyService::install(std::make_shared<BackendMobileMoney>(
+            std::make_shared<MobileMoneyApi>(platform::httpClient(), [] { return platform::AuthService::instance().idToken(); }),
+            std::make_shared<DjomySheets>(host.get()), world.clock));
     }
     ~DjomyCheckoutTest() override {
         while (ModalOverlay::closeTop(QVariant(), host.get())) QCoreApplication::processEvents();
