@@ -61,7 +61,7 @@ const LocalSessionUserSource& processSession() {
 }  // namespace
 
 CashDevice processTill() {
-    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), processSession());
+    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), processSession(), WriteGuardService::I());
 }
 
 SaleWrite processSaleWrite(SaleWrite::Committer commit) {

@@ -37,19 +37,6 @@ using docdb::Value;
 
 namespace {
 
-// The till over the process's database, local store and clock, as the bench sets them up.
-CashDevice till() {
-    static const LocalSessionUserSource session;
-    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), session);
-}
-
-// The other areas as the selling tests stand them in: nothing printed, nothing displayed.
-SellingNeighbours standInNeighbours() {
-    return SellingNeighbours{selling_fixture::standInCheckoutPorts(platform::clock(), selling_fixture::standInEnsureOpen(till()), till()),
-                             std::make_shared<selling_fixture::RecordingPrinting>(platform::KeyValueStore::instance()),
-                             std::make_shared<selling_fixture::RecordingDisplays>(), {}};
-}
-
 const QString kShop = QStringLiteral("B1");
 
 struct NoNavigator : Navigator {
@@ -126,7 +113,7 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
     OfflineProductCache::save(kShop, all);
     platform::KeyValueStore::instance().flush();
     f->controller = std::make_unique<SellingController>(SellingArgs{shop(QStringLiteral("Commerce"))}, f->nav,
-                                                        selling_fixture::processSellingContext(), standInNeighbours());
+                                                        selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours());
     QCoro::waitFor(f->controller->ensureSearchProduitsLoaded());
     // Thirty lines spread over the catalogue.
     for (int k = 0; k < 30; ++k) {
@@ -207,11 +194,11 @@ void BM_RestaurantPaidSave(benchmark::State& state) {
         lines.push_back(product(i, true));
         QCoro::waitFor(docdb::Database::instance().collection("produits").doc(lines.back().id).set(lines.back().toJson()));
     }
-    if (!QCoro::waitFor(Caisse::openDailyCashRegister(resto, 0, till()))) {
+    if (!QCoro::waitFor(Caisse::openDailyCashRegister(resto, 0, selling_fixture::processSellingContext().cash))) {
         state.SkipWithError("no cash session");
         return;
     }
-    SellingNeighbours neighbours = standInNeighbours();
+    SellingNeighbours neighbours = selling_fixture::processStandInNeighbours();
     CheckoutPorts& ports = neighbours.checkout;
     ports.showPaymentModal = [](PaymentModalRequest r, PaymentAction pay) -> QCoro::Task<void> {
         QCoro::Task<void> paid = pay(r.amount, QStringLiteral("Espèces"), std::nullopt);

@@ -43,19 +43,6 @@ void ensureSellingThumbnails();
 
 namespace {
 
-// The till over the process's database, local store and clock, as the bench sets them up.
-CashDevice till() {
-    static const LocalSessionUserSource session;
-    return CashDevice::of(docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), session);
-}
-
-// The other areas as the selling tests stand them in: nothing printed, nothing displayed.
-SellingNeighbours standInNeighbours() {
-    return SellingNeighbours{selling_fixture::standInCheckoutPorts(platform::clock(), selling_fixture::standInEnsureOpen(till()), till()),
-                             std::make_shared<selling_fixture::RecordingPrinting>(platform::KeyValueStore::instance()),
-                             std::make_shared<selling_fixture::RecordingDisplays>(), {}};
-}
-
 struct NoNavigator : Navigator {
     void push(const QString&, const docdb::Map& = {}) override {}
     void replaceAll(const QString&, const docdb::Map& = {}) override {}
@@ -116,7 +103,7 @@ void BM_SellingScreen_FirstPaint(benchmark::State& state) {
     NoNavigator nav;
     QImage frame;
     for (auto _ : state) {
-        auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), standInNeighbours(),
+        auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours(),
                                                   ToastCenter::instance());
         page->resize(1280, 800);
         page->show();
@@ -141,7 +128,7 @@ void BM_SellingScreen_SaleCommitted(benchmark::State& state) {
     const bool big = state.range(0) == 1;
     const Boutique shop = shopOf(big);
     NoNavigator nav;
-    auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), standInNeighbours(),
+    auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours(),
                                                   ToastCenter::instance());
     page->resize(1280, 800);
     page->show();

@@ -2,11 +2,14 @@
 
 #include "clock/clock.h"
 #include "docdb/database.h"
+#include "foundation/write_guard_service.h"
+#include "platform/auth_service.h"
 #include "platform/file_storage.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
 #include "session/session_user_source.h"
+#include "ui/toast_layer.h"
 
 AppContext makeAppContext(platform::Reachability& reachability, Navigator& root) {
     static LocalSessionUserSource session;
@@ -17,5 +20,8 @@ AppContext makeAppContext(platform::Reachability& reachability, Navigator& root)
                       platform::httpClient(),
                       platform::FileStorage::hasInstance() ? &platform::FileStorage::instance() : nullptr,
                       session,
+                      [] { return platform::AuthService::instance().idToken(); },
+                      WriteGuardService::I(),
+                      ToastCenter::instance(),
                       root};
 }

@@ -2,8 +2,15 @@
 
 #include "docdb/database.h"
 
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
 class Navigator;
 class SessionUserSource;
+class ToastCenter;
+class WriteGuardService;
 namespace platform {
 class Clock;
 class FileStorage;
@@ -24,6 +31,12 @@ struct AppContext {
     platform::HttpClient& http;
     platform::FileStorage* files;  // none in a world that set no file storage
     const SessionUserSource& session;
+    // The signed-in account's id token for the back end's requests, read when asked: the account
+    // is restored or signed in after start-up.
+    std::function<QCoro::Task<QString>()> idToken;
+    // Where every write waits for the server or is queued offline.
+    WriteGuardService& guard;
+    ToastCenter& toasts;
     // The root window's page stack; a page's own navigator is the one its factory is given.
     Navigator& navigator;
 };

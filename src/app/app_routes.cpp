@@ -45,19 +45,19 @@
 namespace {
 // The one keyboard-wedge reader of the application; a later wiring (each test's) replaces it, so
 // it always runs on the clock of the world it was wired in.
-BarcodeWedgeFilter* freshScanner() {
+BarcodeWedgeFilter* freshScanner(platform::Clock& clock) {
     static QPointer<BarcodeWedgeFilter> scanner;
     delete scanner.data();
-    scanner = new BarcodeWedgeFilter(platform::clock(), qApp);
+    scanner = new BarcodeWedgeFilter(clock, qApp);
     return scanner;
 }
 }  // namespace
 
 namespace {
 // What the selling screen is given of the checkout, printing, the displays and SMS.
-SellingNeighbours sellingNeighbours(const AppContext& ctx) {
+SellingNeighbours sellingNeighbours(const AppContext& ctx, const CashDevice& till) {
     SellingNeighbours n;
-    n.checkout = windowCheckoutPorts(ctx.clock, CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
+    n.checkout = windowCheckoutPorts(ctx.clock, till);
     n.printing = appPrintingServices();
     // The customer display opens on a second screen.
     n.displays = std::make_shared<CustomerDisplayWindowLauncher>();
@@ -67,14 +67,16 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx) {
     return n;
 }
 
-SellingContext sellingContext(const AppContext& ctx) {
-    return SellingContext{ctx.db, ctx.store, ctx.clock, ctx.session, CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session),
+SellingContext sellingContext(const AppContext& ctx, const CashDevice& till) {
+    return SellingContext{ctx.db, ctx.store, ctx.clock, ctx.session, till,
                           [ctx](SaleWrite::Committer commit) { return saleWriteOf(ctx, std::move(commit)); }};
 }
 }  // namespace
 
 void registerAppRoutes(const AppContext& ctx) {
-    BarcodeWedgeFilter* scanner = freshScanner();
+    BarcodeWedgeFilter* scanner = freshScanner(ctx.clock);
+    // The one till every screen that sells, counts or corrects cash acts on.
+    const CashDevice till = CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard);
     registerSessionRoutes();
     registerShellRoutes();
     registerNotificationRoutes();  // replaces the order list's placeholder
@@ -82,13 +84,12 @@ void registerAppRoutes(const AppContext& ctx) {
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     registerCatalogueEntryRoutes();  // replaces the articles and categories placeholders
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
-    registerCheckoutRoutes(CheckoutPageContext{CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session), saleWriteOf(ctx),
-                                               ctx.session, ctx.clock});
+    registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock});
     registerPrintingRoutes();
-    registerCashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
-    registerOrderTrashRoutes(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
+    registerCashRoutes(till);
+    registerOrderTrashRoutes(till);
     registerProduitDetailRoutes();
-    registerSellingRoutes(sellingContext(ctx), sellingNeighbours(ctx), ToastCenter::instance(), scanner);
+    registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, till), ctx.toasts, scanner);
     registerFreeInvoiceRoutes(saleWriteOf(ctx));  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder
@@ -102,9 +103,9 @@ void registerAppRoutes(const AppContext& ctx) {
     });
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
     // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
-    installCheckout(CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session));
+    installCheckout(till);
     // Mobile money through the back end, as the signed-in user.
-    DjomySheets::installService(ctx.http, [] { return platform::AuthService::instance().idToken(); }, ctx.clock);
+    DjomySheets::installService(ctx.http, ctx.idToken, ctx.clock);
     installNotifications();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {

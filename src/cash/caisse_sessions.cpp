@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
 
@@ -15,8 +16,8 @@ using docdb::Value;
 
 namespace {
 
-QCoro::Task<void> commitInBackground(docdb::WriteBatch batch, QString tag) {
-    co_await commitBatchOfflineSafe(std::move(batch), std::move(tag));
+QCoro::Task<void> commitInBackground(WriteGuardService& guard, docdb::WriteBatch batch, QString tag) {
+    co_await commitBatchOfflineSafe(guard, std::move(batch), std::move(tag));
 }
 
 std::optional<QString> nonEmpty(const QString& text) {
@@ -101,7 +102,7 @@ QCoro::Task<std::optional<QString>> Caisse::openDailyCashRegister(Boutique shop,
         docdb::SetOptions merge;
         merge.merge = true;
         batch.set(sessions.doc(newId), session, merge);
-        runInBackground(commitInBackground(std::move(batch), CaisseTags::openDaily),
+        runInBackground(commitInBackground(device.guard, std::move(batch), CaisseTags::openDaily),
                         logBackgroundFailure(CaisseTags::openDaily));
 
         updateLocalStorage(device, newId, today, shop, amount, nowText);
@@ -162,7 +163,7 @@ QCoro::Task<bool> Caisse::closeSession(qint64 closingAmount, CashDevice device) 
     docdb::WriteBatch batch = device.db.batch();
     batch.update(find(id.toString(), device),
                  Map{{K::closingAmount, closingAmount}, {K::closedAt, isoText(device.now())}});
-    runInBackground(commitInBackground(std::move(batch), CaisseTags::closeSession),
+    runInBackground(commitInBackground(device.guard, std::move(batch), CaisseTags::closeSession),
                     logBackgroundFailure(CaisseTags::closeSession));
     clearLocalSession(device);
     co_return true;

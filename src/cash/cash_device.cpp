@@ -1,6 +1,7 @@
 #include "cash/cash_device.h"
 
 #include "clock/clock.h"
+#include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 
@@ -22,7 +23,7 @@ private:
 QDateTime CashDevice::now() const { return clock.get().now(); }
 
 CashDevice CashDevice::of(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
-                          const SessionUserSource& session) {
+                          const SessionUserSource& session, WriteGuardService& guard) {
     return CashDevice{std::move(db), std::make_shared<LocalKeyValueCaisseStore>(store),
-                      [&session] { return session.user(); }, clock};
+                      [&session] { return session.user(); }, clock, guard};
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class Clock;
 class KeyValueStore;
@@ -25,17 +26,18 @@ public:
     virtual void remove(const QString& key) = 0;
 };
 
-// One till as the cash operations see it: its database, its local store, its signed-in user
-// and its clock. The application has one; a test of two tills on one store builds a second.
+// One till as the cash operations see it: its database, its local store, its signed-in user,
+// its clock and the write guard its batches are committed through. The application has one; a test of two tills on one store builds a second.
 struct CashDevice {
     docdb::Database db;
     std::shared_ptr<CaisseStore> store;
     std::function<std::optional<Utilisateur>()> user;
     std::reference_wrapper<platform::Clock> clock;
+    std::reference_wrapper<WriteGuardService> guard;
 
     QDateTime now() const;
 
     // The application's till over its pieces, each of which outlives the device.
     static CashDevice of(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
-                         const SessionUserSource& session);
+                         const SessionUserSource& session, WriteGuardService& guard);
 };

@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "foundation/write_guard_service.h"
 #include "stock/stock_applied_keys.h"
 #include "stock/stock_write.h"
 
@@ -61,8 +62,8 @@ Utilisateur signedIn(const CashDevice& device) {
     return *user;
 }
 
-QCoro::Task<void> commitOrFail(docdb::WriteBatch batch, QString tag) {
-    if (!co_await commitBatchOfflineSafe(std::move(batch), tag))
+QCoro::Task<void> commitOrFail(WriteGuardService& guard, docdb::WriteBatch batch, QString tag) {
+    if (!co_await commitBatchOfflineSafe(guard, std::move(batch), tag))
         fail(dorvik::Code::Aborted, CommandeTrash::ErrorKeys::batchFailed, tag);
 }
 
@@ -88,7 +89,7 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
     docdb::WriteBatch batch = device.db.batch();
     if (CommandeTrash::isSimple(c)) {
         batch.update(ref, Map{{K::trashed, move.toTrash}});
-        co_await commitOrFail(std::move(batch), move.simpleTag);
+        co_await commitOrFail(device.guard, std::move(batch), move.simpleTag);
         co_return;
     }
     if (textOf(c.boutiqueMap.value(K::id)).isEmpty())
@@ -115,7 +116,7 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
     const QString description = CommandeTrash::caisseDescription(c, move.prefix, user.nom);
     const QString cashTag = move.toTrash ? QStringLiteral("trash") : QStringLiteral("restore");
     co_await CommandeTrash::queueCaisseAdjustmentInBatch(batch, c, description, move.sign, cashTag, device);
-    co_await commitOrFail(std::move(batch), move.tag);
+    co_await commitOrFail(device.guard, std::move(batch), move.tag);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ SaleWrite::Refused::Refused(const QString& key, const QString& text)
 
 SaleWrite::SaleWrite(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
                      const SessionUserSource& session, WriteGuardService& guard, Committer commit)
-    : db_(std::move(db)), store_(store), clock_(clock), session_(session), commit_(std::move(commit)) {
+    : db_(std::move(db)), store_(store), clock_(clock), session_(session), guard_(guard), commit_(std::move(commit)) {
     if (!commit_)
         commit_ = [&guard](docdb::WriteBatch batch, QString tag) {
             return commitBatchOfflineSafe(guard, std::move(batch), std::move(tag));
@@ -96,7 +96,7 @@ QCoro::Task<QString> SaleWrite::nextOrderNumber(Boutique shop) const {
 
 QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Questions& questions) const {
     const Boutique& shop = d.shop;
-    const CashDevice device = CashDevice::of(db_, store_, clock_, session_);
+    const CashDevice device = CashDevice::of(db_, store_, clock_, session_, guard_);
     const QDateTime now = clock_.now();
     const bool isEdit = d.edit && !d.edit->id.isEmpty();
     const bool updateOnly = isEdit && d.editWrite == SaleDraft::EditWrite::Update;

@@ -76,5 +76,6 @@ private:
     platform::KeyValueStore& store_;
     platform::Clock& clock_;
     const SessionUserSource& session_;
+    WriteGuardService& guard_;
     Committer commit_;
 };

@@ -71,10 +71,7 @@ SellingController::SellingController(SellingArgs args, Navigator& nav, SellingCo
                [this](QString title, QString text) { hooks_.topNotice(title, text, 6000, true); }),
       afterSale_(args_.boutique, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)),
       search_(args_.boutique.id, [this] { refresh(); }),
-      cart_(args_.boutique, ctx_.store, display_, search_.list(), cartAsks(hooks_, neighbours_), [this] { refresh(); }) {
-    if (!hooks_.commitBatch)
-        hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
-}
+      cart_(args_.boutique, ctx_.store, display_, search_.list(), cartAsks(hooks_, neighbours_), [this] { refresh(); }) {}
 
 SellingController::~SellingController() { *alive_ = false; }
 

@@ -56,7 +56,7 @@ struct SellingScreenHooks {
     std::function<QCoro::Task<void>(Commande commande)> showPrintSheet;
     // Waits for the end of the frame and of a running page transition.
     std::function<QCoro::Task<void>()> deferOverlayPresentation;
-    // The restaurant batch's commit; the offline-safe commit unless a test watches the tag.
+    // The restaurant batch's commit; none: the sale writer's offline-safe commit.
     std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)> commitBatch;
 };
 

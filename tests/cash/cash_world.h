@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/caisse.h"
+#include "foundation/write_guard_service.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
@@ -55,12 +56,12 @@ inline void signIn(const Utilisateur& user) {
 // engine (so it sees the same documents and listeners) and its own local store.
 inline CashDevice secondTill(const std::shared_ptr<docdb::Client>& client, const Utilisateur& user, platform::Clock& clock) {
     return CashDevice{docdb::Database(client), std::make_shared<MemoryCaisseStore>(),
-                      [user] { return std::optional<Utilisateur>(user); }, clock};
+                      [user] { return std::optional<Utilisateur>(user); }, clock, WriteGuardService::I()};
 }
 
 // The world's till as the application hands it on, acting for the session given.
 inline CashDevice worldTill(TestWorld& world, const SessionUserSource& session) {
-    return CashDevice::of(world.db(), world.kv(), world.clock, session);
+    return CashDevice::of(world.db(), world.kv(), world.clock, session, WriteGuardService::I());
 }
 
 // The world's till acting for whoever is signed in on its local store (signIn).

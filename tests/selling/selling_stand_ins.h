@@ -54,7 +54,7 @@ inline SellingContext processSellingContext() {
     static const LocalSessionUserSource signedIn;
     docdb::Database db = docdb::Database::instance();
     return SellingContext{db, platform::KeyValueStore::instance(), platform::clock(), signedIn,
-                          CashDevice::of(db, platform::KeyValueStore::instance(), platform::clock(), signedIn),
+                          CashDevice::of(db, platform::KeyValueStore::instance(), platform::clock(), signedIn, WriteGuardService::I()),
                           [](SaleWrite::Committer commit) {
                               return SaleWrite(docdb::Database::instance(), platform::KeyValueStore::instance(),
                                                platform::clock(), signedIn, WriteGuardService::I(), std::move(commit));
@@ -112,6 +112,15 @@ struct RecordingPrinting : PrintingServices {
     std::vector<QString> afterSale, kitchenDrafts, receipts;
     std::vector<std::pair<QString, bool>> pdfs;
 };
+
+// The other areas as the selling tests stand them in over the process's services (the benches'
+// set-up): nothing printed, nothing displayed.
+inline SellingNeighbours processStandInNeighbours() {
+    const CashDevice till = processSellingContext().cash;
+    return SellingNeighbours{standInCheckoutPorts(platform::clock(), standInEnsureOpen(till), till),
+                             std::make_shared<RecordingPrinting>(platform::KeyValueStore::instance()),
+                             std::make_shared<RecordingDisplays>(), {}};
+}
 
 struct RecordingNavigator : Navigator {
     void push(const QString& route, const docdb::Map& args = {}) override { pushed.push_back({route, args}); }

@@ -109,7 +109,7 @@ public:
     }
 
     // The screen's till, acting for whoever signInAs signed in.
-    CashDevice till() { return CashDevice::of(world.db(), world.kv(), world.clock, session); }
+    CashDevice till() { return CashDevice::of(world.db(), world.kv(), world.clock, session, WriteGuardService::I()); }
     void signInAs(const Utilisateur& user) {
         platform::KeyValueStore::instance().write(LocalKeys::user,
                                                   QString::fromUtf8(docdb::json::write(Value(user.toJson()))));
@@ -146,7 +146,7 @@ public:
     // The world's pieces, the writer built over the process's database at each sale.
     SellingContext context() {
         return SellingContext{world.db(), world.kv(), world.clock, session,
-                              CashDevice::of(world.db(), world.kv(), world.clock, session),
+                              CashDevice::of(world.db(), world.kv(), world.clock, session, WriteGuardService::I()),
                               [this](SaleWrite::Committer commit) { return worldSaleWrite(world, std::move(commit)); }};
     }
     std::unique_ptr<SellingController> controller(SellingArgs args) {
