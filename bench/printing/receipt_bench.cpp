@@ -2,10 +2,12 @@
 // reads that shop document and encodes the ticket's texts to Latin-1 into one buffer. The
 // pictures (the order barcode, a logo) are measured on their own beside it.
 #include "app_indexes/application_indexes.h"
+#include "clock/clock.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "platform/key_value_store.h"
 #include "printing/escpos_generator.h"
 #include "printing/tickets/receipt_ticket.h"
 #include "printing/tickets/ticket_kit.h"
@@ -84,6 +86,11 @@ Store& store() {
     return s;
 }
 
+// The process's pieces, as the wiring would hand them; no product address (the footer names the product).
+PrintSources sources() {
+    return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString()};
+}
+
 // What the receipt prints, as texts.
 QStringList receiptTexts(const Commande& c) {
     QStringList t{"Epicerie Kaloum", "+224 620 00 00 01", "Marche Niger, Conakry", "Code marchand: ", "Date: 05/03/2026 10:15",
@@ -127,7 +134,7 @@ void BM_Receipt80_Lines30_NoPictures(benchmark::State& state) {
     ReceiptTicket::Options texts;
     texts.pictures = false;
     for (auto _ : state) {
-        const QByteArray bytes = QCoro::waitFor(ReceiptTicket::createReceip(c, PaperSize::mm80, texts));
+        const QByteArray bytes = QCoro::waitFor(ReceiptTicket::createReceip(sources(), c, PaperSize::mm80, texts));
         benchmark::DoNotOptimize(bytes.data());
     }
 }
@@ -139,7 +146,7 @@ void BM_Receipt80_Lines30(benchmark::State& state) {
     store().setLogo(state.range(0) == 1);
     const Commande c = order();
     for (auto _ : state) {
-        const QByteArray bytes = QCoro::waitFor(ReceiptTicket::createReceip(c, PaperSize::mm80));
+        const QByteArray bytes = QCoro::waitFor(ReceiptTicket::createReceip(sources(), c, PaperSize::mm80));
         benchmark::DoNotOptimize(bytes.data());
     }
 }

@@ -1,10 +1,14 @@
 #include "app/app_documents.h"
 
+#include "app/app_context.h"
+#include "platform/deployment_settings.h"
+
 #include "documents/pdf_invoice_api.h"
 #include "printing/printer_config_store.h"
 #include "printing/tickets/auto_print_service.h"
 #include "printing/tickets/print_entry_points.h"
 #include "printing/tickets/print_feedback.h"
+#include "printing/tickets/print_sources.h"
 #include "selling/selling_neighbours.h"
 #include "session/ui/auth_scaffold.h"
 #include "ui/make_form.h"
@@ -23,24 +27,26 @@ public:
 
 class AppPrintingServices : public PrintingServices {
 public:
+    explicit AppPrintingServices(PrintSources sources) : sources_(std::move(sources)) {}
     QCoro::Task<void> printAfterSale(Boutique shop, Commande commande, PrinterAutoPrintSettings settings) override {
-        auto printing = AutoPrintService::printAfterSale(feedback_, std::move(shop), std::move(commande), settings);
+        auto printing = AutoPrintService::printAfterSale(sources_, feedback_, std::move(shop), std::move(commande), settings);
         co_await printing;
     }
     QCoro::Task<void> printKitchenOnDraft(Boutique shop, Commande commande) override {
-        auto printing = AutoPrintService::printKitchenOnDraft(std::move(shop), std::move(commande));
+        auto printing = AutoPrintService::printKitchenOnDraft(sources_, std::move(shop), std::move(commande));
         co_await printing;
     }
     QCoro::Task<void> printPOSReceipt(Commande commande, bool cuisineOnly) override {
         // A receipt asked for after a sale never fails the sale: a lost order reads as nothing printed.
         try {
-            auto printing = PrintEntryPoints::printPOSReceipt(std::move(commande), cuisineOnly);
+            auto printing = PrintEntryPoints::printPOSReceipt(sources_, std::move(commande), cuisineOnly);
             co_await printing;
         } catch (const std::exception& e) {
             qWarning().noquote() << "receipt not printed:" << e.what();
         }
     }
-    bool hasCaisse() override { return PrinterConfigStore::hasCaisse(); }
+    bool hasCaisse() override { return sources_.stations().hasCaisse(); }
+    PrinterAutoPrintSettings autoPrintSettings() override { return PrinterAutoPrintSettings::load(sources_.store); }
     QCoro::Task<void> generateInvoicePdf(Commande commande, bool download) override {
         UiApiFeedback wait;
         auto generating = PdfInvoiceApi::generate(std::move(commande), download, std::nullopt, std::nullopt, &wait);
@@ -48,8 +54,16 @@ public:
     }
 
 private:
+    PrintSources sources_;
     AppPrintFeedback feedback_;
 };
 }  // namespace
 
-std::shared_ptr<PrintingServices> appPrintingServices() { return std::make_shared<AppPrintingServices>(); }
+std::shared_ptr<PrintingServices> appPrintingServices(const PrintSources& sources) {
+    return std::make_shared<AppPrintingServices>(sources);
+}
+
+PrintSources appPrintSources(const AppContext& ctx) {
+    return PrintSources{ctx.db, ctx.store, ctx.clock,
+                        platform::DeploymentSettings::instance().value(platform::Setting::productWebAddress)};
+}

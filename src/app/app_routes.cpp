@@ -58,7 +58,7 @@ namespace {
 SellingNeighbours sellingNeighbours(const AppContext& ctx, const CashDevice& till) {
     SellingNeighbours n;
     n.checkout = windowCheckoutPorts(ctx.clock, till);
-    n.printing = appPrintingServices();
+    n.printing = appPrintingServices(appPrintSources(ctx));
     // The customer display opens on a second screen.
     n.displays = std::make_shared<CustomerDisplayWindowLauncher>();
     n.sms = [](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
@@ -85,7 +85,7 @@ void registerAppRoutes(const AppContext& ctx) {
     registerCatalogueEntryRoutes();  // replaces the articles and categories placeholders
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock});
-    registerPrintingRoutes();
+    registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session});
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
     registerProduitDetailRoutes();

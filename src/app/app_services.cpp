@@ -12,6 +12,7 @@
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"
 #include "platform/http_client.h"
+#include "platform/key_value_store.h"
 #include "platform/local_auth_service.h"
 #include "platform/reachability.h"
 #include "platform/remote_auth_service.h"
@@ -33,8 +34,9 @@ QString& folderOverride() {
 
 // The till printer is connected before the first receipt; a Bluetooth one takes a while.
 QCoro::Task<void> connectDefaultPrinterIfNeeded() {
-    PrinterConfigStore::ensureMigrated();
-    auto connecting = PrinterIo::connectDefaultPrinter();
+    const PrinterConfigStore stations(platform::KeyValueStore::instance());
+    stations.ensureMigrated();
+    auto connecting = PrinterIo::connectDefaultPrinter(stations);
     co_await connecting;
 }
 

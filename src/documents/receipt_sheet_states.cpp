@@ -28,17 +28,17 @@ QString errorText(const std::exception& e) {
 }
 }  // namespace ReceiptSheets
 
-CompteClientRecuPorts CompteClientRecuPorts::defaults() {
+CompteClientRecuPorts CompteClientRecuPorts::defaults(PrintSources sources) {
     CompteClientRecuPorts p;
-    p.hasCaisse = [] { return PrinterConfigStore::hasCaisse(); };
+    p.hasCaisse = [sources] { return sources.stations().hasCaisse(); };
     p.generateA4 = [](Boutique shop, MouvementCompteClient m, bool download) {
         return PdfCompteClientRecuApi::generate(std::move(shop), std::move(m), download);
     };
     p.printRollPdf = [](Boutique shop, MouvementCompteClient m) {
         return PdfCompteClientRecuApi::printThermal(std::move(shop), std::move(m));
     };
-    p.printTicket = [](Boutique shop, MouvementCompteClient m) {
-        return DocumentPrintEntryPoints::printCompteClientRecuThermal(std::move(shop), std::move(m));
+    p.printTicket = [sources](Boutique shop, MouvementCompteClient m) {
+        return DocumentPrintEntryPoints::printCompteClientRecuThermal(sources, std::move(shop), std::move(m));
     };
     return p;
 }
@@ -111,14 +111,14 @@ QCoro::Task<void> CompteClientRecuSheetState::printThermal() {
     else call(feedback.error, txt("printer_connect_error"), txt("error"));
 }
 
-PaymentReceiptPorts PaymentReceiptPorts::defaults() {
+PaymentReceiptPorts PaymentReceiptPorts::defaults(PrintSources sources) {
     PaymentReceiptPorts p;
-    p.hasCaisse = [] { return PrinterConfigStore::hasCaisse(); };
+    p.hasCaisse = [sources] { return sources.stations().hasCaisse(); };
     p.generate = [](Commande c, bool download, docdb::Map paiement, qsizetype index) {
         return PdfPaymentReceiptApi::generate(std::move(c), download, std::move(paiement), index);
     };
-    p.printMiniReceipt = [](Commande c, docdb::Map paiement, qsizetype index) {
-        return DocumentPrintEntryPoints::printPaymentReceipt(std::move(c), std::move(paiement), index);
+    p.printMiniReceipt = [sources](Commande c, docdb::Map paiement, qsizetype index) {
+        return DocumentPrintEntryPoints::printPaymentReceipt(sources, std::move(c), std::move(paiement), index);
     };
     return p;
 }

@@ -5,6 +5,7 @@
 #include "orders/commande.h"
 #include "orders/mouvement_compte_client.h"
 #include "printing/printer_io.h"
+#include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +28,7 @@ struct CompteClientRecuPorts {
     std::function<QCoro::Task<void>(Boutique, MouvementCompteClient)> printRollPdf;
     std::function<QCoro::Task<PrintOutcome>(Boutique, MouvementCompteClient)> printTicket;
     // The caisse station test, the A4 and roll producers, and the ticket on the caisse station.
-    static CompteClientRecuPorts defaults();
+    static CompteClientRecuPorts defaults(PrintSources sources);
 };
 
 // The action sheet of a deposit's or withdrawal's receipt without its widgets: the A4 printed
@@ -69,7 +70,7 @@ struct PaymentReceiptPorts {
     // The order's A4 receipt of the payment: printed, or shared with download.
     std::function<QCoro::Task<void>(Commande, bool download, docdb::Map paiement, qsizetype index)> generate;
     std::function<QCoro::Task<PrintOutcome>(Commande, docdb::Map paiement, qsizetype index)> printMiniReceipt;
-    static PaymentReceiptPorts defaults();
+    static PaymentReceiptPorts defaults(PrintSources sources);
     // The print sheet's jobs for one payment: the three pass the same payment and index.
     PrintSheetPorts bind(Commande commande, docdb::Map paiement, qsizetype index) const;
 };

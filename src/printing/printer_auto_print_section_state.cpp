@@ -17,14 +17,14 @@ const QList<PrinterAutoPrintSectionState::Row>& PrinterAutoPrintSectionState::ro
     return table;
 }
 
-PrinterAutoPrintSectionState::PrinterAutoPrintSectionState(QObject* parent)
-    : QObject(parent), settings_(PrinterAutoPrintSettings::load()) {}
+PrinterAutoPrintSectionState::PrinterAutoPrintSectionState(platform::KeyValueStore& store, QObject* parent)
+    : QObject(parent), store_(store), settings_(PrinterAutoPrintSettings::load(store)) {}
 
 bool PrinterAutoPrintSectionState::toggle(int row, bool on) {
     PrinterAutoPrintSettings copy = settings_;
     copy.*rows().at(row).field = on;
     try {
-        copy.save();
+        copy.save(store_);
     } catch (const std::exception& e) {
         qWarning().noquote() << "auto-print settings not stored" << e.what();
         return false;

@@ -19,7 +19,7 @@ public:
     // In the order shown; the last (the print dialog) stands apart from the five printing switches.
     static const QList<Row>& rows();
 
-    explicit PrinterAutoPrintSectionState(QObject* parent = nullptr);
+    explicit PrinterAutoPrintSectionState(platform::KeyValueStore& store, QObject* parent = nullptr);
     const PrinterAutoPrintSettings& settings() const { return settings_; }
     bool isOn(int row) const { return settings_.*rows().at(row).field; }
     // False (and nothing shown changed) when the store refused the write.
@@ -29,5 +29,6 @@ signals:
     void changed();
 
 private:
+    platform::KeyValueStore& store_;
     PrinterAutoPrintSettings settings_;
 };

@@ -49,10 +49,10 @@ PrinterAutoPrintSettings PrinterAutoPrintSettings::fromValue(const docdb::Value&
     return fromJson(value.toMap());
 }
 
-PrinterAutoPrintSettings PrinterAutoPrintSettings::load() {
-    return fromValue(platform::KeyValueStore::instance().read(LocalKeys::printerAutoPrintSettings));
+PrinterAutoPrintSettings PrinterAutoPrintSettings::load(const platform::KeyValueStore& store) {
+    return fromValue(store.read(LocalKeys::printerAutoPrintSettings));
 }
 
-void PrinterAutoPrintSettings::save() const {
-    platform::KeyValueStore::instance().write(LocalKeys::printerAutoPrintSettings, QString::fromUtf8(docdb::json::write(toJson())));
+void PrinterAutoPrintSettings::save(platform::KeyValueStore& store) const {
+    store.write(LocalKeys::printerAutoPrintSettings, QString::fromUtf8(docdb::json::write(toJson())));
 }

@@ -2,6 +2,10 @@
 
 #include "docdb/value.h"
 
+namespace platform {
+class KeyValueStore;
+}
+
 // The device's six auto-print switches, stored under "printer_auto_print_settings" as the JSON
 // text of toJson. A missing or null switch takes its default; a stored value that is not a map,
 // or a switch holding anything but a boolean, gives the defaults for all six.
@@ -19,6 +23,6 @@ struct PrinterAutoPrintSettings {
     static PrinterAutoPrintSettings fromJson(const docdb::Map& map);
     // The stored value: a map or its JSON text.
     static PrinterAutoPrintSettings fromValue(const docdb::Value& stored);
-    static PrinterAutoPrintSettings load();
-    void save() const;
+    static PrinterAutoPrintSettings load(const platform::KeyValueStore& store);
+    void save(platform::KeyValueStore& store) const;
 };

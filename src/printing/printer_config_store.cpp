@@ -7,8 +7,6 @@
 
 namespace {
 
-platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
-
 // A stored element: a map, or the JSON text of one.
 std::optional<docdb::Map> asMap(const docdb::Value& v) {
     if (v.isMap()) return v.toMap();
@@ -20,9 +18,11 @@ std::optional<docdb::Map> asMap(const docdb::Value& v) {
 }
 
 // Every readable stored station, disabled ones included; unreadable entries are dropped.
-QList<PrinterStation> readStored() {
+}  // namespace
+
+QList<PrinterStation> PrinterConfigStore::readStored() const {
     QList<PrinterStation> out;
-    const docdb::Value stored = kv().read(LocalKeys::printerStations);
+    const docdb::Value stored = store_.read(LocalKeys::printerStations);
     if (!stored.isArray()) return out;
     for (const docdb::Value& element : stored.toArray()) {
         const std::optional<docdb::Map> map = asMap(element);
@@ -35,46 +35,42 @@ QList<PrinterStation> readStored() {
     return out;
 }
 
-void writeAll(const QList<PrinterStation>& stations) {
+void PrinterConfigStore::writeAll(const QList<PrinterStation>& stations) const {
     docdb::Array list;
     for (const PrinterStation& s : stations) list.push_back(QString::fromUtf8(docdb::json::write(s.toJson())));
-    kv().write(LocalKeys::printerStations, list);
+    store_.write(LocalKeys::printerStations, list);
 }
 
-void syncLegacyCaisseKey(const PrinterStation& s) {
+void PrinterConfigStore::syncLegacyCaisseKey(const PrinterStation& s) const {
     const docdb::Map legacy{{QStringLiteral("adresse"), s.address},
                             {QStringLiteral("name"), s.name},
                             {QStringLiteral("type"), s.paperSize},
                             {QStringLiteral("connectionType"), ConnectionTypes::name(s.connectionType)}};
-    kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(legacy)));
+    store_.write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(legacy)));
 }
 
-std::optional<PrinterStation> defaultKitchenStation() {
-    if (auto s = PrinterConfigStore::primaryForRole(PrinterRole::cuisine)) return s;
-    return PrinterConfigStore::primaryForRole(PrinterRole::bar);
+std::optional<PrinterStation> PrinterConfigStore::defaultKitchenStation() const {
+    if (auto s = primaryForRole(PrinterRole::cuisine)) return s;
+    return primaryForRole(PrinterRole::bar);
 }
 
-}  // namespace
-
-namespace PrinterConfigStore {
-
-QList<PrinterStation> getAll() {
+QList<PrinterStation> PrinterConfigStore::getAll() const {
     QList<PrinterStation> out;
     for (const PrinterStation& s : readStored())
         if (s.enabled) out.append(s);
     return out;
 }
 
-QList<PrinterStation> forRole(PrinterRole role) {
+QList<PrinterStation> PrinterConfigStore::forRole(PrinterRole role) const {
     QList<PrinterStation> out;
     for (const PrinterStation& s : getAll())
         if (s.role == role) out.append(s);
     return out;
 }
 
-bool hasRole(PrinterRole role) { return !forRole(role).isEmpty(); }
+bool PrinterConfigStore::hasRole(PrinterRole role) const { return !forRole(role).isEmpty(); }
 
-std::optional<PrinterStation> primaryForRole(PrinterRole role) {
+std::optional<PrinterStation> PrinterConfigStore::primaryForRole(PrinterRole role) const {
     const QList<PrinterStation> stations = forRole(role);
     for (const PrinterStation& s : stations)
         if (s.categoryIds.isEmpty()) return s;
@@ -82,29 +78,31 @@ std::optional<PrinterStation> primaryForRole(PrinterRole role) {
     return stations.first();
 }
 
-std::optional<PrinterStation> caisseStation() {
+std::optional<PrinterStation> PrinterConfigStore::caisseStation() const {
     if (auto s = primaryForRole(PrinterRole::caisse)) return s;
     const QList<PrinterStation> all = getAll();
     if (all.isEmpty()) return std::nullopt;
     return all.first();
 }
 
-bool hasCaisse() { return hasRole(PrinterRole::caisse) || kv().hasData(LocalKeys::printer); }
+bool PrinterConfigStore::hasCaisse() const { return hasRole(PrinterRole::caisse) || store_.hasData(LocalKeys::printer); }
 
-std::optional<PrinterStation> getById(const QString& id) {
+docdb::Value PrinterConfigStore::legacyPrinter() const { return store_.read(LocalKeys::printer); }
+
+std::optional<PrinterStation> PrinterConfigStore::getById(const QString& id) const {
     for (const PrinterStation& s : getAll())
         if (s.id == id) return s;
     return std::nullopt;
 }
 
-QList<PrinterStation> kitchenStations() {
+QList<PrinterStation> PrinterConfigStore::kitchenStations() const {
     QList<PrinterStation> out;
     for (const PrinterStation& s : getAll())
         if (PrinterRoles::isKitchen(s.role)) out.append(s);
     return out;
 }
 
-std::optional<PrinterStation> resolveForCategory(const QString& categoryId) {
+std::optional<PrinterStation> PrinterConfigStore::resolveForCategory(const QString& categoryId) const {
     if (!categoryId.isEmpty()) {
         for (PrinterRole role : {PrinterRole::cuisine, PrinterRole::bar})
             for (const PrinterStation& s : forRole(role))
@@ -113,7 +111,7 @@ std::optional<PrinterStation> resolveForCategory(const QString& categoryId) {
     return defaultKitchenStation();
 }
 
-LineGroups groupCuisineLineIndices(const docdb::Array& lines) {
+PrinterConfigStore::LineGroups PrinterConfigStore::groupCuisineLineIndices(const docdb::Array& lines) const {
     LineGroups groups;
     const bool anyKitchen = !kitchenStations().isEmpty();
     std::optional<PrinterStation> fallback = defaultKitchenStation();
@@ -140,11 +138,11 @@ LineGroups groupCuisineLineIndices(const docdb::Array& lines) {
     return groups;
 }
 
-void ensureMigrated() {
-    if (kv().read(LocalKeys::printerStations).isNull() == false) return;
-    const docdb::Value legacy = kv().read(LocalKeys::printer);
+void PrinterConfigStore::ensureMigrated() const {
+    if (store_.read(LocalKeys::printerStations).isNull() == false) return;
+    const docdb::Value legacy = store_.read(LocalKeys::printer);
     if (legacy.isNull()) {
-        kv().write(LocalKeys::printerStations, docdb::Array{});
+        store_.write(LocalKeys::printerStations, docdb::Array{});
         return;
     }
     docdb::Value value = legacy;
@@ -152,7 +150,7 @@ void ensureMigrated() {
         QString error;
         value = docdb::json::read(legacy.toString().toUtf8(), &error);
         if (!error.isEmpty()) {
-            kv().write(LocalKeys::printerStations, docdb::Array{});
+            store_.write(LocalKeys::printerStations, docdb::Array{});
             return;
         }
     }
@@ -174,11 +172,11 @@ void ensureMigrated() {
         }
         saveStation(s);
     } catch (const records::RecordError&) {
-        kv().write(LocalKeys::printerStations, docdb::Array{});
+        store_.write(LocalKeys::printerStations, docdb::Array{});
     }
 }
 
-void saveStation(const PrinterStation& station) {
+void PrinterConfigStore::saveStation(const PrinterStation& station) const {
     QList<PrinterStation> stations = readStored();
     stations.removeIf([&](const PrinterStation& s) { return s.id == station.id; });
     stations.append(station);
@@ -186,7 +184,7 @@ void saveStation(const PrinterStation& station) {
     if (station.role == PrinterRole::caisse) syncLegacyCaisseKey(station);
 }
 
-void removeStation(const QString& id) {
+void PrinterConfigStore::removeStation(const QString& id) const {
     const std::optional<PrinterStation> removed = getById(id);
     QList<PrinterStation> stations = readStored();
     const bool wasCaisse = (removed && removed->role == PrinterRole::caisse) ||
@@ -202,7 +200,6 @@ void removeStation(const QString& id) {
             return;
         }
     }
-    kv().remove(LocalKeys::printer);
+    store_.remove(LocalKeys::printer);
 }
 
-}  // namespace PrinterConfigStore

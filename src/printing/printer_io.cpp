@@ -3,9 +3,7 @@
 #include "clock/clock.h"
 #include "docdb/json.h"
 #include "foundation/device_helpers.h"
-#include "foundation/local_keys.h"
 #include "foundation/record_fields.h"
-#include "platform/key_value_store.h"
 #include "printing/device_queue.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_transport.h"
@@ -38,18 +36,18 @@ Addressed addressOf(const PrinterDevice& device) {
     return a;
 }
 
-QString idSuffix(const QString& address) {
-    return address.isEmpty() ? QString::number(platform::clock().nowMs()) : address;
+QString idSuffix(const QString& address, platform::Clock& clock) {
+    return address.isEmpty() ? QString::number(clock.nowMs()) : address;
 }
 
 }  // namespace
 
 namespace PrinterIo {
 
-std::optional<PrinterDevice> getCurrentPrinter() {
-    PrinterConfigStore::ensureMigrated();
-    if (const auto station = PrinterConfigStore::caisseStation()) return station->toPrinter();
-    const docdb::Value legacy = platform::KeyValueStore::instance().read(LocalKeys::printer);
+std::optional<PrinterDevice> getCurrentPrinter(const PrinterConfigStore& stations) {
+    stations.ensureMigrated();
+    if (const auto station = stations.caisseStation()) return station->toPrinter();
+    const docdb::Value legacy = stations.legacyPrinter();
     if (!legacy.isString()) return std::nullopt;
     QString error;
     const docdb::Value parsed = docdb::json::read(legacy.toString().toUtf8(), &error);
@@ -67,15 +65,15 @@ std::optional<PrinterDevice> getCurrentPrinter() {
     }
 }
 
-QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter() {
-    auto task = connectForRole(PrinterRole::caisse);
+QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter(PrinterConfigStore stations) {
+    auto task = connectForRole(stations, PrinterRole::caisse);
     co_return co_await task;
 }
 
-QCoro::Task<std::optional<PrinterDevice>> connectForRole(PrinterRole role) {
-    PrinterConfigStore::ensureMigrated();
-    std::optional<PrinterStation> station = PrinterConfigStore::primaryForRole(role);
-    if (!station) station = PrinterConfigStore::caisseStation();
+QCoro::Task<std::optional<PrinterDevice>> connectForRole(PrinterConfigStore stations, PrinterRole role) {
+    stations.ensureMigrated();
+    std::optional<PrinterStation> station = stations.primaryForRole(role);
+    if (!station) station = stations.caisseStation();
     if (!station) co_return std::nullopt;
     auto task = connectStation(*station);
     co_return co_await task;
@@ -123,7 +121,7 @@ QCoro::Task<void> sendEscPosToPrinter(PrinterDevice device, QByteArray bytes) {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<PrintOutcome> printEscPosBytes(QByteArray bytes, std::optional<PrinterStation> station) {
+QCoro::Task<PrintOutcome> printEscPosBytes(PrinterConfigStore stations, QByteArray bytes, std::optional<PrinterStation> station) {
     auto asking = TerminalPrinters::deviceKind();
     const TerminalPrinters::Kind terminal = co_await asking;
     // A Nyx terminal takes no ESC/POS: its callers print through its own forms.
@@ -140,7 +138,7 @@ QCoro::Task<PrintOutcome> printEscPosBytes(QByteArray bytes, std::optional<Print
         }
         co_return PrintOutcome::sent;
     }
-    if (!station) station = PrinterConfigStore::caisseStation();
+    if (!station) station = stations.caisseStation();
     if (!station) co_return PrintOutcome::noStation;
     auto leaseTask = queue().acquire(queueKey(station->toPrinter()));
     DeviceQueue::Lease lease = co_await leaseTask;
@@ -169,9 +167,10 @@ QCoro::Task<void> sendToSunmi(QByteArray bytes) {
     co_await sending;
 }
 
-PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& paperSize) {
-    PrinterConfigStore::ensureMigrated();
-    const QList<PrinterStation> caisses = PrinterConfigStore::forRole(PrinterRole::caisse);
+PrinterStation savePrinterToLocal(const PrinterConfigStore& stations, platform::Clock& clock, const PrinterDevice& device,
+                                  const QString& paperSize) {
+    stations.ensureMigrated();
+    const QList<PrinterStation> caisses = stations.forRole(PrinterRole::caisse);
     const std::optional<PrinterStation> existing =
         caisses.isEmpty() ? std::nullopt : std::optional<PrinterStation>(caisses.first());
     Addressed a = addressOf(device);
@@ -180,7 +179,7 @@ PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& pa
         if (!a.productId) a.productId = existing->usbProductId;
     }
     PrinterStation s;
-    s.id = existing ? existing->id : QStringLiteral("caisse_") + idSuffix(a.address);
+    s.id = existing ? existing->id : QStringLiteral("caisse_") + idSuffix(a.address, clock);
     s.role = PrinterRole::caisse;
     s.name = device.name.isEmpty() ? QStringLiteral("Imprimante caisse") : device.name;
     s.address = a.address;
@@ -197,22 +196,23 @@ PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& pa
         s.vendorId = a.vendorId;
         s.usbProductId = a.productId;
     }
-    PrinterConfigStore::saveStation(s);
+    stations.saveStation(s);
     return s;
 }
 
-PrinterStation savePrinterStationFromDevice(const std::optional<QString>& customLabel, const PrinterDevice& device,
+PrinterStation savePrinterStationFromDevice(const PrinterConfigStore& stations, platform::Clock& clock,
+                                            const std::optional<QString>& customLabel, const PrinterDevice& device,
                                             const QString& paperSize, PrinterRole role) {
-    PrinterConfigStore::ensureMigrated();
+    stations.ensureMigrated();
     const Addressed a = addressOf(device);
     QString id;
-    for (const PrinterStation& s : PrinterConfigStore::forRole(role)) {
+    for (const PrinterStation& s : stations.forRole(role)) {
         if (s.address == a.address && s.categoryIds.isEmpty()) {
             id = s.id;
             break;
         }
     }
-    if (id.isEmpty()) id = PrinterRoles::name(role) + QLatin1Char('_') + idSuffix(a.address);
+    if (id.isEmpty()) id = PrinterRoles::name(role) + QLatin1Char('_') + idSuffix(a.address, clock);
     PrinterStation s;
     s.id = id;
     s.role = role;
@@ -226,15 +226,15 @@ PrinterStation savePrinterStationFromDevice(const std::optional<QString>& custom
         s.vendorId = a.vendorId;
         s.usbProductId = a.productId;
     }
-    PrinterConfigStore::saveStation(s);
+    stations.saveStation(s);
     return s;
 }
 
-void removePrinterToLocal(const PrinterDevice& device) {
-    PrinterConfigStore::ensureMigrated();
+void removePrinterToLocal(const PrinterConfigStore& stations, const PrinterDevice& device) {
+    stations.ensureMigrated();
     const QString address = addressOf(device).address;
-    for (const PrinterStation& s : PrinterConfigStore::forRole(PrinterRole::caisse))
-        if (s.address == address) PrinterConfigStore::removeStation(s.id);
+    for (const PrinterStation& s : stations.forRole(PrinterRole::caisse))
+        if (s.address == address) stations.removeStation(s.id);
 }
 
 }  // namespace PrinterIo

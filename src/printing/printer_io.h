@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/printer_config_store.h"
 #include "printing/printer_station.h"
 
 #include <QByteArray>
@@ -7,6 +8,10 @@
 
 #include <functional>
 #include <optional>
+
+namespace platform {
+class Clock;
+}
 
 // Whether a ticket reached a transport whole. Callers that record what was printed (the kitchen
 // ledger) and the receipt sheets act on it; nothing here is shown to the user.
@@ -17,9 +22,9 @@ namespace PrinterIo {
 inline constexpr int chunkSize = 512;
 
 // The caisse station's device, else the legacy key's; none when neither reads.
-std::optional<PrinterDevice> getCurrentPrinter();
-QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter();
-QCoro::Task<std::optional<PrinterDevice>> connectForRole(PrinterRole role);
+std::optional<PrinterDevice> getCurrentPrinter(const PrinterConfigStore& stations);
+QCoro::Task<std::optional<PrinterDevice>> connectDefaultPrinter(PrinterConfigStore stations);
+QCoro::Task<std::optional<PrinterDevice>> connectForRole(PrinterConfigStore stations, PrinterRole role);
 // A terminal's own printer as it is; USB, network and serial at once (they open when printing);
 // Bluetooth after the transport's connection, none when it throws.
 QCoro::Task<std::optional<PrinterDevice>> connectStation(PrinterStation station);
@@ -34,16 +39,20 @@ QCoro::Task<void> sendToSunmi(QByteArray bytes);
 // On a Sunmi terminal its printer takes the bytes; on a Nyx terminal nothing is sent (noStation).
 // Elsewhere the given station, else the caisse station. One ticket at a time per device, from its
 // connection to its last chunk. Never throws.
-QCoro::Task<PrintOutcome> printEscPosBytes(QByteArray bytes, std::optional<PrinterStation> station = std::nullopt);
+QCoro::Task<PrintOutcome> printEscPosBytes(PrinterConfigStore stations, QByteArray bytes,
+                                           std::optional<PrinterStation> station = std::nullopt);
 
-// A discovered device as the till printer: replaces the first caisse station (its id kept).
-PrinterStation savePrinterToLocal(const PrinterDevice& device, const QString& paperSize);
+// A discovered device as the till printer: replaces the first caisse station (its id kept). A
+// station without an address is named after the clock's time.
+PrinterStation savePrinterToLocal(const PrinterConfigStore& stations, platform::Clock& clock, const PrinterDevice& device,
+                                  const QString& paperSize);
 // A discovered device as a station of a role; the same device saved again for the role (no
 // categories routed to it) replaces its station.
-PrinterStation savePrinterStationFromDevice(const std::optional<QString>& customLabel, const PrinterDevice& device,
+PrinterStation savePrinterStationFromDevice(const PrinterConfigStore& stations, platform::Clock& clock,
+                                            const std::optional<QString>& customLabel, const PrinterDevice& device,
                                             const QString& paperSize, PrinterRole role);
 // The caisse stations of this printer, and with the last the legacy key. Another printer's
 // stations, the till's included, stay.
-void removePrinterToLocal(const PrinterDevice& device);
+void removePrinterToLocal(const PrinterConfigStore& stations, const PrinterDevice& device);
 
 }  // namespace PrinterIo

@@ -4,14 +4,15 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "printing/printer_config_store.h"
-#include "session/utilisateur.h"
+#include "session/session_user_source.h"
 
 #include <QDebug>
 
 #include <algorithm>
 
-PrinterStationsSectionState::PrinterStationsSectionState(std::optional<PrinterRole> pendingRole, QObject* parent)
-    : QObject(parent), pendingRole_(pendingRole) {
+PrinterStationsSectionState::PrinterStationsSectionState(PrinterConfigStore stations, const SessionUserSource& session,
+                                                         std::optional<PrinterRole> pendingRole, QObject* parent)
+    : QObject(parent), store_(stations), session_(session), pendingRole_(pendingRole) {
     reload();
 }
 
@@ -21,7 +22,7 @@ void PrinterStationsSectionState::setPendingRole(std::optional<PrinterRole> role
 }
 
 void PrinterStationsSectionState::reload() {
-    stations_ = PrinterConfigStore::getAll();
+    stations_ = store_.getAll();
     emit changed();
 }
 
@@ -42,7 +43,7 @@ void PrinterStationsSectionState::requestAssign(PrinterRole role, const std::opt
 
 bool PrinterStationsSectionState::removeStation(const QString& id) {
     try {
-        PrinterConfigStore::removeStation(id);
+        store_.removeStation(id);
     } catch (const std::exception& e) {
         qWarning().noquote() << "printer stations: removal failed" << e.what();
         emit failed(QStringLiteral("printer_station_remove_error"));
@@ -56,7 +57,7 @@ bool PrinterStationsSectionState::removeStation(const QString& id) {
 QCoro::Task<std::optional<QList<PrinterStationsSectionState::Category>>> PrinterStationsSectionState::loadCategories() {
     QList<Category> out;
     try {
-        const std::optional<Utilisateur> me = Utilisateur::auth();
+        const std::optional<Utilisateur> me = session_.user();
         const QString shopId = me ? records::textForm(me->boutique.value(QStringLiteral("id"))).value_or(QString()) : QString();
         if (shopId.isEmpty()) throw std::runtime_error("no shop for the session user");
         auto reading = getQueryOfflineSafe(Categorie::get(shopId));
@@ -75,7 +76,7 @@ bool PrinterStationsSectionState::saveCategories(const PrinterStation& station, 
     QStringList ids(selection.begin(), selection.end());
     std::sort(ids.begin(), ids.end());
     try {
-        PrinterConfigStore::saveStation(station.copyWith(ids));
+        store_.saveStation(station.copyWith(ids));
     } catch (const std::exception& e) {
         qWarning().noquote() << "printer stations: save failed" << e.what();
         emit failed(QStringLiteral("printer_station_save_error"));

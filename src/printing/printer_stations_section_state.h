@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/printer_config_store.h"
 #include "printing/printer_station.h"
 
 #include <QCoro/QCoroTask>
@@ -10,13 +11,16 @@
 
 #include <optional>
 
+class SessionUserSource;
+
 // The stations panel without widgets: the stations it lists, the pending role the host holds,
 // and its three actions (hand a new station's role and label to the host, delete a station,
 // change the categories routed to a kitchen or bar station). Failures are told, never swallowed.
 class PrinterStationsSectionState : public QObject {
     Q_OBJECT
 public:
-    explicit PrinterStationsSectionState(std::optional<PrinterRole> pendingRole = std::nullopt, QObject* parent = nullptr);
+    PrinterStationsSectionState(PrinterConfigStore stations, const SessionUserSource& session,
+                                std::optional<PrinterRole> pendingRole = std::nullopt, QObject* parent = nullptr);
 
     const QList<PrinterStation>& stations() const { return stations_; }
     std::optional<PrinterRole> pendingRole() const { return pendingRole_; }
@@ -49,6 +53,8 @@ signals:
     void failed(const QString& messageKey);
 
 private:
+    PrinterConfigStore store_;
+    const SessionUserSource& session_;
     std::optional<PrinterRole> pendingRole_;
     QList<PrinterStation> stations_;
 };

@@ -1,9 +1,7 @@
 #include "printing/printers_page_state.h"
 
 #include "docdb/json.h"
-#include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
-#include "platform/key_value_store.h"
 #include "printing/network_transport.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_io.h"
@@ -12,7 +10,7 @@
 #include <QDebug>
 #include <QPointer>
 
-PrintersPageState::PrintersPageState(QObject* parent) : QObject(parent) {
+PrintersPageState::PrintersPageState(PrintersPageSources sources, QObject* parent) : QObject(parent), sources_(sources) {
     discovery_ = connect(&PrinterTransports::instance(), &PrinterTransport::devicesFound, this,
                          [this](ConnectionType kind, QList<PrinterDevice> devices) { apply(kind, devices); });
 }
@@ -52,8 +50,8 @@ void PrintersPageState::apply(ConnectionType kind, const QList<PrinterDevice>& d
     emit changed();
 }
 
-QString PrintersPageState::readPaperSize() {
-    const docdb::Value legacy = platform::KeyValueStore::instance().read(LocalKeys::printer);
+QString PrintersPageState::readPaperSize() const {
+    const docdb::Value legacy = sources_.stations().legacyPrinter();
     if (legacy.isString()) {
         QString error;
         const docdb::Value parsed = docdb::json::read(legacy.toString().toUtf8(), &error);
@@ -67,7 +65,7 @@ QString PrintersPageState::readPaperSize() {
 }
 
 QCoro::Task<void> PrintersPageState::open() {
-    PrinterConfigStore::ensureMigrated();
+    sources_.stations().ensureMigrated();
     auto scan = startScan();
     co_await scan;
 }
@@ -77,7 +75,7 @@ QCoro::Task<void> PrintersPageState::startScan() {
     scanning_ = true;
     const int run = ++scanRuns_;
     emit changed();
-    scanTimer_ = platform::clock().singleShot(scanIndicatorMs, [self, run] {
+    scanTimer_ = sources_.clock.singleShot(scanIndicatorMs, [self, run] {
         if (!self || run != self->scanRuns_) return;
         self->scanning_ = false;
         emit self->changed();
@@ -98,7 +96,7 @@ QCoro::Task<void> PrintersPageState::startScan() {
 
 QCoro::Task<void> PrintersPageState::initConnectPrinter() {
     QPointer<PrintersPageState> self(this);
-    auto connecting = PrinterIo::connectDefaultPrinter();
+    auto connecting = PrinterIo::connectDefaultPrinter(sources_.stations());
     const std::optional<PrinterDevice> device = co_await connecting;
     if (!self || !device || device->address.isEmpty()) co_return;
     self->connected_ = device;
@@ -131,6 +129,9 @@ std::optional<PrinterDevice> PrintersPageState::networkDevice(const QString& typ
 
 QCoro::Task<bool> PrintersPageState::choose(PrinterDevice device, PrinterRole role, QString paperCode) {
     QPointer<PrintersPageState> self(this);
+    // The store and clock outlive the page, which may close while the device connects.
+    const PrinterConfigStore stations = sources_.stations();
+    platform::Clock& clock = sources_.clock;
     PrinterTransport& transport = PrinterTransports::instance();
     bool ok = true;
     if (device.type == ConnectionType::BLE) {
@@ -151,8 +152,8 @@ QCoro::Task<bool> PrintersPageState::choose(PrinterDevice device, PrinterRole ro
     if (device.type == ConnectionType::BLE) transport.stopDiscovery();
     const std::optional<QString> label = self ? self->pendingLabel_ : std::nullopt;
     try {
-        PrinterIo::savePrinterStationFromDevice(label, device, paperCode, role);
-        if (role == PrinterRole::caisse) PrinterIo::savePrinterToLocal(device, paperCode);
+        PrinterIo::savePrinterStationFromDevice(stations, clock, label, device, paperCode, role);
+        if (role == PrinterRole::caisse) PrinterIo::savePrinterToLocal(stations, clock, device, paperCode);
     } catch (const std::exception& e) {
         qWarning().noquote() << "printers: station not stored" << e.what();
         if (self) emit self->toast(false, QStringLiteral("printer_station_save_error"), QStringLiteral("error"));
@@ -173,12 +174,13 @@ QCoro::Task<void> PrintersPageState::disconnectCurrent() {
     if (!connected_) co_return;
     QPointer<PrintersPageState> self(this);
     const PrinterDevice device = *connected_;
+    const PrinterConfigStore stations = sources_.stations();
     emit waitRequested(true);
     try {
         auto disconnecting = PrinterTransports::instance().disconnectDevice(device);
         co_await disconnecting;
         if (self) emit self->waitRequested(false);
-        PrinterIo::removePrinterToLocal(device);
+        PrinterIo::removePrinterToLocal(stations, device);
     } catch (const std::exception& e) {
         qWarning().noquote() << "printers: disconnection failed" << e.what();
         if (self) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/clock.h"
+#include "printing/printer_config_store.h"
 #include "printing/printer_station.h"
 
 #include <QCoro/QCoroTask>
@@ -12,13 +13,29 @@
 #include <memory>
 #include <optional>
 
+class SessionUserSource;
+namespace platform {
+class KeyValueStore;
+}
+
+// What the printers page and its panels are handed: the device's store (stations, the legacy
+// key, the auto-print switches), the clock (the scan indicator, new stations' ids) and who is
+// signed in (the shop whose categories a kitchen station routes).
+struct PrintersPageSources {
+    platform::KeyValueStore& store;
+    platform::Clock& clock;
+    const SessionUserSource& session;
+
+    PrinterConfigStore stations() const { return PrinterConfigStore(store); }
+};
+
 // The printers page without widgets: the printers found of every kind (USB, serial and Bluetooth
 // LE at once; a network printer is typed), the connected till printer, and the pending role the
 // stations panel hands over. Choosing a device connects it and stores it as a station.
 class PrintersPageState : public QObject {
     Q_OBJECT
 public:
-    explicit PrintersPageState(QObject* parent = nullptr);
+    explicit PrintersPageState(PrintersPageSources sources, QObject* parent = nullptr);
     ~PrintersPageState() override;
 
     static constexpr int scanIndicatorMs = 6000;
@@ -26,6 +43,7 @@ public:
     // Blank names, the ignored names, and names holding "Hub" or "TV" (case-sensitive) are dropped.
     static QList<PrinterDevice> filterDiscovered(const QList<PrinterDevice>& devices);
 
+    const PrintersPageSources& sources() const { return sources_; }
     QList<PrinterDevice> discovered() const;  // USB, then serial, then Bluetooth
     bool scanning() const { return scanning_; }
     std::optional<PrinterDevice> connectedPrinter() const { return connected_; }
@@ -33,7 +51,7 @@ public:
     std::optional<QString> pendingLabel() const { return pendingLabel_; }
     int stationsGeneration() const { return generation_; }
     // The legacy key's paper code and " mm"; "58 mm" when it is absent or unreadable.
-    static QString readPaperSize();
+    QString readPaperSize() const;
 
     // Runs the stores' migration, then the first scan.
     QCoro::Task<void> open();
@@ -60,6 +78,8 @@ signals:
 
 private:
     void apply(ConnectionType kind, const QList<PrinterDevice>& devices);
+
+    PrintersPageSources sources_;
 
     QMap<int, QList<PrinterDevice>> found_;  // by ConnectionType
     bool scanning_ = false;

@@ -45,7 +45,7 @@ QCoro::Task<void> AfterSaleStep::run(CheckoutResult result) const {
         runInBackground(CommandeBrouillon::finaliser(order, records::textForm(draftId).value_or(QString())),
                         logBackgroundFailure(QStringLiteral("selling.finaliserBrouillon")));
 
-    const PrinterAutoPrintSettings settings = PrinterAutoPrintSettings::load();
+    const PrinterAutoPrintSettings settings = printing_->autoPrintSettings();
     if (!settings.showPrintDialogAfterSale) {
         co_await printing_->printAfterSale(shop_, order, settings);
         co_return;

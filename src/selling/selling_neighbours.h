@@ -42,6 +42,8 @@ public:
     virtual QCoro::Task<void> printPOSReceipt(Commande commande, bool cuisineOnly) = 0;
     // A receipt printer is configured.
     virtual bool hasCaisse() = 0;
+    // The device's auto-print switches as stored now.
+    virtual PrinterAutoPrintSettings autoPrintSettings() = 0;
     virtual QCoro::Task<void> generateInvoicePdf(Commande commande, bool download) = 0;
 };
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-namespace S = PrinterConfigStore;
 
 QString text(const docdb::Map& m) { return QString::fromUtf8(docdb::json::write(m)); }
 
@@ -54,7 +53,7 @@ TEST_F(PrinterConfigStoreTest, StoredEntriesReadWithTheirDefaults) {
               text({{QStringLiteral("id"), QStringLiteral("f")}, {QStringLiteral("isInternal"), 1}}),
               text({{QStringLiteral("id"), QStringLiteral("g")}, {QStringLiteral("categoryIds"), QStringLiteral("a")}}),
               QStringLiteral("{not json"), 12});
-    const QList<PrinterStation> all = S::getAll();
+    const QList<PrinterStation> all = PrinterConfigStore(TestWorld::kv()).getAll();
     ASSERT_EQ(all.size(), 5);
     EXPECT_EQ(all[0].role, PrinterRole::caisse);
     EXPECT_EQ(all[0].paperSize, QStringLiteral("58"));
@@ -87,35 +86,35 @@ TEST_F(PrinterConfigStoreTest, JsonKeepsTheStoredOrderAndOnlyTheIdsItHas) {
 }
 
 TEST_F(PrinterConfigStoreTest, CaissePrimaryAndFallbacks) {
-    S::saveStation(station(QStringLiteral("k1"), PrinterRole::cuisine));
-    ASSERT_TRUE(S::caisseStation());
-    EXPECT_EQ(S::caisseStation()->id, QStringLiteral("k1"));
-    EXPECT_FALSE(S::hasCaisse());
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("k1"), PrinterRole::cuisine));
+    ASSERT_TRUE(PrinterConfigStore(TestWorld::kv()).caisseStation());
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).caisseStation()->id, QStringLiteral("k1"));
+    EXPECT_FALSE(PrinterConfigStore(TestWorld::kv()).hasCaisse());
 
-    S::saveStation(station(QStringLiteral("c1"), PrinterRole::caisse, {QStringLiteral("x")}));
-    S::saveStation(station(QStringLiteral("c2"), PrinterRole::caisse));
-    EXPECT_EQ(S::primaryForRole(PrinterRole::caisse)->id, QStringLiteral("c2"));
-    EXPECT_TRUE(S::hasCaisse());
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c1"), PrinterRole::caisse, {QStringLiteral("x")}));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c2"), PrinterRole::caisse));
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).primaryForRole(PrinterRole::caisse)->id, QStringLiteral("c2"));
+    EXPECT_TRUE(PrinterConfigStore(TestWorld::kv()).hasCaisse());
 }
 
 TEST_F(PrinterConfigStoreTest, CategoryRoutingFollowsStoredOrder) {
-    S::saveStation(station(QStringLiteral("bar"), PrinterRole::bar, {QStringLiteral("A")}));
-    S::saveStation(station(QStringLiteral("k1"), PrinterRole::cuisine, {QStringLiteral("A")}));
-    S::saveStation(station(QStringLiteral("k2"), PrinterRole::cuisine, {QStringLiteral("A")}));
-    EXPECT_EQ(S::resolveForCategory(QStringLiteral("A"))->id, QStringLiteral("k1"));  // kitchen before bar, first stored
-    S::saveStation(S::getById(QStringLiteral("k1"))->copyWith({QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(S::resolveForCategory(QStringLiteral("A"))->id, QStringLiteral("k2"));  // the edit moved k1 to the end
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("bar"), PrinterRole::bar, {QStringLiteral("A")}));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("k1"), PrinterRole::cuisine, {QStringLiteral("A")}));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("k2"), PrinterRole::cuisine, {QStringLiteral("A")}));
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).resolveForCategory(QStringLiteral("A"))->id, QStringLiteral("k1"));  // kitchen before bar, first stored
+    PrinterConfigStore(TestWorld::kv()).saveStation(PrinterConfigStore(TestWorld::kv()).getById(QStringLiteral("k1"))->copyWith({QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).resolveForCategory(QStringLiteral("A"))->id, QStringLiteral("k2"));  // the edit moved k1 to the end
 }
 
 TEST_F(PrinterConfigStoreTest, LinesWithoutCategoryGoToTheDefaultKitchenStation) {
-    S::saveStation(station(QStringLiteral("bar"), PrinterRole::bar, {QStringLiteral("B")}));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("bar"), PrinterRole::bar, {QStringLiteral("B")}));
     const docdb::Array lines = kitchenLines({true, true}, {QString(), QStringLiteral("Z")});
-    S::LineGroups g = S::groupCuisineLineIndices(lines);
+    PrinterConfigStore::LineGroups g = PrinterConfigStore(TestWorld::kv()).groupCuisineLineIndices(lines);
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].first, QStringLiteral("bar"));
     EXPECT_EQ(g[0].second, (QList<int>{0, 1}));
-    S::saveStation(station(QStringLiteral("k"), PrinterRole::cuisine, {QStringLiteral("A")}));
-    g = S::groupCuisineLineIndices(kitchenLines({true, true, true}, {QStringLiteral("B"), QString(), QStringLiteral("A")}));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("k"), PrinterRole::cuisine, {QStringLiteral("A")}));
+    g = PrinterConfigStore(TestWorld::kv()).groupCuisineLineIndices(kitchenLines({true, true, true}, {QStringLiteral("B"), QString(), QStringLiteral("A")}));
     ASSERT_EQ(g.size(), 2u);
     EXPECT_EQ(g[0].first, QStringLiteral("bar"));
     EXPECT_EQ(g[0].second, QList<int>{0});
@@ -124,10 +123,10 @@ TEST_F(PrinterConfigStoreTest, LinesWithoutCategoryGoToTheDefaultKitchenStation)
 }
 
 TEST_F(PrinterConfigStoreTest, OnlyExactlyTrueIsAKitchenLineAndWithoutKitchenTheyGoToTheCaisse) {
-    EXPECT_TRUE(S::groupCuisineLineIndices(kitchenLines({true}, {})).empty());  // no station at all
-    S::saveStation(station(QStringLiteral("c"), PrinterRole::caisse));
+    EXPECT_TRUE(PrinterConfigStore(TestWorld::kv()).groupCuisineLineIndices(kitchenLines({true}, {})).empty());  // no station at all
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c"), PrinterRole::caisse));
     const docdb::Array lines = kitchenLines({docdb::Value(), false, QStringLiteral("true"), true, true}, {});
-    const S::LineGroups g = S::groupCuisineLineIndices(lines);
+    const PrinterConfigStore::LineGroups g = PrinterConfigStore(TestWorld::kv()).groupCuisineLineIndices(lines);
     ASSERT_EQ(g.size(), 1u);
     EXPECT_EQ(g[0].first, QStringLiteral("c"));
     EXPECT_EQ(g[0].second, (QList<int>{3, 4}));
@@ -154,17 +153,17 @@ TEST_F(PrinterConfigStoreTest, LegacyKeyMigratesOnce) {
         world.kv().remove(LocalKeys::printerStations);
         world.kv().remove(LocalKeys::printer);
         if (!c.legacy.isNull()) world.kv().write(LocalKeys::printer, c.legacy);
-        S::ensureMigrated();
+        PrinterConfigStore(TestWorld::kv()).ensureMigrated();
         EXPECT_EQ(world.kv().read(LocalKeys::printerStations).isNull(), c.listAbsent);
-        ASSERT_EQ(S::getAll().size(), c.stations);
+        ASSERT_EQ(PrinterConfigStore(TestWorld::kv()).getAll().size(), c.stations);
         if (c.stations) {
-            const PrinterStation s = S::getAll().first();
+            const PrinterStation s = PrinterConfigStore(TestWorld::kv()).getAll().first();
             EXPECT_EQ(s.id, QStringLiteral("legacy_caisse"));
             EXPECT_EQ(s.paperSize, QStringLiteral("80"));
             EXPECT_EQ(s.connectionType, ConnectionType::USB);
             EXPECT_EQ(s.vendorId, QStringLiteral("0416"));
         }
-        if (c.listAbsent) EXPECT_TRUE(S::hasCaisse());
+        if (c.listAbsent) EXPECT_TRUE(PrinterConfigStore(TestWorld::kv()).hasCaisse());
     }
 }
 
@@ -172,17 +171,17 @@ TEST_F(PrinterConfigStoreTest, DisabledStationsSurviveSavesAndLastCaisseRemovalD
     PrinterStation off = station(QStringLiteral("off"), PrinterRole::caisse);
     off.enabled = false;
     storeRaw({text(off.toJson())});
-    S::saveStation(station(QStringLiteral("c1"), PrinterRole::caisse));
-    S::saveStation(station(QStringLiteral("c2"), PrinterRole::caisse));
-    EXPECT_EQ(S::getAll().size(), 2);
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c1"), PrinterRole::caisse));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c2"), PrinterRole::caisse));
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).getAll().size(), 2);
     EXPECT_EQ(world.kv().read(LocalKeys::printerStations).toArray().size(), 3u);
-    S::removeStation(QStringLiteral("c2"));
+    PrinterConfigStore(TestWorld::kv()).removeStation(QStringLiteral("c2"));
     const docdb::Map legacy = docdb::json::read(world.kv().read(LocalKeys::printer).toString().toUtf8()).toMap();
     EXPECT_EQ(legacy.value(QStringLiteral("adresse")).toString(), QStringLiteral("AA:c1"));
     EXPECT_EQ(legacy.keys(), (QStringList{"adresse", "name", "type", "connectionType"}));
-    S::removeStation(QStringLiteral("c1"));
+    PrinterConfigStore(TestWorld::kv()).removeStation(QStringLiteral("c1"));
     EXPECT_FALSE(world.kv().hasData(LocalKeys::printer));
-    EXPECT_FALSE(S::hasCaisse());
+    EXPECT_FALSE(PrinterConfigStore(TestWorld::kv()).hasCaisse());
     EXPECT_EQ(world.kv().read(LocalKeys::printerStations).toArray().size(), 1u);  // the disabled one
 }
 

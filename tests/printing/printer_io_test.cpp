@@ -12,7 +12,6 @@
 
 namespace {
 
-namespace S = PrinterConfigStore;
 
 PrinterStation bleStation(const QString& id, PrinterRole role = PrinterRole::caisse) {
     PrinterStation s;
@@ -38,14 +37,14 @@ protected:
 
 TEST_F(PrinterIoTest, TicketsGoIn512ByteChunks) {
     const PrinterStation s = bleStation(QStringLiteral("a"));
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(QByteArray(1300, 'x'), s)), PrintOutcome::sent);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), QByteArray(1300, 'x'), s)), PrintOutcome::sent);
     EXPECT_EQ(sizes(s.address), (QList<int>{512, 512, 276}));
     fake->chunks.clear();
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(QByteArray(512, 'y'), s)), PrintOutcome::sent);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), QByteArray(512, 'y'), s)), PrintOutcome::sent);
     EXPECT_EQ(sizes(s.address), QList<int>{512});
     fake->chunks.clear();
     fake->connects.clear();
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(QByteArray(), s)), PrintOutcome::sent);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), QByteArray(), s)), PrintOutcome::sent);
     EXPECT_TRUE(fake->chunks.isEmpty());
     EXPECT_EQ(fake->connects, QStringList{s.address});  // still connected first
 }
@@ -59,24 +58,24 @@ TEST_F(PrinterIoTest, BluetoothConnectsBeforeEveryTicketOthersNever) {
     net.address = QStringLiteral("127.0.0.1:9100");
     const PrinterStation ble = bleStation(QStringLiteral("b"));
     for (int i = 0; i < 2; ++i)
-        for (const PrinterStation& s : {usb, net, ble}) EXPECT_EQ(await(PrinterIo::printEscPosBytes("ab", s)), PrintOutcome::sent);
+        for (const PrinterStation& s : {usb, net, ble}) EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "ab", s)), PrintOutcome::sent);
     EXPECT_EQ(fake->connects, (QStringList{ble.address, ble.address}));
     EXPECT_EQ(fake->received(usb.address), QByteArray("abab"));
 }
 
 TEST_F(PrinterIoTest, OutcomesTellWhetherTheTicketArrivedWhole) {
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes("x")), PrintOutcome::noStation);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::noStation);
     EXPECT_TRUE(fake->order.isEmpty());
     const PrinterStation s = bleStation(QStringLiteral("c"));
-    S::saveStation(s);
+    PrinterConfigStore(TestWorld::kv()).saveStation(s);
     fake->refuseConnect.insert(s.address);
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes("x")), PrintOutcome::notConnected);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::notConnected);
     fake->refuseConnect.clear();
     fake->failWrites.insert(s.address);
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes("x")), PrintOutcome::failed);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::failed);
     EXPECT_EQ(fake->finished, QStringList{s.address});  // closed after the failure too
     fake->failWrites.clear();
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes("x")), PrintOutcome::sent);  // the caisse station by default
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), "x")), PrintOutcome::sent);  // the caisse station by default
     EXPECT_EQ(fake->received(s.address), QByteArray("x"));
 }
 
@@ -95,7 +94,7 @@ TEST_F(PrinterIoTest, TwoTicketsStartedTogetherOnOneDeviceArriveWhole) {
     fake->beforeWrite = [](const PrinterDevice&, const QByteArray&) { return tick(); };
     std::vector<PrintOutcome> outcomes;
     auto run = [&](QByteArray bytes, PrinterStation st) -> QCoro::Task<void> {
-        auto t = PrinterIo::printEscPosBytes(bytes, st);
+        auto t = PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), bytes, st);
         outcomes.push_back(co_await t);
     };
     auto a = run(QByteArray(1100, 'A'), s);
@@ -114,55 +113,55 @@ TEST_F(PrinterIoTest, TwoTicketsStartedTogetherOnOneDeviceArriveWhole) {
 
 TEST_F(PrinterIoTest, SavingDiscoveredDevices) {
     PrinterDevice dev{QStringLiteral("AA:BB"), QString(), ConnectionType::BLE, {}, {}};
-    const PrinterStation first = PrinterIo::savePrinterToLocal(dev, QStringLiteral("80"));
+    const PrinterStation first = PrinterIo::savePrinterToLocal(PrinterConfigStore(TestWorld::kv()), world.clock, dev, QStringLiteral("80"));
     EXPECT_EQ(first.name, QStringLiteral("Imprimante caisse"));
     EXPECT_EQ(first.id, QStringLiteral("caisse_AA:BB"));
     PrinterDevice other{QStringLiteral("CC:DD"), QStringLiteral("P2"), ConnectionType::BLE, {}, {}};
-    EXPECT_EQ(PrinterIo::savePrinterToLocal(other, QStringLiteral("58")).id, first.id);  // replaces it
-    EXPECT_EQ(S::forRole(PrinterRole::caisse).size(), 1);
+    EXPECT_EQ(PrinterIo::savePrinterToLocal(PrinterConfigStore(TestWorld::kv()), world.clock, other, QStringLiteral("58")).id, first.id);  // replaces it
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::caisse).size(), 1);
 
-    const PrinterStation k = PrinterIo::savePrinterStationFromDevice(std::nullopt, dev, QStringLiteral("58"), PrinterRole::cuisine);
+    const PrinterStation k = PrinterIo::savePrinterStationFromDevice(PrinterConfigStore(TestWorld::kv()), world.clock, std::nullopt, dev, QStringLiteral("58"), PrinterRole::cuisine);
     EXPECT_EQ(k.name, PrinterRoles::label(PrinterRole::cuisine));
-    PrinterIo::savePrinterStationFromDevice(QStringLiteral("Grill"), dev, QStringLiteral("80"), PrinterRole::cuisine);
-    ASSERT_EQ(S::forRole(PrinterRole::cuisine).size(), 1);
-    EXPECT_EQ(S::forRole(PrinterRole::cuisine).first().customLabel, QStringLiteral("Grill"));
+    PrinterIo::savePrinterStationFromDevice(PrinterConfigStore(TestWorld::kv()), world.clock, QStringLiteral("Grill"), dev, QStringLiteral("80"), PrinterRole::cuisine);
+    ASSERT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).size(), 1);
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).first().customLabel, QStringLiteral("Grill"));
 
     PrinterDevice usb{QStringLiteral("ignored"), QStringLiteral("POS"), ConnectionType::USB, QStringLiteral("0416"), QStringLiteral("5011")};
-    const PrinterStation u = PrinterIo::savePrinterStationFromDevice(std::nullopt, usb, QStringLiteral("58"), PrinterRole::bar);
+    const PrinterStation u = PrinterIo::savePrinterStationFromDevice(PrinterConfigStore(TestWorld::kv()), world.clock, std::nullopt, usb, QStringLiteral("58"), PrinterRole::bar);
     EXPECT_EQ(u.address, QStringLiteral("0416:5011"));
     EXPECT_EQ(u.usbProductId, QStringLiteral("5011"));
 }
 
 TEST_F(PrinterIoTest, RemovingATillPrinterRemovesOnlyItsCaisseStationsAndWithTheLastTheLegacyKey) {
-    S::saveStation(bleStation(QStringLiteral("c1")));
-    S::saveStation(bleStation(QStringLiteral("c2")));
+    PrinterConfigStore(TestWorld::kv()).saveStation(bleStation(QStringLiteral("c1")));
+    PrinterConfigStore(TestWorld::kv()).saveStation(bleStation(QStringLiteral("c2")));
     PrinterStation kitchenAtC1 = bleStation(QStringLiteral("k"), PrinterRole::cuisine);
     kitchenAtC1.address = QStringLiteral("BT-c1");
-    S::saveStation(kitchenAtC1);
+    PrinterConfigStore(TestWorld::kv()).saveStation(kitchenAtC1);
     const auto device = [](const QString& id) {
         return PrinterDevice{QStringLiteral("BT-") + id, id, ConnectionType::BLE, std::nullopt, std::nullopt};
     };
-    PrinterIo::removePrinterToLocal(device(QStringLiteral("other")));
-    EXPECT_EQ(S::forRole(PrinterRole::caisse).size(), 2);
-    PrinterIo::removePrinterToLocal(device(QStringLiteral("c1")));
-    ASSERT_EQ(S::forRole(PrinterRole::caisse).size(), 1);
-    EXPECT_EQ(S::forRole(PrinterRole::caisse).first().id, QStringLiteral("c2"));
+    PrinterIo::removePrinterToLocal(PrinterConfigStore(TestWorld::kv()), device(QStringLiteral("other")));
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::caisse).size(), 2);
+    PrinterIo::removePrinterToLocal(PrinterConfigStore(TestWorld::kv()), device(QStringLiteral("c1")));
+    ASSERT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::caisse).size(), 1);
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::caisse).first().id, QStringLiteral("c2"));
     EXPECT_TRUE(world.kv().hasData(LocalKeys::printer));
-    PrinterIo::removePrinterToLocal(device(QStringLiteral("c2")));
-    EXPECT_FALSE(S::hasRole(PrinterRole::caisse));
+    PrinterIo::removePrinterToLocal(PrinterConfigStore(TestWorld::kv()), device(QStringLiteral("c2")));
+    EXPECT_FALSE(PrinterConfigStore(TestWorld::kv()).hasRole(PrinterRole::caisse));
     EXPECT_FALSE(world.kv().hasData(LocalKeys::printer));
-    EXPECT_EQ(S::getAll().size(), 1);  // the kitchen station stays
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).getAll().size(), 1);  // the kitchen station stays
 }
 
 TEST_F(PrinterIoTest, CurrentPrinterFromTheLegacyKeyWhenNoStation) {
     world.kv().write(LocalKeys::printerStations, docdb::Array{});
     world.kv().write(LocalKeys::printer, QStringLiteral(R"({"adresse":"AA","name":"P","type":"80","connectionType":"BLE"})"));
-    const std::optional<PrinterDevice> d = PrinterIo::getCurrentPrinter();
+    const std::optional<PrinterDevice> d = PrinterIo::getCurrentPrinter(PrinterConfigStore(TestWorld::kv()));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->productId, QStringLiteral("80"));
     EXPECT_EQ(paperSizeFromPrinter(*d), PaperSize::mm80);
     world.kv().write(LocalKeys::printer, true);
-    EXPECT_FALSE(PrinterIo::getCurrentPrinter());
+    EXPECT_FALSE(PrinterIo::getCurrentPrinter(PrinterConfigStore(TestWorld::kv())));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "printing/printer_stations_section_state.h"
 #include "printing/printers_page_state.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "support/session_world.h"
 #include "test_util.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-namespace S = PrinterConfigStore;
 
 PrinterDevice ble(const QString& address, const QString& name = QStringLiteral("BT printer")) {
     return {address, name, ConnectionType::BLE, std::nullopt, std::nullopt};
@@ -38,7 +37,10 @@ protected:
         u.boutique = docdb::Map{{QStringLiteral("id"), shopId}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}};
         LocalSession::setSessionUser(u);
     }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session}; }
+
     TestWorld world;
+    LocalSessionUserSource session;
     std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
 };
 
@@ -60,7 +62,7 @@ TEST_F(PrintersPageStateTest, DiscoveredNamesAreFiltered) {
 }
 
 TEST_F(PrintersPageStateTest, EachDiscoveryEventReplacesTheListOfItsKind) {
-    PrintersPageState state;
+    PrintersPageState state(sources());
     emit fake->devicesFound(ConnectionType::BLE, {ble("A"), ble("B")});
     emit fake->devicesFound(ConnectionType::USB, {{QStringLiteral("0416:5011"), QStringLiteral("POS"), ConnectionType::USB, {}, {}}});
     emit fake->devicesFound(ConnectionType::BLE, {ble("C")});
@@ -71,7 +73,7 @@ TEST_F(PrintersPageStateTest, EachDiscoveryEventReplacesTheListOfItsKind) {
 }
 
 TEST_F(PrintersPageStateTest, TheScanIndicatorEndsAfterSixSecondsOnTheClock) {
-    PrintersPageState state;
+    PrintersPageState state(sources());
     await(state.open());
     EXPECT_EQ(fake->discovered, (QList<ConnectionType>{ConnectionType::USB, ConnectionType::SERIAL, ConnectionType::BLE}));
     EXPECT_TRUE(world.kv().hasData(LocalKeys::printerStations));  // migrated first
@@ -83,7 +85,7 @@ TEST_F(PrintersPageStateTest, TheScanIndicatorEndsAfterSixSecondsOnTheClock) {
 }
 
 TEST_F(PrintersPageStateTest, AFailedConnectionStoresNothingAndKeepsThePendingRole) {
-    PrintersPageState state;
+    PrintersPageState state(sources());
     state.setPending(PrinterRole::cuisine, QStringLiteral("Grill"));
     fake->refuseConnect.insert(QStringLiteral("A"));
     QSignalSpy toasts(&state, &PrintersPageState::toast);
@@ -91,7 +93,7 @@ TEST_F(PrintersPageStateTest, AFailedConnectionStoresNothingAndKeepsThePendingRo
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_FALSE(toasts[0][0].toBool());
     EXPECT_EQ(toasts[0][1].toString(), QStringLiteral("printer_connect_error"));
-    EXPECT_TRUE(S::getAll().isEmpty());
+    EXPECT_TRUE(PrinterConfigStore(TestWorld::kv()).getAll().isEmpty());
     EXPECT_EQ(state.pendingRole(), PrinterRole::cuisine);
 }
 
@@ -99,23 +101,23 @@ TEST_F(PrintersPageStateTest, TheNameTypedForAStationStaysOnItForEveryRole) {
     for (const PrinterRole role : PrinterRoles::all()) {
         world.kv().remove(LocalKeys::printerStations);
         world.kv().remove(LocalKeys::printer);
-        PrintersPageState state;
+        PrintersPageState state(sources());
         state.setPending(role, QStringLiteral("Comptoir"));
         const auto device = PrintersPageState::networkDevice(QStringLiteral("127.0.0.1:9100"));
         ASSERT_TRUE(device);
         ASSERT_TRUE(await(state.choose(*device, role, QStringLiteral("80"))));
-        const QList<PrinterStation> stored = S::forRole(role);
+        const QList<PrinterStation> stored = PrinterConfigStore(TestWorld::kv()).forRole(role);
         ASSERT_EQ(stored.size(), 1) << PrinterRoles::name(role).toStdString();
         EXPECT_EQ(stored.first().displayName(), QStringLiteral("Comptoir")) << PrinterRoles::name(role).toStdString();
     }
 }
 
 TEST_F(PrintersPageStateTest, ChoosingStoresTheStationAndForTheTillAlsoTheLegacyPrinter) {
-    PrintersPageState state;
+    PrintersPageState state(sources());
     state.setPending(PrinterRole::cuisine, QStringLiteral("Grill"));
     EXPECT_TRUE(await(state.choose(ble("A"), PrinterRole::cuisine, QStringLiteral("80"))));
-    ASSERT_EQ(S::forRole(PrinterRole::cuisine).size(), 1);
-    EXPECT_EQ(S::forRole(PrinterRole::cuisine).first().customLabel, QStringLiteral("Grill"));
+    ASSERT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).size(), 1);
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).first().customLabel, QStringLiteral("Grill"));
     EXPECT_FALSE(world.kv().hasData(LocalKeys::printer));
     EXPECT_EQ(state.connectedPrinter()->address, QStringLiteral("A"));  // shown though not the till
     EXPECT_FALSE(state.pendingRole());
@@ -126,9 +128,9 @@ TEST_F(PrintersPageStateTest, ChoosingStoresTheStationAndForTheTillAlsoTheLegacy
     EXPECT_TRUE(await(state.choose(usb, PrinterRole::caisse, QStringLiteral("58"))));
     EXPECT_TRUE(fake->connects.isEmpty());  // USB opens when it prints
     EXPECT_EQ(fake->stops, 1);              // and leaves discovery running
-    EXPECT_TRUE(S::hasCaisse());
-    EXPECT_EQ(S::forRole(PrinterRole::caisse).size(), 1);  // one station, the till's
-    EXPECT_EQ(PrintersPageState::readPaperSize(), QStringLiteral("58 mm"));
+    EXPECT_TRUE(PrinterConfigStore(TestWorld::kv()).hasCaisse());
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::caisse).size(), 1);  // one station, the till's
+    EXPECT_EQ(PrintersPageState(sources()).readPaperSize(), QStringLiteral("58 mm"));
 }
 
 TEST_F(PrintersPageStateTest, TypedNetworkAddresses) {
@@ -138,31 +140,31 @@ TEST_F(PrintersPageStateTest, TypedNetworkAddresses) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->type, ConnectionType::NET);
     EXPECT_EQ(d->address, QStringLiteral("192.168.1.20:9100"));
-    EXPECT_EQ(PrintersPageState::readPaperSize(), QStringLiteral("58 mm"));
+    EXPECT_EQ(PrintersPageState(sources()).readPaperSize(), QStringLiteral("58 mm"));
     world.kv().write(LocalKeys::printer, QStringLiteral("{bad"));
-    EXPECT_EQ(PrintersPageState::readPaperSize(), QStringLiteral("58 mm"));
+    EXPECT_EQ(PrintersPageState(sources()).readPaperSize(), QStringLiteral("58 mm"));
 }
 
 TEST_F(PrintersPageStateTest, DisconnectingForgetsTheTillPrinter) {
-    PrintersPageState state;
+    PrintersPageState state(sources());
     await(state.choose(ble("A"), PrinterRole::caisse, QStringLiteral("80")));
     await(state.disconnectCurrent());
     EXPECT_EQ(fake->disconnects, QStringList{QStringLiteral("A")});
-    EXPECT_FALSE(S::hasCaisse());
+    EXPECT_FALSE(PrinterConfigStore(TestWorld::kv()).hasCaisse());
     EXPECT_FALSE(state.connectedPrinter());
 }
 
 TEST_F(PrintersPageStateTest, DisconnectingAnotherPrinterKeepsTheTillsStations) {
-    PrintersPageState state;
+    PrintersPageState state(sources());
     await(state.choose(ble("A"), PrinterRole::caisse, QStringLiteral("80")));
     await(state.choose(ble("K"), PrinterRole::cuisine, QStringLiteral("80")));
     ASSERT_EQ(state.connectedPrinter()->address, QStringLiteral("K"));
     await(state.disconnectCurrent());
     EXPECT_EQ(fake->disconnects, QStringList{QStringLiteral("K")});
-    ASSERT_EQ(S::forRole(PrinterRole::caisse).size(), 1);
-    EXPECT_EQ(S::forRole(PrinterRole::caisse).first().address, QStringLiteral("A"));
+    ASSERT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::caisse).size(), 1);
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::caisse).first().address, QStringLiteral("A"));
     EXPECT_TRUE(world.kv().hasData(LocalKeys::printer));
-    EXPECT_EQ(S::forRole(PrinterRole::cuisine).size(), 1);
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).size(), 1);
 }
 
 TEST_F(PrintersPageStateTest, StationLabelsAndCategorySelection) {
@@ -187,9 +189,9 @@ TEST_F(PrintersPageStateTest, StationLabelsAndCategorySelection) {
 TEST_F(PrintersPageStateTest, CategoriesAreSortedStoredAndMoveTheStationToTheEnd) {
     PrinterStation k1{QStringLiteral("k1"), PrinterRole::cuisine};
     PrinterStation k2{QStringLiteral("k2"), PrinterRole::cuisine};
-    S::saveStation(k1);
-    S::saveStation(k2);
-    PrinterStationsSectionState state;
+    PrinterConfigStore(TestWorld::kv()).saveStation(k1);
+    PrinterConfigStore(TestWorld::kv()).saveStation(k2);
+    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), session);
     QSignalSpy changedForHost(&state, &PrinterStationsSectionState::stationsChanged);
     ASSERT_TRUE(state.saveCategories(k1, {QStringLiteral("z"), QStringLiteral("a")}));
     EXPECT_EQ(changedForHost.size(), 1);
@@ -201,7 +203,7 @@ TEST_F(PrintersPageStateTest, CategoriesAreSortedStoredAndMoveTheStationToTheEnd
 }
 
 TEST_F(PrintersPageStateTest, CategoriesOfTheSessionShopOrAnErrorToTell) {
-    PrinterStationsSectionState state;
+    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), session);
     QSignalSpy failures(&state, &PrinterStationsSectionState::failed);
     EXPECT_FALSE(await(state.loadCategories()));  // nobody signed in
     ASSERT_EQ(failures.size(), 1);

@@ -103,6 +103,7 @@ struct RecordingPrinting : PrintingServices {
     }
     // A receipt printer counts as configured when the legacy "printer" key is stored.
     bool hasCaisse() override { return store.hasData(LocalKeys::printer); }
+    PrinterAutoPrintSettings autoPrintSettings() override { return PrinterAutoPrintSettings::load(store); }
     QCoro::Task<void> generateInvoicePdf(Commande c, bool download) override {
         pdfs.push_back({c.id, download});
         co_return;

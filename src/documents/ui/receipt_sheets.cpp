@@ -134,16 +134,18 @@ PaymentReceiptSheet::PaymentReceiptSheet(Commande commande, docdb::Map paiement,
 }
 
 namespace CompteClientRecuService {
-CompteClientRecuSheet* showOptions(const Boutique& shop, const MouvementCompteClient& mouvement, QWidget* context) {
-    auto* s = new CompteClientRecuSheet(shop, mouvement, CompteClientRecuPorts::defaults(), context);
+CompteClientRecuSheet* showOptions(PrintSources sources, const Boutique& shop, const MouvementCompteClient& mouvement,
+                                   QWidget* context) {
+    auto* s = new CompteClientRecuSheet(shop, mouvement, CompteClientRecuPorts::defaults(sources), context);
     s->open();
     return s;
 }
 }  // namespace CompteClientRecuService
 
 namespace PaymentReceiptService {
-PaymentReceiptSheet* showPrintDialog(const Commande& commande, const docdb::Map& paiement, qsizetype index, QWidget* context) {
-    auto* s = new PaymentReceiptSheet(commande, paiement, index, PaymentReceiptPorts::defaults(), context);
+PaymentReceiptSheet* showPrintDialog(PrintSources sources, const Commande& commande, const docdb::Map& paiement, qsizetype index,
+                                     QWidget* context) {
+    auto* s = new PaymentReceiptSheet(commande, paiement, index, PaymentReceiptPorts::defaults(sources), context);
     s->open();
     return s;
 }

@@ -65,10 +65,11 @@ ReceiptSheetFeedback windowReceiptFeedback();
 
 namespace CompteClientRecuService {
 // Opens the sheet; its result() completes when it closes.
-CompteClientRecuSheet* showOptions(const Boutique& shop, const MouvementCompteClient& mouvement, QWidget* context = nullptr);
+CompteClientRecuSheet* showOptions(PrintSources sources, const Boutique& shop, const MouvementCompteClient& mouvement,
+                                   QWidget* context = nullptr);
 }  // namespace CompteClientRecuService
 
 namespace PaymentReceiptService {
-PaymentReceiptSheet* showPrintDialog(const Commande& commande, const docdb::Map& paiement, qsizetype index,
+PaymentReceiptSheet* showPrintDialog(PrintSources sources, const Commande& commande, const docdb::Map& paiement, qsizetype index,
                                      QWidget* context = nullptr);
 }  // namespace PaymentReceiptService

@@ -8,7 +8,8 @@ namespace AccountReceiptTicket {
 using EscPos::Style;
 using TicketKit::clean;
 
-QCoro::Task<QByteArray> createCompteClientRecuBytes(Boutique shop, MouvementCompteClient m, PaperSize paper) {
+QCoro::Task<QByteArray> createCompteClientRecuBytes(PrintSources sources, Boutique shop, MouvementCompteClient m,
+                                                     PaperSize paper) {
     EscPos::Generator g(paper);
     const bool depot = m.isDepot();
     QByteArray b = g.reset();
@@ -34,7 +35,7 @@ QCoro::Task<QByteArray> createCompteClientRecuBytes(Boutique shop, MouvementComp
     if (!cashier.isEmpty()) b += g.text(clean(QStringLiteral("Caissier: ") + cashier));
     b += g.rule();
     b += g.text(QStringLiteral("Merci pour votre confiance."), Style::centred());
-    b += TicketKit::footer(g);
+    b += TicketKit::footer(g, sources.productWebAddress);
     b += g.feed(2);
     b += g.cut();
     co_return b;

@@ -2,6 +2,7 @@
 
 #include "orders/mouvement_compte_client.h"
 #include "printing/printer_station.h"
+#include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 // nothing read from the database.
 namespace AccountReceiptTicket {
 
-QCoro::Task<QByteArray> createCompteClientRecuBytes(Boutique boutique, MouvementCompteClient mouvement, PaperSize paper);
+QCoro::Task<QByteArray> createCompteClientRecuBytes(PrintSources sources, Boutique boutique, MouvementCompteClient mouvement,
+                                                     PaperSize paper);
 
 }  // namespace AccountReceiptTicket

@@ -18,24 +18,25 @@ bool hasKitchenLine(const Commande& c) {
 
 }  // namespace
 
-QCoro::Task<void> printAfterSale(PrintFeedback& feedback, Boutique boutique, Commande commande,
+QCoro::Task<void> printAfterSale(PrintSources sources, PrintFeedback& feedback, Boutique boutique, Commande commande,
                                  PrinterAutoPrintSettings settings) {
     try {
-        PrinterConfigStore::ensureMigrated();
-        if (settings.autoPrintCaisse && PrinterConfigStore::hasCaisse()) {
-            auto receipt = PrintEntryPoints::printPOSReceipt(commande);
+        const PrinterConfigStore stations = sources.stations();
+        stations.ensureMigrated();
+        if (settings.autoPrintCaisse && stations.hasCaisse()) {
+            auto receipt = PrintEntryPoints::printPOSReceipt(sources, commande);
             co_await receipt;
         }
         if (settings.autoPrintKitchen && boutique.isHospitality() && hasKitchenLine(commande)) {
-            auto kitchen = PrintEntryPoints::printPOSReceipt(commande, true);
+            auto kitchen = PrintEntryPoints::printPOSReceipt(sources, commande, true);
             co_await kitchen;
         }
         if (settings.autoPrintLivraison && boutique.boutiqueType() == BoutiqueType::entrepriseLivraison) {
-            auto note = DocumentPrintEntryPoints::printBonLivraisonThermal(feedback, commande);
+            auto note = DocumentPrintEntryPoints::printBonLivraisonThermal(sources, feedback, commande);
             co_await note;
         }
         if (settings.autoPrintCargo && BoutiqueCargo::isCargoBoutique(boutique)) {
-            auto note = DocumentPrintEntryPoints::printBonExpeditionCargo(feedback, commande);
+            auto note = DocumentPrintEntryPoints::printBonExpeditionCargo(sources, feedback, commande);
             co_await note;
         }
     } catch (const std::exception& e) {
@@ -43,12 +44,12 @@ QCoro::Task<void> printAfterSale(PrintFeedback& feedback, Boutique boutique, Com
     }
 }
 
-QCoro::Task<void> printKitchenOnDraft(Boutique boutique, Commande commande) {
-    const PrinterAutoPrintSettings settings = PrinterAutoPrintSettings::load();
+QCoro::Task<void> printKitchenOnDraft(PrintSources sources, Boutique boutique, Commande commande) {
+    const PrinterAutoPrintSettings settings = PrinterAutoPrintSettings::load(sources.store);
     if (!(settings.printKitchenOnDraftSave || settings.autoPrintKitchen)) co_return;
     if (!boutique.isHospitality() || !hasKitchenLine(commande)) co_return;
     try {
-        auto kitchen = PrintEntryPoints::printPOSReceipt(commande, true);
+        auto kitchen = PrintEntryPoints::printPOSReceipt(sources, commande, true);
         co_await kitchen;
     } catch (const std::exception& e) {
         qWarning().noquote() << "kitchen print of the saved order failed" << e.what();

@@ -3,6 +3,7 @@
 #include "orders/commande.h"
 #include "printing/printer_auto_print_settings.h"
 #include "printing/tickets/print_feedback.h"
+#include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -15,9 +16,9 @@ namespace AutoPrintService {
 // (autoPrintKitchen), a delivery business's delivery note (autoPrintLivraison) and a cargo
 // business's shipping note (autoPrintCargo), in that order; an error stops the prints after it.
 // The notes tell the user through feedback, which outlives the prints.
-QCoro::Task<void> printAfterSale(PrintFeedback& feedback, Boutique boutique, Commande commande,
+QCoro::Task<void> printAfterSale(PrintSources sources, PrintFeedback& feedback, Boutique boutique, Commande commande,
                                  PrinterAutoPrintSettings settings);
-// The kitchen tickets of a saved open order when either kitchen switch is on.
-QCoro::Task<void> printKitchenOnDraft(Boutique boutique, Commande commande);
+// The kitchen tickets of a saved open order when either kitchen switch (in the store) is on.
+QCoro::Task<void> printKitchenOnDraft(PrintSources sources, Boutique boutique, Commande commande);
 
 }  // namespace AutoPrintService

@@ -35,19 +35,20 @@ using Terminal = std::function<QCoro::Task<void>()>;
 
 // The three document tickets: a terminal's printer at 58 mm, else the caisse station's device at
 // its width, behind the wait dialog, with a toast either way.
-QCoro::Task<void> printDocument(PrintFeedback& feedback, Build build, Terminal nyx, QString successMessage) {
+QCoro::Task<void> printDocument(PrinterConfigStore stations, PrintFeedback& feedback, Build build, Terminal nyx,
+                                QString successMessage) {
     auto asking = TerminalPrinters::deviceKind();
     const Kind kind = co_await asking;
     PaperSize paper = PaperSize::mm58;
     std::optional<PrinterDevice> device;
     if (kind == Kind::none) {
-        PrinterConfigStore::ensureMigrated();
-        if (!PrinterIo::getCurrentPrinter()) {
+        stations.ensureMigrated();
+        if (!PrinterIo::getCurrentPrinter(stations)) {
             feedback.error(noPrinterMessage, errorTitle);
             co_return;
         }
         try {
-            auto connecting = PrinterIo::connectDefaultPrinter();
+            auto connecting = PrinterIo::connectDefaultPrinter(stations);
             device = co_await connecting;
         } catch (const std::exception& e) {
             qWarning().noquote() << "document ticket: connection failed" << e.what();
@@ -57,7 +58,7 @@ QCoro::Task<void> printDocument(PrintFeedback& feedback, Build build, Terminal n
             feedback.error(cannotConnectMessage, errorTitle);
             co_return;
         }
-        const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation();
+        const std::optional<PrinterStation> caisse = stations.caisseStation();
         paper = caisse ? paperSizeFromStation(*caisse) : paperSizeFromPrinter(*device);
     }
     feedback.showWait();
@@ -95,12 +96,12 @@ struct ReceiptRoute {
     bool reachable = false;
 };
 
-QCoro::Task<ReceiptRoute> receiptRoute() {
+QCoro::Task<ReceiptRoute> receiptRoute(PrinterConfigStore stations) {
     ReceiptRoute r;
-    PrinterConfigStore::ensureMigrated();
+    stations.ensureMigrated();
     auto asking = TerminalPrinters::deviceKind();
     r.kind = co_await asking;
-    r.caisse = PrinterConfigStore::caisseStation();
+    r.caisse = stations.caisseStation();
     if (r.kind != Kind::none) {
         r.paper = r.caisse ? paperSizeFromStation(*r.caisse) : PaperSize::mm58;
         r.reachable = true;
@@ -108,7 +109,7 @@ QCoro::Task<ReceiptRoute> receiptRoute() {
     }
     std::optional<PrinterDevice> device;
     try {
-        auto connecting = PrinterIo::connectDefaultPrinter();
+        auto connecting = PrinterIo::connectDefaultPrinter(stations);
         device = co_await connecting;
     } catch (const std::exception& e) {
         qWarning().noquote() << "receipt: connection failed" << e.what();
@@ -129,30 +130,33 @@ QCoro::Task<Boutique> orderShop(Commande c) {
 
 }  // namespace
 
-QCoro::Task<void> printBonCommandeThermal(PrintFeedback& feedback, BonCommande bc) {
-    auto printing = printDocument(feedback, [bc](PaperSize p) { return DocumentTickets::createBonCommandeReceip(bc, p); },
-                                  [bc] { return NyxForms::printBonCommandeWithNyx(bc); },
+QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& feedback, BonCommande bc) {
+    auto printing = printDocument(sources.stations(), feedback,
+                                  [sources, bc](PaperSize p) { return DocumentTickets::createBonCommandeReceip(sources, bc, p); },
+                                  [sources, bc] { return NyxForms::printBonCommandeWithNyx(sources, bc); },
                                   QStringLiteral("Bon de commande imprime avec succes"));
     co_await printing;
 }
 
-QCoro::Task<void> printBonLivraisonThermal(PrintFeedback& feedback, Commande c) {
-    auto printing = printDocument(feedback, [c](PaperSize p) { return DocumentTickets::createBonLivraisonReceip(c, p); },
-                                  [c] { return NyxForms::printBonLivraisonWithNyx(c); },
+QCoro::Task<void> printBonLivraisonThermal(PrintSources sources, PrintFeedback& feedback, Commande c) {
+    auto printing = printDocument(sources.stations(), feedback,
+                                  [sources, c](PaperSize p) { return DocumentTickets::createBonLivraisonReceip(sources, c, p); },
+                                  [sources, c] { return NyxForms::printBonLivraisonWithNyx(sources, c); },
                                   QStringLiteral("Bon de livraison imprime avec succes"));
     co_await printing;
 }
 
-QCoro::Task<void> printBonExpeditionCargo(PrintFeedback& feedback, Commande c) {
+QCoro::Task<void> printBonExpeditionCargo(PrintSources sources, PrintFeedback& feedback, Commande c) {
     const QString line = QStringLiteral("Bon expedition cargo - ") + c.numeroCommande;
-    auto printing = printDocument(feedback, [c](PaperSize p) { return DocumentTickets::createBonExpeditionReceip(c, p); },
+    auto printing = printDocument(sources.stations(), feedback,
+                                  [c](PaperSize p) { return DocumentTickets::createBonExpeditionReceip(c, p); },
                                   [line] { return NyxPrinter::printText(line); },
                                   QStringLiteral("Bon d'expedition imprime avec succes"));
     co_await printing;
 }
 
-QCoro::Task<PrintOutcome> printPaymentReceipt(Commande c, docdb::Map paiement, qsizetype paymentIndex) {
-    auto routing = receiptRoute();
+QCoro::Task<PrintOutcome> printPaymentReceipt(PrintSources sources, Commande c, docdb::Map paiement, qsizetype paymentIndex) {
+    auto routing = receiptRoute(sources.stations());
     const ReceiptRoute r = co_await routing;
     if (!r.reachable) co_return r.caisse ? PrintOutcome::notConnected : PrintOutcome::noStation;
     auto shopReading = orderShop(c);
@@ -160,15 +164,15 @@ QCoro::Task<PrintOutcome> printPaymentReceipt(Commande c, docdb::Map paiement, q
     ReceiptTicket::Options o;
     o.paiement = paiement;
     o.paymentIndex = paymentIndex;
-    auto building = ReceiptTicket::createReceip(c, r.paper, o);
+    auto building = ReceiptTicket::createReceip(sources, c, r.paper, o);
     const QByteArray bytes = co_await building;
     if (r.kind == Kind::none) {
-        auto sending = PrinterIo::printEscPosBytes(bytes, r.caisse);
+        auto sending = PrinterIo::printEscPosBytes(sources.stations(), bytes, r.caisse);
         co_return co_await sending;
     }
     try {
         if (r.kind == Kind::nyx) {
-            auto printing = NyxForms::printPaymentReceiptNyx(shop, c, paiement, paymentIndex);
+            auto printing = NyxForms::printPaymentReceiptNyx(sources, shop, c, paiement, paymentIndex);
             co_await printing;
         } else {
             auto sending = PrinterIo::sendToSunmi(bytes);
@@ -181,11 +185,11 @@ QCoro::Task<PrintOutcome> printPaymentReceipt(Commande c, docdb::Map paiement, q
     co_return PrintOutcome::sent;
 }
 
-QCoro::Task<PrintOutcome> printCompteClientRecuThermal(Boutique boutique, MouvementCompteClient m) {
-    auto routing = receiptRoute();
+QCoro::Task<PrintOutcome> printCompteClientRecuThermal(PrintSources sources, Boutique boutique, MouvementCompteClient m) {
+    auto routing = receiptRoute(sources.stations());
     const ReceiptRoute r = co_await routing;
     if (!r.reachable) co_return r.caisse ? PrintOutcome::notConnected : PrintOutcome::noStation;
-    auto building = AccountReceiptTicket::createCompteClientRecuBytes(boutique, m, r.paper);
+    auto building = AccountReceiptTicket::createCompteClientRecuBytes(sources, boutique, m, r.paper);
     const QByteArray bytes = co_await building;
     if (r.kind == Kind::nyx) {
         auto printing = NyxForms::printCompteClientRecuNyx(boutique, m);
@@ -194,7 +198,7 @@ QCoro::Task<PrintOutcome> printCompteClientRecuThermal(Boutique boutique, Mouvem
         auto sending = PrinterIo::sendToSunmi(bytes);
         co_await sending;
     } else {
-        auto sending = PrinterIo::printEscPosBytes(bytes, r.caisse);
+        auto sending = PrinterIo::printEscPosBytes(sources.stations(), bytes, r.caisse);
         co_return co_await sending;
     }
     co_return PrintOutcome::sent;

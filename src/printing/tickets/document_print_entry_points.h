@@ -5,6 +5,7 @@
 #include "orders/mouvement_compte_client.h"
 #include "printing/printer_io.h"
 #include "printing/tickets/print_feedback.h"
+#include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -18,13 +19,15 @@ inline const QString noPrinterMessage = QStringLiteral("Aucune imprimante config
 inline const QString cannotConnectMessage = QStringLiteral("Impossible de se connecter a l'imprimante");
 inline const QString printErrorPrefix = QStringLiteral("Erreur lors de l'impression: ");
 
-QCoro::Task<void> printBonCommandeThermal(PrintFeedback& feedback, BonCommande bonCommande);
-QCoro::Task<void> printBonLivraisonThermal(PrintFeedback& feedback, Commande commande);
-QCoro::Task<void> printBonExpeditionCargo(PrintFeedback& feedback, Commande commande);
+QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& feedback, BonCommande bonCommande);
+QCoro::Task<void> printBonLivraisonThermal(PrintSources sources, PrintFeedback& feedback, Commande commande);
+QCoro::Task<void> printBonExpeditionCargo(PrintSources sources, PrintFeedback& feedback, Commande commande);
 
 // A failed build is thrown; a printer that cannot be reached or a failed send is an outcome.
-QCoro::Task<PrintOutcome> printPaymentReceipt(Commande commande, docdb::Map paiement, qsizetype paymentIndex);
+QCoro::Task<PrintOutcome> printPaymentReceipt(PrintSources sources, Commande commande, docdb::Map paiement,
+                                              qsizetype paymentIndex);
 // A failed build, or a failed terminal print, is thrown; the rest is an outcome.
-QCoro::Task<PrintOutcome> printCompteClientRecuThermal(Boutique boutique, MouvementCompteClient mouvement);
+QCoro::Task<PrintOutcome> printCompteClientRecuThermal(PrintSources sources, Boutique boutique,
+                                                       MouvementCompteClient mouvement);
 
 }  // namespace DocumentPrintEntryPoints

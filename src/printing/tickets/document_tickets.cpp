@@ -46,10 +46,10 @@ QByteArray shopHeader(EscPos::Generator& g, const TicketKit::ShopSource& src) {
 }
 
 // The number's Code 128 on 200 x 80, the number, the footer, two lines and the cut.
-QByteArray numberAndEnd(EscPos::Generator& g, const QString& numero) {
+QByteArray numberAndEnd(EscPos::Generator& g, const QString& numero, const QString& productWebAddress) {
     QByteArray b = TicketKit::appendEscPosImage(g, TicketKit::barcodeImage(numero, 200, 80));
     b += g.text(numero, Style::heading());
-    b += TicketKit::footer(g);
+    b += TicketKit::footer(g, productWebAddress);
     b += g.feed(2);
     b += g.cut();
     return b;
@@ -57,7 +57,7 @@ QByteArray numberAndEnd(EscPos::Generator& g, const QString& numero) {
 
 }  // namespace
 
-QCoro::Task<QByteArray> createBonCommandeReceip(BonCommande bc, PaperSize paper) {
+QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bc, PaperSize paper) {
     auto reading = TicketKit::readShop(bc.boutique);
     const TicketKit::ShopSource src = co_await reading;
     const QString devise = src.shop.devise;
@@ -105,11 +105,11 @@ QCoro::Task<QByteArray> createBonCommandeReceip(BonCommande bc, PaperSize paper)
         b += g.rule();
     }
     b += g.text(clean(QStringLiteral("Par: ") + present(bc.utilisateur, QStringLiteral("nom"))), Style::centred());
-    b += numberAndEnd(g, bc.numero);
+    b += numberAndEnd(g, bc.numero, sources.productWebAddress);
     co_return b;
 }
 
-QCoro::Task<QByteArray> createBonLivraisonReceip(Commande c, PaperSize paper) {
+QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande c, PaperSize paper) {
     auto reading = TicketKit::readShop(c.boutiqueMap);
     const TicketKit::ShopSource src = co_await reading;
     EscPos::Generator g(paper);
@@ -147,7 +147,7 @@ QCoro::Task<QByteArray> createBonLivraisonReceip(Commande c, PaperSize paper) {
     b += g.rule(true);
     b += g.rule(true);
     b += g.row({{QStringLiteral("___________"), 6, Style::plain()}, {QStringLiteral("___________"), 6, Style::right()}});
-    b += numberAndEnd(g, c.numeroCommande);
+    b += numberAndEnd(g, c.numeroCommande, sources.productWebAddress);
     co_return b;
 }
 

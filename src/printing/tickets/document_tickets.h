@@ -3,6 +3,7 @@
 #include "orders/bon_commande.h"
 #include "orders/commande.h"
 #include "printing/printer_station.h"
+#include "printing/tickets/print_sources.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -12,8 +13,8 @@
 // reads the shop's document once; a read failure or a malformed line, customer or supplier throws.
 namespace DocumentTickets {
 
-QCoro::Task<QByteArray> createBonCommandeReceip(BonCommande bonCommande, PaperSize paper);
-QCoro::Task<QByteArray> createBonLivraisonReceip(Commande commande, PaperSize paper);
+QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bonCommande, PaperSize paper);
+QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande commande, PaperSize paper);
 // No logo, barcode or footer.
 QCoro::Task<QByteArray> createBonExpeditionReceip(Commande commande, PaperSize paper);
 

@@ -20,12 +20,11 @@ qint64 wholeFromText(const docdb::Value& v) {
 
 }  // namespace
 
-QCoro::Task<PrintedInfo> getLignePrintedInfo(QString boutiqueId, QString numeroCommande, int ligneIndex) {
+QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, QString boutiqueId, QString numeroCommande, int ligneIndex) {
     PrintedInfo info;
     std::optional<docdb::Query> line;
     try {
-        line = docdb::Database::instance()
-                   .collection(collection)
+        line = db.collection(collection)
                    .whereEqualTo(QStringLiteral("numero_commande"), numeroCommande)
                    .whereEqualTo(QStringLiteral("ligne_index"), ligneIndex);
     } catch (const std::exception& e) {
@@ -59,16 +58,18 @@ QCoro::Task<PrintedInfo> getLignePrintedInfo(QString boutiqueId, QString numeroC
     co_return info;
 }
 
-QCoro::Task<qint64> quantityToPrint(QString boutiqueId, QString numeroCommande, int ligneIndex, qint64 quantite) {
-    auto reading = getLignePrintedInfo(boutiqueId, numeroCommande, ligneIndex);
+QCoro::Task<qint64> quantityToPrint(docdb::Database db, QString boutiqueId, QString numeroCommande, int ligneIndex,
+                                    qint64 quantite) {
+    auto reading = getLignePrintedInfo(db, boutiqueId, numeroCommande, ligneIndex);
     const PrintedInfo info = co_await reading;
     co_return std::max<qint64>(0, quantite - info.quantiteImprimee);
 }
 
-QCoro::Task<void> markCuisineLinesAsPrinted(Commande commande, std::optional<QSet<int>> lineIndices) {
+QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, platform::Clock& clock, Commande commande,
+                                           std::optional<QSet<int>> lineIndices) {
     if (commande.id.isEmpty()) co_return;
     try {
-        const qint64 now = platform::clock().nowMs();
+        const qint64 now = clock.nowMs();
         std::vector<docdb::Map> prepared;
         for (int i = 0; i < int(commande.lignes.size()); ++i) {
             if (lineIndices && !lineIndices->contains(i)) continue;
@@ -78,7 +79,7 @@ QCoro::Task<void> markCuisineLinesAsPrinted(Commande commande, std::optional<QSe
             const std::optional<docdb::Map> produit = records::optionalMap(line, QStringLiteral("produit"));
             if (!produit || !records::isExactlyTrue(*produit, QStringLiteral("passage_cuisine"))) continue;
             const qint64 quantite = records::intOr(line, QStringLiteral("quantite"), 0);
-            auto counting = quantityToPrint(commande.boutique.id, commande.numeroCommande, i, quantite);
+            auto counting = quantityToPrint(db, commande.boutique.id, commande.numeroCommande, i, quantite);
             const qint64 fresh = co_await counting;
             if (fresh <= 0) continue;
             prepared.push_back(docdb::Map{
@@ -94,7 +95,7 @@ QCoro::Task<void> markCuisineLinesAsPrinted(Commande commande, std::optional<QSe
                 {QStringLiteral("timestamp"), QString::number(now)},
             });
         }
-        const docdb::CollectionReference ledger = docdb::Database::instance().collection(collection);
+        const docdb::CollectionReference ledger = db.collection(collection);
         for (const docdb::Map& doc : prepared) guardedAdd(ledger, doc);
     } catch (const std::exception& e) {
         qWarning().noquote() << "kitchen ledger: not recorded" << e.what();

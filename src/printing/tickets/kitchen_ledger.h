@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "orders/commande.h"
 
 #include <QCoro/QCoroTask>
@@ -7,6 +8,10 @@
 #include <QString>
 
 #include <optional>
+
+namespace platform {
+class Clock;
+}
 
 // What the kitchen already got of each order line, in "lignes_cuisine_imprimees": one document
 // per line and print that sent something new, never changed afterwards, held by its shop
@@ -22,13 +27,15 @@ struct PrintedInfo {
 };
 
 // The sum of what was sent for the line; a ledger that cannot be read counts as empty.
-QCoro::Task<PrintedInfo> getLignePrintedInfo(QString boutiqueId, QString numeroCommande, int ligneIndex);
+QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, QString boutiqueId, QString numeroCommande, int ligneIndex);
 // The quantity to send: the line's quantity less what was sent, never below 0.
-QCoro::Task<qint64> quantityToPrint(QString boutiqueId, QString numeroCommande, int ligneIndex, qint64 quantite);
+QCoro::Task<qint64> quantityToPrint(docdb::Database db, QString boutiqueId, QString numeroCommande, int ligneIndex,
+                                    qint64 quantite);
 
 // Records what the last kitchen print sent: for every kitchen line (of lineIndices only, when
 // given) the difference since the last record. Documents are added after the whole reading, in
-// line order; nothing is added when any read fails. Never throws.
-QCoro::Task<void> markCuisineLinesAsPrinted(Commande commande, std::optional<QSet<int>> lineIndices = std::nullopt);
+// line order, stamped with the clock's time; nothing is added when any read fails. Never throws.
+QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, platform::Clock& clock, Commande commande,
+                                            std::optional<QSet<int>> lineIndices = std::nullopt);
 
 }  // namespace KitchenLedger

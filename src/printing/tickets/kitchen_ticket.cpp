@@ -17,7 +17,8 @@ bool isKitchenLine(const docdb::Value& line) {
     return produit.isMap() && records::isExactlyTrue(produit.toMap(), QStringLiteral("passage_cuisine"));
 }
 
-QCoro::Task<QByteArray> generateCuisineTicket(Commande c, PaperSize paper, std::optional<QSet<int>> lineIndices) {
+QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, PaperSize paper,
+                                              std::optional<QSet<int>> lineIndices) {
     EscPos::Generator g(paper);
     QByteArray rows;
     int printed = 0;
@@ -28,7 +29,7 @@ QCoro::Task<QByteArray> generateCuisineTicket(Commande c, PaperSize paper, std::
         const docdb::Map produit = line.value(QStringLiteral("produit")).toMap();
         const qint64 quantite = records::intOr(line, QStringLiteral("quantite"), 0);
         const QString note = records::textOr(produit, QStringLiteral("note"), QString());
-        auto counting = KitchenLedger::quantityToPrint(c.boutique.id, c.numeroCommande, i, quantite);
+        auto counting = KitchenLedger::quantityToPrint(sources.db, c.boutique.id, c.numeroCommande, i, quantite);
         const qint64 toPrint = co_await counting;
         if (toPrint <= 0) continue;
         const QString nom = records::textForm(produit.value(QStringLiteral("nom"))).value_or(QString());
@@ -57,7 +58,7 @@ QCoro::Task<QByteArray> generateCuisineTicket(Commande c, PaperSize paper, std::
     b += head.rule(true, 1);
     b += TicketKit::appendEscPosImage(head, TicketKit::orderBarcode(c.numeroCommande));
     if (printed < 3) b += head.rule(true, 3);
-    b += TicketKit::footer(head);
+    b += TicketKit::footer(head, sources.productWebAddress);
     b += head.cut();
     co_return b;
 }

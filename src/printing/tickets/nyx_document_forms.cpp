@@ -35,18 +35,19 @@ QCoro::Task<void> sayAll(QList<Text> texts) {
     }
 }
 
-QCoro::Task<void> tail(QString numero, int barcodeHeight, bool footer, int feeds) {
+// footer: the footer line, none when empty.
+QCoro::Task<void> tail(QString numero, int barcodeHeight, QString footer, int feeds) {
     auto code = NyxPrinter::printBarcode(numero, barcodeHeight);
     co_await code;
-    if (footer) {
-        auto foot = say(TicketKit::footerText(), 24, C);
+    if (!footer.isEmpty()) {
+        auto foot = say(footer, 24, C);
         co_await foot;
     }
     auto end = NyxPrinter::printText(QString(feeds, QLatin1Char('\n')));
     co_await end;
 }
 
-QCoro::Task<void> purchaseOrder(BonCommande bc) {
+QCoro::Task<void> purchaseOrder(PrintSources sources, BonCommande bc) {
     auto reading = TicketKit::readShop(bc.boutique);
     const TicketKit::ShopSource src = co_await reading;
     auto logo = safeNyxPrintLogo(TicketKit::decodeLogoForPrint(src.logo));
@@ -79,11 +80,11 @@ QCoro::Task<void> purchaseOrder(BonCommande bc) {
     t.append({QString(), 24, L, N});
     auto texts = sayAll(t);
     co_await texts;
-    auto end = tail(bc.numero, 150, true, 4);
+    auto end = tail(bc.numero, 150, TicketKit::footerText(sources.productWebAddress), 4);
     co_await end;
 }
 
-QCoro::Task<void> deliveryNote(Commande c) {
+QCoro::Task<void> deliveryNote(PrintSources sources, Commande c) {
     auto reading = TicketKit::readShop(c.boutiqueMap);
     const TicketKit::ShopSource src = co_await reading;
     auto logo = safeNyxPrintLogo(TicketKit::decodeLogoForPrint(src.logo));
@@ -118,24 +119,24 @@ QCoro::Task<void> deliveryNote(Commande c) {
     t.append({QString(), 24, L, N});
     auto texts = sayAll(t);
     co_await texts;
-    auto end = tail(c.numeroCommande, 100, true, 4);
+    auto end = tail(c.numeroCommande, 100, TicketKit::footerText(sources.productWebAddress), 4);
     co_await end;
 }
 
 }  // namespace
 
-QCoro::Task<void> printBonCommandeWithNyx(BonCommande bonCommande) {
+QCoro::Task<void> printBonCommandeWithNyx(PrintSources sources, BonCommande bonCommande) {
     try {
-        auto form = purchaseOrder(bonCommande);
+        auto form = purchaseOrder(sources, bonCommande);
         co_await form;
     } catch (const std::exception& e) {
         qWarning().noquote() << "terminal purchase order stopped" << bonCommande.numero << e.what();
     }
 }
 
-QCoro::Task<void> printBonLivraisonWithNyx(Commande commande) {
+QCoro::Task<void> printBonLivraisonWithNyx(PrintSources sources, Commande commande) {
     try {
-        auto form = deliveryNote(commande);
+        auto form = deliveryNote(sources, commande);
         co_await form;
     } catch (const std::exception& e) {
         qWarning().noquote() << "terminal delivery note stopped" << commande.numeroCommande << e.what();

@@ -4,6 +4,7 @@
 #include "orders/commande.h"
 #include "orders/mouvement_compte_client.h"
 #include "printing/terminal_printer.h"
+#include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -20,15 +21,15 @@ inline constexpr qsizetype maxLogoBytes = 65535;
 // The sale receipt; with cuisineOnly, a hospitality shop's kitchen ticket (nothing otherwise).
 // A failing call stops the document silently, as do the kitchen ticket, purchase order and
 // delivery note.
-QCoro::Task<void> printWithNyx(Boutique boutique, Commande commande, bool cuisineOnly);
+QCoro::Task<void> printWithNyx(PrintSources sources, Boutique boutique, Commande commande, bool cuisineOnly);
 // Every kitchen line's quantity the ledger does not hold yet, on one ticket. Whether no call
 // failed (the kitchen got it all, or there was nothing new), for the ledger.
-QCoro::Task<bool> printNyxCuisineTicket(Commande commande);
+QCoro::Task<bool> printNyxCuisineTicket(PrintSources sources, Commande commande);
 // The payment and account receipts let a failing call reach their caller.
-QCoro::Task<void> printPaymentReceiptNyx(Boutique boutique, Commande commande, docdb::Map paiement, qsizetype paymentIndex);
+QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique boutique, Commande commande, docdb::Map paiement, qsizetype paymentIndex);
 QCoro::Task<void> printCompteClientRecuNyx(Boutique boutique, MouvementCompteClient mouvement);
-QCoro::Task<void> printBonCommandeWithNyx(BonCommande bonCommande);
-QCoro::Task<void> printBonLivraisonWithNyx(Commande commande);
+QCoro::Task<void> printBonCommandeWithNyx(PrintSources sources, BonCommande bonCommande);
+QCoro::Task<void> printBonLivraisonWithNyx(PrintSources sources, Commande commande);
 // The 150 x 150 logo as PNG, else at 100 x 100 when that is over 65,535 bytes, else nothing.
 // Never throws.
 QCoro::Task<void> safeNyxPrintLogo(std::optional<QImage> image);

@@ -29,7 +29,7 @@ QCoro::Task<void> feeds(int n) {
     co_await t;
 }
 
-QCoro::Task<void> saleReceipt(Boutique shop, Commande c) {
+QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     auto logo = shopLogo(c.boutiqueMap);
     co_await logo;
     const QString devise = c.boutique.devise;
@@ -114,7 +114,7 @@ QCoro::Task<void> saleReceipt(Boutique shop, Commande c) {
     co_await code;
     auto merci = say(QStringLiteral("Merci"), 24, NyxAlign::center);
     co_await merci;
-    auto foot = say(TicketKit::footerText(), 24, NyxAlign::center);
+    auto foot = say(TicketKit::footerText(sources.productWebAddress), 24, NyxAlign::center);
     co_await foot;
     auto end = feeds(5);
     co_await end;
@@ -127,7 +127,7 @@ qint64 wholeQuantity(const docdb::Map& line) {
     return ok ? q : 0;
 }
 
-QCoro::Task<void> kitchenTicket(Commande c) {
+QCoro::Task<void> kitchenTicket(PrintSources sources, Commande c) {
     struct Row {
         QString label;
         QString note;
@@ -137,7 +137,7 @@ QCoro::Task<void> kitchenTicket(Commande c) {
         const docdb::Value& value = c.lignes[size_t(i)];
         if (!KitchenTicket::isKitchenLine(value)) continue;
         const docdb::Map line = value.toMap();
-        auto asking = KitchenLedger::quantityToPrint(c.boutique.id, c.numeroCommande, i, wholeQuantity(line));
+        auto asking = KitchenLedger::quantityToPrint(sources.db, c.boutique.id, c.numeroCommande, i, wholeQuantity(line));
         const qint64 q = co_await asking;
         if (q <= 0) continue;
         const docdb::Value produit = line.value(QStringLiteral("produit"));
@@ -179,7 +179,7 @@ QCoro::Task<void> kitchenTicket(Commande c) {
     }
     auto code = NyxPrinter::printBarcode(c.numeroCommande, 150);
     co_await code;
-    auto foot = say(TicketKit::footerText(), 24, NyxAlign::center);
+    auto foot = say(TicketKit::footerText(sources.productWebAddress), 24, NyxAlign::center);
     co_await foot;
     auto end = feeds(4);
     co_await end;
@@ -232,26 +232,26 @@ QCoro::Task<void> shopLogo(docdb::Map shopCopy) {
     }
 }
 
-QCoro::Task<void> printWithNyx(Boutique boutique, Commande commande, bool cuisineOnly) {
+QCoro::Task<void> printWithNyx(PrintSources sources, Boutique boutique, Commande commande, bool cuisineOnly) {
     if (cuisineOnly) {
         const bool anyKitchen = std::any_of(commande.lignes.begin(), commande.lignes.end(),
                                             [](const docdb::Value& l) { return KitchenTicket::isKitchenLine(l); });
         if (!boutique.isHospitality() || !anyKitchen) co_return;
-        auto kitchen = printNyxCuisineTicket(commande);
+        auto kitchen = printNyxCuisineTicket(sources, commande);
         co_await kitchen;
         co_return;
     }
     try {
-        auto receipt = saleReceipt(boutique, commande);
+        auto receipt = saleReceipt(sources, boutique, commande);
         co_await receipt;
     } catch (const std::exception& e) {
         qWarning().noquote() << "terminal receipt stopped" << commande.numeroCommande << e.what();
     }
 }
 
-QCoro::Task<bool> printNyxCuisineTicket(Commande commande) {
+QCoro::Task<bool> printNyxCuisineTicket(PrintSources sources, Commande commande) {
     try {
-        auto ticket = kitchenTicket(commande);
+        auto ticket = kitchenTicket(sources, commande);
         co_await ticket;
     } catch (const std::exception& e) {
         qWarning().noquote() << "terminal kitchen ticket stopped" << commande.numeroCommande << e.what();
@@ -260,7 +260,7 @@ QCoro::Task<bool> printNyxCuisineTicket(Commande commande) {
     co_return true;
 }
 
-QCoro::Task<void> printPaymentReceiptNyx(Boutique, Commande c, docdb::Map paiement, qsizetype paymentIndex) {
+QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique, Commande c, docdb::Map paiement, qsizetype paymentIndex) {
     const QString devise = c.boutique.devise;
     const qint64 paid = PaymentHelpers::cumulativePaidAt(c.toJson(), paymentIndex);
     // The rest against the stored total, not the net of after-sales refunds.
@@ -275,7 +275,7 @@ QCoro::Task<void> printPaymentReceiptNyx(Boutique, Commande c, docdb::Map paieme
     co_await title;
     QList<std::tuple<QString, int, NyxFontStyle>> lines{
         {labelled("number", c.numeroCommande), 24, NyxFontStyle::normal},
-        {labelled("payment_date", TicketKit::dateTime(ReceiptTotals::paymentDate(paiement))), 24, NyxFontStyle::normal},
+        {labelled("payment_date", TicketKit::dateTime(ReceiptTotals::paymentDate(paiement, sources.clock))), 24, NyxFontStyle::normal},
         {labelled("payment_amount", money(qint64(montant.toDouble()), devise)), 28, NyxFontStyle::bold},
         {labelled("payment_method", records::textForm(paiement.value(QStringLiteral("methode"))).value_or(QString())), 24,
          NyxFontStyle::normal}};

@@ -43,26 +43,27 @@ QSet<int> kitchenLines(const Commande& c) {
     return all;
 }
 
-QCoro::Task<void> printKitchen(Boutique shop, Commande order, TerminalPrinters::Kind terminal) {
+QCoro::Task<void> printKitchen(PrintSources sources, Boutique shop, Commande order, TerminalPrinters::Kind terminal) {
     if (!shop.isHospitality() || !hasKitchenLine(order)) co_return;
     auto leasing = kitchenQueue().acquire(QStringLiteral("kitchen|") + shop.id + QLatin1Char('|') + order.numeroCommande);
     DeviceQueue::Lease lease = co_await leasing;
+    const PrinterConfigStore stations = sources.stations();
     QSet<int> sent;
     try {
-        if (!PrinterConfigStore::kitchenStations().isEmpty()) {
-            auto routing = printCuisineTicketsRouted(shop, order);
+        if (!stations.kitchenStations().isEmpty()) {
+            auto routing = printCuisineTicketsRouted(sources, shop, order);
             sent = (co_await routing).sentLines;
         } else if (terminal == TerminalPrinters::Kind::nyx) {
-            auto printing = NyxForms::printNyxCuisineTicket(order);
+            auto printing = NyxForms::printNyxCuisineTicket(sources, order);
             if (co_await printing) sent = kitchenLines(order);
-        } else if (const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation();
+        } else if (const std::optional<PrinterStation> caisse = stations.caisseStation();
                    caisse || terminal == TerminalPrinters::Kind::sunmi) {
             ReceiptTicket::Options o;
             o.cuisineOnly = true;
-            auto building = ReceiptTicket::createReceip(order, caisse ? paperSizeFromStation(*caisse) : PaperSize::mm58, o);
+            auto building = ReceiptTicket::createReceip(sources, order, caisse ? paperSizeFromStation(*caisse) : PaperSize::mm58, o);
             const QByteArray bytes = co_await building;
             if (!bytes.isEmpty()) {
-                auto printing = PrinterIo::printEscPosBytes(bytes, caisse);
+                auto printing = PrinterIo::printEscPosBytes(stations, bytes, caisse);
                 if (co_await printing == PrintOutcome::sent) sent = kitchenLines(order);
             }
         }
@@ -73,40 +74,42 @@ QCoro::Task<void> printKitchen(Boutique shop, Commande order, TerminalPrinters::
     }
     // Only what a printer took is recorded; with no printer nothing is, and the lines go next time.
     if (!sent.isEmpty() && !order.id.isEmpty()) {
-        auto recording = KitchenLedger::markCuisineLinesAsPrinted(order, sent);
+        auto recording = KitchenLedger::markCuisineLinesAsPrinted(sources.db, sources.clock, order, sent);
         co_await recording;
     }
 }
 
 }  // namespace
 
-QCoro::Task<RoutedOutcome> printCuisineTicketsRouted(Boutique boutique, Commande commande) {
+QCoro::Task<RoutedOutcome> printCuisineTicketsRouted(PrintSources sources, Boutique boutique, Commande commande) {
     RoutedOutcome out;
-    const PrinterConfigStore::LineGroups groups = PrinterConfigStore::groupCuisineLineIndices(commande.lignes);
+    const PrinterConfigStore stations = sources.stations();
+    const PrinterConfigStore::LineGroups groups = stations.groupCuisineLineIndices(commande.lignes);
     if (groups.empty()) co_return out;
     auto asking = TerminalPrinters::deviceKind();
     // A Nyx terminal prints one kitchen ticket of every line, whatever the stations.
     if (co_await asking == TerminalPrinters::Kind::nyx) {
         if (!boutique.isHospitality() || !hasKitchenLine(commande)) co_return out;
-        auto printing = NyxForms::printNyxCuisineTicket(commande);
+        auto printing = NyxForms::printNyxCuisineTicket(sources, commande);
         if (co_await printing) out.sentLines = kitchenLines(commande);
         co_return out;
     }
     for (const auto& [stationId, lines] : groups) {
-        const std::optional<PrinterStation> station = PrinterConfigStore::getById(stationId);
+        const std::optional<PrinterStation> station = stations.getById(stationId);
         if (!station) continue;
         const QSet<int> positions(lines.begin(), lines.end());
-        auto building = KitchenTicket::generateCuisineTicket(commande, paperSizeFromStation(*station), positions);
+        auto building = KitchenTicket::generateCuisineTicket(sources, commande, paperSizeFromStation(*station), positions);
         const QByteArray bytes = co_await building;
         if (bytes.isEmpty()) continue;
-        auto printing = PrinterIo::printEscPosBytes(bytes, *station);
+        auto printing = PrinterIo::printEscPosBytes(stations, bytes, *station);
         if (co_await printing == PrintOutcome::sent) out.sentLines.unite(positions);
     }
     co_return out;
 }
 
-QCoro::Task<void> printPOSReceipt(Commande commande, bool cuisineOnly) {
-    PrinterConfigStore::ensureMigrated();
+QCoro::Task<void> printPOSReceipt(PrintSources sources, Commande commande, bool cuisineOnly) {
+    const PrinterConfigStore stations = sources.stations();
+    stations.ensureMigrated();
     auto asking = TerminalPrinters::deviceKind();
     const TerminalPrinters::Kind terminal = co_await asking;
     auto rereading = Commande::getByCommandNumber(commande.boutique, commande.numeroCommande, commande.id);
@@ -115,28 +118,28 @@ QCoro::Task<void> printPOSReceipt(Commande commande, bool cuisineOnly) {
     auto shopReading = storedShop(*stored);
     const Boutique shop = co_await shopReading;
     if (cuisineOnly) {
-        auto kitchen = printKitchen(shop, *stored, terminal);
+        auto kitchen = printKitchen(sources, shop, *stored, terminal);
         co_await kitchen;
         co_return;
     }
-    const std::optional<PrinterStation> caisse = PrinterConfigStore::caisseStation();
+    const std::optional<PrinterStation> caisse = stations.caisseStation();
     try {
         PaperSize paper = caisse ? paperSizeFromStation(*caisse) : PaperSize::mm58;
         if (terminal == TerminalPrinters::Kind::nyx) {
-            auto printing = NyxForms::printWithNyx(shop, *stored, false);
+            auto printing = NyxForms::printWithNyx(sources, shop, *stored, false);
             co_await printing;
             co_return;
         }
         if (terminal == TerminalPrinters::Kind::none) {
-            auto connecting = PrinterIo::connectDefaultPrinter();
+            auto connecting = PrinterIo::connectDefaultPrinter(stations);
             const std::optional<PrinterDevice> device = co_await connecting;
             if (!device) co_return;
             if (!caisse) paper = paperSizeFromPrinter(*device);
         }
-        auto building = ReceiptTicket::createReceip(*stored, paper);
+        auto building = ReceiptTicket::createReceip(sources, *stored, paper);
         const QByteArray bytes = co_await building;
         // On a Sunmi terminal its own printer takes them.
-        auto printing = PrinterIo::printEscPosBytes(bytes, caisse);
+        auto printing = PrinterIo::printEscPosBytes(stations, bytes, caisse);
         co_await printing;
     } catch (const std::exception& e) {
         qWarning().noquote() << "receipt print failed" << stored->numeroCommande << e.what();

@@ -40,7 +40,7 @@ QCoro::Task<ShopSources> loadShop(const Commande& c) {
 
 }  // namespace
 
-QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options options) {
+QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize paper, Options options) {
     auto loading = loadShop(c);
     const ShopSources src = co_await loading;
     const Boutique& shop = src.shop;
@@ -50,7 +50,7 @@ QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options option
         bool anyKitchen = false;
         for (const docdb::Value& line : c.lignes) anyKitchen = anyKitchen || KitchenTicket::isKitchenLine(line);
         if (!shop.isHospitality() || !anyKitchen) co_return QByteArray();
-        auto building = KitchenTicket::generateCuisineTicket(c, paper);
+        auto building = KitchenTicket::generateCuisineTicket(sources, c, paper);
         const QByteArray kitchen = co_await building;
         if (kitchen.isEmpty()) co_return QByteArray();
         // The logo goes before the kitchen ticket's own reset.
@@ -77,7 +77,7 @@ QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options option
         b += g.text(clean(AppTranslations::tr(QStringLiteral("payment_receipt_title"))), Style::heading());
         b += g.rule();
         b += g.text(clean(AppTranslations::tr(QStringLiteral("payment_date"))) + QStringLiteral(": ") +
-                    TicketKit::dateTime(ReceiptTotals::paymentDate(*options.paiement)));
+                    TicketKit::dateTime(ReceiptTotals::paymentDate(*options.paiement, sources.clock)));
         b += g.text(clean(AppTranslations::tr(QStringLiteral("number"))) + QStringLiteral(": ") + c.numeroCommande);
     } else {
         b += g.text(QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande));
@@ -132,7 +132,7 @@ QCoro::Task<QByteArray> createReceip(Commande c, PaperSize paper, Options option
     if (options.pictures) b += TicketKit::appendEscPosImage(g, TicketKit::orderBarcode(c.numeroCommande));
     b += g.text(QStringLiteral("Merci"), Style::centred());
     if (c.lignes.size() < 3) b += g.rule(true, 3);
-    b += TicketKit::footer(g);
+    b += TicketKit::footer(g, sources.productWebAddress);
     b += g.cut();
     co_return b;
 }

@@ -43,14 +43,14 @@ Line readLine(const docdb::Map& line, bool hospitality) {
     return l;
 }
 
-QDateTime paymentDate(const docdb::Map& paiement) {
+QDateTime paymentDate(const docdb::Map& paiement, platform::Clock& clock) {
     const docdb::Value v = paiement.value(QStringLiteral("date_paiement"));
     if (v.isTimestamp()) return v.toDateTime();
     if (v.isString()) {
         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
         if (parsed.isValid()) return parsed;
     }
-    return platform::clock().now();
+    return clock.now();
 }
 
 std::optional<QString> chequeSubtitle(const docdb::Map& paiement) { return PaymentHelpers::paiementChequeSubtitle(paiement); }

@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class Clock;
+}
+
 // The receipt's line readings and its block of totals.
 namespace ReceiptTotals {
 
@@ -23,8 +27,8 @@ struct Line {
 // Outside hospitality the prices must be whole numbers (a record error otherwise).
 Line readLine(const docdb::Map& line, bool hospitality);
 
-// The payment's "date_paiement", else now.
-QDateTime paymentDate(const docdb::Map& paiement);
+// The payment's "date_paiement", else the clock's now.
+QDateTime paymentDate(const docdb::Map& paiement, platform::Clock& clock);
 // "check_number_label: <number>" for a payment with a cheque number.
 std::optional<QString> chequeSubtitle(const docdb::Map& paiement);
 

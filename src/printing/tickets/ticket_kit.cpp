@@ -5,7 +5,6 @@
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "pdf/pdf_fonts.h"
-#include "platform/deployment_settings.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -107,11 +106,13 @@ QImage barcodeImage(const QString& numero, int width, int height) {
     return img;
 }
 
-QString footerText() {
-    const QString address = platform::DeploymentSettings::instance().value(platform::Setting::productWebAddress).trimmed();
+QString footerText(const QString& productWebAddress) {
+    const QString address = productWebAddress.trimmed();
     return QStringLiteral("Powered by ") + (address.isEmpty() ? QStringLiteral("Dorvik") : address);
 }
 
-QByteArray footer(EscPos::Generator& g) { return g.text(footerText(), EscPos::Style::centred()); }
+QByteArray footer(EscPos::Generator& g, const QString& productWebAddress) {
+    return g.text(footerText(productWebAddress), EscPos::Style::centred());
+}
 
 }  // namespace TicketKit

@@ -41,7 +41,7 @@ struct ShopSource {
 };
 QCoro::Task<ShopSource> readShop(docdb::Map copy);
 // "Powered by " and the product's web address (its name alone without one), centred.
-QByteArray footer(EscPos::Generator& g);
-QString footerText();
+QByteArray footer(EscPos::Generator& g, const QString& productWebAddress);
+QString footerText(const QString& productWebAddress);
 
 }  // namespace TicketKit

@@ -17,8 +17,8 @@ using PrinterUi::text;
 
 }  // namespace
 
-PrinterAutoPrintSection::PrinterAutoPrintSection(QWidget* parent)
-    : QWidget(parent), state_(new PrinterAutoPrintSectionState(this)) {
+PrinterAutoPrintSection::PrinterAutoPrintSection(platform::KeyValueStore& store, QWidget* parent)
+    : QWidget(parent), state_(new PrinterAutoPrintSectionState(store, this)) {
     setObjectName(QStringLiteral("autoPrintSection"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(Theme::sheet(QStringLiteral("#autoPrintSection { background:white; border:1px solid @border; border-radius:12px; }")));

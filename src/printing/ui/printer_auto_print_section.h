@@ -11,7 +11,7 @@ class QCheckBox;
 class PrinterAutoPrintSection : public QWidget {
     Q_OBJECT
 public:
-    explicit PrinterAutoPrintSection(QWidget* parent = nullptr);
+    explicit PrinterAutoPrintSection(platform::KeyValueStore& store, QWidget* parent = nullptr);
     PrinterAutoPrintSectionState& state() { return *state_; }
     const QList<QCheckBox*>& switches() const { return switches_; }
 

@@ -57,8 +57,10 @@ QColor PrinterStationsSection::roleColor(PrinterRole role) {
     return Theme::brand;
 }
 
-PrinterStationsSection::PrinterStationsSection(Host host, QWidget* parent)
-    : QWidget(parent), host_(std::move(host)), state_(new PrinterStationsSectionState(host_.pendingRole, this)) {
+PrinterStationsSection::PrinterStationsSection(const PrintersPageSources& sources, Host host, QWidget* parent)
+    : QWidget(parent),
+      host_(std::move(host)),
+      state_(new PrinterStationsSectionState(sources.stations(), sources.session, host_.pendingRole, this)) {
     setObjectName(QStringLiteral("printerStationsSection"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

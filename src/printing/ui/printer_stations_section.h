@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/printer_stations_section_state.h"
+#include "printing/printers_page_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -21,7 +22,7 @@ public:
         std::function<void()> onCancelAssign;
         std::function<void(PrinterRole, std::optional<QString>)> onAssignRequested;
     };
-    explicit PrinterStationsSection(Host host, QWidget* parent = nullptr);
+    PrinterStationsSection(const PrintersPageSources& sources, Host host, QWidget* parent = nullptr);
 
     PrinterStationsSectionState& state() { return *state_; }
     QCoro::Task<void> addStation();

@@ -63,7 +63,8 @@ QLabel* chip(const QString& icon, const QString& t, QWidget* parent) {
 
 }  // namespace
 
-PrintersPage::PrintersPage(Navigator& nav, QWidget* parent) : QWidget(parent), state_(new PrintersPageState(this)) {
+PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget* parent)
+    : QWidget(parent), state_(new PrintersPageState(sources, this)) {
     setObjectName(QStringLiteral("printersPage"));
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("printersBody"));
@@ -71,7 +72,7 @@ PrintersPage::PrintersPage(Navigator& nav, QWidget* parent) : QWidget(parent), s
     content_ = new QVBoxLayout(body);
     content_->setContentsMargins(16, 16, 16, 24);
     content_->setSpacing(16);
-    content_->addWidget(new PrinterAutoPrintSection(body));
+    content_->addWidget(new PrinterAutoPrintSection(sources.store, body));
     sectionHost_ = new QVBoxLayout();
     content_->addLayout(sectionHost_);
     listsHost_ = new QVBoxLayout();
@@ -128,7 +129,7 @@ void PrintersPage::rebuildSection() {
         state_->setPending(role, std::move(label));
         rebuildSection();
     };
-    section_ = new PrinterStationsSection(std::move(host));
+    section_ = new PrinterStationsSection(state_->sources(), std::move(host));
     sectionHost_->addWidget(section_);
 }
 
@@ -163,7 +164,7 @@ QWidget* PrintersPage::connectedCard() {
         col->addWidget(name);
         auto* chips = new QHBoxLayout();
         chips->addWidget(chip(kindIcon(printer->type), kindLabel(printer->type), c));
-        chips->addWidget(chip(QStringLiteral("receipt"), PrintersPageState::readPaperSize(), c));
+        chips->addWidget(chip(QStringLiteral("receipt"), state_->readPaperSize(), c));
         chips->addStretch(1);
         col->addLayout(chips);
     } else {

@@ -17,7 +17,7 @@ class QVBoxLayout;
 class PrintersPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintersPage(Navigator& nav, QWidget* parent = nullptr);
+    PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget* parent = nullptr);
     ~PrintersPage() override;
 
     PrintersPageState& state() { return *state_; }

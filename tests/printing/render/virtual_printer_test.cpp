@@ -92,9 +92,9 @@ TEST(VirtualPrinterTest, ANetworkStationPrintsIntoTheFolder) {
     s.name = QStringLiteral("Virtual");
     s.address = printer.stationAddress();
     s.connectionType = ConnectionType::NET;
-    PrinterConfigStore::saveStation(s);
+    PrinterConfigStore(TestWorld::kv()).saveStation(s);
     const QByteArray bytes = handMadeTicket().repeated(4);  // several chunks
-    EXPECT_EQ(await(PrinterIo::printEscPosBytes(bytes)), PrintOutcome::sent);
+    EXPECT_EQ(await(PrinterIo::printEscPosBytes(PrinterConfigStore(TestWorld::kv()), bytes)), PrintOutcome::sent);
     for (int i = 0; i < 200 && printer.ticketCount() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(printer.ticketCount(), 1);
     QFile bin(dir.filePath(QStringLiteral("0001.bin")));

@@ -65,39 +65,39 @@ protected:
 };
 
 TEST_F(DocumentPrintTest, DocumentTicketsSayWhatBecameOfThem) {
-    await(printBonLivraisonThermal(*feedback, note()));
+    await(printBonLivraisonThermal(sources(), *feedback, note()));
     EXPECT_EQ(feedback->events, QStringList{k("error: Aucune imprimante configuree")});  // and no wait dialog
 
-    PrinterConfigStore::saveStation(caisse());
+    PrinterConfigStore(TestWorld::kv()).saveStation(caisse());
     fake->refuseConnect.insert(k("DEV-c"));
     feedback->events.clear();
-    await(printBonLivraisonThermal(*feedback, note()));
+    await(printBonLivraisonThermal(sources(), *feedback, note()));
     EXPECT_EQ(feedback->events, QStringList{k("error: Impossible de se connecter a l'imprimante")});
 
     fake->refuseConnect.clear();
     fake->failWrites.insert(k("DEV-c"));
     feedback->events.clear();
-    await(printBonLivraisonThermal(*feedback, note()));
+    await(printBonLivraisonThermal(sources(), *feedback, note()));
     ASSERT_EQ(feedback->events.size(), 3);
     EXPECT_EQ(feedback->events[1], k("close"));
     EXPECT_TRUE(feedback->events[2].startsWith(k("error: Erreur lors de l'impression: "))) << feedback->events[2].toStdString();
 
     fake->failWrites.clear();
     feedback->events.clear();
-    await(printBonLivraisonThermal(*feedback, note()));
+    await(printBonLivraisonThermal(sources(), *feedback, note()));
     EXPECT_EQ(feedback->events, (QStringList{k("wait"), k("close"), k("success: Bon de livraison imprime avec succes")}));
-    EXPECT_EQ(received(), await(DocumentTickets::createBonLivraisonReceip(note(), PaperSize::mm80)));  // laid out for 80 mm
+    EXPECT_EQ(received(), await(DocumentTickets::createBonLivraisonReceip(sources(), note(), PaperSize::mm80)));  // laid out for 80 mm
 }
 
 TEST_F(DocumentPrintTest, EachDocumentTicketPrintsItsOwnBytesAtTheStationWidth) {
-    PrinterConfigStore::saveStation(caisse(k("58"), ConnectionType::USB));
+    PrinterConfigStore(TestWorld::kv()).saveStation(caisse(k("58"), ConnectionType::USB));
     const BonCommande bc = BonCommande::fromJson(
         k("bc1"), docdb::Map{{k("numero"), k("BC-1")}, {k("statut"), k("valide")}, {k("boutique"), shopMap(shopType)},
                              {k("fournisseur"), docdb::Map{{k("nom"), k("Bah")}}}, {k("total"), 0}});
-    await(printBonCommandeThermal(*feedback, bc));
-    EXPECT_EQ(received(), await(DocumentTickets::createBonCommandeReceip(bc, PaperSize::mm58)));
+    await(printBonCommandeThermal(sources(), *feedback, bc));
+    EXPECT_EQ(received(), await(DocumentTickets::createBonCommandeReceip(sources(), bc, PaperSize::mm58)));
     fake->chunks.clear();
-    await(printBonExpeditionCargo(*feedback, note()));
+    await(printBonExpeditionCargo(sources(), *feedback, note()));
     EXPECT_EQ(received(), await(DocumentTickets::createBonExpeditionReceip(note(), PaperSize::mm58)));
     EXPECT_EQ(feedback->events.filter(k("success")),
               (QStringList{k("success: Bon de commande imprime avec succes"), k("success: Bon d'expedition imprime avec succes")}));
@@ -105,7 +105,7 @@ TEST_F(DocumentPrintTest, EachDocumentTicketPrintsItsOwnBytesAtTheStationWidth) 
 
 TEST_F(DocumentPrintTest, OnANyxTerminalTheShippingNoteIsOneLine) {
     TerminalPrinters::setDeviceKind(TerminalPrinters::Kind::nyx);
-    await(printBonExpeditionCargo(*feedback, note()));
+    await(printBonExpeditionCargo(sources(), *feedback, note()));
     EXPECT_EQ(channel->texts(), QStringList{k("Bon expedition cargo - CMD-0042")});
     EXPECT_EQ(channel->calls.size(), 1);
     EXPECT_TRUE(fake->order.isEmpty());
@@ -115,23 +115,23 @@ TEST_F(DocumentPrintTest, OnANyxTerminalTheShippingNoteIsOneLine) {
 TEST_F(DocumentPrintTest, ReceiptsTellTheirCallerWhetherTheyWereSent) {
     const Commande c = paidTwice();
     const docdb::Map second = c.paiements[1].toMap();
-    EXPECT_EQ(await(printPaymentReceipt(c, second, 1)), PrintOutcome::noStation);
-    PrinterConfigStore::saveStation(caisse());
+    EXPECT_EQ(await(printPaymentReceipt(sources(), c, second, 1)), PrintOutcome::noStation);
+    PrinterConfigStore(TestWorld::kv()).saveStation(caisse());
     fake->refuseConnect.insert(k("DEV-c"));
-    EXPECT_EQ(await(printPaymentReceipt(c, second, 1)), PrintOutcome::notConnected);
-    EXPECT_EQ(await(printCompteClientRecuThermal(c.boutique, depot())), PrintOutcome::notConnected);
+    EXPECT_EQ(await(printPaymentReceipt(sources(), c, second, 1)), PrintOutcome::notConnected);
+    EXPECT_EQ(await(printCompteClientRecuThermal(sources(), c.boutique, depot())), PrintOutcome::notConnected);
     EXPECT_TRUE(fake->order.isEmpty());
     fake->refuseConnect.clear();
     fake->failWrites.insert(k("DEV-c"));
-    EXPECT_EQ(await(printPaymentReceipt(c, second, 1)), PrintOutcome::failed);
+    EXPECT_EQ(await(printPaymentReceipt(sources(), c, second, 1)), PrintOutcome::failed);
     fake->failWrites.clear();
-    EXPECT_EQ(await(printPaymentReceipt(c, second, 1)), PrintOutcome::sent);
+    EXPECT_EQ(await(printPaymentReceipt(sources(), c, second, 1)), PrintOutcome::sent);
     ReceiptTicket::Options o;
     o.paiement = second;
     o.paymentIndex = 1;
-    EXPECT_EQ(received(), await(ReceiptTicket::createReceip(c, PaperSize::mm80, o)));
+    EXPECT_EQ(received(), await(ReceiptTicket::createReceip(sources(), c, PaperSize::mm80, o)));
     fake->chunks.clear();
-    EXPECT_EQ(await(printCompteClientRecuThermal(c.boutique, depot())), PrintOutcome::sent);
+    EXPECT_EQ(await(printCompteClientRecuThermal(sources(), c.boutique, depot())), PrintOutcome::sent);
     EXPECT_TRUE(received().contains("RECU DE DEPOT"));
     EXPECT_TRUE(feedback->events.isEmpty());  // receipts show nothing themselves
 }
@@ -139,10 +139,10 @@ TEST_F(DocumentPrintTest, ReceiptsTellTheirCallerWhetherTheyWereSent) {
 TEST_F(DocumentPrintTest, OnASunmiTerminalTicketsGoToItsPrinterInChunksAt58mm) {
     TerminalPrinters::setDeviceKind(TerminalPrinters::Kind::sunmi);
     const Commande c = paidTwice();
-    EXPECT_EQ(await(printPaymentReceipt(c, c.paiements[0].toMap(), 0)), PrintOutcome::sent);
+    EXPECT_EQ(await(printPaymentReceipt(sources(), c, c.paiements[0].toMap(), 0)), PrintOutcome::sent);
     ReceiptTicket::Options o;
     o.paiement = c.paiements[0].toMap();
-    const QByteArray expected = await(ReceiptTicket::createReceip(c, PaperSize::mm58, o));
+    const QByteArray expected = await(ReceiptTicket::createReceip(sources(), c, PaperSize::mm58, o));
     ASSERT_GT(sunmi->chunks.size(), 1);
     QByteArray joined;
     for (const QByteArray& chunk : sunmi->chunks) {
@@ -154,7 +154,7 @@ TEST_F(DocumentPrintTest, OnASunmiTerminalTicketsGoToItsPrinterInChunksAt58mm) {
 }
 
 TEST_F(DocumentPrintTest, AutoPrintGivesEachBusinessItsOwnNote) {
-    PrinterConfigStore::saveStation(caisse());
+    PrinterConfigStore(TestWorld::kv()).saveStation(caisse());
     struct Case {
         const char* type;
         bool livraison, cargo;
@@ -170,7 +170,7 @@ TEST_F(DocumentPrintTest, AutoPrintGivesEachBusinessItsOwnNote) {
         s.autoPrintLivraison = t.livraison;
         s.autoPrintCargo = t.cargo;
         const Commande c = note();
-        await(AutoPrintService::printAfterSale(*feedback, Boutique::fromJson(k("b1"), shopMap(k(t.type))), c, s));
+        await(AutoPrintService::printAfterSale(sources(), *feedback, Boutique::fromJson(k("b1"), shopMap(k(t.type))), c, s));
         const QString printed = text(received(), PaperSize::mm80);
         if (t.expected) EXPECT_TRUE(printed.contains(k(t.expected))) << t.type;
         else EXPECT_TRUE(received().isEmpty()) << t.type;

@@ -69,21 +69,21 @@ protected:
 
 TEST_F(DocumentTicketsTest, GoldenPurchaseOrders) {
     for (PaperSize p : papers) {
-        golden(k("purchase_order_valide"), p, await(createBonCommandeReceip(purchase(k("valide")), p)));
-        golden(k("purchase_order_recu"), p, await(createBonCommandeReceip(purchase(k("recu")), p)));
+        golden(k("purchase_order_valide"), p, await(createBonCommandeReceip(sources(), purchase(k("valide")), p)));
+        golden(k("purchase_order_recu"), p, await(createBonCommandeReceip(sources(), purchase(k("recu")), p)));
     }
     // Received quantities and the reception date belong to a received order only.
-    const QString valide = ticketText(await(createBonCommandeReceip(purchase(k("valide")), PaperSize::mm80)));
+    const QString valide = ticketText(await(createBonCommandeReceip(sources(), purchase(k("valide")), PaperSize::mm80)));
     EXPECT_FALSE(valide.contains(k("Recu: ")));
     EXPECT_FALSE(valide.contains(k("Date de reception")));
     EXPECT_TRUE(valide.contains(k("Statut: Valide")));
-    const QString recu = ticketText(await(createBonCommandeReceip(purchase(k("recu")), PaperSize::mm80)));
+    const QString recu = ticketText(await(createBonCommandeReceip(sources(), purchase(k("recu")), PaperSize::mm80)));
     EXPECT_EQ(recu.count(k("Recu: ")), 1);  // only the line that carries a received quantity
     EXPECT_TRUE(recu.contains(k("Date de reception: ")));
     EXPECT_TRUE(recu.contains(k("Note:")));
     EXPECT_TRUE(recu.contains(k("Tel: +224 621 11 22 33")));
 
-    const QString noNote = ticketText(await(createBonCommandeReceip(purchase(k("recu"), {{k("note"), k("")}}), PaperSize::mm80)));
+    const QString noNote = ticketText(await(createBonCommandeReceip(sources(), purchase(k("recu"), {{k("note"), k("")}}), PaperSize::mm80)));
     EXPECT_FALSE(noNote.contains(k("Note:")));
 }
 
@@ -93,19 +93,19 @@ TEST_F(DocumentTicketsTest, MalformedDocumentsFailTheBuild) {
         std::function<QCoro::Task<QByteArray>()> build;
     };
     const std::vector<Case> cases{
-        {"real quantity", [&] { return createBonCommandeReceip(purchase(k("valide"), {{k("lignes"), docdb::Array{poLine(k("X"), 1.5, 100)}}}), PaperSize::mm80); }},
+        {"real quantity", [&] { return createBonCommandeReceip(sources(), purchase(k("valide"), {{k("lignes"), docdb::Array{poLine(k("X"), 1.5, 100)}}}), PaperSize::mm80); }},
         {"text total", [&] {
              docdb::Map l = poLine(k("X"), 1, 100);
              l.insert(k("total"), k("100"));
-             return createBonCommandeReceip(purchase(k("valide"), {{k("lignes"), docdb::Array{l}}}), PaperSize::mm80);
+             return createBonCommandeReceip(sources(), purchase(k("valide"), {{k("lignes"), docdb::Array{l}}}), PaperSize::mm80);
          }},
-        {"supplier without name", [&] { return createBonCommandeReceip(purchase(k("valide"), {{k("fournisseur"), docdb::Map{}}}), PaperSize::mm80); }},
+        {"supplier without name", [&] { return createBonCommandeReceip(sources(), purchase(k("valide"), {{k("fournisseur"), docdb::Map{}}}), PaperSize::mm80); }},
         {"delivery line of 1.5", [&] {
              docdb::Map l = line(k("Riz"), 1, 10);
              l.insert(k("quantite"), 1.5);
-             return createBonLivraisonReceip(order({l}), PaperSize::mm80);
+             return createBonLivraisonReceip(sources(), order({l}), PaperSize::mm80);
          }},
-        {"customer without name", [&] { return createBonLivraisonReceip(order({line(k("Riz"), 1, 10)}, {{k("client"), docdb::Map{{k("telephone"), k("1")}}}}), PaperSize::mm80); }},
+        {"customer without name", [&] { return createBonLivraisonReceip(sources(), order({line(k("Riz"), 1, 10)}, {{k("client"), docdb::Map{{k("telephone"), k("1")}}}}), PaperSize::mm80); }},
         {"product name not text", [&] {
              docdb::Map l = line(k("Riz"), 1, 10);
              l.insert(k("produit"), docdb::Map{{k("nom"), 42}});
@@ -118,14 +118,14 @@ TEST_F(DocumentTicketsTest, MalformedDocumentsFailTheBuild) {
 TEST_F(DocumentTicketsTest, GoldenDeliveryNotesWithAndWithoutCustomer) {
     storeShop(k("Entreprise de livraison"));
     for (PaperSize p : papers) {
-        golden(k("delivery_note_customer"), p, await(createBonLivraisonReceip(delivery(true), p)));
-        golden(k("delivery_note_no_customer"), p, await(createBonLivraisonReceip(delivery(false), p)));
+        golden(k("delivery_note_customer"), p, await(createBonLivraisonReceip(sources(), delivery(true), p)));
+        golden(k("delivery_note_no_customer"), p, await(createBonLivraisonReceip(sources(), delivery(false), p)));
     }
-    const QString without = ticketText(await(createBonLivraisonReceip(delivery(false), PaperSize::mm80)));
+    const QString without = ticketText(await(createBonLivraisonReceip(sources(), delivery(false), PaperSize::mm80)));
     EXPECT_FALSE(without.contains(k("CLIENT")));
     EXPECT_TRUE(without.contains(k("Livreur")));
     EXPECT_TRUE(without.contains(QRegularExpression(k("\n_{11} +_{11}\n"))));  // both signature lines
-    const QString with = ticketText(await(createBonLivraisonReceip(delivery(true), PaperSize::mm80)));
+    const QString with = ticketText(await(createBonLivraisonReceip(sources(), delivery(true), PaperSize::mm80)));
     EXPECT_TRUE(with.contains(k("Adresse: Kipe, Ratoma")));
     EXPECT_TRUE(with.contains(k("Sac a main")));
 }
@@ -166,11 +166,11 @@ TEST_F(DocumentTicketsTest, AccountReceiptNumbers) {
 
 TEST_F(DocumentTicketsTest, GoldenDepositAndWithdrawalReceipts) {
     for (PaperSize p : papers) {
-        golden(k("account_deposit"), p, await(AccountReceiptTicket::createCompteClientRecuBytes(shop(), movement(k("ab12-cd34-ef56-7890-1234"), k("depot")), p)));
+        golden(k("account_deposit"), p, await(AccountReceiptTicket::createCompteClientRecuBytes(sources(), shop(), movement(k("ab12-cd34-ef56-7890-1234"), k("depot")), p)));
         golden(k("account_withdrawal"), p,
-               await(AccountReceiptTicket::createCompteClientRecuBytes(shop(), movement(k("ff00-1234-5678-9abc-def0"), k("retrait")), p)));
+               await(AccountReceiptTicket::createCompteClientRecuBytes(sources(), shop(), movement(k("ff00-1234-5678-9abc-def0"), k("retrait")), p)));
     }
-    const QString retrait = ticketText(await(AccountReceiptTicket::createCompteClientRecuBytes(
+    const QString retrait = ticketText(await(AccountReceiptTicket::createCompteClientRecuBytes(sources(), 
         shop(), movement(k("ff00-1234"), k("retrait")), PaperSize::mm80)));
     EXPECT_TRUE(retrait.contains(k("RECU DE RETRAIT")));
     EXPECT_TRUE(retrait.contains(k("Type: RETRAIT")));
@@ -182,7 +182,7 @@ TEST_F(DocumentTicketsTest, GoldenDepositAndWithdrawalReceipts) {
     docdb::Map bare{{k("note"), k("   ")}, {k("utilisateur"), docdb::Value()}};
     MouvementCompteClient m = movement(k("ab12"), k("depot"), bare);
     m.utilisateur.reset();
-    const QString t = ticketText(await(AccountReceiptTicket::createCompteClientRecuBytes(noPhone, m, PaperSize::mm80)));
+    const QString t = ticketText(await(AccountReceiptTicket::createCompteClientRecuBytes(sources(), noPhone, m, PaperSize::mm80)));
     EXPECT_FALSE(t.contains(k("Note: ")));
     EXPECT_FALSE(t.contains(k("Caissier: ")));
     EXPECT_FALSE(t.contains(k("Tel. ")));

@@ -33,18 +33,18 @@ protected:
         return out;
     }
     void record(const Commande& c) {
-        await(KitchenLedger::markCuisineLinesAsPrinted(c));
+        await(KitchenLedger::markCuisineLinesAsPrinted(world.db(), world.clock, c));
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     }
 };
 
 TEST_F(KitchenTicketTest, GoldenBeforeAndAfterARaise) {
     for (PaperSize p : {PaperSize::mm58, PaperSize::mm72, PaperSize::mm80})
-        golden(QStringLiteral("kitchen_first"), p, await(generateCuisineTicket(dinner(2), p)));
+        golden(QStringLiteral("kitchen_first"), p, await(generateCuisineTicket(sources(), dinner(2), p)));
     record(dinner(2));
     for (PaperSize p : {PaperSize::mm58, PaperSize::mm72, PaperSize::mm80})
-        golden(QStringLiteral("kitchen_after_raise"), p, await(generateCuisineTicket(dinner(5), p)));
-    const QString t = text(await(generateCuisineTicket(dinner(5), PaperSize::mm80)), PaperSize::mm80);
+        golden(QStringLiteral("kitchen_after_raise"), p, await(generateCuisineTicket(sources(), dinner(5), p)));
+    const QString t = text(await(generateCuisineTicket(sources(), dinner(5), PaperSize::mm80)), PaperSize::mm80);
     EXPECT_TRUE(t.contains(QStringLiteral("Poulet braise x 3")));
     EXPECT_FALSE(t.contains(QStringLiteral("Attieke")));  // fully printed
 }
@@ -79,14 +79,14 @@ TEST_F(KitchenTicketTest, TheLedgerCountsItsShopAndFormerRecords) {
     stored(QStringLiteral("former"), 1, std::nullopt);
     stored(QStringLiteral("other"), 5, QStringLiteral("b9"));
     stored(QStringLiteral("own"), 1, QStringLiteral("b1"));
-    EXPECT_EQ(await(KitchenLedger::quantityToPrint(QStringLiteral("b1"), QStringLiteral("CMD-0042"), 0, 4)), 2);
-    EXPECT_EQ(await(KitchenLedger::quantityToPrint(QStringLiteral("b9"), QStringLiteral("CMD-0042"), 0, 7)), 1);
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b1"), QStringLiteral("CMD-0042"), 0, 4)), 2);
+    EXPECT_EQ(await(KitchenLedger::quantityToPrint(world.db(), QStringLiteral("b9"), QStringLiteral("CMD-0042"), 0, 7)), 1);
 }
 
 TEST_F(KitchenTicketTest, OnlyBooleanTrueIsAKitchenLine) {
     const Commande c = order({line(QStringLiteral("A"), 1, 100), line(QStringLiteral("B"), 1, 100, {{QStringLiteral("passage_cuisine"), false}}),
                               line(QStringLiteral("C"), 1, 100, {{QStringLiteral("passage_cuisine"), QStringLiteral("true")}})});
-    EXPECT_TRUE(await(generateCuisineTicket(c, PaperSize::mm80)).isEmpty());
+    EXPECT_TRUE(await(generateCuisineTicket(sources(), c, PaperSize::mm80)).isEmpty());
     record(c);
     EXPECT_TRUE(ledger().empty());
 }
@@ -94,22 +94,22 @@ TEST_F(KitchenTicketTest, OnlyBooleanTrueIsAKitchenLine) {
 TEST_F(KitchenTicketTest, AllPrintedGivesNothingAndTheKitchenFormFollows) {
     const Commande c = dinner(2);
     record(c);
-    EXPECT_TRUE(await(generateCuisineTicket(c, PaperSize::mm80)).isEmpty());
+    EXPECT_TRUE(await(generateCuisineTicket(sources(), c, PaperSize::mm80)).isEmpty());
     ReceiptTicket::Options o;
     o.cuisineOnly = true;
-    EXPECT_TRUE(await(ReceiptTicket::createReceip(c, PaperSize::mm80, o)).isEmpty());  // no logo alone
+    EXPECT_TRUE(await(ReceiptTicket::createReceip(sources(), c, PaperSize::mm80, o)).isEmpty());  // no logo alone
     storeShop(QStringLiteral("Commerce générale"));
-    EXPECT_TRUE(await(ReceiptTicket::createReceip(dinner(9), PaperSize::mm80, o)).isEmpty());  // retail: never
+    EXPECT_TRUE(await(ReceiptTicket::createReceip(sources(), dinner(9), PaperSize::mm80, o)).isEmpty());  // retail: never
 }
 
 TEST_F(KitchenTicketTest, LineIndicesAndShortTickets) {
-    const QString only = text(await(generateCuisineTicket(dinner(2), PaperSize::mm80, QSet<int>{2})), PaperSize::mm80);
+    const QString only = text(await(generateCuisineTicket(sources(), dinner(2), PaperSize::mm80, QSet<int>{2})), PaperSize::mm80);
     EXPECT_FALSE(only.contains(QStringLiteral("Poulet")));
     EXPECT_TRUE(only.contains(QStringLiteral("Attieke x 1")));
-    const QByteArray two = await(generateCuisineTicket(dinner(2), PaperSize::mm80));
+    const QByteArray two = await(generateCuisineTicket(sources(), dinner(2), PaperSize::mm80));
     Commande three = dinner(2);
     three.lignes.push_back(kitchen(QStringLiteral("Alloco"), 1));
-    const QByteArray threeRows = await(generateCuisineTicket(three, PaperSize::mm80));
+    const QByteArray threeRows = await(generateCuisineTicket(sources(), three, PaperSize::mm80));
     const QByteArray moreEmpty = QByteArray(48, ' ') + "\n" + QByteArray("\x1b" "d\x03", 3);
     EXPECT_TRUE(two.contains(moreEmpty));
     EXPECT_FALSE(threeRows.contains(moreEmpty));

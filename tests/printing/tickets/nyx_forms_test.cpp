@@ -89,12 +89,12 @@ TEST_F(NyxFormsTest, KitchenLinesCountOnlyWholeQuantities) {
                               line(k("Eau"), 1, 500)});
     Commande half = c;
     half.lignes[0].mapRef().insert(k("quantite"), 1.5);
-    await(NyxForms::printWithNyx(half.boutique, half, true));
+    await(NyxForms::printWithNyx(sources(), half.boutique, half, true));
     EXPECT_TRUE(channel->calls.isEmpty());  // 1.5 reads as 0: nothing qualifies
 
     Commande mixed = c;
     mixed.lignes.push_back(half.lignes[0]);
-    EXPECT_TRUE(await(NyxForms::printNyxCuisineTicket(mixed)));
+    EXPECT_TRUE(await(NyxForms::printNyxCuisineTicket(sources(), mixed)));
     const QStringList t = channel->texts();
     EXPECT_TRUE(t.contains(k("TICKET DE CUISINE")));
     EXPECT_TRUE(t.contains(k("Brochettes x 1")));
@@ -103,14 +103,14 @@ TEST_F(NyxFormsTest, KitchenLinesCountOnlyWholeQuantities) {
 
     // A retail shop's kitchen-only form prints nothing.
     channel->calls.clear();
-    await(NyxForms::printWithNyx(Boutique::fromJson(k("b1"), shopMap(k("Commerce générale"))), c, true));
+    await(NyxForms::printWithNyx(sources(), Boutique::fromJson(k("b1"), shopMap(k("Commerce générale"))), c, true));
     EXPECT_TRUE(channel->calls.isEmpty());
 }
 
 TEST_F(NyxFormsTest, TheTerminalReceiptPrintsEveryTotalEvenForAHospitalityShop) {
     storeShop(k("Restauration"));
     const Commande c = sale();
-    await(NyxForms::printWithNyx(Boutique::fromJson(k("b1"), shopMap(k("Restauration"))), c, false));
+    await(NyxForms::printWithNyx(sources(), Boutique::fromJson(k("b1"), shopMap(k("Restauration"))), c, false));
     const QStringList t = channel->texts();
     EXPECT_TRUE(t.contains(k("Net a payer: 100 000 FG")));
     EXPECT_TRUE(t.contains(k("Payer: 60 000 FG")));
@@ -126,7 +126,7 @@ TEST_F(NyxFormsTest, ThePaymentReceiptsRestComesFromTheStoredTotal) {
                            docdb::Map{{k("montant"), 20000}, {k("methode"), k("Espèces")}}};
     // 100 000 less 20 000 refunded after the sale: the net is 80 000, the rest still counts from 100 000.
     const Commande c = sale({{k("montant_rembourse_sav"), 20000}, {k("paiements"), paiements}});
-    await(NyxForms::printPaymentReceiptNyx(c.boutique, c, paiements[1].toMap(), 1));
+    await(NyxForms::printPaymentReceiptNyx(sources(), c.boutique, c, paiements[1].toMap(), 1));
     const QStringList t = channel->texts();
     EXPECT_TRUE(t.contains(AppTranslations::tr(k("remaining_to_pay")) + k(": 50 000 FG"))) << t.join('|').toStdString();
     EXPECT_TRUE(t.contains(AppTranslations::tr(k("paid")) + k(": 50 000 FG")));
@@ -146,13 +146,13 @@ TEST_F(NyxFormsTest, AFailingCallStopsTheDocument) {
         k("bc"), docdb::Map{{k("numero"), k("BC-1")}, {k("boutique"), shopMap(shopType)},
                             {k("fournisseur"), docdb::Map{{k("nom"), k("Bah")}}}});
     const std::vector<Case> cases{
-        {"sale receipt", [&] { return NyxForms::printWithNyx(c.boutique, c, false); }, false},
-        {"kitchen", [&] { return NyxForms::printWithNyx(c.boutique, c, true); }, false},
-        {"purchase order", [&] { return NyxForms::printBonCommandeWithNyx(bc); }, false},
-        {"delivery note", [&] { return NyxForms::printBonLivraisonWithNyx(c); }, false},
+        {"sale receipt", [&] { return NyxForms::printWithNyx(sources(), c.boutique, c, false); }, false},
+        {"kitchen", [&] { return NyxForms::printWithNyx(sources(), c.boutique, c, true); }, false},
+        {"purchase order", [&] { return NyxForms::printBonCommandeWithNyx(sources(), bc); }, false},
+        {"delivery note", [&] { return NyxForms::printBonLivraisonWithNyx(sources(), c); }, false},
         {"payment receipt", [&] {
              docdb::Map p{{k("montant"), 1000}};
-             return NyxForms::printPaymentReceiptNyx(c.boutique, c, p, 0);
+             return NyxForms::printPaymentReceiptNyx(sources(), c.boutique, c, p, 0);
          }, true},
         {"account receipt", [&] { return NyxForms::printCompteClientRecuNyx(c.boutique, m); }, true},
     };
@@ -187,7 +187,7 @@ TEST_F(NyxFormsTest, DocumentFormsKeepTheirOwnTexts) {
                             {k("lignes"), docdb::Array{docdb::Map{{k("produit"), docdb::Map{{k("nom"), k("Farine")}}},
                                                                   {k("quantite"), 2}, {k("prix_unitaire"), 2500},
                                                                   {k("total"), 5000}, {k("quantite_recue"), 2}}}}});
-    await(NyxForms::printBonCommandeWithNyx(bc));
+    await(NyxForms::printBonCommandeWithNyx(sources(), bc));
     const QStringList po = channel->texts();
     EXPECT_TRUE(po.contains(k("Société Bah")));  // no accent table on the terminal
     EXPECT_TRUE(po.contains(k("Qte: 2 x 2 500 FG = 5 000 FG")));

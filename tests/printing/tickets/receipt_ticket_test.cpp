@@ -25,12 +25,12 @@ protected:
                       {QStringLiteral("credit"), 46780}});
     }
     QString receiptText(const Commande& c, PaperSize p = PaperSize::mm80, ReceiptTicket::Options o = {}) {
-        return text(await(createReceip(c, p, o)), p);
+        return text(await(createReceip(sources(), c, p, o)), p);
     }
 };
 
 TEST_F(ReceiptTicketTest, GoldenRetailReceipts) {
-    for (PaperSize p : papers) golden(QStringLiteral("receipt_retail"), p, await(createReceip(retail(), p)));
+    for (PaperSize p : papers) golden(QStringLiteral("receipt_retail"), p, await(createReceip(sources(), retail(), p)));
 }
 
 TEST_F(ReceiptTicketTest, GoldenHospitalityReceiptWithServerAndTable) {
@@ -42,7 +42,7 @@ TEST_F(ReceiptTicketTest, GoldenHospitalityReceiptWithServerAndTable) {
                               {QStringLiteral("serveur"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("Mamadou")}}},
                               {QStringLiteral("table"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("T4")},
                                                                    {QStringLiteral("section"), docdb::Map{{QStringLiteral("nom"), QStringLiteral("Terrasse")}}}}}});
-    for (PaperSize p : papers) golden(QStringLiteral("receipt_hospitality"), p, await(createReceip(c, p)));
+    for (PaperSize p : papers) golden(QStringLiteral("receipt_hospitality"), p, await(createReceip(sources(), c, p)));
     const QString t = receiptText(c);
     EXPECT_FALSE(t.contains(QStringLiteral("Notes")));
     EXPECT_FALSE(t.contains(QStringLiteral("TVA")));
@@ -62,7 +62,7 @@ TEST_F(ReceiptTicketTest, GoldenPaymentReceiptOfTheSecondOfThreePayments) {
     ReceiptTicket::Options o;
     o.paiement = paiements[1].toMap();
     o.paymentIndex = 1;
-    for (PaperSize p : papers) golden(QStringLiteral("receipt_payment_2_of_3"), p, await(createReceip(c, p, o)));
+    for (PaperSize p : papers) golden(QStringLiteral("receipt_payment_2_of_3"), p, await(createReceip(sources(), c, p, o)));
     const QString t = receiptText(c, PaperSize::mm80, o);
     EXPECT_TRUE(t.contains(QStringLiteral("PAYER                                 250 000 FG")));
     EXPECT_TRUE(t.contains(QStringLiteral("Reste a payer                         250 000 FG")));
@@ -74,10 +74,10 @@ TEST_F(ReceiptTicketTest, LabelsCarryTheQuantityOnlyOnWidePaperAndShortOrdersFee
     EXPECT_TRUE(receiptText(two, PaperSize::mm58).contains(QStringLiteral("\nPain ")));
     EXPECT_FALSE(receiptText(two, PaperSize::mm58).contains(QStringLiteral("Pain x 2")));
     EXPECT_TRUE(receiptText(two, PaperSize::mm72).contains(QStringLiteral("Pain x 2")));
-    const QByteArray shortOne = await(createReceip(two, PaperSize::mm80));
+    const QByteArray shortOne = await(createReceip(sources(), two, PaperSize::mm80));
     Commande three = two;
     three.lignes.push_back(line(QStringLiteral("Oeufs"), 1, 500));
-    const QByteArray longOne = await(createReceip(three, PaperSize::mm80));
+    const QByteArray longOne = await(createReceip(sources(), three, PaperSize::mm80));
     const QByteArray threeEmpty = QByteArray(48, ' ') + "\n" + QByteArray("\x1b" "d\x03", 3);
     EXPECT_TRUE(shortOne.contains(threeEmpty + QByteArray("\x1b" "a\x01", 3) + "Powered by"));
     EXPECT_FALSE(longOne.contains(threeEmpty));
@@ -138,11 +138,11 @@ TEST_F(ReceiptTicketTest, LogosAndForeignSymbols) {
     EXPECT_FALSE(TicketKit::decodeLogoForPrint(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())));
 
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("logo"), QString::fromLatin1(png.toBase64())}});
-    const QByteArray withLogo = await(createReceip(retail(), PaperSize::mm80));
+    const QByteArray withLogo = await(createReceip(sources(), retail(), PaperSize::mm80));
     EXPECT_TRUE(withLogo.contains(QByteArray("\x1dv0\x00\x13\x00\x96\x00", 8)));  // 150 dots: 19 bytes a row, 150 rows
     ReceiptTicket::Options texts;
     texts.pictures = false;
-    const QByteArray textsOnly = await(createReceip(retail(), PaperSize::mm80, texts));
+    const QByteArray textsOnly = await(createReceip(sources(), retail(), PaperSize::mm80, texts));
     EXPECT_EQ(textsOnly.count(QByteArray("\x1dv0", 3)), 0);
     EXPECT_TRUE(textsOnly.endsWith(withLogo.right(withLogo.size() - withLogo.lastIndexOf("Merci"))));
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("logo"), QStringLiteral("https://example.test/logo.png")},
@@ -150,7 +150,7 @@ TEST_F(ReceiptTicketTest, LogosAndForeignSymbols) {
     const QString euro = receiptText(retail());
     EXPECT_TRUE(euro.contains(QStringLiteral(" EUR")));
     EXPECT_FALSE(euro.contains(QLatin1Char('?')));
-    EXPECT_EQ(await(createReceip(retail(), PaperSize::mm80)).count(QByteArray("\x1dv0", 3)), 1);  // the barcode only
+    EXPECT_EQ(await(createReceip(sources(), retail(), PaperSize::mm80)).count(QByteArray("\x1dv0", 3)), 1);  // the barcode only
 }
 
 }  // namespace

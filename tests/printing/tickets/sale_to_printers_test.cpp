@@ -6,6 +6,7 @@
 #include "printing/printer_transport.h"
 #include "printing/tickets/auto_print_service.h"
 #include "printing/tickets/kitchen_ledger.h"
+#include "printing/tickets/print_sources.h"
 #include "printing/virtual_printer.h"
 #include "support/session_world.h"
 #include "checkout/yes_questions.h"
@@ -43,7 +44,7 @@ struct Station {
         s.connectionType = ConnectionType::NET;
         s.paperSize = QStringLiteral("80");
         s.categoryIds = categories;
-        PrinterConfigStore::saveStation(s);
+        PrinterConfigStore(TestWorld::kv()).saveStation(s);
     }
     QString ticket(int n) const {
         QFile f(folder + QStringLiteral("/%1.txt").arg(n, 4, 10, QLatin1Char('0')));
@@ -54,6 +55,7 @@ struct Station {
 class SaleToPrintersTest : public ::testing::Test, public CheckoutWorld {
 protected:
     LogPrintFeedback logFeedback;
+    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}; }
     SaleToPrintersTest() {
         useSession(world);
         PrinterTransports::setInstance(nullptr);  // the real transports: NET to the loopback printers
@@ -107,7 +109,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
 
     PrinterAutoPrintSettings settings;  // kitchen tickets by default; the receipt switched on
     settings.autoPrintCaisse = true;
-    await(AutoPrintService::printAfterSale(logFeedback, restaurant(), commande, settings));
+    await(AutoPrintService::printAfterSale(sources(), logFeedback, restaurant(), commande, settings));
     arrive({&caisse, &kitchen, &bar}, {1, 1, 1});
     ASSERT_EQ(caisse.printer->ticketCount(), 1);
     ASSERT_EQ(kitchen.printer->ticketCount(), 1);
@@ -123,7 +125,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
     EXPECT_EQ(ledgerSize(), 2);
 
     // Again, the kitchen switch alone: the stations have nothing new and nothing is recorded.
-    await(AutoPrintService::printAfterSale(logFeedback, restaurant(), commande, PrinterAutoPrintSettings()));
+    await(AutoPrintService::printAfterSale(sources(), logFeedback, restaurant(), commande, PrinterAutoPrintSettings()));
     arrive({&kitchen, &bar}, {2, 2});
     settle();
     EXPECT_EQ(kitchen.printer->ticketCount(), 1);

@@ -6,6 +6,7 @@
 #include "orders/commande.h"
 #include "printing/escpos_reader.h"
 #include "printing/printer_station.h"
+#include "printing/tickets/print_sources.h"
 #include "support/session_world.h"
 #include "test_util.h"
 #include "test_world.h"
@@ -59,6 +60,10 @@ protected:
         for (const auto& [k, v] : extra) m.insert(k, v);
         return Commande::fromJson(QStringLiteral("c1"), m);
     }
+
+    // The device's pieces as the wiring hands them to the tickets; no product address, so the
+    // footer names the product.
+    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}; }
 
     static QString paperName(PaperSize p) { return PaperSizes::code(p); }
     static QString text(const QByteArray& bytes, PaperSize p) {

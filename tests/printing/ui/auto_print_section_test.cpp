@@ -16,7 +16,7 @@ TEST(AutoPrintSectionTest, DefaultsShowRowsTwoThreeAndSixOnAndOneToggleStoresAll
     TestWorld world;
     testui::installTheme();
     world.kv().write(LocalKeys::printerAutoPrintSettings, QStringLiteral(R"({"autoPrintCargo":false})"));
-    PrinterAutoPrintSection section;
+    PrinterAutoPrintSection section(world.kv());
     QList<bool> shown;
     for (QCheckBox* b : section.switches()) shown << b->isChecked();
     EXPECT_EQ(shown, (QList<bool>{false, true, true, false, false, true}));
@@ -25,14 +25,14 @@ TEST(AutoPrintSectionTest, DefaultsShowRowsTwoThreeAndSixOnAndOneToggleStoresAll
     for (const char* key : {"autoPrintCaisse", "autoPrintKitchen", "autoPrintLivraison", "autoPrintCargo", "showPrintDialogAfterSale",
                             "printKitchenOnDraftSave"})
         EXPECT_TRUE(stored.contains(QString::fromLatin1(key))) << key;
-    EXPECT_TRUE(PrinterAutoPrintSettings::load().autoPrintCaisse);
+    EXPECT_TRUE(PrinterAutoPrintSettings::load(TestWorld::kv()).autoPrintCaisse);
     EXPECT_TRUE(section.switches()[0]->isChecked());
 
     QDir().mkpath(QStringLiteral("/tmp/renders/h37"));
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         for (int width : {1280, 390}) {
-            PrinterAutoPrintSection s;
+            PrinterAutoPrintSection s(world.kv());
             s.resize(width > 860 ? 860 : width, s.sizeHint().height());
             s.resize(s.width(), s.heightForWidth(s.width()) > 0 ? s.heightForWidth(s.width()) : s.sizeHint().height());
             s.show();

@@ -9,6 +9,7 @@
 #include "printing/ui/printers_page.h"
 #include "printing/ui/printing_routes.h"
 #include "session/session_user.h"
+#include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "support/session_world.h"
 #include "test_util.h"
@@ -81,7 +82,7 @@ protected:
         for (const QString& locale : AppTranslations::locales()) {
             AppTranslations::setLocale(locale);
             for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
-                PrintersPage page(nav);
+                PrintersPage page(nav, sources());
                 page.resize(size);
                 page.show();
                 settle();
@@ -102,7 +103,10 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
 
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session}; }
+
     TestWorld world;
+    LocalSessionUserSource session;
     RecordingNav nav;
     std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
 };
@@ -119,7 +123,7 @@ TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTh
         for (const QString& locale : AppTranslations::locales()) {
             AppTranslations::setLocale(locale);
             for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
-                PrintersPage page(nav);
+                PrintersPage page(nav, sources());
                 page.state().setPending(PrinterRole::cuisine, QStringLiteral("Grill"));
                 page.state().stationsChanged();
                 page.resize(size);
@@ -133,13 +137,13 @@ TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTh
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
 
-    PrinterConfigStore::saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::USB));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::USB));
     PrinterStation k = station(QStringLiteral("k"), PrinterRole::cuisine, ConnectionType::NET, {QStringLiteral("c1"), QStringLiteral("c3")});
     k.customLabel = QStringLiteral("Cuisine chaude");
-    PrinterConfigStore::saveStation(k);
-    PrinterConfigStore::saveStation(station(QStringLiteral("b"), PrinterRole::bar, ConnectionType::BLE));
-    PrinterConfigStore::saveStation(station(QStringLiteral("e"), PrinterRole::etiquette, ConnectionType::SERIAL));
-    PrinterConfigStore::saveStation(station(QStringLiteral("l"), PrinterRole::livraison, ConnectionType::BLE));
+    PrinterConfigStore(TestWorld::kv()).saveStation(k);
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("b"), PrinterRole::bar, ConnectionType::BLE));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("e"), PrinterRole::etiquette, ConnectionType::SERIAL));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("l"), PrinterRole::livraison, ConnectionType::BLE));
     render(plain, QStringLiteral("roles"));
     QWidget withSheet;
     withSheet.setObjectName(QStringLiteral("withSheet"));
@@ -147,10 +151,10 @@ TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTh
 }
 
 TEST_F(PrintersPageTest, CardsShowCategoriesOnlyForKitchenAndBar) {
-    PrinterConfigStore::saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::USB));
-    PrinterConfigStore::saveStation(station(QStringLiteral("k"), PrinterRole::cuisine, ConnectionType::BLE, {QStringLiteral("x")}));
-    PrinterConfigStore::saveStation(station(QStringLiteral("b"), PrinterRole::bar, ConnectionType::BLE));
-    PrinterStationsSection section({});
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::USB));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("k"), PrinterRole::cuisine, ConnectionType::BLE, {QStringLiteral("x")}));
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("b"), PrinterRole::bar, ConnectionType::BLE));
+    PrinterStationsSection section(sources(), {});
     const auto summaries = section.findChildren<QLabel*>(QStringLiteral("categoriesSummary"));
     ASSERT_EQ(summaries.size(), 2);
     EXPECT_EQ(summaries[0]->text(), trParams(QStringLiteral("printer_categories_count"), {{QStringLiteral("count"), QStringLiteral("1")}}));
@@ -164,7 +168,7 @@ TEST_F(PrintersPageTest, AddingAStationAsksTheRoleThenTheLabelAndHandsThemToTheH
     std::optional<std::pair<PrinterRole, std::optional<QString>>> handed;
     PrinterStationsSection::Host host;
     host.onAssignRequested = [&](PrinterRole r, std::optional<QString> l) { handed = std::make_pair(r, l); };
-    auto* section = new PrinterStationsSection(host, &window);
+    auto* section = new PrinterStationsSection(sources(), host, &window);
     window.show();
     settle();
     section->findChild<QPushButton*>(QStringLiteral("addStation"))->click();
@@ -188,7 +192,7 @@ TEST_F(PrintersPageTest, AddingAStationAsksTheRoleThenTheLabelAndHandsThemToTheH
 }
 
 TEST_F(PrintersPageTest, TheRouteNeedsThePrinterRight) {
-    registerPrintingRoutes();
+    registerPrintingRoutes(sources());
     Utilisateur cashier;
     cashier.id = QStringLiteral("u2");
     cashier.role = QStringLiteral("GestionnaireStock");  // a role without the printer right

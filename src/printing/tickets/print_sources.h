@@ -1,0 +1,24 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "printing/printer_config_store.h"
+
+#include <QString>
+
+namespace platform {
+class Clock;
+class KeyValueStore;
+}  // namespace platform
+
+// What the tickets and their print entry points read besides the order: the shop's database
+// (the kitchen ledger), the device's store (its printer stations and auto-print switches), the
+// clock (the ledger's times, a payment without its date) and the product's web address for the
+// footer. The application's wiring fills it once; a test fills its own.
+struct PrintSources {
+    docdb::Database db;
+    platform::KeyValueStore& store;
+    platform::Clock& clock;
+    QString productWebAddress;
+
+    PrinterConfigStore stations() const { return PrinterConfigStore(store); }
+};
