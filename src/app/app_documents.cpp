@@ -49,7 +49,7 @@ public:
     PrinterAutoPrintSettings autoPrintSettings() override { return PrinterAutoPrintSettings::load(sources_.store); }
     QCoro::Task<void> generateInvoicePdf(Commande commande, bool download) override {
         UiApiFeedback wait;
-        auto generating = PdfInvoiceApi::generate(std::move(commande), download, std::nullopt, std::nullopt, &wait);
+        auto generating = PdfInvoiceApi::generate(sources_, std::move(commande), download, std::nullopt, std::nullopt, &wait);
         co_await generating;
     }
 

@@ -2,7 +2,6 @@
 
 #include "foundation/offline_safe.h"
 #include "pdf/pdf_image_bytes.h"
-#include "platform/deployment_settings.h"
 #include "session/boutique.h"
 
 namespace DocumentSources {
@@ -24,8 +23,8 @@ QCoro::Task<QByteArray> shopLogo(docdb::Map shopCopy) {
     co_return co_await loading;
 }
 
-QString poweredBy() {
-    const QString address = platform::DeploymentSettings::instance().value(platform::Setting::productWebAddress).trimmed();
+QString poweredBy(const QString& productWebAddress) {
+    const QString address = productWebAddress.trimmed();
     return address.isEmpty() ? QString() : QStringLiteral("Powered by ") + address;
 }
 

@@ -55,7 +55,7 @@ BlockPtr receptionBox() {
 }
 }  // namespace
 
-pdf::Document generateDocument(const Commande& c, const QByteArray& logo) {
+pdf::Document generateDocument(const Commande& c, const QByteArray& logo, const QString& productWebAddress) {
     const TextStyle small = TextStyle{}.withSize(10);
     Document doc(PageFormat::a4());
     doc.add(DocumentBlocks::shopHeader(c.boutiqueMap, logo));
@@ -93,7 +93,7 @@ pdf::Document generateDocument(const Commande& c, const QByteArray& logo) {
     doc.add(row({{signatureColumn(QStringLiteral("deliverer")), 1}, {signatureColumn(QStringLiteral("client")), 1}}));
     doc.add(space(20));
     doc.add(receptionBox());
-    const QString credit = DocumentSources::poweredBy();
+    const QString credit = DocumentSources::poweredBy(productWebAddress);
     if (!credit.isEmpty()) {
         doc.add(space(20));
         doc.add(text(credit, TextStyle{}.withSize(8).withColor(QColor(117, 117, 117))));
@@ -101,16 +101,16 @@ pdf::Document generateDocument(const Commande& c, const QByteArray& logo) {
     return doc;
 }
 
-QCoro::Task<pdf::Document> generateDocument(Commande commande) {
+QCoro::Task<pdf::Document> generateDocument(PrintSources sources, Commande commande) {
     auto loading = DocumentSources::shopLogo(commande.boutiqueMap);
     const QByteArray logo = co_await loading;
-    co_return generateDocument(commande, logo);
+    co_return generateDocument(commande, logo, sources.productWebAddress);
 }
 
-QCoro::Task<void> generate(Commande commande, bool share, ApiFeedback* feedback) {
+QCoro::Task<void> generate(PrintSources sources, Commande commande, bool share, ApiFeedback* feedback) {
     std::optional<ScopedWait> wait;
     if (feedback) wait.emplace(*feedback);
-    auto building = generateDocument(commande);
+    auto building = generateDocument(sources, commande);
     pdf::Document doc = co_await building;
     auto output = FileHandleApi::printDocument(QStringLiteral("bon_livraison_") + commande.numeroCommande, std::move(doc), share);
     co_await output;

@@ -2,6 +2,7 @@
 
 #include "orders/commande.h"
 #include "pdf/pdf_layout.h"
+#include "printing/tickets/print_sources.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -19,11 +20,11 @@ QString dateFormat(const QString& text);
 // The same for a stored date value.
 QString dateFormat(const QDateTime& value);
 
-// The logo is the shop document's, else the fallback logo.
-pdf::Document generateDocument(const Commande& commande, const QByteArray& logo);
-QCoro::Task<pdf::Document> generateDocument(Commande commande);
+// The logo is the shop document's, else the fallback logo; the product's address signs the foot.
+pdf::Document generateDocument(const Commande& commande, const QByteArray& logo, const QString& productWebAddress);
+QCoro::Task<pdf::Document> generateDocument(PrintSources sources, Commande commande);
 // Handed to output as "bon_livraison_" + number (shared with ".pdf").
-QCoro::Task<void> generate(Commande commande, bool share, ApiFeedback* feedback = nullptr);
+QCoro::Task<void> generate(PrintSources sources, Commande commande, bool share, ApiFeedback* feedback = nullptr);
 
 }  // namespace PdfBonLivraisonApi
 
@@ -32,6 +33,6 @@ namespace DocumentSources {
 QCoro::Task<QByteArray> shopLogo(docdb::Map shopCopy);
 // The shop document, when it exists; a failed read passes on.
 QCoro::Task<std::optional<docdb::Map>> shopDocument(docdb::Map shopCopy);
-// "Powered by " and the product's web address, empty when the deployment names none.
-QString poweredBy();
+// "Powered by " and the product's web address, empty without one.
+QString poweredBy(const QString& productWebAddress);
 }  // namespace DocumentSources

@@ -64,7 +64,7 @@ double rollBarcodeWidth(const pdf::PageFormat& format) { return format.size.widt
 
 pdf::PageFormat rollFormat() { return PageFormat::roll80(14.17); }
 
-pdf::Document buildA4(const Boutique& shop, const MouvementCompteClient& m) {
+pdf::Document buildA4(const Boutique& shop, const MouvementCompteClient& m, const QString& productWebAddress) {
     const QString currency = currencyOf(shop);
     const QColor color = accent(m);
     const TextStyle white = TextStyle{}.withColor(Qt::white);
@@ -121,7 +121,7 @@ pdf::Document buildA4(const Boutique& shop, const MouvementCompteClient& m) {
     doc.add(flexSpace());
 
     std::vector<BlockPtr> thanks{text(tr(QStringLiteral("compte_client_receipt_thanks")), TextStyle{}.withSize(10).withBold())};
-    const QString credit = DocumentSources::poweredBy();
+    const QString credit = DocumentSources::poweredBy(productWebAddress);
     if (!credit.isEmpty()) thanks.push_back(text(credit, TextStyle{}.withSize(8).withColor(kGrey)));
     doc.add(row({{column(std::move(thanks), Align::Left, 2), 1},
                  {column({text(tr(QStringLiteral("signature")), TextStyle{}.withSize(10).withColor(kGrey), Align::Right), space(36),
@@ -132,7 +132,8 @@ pdf::Document buildA4(const Boutique& shop, const MouvementCompteClient& m) {
     return doc;
 }
 
-pdf::Document buildThermal(const Boutique& shop, const MouvementCompteClient& m, pdf::PageFormat format) {
+pdf::Document buildThermal(const Boutique& shop, const MouvementCompteClient& m, pdf::PageFormat format,
+                           const QString& productWebAddress) {
     if (!(format.size.width() > 0)) format = rollFormat();
     format.roll = true;
     format.margins = QMarginsF(8.5, 8.5, 8.5, 8.5);
@@ -166,27 +167,28 @@ pdf::Document buildThermal(const Boutique& shop, const MouvementCompteClient& m,
                                  Align::Left, 1));
     blocks.push_back(rule(0.8, kLightBorder));
     blocks.push_back(text(tr(QStringLiteral("compte_client_receipt_thanks")), TextStyle{}.withSize(8).withBold(), Align::Center));
-    const QString credit = DocumentSources::poweredBy();
+    const QString credit = DocumentSources::poweredBy(productWebAddress);
     if (!credit.isEmpty()) blocks.push_back(text(credit, TextStyle{}.withSize(7).withColor(kGrey), Align::Center));
     Document doc(format, 1);
     doc.add(column(std::move(blocks), Align::Center, 6));
     return doc;
 }
 
-QCoro::Task<void> generate(Boutique shop, MouvementCompteClient m, bool download) {
-    auto output = FileHandleApi::printDocument(fileBase(m), buildA4(shop, m), download);
+QCoro::Task<void> generate(PrintSources sources, Boutique shop, MouvementCompteClient m, bool download) {
+    auto output = FileHandleApi::printDocument(fileBase(m), buildA4(shop, m, sources.productWebAddress), download);
     co_await output;
 }
 
 namespace {
-QCoro::Task<QByteArray> rollBytes(Boutique shop, MouvementCompteClient m, PageFormat format) {
-    co_return buildThermal(shop, m, format).render();
+QCoro::Task<QByteArray> rollBytes(Boutique shop, MouvementCompteClient m, PageFormat format, QString productWebAddress) {
+    co_return buildThermal(shop, m, format, productWebAddress).render();
 }
 }  // namespace
 
-QCoro::Task<void> printThermal(Boutique shop, MouvementCompteClient m) {
+QCoro::Task<void> printThermal(PrintSources sources, Boutique shop, MouvementCompteClient m) {
     const QString name = fileBase(m);
-    pdf::LayoutCallback onLayout = [shop, m](PageFormat format) { return rollBytes(shop, m, format); };
+    const QString address = sources.productWebAddress;
+    pdf::LayoutCallback onLayout = [shop, m, address](PageFormat format) { return rollBytes(shop, m, format, address); };
     auto printing = DorvikPrinting::layoutPdf(std::move(onLayout), rollFormat(), name);
     co_await printing;
 }

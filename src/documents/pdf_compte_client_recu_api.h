@@ -2,6 +2,7 @@
 
 #include "orders/mouvement_compte_client.h"
 #include "pdf/pdf_layout.h"
+#include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -22,19 +23,20 @@ QString barcodeValue(const MouvementCompteClient& m);
 // "recu_depot_20240131_154500"
 QString fileBase(const MouvementCompteClient& m);
 
-// Always one page, 36-point margins.
-pdf::Document buildA4(const Boutique& shop, const MouvementCompteClient& m);
+// Always one page, 36-point margins; the product's address signs the foot.
+pdf::Document buildA4(const Boutique& shop, const MouvementCompteClient& m, const QString& productWebAddress);
 // The roll for the format the print path hands over (the 80 mm roll when its width is not
 // positive), laid out with 8.5-point margins.
-pdf::Document buildThermal(const Boutique& shop, const MouvementCompteClient& m, pdf::PageFormat format);
+pdf::Document buildThermal(const Boutique& shop, const MouvementCompteClient& m, pdf::PageFormat format,
+                           const QString& productWebAddress);
 // 160 points on a roll wider than 180 points, else 130.
 double rollBarcodeWidth(const pdf::PageFormat& format);
 // The 80 mm roll handed to the print path, with 5 mm margins.
 pdf::PageFormat rollFormat();
 
 // The A4 receipt printed, or shared as the file base name + ".pdf".
-QCoro::Task<void> generate(Boutique shop, MouvementCompteClient m, bool download = false);
+QCoro::Task<void> generate(PrintSources sources, Boutique shop, MouvementCompteClient m, bool download = false);
 // The roll through the print path under the file base name.
-QCoro::Task<void> printThermal(Boutique shop, MouvementCompteClient m);
+QCoro::Task<void> printThermal(PrintSources sources, Boutique shop, MouvementCompteClient m);
 
 }  // namespace PdfCompteClientRecuApi

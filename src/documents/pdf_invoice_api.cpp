@@ -12,9 +12,8 @@
 
 namespace PdfInvoiceApi {
 
-QString getLocalLangue() {
-    auto& kv = platform::KeyValueStore::instance();
-    if (kv.isOpen() && kv.read(LocalKeys::locale).toString() == AppTranslations::englishLocale)
+QString getLocalLangue(const platform::KeyValueStore& store) {
+    if (store.isOpen() && store.read(LocalKeys::locale).toString() == AppTranslations::englishLocale)
         return AppTranslations::englishLocale;
     return AppTranslations::fallbackLocale;
 }
@@ -26,10 +25,10 @@ QString fileName(const Commande& commande, bool receiptMode, std::optional<qsize
     return QStringLiteral("facture_") + commande.numeroCommande + QStringLiteral(".pdf");
 }
 
-QCoro::Task<InvoiceSources> loadSources(Commande commande) {
+QCoro::Task<InvoiceSources> loadSources(PrintSources sources, Commande commande) {
     InvoiceSources s;
-    s.now = platform::clock().now();
-    s.wordsLocale = getLocalLangue();
+    s.now = sources.clock.now();
+    s.wordsLocale = getLocalLangue(sources.store);
     const docdb::Value idValue = commande.boutiqueMap.value(QStringLiteral("id"));
     const QString shopId = idValue.isString() ? idValue.toString() : commande.boutique.id;
     std::optional<docdb::DocumentSnapshot> snap;
@@ -54,11 +53,11 @@ QCoro::Task<InvoiceSources> loadSources(Commande commande) {
     co_return s;
 }
 
-QCoro::Task<void> generate(Commande commande, bool download, std::optional<docdb::Map> paiement,
+QCoro::Task<void> generate(PrintSources printSources, Commande commande, bool download, std::optional<docdb::Map> paiement,
                            std::optional<qsizetype> paymentIndex, ApiFeedback* feedback) {
     std::optional<ScopedWait> wait;
     if (feedback) wait.emplace(*feedback);
-    auto loading = loadSources(commande);
+    auto loading = loadSources(printSources, commande);
     const InvoiceSources sources = co_await loading;
     pdf::Document document = generateDocument(commande, sources, paiement, paymentIndex);
     const bool receipt = paiement.has_value() && paymentIndex.has_value();

@@ -2,6 +2,7 @@
 
 #include "orders/commande.h"
 #include "pdf/pdf_layout.h"
+#include "printing/tickets/print_sources.h"
 #include "session/boutique.h"
 
 #include <QByteArray>
@@ -29,13 +30,14 @@ struct InvoiceSources {
 namespace PdfInvoiceApi {
 
 // "en_US" when the local key "locale" says so, else "fr_FR".
-QString getLocalLangue();
+QString getLocalLangue(const platform::KeyValueStore& store);
 // "facture_" + number + ".pdf", or "recu_paiement_" + number + "_" + index + ".pdf".
 QString fileName(const Commande& commande, bool receiptMode, std::optional<qsizetype> paymentIndex);
 
 // Reads the shop's document once (its embedded copy when it does not exist), its logo and
-// signature, and the enterprise's delivery-status setting. A failed shop read passes on.
-QCoro::Task<InvoiceSources> loadSources(Commande commande);
+// signature, and the enterprise's delivery-status setting; the words' locale from the store and
+// the clock's now. A failed shop read passes on.
+QCoro::Task<InvoiceSources> loadSources(PrintSources sources, Commande commande);
 // Builds the document; throws records::RecordError for a line whose quantity or needed price
 // is not a whole number.
 pdf::Document generateDocument(const Commande& commande, const InvoiceSources& sources,
@@ -43,15 +45,16 @@ pdf::Document generateDocument(const Commande& commande, const InvoiceSources& s
                                std::optional<qsizetype> paymentIndex = std::nullopt);
 // Shows the wait dialog (when given feedback), builds the document and prints it, or shares
 // it when download is set. Errors pass to the caller, which shows them.
-QCoro::Task<void> generate(Commande commande, bool download = false, std::optional<docdb::Map> paiement = std::nullopt,
-                           std::optional<qsizetype> paymentIndex = std::nullopt, ApiFeedback* feedback = nullptr);
+QCoro::Task<void> generate(PrintSources sources, Commande commande, bool download = false,
+                           std::optional<docdb::Map> paiement = std::nullopt, std::optional<qsizetype> paymentIndex = std::nullopt,
+                           ApiFeedback* feedback = nullptr);
 
 }  // namespace PdfInvoiceApi
 
 namespace PdfPaymentReceiptApi {
 // The invoice's receipt of one payment, arguments unchanged.
-inline QCoro::Task<void> generate(Commande commande, bool download, std::optional<docdb::Map> paiement,
+inline QCoro::Task<void> generate(PrintSources sources, Commande commande, bool download, std::optional<docdb::Map> paiement,
                                   std::optional<qsizetype> paymentIndex, ApiFeedback* feedback = nullptr) {
-    return PdfInvoiceApi::generate(std::move(commande), download, std::move(paiement), paymentIndex, feedback);
+    return PdfInvoiceApi::generate(std::move(sources), std::move(commande), download, std::move(paiement), paymentIndex, feedback);
 }
 }  // namespace PdfPaymentReceiptApi

@@ -31,11 +31,11 @@ QString errorText(const std::exception& e) {
 CompteClientRecuPorts CompteClientRecuPorts::defaults(PrintSources sources) {
     CompteClientRecuPorts p;
     p.hasCaisse = [sources] { return sources.stations().hasCaisse(); };
-    p.generateA4 = [](Boutique shop, MouvementCompteClient m, bool download) {
-        return PdfCompteClientRecuApi::generate(std::move(shop), std::move(m), download);
+    p.generateA4 = [sources](Boutique shop, MouvementCompteClient m, bool download) {
+        return PdfCompteClientRecuApi::generate(sources, std::move(shop), std::move(m), download);
     };
-    p.printRollPdf = [](Boutique shop, MouvementCompteClient m) {
-        return PdfCompteClientRecuApi::printThermal(std::move(shop), std::move(m));
+    p.printRollPdf = [sources](Boutique shop, MouvementCompteClient m) {
+        return PdfCompteClientRecuApi::printThermal(sources, std::move(shop), std::move(m));
     };
     p.printTicket = [sources](Boutique shop, MouvementCompteClient m) {
         return DocumentPrintEntryPoints::printCompteClientRecuThermal(sources, std::move(shop), std::move(m));
@@ -114,8 +114,8 @@ QCoro::Task<void> CompteClientRecuSheetState::printThermal() {
 PaymentReceiptPorts PaymentReceiptPorts::defaults(PrintSources sources) {
     PaymentReceiptPorts p;
     p.hasCaisse = [sources] { return sources.stations().hasCaisse(); };
-    p.generate = [](Commande c, bool download, docdb::Map paiement, qsizetype index) {
-        return PdfPaymentReceiptApi::generate(std::move(c), download, std::move(paiement), index);
+    p.generate = [sources](Commande c, bool download, docdb::Map paiement, qsizetype index) {
+        return PdfPaymentReceiptApi::generate(sources, std::move(c), download, std::move(paiement), index);
     };
     p.printMiniReceipt = [sources](Commande c, docdb::Map paiement, qsizetype index) {
         return DocumentPrintEntryPoints::printPaymentReceipt(sources, std::move(c), std::move(paiement), index);

@@ -69,7 +69,7 @@ TEST(CompteClientRecu, NumbersNamesAndSignsOfAMovement) {
 TEST(CompteClientRecu, A4FormIsOnePageWithSignedAmountAndDetails) {
     TestWorld world;
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    const QByteArray depot = Recu::buildA4(shop(), movement("depot")).render();
+    const QByteArray depot = Recu::buildA4(shop(), movement("depot"), QString()).render();
     EXPECT_EQ(poppler::info(depot).pages, 1);
     const QString t = poppler::squeeze(poppler::text(depot));
     EXPECT_TRUE(t.contains("+ 50 000 FG")) << t.toStdString();
@@ -81,39 +81,39 @@ TEST(CompteClientRecu, A4FormIsOnePageWithSignedAmountAndDetails) {
     EXPECT_TRUE(t.contains("Référence CCAB12CD34EF567890"));
     EXPECT_TRUE(t.contains("Tél. +224 620 00 00 01"));
     EXPECT_TRUE(pageShows(depot, QColor(0x0B, 0x8E, 0x36)));
-    const QByteArray retrait = Recu::buildA4(shop(), movement("retrait")).render();
+    const QByteArray retrait = Recu::buildA4(shop(), movement("retrait"), QString()).render();
     EXPECT_TRUE(poppler::text(retrait).contains(QString(QChar(0x2212)) + " 50 000 FG"));
     EXPECT_TRUE(pageShows(retrait, QColor(0xC6, 0x28, 0x28)));
 
     const QString bare = textOf(Recu::buildA4(shop({{"adresse", "   "}, {"telephone", "  "}}),
-                                              movement("depot", {{"note", "   "}, {"utilisateur", Map{}}})));
+                                              movement("depot", {{"note", "   "}, {"utilisateur", Map{}}}), QString()));
     EXPECT_FALSE(bare.contains("Tél.")) << bare.toStdString();
     EXPECT_FALSE(bare.contains("Note"));
     EXPECT_FALSE(bare.contains("Caissier"));
     Map longNote;
     longNote.insert("note", QString(3000, QLatin1Char('x')).replace(QRegularExpression("(x{40})"), "\\1 "));
-    EXPECT_THROW(Recu::buildA4(shop(), movement("depot", longNote)).render(), std::exception);  // never a second page
+    EXPECT_THROW(Recu::buildA4(shop(), movement("depot", longNote), QString()).render(), std::exception);  // never a second page
 }
 
 TEST(CompteClientRecu, RollFitsItsWidthAndKeepsThePhoneLine) {
     TestWorld world;
     const MouvementCompteClient m = movement("retrait", {{"note", "  "}});
-    const QString t = textOf(Recu::buildThermal(shop({{"telephone", "  "}}), m, Recu::rollFormat()));
+    const QString t = textOf(Recu::buildThermal(shop({{"telephone", "  "}}), m, Recu::rollFormat(), QString()));
     EXPECT_TRUE(t.contains("Tél.")) << t.toStdString();
     EXPECT_FALSE(t.contains("Note"));
     EXPECT_FALSE(t.contains("Caissier"));
     EXPECT_EQ(Recu::rollBarcodeWidth(pdf::PageFormat{QSizeF(164.4, 0), {}, true}), 130);
     EXPECT_EQ(Recu::rollBarcodeWidth(Recu::rollFormat()), 160);
-    EXPECT_NEAR(poppler::info(Recu::buildThermal(shop(), m, {QSizeF(164.4, 0), {}, true}).render()).pageSize.width(), 164.4, 0.05);
-    EXPECT_NEAR(poppler::info(Recu::buildThermal(shop(), m, {QSizeF(0, 0), {}, true}).render()).pageSize.width(), 226.77, 0.05);
+    EXPECT_NEAR(poppler::info(Recu::buildThermal(shop(), m, {QSizeF(164.4, 0), {}, true}, QString()).render()).pageSize.width(), 164.4, 0.05);
+    EXPECT_NEAR(poppler::info(Recu::buildThermal(shop(), m, {QSizeF(0, 0), {}, true}, QString()).render()).pageSize.width(), 226.77, 0.05);
 }
 
 TEST(CompteClientRecu, PrintsSharesAndRollsThroughThePrintPath) {
     TestWorld world;
     auto printer = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(printer);
-    await(Recu::generate(shop(), movement("depot"), true));
-    await(Recu::printThermal(shop(), movement("retrait")));
+    await(Recu::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, shop(), movement("depot"), true));
+    await(Recu::printThermal(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, shop(), movement("retrait")));
     pdf::setPrintService(nullptr);
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared[0].first, "recu_depot_20240131_154500.pdf");

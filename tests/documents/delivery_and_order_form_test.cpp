@@ -60,7 +60,7 @@ TEST(PdfBonLivraisonDate, DayMonthYearWithoutLeadingZeros) {
 
 TEST_F(DocumentsTest, DeliveryNoteShowsWhatIsDeliveredWithoutPrices) {
     storeShop();
-    const QString plain = textOf(PdfBonLivraisonApi::generateDocument(commande(), PdfImageBytes::fallbackLogo()));
+    const QString plain = textOf(PdfBonLivraisonApi::generateDocument(commande(), PdfImageBytes::fallbackLogo(), QString()));
     EXPECT_TRUE(has(plain, "Bon de livraison")) << plain.toStdString();
     EXPECT_TRUE(has(plain, "Date : 5/3/2026"));
     EXPECT_TRUE(has(plain, "Numéro : CMD-0012"));
@@ -71,23 +71,23 @@ TEST_F(DocumentsTest, DeliveryNoteShowsWhatIsDeliveredWithoutPrices) {
     EXPECT_TRUE(has(plain, "Date de livraison : _________________"));
 
     const QString delivered = textOf(PdfBonLivraisonApi::generateDocument(
-        commande({{"date_livraison", QDateTime(QDate(2026, 3, 7), QTime(11, 0))}}), PdfImageBytes::fallbackLogo()));
+        commande({{"date_livraison", QDateTime(QDate(2026, 3, 7), QTime(11, 0))}}), PdfImageBytes::fallbackLogo(), QString()));
     EXPECT_TRUE(has(delivered, "Livré le : 7/3/2026")) << delivered.toStdString();
 
     Map noCustomer = order();
     noCustomer.remove("client");
-    const QString anonymous = textOf(PdfBonLivraisonApi::generateDocument(Commande::fromJson("c1", noCustomer), {}));
+    const QString anonymous = textOf(PdfBonLivraisonApi::generateDocument(Commande::fromJson("c1", noCustomer), {}, QString()));
     EXPECT_FALSE(anonymous.contains("Mariama"));
     EXPECT_TRUE(has(anonymous, "Livreur Client")) << anonymous.toStdString();
 
-    const QString nameOnly = textOf(PdfBonLivraisonApi::generateDocument(commande({{"client", Map{{"nom", "Alpha"}}}}), {}));
+    const QString nameOnly = textOf(PdfBonLivraisonApi::generateDocument(commande({{"client", Map{{"nom", "Alpha"}}}}), {}, QString()));
     EXPECT_TRUE(has(nameOnly, "Client\\s*\\n\\s*Alpha\\s*\\n")) << nameOnly.toStdString();
 }
 
 TEST_F(DocumentsTest, LongDeliveryNoteContinuesWithoutItsHeaderRow) {
     Array lines;
     for (int i = 1; i <= 60; ++i) lines.push_back(line(QStringLiteral("Carton %1").arg(i), i, 100));
-    const QByteArray bytes = PdfBonLivraisonApi::generateDocument(commande({{"lignes", lines}}), {}).render();
+    const QByteArray bytes = PdfBonLivraisonApi::generateDocument(commande({{"lignes", lines}}), {}, QString()).render();
     ASSERT_GE(poppler::info(bytes).pages, 2);
     const QString page2 = poppler::pageText(bytes, 2);
     EXPECT_FALSE(page2.contains("Désignation"));
@@ -97,7 +97,7 @@ TEST_F(DocumentsTest, LongDeliveryNoteContinuesWithoutItsHeaderRow) {
 
 TEST_F(DocumentsTest, DeliveryNoteIsNamedAfterItsOrder) {
     storeShop();
-    await(PdfBonLivraisonApi::generate(commande({{"numero_commande", "12"}}), true));
+    await(PdfBonLivraisonApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, commande({{"numero_commande", "12"}}), true));
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared[0].first, "bon_livraison_12.pdf");
 }

@@ -77,7 +77,7 @@ TEST(InvoiceRenders, InvoiceProFormaCreditNoteAndReceiptInBothLanguages) {
             Map extra = base;
             for (const auto& [key, v] : k.extra) extra.insert(key, v);
             const Commande c = commande(extra);
-            const InvoiceSources sources = await(PdfInvoiceApi::loadSources(c));
+            const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, c));
             const std::optional<Map> p = k.receipt ? std::optional<Map>(payments[1].toMap()) : std::nullopt;
             const QByteArray bytes =
                 PdfInvoiceApi::generateDocument(c, sources, p, k.receipt ? std::optional<qsizetype>(1) : std::nullopt).render();
@@ -103,7 +103,7 @@ TEST(InvoiceRenders, DeliveryNoteAndOrderFormInBothLanguages) {
     const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draft);
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
-        const pdf::Document note = await(PdfBonLivraisonApi::generateDocument(c));
+        const pdf::Document note = await(PdfBonLivraisonApi::generateDocument(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, c));
         EXPECT_FALSE(poppler::toPng(note.render(), QDir(outDir()).filePath("delivery_note_" + locale)).isEmpty());
         const pdf::Document form = await(PdfInvoiceBrouillonApi::generateDocument(b));
         EXPECT_FALSE(poppler::toPng(form.render(), QDir(outDir()).filePath("order_form_" + locale)).isEmpty());
@@ -123,8 +123,8 @@ TEST(InvoiceRenders, AccountReceiptsA4AndRollInBothLanguages) {
                                         {"date", QDateTime(QDate(2024, 1, 31), QTime(15, 45))},
                                         {"note", "Avance sur commande"}, {"utilisateur", Map{{"nom", "Aïssatou"}}}});
             const QString base = QStringLiteral("account_%1_%2").arg(QString::fromUtf8(type), locale);
-            EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildA4(shop, m).render(), QDir(outDir()).filePath(base + "_a4")).isEmpty());
-            EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildThermal(shop, m, PdfCompteClientRecuApi::rollFormat()).render(),
+            EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildA4(shop, m, QString()).render(), QDir(outDir()).filePath(base + "_a4")).isEmpty());
+            EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildThermal(shop, m, PdfCompteClientRecuApi::rollFormat(), QString()).render(),
                                         QDir(outDir()).filePath(base + "_roll"), 110)
                              .isEmpty());
         }

@@ -10,10 +10,10 @@ class Clock;
 class KeyValueStore;
 }  // namespace platform
 
-// What the tickets and their print entry points read besides the order: the shop's database
-// (the kitchen ledger), the device's store (its printer stations and auto-print switches), the
-// clock (the ledger's times, a payment without its date) and the product's web address for the
-// footer. The application's wiring fills it once; a test fills its own.
+// What the tickets, the PDF documents and their print entry points read besides the record: the
+// shop's database (the kitchen ledger), the device's store (its printer stations, auto-print
+// switches and locale), the clock (the ledger's times, a payment without its date) and the
+// product's web address for the footer. The application's wiring fills it once; a test its own.
 struct PrintSources {
     docdb::Database db;
     platform::KeyValueStore& store;
