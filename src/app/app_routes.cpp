@@ -84,7 +84,9 @@ void registerAppRoutes(const AppContext& ctx) {
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     registerCatalogueEntryRoutes();  // replaces the articles and categories placeholders
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
-    registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock});
+    // Mobile money through the back end, as the signed-in user.
+    registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock,
+                                               DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)});
     registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session});
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
@@ -104,8 +106,6 @@ void registerAppRoutes(const AppContext& ctx) {
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
     // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
     installCheckout(till);
-    // Mobile money through the back end, as the signed-in user.
-    DjomySheets::installService(ctx.http, ctx.idToken, ctx.clock);
     installNotifications();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/cash_device.h"
+#include "checkout/mobile_money_payments.h"
 #include "sale/sale_write.h"
 
 class SessionUserSource;
@@ -9,10 +10,12 @@ class Clock;
 }
 
 // What the checkout page is handed by its route: the till its sheets act on, the writer that
-// saves the sale, who is signed in and the clock that dates the sale.
+// saves the sale, who is signed in, the clock that dates the sale and the mobile-money payments
+// (none on a device without them).
 struct CheckoutPageContext {
     CashDevice cash;
     SaleWrite writer;
     const SessionUserSource& session;
     platform::Clock& clock;
+    std::shared_ptr<MobileMoneyPayments> mobileMoney = nullptr;
 };

@@ -68,9 +68,3 @@ public:
     // The provider ledger ("paiements_djomy", one document per reference); never fails.
     virtual void record(LedgerEntry entry) = 0;
 };
-
-namespace MobileMoneyService {
-// None until the mobile-money area installs its service.
-std::shared_ptr<MobileMoneyPayments> current();
-void install(std::shared_ptr<MobileMoneyPayments> service);
-}  // namespace MobileMoneyService

@@ -46,7 +46,7 @@ QCoro::Task<void> PaiementPageState::handleMobileMoney(Map method, qint64 montan
         emit notice(true, trKey("djomy_offline_blocked"), trKey("offline_writes_disabled"));
         co_return;
     }
-    const std::shared_ptr<MobileMoneyPayments> service = MobileMoneyService::current();
+    const std::shared_ptr<MobileMoneyPayments> service = mobileMoney_;
     if (!service) {
         emit notice(true, trKey("djomy_global_not_configured"), kError);
         co_return;
@@ -120,7 +120,7 @@ QCoro::Task<void> PaiementPageState::handleMobileMoney(Map method, qint64 montan
 
 QCoro::Task<int> PaiementPageState::recheckPendingMobileMoney() {
     const auto alive = alive_;
-    const std::shared_ptr<MobileMoneyPayments> service = MobileMoneyService::current();
+    const std::shared_ptr<MobileMoneyPayments> service = mobileMoney_;
     if (!service || pending_.empty()) co_return static_cast<int>(pending_.size());
     const std::vector<PendingMobileMoney> asked = pending_;
     std::vector<PendingMobileMoney> still;

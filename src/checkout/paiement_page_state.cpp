@@ -38,8 +38,10 @@ QString keyOf(const std::exception& e) {
 }
 }  // namespace
 
-PaiementPageState::PaiementPageState(platform::Clock& clock, CheckoutArgs args, std::shared_ptr<Prompts> prompts, QObject* parent)
-    : QObject(parent), clock_(clock), args_(std::move(args)), prompts_(std::move(prompts)), currentBoutique_(args_.boutique),
+PaiementPageState::PaiementPageState(platform::Clock& clock, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
+                                     std::shared_ptr<MobileMoneyPayments> mobileMoney, QObject* parent)
+    : QObject(parent), clock_(clock), args_(std::move(args)), prompts_(std::move(prompts)), mobileMoney_(std::move(mobileMoney)),
+      currentBoutique_(args_.boutique),
       calculator_(0, args_.commandeEnGros) {}
 
 PaiementPageState::~PaiementPageState() { *alive_ = false; }

@@ -50,7 +50,10 @@ public:
     };
 
     // clock: the one the sale is dated by.
-    PaiementPageState(platform::Clock& clock, CheckoutArgs args, std::shared_ptr<Prompts> prompts, QObject* parent = nullptr);
+    // mobileMoney: the provider's payments the wiring built; none where the device has none, and
+    // a mobile-money method then says it is not set up.
+    PaiementPageState(platform::Clock& clock, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
+                      std::shared_ptr<MobileMoneyPayments> mobileMoney = nullptr, QObject* parent = nullptr);
     ~PaiementPageState() override;
 
     // Reads the shop, the cart, the discount, the customer and the payments, then recomputes.
@@ -175,6 +178,7 @@ private:
     platform::Clock& clock_;
     CheckoutArgs args_;
     std::shared_ptr<Prompts> prompts_;
+    std::shared_ptr<MobileMoneyPayments> mobileMoney_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool loaded_ = false;
     std::optional<QString> loadError_;

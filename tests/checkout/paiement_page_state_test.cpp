@@ -50,8 +50,6 @@ protected:
 
     PaiementPageStateTest() {
         useSession(world);
-        MobileMoneyService::install(mm);
-        world.atEnd([] { MobileMoneyService::install(nullptr); });
     }
 
     // The shop's own document, as the page re-reads it.
@@ -66,7 +64,7 @@ protected:
     void storeStandardCart() { storeCart({line(produit("riz", 5000, true), 2), line(produit("sel", 3000, false), 1)}); }
 
     std::unique_ptr<PaiementPageState> open(CheckoutArgs args) {
-        auto page = std::make_unique<PaiementPageState>(world.clock, std::move(args), prompts);
+        auto page = std::make_unique<PaiementPageState>(world.clock, std::move(args), prompts, mm);
         await(page->loadData());
         return page;
     }

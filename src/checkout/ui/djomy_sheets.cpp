@@ -16,7 +16,8 @@ QCoro::Task<DjomyWaitResult> DjomySheets::showWait(qint64 amount, QString devise
     co_return co_await shown;
 }
 
-void DjomySheets::installService(platform::HttpClient& http, MobileMoneyApi::TokenSource token, platform::Clock& clock) {
-    MobileMoneyService::install(std::make_shared<BackendMobileMoney>(std::make_shared<MobileMoneyApi>(http, std::move(token)),
-                                                                     std::make_shared<DjomySheets>(), clock));
+std::shared_ptr<MobileMoneyPayments> DjomySheets::service(platform::HttpClient& http, MobileMoneyApi::TokenSource token,
+                                                          platform::Clock& clock) {
+    return std::make_shared<BackendMobileMoney>(std::make_shared<MobileMoneyApi>(http, std::move(token)),
+                                                std::make_shared<DjomySheets>(), clock);
 }

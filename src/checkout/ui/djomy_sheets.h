@@ -14,9 +14,10 @@ public:
     QCoro::Task<DjomyWaitResult> showWait(qint64 amount, QString devise, MobileMoneyPayments::Method method, QString phone,
                                           std::shared_ptr<DjomyWaitState> wait) override;
 
-    // The checkout's service over the back end with these sheets, installed for the process;
-    // its requests carry the token given and its waits run on the clock.
-    static void installService(platform::HttpClient& http, MobileMoneyApi::TokenSource token, platform::Clock& clock);
+    // The checkout's payments over the back end with these sheets on the active window; its
+    // requests carry the token given and its waits run on the clock.
+    static std::shared_ptr<MobileMoneyPayments> service(platform::HttpClient& http, MobileMoneyApi::TokenSource token,
+                                                        platform::Clock& clock);
 
 private:
     QPointer<QWidget> host_;

@@ -58,7 +58,6 @@ protected:
         world.setSetting(platform::Setting::mobileMoneyApiHost, provider.host());
         world.setSetting(platform::Setting::mobileMoneyPartnerDomain, kDomain);
         world.atEnd([] {
-            MobileMoneyService::install(nullptr);
             ApiService::setBaseUrl({});
             platform::LocalAuthService::setEmbeddedIssuer(nullptr);
             AppTranslations::setLocale(AppTranslations::fallbackLocale);
@@ -77,9 +76,9 @@ protected:
         await(world.db().doc("utilisateurs/" + account.uid).set(Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}}));
         await(world.auth().signIn(account.email, "pw-123456"));
         await(world.db().doc("app_config/djomy").set(Map{{"djomy_client_id", kId}, {"djomy_client_secret", kSecret}}));
-        MobileMoneyService::install(std::make_shared<BackendMobileMoney>(
+        mobileMoney = std::make_shared<BackendMobileMoney>(
             std::make_shared<MobileMoneyApi>(platform::httpClient(), [] { return platform::AuthService::instance().idToken(); }),
-            std::make_shared<DjomySheets>(host.get()), world.clock));
+            std::make_shared<DjomySheets>(host.get()), world.clock);
     }
     ~DjomyCheckoutTest() override {
         while (ModalOverlay::closeTop(QVariant(), host.get())) QCoreApplication::processEvents();
@@ -94,7 +93,7 @@ protected:
         CheckoutArgs a;
         a.boutique = shop();
         a.boutique.nom = "Chez Awa";
-        auto page = std::make_unique<PaiementPageState>(world.clock, a, std::make_shared<CheckoutPrompts>(host.get()));
+        auto page = std::make_unique<PaiementPageState>(world.clock, a, std::make_shared<CheckoutPrompts>(host.get()), mobileMoney);
         await(page->loadData());
         return page;
     }
@@ -115,6 +114,7 @@ protected:
     DjomyStandIn provider{kId, kSecret, kDomain};
     bool listening = provider.listen() != 0;
     std::unique_ptr<backend::BackendServer> server;
+    std::shared_ptr<MobileMoneyPayments> mobileMoney;
 };
 
 TEST_F(DjomyCheckoutTest, PendingThenSuccessAddsTheLineAndTheLedgerFollows) {
