@@ -60,6 +60,16 @@ SellingCart::Asks cartAsks(const SellingScreenHooks& hooks, const SellingNeighbo
     return SellingCart::Asks{hooks.errorToast, hooks.successToast, hooks.chooseAction, neighbours.checkout.keyPad};
 }
 
+SellingOrderPress::Views pressViews(const SellingScreenHooks& hooks) {
+    return SellingOrderPress::Views{hooks.isShown, hooks.errorToast, hooks.bottomNotice, hooks.loadTableFloorPlan,
+                                    hooks.shouldSkipHospitalityAssignment, hooks.selectTable, hooks.isMobile,
+                                    hooks.closeCartSheet};
+}
+
+RestaurantSale::Views restaurantViews(const SellingScreenHooks& hooks) {
+    return RestaurantSale::Views{hooks.isShown, hooks.errorToast, hooks.successToast, hooks.commitBatch};
+}
+
 QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
@@ -71,7 +81,12 @@ SellingController::SellingController(SellingArgs args, Navigator& nav, SellingCo
                [this](QString title, QString text) { hooks_.topNotice(title, text, 6000, true); }),
       afterSale_(args_.boutique, neighbours_.printing, neighbours_.sms, afterSaleViews(hooks_)),
       search_(args_.boutique.id, [this] { refresh(); }),
-      cart_(args_.boutique, ctx_.store, display_, search_.list(), cartAsks(hooks_, neighbours_), [this] { refresh(); }) {}
+      cart_(args_.boutique, ctx_.store, display_, search_.list(), cartAsks(hooks_, neighbours_), [this] { refresh(); }),
+      edited_(args_.commande),
+      restaurant_(args_.boutique, ctx_.clock, ctx_.cash, ctx_.saleWrite, neighbours_.checkout, neighbours_.printing,
+                  neighbours_.displays, cart_, edited_, display_, afterSale_, restaurantViews(hooks_)),
+      press_(args_.boutique, args_.commandeBrouillon, nav_, neighbours_.checkout, cart_, edited_, display_, afterSale_,
+             restaurant_, pressViews(hooks_), [this] { refresh(); }) {}
 
 SellingController::~SellingController() { *alive_ = false; }
 
@@ -85,12 +100,6 @@ void SellingController::openSaleScreen(Navigator& nav, const SellingArgs& a) {
         return;
     }
     nav.push(SellingRoutes::boutiqueSale, a.toMap());
-}
-
-std::optional<Commande> SellingController::activeCommande() const {
-    if (editingDismissed_) return std::nullopt;
-    if (args_.commande) return args_.commande;
-    return restoredCommande_;
 }
 
 void SellingController::refresh() {
@@ -161,7 +170,7 @@ QCoro::Task<void> SellingController::loadPanier() {
 
 QCoro::Task<void> SellingController::restoreEditingSessionIfNeeded() {
     co_await loadPanier();
-    if (editingDismissed_) co_return;
+    if (edited_.dismissed()) co_return;
     const auto remembered = EditingCommandeSession::loadForBoutique(args_.boutique.id);
     if (!remembered) co_return;
     if (cart_.lines().isEmpty()) {
@@ -169,7 +178,7 @@ QCoro::Task<void> SellingController::restoreEditingSessionIfNeeded() {
         co_return;
     }
     if (!shown()) co_return;
-    restoredCommande_ = remembered;
+    edited_.restore(*remembered);
     refresh();
 }
 
@@ -250,13 +259,6 @@ QCoro::Task<void> SellingController::openCustomerDisplayOnLaunch() {
         hooks_.topNotice(AppTranslations::tr("customer_display_menu"), AppTranslations::tr("customer_display_window_failed"), 3000, false);
 }
 
-QCoro::Task<void> SellingController::openPrintDialog(CheckoutResult result) { co_await afterSale_.run(std::move(result)); }
-
-void SellingController::clearEditingSession() {
-    EditingCommandeSession::clear();
-    restoredCommande_.reset();
-}
-
 QCoro::Task<void> SellingController::clearCart() {
     if (activeCommande()) {
         hooks_.errorToast(T(QStringLiteral("empty_cart")), T(QStringLiteral("cannot_empty_cart_for_update")));
@@ -271,8 +273,7 @@ QCoro::Task<void> SellingController::clearCart() {
     const bool ok = co_await ask;
     if (!ok || !alive) co_return;
     co_await Panier::empty();
-    editingDismissed_ = true;
-    clearEditingSession();
+    edited_.dismiss();
     co_await cart_.readBack();
 }
 
@@ -286,8 +287,7 @@ QCoro::Task<void> SellingController::cancelEditingCommande() {
     const bool ok = co_await hooks_.confirm(T(QStringLiteral("cancel_editing_title")), text,
                                             T(QStringLiteral("cancel_editing_confirm")), T(QStringLiteral("keep_editing")));
     if (!ok) co_return;
-    editingDismissed_ = true;
-    clearEditingSession();
+    edited_.dismiss();
     co_await Panier::empty();
     co_await cart_.readBack();
 }

@@ -10,10 +10,13 @@
 #include "selling/after_sale_step.h"
 #include "selling/customer_display_feed.h"
 #include "selling/kitchen_ready_watch.h"
+#include "selling/restaurant_sale.h"
 #include "selling/selling_args.h"
 #include "selling/selling_cart.h"
 #include "selling/selling_context.h"
+#include "selling/selling_edited_order.h"
 #include "selling/selling_neighbours.h"
+#include "selling/selling_order_press.h"
 #include "selling/selling_search.h"
 #include "selling/selling_types.h"
 #include "session/boutique.h"
@@ -60,14 +63,12 @@ struct SellingScreenHooks {
     std::function<QCoro::Task<bool>(docdb::WriteBatch batch, QString tag)> commitBatch;
 };
 
-// The selling screen of one shop: the order press, the edited order and the restaurant save
-// with its stock and cash in one batch, over the parts it owns (the cart, the customer display
-// feed, the kitchen-ready watch, the after-sale step, the product search).
+// The selling screen of one shop: its start-up and state over the parts it owns (the cart, the
+// order press, the restaurant save, the customer display feed, the kitchen-ready watch, the
+// after-sale step, the product search) and the edited order they share.
 class SellingController : public QObject {
     Q_OBJECT
 public:
-    static inline const QString restaurantBatchTag = QStringLiteral("venteRestaurant");
-
     SellingController(SellingArgs args, Navigator& nav, SellingContext context, SellingNeighbours neighbours,
                       SellingScreenHooks hooks = {});
     ~SellingController() override;
@@ -113,24 +114,14 @@ public:
     std::vector<int> searchProduits(const QString& text, int limit = -1) const { return search_.search(text, limit); }
     const ProduitSearchList& searchList() const { return search_.list(); }
 
-    // ---- Order press (selling_press.cpp) ----
-    QCoro::Task<void> onOrderPress(bool fromMobile = false, bool proformat = false);
-    CheckoutArgs checkoutArgs(bool proformat) const;
+    // ---- Order press (the order press part, SellingOrderPress) ----
+    QCoro::Task<void> onOrderPress(bool fromMobile = false, bool proformat = false) {
+        return press_.press(fromMobile, proformat);
+    }
+    CheckoutArgs checkoutArgs(bool proformat) const { return press_.checkoutArgs(proformat); }
 
-    // ---- Restaurant save (restaurant_save.cpp, restaurant_batch.cpp) ----
-    QCoro::Task<void> saveCommandeDraff(bool proformat, RestaurantAssignment assignment);
-    bool isPriorOpenRestaurantOrder(const Commande& commande) const;
-    struct BatchOptions {
-        bool moveOrderToToday = false;
-        bool postCashOnOrderDate = false;
-    };
-    // Throws dorvik::Error with the translated text on refusal; answers the map with its "id".
-    QCoro::Task<docdb::Map> commitVenteRestaurantBatch(bool stockMoves, docdb::Map commande,
-                                                       std::optional<Commande> edited, qint64 total,
-                                                       QList<Panier> grouped, BatchOptions options);
-
-    // ---- After-sale step (after_sale.cpp) ----
-    QCoro::Task<void> openPrintDialog(CheckoutResult result);
+    // ---- After-sale step (the after-sale part, AfterSaleStep) ----
+    QCoro::Task<void> openPrintDialog(CheckoutResult result) { return afterSale_.run(std::move(result)); }
 
     // ---- State ----
     Navigator& navigator() const { return nav_; }
@@ -143,9 +134,9 @@ public:
     qint64 reduction() const { return cart_.reduction(); }
     int itemCount() const { return cart_.itemCount(); }
     bool venteEnGros() const { return cart_.venteEnGros(); }
-    bool editingDismissed() const { return editingDismissed_; }
-    std::optional<Commande> activeCommande() const;
-    const std::optional<Commande>& restoredCommande() const { return restoredCommande_; }
+    bool editingDismissed() const { return edited_.dismissed(); }
+    std::optional<Commande> activeCommande() const { return edited_.active(); }
+    const std::optional<Commande>& restoredCommande() const { return edited_.restored(); }
     ProductViewMode productViewMode() const { return productViewMode_; }
     bool draftsAllowed() const { return draftsAllowed_; }
     bool isHospitality() const { return isHospitality_; }
@@ -156,6 +147,8 @@ public:
     const CustomerDisplayFeed& display() const { return display_; }
     const AfterSaleStep& afterSale() const { return afterSale_; }
     SellingCart& cart() { return cart_; }
+    SellingOrderPress& orderPress() { return press_; }
+    RestaurantSale& restaurant() { return restaurant_; }
 
 signals:
     void changed();
@@ -167,33 +160,6 @@ private:
     QCoro::Task<void> ensureCashSession();
     QCoro::Task<void> openCustomerDisplayOnLaunch();
     QCoro::Task<void> readBack() { return cart_.readBack(); }
-    QCoro::Task<void> afterOpenOrderSaved(docdb::Map commande);
-    // After a saved sale: never fail, whether or not the screen is still there. The local
-    // cart and the stored edit are emptied.
-    static QCoro::Task<void> emptySoldCart();
-    static QCoro::Task<void> sendOpenOrderToKitchen(SellingNeighbours neighbours, Boutique shop, docdb::Map commande);
-    QCoro::Task<void> readBackAfterSale(std::weak_ptr<bool> alive, bool publish);
-public:
-    // What an edited order already holds, as stored.
-    struct Held {
-        qint64 paid = 0;
-        bool stockApplied = false;
-        docdb::Array paiements;
-        docdb::Array methodes;
-    };
-private:
-    struct PaidSave {
-        docdb::Map map;
-        std::optional<Commande> edited;
-        qint64 total = 0;
-        QList<Panier> grouped;
-        BatchOptions options;
-        docdb::Array paiements;
-        docdb::Array methodes;
-    };
-    QCoro::Task<void> finishPaidSave(PaidSave save, std::optional<docdb::Map> entry, QString methode,
-                                     std::shared_ptr<std::optional<docdb::Map>> saved);
-    void clearEditingSession();
     void refresh();
     bool shown() const { return hooks_.isShown(); }
     void startStep(QCoro::Task<void> task, const char* what);
@@ -208,9 +174,10 @@ private:
     AfterSaleStep afterSale_;
     SellingSearch search_;
     SellingCart cart_;
+    SellingEditedOrder edited_;
+    RestaurantSale restaurant_;
+    SellingOrderPress press_;
 
-    std::optional<Commande> restoredCommande_;
-    bool editingDismissed_ = false;
     ProductViewMode productViewMode_ = ProductViewMode::table;
     bool draftsAllowed_ = false;
     bool isHospitality_ = false;

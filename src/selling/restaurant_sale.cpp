@@ -1,4 +1,4 @@
-#include "selling/selling_controller.h"
+#include "selling/restaurant_sale.h"
 
 #include "cash/caisse.h"
 #include "catalogue/wholesale_prices.h"
@@ -10,7 +10,10 @@
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
 #include "orders/local_panier.h"
-#include "selling/selling_neighbours.h"
+#include "selling/after_sale_step.h"
+#include "selling/customer_display_feed.h"
+#include "selling/selling_cart.h"
+#include "selling/selling_edited_order.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
 #include "stock/stock_write.h"
@@ -30,7 +33,7 @@ Q_LOGGING_CATEGORY(lcRestaurantSave, "dorvik.selling.restaurant.save")
 
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
-using Held = SellingController::Held;
+using Held = RestaurantSale::Held;
 
 QCoro::Task<Held> readHeld(docdb::Database db, Commande edited) {
     Held h;
@@ -52,22 +55,34 @@ QCoro::Task<Held> readHeld(docdb::Database db, Commande edited) {
 
 }  // namespace
 
-bool SellingController::isPriorOpenRestaurantOrder(const Commande& c) const {
-    if (!c.restaurant && !args_.boutique.isHospitality()) return false;
+RestaurantSale::RestaurantSale(Boutique shop, platform::Clock& clock, CashDevice cash,
+                               std::function<SaleWrite(SaleWrite::Committer)> saleWrite, CheckoutPorts checkout,
+                               std::shared_ptr<PrintingServices> printing, std::shared_ptr<DisplayServices> displays,
+                               SellingCart& cart, SellingEditedOrder& edited, const CustomerDisplayFeed& display,
+                               const AfterSaleStep& afterSale, Views views)
+    : shop_(std::move(shop)), clock_(clock), cash_(std::move(cash)), saleWrite_(std::move(saleWrite)),
+      checkout_(std::move(checkout)), printing_(std::move(printing)), displays_(std::move(displays)), cart_(cart),
+      edited_(edited), display_(display), afterSale_(afterSale), views_(std::move(views)) {}
+
+RestaurantSale::~RestaurantSale() { *alive_ = false; }
+
+bool RestaurantSale::isPriorOpenOrder(const Commande& c) const {
+    if (!c.restaurant && !shop_.isHospitality()) return false;
     const qint64 day = c.dateOnly != 0 ? c.dateOnly : Dates::dateTimeToInt(c.dateCommande);
-    if (day == Dates::dateTimeToInt(ctx_.clock.now())) return false;
+    if (day == Dates::dateTimeToInt(clock_.now())) return false;
     if (c.proFormat) return true;
     return c.credit > 0;
 }
 
-QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, RestaurantAssignment assignment) {
-    const Boutique shop = args_.boutique;
-    const SellingNeighbours neighbours = neighbours_;  // the kitchen is told after the screen is gone
+QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assignment) {
+    const Boutique shop = shop_;
+    // The kitchen is told after the screen is gone.
+    const std::shared_ptr<PrintingServices> printing = printing_;
+    const std::shared_ptr<DisplayServices> displays = displays_;
     std::weak_ptr<bool> alive = alive_;
-    const auto gone = [&] { return alive.expired() || !*alive.lock() || !shown(); };
-    const std::optional<Commande> edited = activeCommande();
+    const std::optional<Commande> edited = edited_.active();
     const bool isEdit = edited && !edited->id.isEmpty();
-    const SaleWrite writer = ctx_.saleWrite(hooks_.commitBatch);
+    const SaleWrite writer = saleWrite_(views_.commitBatch);
     try {
         const QList<Panier> lines = co_await LocalPanier::recupererPanier();
         Array lignes;
@@ -88,7 +103,7 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
         if (isEdit) held = co_await readHeld(writer.db(), *edited);
         const bool holds = isEdit && (held.paid > 0 || held.stockApplied);
         if (holds && !serveur && proformat) {
-            hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("paid_order_not_proforma")));
+            views_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("paid_order_not_proforma")));
             co_return;
         }
 
@@ -121,24 +136,24 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
         const QList<Panier> grouped = Panier::groupQuantiteByProduit(lines);
 
         if (!paidKind) {
-            const Map saved = co_await commitVenteRestaurantBatch(false, map, edited, 0, grouped, {});
+            const Map saved = co_await commitBatch(false, map, edited, 0, grouped, {});
             if (alive.expired()) {
                 co_await emptySoldCart();
-                co_await sendOpenOrderToKitchen(neighbours, shop, saved);
+                co_await sendOpenOrderToKitchen(printing, displays, shop, saved);
                 co_return;
             }
             co_await afterOpenOrderSaved(saved);
             co_return;
         }
 
-        QCoro::Task<bool> guard = neighbours_.checkout.guardSale(shop, false);
+        QCoro::Task<bool> guard = checkout_.guardSale(shop, false);
         const bool allowed = co_await guard;
         if (!allowed) co_return;
-        if (gone()) co_return;
+        if (gone(alive)) co_return;
         BatchOptions options;
-        if (isEdit && isPriorOpenRestaurantOrder(*edited)) {
-            const auto target = co_await neighbours_.checkout.askSellingPriorCashTarget(edited->dateCommande);
-            if (!target || gone()) co_return;
+        if (isEdit && isPriorOpenOrder(*edited)) {
+            const auto target = co_await checkout_.askSellingPriorCashTarget(edited->dateCommande);
+            if (!target || gone(alive)) co_return;
             if (*target == SellingPriorCashTarget::Today) {
                 options.moveOrderToToday = true;
             } else {
@@ -146,16 +161,16 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
                 const std::optional<QString> cashier =
                     edited->caissier.contains(K::id) ? std::optional<QString>(edited->caissier.value(K::id).toString())
                                                      : std::nullopt;
-                const auto caisseId = co_await Caisse::resolveCaisseIdForDate(shop.id, edited->dateCommande.date(), cashier, ctx_.cash);
+                const auto caisseId = co_await Caisse::resolveCaisseIdForDate(shop.id, edited->dateCommande.date(), cashier, cash_);
                 if (!caisseId) {
-                    if (!gone())
-                        hooks_.errorToast(T(QStringLiteral("register_not_found")),
+                    if (!gone(alive))
+                        views_.errorToast(T(QStringLiteral("register_not_found")),
                                           trParams(QStringLiteral("register_not_found_message"),
                                                    {{QStringLiteral("date"),
                                                      Dates::dateFormat(Caisse::isoText(edited->dateCommande))}}));
                     co_return;
                 }
-                if (gone()) co_return;
+                if (gone(alive)) co_return;
             }
         }
 
@@ -171,31 +186,31 @@ QCoro::Task<void> SellingController::saveCommandeDraff(bool proformat, Restauran
             request.amount = due;
             request.title = T(QStringLiteral("order_payment"));
             request.subtitle = T(QStringLiteral("amount_to_pay")) + QStringLiteral(": ") + Money::moneyFormat(Value(due), shop.devise);
-            const auto build = neighbours_.checkout.buildPaiementEntry;
+            const auto build = checkout_.buildPaiementEntry;
             PaymentAction action = [this, save, saved, build](qint64 amount, QString methode, std::optional<QString> cheque) {
                 return finishPaidSave(save, build(amount, methode, cheque), methode, saved);
             };
-            auto modal = neighbours_.checkout.showPaymentModal;
+            auto modal = checkout_.showPaymentModal;
             co_await modal(std::move(request), std::move(action));
         } else {
             co_await finishPaidSave(save, std::nullopt, QString(), saved);
         }
-        if (*saved && !gone()) {
+        if (*saved && !gone(alive)) {
             CheckoutResult result;
             result.insert(CheckoutResultKeys::commande, **saved);
             // The sale is saved: a failing print step is not a failed save.
             try {
-                co_await openPrintDialog(std::move(result));
+                co_await afterSale_.run(std::move(result));
             } catch (const std::exception& e) {
                 qCWarning(lcRestaurantSave) << "after-sale step failed:" << e.what();
             }
         }
     } catch (const std::exception&) {
-        if (!gone()) hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
+        if (!gone(alive)) views_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
     }
 }
 
-QCoro::Task<void> SellingController::emptySoldCart() {
+QCoro::Task<void> RestaurantSale::emptySoldCart() {
     try {
         // The edit it was goes too: the next opening must not resume a sold order.
         EditingCommandeSession::clear();
@@ -205,10 +220,9 @@ QCoro::Task<void> SellingController::emptySoldCart() {
     }
 }
 
-QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional<Map> entry, QString methode,
+QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Map> entry, QString methode,
                                                    std::shared_ptr<std::optional<Map>> saved) {
     std::weak_ptr<bool> alive = alive_;
-    const Boutique shop = args_.boutique;
     const CustomerDisplayFeed display = display_;  // the customer is thanked after the screen is gone
     Map m = save.map;
     Map committed;
@@ -227,10 +241,10 @@ QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional
         m.insert(K::paiements, paiements);
         m.insert(K::methodes, methodes);
         m.insert(K::montantPayer, save.total);
-        committed = co_await commitVenteRestaurantBatch(true, m, save.edited, save.total, save.grouped, save.options);
+        committed = co_await commitBatch(true, m, save.edited, save.total, save.grouped, save.options);
     } catch (const std::exception&) {
         // Nothing was saved: the cart stays for another try.
-        if (!alive.expired()) hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
+        if (!alive.expired()) views_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
         co_return;
     }
     // Saved from here on: what follows may fail, the sale is still reported saved and its cart goes.
@@ -238,12 +252,11 @@ QCoro::Task<void> SellingController::finishPaidSave(PaidSave save, std::optional
     display.thankYou(save.total, m.value(K::numeroCommande).toString());
     co_await emptySoldCart();
     if (alive.expired()) co_return;
-    editingDismissed_ = true;
-    clearEditingSession();
+    edited_.dismiss();
     co_await readBackAfterSale(alive, false);
 }
 
-QCoro::Task<void> SellingController::readBackAfterSale(std::weak_ptr<bool> alive, bool publish) {
+QCoro::Task<void> RestaurantSale::readBackAfterSale(std::weak_ptr<bool> alive, bool publish) {
     QList<Panier> left;
     try {
         left = co_await LocalPanier::recupererPanier();
@@ -256,26 +269,29 @@ QCoro::Task<void> SellingController::readBackAfterSale(std::weak_ptr<bool> alive
     else cart_.setLinesAfterSale(std::move(left));
 }
 
-QCoro::Task<void> SellingController::afterOpenOrderSaved(Map commande) {
+QCoro::Task<void> RestaurantSale::afterOpenOrderSaved(Map commande) {
     std::weak_ptr<bool> alive = alive_;
-    const Boutique shop = args_.boutique;
-    const SellingNeighbours neighbours = neighbours_;  // the kitchen is told after the screen is gone
+    const Boutique shop = shop_;
+    // The kitchen is told after the screen is gone.
+    const std::shared_ptr<PrintingServices> printing = printing_;
+    const std::shared_ptr<DisplayServices> displays = displays_;
     co_await emptySoldCart();
     if (!alive.expired()) {
-        editingDismissed_ = true;
-        clearEditingSession();
+        edited_.dismiss();
         co_await readBackAfterSale(alive, true);
         if (!alive.expired())
-            hooks_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("order_saved_success")));
+            views_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("order_saved_success")));
     }
-    co_await sendOpenOrderToKitchen(neighbours, shop, commande);
+    co_await sendOpenOrderToKitchen(printing, displays, shop, commande);
 }
 
-QCoro::Task<void> SellingController::sendOpenOrderToKitchen(SellingNeighbours neighbours, Boutique shop, Map commande) {
+QCoro::Task<void> RestaurantSale::sendOpenOrderToKitchen(std::shared_ptr<PrintingServices> printing,
+                                                         std::shared_ptr<DisplayServices> displays, Boutique shop,
+                                                         Map commande) {
     try {
         const Commande order = Commande::fromJson(commande.value(K::id).toString(), commande);
-        co_await neighbours.printing->printKitchenOnDraft(shop, order);
-        neighbours.displays->syncFromCommande(shop, order);
+        co_await printing->printKitchenOnDraft(shop, order);
+        displays->syncFromCommande(shop, order);
     } catch (const std::exception& e) {
         // kitchen printing and the second display never fail the save
         qCWarning(lcRestaurantSave) << "open order not sent to the kitchen:" << e.what();

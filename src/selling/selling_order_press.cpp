@@ -1,11 +1,15 @@
-#include "selling/selling_controller.h"
+#include "selling/selling_order_press.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
 #include "orders/local_panier.h"
-#include "selling/selling_neighbours.h"
+#include "selling/after_sale_step.h"
+#include "selling/customer_display_feed.h"
+#include "selling/restaurant_sale.h"
+#include "selling/selling_cart.h"
+#include "selling/selling_edited_order.h"
 
 #include <QLoggingCategory>
 
@@ -16,14 +20,24 @@ Q_LOGGING_CATEGORY(lcSellingPress, "dorvik.selling.press")
 QString T(const QString& key) { return AppTranslations::tr(key); }
 }  // namespace
 
-CheckoutArgs SellingController::checkoutArgs(bool proformat) const {
+SellingOrderPress::SellingOrderPress(Boutique shop, std::optional<CommandeBrouillon> draft, Navigator& nav,
+                                     CheckoutPorts checkout, SellingCart& cart, SellingEditedOrder& edited,
+                                     const CustomerDisplayFeed& display, const AfterSaleStep& afterSale,
+                                     RestaurantSale& restaurant, Views views, std::function<void()> changed)
+    : shop_(std::move(shop)), draft_(std::move(draft)), nav_(nav), checkout_(std::move(checkout)), cart_(cart),
+      edited_(edited), display_(display), afterSale_(afterSale), restaurant_(restaurant), views_(std::move(views)),
+      changed_(std::move(changed)) {}
+
+SellingOrderPress::~SellingOrderPress() { *alive_ = false; }
+
+CheckoutArgs SellingOrderPress::checkoutArgs(bool proformat) const {
     CheckoutArgs a;
-    a.boutique = args_.boutique;
+    a.boutique = shop_;
     a.proformat = proformat;
-    a.historique = activeCommande();
-    if (args_.commandeBrouillon) {
-        docdb::Map draft = args_.commandeBrouillon->toJson();
-        draft.insert(K::id, args_.commandeBrouillon->id);
+    a.historique = edited_.active();
+    if (draft_) {
+        docdb::Map draft = draft_->toJson();
+        draft.insert(K::id, draft_->id);
         a.brouillon = draft;
     }
     if (a.historique) {
@@ -39,46 +53,46 @@ CheckoutArgs SellingController::checkoutArgs(bool proformat) const {
     return a;
 }
 
-QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proformat) {
+QCoro::Task<void> SellingOrderPress::press(bool fromMobile, bool proformat) {
     if (cart_.lines().isEmpty()) {
-        hooks_.bottomNotice(AppTranslations::tr(QStringLiteral("empty_order")),
+        views_.bottomNotice(AppTranslations::tr(QStringLiteral("empty_order")),
                             AppTranslations::tr(QStringLiteral("cannot_place_order_without_product")));
         co_return;
     }
     std::weak_ptr<bool> alive = alive_;
-    const auto gone = [&] { return alive.expired() || !*alive.lock() || !shown(); };
+    const bool hospitality = shop_.isHospitality();
     std::optional<CheckoutResult> result;
     try {
         if (!proformat) {
-            const bool allowed = co_await neighbours_.checkout.guardSale(args_.boutique, false);
-            if (!allowed || gone()) co_return;
+            const bool allowed = co_await checkout_.guardSale(shop_, false);
+            if (!allowed || gone(alive)) co_return;
         }
-        const std::optional<Commande> edited = activeCommande();
+        const std::optional<Commande> edited = edited_.active();
         bool skip = false;
-        if (isHospitality_ && !edited) {
-            hooks_.loadTableFloorPlan();
+        if (hospitality && !edited) {
+            views_.loadTableFloorPlan();
             skip = true;
-            if (hooks_.shouldSkipHospitalityAssignment) {
-                QCoro::Task<bool> question = hooks_.shouldSkipHospitalityAssignment();
+            if (views_.shouldSkipHospitalityAssignment) {
+                QCoro::Task<bool> question = views_.shouldSkipHospitalityAssignment();
                 skip = co_await question;
             }
-            if (gone()) co_return;
+            if (gone(alive)) co_return;
         }
-        if (hooks_.isMobile() && fromMobile) hooks_.closeCartSheet();
+        if (views_.isMobile() && fromMobile) views_.closeCartSheet();
 
-        if (isHospitality_) {
+        if (hospitality) {
             RestaurantAssignment assignment;
             if (edited) {
                 if (edited->table) assignment.table = *edited->table;
                 if (edited->serveur)
                     assignment.serveur = Utilisateur::fromJson(edited->serveur->value(K::id).toString(), *edited->serveur);
                 if (edited->client) assignment.client = Customer::fromJson(edited->client->value(K::id).toString(), *edited->client);
-            } else if (!skip && hooks_.selectTable) {
-                assignment = co_await hooks_.selectTable();
+            } else if (!skip && views_.selectTable) {
+                assignment = co_await views_.selectTable();
             }
             // The save runs to its end here and reports its own outcome; the button that
             // pressed does not wait on it.
-            if (!assignment.userClose) co_await saveCommandeDraff(proformat, assignment);
+            if (!assignment.userClose) co_await restaurant_.save(proformat, assignment);
             co_return;
         }
 
@@ -86,7 +100,7 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
     } catch (const std::exception& e) {
         // Nothing was saved: the cart stays as it was.
         qCWarning(lcSellingPress) << "order press failed before a save:" << e.what();
-        if (!gone()) hooks_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
+        if (!gone(alive)) views_.errorToast(T(QStringLiteral("error")), T(QStringLiteral("error_saving_order")));
         co_return;
     }
     if (alive.expired() || !*alive.lock()) co_return;
@@ -121,13 +135,10 @@ QCoro::Task<void> SellingController::onOrderPress(bool fromMobile, bool proforma
         }
     }
     cart_.setLines(std::move(left));
-    if (cart_.lines().isEmpty()) {
-        editingDismissed_ = true;
-        clearEditingSession();
-    }
-    refresh();
+    if (cart_.lines().isEmpty()) edited_.dismiss();
+    changed_();
     try {
-        co_await openPrintDialog(*result);
+        co_await afterSale_.run(*result);
     } catch (const std::exception& e) {
         qCWarning(lcSellingPress) << "after-sale step failed:" << e.what();
     }

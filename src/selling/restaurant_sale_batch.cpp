@@ -1,11 +1,10 @@
-#include "selling/selling_controller.h"
+#include "selling/restaurant_sale.h"
 
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "orders/commande_keys.h"
-#include "selling/selling_neighbours.h"
 
 #include <QLoggingCategory>
 
@@ -28,10 +27,10 @@ QString saleLabel(const Map& commande) {
 
 }  // namespace
 
-QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, Map map, std::optional<Commande> edited,
-                                                               qint64 total, QList<Panier> grouped, BatchOptions options) {
-    const Boutique shop = args_.boutique;
-    const SaleWrite writer = ctx_.saleWrite(hooks_.commitBatch);
+QCoro::Task<Map> RestaurantSale::commitBatch(bool stockMoves, Map map, std::optional<Commande> edited, qint64 total,
+                                             QList<Panier> grouped, BatchOptions options) {
+    const Boutique shop = shop_;
+    const SaleWrite writer = saleWrite_(views_.commitBatch);
     const bool isEdit = edited && !edited->id.isEmpty();
     const QDateTime now = writer.clock().now();
 
@@ -68,12 +67,12 @@ QCoro::Task<Map> SellingController::commitVenteRestaurantBatch(bool stockMoves, 
         draft.cash.day = edited->dateCommande.date();
         if (edited->caissier.contains(K::id)) draft.cash.dayCashier = edited->caissier.value(K::id).toString();
     }
-    draft.batchTag = restaurantBatchTag;
+    draft.batchTag = batchTag;
     draft.order = std::move(map);
 
     // The kitchen is fed by the process's display service, not by this screen: a commit that
-    // returns after the cashier left (this controller hidden or gone) must still reach it.
-    const std::shared_ptr<DisplayServices> displays = neighbours_.displays;
+    // returns after the cashier left (the screen hidden or gone) must still reach it.
+    const std::shared_ptr<DisplayServices> displays = displays_;
     SaleWrite::Questions none;
     QCoro::Task<std::optional<SaleWrite::Saved>> commit = writer.commit(std::move(draft), none);
     const std::optional<SaleWrite::Saved> saved = co_await commit;

@@ -1,0 +1,15 @@
+#include "selling/selling_edited_order.h"
+
+#include "orders/editing_commande_session.h"
+
+std::optional<Commande> SellingEditedOrder::active() const {
+    if (dismissed_) return std::nullopt;
+    if (opened_) return opened_;
+    return restored_;
+}
+
+void SellingEditedOrder::dismiss() {
+    dismissed_ = true;
+    EditingCommandeSession::clear();
+    restored_.reset();
+}
