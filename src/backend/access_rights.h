@@ -57,5 +57,8 @@ void checkUserRecord(const Rights& rights, const QString& uid, const std::option
                      const std::optional<docdb::Map>& after);
 void checkRole(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
 void checkCashSession(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
+// A transaction of a cash session (caisses/{id}/transactions), with its session as stored.
+void checkCashTransaction(const Rights& rights, const std::optional<docdb::Map>& session,
+                          const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
 
 }  // namespace backend::access

@@ -165,6 +165,7 @@ const std::vector<CollectionRule>& collectionRules() {
         add("commandes", Scope::Boutique, kBoutiqueId);
         add("commandes_brouillon", Scope::Boutique, kBoutiqueId);
         add("caisses", Scope::Boutique, kBoutiqueId);
+        add("caisses/*/transactions", Scope::Parent);  // a session's transactions, one document each
         add("clients", Scope::Boutique, kBoutiqueId);
         // The restaurant floor; a table holds its section.
         add("sections", Scope::Boutique, kBoutiqueId);
@@ -255,6 +256,8 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     checkCounter(rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr);
     checkSwitches(caller, rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr, read);
     if (!caller.rights) denied(QStringLiteral("The caller's rights are unknown"));
+    if (rule.path == QLatin1String("caisses/*/transactions"))
+        return checkCashTransaction(*caller.rights, read(parentOf(p.collection)), before, after);
     checkRights(*caller.rights, write, before, after);
 }
 

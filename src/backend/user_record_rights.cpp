@@ -37,6 +37,10 @@ bool isRoot(const std::optional<docdb::Map>& user) {
 // A cash session's user, by id.
 const QString kSessionUserId = QStringLiteral("utilisateur.id");
 const QString kTransactions = QStringLiteral("transactions");
+// The running totals of the session's transaction documents.
+const QString kTotal = QStringLiteral("total_transactions");
+const QString kCount = QStringLiteral("nombre_transactions");
+const QString kCreatedAt = QStringLiteral("created_at");
 
 // Only appended to: each stored transaction is still there.
 bool onlyAppended(const docdb::Map& before, const docdb::Map& after) {
@@ -47,6 +51,24 @@ bool onlyAppended(const docdb::Map& before, const docdb::Map& after) {
     for (const docdb::Value& t : b.toArray())
         if (std::find(a.toArray().begin(), a.toArray().end(), t) == a.toArray().end()) return false;
     return true;
+}
+
+// The totals only follow added documents: the count never goes down.
+bool onlyCounted(const docdb::Map& before, const docdb::Map& after) {
+    const docdb::Value b = before.value(kCount);
+    const docdb::Value a = after.value(kCount);
+    if (!a.isInt()) return b.isNull() && a.isNull();
+    return a.toInt() >= (b.isInt() ? b.toInt() : 0);
+}
+
+bool isCashManager(const Rights& rights) {
+    const QString role = rights.record.value(K::role).toString();
+    return rights.hasEveryRight() || role == RoleNames::root || role == RoleNames::partenaire;
+}
+
+bool takesCash(const Rights& rights) {
+    return rights.mayAny({UserAction::vendreDesProduits, UserAction::effectuerDesPaiements, UserAction::modifierCommande,
+                          UserAction::annulerCommande, UserAction::modifierDepense});
 }
 
 }  // namespace
@@ -93,14 +115,30 @@ void checkRole(const Rights& rights, const std::optional<docdb::Map>&, const std
 // cancel adds its transaction to the session of the till that takes it.
 void checkCashSession(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after) {
     const auto own = [&](const std::optional<docdb::Map>& s) { return !s || textAt(*s, kSessionUserId) == rights.uid; };
-    const QString role = rights.record.value(K::role).toString();
-    const bool manager = rights.hasEveryRight() || role == RoleNames::root || role == RoleNames::partenaire;
-    if (manager || (own(before) && own(after))) return;
-    const bool takesCash = rights.mayAny({UserAction::vendreDesProduits, UserAction::effectuerDesPaiements,
-                                          UserAction::modifierCommande, UserAction::annulerCommande, UserAction::modifierDepense});
-    if (takesCash && before && after && changedFields(&*before, &*after) == QStringList{kTransactions} &&
-        onlyAppended(*before, *after))
-        return;
+    if (isCashManager(rights) || (own(before) && own(after))) return;
+    if (takesCash(rights) && before && after) {
+        const QStringList changed = changedFields(&*before, &*after);
+        const bool onlyCash = std::all_of(changed.begin(), changed.end(), [](const QString& f) {
+            return f == kTransactions || f == kTotal || f == kCount;
+        });
+        if (!changed.isEmpty() && onlyCash && (!changed.contains(kTransactions) || onlyAppended(*before, *after)) &&
+            onlyCounted(*before, *after))
+            return;
+    }
+    denied(QStringLiteral("The cash session is another user's"));
+}
+
+// A transaction's own document, as the array's element before it: added by any till that takes
+// cash, removed or changed only by the session's user or a manager.
+void checkCashTransaction(const Rights& rights, const std::optional<docdb::Map>& session,
+                          const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after) {
+    if (isCashManager(rights) || (session && textAt(*session, kSessionUserId) == rights.uid)) return;
+    const bool added = !before && after;
+    // The same transaction queued again: only its time of writing moves.
+    QStringList changed = before && after ? changedFields(&*before, &*after) : QStringList{QString()};
+    changed.removeAll(kCreatedAt);
+    const bool sameAgain = changed.isEmpty();
+    if (takesCash(rights) && (added || sameAgain)) return;
     denied(QStringLiteral("The cash session is another user's"));
 }
 

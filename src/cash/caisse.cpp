@@ -72,6 +72,8 @@ Caisse Caisse::fromJson(const QString& id, const docdb::Map& map) {
     if (map.has(K::closingAmount)) c.closingAmount = records::intOr(map, K::closingAmount, 0);
     c.dateOnly = records::intOr(map, K::dateOnly, 0);
     c.transactions = readTransactions(map);
+    c.documentsTotal = records::intOr(map, K::totalTransactions, 0);
+    c.documentsCount = records::intOr(map, K::nombreTransactions, 0);
     c.utilisateur = records::optionalMap(map, K::utilisateur).value_or(Map());
     records::optionalMap(map, K::boutique);  // must be a map; the record keeps no shop
     return c;
@@ -93,6 +95,12 @@ qint64 Caisse::computeExpectedBalance(qint64 initialAmount, const std::vector<Po
     for (const auto& t : transactions) sum += t.amount;
     return initialAmount + sum;
 }
+
+qint64 Caisse::transactionsTotal() const {
+    return computeExpectedBalance(0, transactions) + (documentsRead ? 0 : documentsTotal);
+}
+
+qint64 Caisse::transactionCount() const { return qint64(transactions.size()) + (documentsRead ? 0 : documentsCount); }
 
 QString Caisse::isoText(const QDateTime& time) {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));

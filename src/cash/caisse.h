@@ -26,7 +26,16 @@ inline const QString initialAmount = QStringLiteral("initialAmount");
 inline const QString closingAmount = QStringLiteral("closingAmount");
 inline const QString boutique = QStringLiteral("boutique");
 inline const QString utilisateur = QStringLiteral("utilisateur");
+// The former form's array of the session's transactions, still read and corrected.
 inline const QString transactions = QStringLiteral("transactions");
+// Each transaction's own document: caisses/{session}/transactions/{transactionId}.
+inline const QString transactionsCollection = QStringLiteral("transactions");
+// The session's running totals of those documents, kept by increments.
+inline const QString totalTransactions = QStringLiteral("total_transactions");
+inline const QString nombreTransactions = QStringLiteral("nombre_transactions");
+// When a transaction's document was written: its place among transactions of the same time
+// (an edit's carries its sale's time).
+inline const QString createdAt = QStringLiteral("created_at");
 inline const QString autoClosed = QStringLiteral("auto_closed");
 inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
 inline const QString boutiqueId = QStringLiteral("boutique.id");
@@ -67,7 +76,12 @@ public:
     qint64 initialAmount = 0;
     std::optional<qint64> closingAmount;
     qint64 dateOnly = 0;
+    // The array's transactions; with the documents' merged in once documentsRead.
     std::vector<PosTransaction> transactions;
+    // The running totals of the transactions' documents, as the session document keeps them.
+    qint64 documentsTotal = 0;
+    qint64 documentsCount = 0;
+    bool documentsRead = false;
     docdb::Map utilisateur;
 
     bool isOpen() const { return !closedAt.has_value(); }
@@ -83,7 +97,10 @@ public:
     static QString newReopenSuffix();
 
     static qint64 computeExpectedBalance(qint64 initialAmount, const std::vector<PosTransaction>& transactions);
-    qint64 expectedBalance() const { return computeExpectedBalance(initialAmount, transactions); }
+    // The listed transactions once read, else the array's plus the documents' running totals.
+    qint64 transactionsTotal() const;
+    qint64 transactionCount() const;
+    qint64 expectedBalance() const { return initialAmount + transactionsTotal(); }
 
     // The stored time form: local ISO 8601 without zone, with milliseconds.
     static QString isoText(const QDateTime& time);
@@ -139,11 +156,22 @@ public:
                                                                       std::optional<QString> preferredUserId,
                                                                       CashDevice device);
 
+    // ---- Both stored forms of the transactions read as one list (caisse_transactions.cpp) ----
+    static docdb::CollectionReference transactionDocuments(const QString& sessionId, const CashDevice& device);
+    // The array's transactions, then the documents' whose id the array lacks, by time (their
+    // given order kept among equal times).
+    static std::vector<PosTransaction> mergeTransactions(std::vector<PosTransaction> inArray,
+                                                         std::vector<PosTransaction> documents);
+    // The session with its documents' transactions merged in (documentsRead).
+    static QCoro::Task<Caisse> withTransactions(Caisse session, CashDevice device);
+    static QCoro::Task<std::optional<Caisse>> read(QString id, CashDevice device);
+
     // ---- Corrections and totals (caisse_corrections.cpp) ----
     // Corrections need the session's own user or a user who manages the enterprise; else they
     // throw dorvik::Error "access_denied" (permission-denied) and write nothing.
     void update(const docdb::Map& fields, const CashDevice& device) const;
-    // Removes exactly the stored element equal to the chosen transaction.
+    // Removes exactly the stored transaction equal to the chosen one: the array's element, or
+    // the transaction's document with the running totals taken down by it.
     QCoro::Task<void> removeTransaction(PosTransaction transaction, CashDevice device) const;
     void clearClosingAmount(const CashDevice& device) const;
     void clearInitialAmount(const CashDevice& device) const;
@@ -153,7 +181,8 @@ public:
     static QCoro::Task<qint64> getTotalTransactionsByDates(Boutique shop, std::optional<QDateTime> end,
                                                            std::optional<QDateTime> start,
                                                            CashDevice device);
-    // A session archived by a currency change counts 0.
+    // A session archived by a currency change counts 0. From the session document alone: the
+    // array and the documents' running totals.
     static qint64 sumCaisseBalance(const docdb::Map& map, const QString& id);
     // The history list: the range's days, else from the shop's first transaction day.
     static docdb::Query buildBaseQuery(const Boutique& shop, const std::optional<std::pair<QDateTime, QDateTime>>& range,

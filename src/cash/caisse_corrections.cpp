@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "roles/default_role_permissions.h"
 #include "session/boutique.h"
 
@@ -48,18 +49,28 @@ void Caisse::update(const docdb::Map& fields, const CashDevice& device) const {
     guardedUpdate(find(id, device), fields);
 }
 
-// Only the stored element equal to the chosen one goes, not every element that shares its id.
+// Only the stored transaction equal to the chosen one goes, not every element that shares its id.
 QCoro::Task<void> Caisse::removeTransaction(PosTransaction transaction, CashDevice device) const {
     requireManagement(*this, device);
     const QString sessionId = id;
     const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(find(sessionId, device));
     const Value stored = snap.data().value(K::transactions);
-    if (!stored.isArray()) co_return;
-    for (const Value& e : stored.toArray()) {
-        if (!e.isMap() || !PosTransaction::fromMap(e.toMap()).sameAs(transaction)) continue;
-        guardedUpdate(find(sessionId, device), Map{{K::transactions, docdb::FieldValue::arrayRemove({e})}});
-        co_return;
+    if (stored.isArray()) {
+        for (const Value& e : stored.toArray()) {
+            if (!e.isMap() || !PosTransaction::fromMap(e.toMap()).sameAs(transaction)) continue;
+            guardedUpdate(find(sessionId, device), Map{{K::transactions, docdb::FieldValue::arrayRemove({e})}});
+            co_return;
+        }
     }
+    if (transaction.transactionId.isEmpty()) co_return;
+    const docdb::DocumentReference ref = transactionDocuments(sessionId, device).doc(transaction.transactionId);
+    const docdb::DocumentSnapshot own = co_await getDocOfflineSafe(ref);
+    if (!own.exists() || !PosTransaction::fromMap(own.data()).sameAs(transaction)) co_return;
+    docdb::WriteBatch batch = device.db.batch();
+    batch.remove(ref);
+    batch.update(find(sessionId, device), Map{{K::totalTransactions, docdb::FieldValue::increment(-transaction.amount)},
+                                              {K::nombreTransactions, docdb::FieldValue::increment(qint64(-1))}});
+    co_await commitBatchOfflineSafe(device.guard, std::move(batch), QStringLiteral("caisse.removeTransaction"));
 }
 
 void Caisse::clearClosingAmount(const CashDevice& device) const { update(Map{{K::closingAmount, Value()}}, device); }
@@ -72,6 +83,7 @@ qint64 Caisse::sumCaisseBalance(const docdb::Map& map, const QString& id) {
     Map withoutTransactions = map;
     withoutTransactions.remove(K::transactions);
     qint64 balance = fromJson(id, withoutTransactions).initialAmount;
+    balance += records::intOr(map, K::totalTransactions, 0);
     const Value transactions = map.value(K::transactions);
     if (!transactions.isArray()) return balance;
     for (const Value& e : transactions.toArray())

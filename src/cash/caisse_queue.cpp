@@ -21,7 +21,13 @@ bool Caisse::queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, co
     }
     if (id.isEmpty()) return false;
     const PosTransaction t{transactionId, amount, type, timestamp.value_or(device.now())};
-    batch.update(find(id, device), Map{{K::transactions, docdb::FieldValue::arrayUnion({Value(t.toMap())})}});
+    // Each sale writes only its own document and the session's totals, never the whole list:
+    // a set under the transaction's id, so a replayed batch stores it once.
+    Map stored = t.toMap();
+    stored.insert(K::createdAt, docdb::FieldValue::serverTimestamp());
+    batch.set(transactionDocuments(id, device).doc(transactionId), stored);
+    batch.update(find(id, device), Map{{K::totalTransactions, docdb::FieldValue::increment(amount)},
+                                       {K::nombreTransactions, docdb::FieldValue::increment(qint64(1))}});
     return true;
 }
 

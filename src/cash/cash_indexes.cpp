@@ -12,6 +12,9 @@ const docdb::IndexTable& cashIndexes() {
             {QStringLiteral("caisses"),
              {QStringLiteral("boutique.id"), QStringLiteral("utilisateur.id"),
               QStringLiteral("date_only"), QStringLiteral("closedAt")}},
+            // A session's transactions, each its own document (caisses/{id}/transactions), read
+            // in the order they were written.
+            {QStringLiteral("transactions"), {QStringLiteral("created_at")}},
         },
         {
             // A cashier's sessions in a shop by day: opening, the watch, a cashier's totals.

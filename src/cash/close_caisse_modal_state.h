@@ -21,7 +21,7 @@ public:
 
     const Caisse& session() const { return session_; }
     const Boutique& shop() const { return shop_; }
-    qint64 transactionsTotal() const { return session_.expectedBalance() - session_.initialAmount; }
+    qint64 transactionsTotal() const { return session_.transactionsTotal(); }
     // The amount the field starts with, as money fields show amounts (major units): a cents
     // currency's stored integer written in plain digits would close with 100 times the count.
     QString initialText() const;

@@ -48,7 +48,7 @@ void CaisseListModel::setSessions(std::vector<Caisse> sessions, const std::optio
     beginResetModel();
     rows_.clear();
     for (Caisse& c : sessions) {
-        if (c.transactions.empty()) continue;
+        if (c.transactionCount() == 0) continue;
         if (range && (c.dateOnly < Dates::dayKey(range->first) || c.dateOnly > Dates::dayKey(range->second))) continue;
         rows_.push_back(std::move(c));
     }
@@ -66,7 +66,7 @@ void CaisseListModel::rebuild() {
         if (archived(doc.data())) continue;
         try {
             Caisse c = Caisse::fromJson(doc.id(), doc.data());
-            if (!c.transactions.empty()) rows_.push_back(std::move(c));
+            if (c.transactionCount() > 0) rows_.push_back(std::move(c));
         } catch (const std::exception&) {
             // a damaged session stays out of the list
         }
@@ -95,7 +95,7 @@ QVariant CaisseListModel::data(const QModelIndex& index, int role) const {
         return tr("opening_time") + QStringLiteral(" : ") + dateText(c.openedAt) + QStringLiteral("  ·  ") + tr("closing_time") +
                QStringLiteral(" : ") + (c.closedAt ? dateText(*c.closedAt) : tr("in_progress"));
     case QueryListModel::TrailingRole:
-        return tr("transactions_count") + QStringLiteral(" : ") + QString::number(c.transactions.size());
+        return tr("transactions_count") + QStringLiteral(" : ") + QString::number(c.transactionCount());
     case QueryListModel::BadgeRole: return c.isOpen() ? tr("cash_session_status_open") : tr("cash_session_closed");
     case QueryListModel::BadgeColorRole: return c.isOpen() ? QColor(0xF5, 0x7C, 0x00) : QColor(0x0B, 0x8E, 0x36);
     default: return {};
@@ -173,6 +173,18 @@ void HistoriqueCaisseState::toggleFilters() {
 void HistoriqueCaisseState::select(const Caisse& session) {
     selected_ = session;
     emit selectionChanged();
+    // The list row holds the session document; its transactions' own documents come after.
+    if (!session.documentsRead && !archiveMode())
+        runInBackground(readSelected(session), logBackgroundFailure(QStringLiteral("cash history transactions")));
+}
+
+QCoro::Task<void> HistoriqueCaisseState::readSelected(Caisse session) {
+    const std::shared_ptr<bool> alive = alive_;
+    auto reading = Caisse::withTransactions(std::move(session), device_);
+    Caisse read = co_await reading;
+    if (!*alive || !selected_ || selected_->id != read.id || selected_->documentsRead) co_return;
+    selected_ = std::move(read);
+    emit selectionChanged();
 }
 
 bool HistoriqueCaisseState::canManage(const Caisse& session) const {
@@ -241,8 +253,8 @@ QCoro::Task<HistoriqueCaisseState::Outcome> HistoriqueCaisseState::correct(Fix f
 
 QCoro::Task<void> HistoriqueCaisseState::reread(QString id) {
     const std::shared_ptr<bool> alive = alive_;
-    auto reading = getDocOfflineSafe(Caisse::find(id, device_));
-    const docdb::DocumentSnapshot snap = co_await reading;
-    if (!*alive || !snap.exists()) co_return;
-    select(Caisse::fromJson(snap.id(), snap.data()));
+    auto reading = Caisse::read(id, device_);
+    const std::optional<Caisse> session = co_await reading;
+    if (!*alive || !session) co_return;
+    select(*session);
 }

@@ -115,6 +115,7 @@ private:
     QCoro::Task<Outcome> correct(Fix fix, std::optional<PosTransaction> transaction);
     void startLive();
     QCoro::Task<void> loadArchive();
+    QCoro::Task<void> readSelected(Caisse session);
     Boutique shop_;
     std::optional<QString> archiveId_;
     CurrencyArchiveSupport::RowsLoader archiveRows_;

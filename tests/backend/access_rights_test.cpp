@@ -46,6 +46,7 @@ public:  // the cases' writes are built from the fixture's users
         seed("produits/p1", Map{{"nom", "Riz"}, {"prix", 500}, {"stock", 10}, {"categorie", Map{{"boutique", shopOf("sa")}}}});
         seed("caisses/c-cashier", Map{{"boutique", shopOf("sa")}, {"utilisateur", Map{{"id", cashier.uid}}},
                                       {"transactions", Array{}}});
+        seed("caisses/c-cashier/transactions/t0", Map{{"transactionId", "t0"}, {"amount", 700}});
     }
 
     Write update(const QString& path, const Map& fields) const { return Write{Write::Kind::Update, path, fields, {}}; }
@@ -129,6 +130,24 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
              };
          },
          200, 200, 200},
+        {"a sale's transaction as its own document, with the session's totals",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{
+                 Write{Write::Kind::Set, "caisses/c-cashier/transactions/t2", Map{{"transactionId", "t2"}, {"amount", 500}}, {}},
+                 t.update("caisses/c-cashier", Map{{"total_transactions", FieldValue::increment(qint64(500))},
+                                                   {"nombre_transactions", FieldValue::increment(qint64(1))}}),
+             };
+         },
+         200, 200, 200},
+        {"a transaction of another's session removed, its totals taken down",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{
+                 Write{Write::Kind::Delete, "caisses/c-cashier/transactions/t0", {}, {}},
+                 t.update("caisses/c-cashier", Map{{"total_transactions", FieldValue::increment(qint64(-700))},
+                                                   {"nombre_transactions", FieldValue::increment(qint64(-1))}}),
+             };
+         },
+         200, 403, 200},
     };
     // Each try starts from the documents as seeded.
     std::map<QString, std::optional<Map>> seeded;
@@ -232,3 +251,16 @@ TEST_P(AccessRightsTest, PayoutsAreReadByTheShopsManagers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessRightsTest, ::testing::ValuesIn(testEngines()), engineName);
+
+// A session's transaction documents are its shop's: a till of another enterprise writes none.
+TEST_P(AccessRightsTest, AnOutsiderWritesNoTransactionIntoASession) {
+    const std::vector<Write> sale{
+        Write{Write::Kind::Set, "caisses/c-cashier/transactions/t9", Map{{"transactionId", "t9"}, {"amount", 500}}, {}},
+        update("caisses/c-cashier", Map{{"nombre_transactions", FieldValue::increment(qint64(1))}})};
+    const Answer a = commit(sale, tokenB);
+    EXPECT_EQ(a.status, 403);
+    EXPECT_FALSE(await(Database(db).doc("caisses/c-cashier/transactions/t9").get()).exists());
+    EXPECT_EQ(commit({sale[0]}, tokenB).status, 403);
+    EXPECT_EQ(commit(sale, tokens.value("cashier")).status, 200);
+    EXPECT_EQ(stored("caisses/c-cashier/transactions/t9").value("amount"), Value(500));
+}

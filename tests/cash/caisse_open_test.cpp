@@ -135,7 +135,7 @@ TEST_F(CaisseOpenTest, TwoTillsOpeningTheSameDayShareOneSession) {
     runInBackground(commitBatchOfflineSafe(std::move(saleB)).then([](bool) {}));
     settle();
 
-    const Caisse c = Caisse::fromJson(*idA, session(*idA));
+    const Caisse c = *await(Caisse::read(*idA, tillA));
     ASSERT_EQ(c.transactions.size(), 2u);
     EXPECT_EQ(c.expectedBalance(), c.initialAmount + 8000);
 }

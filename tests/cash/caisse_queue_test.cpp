@@ -50,7 +50,7 @@ TEST_F(CaisseQueueTest, ATransactionQueuedTwiceIsStoredOnce) {
         ASSERT_TRUE(Caisse::queueTransactionInBatch(500, batch, "sale_1_main", "Vente", {}, at, till()));
         EXPECT_TRUE(await(commitBatchOfflineSafe(std::move(batch))));
     }
-    const Caisse c = Caisse::fromJson(*id, session(*id));
+    const Caisse c = *await(Caisse::read(*id, till()));
     ASSERT_EQ(c.transactions.size(), 1u);
     EXPECT_EQ(c.expectedBalance(), 1500);
 }

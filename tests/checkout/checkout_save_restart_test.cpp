@@ -97,8 +97,9 @@ TEST(CheckoutRestartTest, ASaleKilledAfterItsCommitIsThereOnceAfterARestart) {
     EXPECT_EQ(await(world.db().collection("produits").doc("riz").get()).data().value("stock"), Value(98));
     const auto sessions = await(world.db().collection("caisses").get()).docs();
     ASSERT_EQ(sessions.size(), 1u);
-    const Array tx = sessions[0].data().value("transactions").toArray();
+    const auto tx = await(world.db().collection(sessions[0].path() + "/transactions").get()).docs();
     ASSERT_EQ(tx.size(), 1u);
-    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("sale_" + orders[0].id() + "_main"));
-    EXPECT_EQ(tx[0].toMap().value("amount"), Value(10000));
+    EXPECT_EQ(tx[0].data().value("transactionId"), Value("sale_" + orders[0].id() + "_main"));
+    EXPECT_EQ(tx[0].data().value("amount"), Value(10000));
+    EXPECT_EQ(sessions[0].data().value("nombre_transactions"), Value(1));
 }

@@ -133,7 +133,12 @@ protected:
         return await(world.db().collection("commandes").get()).docs();
     }
     qint64 stockOf(const QString& id) { return await(world.db().collection("produits").doc(id).get()).data().value("stock").toInt(); }
-    Array transactions() { return session(todaysId()).value("transactions").toArray(); }
+    Array transactions() {
+        Array out;
+        const std::optional<Caisse> read = await(Caisse::read(todaysId(), till()));
+        for (const PosTransaction& t : read->transactions) out.push_back(Value(t.toMap()));
+        return out;
+    }
 };
 
 TEST_F(CheckoutSaveTest, NoOpenSessionRefusesAPaidSaleAndWritesNothing) {

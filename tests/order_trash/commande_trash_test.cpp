@@ -69,7 +69,7 @@ protected:
         return id;
     }
     std::vector<PosTransaction> transactionsOf(const QString& id) {
-        return Caisse::fromJson(id, doc("caisses/" + id)).transactions;
+        return await(Caisse::read(id, till()))->transactions;
     }
     static QString failureKey(std::function<void()> f) {
         try {
@@ -136,6 +136,7 @@ TEST_F(CommandeTrashTest, EachPaymentIsReversedInTheSessionOfItsDay) {
     EXPECT_EQ(before[0].amount, -3000);
     EXPECT_EQ(before[0].timestamp, twoDaysAgo);
 
+    world.clock.advance(1000);  // the session lists its transactions by time
     await(CommandeTrash::restoreFromTrash(c, till()));
     const auto restored = transactionsOf(todays);
     ASSERT_EQ(restored.size(), 2u);

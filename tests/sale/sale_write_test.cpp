@@ -98,10 +98,8 @@ protected:
             Map{{"boutique_id", "B1"}, {"produit_id", "p1"}, {"numero_lot", id}, {"date_peremption", date}, {"quantite", quantite}}));
     }
     qint64 field(const QString& path, const QString& key) { return await(db.doc(path).get()).data().value(key).toInt(); }
-    Array transactions() {
-        return await(db.collection(CaisseKeys::collection).doc(TestWorld::kv().read(LocalKeys::caisse).toString()).get())
-            .data().value(CaisseKeys::transactions).toArray();
-    }
+    QString sessionId() { return TestWorld::kv().read(LocalKeys::caisse).toString(); }
+    std::vector<PosTransaction> transactions() { return await(Caisse::read(sessionId(), till))->transactions; }
 
     // The draft as each screen fills it.
     SaleDraft draft(Kind kind, qint64 units, std::optional<Commande> edit) {
@@ -177,13 +175,19 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
     EXPECT_EQ(field("lots_produits/early", "quantite") + field("lots_produits/late", "quantite"), c.lotsAfter);
     if (tracked) EXPECT_EQ(field("lots_produits/early", "quantite"), 0);
 
-    const Array got = transactions();
-    ASSERT_EQ(got.size(), c.transactions.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        const Map want = c.transactions[i].toMap();
-        EXPECT_EQ(got[i].toMap().value("transactionId"), Value(want.value("id").toString().replace("<id>", orderId))) << i;
-        EXPECT_EQ(got[i].toMap().value("amount"), want.value("amount")) << i;
+    // Posted at the same time, a sale and its edit are told apart by id, not by order.
+    std::map<QString, qint64> got, want;
+    for (const PosTransaction& t : transactions()) got[t.transactionId] += t.amount;
+    qint64 wantTotal = 0;
+    for (const Value& w : c.transactions) {
+        want[w.toMap().value("id").toString().replace("<id>", orderId)] += w.toMap().value("amount").toInt();
+        wantTotal += w.toMap().value("amount").toInt();
     }
+    EXPECT_EQ(got, want);
+    // A batch sent twice counts its transaction once in the session's totals too.
+    const Map stored = await(Caisse::find(sessionId(), till).get()).data();
+    EXPECT_EQ(stored.value(CaisseKeys::nombreTransactions).toInt(), qint64(c.transactions.size()));
+    EXPECT_EQ(Caisse::fromJson(sessionId(), stored).expectedBalance(), wantTotal);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Engine, Case>>& info) {

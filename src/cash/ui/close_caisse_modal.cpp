@@ -65,7 +65,7 @@ CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<
     row(info, txt("opening_time"), value(opened, this), this);
     row(info, txt("cashier"), value(s.utilisateur.value(QStringLiteral("nom")).toString(), this), this);
     row(info, txt("cash_initial_amount"), value(state_->moneyText(s.initialAmount), this), this);
-    row(info, txt("transactions_count"), value(QString::number(s.transactions.size()), this), this);
+    row(info, txt("transactions_count"), value(QString::number(s.transactionCount()), this), this);
 
     QVBoxLayout* summary = nullptr;
     l->addWidget(cardWith(summary, this));

@@ -185,9 +185,9 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
 
     const docdb::Map stored = session(todaysId());
     EXPECT_EQ(stored.value("initialAmount"), Value(qint64(50000)));
-    const docdb::Array tx = stored.value("transactions").toArray();
-    ASSERT_EQ(tx.size(), 1);
-    EXPECT_EQ(tx[0].toMap().value("amount"), Value(qint64(12000)));
+    const auto tx = await(Caisse::read(todaysId(), till()))->transactions;
+    ASSERT_EQ(tx.size(), 1u);
+    EXPECT_EQ(tx[0].amount, 12000);
     EXPECT_EQ(stored.value("closingAmount"), Value(qint64(62000)));
     EXPECT_FALSE(Caisse::hasOpenSession(till()));
     EXPECT_FALSE(Caisse::haveOpenCashRegister(b.id, till()));

@@ -174,7 +174,7 @@ TEST_F(CommandeCorbeillePageTest, ARestoreBringsTheStockAndCashBackAndASecondIsR
     settle();
     EXPECT_FALSE(doc("commandes/a").value("trashed").toBool());
     EXPECT_EQ(doc("produits/P").value("stock").toInt(), 76);  // 2 boxes of 12
-    const auto tx = Caisse::fromJson(*session, doc("caisses/" + *session)).transactions;
+    const auto tx = await(Caisse::read(*session, till()))->transactions;
     ASSERT_EQ(tx.size(), 1u);
     EXPECT_EQ(tx[0].amount, 2000);
     EXPECT_EQ(ModalOverlay::top(p.get()), nullptr);  // the confirmation closed on success
