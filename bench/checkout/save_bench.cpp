@@ -1,6 +1,8 @@
 // A paid 20-line sale saved by the checkout (the document built, stock read and queued, the
 // cash transaction queued, the batch committed, the cart emptied) against the commit of the
-// same writes prepared beforehand, in the same run, on a file database.
+// same writes prepared beforehand, in the same run, on a file database; the save also in a
+// session that already holds a busy day's transactions.
+#include "cash/caisse.h"
 #include "checkout/checkout_save.h"
 #include "checkout/paiement_page_state.h"
 #include "checkout_fixture.h"
@@ -95,8 +97,23 @@ struct Till : checkout_bench::Till {
     }
 };
 
+// The day's earlier sales in today's session, queued by the cash area as a sale queues its own,
+// 250 to a batch (two writes each: a batch past 500 writes is refused).
+void fillSession(int transactions) {
+    const CashDevice device = checkout_bench::processTill();
+    for (int done = 0; done < transactions;) {
+        docdb::WriteBatch batch = device.db.batch();
+        for (int i = 0; i < 250 && done < transactions; ++i, ++done)
+            Caisse::queueTransactionInBatch(1000 + done % 500, batch, QStringLiteral("sale_earlier%1_main").arg(done),
+                                            QStringLiteral("Vente"), {}, {}, device);
+        QCoro::waitFor(batch.commit());
+    }
+}
+
+// The argument: the transactions the session holds before the first save.
 void BM_SaveCommande20Lines(benchmark::State& state) {
     Till till;
+    fillSession(int(state.range(0)));
     YesQuestions questions;
     const SaleWrite writer = checkout_bench::processSaleWrite();
     for (auto _ : state) {
@@ -111,7 +128,7 @@ void BM_SaveCommande20Lines(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_SaveCommande20Lines)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveCommande20Lines)->Arg(0)->Arg(5000)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The batch of each such sale (a new order, its stock, a new cash transaction), prepared by a
 // save whose commit is held back, then committed bare (a fresh operation id each time).
