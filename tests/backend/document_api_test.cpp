@@ -17,6 +17,8 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
     declareApplicationIndexes(*db);
     seed("produits/pa", Map{{"nom", "P A"}, {"categorie", Map{{"boutique", Map{{"id", "sa"}}}}}});
     seed("produits/pb", Map{{"nom", "P B"}, {"categorie", Map{{"boutique", Map{{"id", "sb"}}}}}});
+    seed("caisses/ca", Map{{"boutique", Map{{"id", "sa"}}}});
+    seed("caisses/cb", Map{{"boutique", Map{{"id", "sb"}}}});
     struct Case {
         QString collection;  // where A's and B's documents are
         QString mine, theirs;
@@ -24,7 +26,7 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
     std::vector<Case> cases;
     // The parents of each enterprise, by their collection.
     const QHash<QString, std::pair<QString, QString>> parents{
-        {"produits", {"pa", "pb"}}, {"boutiques", {"sa", "sb"}}, {"entreprises", {"A", "B"}}};
+        {"produits", {"pa", "pb"}}, {"boutiques", {"sa", "sb"}}, {"entreprises", {"A", "B"}}, {"caisses", {"ca", "cb"}}};
     const auto under = [&](const QString& path, bool ofA) {
         QStringList segments = path.split('/');
         for (qsizetype i = 1; i < segments.size(); i += 2) {

@@ -79,7 +79,11 @@ protected:
     void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till()))); }
     Array transactions() {
         const QString id = Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), user.id);
-        return await(Caisse::find(id, till()).get()).data().value("transactions").toArray();
+        const std::optional<Caisse> session = await(Caisse::read(id, till()));
+        Array out;
+        if (session)
+            for (const PosTransaction& t : session->transactions) out.push_back(Value(t.toMap()));
+        return out;
     }
     std::vector<docdb::DocumentSnapshot> orders() { return await(world.db().collection("commandes").get()).docs(); }
     Map order(const QString& id) { return await(world.db().collection("commandes").doc(id).get()).data(); }
@@ -180,6 +184,7 @@ TEST_F(FreeInvoiceSaveTest, PaidAmountsGiveCreditOrAreRefused) {
         EXPECT_EQ(d.value("credit"), Value(c.credit));
         EXPECT_EQ(d.value("paiements").toArray().size(), c.entries);
         EXPECT_EQ(d.value("methodes").toArray().size(), c.entries);
+        world.clock.advance(1000);  // the next invoice a moment later: the session lists by time
     }
     // The amount without a method still moves the session: 3,600 + 500.
     const Array tx = transactions();

@@ -49,8 +49,8 @@ protected:
     }
     std::vector<docdb::DocumentSnapshot> orders() { return await(world.db().collection("commandes").get()).docs(); }
     std::vector<PosTransaction> cash() {
-        const Caisse c = Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1"), till()).get()).data());
-        return c.transactions;
+        const auto c = await(Caisse::read(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1"), till()));
+        return c ? c->transactions : std::vector<PosTransaction>{};
     }
     void fillRiz(SellingController& c) {
         await(c.addOrRemoveItemInCart(riz, carton, SellingController::CartChange{true, 2, false, false}));

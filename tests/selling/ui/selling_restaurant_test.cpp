@@ -130,8 +130,7 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     EXPECT_EQ(o.value("client").toMap().value("id").toString(), "K1");
     EXPECT_EQ(o.value("credit").toInt(), 0);
     EXPECT_EQ(storedStock("riz"), 9);
-    const Caisse caisse =
-        Caisse::fromJson("x", await(Caisse::find(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1"), till()).get()).data());
+    const Caisse caisse = *await(Caisse::read(Caisse::dailySessionDocId("B1", Caisse::todayDateInt(world.clock), "U1"), till()));
     ASSERT_EQ(caisse.transactions.size(), 1u);
     EXPECT_EQ(caisse.transactions.front().transactionId, "sale_" + id + "_main");
     ASSERT_TRUE(until([&] { return page->cartPanel()->lines()->showsPlaceholder(); }));
