@@ -13,8 +13,9 @@ docdb::CollectionReference Caisse::transactionDocuments(const QString& sessionId
 }
 
 // Ordered by time; among equal times the array's in its order, then the documents' in the order
-// they were written. A transaction in both forms (a till of the former build replaying a sale this one also
-// wrote) is the array's: that element is what a correction of the former form removes.
+// they were written. A transaction in both forms (a till of the former build replaying a sale
+// this one also wrote) is the array's: that element is what a correction of the former form
+// removes.
 std::vector<PosTransaction> Caisse::mergeTransactions(std::vector<PosTransaction> inArray,
                                                       std::vector<PosTransaction> documents) {
     QSet<QString> ids;
