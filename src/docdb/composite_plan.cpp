@@ -35,8 +35,15 @@ struct Fit {
     bool ordered = false;  // the field after the held ones is the leading order
     bool streams = false;  // the scan comes in the query's order
     size_t held = 0;
-    bool orderDescending() const { return ordered && declared->index.fields[held].mode == Mode::Descending; }
+    bool ranged = false;   // the field after the held ones is bounded by a range, the order is another's
+    bool orderDescending() const { return ordered && keyDescending(); }
+    bool keyDescending() const { return (ordered || ranged) && declared->index.fields[held].mode == Mode::Descending; }
+    // The field whose range filters bound the scan past the prefix.
+    const QString& boundField(const OrderBy& lead) const { return ranged ? declared->index.fields[held].path : lead.field; }
 };
+
+// Past this many rows in its range, a ranged scan is left for the stream in the query's order.
+constexpr int kRangedCap = 2000;
 
 // The fields the query holds to one key: equalities and array-contains.
 struct Held {
@@ -65,7 +72,23 @@ bool constrains(const QuerySpec& q, const QString& field) {
     return false;
 }
 
-std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const QuerySpec& q, const OrderBy& lead) {
+bool hasRangeOn(const QuerySpec& q, const QString& field) {
+    for (const auto& f : q.filters)
+        if (f.field == field && codec::hasKey(f.value) &&
+            (f.op == Filter::Op::Lt || f.op == Filter::Op::Le || f.op == Filter::Op::Gt || f.op == Filter::Op::Ge))
+            return true;
+    return false;
+}
+
+// A document missing a later field is not in the index: only fields every result holds.
+bool laterFieldsHeld(const std::vector<CompositeIndex::Field>& fields, size_t from, const QuerySpec& q) {
+    for (size_t i = from; i < fields.size(); ++i)
+        if (fields[i].mode == Mode::ArrayContains || !constrains(q, fields[i].path)) return false;
+    return true;
+}
+
+std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const QuerySpec& q, const OrderBy& lead,
+                         bool ranged = false) {
     Fit fit{&d, {}, false, false, 0};
     const auto& fields = d.index.fields;
     for (const auto& f : fields) {
@@ -81,10 +104,14 @@ std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const Que
         return fit;
     }
     const auto& next = fields[fit.held];
-    if (next.mode == Mode::ArrayContains || next.path != lead.field) return std::nullopt;
-    // A document missing a later field is not in the index: only fields every result holds.
-    for (size_t i = fit.held + 1; i < fields.size(); ++i)
-        if (fields[i].mode == Mode::ArrayContains || !constrains(q, fields[i].path)) return std::nullopt;
+    if (next.mode == Mode::ArrayContains || !laterFieldsHeld(fields, fit.held + 1, q)) return std::nullopt;
+    if (ranged) {
+        // The range on the next key bounds the scan; the documents are then put in the query's order.
+        if (next.path == lead.field || !hasRangeOn(q, next.path)) return std::nullopt;
+        fit.ranged = true;
+        return fit;
+    }
+    if (next.path != lead.field) return std::nullopt;
     fit.ordered = true;
     fit.streams = true;
     return fit;
@@ -100,13 +127,25 @@ std::optional<Fit> bestFit(const std::vector<const store::DeclaredIndex*>& index
     return best;
 }
 
+// The ranged fit held furthest, when the query bounds a field that follows an index's held prefix.
+std::optional<Fit> bestRangedFit(const std::vector<const store::DeclaredIndex*>& indexes, const Held& held,
+                                 const QuerySpec& q, const OrderBy& lead) {
+    std::optional<Fit> best;
+    for (const auto* d : indexes) {
+        auto fit = fitOf(*d, held, q, lead, true);
+        if (fit && fit->ranged && (!best || fit->held > best->held)) best = fit;
+    }
+    return best;
+}
+
 // The scan's bounds on the index key: [lo, hi), hi empty when unbounded.
 std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, const OrderBy& lead) {
     const QByteArray& p = fit.prefix;
-    if (!fit.ordered) return {p, composite::successor(p)};
+    if (!fit.ordered && !fit.ranged) return {p, composite::successor(p)};
+    const QString& field = fit.boundField(lead);
     std::optional<Bound> lo, hi;  // on the field's own sort keys
     for (const auto& f : q.filters) {
-        if (f.field != lead.field || !codec::hasKey(f.value)) continue;
+        if (f.field != field || !codec::hasKey(f.value)) continue;
         const bool lower = f.op == Filter::Op::Gt || f.op == Filter::Op::Ge;
         if (!lower && f.op != Filter::Op::Lt && f.op != Filter::Op::Le) continue;
         const QByteArray k = codec::sortKey(f.value);
@@ -121,12 +160,12 @@ std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, 
         const bool lower = isStart != lead.descending;
         tighten(lower ? lo : hi, Bound{codec::sortKey(cur->values.front()), true}, lower);
     };
-    if (!q.orderBy.empty() && q.orderBy.front().field == lead.field) {
+    if (fit.ordered && !q.orderBy.empty() && q.orderBy.front().field == lead.field) {
         cursorBound(q.startAt, true);
         cursorBound(q.endAt, false);
     }
 
-    const bool desc = fit.orderDescending();
+    const bool desc = fit.keyDescending();
     // Descending keys are inverted: the field's upper bound becomes the key's lower one.
     const std::optional<Bound>& first = desc ? hi : lo;
     const std::optional<Bound>& second = desc ? lo : hi;
@@ -195,6 +234,22 @@ bool compositeFits(const store::DocumentStore& db, const QString& collectionId, 
     return bestFit(indexes, heldFields(q), q, eval::effectiveOrder(q).front()).has_value();
 }
 
+namespace {
+
+// Whether the rows of a range hold fewer than cap documents.
+bool fewerRows(store::DocumentStore& db, qint64 coll, const Fit& fit, const QuerySpec& q, const OrderBy& lead, int cap) {
+    const auto [from, to] = keyBounds(fit, q, lead);
+    Sql sql;
+    sql.text = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM composite_index WHERE idx=%1 AND coll=%2 AND key>=%3")
+                   .arg(sql.p(fit.declared->id), sql.p(coll), sql.p(from));
+    if (!to.isEmpty()) sql.text += QStringLiteral(" AND key<%1").arg(sql.p(to));
+    sql.text += QStringLiteral(" LIMIT %1) AS hits").arg(cap);
+    store::Stmt s = sql.prepare(db);
+    return s.step() && s.integer(0) < cap;
+}
+
+}  // namespace
+
 std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& db, qint64 coll, const QString& collPath,
                                                           const QuerySpec& q, const SnapshotMetadata& meta) {
     const auto indexes = db.compositeIndexesOf(coll);
@@ -202,27 +257,42 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     const Held held = heldFields(q);
     const std::vector<OrderBy> order = eval::effectiveOrder(q);
     const OrderBy lead = order.front();
-    const std::optional<Fit> best = bestFit(indexes, held, q, lead);
+    std::optional<Fit> best = bestFit(indexes, held, q, lead);
     if (!best) return std::nullopt;
     ++db.compositeScans;
 
     const bool limited = q.limit && *q.limit > 0;
-    const bool streams = limited && best->streams;
+    // A range on another field than the order's (a day of orders listed newest first): its rows
+    // are read rather than every newer row of the order's index, unless the range is so wide
+    // that the stream in order meets its limit sooner.
+    if (best->ordered) {
+        if (auto ranged = bestRangedFit(indexes, held, q, lead);
+            ranged && (!limited || fewerRows(db, coll, *ranged, q, lead, kRangedCap)))
+            best = ranged;
+    }
+    // The ranged rows come in the order of the lead field's own rows, when it has them.
+    const store::IndexedFields* declared = db.declaredFields(coll);
+    const bool sortedRange = best->ranged && limited && lead.field != kDocumentIdField &&
+                             (!declared || declared->has(lead.field));
+    const bool streams = limited && (best->streams || sortedRange);
+    const bool leadKeyed = best->ordered || sortedRange;
     const bool desc = lead.descending != q.limitToLast;
     const bool fieldDesc = best->orderDescending();
     const bool scanDesc = desc != fieldDesc;
     // Past the limit only entries tied on the leading value can still rank earlier, unless the
     // index order already breaks ties by id in the query's direction.
     const bool lastField = best->held + 1 >= best->declared->index.fields.size();
-    const bool exact = !best->ordered || (lastField && !fieldDesc && order.size() == 2 &&
-                                          order[1].field == kDocumentIdField &&
-                                          order[1].descending == order[0].descending);
+    const bool idTieBreak = order.size() == 2 && order[1].field == kDocumentIdField && order[1].descending == order[0].descending;
+    const bool exact = sortedRange ? idTieBreak : (!best->ordered || (lastField && !fieldDesc && idTieBreak));
 
     Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"));
-    sql.text.replace(QStringLiteral(" FROM composite_index c WHERE"),
-                     QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
+    QString joins = QStringLiteral(" JOIN docs x ON x.coll=c.coll AND x.name=c.name");
+    if (sortedRange)
+        joins += QStringLiteral(" JOIN field_index o ON o.coll=c.coll AND o.name=c.name AND o.field=%1").arg(sql.p(lead.field));
+    sql.text.replace(QStringLiteral(" FROM composite_index c WHERE"), QStringLiteral(" FROM composite_index c%1 WHERE").arg(joins));
     const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
-    if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
+    if (sortedRange) sql.text += QStringLiteral(" ORDER BY o.key%1, c.name%1").arg(desc ? QStringLiteral(" DESC") : QString());
+    else if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
     store::Stmt s = sql.prepare(db);
 
     std::vector<DocumentSnapshot> hits;
@@ -241,12 +311,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             hits.push_back(std::move(doc));
             continue;
         }
-        if (full && (!best->ordered || leadKey(doc) != lastLead)) break;
+        if (full && (!leadKeyed || leadKey(doc) != lastLead)) break;
         if (!eval::matches(q, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc)) continue;
         hits.push_back(std::move(doc));
         if (!full && qint64(hits.size()) >= *q.limit) {
             full = true;
-            if (best->ordered) lastLead = leadKey(hits.back());
+            if (leadKeyed) lastLead = leadKey(hits.back());
             // Arrays and maps share one key per kind: eval orders those, so read all of them.
             const Value* v = hits.back().data().findPath(lead.field);
             stopAtNext = exact && (lead.field == kDocumentIdField || (v && codec::hasExactKey(*v)));

@@ -95,6 +95,21 @@ std::vector<Case> cases() {
         {"order before the inequality", query({shop("B2"), f("stock", Op::Gt, 1)}, {{"nom", true}}, 5), true},
         {"order before the inequality, ascending", query({shop("B1"), f("stock", Op::Le, 3)}, {{"nom", false}}, 4), true},
         {"order before a not-equal", query({shop("B1"), f("stock", Op::Ne, 2)}, {{"nom", true}}, 7), true},
+        // A range on the key after the equalities, ordered by another field: the range's rows
+        // are read, then put in order.
+        {"range ordered by another key, inclusive ends",
+         query({shop("B1"), f("stock", Op::Ge, 1), f("stock", Op::Le, 4)}, {{"nom", true}}, 5), true},
+        {"range ordered by another key, exclusive ends",
+         query({shop("B2"), f("stock", Op::Gt, 1), f("stock", Op::Lt, 4)}, {{"nom", false}}, 6), true},
+        {"range of one value ordered by another key, ties at the limit",
+         query({shop("B1"), f("stock", Op::Ge, 2), f("stock", Op::Le, 2)}, {{"nom", false}}, 3), true},
+        {"range at the lowest and highest values", query({shop("B2"), f("stock", Op::Ge, 0), f("stock", Op::Le, 5)}, {{"nom", true}}, 40), true},
+        {"range across integers and reals", query({shop("B1"), f("stock", Op::Gt, 2), f("stock", Op::Le, 3.0)}, {{"nom", true}}, 4), true},
+        {"range of strings ordered by another key", query({shop("B1"), f("stock", Op::Ge, "a")}, {{"nom", false}}, 3), true},
+        {"range ordered by another key, no limit", query({shop("B2"), f("stock", Op::Ge, 1), f("stock", Op::Lt, 3)}, {{"nom", true}}), true},
+        {"range past every value", query({shop("B1"), f("stock", Op::Gt, 5)}, {{"nom", true}}, 5), true},
+        {"descending key ranged, ordered by another key",
+         query({shop("B1"), f("nom", Op::Ge, "n030"), f("nom", Op::Lt, "n070")}, {{"stock", true}}, 5), true},
     };
     QuerySpec last = query({shop("B1"), co, f("stock", Op::Le, 4)}, {{"stock", false}}, 4);
     last.limitToLast = true;
@@ -106,6 +121,12 @@ std::vector<Case> cases() {
     between.startAt = Cursor{{1, path(40)}, true};
     between.endAt = Cursor{{4}, true};
     out.push_back({"cursors with an id", between, true});
+    QuerySpec rangeLast = query({shop("B2"), f("stock", Op::Ge, 1), f("stock", Op::Le, 4)}, {{"nom", true}}, 4);
+    rangeLast.limitToLast = true;
+    out.push_back({"range ordered by another key, limit to last", rangeLast, true});
+    QuerySpec rangeAfter = query({shop("B1"), f("stock", Op::Ge, 0), f("stock", Op::Le, 3)}, {{"nom", false}}, 5);
+    rangeAfter.startAt = Cursor{{"n040"}, false};
+    out.push_back({"range ordered by another key, after a cursor", rangeAfter, true});
     QuerySpec lastEnd = query({shop("B1"), co}, {{"stock", true}}, 3);
     lastEnd.limitToLast = true;
     lastEnd.endAt = Cursor{{1}, false};
@@ -252,6 +273,40 @@ TEST_P(CompositeIndexTest, ADaysBookingsOfAShopRunOnTheApplicationsIndex) {
     EXPECT_EQ(paths(got.docs()), paths(eval::run(q, all.docs())));
     EXPECT_EQ(got.size(), 5);
     EXPECT_GT(client->compositeScanCount(), before);
+}
+
+// The order list of one day, newest first, on the application's indexes: a day far back, the
+// first and last days, a day without orders and two days answer as eval over every order.
+TEST_P(CompositeIndexTest, ADaysOrdersOfAShopListNewestFirstAtEveryDay) {
+    client = store.open();
+    declareApplicationIndexes(*client);
+    const QDate first(2026, 1, 1);
+    std::vector<Write> writes;
+    for (int i = 0; i < 240; ++i) {
+        const QDate day = first.addDays(i % 40 == 7 ? 0 : i / 6);
+        const QDateTime at(day, QTime(8 + i % 6, (i * 13) % 60));
+        const Map order{{"boutique", Map{{"id", i % 4 ? "B1" : "B2"}}}, {"pro_format", i % 9 == 0}, {"trashed", i % 15 == 0},
+                        {"date_commande", at}, {"date_only", qint64(day.year() * 10000 + day.month() * 100 + day.day())}};
+        writes.push_back(Write{Write::Kind::Set, QStringLiteral("commandes/c%1").arg(i, 3, 10, QLatin1Char('0')), order, {}});
+    }
+    write(std::move(writes));
+    QuerySpec everything;
+    everything.collectionPath = "commandes";
+    const QuerySnapshot all = await(client->getQuery(everything, Source::Default));
+    using Op = Filter::Op;
+    const auto dayKey = [&](int d) { const QDate x = first.addDays(d); return qint64(x.year() * 10000 + x.month() * 100 + x.day()); };
+    struct Day {
+        int from, to;
+        std::optional<qint64> limit;
+    };
+    for (const Day& d : {Day{2, 2, 20}, Day{0, 0, 20}, Day{39, 39, 3}, Day{45, 45, 20}, Day{10, 11, 4}, Day{5, 5, {}}, Day{0, 39, 8}}) {
+        QuerySpec q = query({f("boutique.id", Op::Eq, "B1"), f("pro_format", Op::Eq, false), f("trashed", Op::Eq, false),
+                             f("date_only", Op::Ge, dayKey(d.from)), f("date_only", Op::Le, dayKey(d.to))},
+                            {{"date_commande", true}}, d.limit);
+        q.collectionPath = "commandes";
+        const QuerySnapshot got = await(client->getQuery(q, Source::Default));
+        EXPECT_EQ(paths(got.docs()), paths(eval::run(q, all.docs()))) << "days " << d.from << " to " << d.to;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CompositeIndexTest, ::testing::ValuesIn(testEngines()), engineName);
