@@ -1,6 +1,7 @@
 #include "docdb/query_eval.h"
 
 #include "docdb/doc_path.h"
+#include "docdb/utf8_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,11 +108,6 @@ Value orderValue(const QString& field, const DocumentSnapshot& doc) {
     if (field == kDocumentIdField) return Value(doc.path());
     const Value* v = fieldOf(field, doc.data());
     return v ? *v : Value();
-}
-
-int compareUtf8(const QString& a, const QString& b) {
-    const int c = a.toUtf8().compare(b.toUtf8());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 // Negative, zero or positive as the document's order tuple sorts before, with or after the

@@ -123,6 +123,19 @@ Analysis analyse(const QuerySpec& q) {
     return a;
 }
 
+// The query less the point filters the SQL holds exactly (every point is the driver or a probe):
+// eval then checks only what the keys did not decide.
+QuerySpec withoutDecidedPoints(const QuerySpec& q) {
+    QuerySpec rest = q;
+    rest.filters.clear();
+    for (const auto& f : q.filters) {
+        const bool point = f.op == Filter::Op::Eq || f.op == Filter::Op::ArrayContains;
+        if (point && f.field != kDocumentIdField && codec::hasExactKey(f.value)) continue;
+        rest.filters.push_back(f);
+    }
+    return rest;
+}
+
 qint64 boundedCount(DocumentStore& db, qint64 coll, const QString& table, const QString& field, const QByteArray& key,
                     int cap = kCountCap) {
     Sql sql;
@@ -161,8 +174,8 @@ struct Scan {
     }
 
     // Every candidate of a query without streaming: the smallest point set, else a range,
-    // else the whole collection.
-    void candidates(const QuerySpec& q, const Analysis& a, std::vector<DocumentSnapshot>& out) {
+    // else the whole collection. True when the SQL held every point filter.
+    bool candidates(const Analysis& a, std::vector<DocumentSnapshot>& out) {
         // A multi-key filter is usually the few keys of a look-up: counted first, it bounds the
         // counts of the point filters (a shop's products) to what could still beat it.
         const Point* driver = nullptr;
@@ -177,14 +190,17 @@ struct Scan {
                 multi = &m;
             }
         }
-        for (const auto& pt : a.points) {
-            const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key, capNow());
-            if (best < 0 || n < best) {
-                best = n;
-                driver = &pt;
-                multi = nullptr;
+        // A lone point drives uncounted: there is nothing to choose.
+        if (a.points.size() == 1 && a.multis.empty()) driver = &a.points.front();
+        else
+            for (const auto& pt : a.points) {
+                const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key, capNow());
+                if (best < 0 || n < best) {
+                    best = n;
+                    driver = &pt;
+                    multi = nullptr;
+                }
             }
-        }
         Sql sql;
         const QString c = sql.p(coll);
         if (multi) {
@@ -204,7 +220,7 @@ struct Scan {
                     out.push_back(snapshot(name, s.blob(1)));
                 }
             }
-            return;
+            return true;
         }
         if (driver) {
             sql.text = QStringLiteral("SELECT d.name, x.data FROM %1 d JOIN docs x ON x.coll=d.coll AND x.name=d.name"
@@ -222,7 +238,7 @@ struct Scan {
         }
         Stmt s = sql.prepare(db);
         while (s.step()) out.push_back(snapshot(s.text(0), s.blob(1)));
-        (void)q;
+        return driver || a.points.empty();
     }
 
     // Streams documents in the query's leading order and stops once the limit is met.
@@ -235,17 +251,35 @@ struct Scan {
 
         // Ordered by id the driver is streamed: its size matters. Ordered by a field the scan
         // follows that field's index and the points only decide whether a small set is loaded.
-        const int cap = lead.field == kDocumentIdField ? kDriverCap : kSmallSet;
+        const bool byId = lead.field == kDocumentIdField;
+        const int cap = byId ? kDriverCap : kSmallSet;
         const Point* driver = nullptr;
         qint64 best = -1;
-        for (const auto& pt : a.points) {
-            const qint64 n = boundedCount(db, coll, pt.table, pt.field, pt.key, cap);
+        // Array elements are counted first: an equality wins a tie at the cap, so once every
+        // element reached it a lone equality drives uncounted, as does a lone point by id.
+        std::vector<const Point*> toCount;
+        for (const auto& pt : a.points)
+            if (pt.table != kFieldTable) toCount.push_back(&pt);
+        for (const auto& pt : a.points)
+            if (pt.table == kFieldTable) toCount.push_back(&pt);
+        for (size_t i = 0; i < toCount.size(); ++i) {
+            const Point* pt = toCount[i];
+            const bool loneEquality = i + 1 == toCount.size() && pt->table == kFieldTable &&
+                                      (i == 0 || toCount[i - 1]->table != kFieldTable);
+            if (byId && (toCount.size() == 1 || (loneEquality && best >= cap))) {
+                driver = pt;
+                best = cap;
+                break;
+            }
+            // Past best + 1 a set can no longer win.
+            const int capNow = best < 0 ? cap : int(std::min<qint64>(cap, best + 1));
+            const qint64 n = boundedCount(db, coll, pt->table, pt->field, pt->key, capNow);
             // Both at the cap: an equality (a shop's products) rather than an array element (a
             // search term of a letter or two, which a large share of the documents hold).
-            const bool tieToEquality = n == best && best >= cap && pt.table == kFieldTable && driver->table != kFieldTable;
+            const bool tieToEquality = n == best && best >= cap && pt->table == kFieldTable && driver->table != kFieldTable;
             if (best < 0 || n < best || tieToEquality) {
                 best = n;
-                driver = &pt;
+                driver = pt;
             }
         }
 
@@ -281,8 +315,8 @@ struct Scan {
         } else {
             if (driver && best < kSmallSet) {
                 std::vector<DocumentSnapshot> all;
-                candidates(q, a, all);
-                return eval::run(q, std::move(all));
+                const bool decided = candidates(a, all);
+                return eval::run(decided ? withoutDecidedPoints(q) : q, std::move(all));
             }
             keyed = true;
             exact = order.size() == 2 && order[1].field == kDocumentIdField &&
@@ -312,6 +346,8 @@ struct Scan {
             sql.text += QStringLiteral(" ORDER BY d.key%1, d.name%1").arg(dir);
         }
 
+        // Every point is the driver or a probe.
+        const QuerySpec rest = withoutDecidedPoints(q);
         std::vector<DocumentSnapshot> hits;
         QByteArray lastKey;
         bool full = false;
@@ -327,7 +363,7 @@ struct Scan {
                 break;
             }
             DocumentSnapshot doc = snapshot(s.text(0), s.blob(1));
-            if (!doc.exists() || !eval::matches(q, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc))
+            if (!doc.exists() || !eval::matches(rest, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc))
                 continue;
             hits.push_back(std::move(doc));
             if (qint64(hits.size()) >= limit && !full) {
@@ -336,7 +372,7 @@ struct Scan {
                 if (!keyed) break;
             }
         }
-        return eval::run(q, std::move(hits));
+        return eval::run(rest, std::move(hits));
     }
 };
 
@@ -393,11 +429,12 @@ std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& q, const S
     const Analysis a = analyse(q);
     if (q.collectionGroup) {
         std::vector<DocumentSnapshot> all;
+        bool decided = true;
         for (const auto& c : db.collectionsInGroup(q.collectionPath)) {
             Scan scan{db, c.key, c.path, meta};
-            scan.candidates(q, a, all);
+            decided = scan.candidates(a, all) && decided;
         }
-        return eval::run(q, std::move(all));
+        return eval::run(decided ? withoutDecidedPoints(q) : q, std::move(all));
     }
     const qint64 coll = db.collectionKey(q.collectionPath, false);
     if (coll < 0) return {};
@@ -405,8 +442,8 @@ std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& q, const S
     Scan scan{db, coll, q.collectionPath, meta};
     if (q.limit && *q.limit > 0) return scan.streamed(q, a);
     std::vector<DocumentSnapshot> all;
-    scan.candidates(q, a, all);
-    return eval::run(q, std::move(all));
+    const bool decided = scan.candidates(a, all);
+    return eval::run(decided ? withoutDecidedPoints(q) : q, std::move(all));
 }
 
 std::optional<Map> aggregate(DocumentStore& db, const QuerySpec& q, const std::vector<AggregateField>& fields) {

@@ -1,6 +1,7 @@
 #include "docdb/value.h"
 
 #include "docdb/doc_path.h"
+#include "docdb/utf8_order.h"
 
 #include <QHashFunctions>
 #include <QTimeZone>
@@ -247,15 +248,31 @@ int typeOrder(Value::Type t) {
     return 9;
 }
 
+int compareUtf8(const QString& a, const QString& b) {
+    // UTF-16 units order as code points do, except surrogates against U+E000..U+FFFF: only the
+    // first differing pair needs that fix, so nothing is converted.
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t u = x[i].unicode(), v = y[i].unicode();
+        if (u == v) continue;
+        if (u >= 0xD800 && v >= 0xD800) {
+            // Surrogates rank above the rest of the basic plane.
+            if (u >= 0xE000) u -= 0x800;
+            else u += 0x2000;
+            if (v >= 0xE000) v -= 0x800;
+            else v += 0x2000;
+        }
+        return u < v ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 namespace {
 template <typename T>
 int cmp3(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int compareUtf8(const QString& a, const QString& b) {
-    const int c = a.toUtf8().compare(b.toUtf8());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 // Maps compare by key, whatever order their keys were written in.
