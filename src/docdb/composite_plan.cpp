@@ -3,10 +3,13 @@
 #include "docdb/aggregates.h"
 #include "docdb/query_eval.h"
 #include "docdb/sql_builder.h"
+#include "docdb/utf8_order.h"
 #include "docdb/value_codec.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace docdb::plan {
 
@@ -127,15 +130,37 @@ std::optional<Fit> bestFit(const std::vector<const store::DeclaredIndex*>& index
     return best;
 }
 
-// The ranged fit held furthest, when the query bounds a field that follows an index's held prefix.
+// Whether the lead order's field follows the ranged one in the index: the rows' keys then order them.
+bool leadFollows(const Fit& fit, const OrderBy& lead) {
+    const auto& fields = fit.declared->index.fields;
+    return fit.ranged && fit.held + 1 < fields.size() && fields[fit.held + 1].path == lead.field;
+}
+
+// The ranged fit held furthest (whose keys order the results, at a tie), when the query bounds a
+// field that follows an index's held prefix.
 std::optional<Fit> bestRangedFit(const std::vector<const store::DeclaredIndex*>& indexes, const Held& held,
                                  const QuerySpec& q, const OrderBy& lead) {
     std::optional<Fit> best;
     for (const auto* d : indexes) {
         auto fit = fitOf(*d, held, q, lead, true);
-        if (fit && fit->ranged && (!best || fit->held > best->held)) best = fit;
+        if (fit && fit->ranged &&
+            (!best || std::pair(fit->held, leadFollows(*fit, lead)) > std::pair(best->held, leadFollows(*best, lead))))
+            best = fit;
     }
     return best;
+}
+
+// Where the key component starting at from ends, past its terminator (0x00 0x01, inverted when
+// descending; an escaped 0x00 is followed by 0xFF).
+qsizetype componentEnd(const QByteArray& key, qsizetype from, bool descending) {
+    const char zero = descending ? char(0xFF) : char(0x00);
+    const char end = descending ? char(0xFE) : char(0x01);
+    for (qsizetype i = from; i + 1 < key.size(); ++i)
+        if (key[i] == zero) {
+            if (key[i + 1] == end) return i + 2;
+            ++i;
+        }
+    return key.size();
 }
 
 // The scan's bounds on the index key: [lo, hi), hi empty when unbounded.
@@ -270,30 +295,64 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             ranged && (!limited || fewerRows(db, coll, *ranged, q, lead, kRangedCap)))
             best = ranged;
     }
-    // The ranged rows come in the order of the lead field's own rows, when it has them.
-    const store::IndexedFields* declared = db.declaredFields(coll);
-    const bool sortedRange = best->ranged && limited && lead.field != kDocumentIdField &&
-                             (!declared || declared->has(lead.field));
-    const bool streams = limited && (best->streams || sortedRange);
-    const bool leadKeyed = best->ordered || sortedRange;
+    // The ranged rows are put in order from the lead's key component, when it follows the range's:
+    // only the documents up to the limit (and its ties) are read.
+    const bool keyOrdered = limited && leadFollows(*best, lead);
+    const bool streams = limited && (best->streams || keyOrdered);
+    const bool leadKeyed = best->ordered || keyOrdered;
     const bool desc = lead.descending != q.limitToLast;
-    const bool fieldDesc = best->orderDescending();
+    const auto& fields = best->declared->index.fields;
+    const bool fieldDesc = keyOrdered ? fields[best->held + 1].mode == Mode::Descending : best->orderDescending();
     const bool scanDesc = desc != fieldDesc;
     // Past the limit only entries tied on the leading value can still rank earlier, unless the
     // index order already breaks ties by id in the query's direction.
-    const bool lastField = best->held + 1 >= best->declared->index.fields.size();
+    const bool lastField = best->held + 1 >= fields.size();
     const bool idTieBreak = order.size() == 2 && order[1].field == kDocumentIdField && order[1].descending == order[0].descending;
-    const bool exact = sortedRange ? idTieBreak : (!best->ordered || (lastField && !fieldDesc && idTieBreak));
+    const bool exact = (!best->ordered && !keyOrdered) || (!fieldDesc && idTieBreak && (keyOrdered || lastField));
 
-    Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"));
-    QString joins = QStringLiteral(" JOIN docs x ON x.coll=c.coll AND x.name=c.name");
-    if (sortedRange)
-        joins += QStringLiteral(" JOIN field_index o ON o.coll=c.coll AND o.name=c.name AND o.field=%1").arg(sql.p(lead.field));
-    sql.text.replace(QStringLiteral(" FROM composite_index c WHERE"), QStringLiteral(" FROM composite_index c%1 WHERE").arg(joins));
-    const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
-    if (sortedRange) sql.text += QStringLiteral(" ORDER BY o.key%1, c.name%1").arg(desc ? QStringLiteral(" DESC") : QString());
-    else if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
-    store::Stmt s = sql.prepare(db);
+    // The rows as (name, stored document), in scan order.
+    std::optional<store::Stmt> scan;
+    std::vector<std::pair<QByteArray, QString>> sorted;  // (lead's key component, name)
+    size_t nextSorted = 0;
+    if (keyOrdered) {
+        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.key"));
+        store::Stmt s = sql.prepare(db);
+        const bool rangeDesc = fields[best->held].mode == Mode::Descending;
+        while (s.step()) {
+            const QByteArray key = s.blob(1);
+            const qsizetype from = componentEnd(key, best->prefix.size(), rangeDesc);
+            sorted.emplace_back(key.mid(from, componentEnd(key, from, fieldDesc) - from), s.text(0));
+        }
+        std::sort(sorted.begin(), sorted.end(), [scanDesc](const auto& a, const auto& b) {
+            int c = a.first.compare(b.first);
+            if (c == 0) c = compareUtf8(a.second, b.second);
+            return scanDesc ? c > 0 : c < 0;
+        });
+    } else {
+        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"));
+        sql.text.replace(QStringLiteral(" FROM composite_index c WHERE"),
+                         QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
+        const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
+        if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
+        scan.emplace(sql.prepare(db));
+    }
+    const auto nextRow = [&](QString& name, QByteArray& data) {
+        if (scan) {
+            if (!scan->step()) return false;
+            name = scan->text(0);
+            data = scan->blob(1);
+            return true;
+        }
+        while (nextSorted < sorted.size()) {
+            name = sorted[nextSorted++].second;
+            store::Stmt read = db.prepare(QStringLiteral("SELECT data FROM docs WHERE coll=?1 AND name=?2"));
+            read.bind(1, coll).bind(2, name);
+            if (!read.step()) continue;  // gone meanwhile: its index rows go with it
+            data = read.blob(0);
+            return true;
+        }
+        return false;
+    };
 
     std::vector<DocumentSnapshot> hits;
     QByteArray lastLead;
@@ -302,10 +361,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         const Value* v = doc.data().findPath(lead.field);
         return v ? codec::sortKey(*v) : QByteArray();
     };
-    while (s.step()) {
+    QString name;
+    QByteArray data;
+    while (nextRow(name, data)) {
         if (full && stopAtNext) break;
-        const QString path = collPath + QLatin1Char('/') + s.text(0);
-        DocumentSnapshot doc(path, db.decodeStored(path, s.blob(1)), meta);  // damaged: missing
+        const QString path = collPath + QLatin1Char('/') + name;
+        DocumentSnapshot doc(path, db.decodeStored(path, data), meta);  // damaged: missing
         if (!doc.exists()) continue;
         if (!streams) {
             hits.push_back(std::move(doc));

@@ -376,6 +376,16 @@ struct Scan {
     }
 };
 
+bool declaresAll(DocumentStore& db, const QString& collectionId, const QuerySpec& q) {
+    const store::IndexedFields* declared = db.declaredFieldsOfGroup(collectionId);
+    if (!declared) return true;
+    for (const auto& f : q.filters)
+        if (f.field != kDocumentIdField && !declared->has(f.field)) return false;
+    for (const auto& o : q.orderBy)
+        if (o.field != kDocumentIdField && !declared->has(o.field)) return false;
+    return true;
+}
+
 // In a collection with declared fields, a query that no composite index answers needs the
 // single-field rows of every field it filters or orders on: without them it would scan.
 void requireDeclared(DocumentStore& db, const QString& collectionId, const QuerySpec& q) {
@@ -414,8 +424,10 @@ QString needsComposite(const QuerySpec& q) {
 
 void checkPlannable(DocumentStore& db, const QuerySpec& q) {
     const QString collectionId = q.collectionGroup ? q.collectionPath : paths::collectionId(q.collectionPath);
-    if (!q.collectionGroup && compositeFits(db, collectionId, q)) return;
     const QString form = needsComposite(q);
+    // What the single-field rows serve needs no look at the composites.
+    if (form.isEmpty() && declaresAll(db, collectionId, q)) return;
+    if (!q.collectionGroup && compositeFits(db, collectionId, q)) return;
     if (!form.isEmpty())
         throw Error(Code::FailedPrecondition,
                     QStringLiteral("The query on '%1' (%2) needs a composite index on the collection '%3' that"

@@ -1,5 +1,7 @@
 #include "orders/orders_indexes.h"
 
+#include "orders/commande_keys.h"
+
 namespace {
 
 using Mode = docdb::CompositeIndex::Mode;
@@ -36,10 +38,16 @@ const docdb::IndexTable& ordersIndexes() {
             // A shop's order drafts, newest first.
             {QStringLiteral("commandes_brouillon"),
              {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_creation"), Mode::Descending}}},
-            // A shop's orders by day, their rows carrying "total": the day, week and month figures.
+            // A shop's orders by day, their rows carrying the amounts a sale stores: the day, week
+            // and month figures are summed from the rows.
             {QStringLiteral("commandes"),
              {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending}},
-             {QStringLiteral("total")}},
+             {CommandeKeys::montantTotal, CommandeKeys::montantPayer, CommandeKeys::reduction, CommandeKeys::credit,
+              CommandeKeys::benefice}},
+            // A shop's orders of a few days, newest first: the days' rows, put in order by their keys.
+            {QStringLiteral("commandes"),
+             {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_only"), Mode::Ascending},
+              {QStringLiteral("date_commande"), Mode::Descending}}},
             // A shop's orders with credit left: the tables they hold are not offered.
             {QStringLiteral("commandes"),
              {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("credit"), Mode::Ascending}}},

@@ -40,6 +40,8 @@ std::vector<CompositeIndex> testIndexes() {
     // Inequalities on several fields, and an order before the inequality field.
     all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"rang", Mode::Ascending}, {"stock", Mode::Ascending}}});
     all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"nom", Mode::Descending}, {"stock", Mode::Ascending}}});
+    // A range whose rows' keys order the results by the field after it.
+    all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"stock", Mode::Ascending}, {"nom", Mode::Descending}}});
     return all;
 }
 
@@ -108,6 +110,8 @@ std::vector<Case> cases() {
         {"range of strings ordered by another key", query({shop("B1"), f("stock", Op::Ge, "a")}, {{"nom", false}}, 3), true},
         {"range ordered by another key, no limit", query({shop("B2"), f("stock", Op::Ge, 1), f("stock", Op::Lt, 3)}, {{"nom", true}}), true},
         {"range past every value", query({shop("B1"), f("stock", Op::Gt, 5)}, {{"nom", true}}, 5), true},
+        {"range ordered by a field no ranged index holds",
+         query({shop("B1"), f("stock", Op::Ge, 1), f("stock", Op::Le, 4)}, {{"rang", false}}, 5), true},
         {"descending key ranged, ordered by another key",
          query({shop("B1"), f("nom", Op::Ge, "n030"), f("nom", Op::Lt, "n070")}, {{"stock", true}}, 5), true},
     };
