@@ -62,8 +62,8 @@ std::map<QString, docdb::Map> writtenDocuments() {
 const std::set<std::pair<QString, QString>> kDeclaredAhead = {
     // The till's low-stock search keeps untrashed products; no product is trashed yet.
     {QStringLiteral("produits"), QStringLiteral("trashed")},
-    // The day figures' sum, read from the index rows; orders store "montant_total".
-    {QStringLiteral("commandes"), QStringLiteral("total")},
+    // An order's profit is added by the sale core's writer (its denormalised figures), not the record.
+    {QStringLiteral("commandes"), QStringLiteral("benefice")},
 };
 
 TEST(ApplicationIndexes, EveryDeclaredFieldOfASampledCollectionIsOneItsRecordWrites) {
