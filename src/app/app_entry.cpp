@@ -134,7 +134,7 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     }
 
     auto* pos = new DorvikPos(services.reachability());
-    registerAppRoutes(makeAppContext(*services.reachability(), *pos));
+    pos->setSellingEntry(registerAppRoutes(makeAppContext(*services.reachability(), *pos)));
     pdf::installDesktopPrintService();
     pos->setAttribute(Qt::WA_DeleteOnClose);
     g_pos = pos;

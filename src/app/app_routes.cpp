@@ -29,7 +29,6 @@
 #include "session/session_user.h"
 #include "session/sms_message.h"
 #include "session/ui/auth_pages.h"
-#include "shell/cash_session_seam.h"
 #include "shell/drawer_menu_config.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "stock/ui/mouvement_journal_page.h"
@@ -55,9 +54,9 @@ BarcodeWedgeFilter* freshScanner(platform::Clock& clock) {
 
 namespace {
 // What the selling screen is given of the checkout, printing, the displays and SMS.
-SellingNeighbours sellingNeighbours(const AppContext& ctx, const CashDevice& till) {
+SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr<CashRegisterFlow>& cash) {
     SellingNeighbours n;
-    n.checkout = windowCheckoutPorts(ctx.clock, till);
+    n.checkout = windowCheckoutPorts(ctx.clock, cash);
     n.printing = appPrintingServices(appPrintSources(ctx));
     // The customer display opens on a second screen.
     n.displays = std::make_shared<CustomerDisplayWindowLauncher>();
@@ -73,10 +72,12 @@ SellingContext sellingContext(const AppContext& ctx, const CashDevice& till) {
 }
 }  // namespace
 
-void registerAppRoutes(const AppContext& ctx) {
+std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     BarcodeWedgeFilter* scanner = freshScanner(ctx.clock);
     // The one till every screen that sells, counts or corrects cash acts on.
     const CashDevice till = CashDevice::of(ctx.db, ctx.store, ctx.clock, ctx.session, ctx.guard);
+    // The one cash-register checkpoint over it: the shell's way into selling, every sale's guard.
+    const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till);
     registerSessionRoutes();
     registerShellRoutes();
     registerNotificationRoutes();  // replaces the order list's placeholder
@@ -86,13 +87,14 @@ void registerAppRoutes(const AppContext& ctx) {
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     // Mobile money through the back end, as the signed-in user.
     registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock,
-                                               DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)});
+                                               DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},
+                           cash);
     registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session});
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
     registerProduitDetailRoutes();
-    registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, till), ctx.toasts, scanner);
-    registerFreeInvoiceRoutes(saleWriteOf(ctx));  // the editor a cargo shop sells through
+    registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash), ctx.toasts, cash, scanner);
+    registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder
     RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
@@ -104,12 +106,11 @@ void registerAppRoutes(const AppContext& ctx) {
             if (auto* pos = qobject_cast<DorvikPos*>(w)) pos->replaceAll(AuthRoutes::login);
     });
     LocalSession::setMigrationScheduler([] { runOrderStatsMigration(); });
-    // The cash-register checkpoint serves the shell's selling entry and cash-session seam.
-    installCheckout(till);
     installNotifications();
     // The cart reads the held session user rather than decoding the stored copy itself.
     LocalPanier::setUserIdProvider([] {
         const auto user = LocalSession::sessionUser();
         return user ? user->id : QString();
     });
+    return cash;
 }

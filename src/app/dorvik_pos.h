@@ -1,9 +1,12 @@
 #pragma once
 
 #include "foundation/navigator.h"
+#include "shell/selling_entry.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <memory>
 
 class QStackedWidget;
 
@@ -13,8 +16,9 @@ class Reachability;
 
 // The point-of-sale window: the page stack every screen is pushed on, the locale, and the
 // connectivity toasts for a signed-in session. It is the application's Navigator: pages come
-// from the route table by name, so no area constructs the screens of another.
-class DorvikPos : public QMainWindow, public Navigator {
+// from the route table by name, so no area constructs the screens of another. It holds the
+// selling entry that the module frames of its pages reach through it.
+class DorvikPos : public QMainWindow, public Navigator, public SellingEntryHost {
     Q_OBJECT
 public:
     explicit DorvikPos(platform::Reachability* reachability, QWidget* parent = nullptr);
@@ -33,6 +37,9 @@ public:
     QObject* topPage() const override;
     QCoro::Task<void> present(ScreenOpening opening) override;
     void pushOpening(ScreenOpening opening) override;
+
+    void setSellingEntry(std::shared_ptr<SellingEntry> entry) { selling_ = std::move(entry); }
+    SellingEntry* sellingEntry() const override { return selling_.get(); }
 
     QStringList routeStack() const;
     QWidget* currentPage() const;
@@ -57,6 +64,7 @@ private:
     QStringList routes_;
     QPointer<platform::Reachability> reachability_;
     int lastConnected_ = -1;
+    std::shared_ptr<SellingEntry> selling_;
 };
 
 // The order-statistics back-fill run after start-up and on reconnection; returns at once, and

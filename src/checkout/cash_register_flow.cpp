@@ -2,8 +2,8 @@
 
 #include "cash/caisse.h"
 #include "foundation/dates.h"
+#include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
-#include "shell/cash_session_seam.h"
 #include "shell/shell_routes.h"
 
 #include <QCoro/QCoroSignal>
@@ -12,28 +12,20 @@
 
 #include <exception>
 
-namespace CashRegisterFlow {
+using Mode = CashRegisterFlow::Mode;
+using PriorOrderCashTarget = CashRegisterFlow::PriorOrderCashTarget;
+using Presenter = CashRegisterFlow::Presenter;
 
+// The coroutines take the till and presenter by value, never the flow: a task may outlive the
+// wiring that made it (a test's next wiring replaces it).
 namespace {
 
-std::shared_ptr<Presenter>& presenterSlot() {
-    static std::shared_ptr<Presenter> p;
-    return p;
-}
-
-std::optional<CashDevice>& deviceSlot() {
-    static std::optional<CashDevice> d;
-    return d;
-}
-
-// Every decision rests on the device's mirror alone, never on a query; uninstalled, nothing is open.
-bool openHere(const Boutique& shop) { return deviceSlot() && Caisse::haveOpenCashRegister(shop.id, *deviceSlot()); }
+bool openHere(const Boutique& shop, const CashDevice& device) { return Caisse::haveOpenCashRegister(shop.id, device); }
 
 // Awaited only to refresh the mirror from the stored session: a failure changes nothing.
-QCoro::Task<void> refreshMirror(Boutique shop) {
-    if (!deviceSlot()) co_return;
+QCoro::Task<void> refreshMirror(Boutique shop, CashDevice device) {
     try {
-        auto load = Caisse::loadOpenSession(shop, *deviceSlot());
+        auto load = Caisse::loadOpenSession(shop, device);
         co_await load;
     } catch (const std::exception& e) {
         qWarning() << "cash session refresh failed:" << e.what();
@@ -41,25 +33,56 @@ QCoro::Task<void> refreshMirror(Boutique shop) {
 }
 
 // Best effort: a shop that does not manage cash goes on even when no id comes back.
-QCoro::Task<void> openSilently(Boutique shop) {
-    if (!deviceSlot() || openHere(shop)) co_return;
-    auto opening = Caisse::openDailyCashRegister(shop, 0, *deviceSlot());
+QCoro::Task<void> openSilently(Boutique shop, CashDevice device) {
+    if (openHere(shop, device)) co_return;
+    auto opening = Caisse::openDailyCashRegister(shop, 0, device);
     co_await opening;
 }
 
-QCoro::Task<void> openSellingEntry(Navigator& nav, Boutique shop, Options o) {
+QCoro::Task<bool> showSheet(Boutique shop, Mode mode, CashDevice device, std::shared_ptr<Presenter> presenter) {
+    if (!shop.caisse) {
+        auto silent = openSilently(shop, device);
+        co_await silent;
+        co_return true;
+    }
+    const Mode resolved = mode == Mode::Auto ? (openHere(shop, device) ? Mode::Close : Mode::Open) : mode;
+    // Only a closing may be dismissed by a tap outside: the opening must be answered.
+    const bool dismissible = resolved == Mode::Close;
+    auto sheet = presenter->showSheet(shop, resolved, dismissible);
+    const bool ended = co_await sheet;
+    co_return ended;
+}
+
+QCoro::Task<bool> ensureOpenOn(Boutique shop, CashDevice device, std::shared_ptr<Presenter> presenter) {
+    if (!shop.caisse) {
+        auto silent = openSilently(shop, device);
+        co_await silent;
+        co_return true;
+    }
+    if (!openHere(shop, device)) {
+        auto sheet = showSheet(shop, Mode::Open, device, presenter);
+        const bool opened = co_await sheet;
+        co_return opened;
+    }
+    auto refresh = refreshMirror(shop, device);
+    co_await refresh;
+    co_return true;
+}
+
+QCoro::Task<void> openSellingEntry(Navigator& nav, Boutique shop, SellingEntry::Options o, CashDevice device,
+                                   std::shared_ptr<Presenter> presenter) {
     if (shop.caisse) {
         // Named tasks, one per branch: g++ 12 frees a task awaited inside a condition twice.
-        if (openHere(shop)) {
-            auto refresh = refreshMirror(shop);
+        if (openHere(shop, device)) {
+            auto refresh = refreshMirror(shop, device);
             co_await refresh;
         } else {
-            auto ensure = ensureOpen(shop);
+            auto ensure = ensureOpenOn(shop, device, presenter);
             const bool opened = co_await ensure;
             if (!opened) co_return;
         }
     } else {
-        auto silent = openSilently(shop);
+        auto silent = openSilently(shop, device);
         co_await silent;
     }
     const docdb::Map args = ModuleArgs::forSellingEntry(shop, o.fromBottom, o.commande, o.remboursement, o.commandeBrouillon);
@@ -73,82 +96,7 @@ QCoro::Task<void> openSellingEntry(Navigator& nav, Boutique shop, Options o) {
     co_await qCoro(&relay, &QObject::objectNameChanged);
 }
 
-// The shell's seam over the real sessions.
-class CaisseSessions : public CashSessionSeam {
-public:
-    explicit CaisseSessions(CashDevice device) : device_(std::move(device)) {}
-    bool haveOpenCashRegister(const QString& shopId) override { return Caisse::haveOpenCashRegister(shopId, device_); }
-    void openDailyCashRegister(const Boutique& shop, qint64 amount) override {
-        runInBackground(
-            [](Boutique s, qint64 a, CashDevice d) -> QCoro::Task<void> {
-                auto opening = Caisse::openDailyCashRegister(s, a, d);
-                co_await opening;
-            }(shop, amount, device_),
-            logBackgroundFailure(QStringLiteral("cash session opening")));
-    }
-
-private:
-    CashDevice device_;
-};
-
-}  // namespace
-
-void install(std::shared_ptr<Presenter> presenter, CashDevice device) {
-    presenterSlot() = std::move(presenter);
-    deviceSlot() = device;
-    setImplementation(openSellingEntry);
-    CashSessions::setSeam(std::make_shared<CaisseSessions>(std::move(device)));
-}
-
-void uninstall() {
-    presenterSlot() = nullptr;
-    deviceSlot().reset();
-    setImplementation({});
-    CashSessions::setSeam(nullptr);
-}
-
-QCoro::Task<bool> show(Boutique shop, Mode mode) {
-    if (!shop.caisse) {
-        auto silent = openSilently(shop);
-        co_await silent;
-        co_return true;
-    }
-    const Mode resolved = mode == Mode::Auto ? (openHere(shop) ? Mode::Close : Mode::Open) : mode;
-    const std::shared_ptr<Presenter> presenter = presenterSlot();
-    if (!presenter) co_return false;
-    // Only a closing may be dismissed by a tap outside: the opening must be answered.
-    const bool dismissible = resolved == Mode::Close;
-    auto sheet = presenter->showSheet(shop, resolved, dismissible);
-    const bool ended = co_await sheet;
-    co_return ended;
-}
-
-QCoro::Task<bool> ensureOpen(Boutique shop) {
-    if (!shop.caisse) {
-        auto silent = openSilently(shop);
-        co_await silent;
-        co_return true;
-    }
-    if (!openHere(shop)) {
-        auto sheet = show(shop, Mode::Open);
-        const bool opened = co_await sheet;
-        co_return opened;
-    }
-    auto refresh = refreshMirror(shop);
-    co_await refresh;
-    co_return true;
-}
-
-QCoro::Task<bool> guardSale(Boutique shop, bool proformat) {
-    if (!shop.caisse || proformat || openHere(shop)) co_return true;
-    auto ensure = ensureOpen(shop);
-    const bool opened = co_await ensure;
-    co_return opened;
-}
-
-QCoro::Task<std::optional<PriorOrderCashTarget>> askPriorOrderCashTarget(QString orderDateIso) {
-    const std::shared_ptr<Presenter> presenter = presenterSlot();
-    if (!presenter) co_return std::nullopt;
+QCoro::Task<std::optional<PriorOrderCashTarget>> askPrior(QString orderDateIso, std::shared_ptr<Presenter> presenter) {
     QString shown = orderDateIso;
     try {
         shown = Dates::dateFormat(orderDateIso);
@@ -160,4 +108,35 @@ QCoro::Task<std::optional<PriorOrderCashTarget>> askPriorOrderCashTarget(QString
     co_return answer;
 }
 
-}  // namespace CashRegisterFlow
+}  // namespace
+
+CashRegisterFlow::CashRegisterFlow(CashDevice device, std::shared_ptr<Presenter> presenter)
+    : device_(std::move(device)), presenter_(std::move(presenter)) {}
+
+QCoro::Task<void> CashRegisterFlow::navigateToHome(Navigator& nav, Boutique shop, Options options) {
+    return openSellingEntry(nav, std::move(shop), std::move(options), device_, presenter_);
+}
+
+bool CashRegisterFlow::haveOpenCashRegister(const QString& shopId) { return Caisse::haveOpenCashRegister(shopId, device_); }
+
+void CashRegisterFlow::openDailyCashRegister(const Boutique& shop, qint64 amount) {
+    runInBackground(
+        [](Boutique s, qint64 a, CashDevice d) -> QCoro::Task<void> {
+            auto opening = Caisse::openDailyCashRegister(s, a, d);
+            co_await opening;
+        }(shop, amount, device_),
+        logBackgroundFailure(QStringLiteral("cash session opening")));
+}
+
+QCoro::Task<bool> CashRegisterFlow::ensureOpen(Boutique shop) { return ensureOpenOn(std::move(shop), device_, presenter_); }
+
+QCoro::Task<bool> CashRegisterFlow::show(Boutique shop, Mode mode) { return showSheet(std::move(shop), mode, device_, presenter_); }
+
+QCoro::Task<bool> CashRegisterFlow::guardSale(Boutique shop, bool proformat) {
+    if (!shop.caisse || proformat || openHere(shop, device_)) return []() -> QCoro::Task<bool> { co_return true; }();
+    return ensureOpenOn(std::move(shop), device_, presenter_);
+}
+
+QCoro::Task<std::optional<PriorOrderCashTarget>> CashRegisterFlow::askPriorOrderCashTarget(QString orderDateIso) {
+    return askPrior(std::move(orderDateIso), presenter_);
+}

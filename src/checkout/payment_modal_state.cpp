@@ -24,8 +24,8 @@ const std::vector<PaymentModalState::Method>& PaymentModalState::methods() {
     return all;
 }
 
-PaymentModalState::PaymentModalState(CashDevice device, Args args, QObject* parent)
-    : QObject(parent), device_(std::move(device)), args_(std::move(args)), text_(MoneyKeypad::keyPadDigitsFromStored(args_.amount, args_.currency)) {}
+PaymentModalState::PaymentModalState(CashRegisterFlow& flow, Args args, QObject* parent)
+    : QObject(parent), flow_(flow), device_(flow.device()), args_(std::move(args)), text_(MoneyKeypad::keyPadDigitsFromStored(args_.amount, args_.currency)) {}
 
 bool PaymentModalState::decimalsAllowed() const { return MoneyKeypad::keyPadAllowsDecimals(args_.currency, true); }
 
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<bool>> PaymentModalState::ensureCashRegisterOpen() {
         }
     }
     if (!shop) co_return std::nullopt;
-    auto guard = CashRegisterFlow::guardSale(*shop);
+    auto guard = flow_.guardSale(*shop);
     const bool passed = co_await guard;
     co_return passed;
 }

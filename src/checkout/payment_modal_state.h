@@ -2,6 +2,8 @@
 
 #include "cash/cash_device.h"
 
+class CashRegisterFlow;
+
 #include <QObject>
 #include <QString>
 
@@ -34,8 +36,9 @@ public:
     };
     static const std::vector<Method>& methods();
 
-    // Whether a session is open, and the shop last opened, are read from the device.
-    PaymentModalState(CashDevice device, Args args, QObject* parent = nullptr);
+    // Whether a session is open, and the shop last opened, are read from the flow's till; the
+    // flow guards the payment.
+    PaymentModalState(CashRegisterFlow& flow, Args args, QObject* parent = nullptr);
     ~PaymentModalState() override { *alive_ = false; }
 
     const Args& args() const { return args_; }
@@ -75,6 +78,7 @@ private:
     // None when the shop cannot be found.
     QCoro::Task<std::optional<bool>> ensureCashRegisterOpen();
     void setPaying(bool on);
+    CashRegisterFlow& flow_;
     CashDevice device_;
     Args args_;
     QString text_;

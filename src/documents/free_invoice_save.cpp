@@ -1,7 +1,6 @@
 #include "documents/free_invoice_save.h"
 
 #include "catalogue/catalogue_rights.h"
-#include "checkout/cash_register_flow.h"
 #include "clock/clock.h"
 #include "documents/free_invoice_state.h"
 #include "errors/error.h"
@@ -64,12 +63,6 @@ std::optional<QString> storedMethod(const Map& stored) {
     return std::nullopt;
 }
 }  // namespace
-
-QCoro::Task<bool> Questions::guardSale(Boutique shop) {
-    QCoro::Task<bool> guard = CashRegisterFlow::guardSale(std::move(shop), false);
-    const bool ok = co_await guard;
-    co_return ok;
-}
 
 QString report(bool opened, const QString& numero, qint64 ttc, qint64 paid, const QString& devise,
                std::optional<bool> smsSent) {

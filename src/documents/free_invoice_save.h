@@ -27,8 +27,8 @@ public:
     virtual QCoro::Task<bool> confirmSave(bool edit) = 0;
     // An edited order whose customer changed: true saves it as a new order.
     QCoro::Task<bool> confirmClientChangedCreateNew(QString numero, bool proformat) override = 0;
-    // The cash-session checkpoint of a sale; by default the cash-register flow's.
-    virtual QCoro::Task<bool> guardSale(Boutique shop);
+    // The cash-session checkpoint of a sale (the screen asks its CashGuard).
+    virtual QCoro::Task<bool> guardSale(Boutique shop) = 0;
     // The blocking wait dialog, from the questions to the report.
     virtual void setWaiting(bool) {}
 };

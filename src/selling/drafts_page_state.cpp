@@ -12,7 +12,6 @@
 #include "pdf/pdf_printing.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
-#include "shell/cash_register_flow.h"
 
 #include <QPointer>
 
@@ -33,8 +32,9 @@ std::optional<qint64> priceIn(const docdb::Value& map) {
 
 }  // namespace
 
-CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, const SessionUserSource& session, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), session_(session) {}
+CommandesBrouillonPageState::CommandesBrouillonPageState(Boutique shop, const SessionUserSource& session,
+                                                         SellingEntry& selling, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), session_(session), selling_(selling) {}
 
 void CommandesBrouillonPageState::setSearch(const QString& text) {
     search_ = text;
@@ -132,14 +132,14 @@ std::optional<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState:
 
 QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::reprendre(Navigator& nav, CommandeBrouillon draft) {
     if (auto no = resumeRefusal(draft)) co_return *no;
-    CashRegisterFlow::Options options;
+    SellingEntry::Options options;
     docdb::Map stored = draft.toJson();
     stored.insert(QStringLiteral("id"), draft.id);
     options.commandeBrouillon = stored;
     options.fromBottom = true;
     options.replaceAll = true;
     const Boutique shop = shop_;
-    auto going = CashRegisterFlow::navigateToHome(nav, shop, options);
+    auto going = selling_.navigateToHome(nav, shop, options);
     co_await going;
     co_return Outcome{true, {}, {}};
 }

@@ -3,6 +3,7 @@
 #include "orders/commande.h"
 #include "orders/commande_brouillon.h"
 #include "session/boutique.h"
+#include "shell/selling_entry.h"
 
 #include <QDate>
 #include <QObject>
@@ -21,8 +22,10 @@ class SessionUserSource;
 class CommandesBrouillonPageState : public QObject {
     Q_OBJECT
 public:
-    // The drafts listed are those of session's user.
-    CommandesBrouillonPageState(Boutique shop, const SessionUserSource& session, QObject* parent = nullptr);
+    // The drafts listed are those of session's user; a resumed one goes back to selling through
+    // selling.
+    CommandesBrouillonPageState(Boutique shop, const SessionUserSource& session, SellingEntry& selling,
+                                QObject* parent = nullptr);
 
     const Boutique& shop() const { return shop_; }
     const QString& search() const { return search_; }
@@ -81,6 +84,7 @@ signals:
 private:
     Boutique shop_;
     const SessionUserSource& session_;
+    SellingEntry& selling_;
     QString search_;
     std::optional<QDate> startDay_, endDay_;
     std::vector<CommandeBrouillon> drafts_;

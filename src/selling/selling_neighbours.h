@@ -24,6 +24,8 @@
 struct CheckoutPorts {
     std::function<QCoro::Task<bool>(Boutique shop)> ensureOpen;
     std::function<QCoro::Task<bool>(Boutique shop, bool proformat)> guardSale;
+    // The app bar pill's cash-register sheet: the opening or the closing by the session's state.
+    std::function<QCoro::Task<bool>(Boutique shop)> showCashSheet;
     std::function<QCoro::Task<std::optional<SellingPriorCashTarget>>(QDateTime orderDate)> askSellingPriorCashTarget;
     // The typed whole number (money: in the currency's stored unit), 0 when dismissed.
     std::function<QCoro::Task<qint64>(QString title, bool money, QString currency)> keyPad;

@@ -4,10 +4,8 @@
 
 #include <QString>
 
-#include <memory>
-
-// The day's cash session as the shell needs it. The cash-session area installs the real one;
-// until then nothing is open and opening does nothing.
+// The day's cash session as the shell needs it: the shop choice opens a session silently for a
+// shop that does not manage its cash.
 class CashSessionSeam {
 public:
     virtual ~CashSessionSeam() = default;
@@ -17,9 +15,3 @@ public:
     // once, the opening runs on its own.
     virtual void openDailyCashRegister(const Boutique& shop, qint64 openingAmount) = 0;
 };
-
-namespace CashSessions {
-CashSessionSeam& seam();
-// nullptr restores the default.
-void setSeam(std::shared_ptr<CashSessionSeam> seam);
-}  // namespace CashSessions

@@ -5,7 +5,7 @@
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "shell/bottom_bar_tabs.h"
-#include "shell/cash_register_flow.h"
+#include "shell/selling_entry.h"
 #include "shell/shell_routes.h"
 
 #include <QCoro/QCoroTask>
@@ -18,9 +18,9 @@ QCoro::Task<void> signOutThenLogin(QPointer<ShellNavigation> alive, Navigator* n
 }
 }  // namespace
 
-ShellNavigation::ShellNavigation(Navigator& nav, ShopSheetPresenter& sheet, std::function<void()> closeDrawer,
-                                 QObject* parent)
-    : QObject(parent), nav_(nav), sheet_(sheet), closeDrawer_(std::move(closeDrawer)) {}
+ShellNavigation::ShellNavigation(Navigator& nav, ShopSheetPresenter& sheet, SellingEntry* selling,
+                                 std::function<void()> closeDrawer, QObject* parent)
+    : QObject(parent), nav_(nav), sheet_(sheet), selling_(selling), closeDrawer_(std::move(closeDrawer)) {}
 
 void ShellNavigation::activate(const DrawerEntry& entry, bool longPress) {
     if (!entry.permitted || entry.open == DrawerOpen::divider) return;
@@ -44,7 +44,7 @@ void ShellNavigation::activate(const DrawerEntry& entry, bool longPress) {
         QPointer<ShellNavigation> alive(this);
         const DrawerEntry e = entry;
         ShopSelection::showBoutiqueSelectWidget(
-            sheet_,
+            sheet_, selling_,
             [this, alive, e](const ShopSelection::Pick& pick) {
                 if (!alive) return;
                 // Closing the topmost route: the sheet when one was shown (the drawer stays
@@ -52,7 +52,8 @@ void ShellNavigation::activate(const DrawerEntry& entry, bool longPress) {
                 if (pick.fromSheet) sheet_.closeShopSheet();
                 else if (closeDrawer_) closeDrawer_();
                 if (e.open == DrawerOpen::cashRegister) {
-                    runInBackground(CashRegisterFlow::navigateToHome(nav_, pick.shop), logBackgroundFailure(QStringLiteral("selling entry")));
+                    if (selling_)
+                        runInBackground(selling_->navigateToHome(nav_, pick.shop), logBackgroundFailure(QStringLiteral("selling entry")));
                     return;
                 }
                 docdb::Map args = ModuleArgs::forShop(pick.shop, false);
@@ -77,16 +78,16 @@ void ShellNavigation::openTab(int index, std::function<void()> onCancel) {
     }
     QPointer<ShellNavigation> alive(this);
     ShopSelection::showBoutiqueSelectWidget(
-        sheet_,
+        sheet_, selling_,
         [this, alive, index](const ShopSelection::Pick& pick) {
             if (!alive) return;
             if (pick.fromSheet) sheet_.closeShopSheet();
             if (index == 1) {
-                CashRegisterFlow::Options o;
+                SellingEntry::Options o;
                 o.fromBottom = true;
                 o.replaceAll = true;
-                runInBackground(CashRegisterFlow::navigateToHome(nav_, pick.shop, o),
-                                logBackgroundFailure(QStringLiteral("selling entry")));
+                if (selling_)
+                    runInBackground(selling_->navigateToHome(nav_, pick.shop, o), logBackgroundFailure(QStringLiteral("selling entry")));
                 return;
             }
             docdb::Map args = ModuleArgs::forShop(pick.shop, true);

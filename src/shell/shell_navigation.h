@@ -8,6 +8,7 @@
 #include <functional>
 
 class Navigator;
+class SellingEntry;
 
 // Runs what the drawer's entries and the bottom bar's tabs ask: settles the shop, closes what
 // must close, and opens the screen by route name.
@@ -15,8 +16,8 @@ class ShellNavigation : public QObject {
     Q_OBJECT
 public:
     // closeDrawer: closes the drawer the entry was tapped in (the topmost route when no sheet
-    // was shown).
-    ShellNavigation(Navigator& nav, ShopSheetPresenter& sheet, std::function<void()> closeDrawer,
+    // was shown). Without a selling entry the selling screen is not opened.
+    ShellNavigation(Navigator& nav, ShopSheetPresenter& sheet, SellingEntry* selling, std::function<void()> closeDrawer,
                     QObject* parent = nullptr);
 
     // A tap, or a long press (the shop choice forced once, the favourite kept).
@@ -29,5 +30,6 @@ public:
 private:
     Navigator& nav_;
     ShopSheetPresenter& sheet_;
+    SellingEntry* selling_;
     std::function<void()> closeDrawer_;
 };

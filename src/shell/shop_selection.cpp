@@ -22,11 +22,8 @@ std::optional<Boutique> sessionShop(const Utilisateur& user) {
     return std::nullopt;
 }
 
-void handOver(const Boutique& shop, bool fromSheet, const Handler& onSelected) {
-    if (!shop.caisse) {
-        CashSessionSeam& cash = CashSessions::seam();
-        if (!cash.haveOpenCashRegister(shop.id)) cash.openDailyCashRegister(shop, 0);
-    }
+void handOver(const Boutique& shop, bool fromSheet, CashSessionSeam* cash, const Handler& onSelected) {
+    if (!shop.caisse && cash && !cash->haveOpenCashRegister(shop.id)) cash->openDailyCashRegister(shop, 0);
     onSelected(Pick{shop, fromSheet});
 }
 }  // namespace
@@ -41,11 +38,11 @@ std::optional<Boutique> settleWithoutAsking(bool forceSelect) {
     return std::nullopt;
 }
 
-void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, Handler onSelected, bool forceSelect,
+void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, CashSessionSeam* cash, Handler onSelected, bool forceSelect,
                               std::function<void()> onCancel) {
     const auto user = ShellSession::user();
     if (auto shop = settleWithoutAsking(forceSelect)) {
-        handOver(*shop, false, onSelected);
+        handOver(*shop, false, cash, onSelected);
         return;
     }
     // A staff account whose shop cannot be read is never offered the others.
@@ -54,7 +51,7 @@ void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, Handler onSelected, boo
         return;
     }
     sheet.showShopSheet(
-        ShellSession::localShops(), [onSelected](const Boutique& shop) { handOver(shop, true, onSelected); },
+        ShellSession::localShops(), [cash, onSelected](const Boutique& shop) { handOver(shop, true, cash, onSelected); },
         [onCancel] {
             if (onCancel) onCancel();
         });

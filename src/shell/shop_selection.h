@@ -18,6 +18,8 @@ public:
     virtual bool shopSheetOpen() const = 0;
 };
 
+class CashSessionSeam;
+
 // Which shop a screen works on, asked the same way everywhere.
 namespace ShopSelection {
 
@@ -32,8 +34,9 @@ using Handler = std::function<void(const Pick&)>;
 std::optional<Boutique> settleWithoutAsking(bool forceSelect);
 
 // Settles the shop, asking through the sheet when needed, then hands it over, having first
-// opened today's cash session at 0 for a shop that does not manage its cash and has none open.
-void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, Handler onSelected, bool forceSelect = false,
-                              std::function<void()> onCancel = {});
+// opened today's cash session at 0 (through cash, when given) for a shop that does not manage
+// its cash and has none open.
+void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, CashSessionSeam* cash, Handler onSelected,
+                              bool forceSelect = false, std::function<void()> onCancel = {});
 
 }  // namespace ShopSelection

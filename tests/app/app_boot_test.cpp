@@ -13,7 +13,7 @@
 #include "session/boot_flow.h"
 #include "session/local_session.h"
 #include "session/boutique.h"
-#include "shell/cash_session_seam.h"
+#include "shell/selling_entry.h"
 #include "support/faulty_client.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
@@ -36,7 +36,7 @@ class AppBootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         useSession(world);
-        registerAppRoutes(appContextForTests(*world.reach));
+        selling = registerAppRoutes(appContextForTests(*world.reach));
     }
     void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
 
@@ -47,6 +47,7 @@ protected:
     // Real time: the boot's bounded waits run on the system clock.
     TestWorld world{{.installClock = false, .faulty = true}};
     std::shared_ptr<docdb::FaultyClient>& faulty = world.faulty;
+    std::shared_ptr<SellingEntry> selling;  // what the wiring hands the root window
 };
 
 }  // namespace
@@ -136,14 +137,14 @@ TEST_F(AppBootTest, ConnectivityToastsOnlyForAStoredSessionAndOncePerChange) {
     toasts.clear();
 }
 
-// The shop picker's cash seam is served by the real cash sessions once the routes are wired.
+// The shop picker's cash questions are served by the real cash sessions of the wiring's entry.
 TEST_F(AppBootTest, ShellCashSeamOpensARealSession) {
     kv().write(LocalKeys::user, Value(QString::fromUtf8(docdb::json::write(Value(Map{{"id", "u1"}, {"nom", "Awa"}})))));
     const Boutique shop = Boutique::fromJson("b1", Map{{"nom", "B"}, {"entreprise", Map{{"id", "e1"}}}});
-    CashSessionSeam& seam = CashSessions::seam();
+    ASSERT_TRUE(selling);
+    CashSessionSeam& seam = *selling;
     EXPECT_FALSE(seam.haveOpenCashRegister("b1"));
     seam.openDailyCashRegister(shop, 0);
     for (int i = 0; i < 200 && !seam.haveOpenCashRegister("b1"); ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(seam.haveOpenCashRegister("b1"));
-    CashSessions::setSeam(nullptr);
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using CashRegisterFlow::Mode;
-using CashRegisterFlow::PriorOrderCashTarget;
+using Mode = CashRegisterFlow::Mode;
+using PriorOrderCashTarget = CashRegisterFlow::PriorOrderCashTarget;
 using docdb::Map;
 using docdb::Value;
 
@@ -15,7 +15,7 @@ protected:
     // The page closes at once, so that navigateToHome completes.
     void go(const Boutique& b, CashRegisterFlow::Options o = {}) {
         nav.keepsPages = false;
-        await(CashRegisterFlow::navigateToHome(nav, b, o));
+        await(flow->navigateToHome(nav, b, o));
     }
     void mirrorOf(const Boutique& b, int day, qint64 initial) {
         Caisse::updateLocalStorage(till(), "mirrored", day, b, initial, QStringLiteral("t0"));
@@ -52,20 +52,20 @@ TEST_F(CashRegisterFlowTest, ClosingTheOpeningSheetStopsEveryWayIn) {
     const Boutique b = shop();
     go(b);
     EXPECT_TRUE(nav.steps.empty());
-    EXPECT_FALSE(await(CashRegisterFlow::ensureOpen(b)));
-    EXPECT_FALSE(await(CashRegisterFlow::guardSale(b)));
+    EXPECT_FALSE(await(flow->ensureOpen(b)));
+    EXPECT_FALSE(await(flow->guardSale(b)));
     EXPECT_EQ(presenter->sheets.size(), 3u);
     EXPECT_FALSE(Caisse::haveOpenCashRegister("B1", till()));
 }
 
 TEST_F(CashRegisterFlowTest, AProFormaNeverAsksForASession) {
-    EXPECT_TRUE(await(CashRegisterFlow::guardSale(shop(), true)));
+    EXPECT_TRUE(await(flow->guardSale(shop(), true)));
     EXPECT_TRUE(presenter->sheets.empty());
 }
 
 TEST_F(CashRegisterFlowTest, AShopWithoutCashManagementIsNeverShownASheet) {
     const Boutique b = shop("B2", false);
-    EXPECT_TRUE(await(CashRegisterFlow::guardSale(b)));
+    EXPECT_TRUE(await(flow->guardSale(b)));
     settle();
     EXPECT_FALSE(Caisse::haveOpenCashRegister("B2", till()));  // guardSale opens nothing
     EXPECT_FALSE(await(Caisse::find(todaysId("B2"), till()).get()).exists());
@@ -74,14 +74,14 @@ TEST_F(CashRegisterFlowTest, AShopWithoutCashManagementIsNeverShownASheet) {
     settle();
     EXPECT_EQ(session(todaysId("B2")).value("initialAmount"), Value(0));
     EXPECT_EQ(nav.steps.size(), 1u);
-    EXPECT_TRUE(await(CashRegisterFlow::show(b, Mode::Close)));
+    EXPECT_TRUE(await(flow->show(b, Mode::Close)));
     EXPECT_TRUE(presenter->sheets.empty());
 }
 
 TEST_F(CashRegisterFlowTest, AShopWithoutCashManagementGoesOnWhenTheSilentOpeningFails) {
     world.kv().remove(LocalKeys::user);  // no user: the opening answers no id
     const Boutique b = shop("B2", false);
-    EXPECT_TRUE(await(CashRegisterFlow::ensureOpen(b)));
+    EXPECT_TRUE(await(flow->ensureOpen(b)));
     go(b);
     EXPECT_EQ(nav.steps.size(), 1u);
     EXPECT_TRUE(presenter->sheets.empty());
@@ -89,9 +89,9 @@ TEST_F(CashRegisterFlowTest, AShopWithoutCashManagementGoesOnWhenTheSilentOpenin
 
 TEST_F(CashRegisterFlowTest, AutoShowsTheCloseSheetOnlyOverAnOpenSession) {
     const Boutique b = shop();
-    EXPECT_FALSE(await(CashRegisterFlow::show(b, Mode::Auto)));
+    EXPECT_FALSE(await(flow->show(b, Mode::Auto)));
     ASSERT_TRUE(await(Caisse::openDailyCashRegister(b, 0, till())));
-    EXPECT_FALSE(await(CashRegisterFlow::show(b, Mode::Auto)));  // dismissed: false
+    EXPECT_FALSE(await(flow->show(b, Mode::Auto)));  // dismissed: false
     ASSERT_EQ(presenter->sheets.size(), 2u);
     EXPECT_EQ(presenter->sheets[0].mode, Mode::Open);
     EXPECT_FALSE(presenter->sheets[0].dismissible);
@@ -107,7 +107,7 @@ TEST_F(CashRegisterFlowTest, TheSellingEntryGetsTheCallersValuesAndIsAwaitedUnti
     o.remboursement = true;
     o.fromBottom = true;
     o.replaceAll = true;
-    auto task = CashRegisterFlow::navigateToHome(nav, b, o);
+    auto task = flow->navigateToHome(nav, b, o);
     for (int i = 0; i < 200 && nav.steps.empty(); ++i) QCoreApplication::processEvents();
     ASSERT_EQ(nav.steps.size(), 1u);
     EXPECT_EQ(nav.steps[0].kind, "replaceAll");
@@ -126,18 +126,18 @@ TEST_F(CashRegisterFlowTest, TheSellingEntryGetsTheCallersValuesAndIsAwaitedUnti
 
 TEST_F(CashRegisterFlowTest, ThePriorDayQuestionDismissedAnswersNone) {
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    EXPECT_EQ(await(CashRegisterFlow::askPriorOrderCashTarget("2026-01-13T18:30:00.000")), std::nullopt);
+    EXPECT_EQ(await(flow->askPriorOrderCashTarget("2026-01-13T18:30:00.000")), std::nullopt);
     presenter->answer = PriorOrderCashTarget::OrderDate;
-    EXPECT_EQ(await(CashRegisterFlow::askPriorOrderCashTarget("2026-01-13T18:30:00.000")), PriorOrderCashTarget::OrderDate);
+    EXPECT_EQ(await(flow->askPriorOrderCashTarget("2026-01-13T18:30:00.000")), PriorOrderCashTarget::OrderDate);
     EXPECT_EQ(presenter->asked.value(0), Dates::dateFormat("2026-01-13T18:30:00.000"));
 }
 
-TEST_F(CashRegisterFlowTest, TheShellsSeamNowReadsTheRealSessions) {
+TEST_F(CashRegisterFlowTest, TheShellsCashQuestionsReadTheRealSessions) {
     const Boutique b = shop("B2", false);
-    EXPECT_FALSE(CashSessions::seam().haveOpenCashRegister("B2"));
-    CashSessions::seam().openDailyCashRegister(b, 0);
+    EXPECT_FALSE(flow->haveOpenCashRegister("B2"));
+    flow->openDailyCashRegister(b, 0);
     for (int i = 0; i < 200 && !Caisse::haveOpenCashRegister("B2", till()); ++i) settle();
-    EXPECT_TRUE(CashSessions::seam().haveOpenCashRegister("B2"));
+    EXPECT_TRUE(flow->haveOpenCashRegister("B2"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using CashRegisterFlow::Mode;
+using Mode = CashRegisterFlow::Mode;
 using Outcome = CashRegisterSheetState::Outcome;
 using docdb::Map;
 using docdb::Value;

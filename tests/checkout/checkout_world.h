@@ -8,7 +8,6 @@
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
 #include "session/session_user_source.h"
-#include "shell/cash_session_seam.h"
 #include "shell/shell_routes.h"
 
 #include <QCoreApplication>
@@ -61,20 +60,20 @@ struct PageNavigator : Navigator {
     QObject* topPage() const override { return top.data(); }
 };
 
-// One till signed in with the checkout flow installed over a fake presenter.
+// One till signed in with the checkout flow over it and a fake presenter.
 class CheckoutWorld {
 public:
     TestWorld world;
     Utilisateur user = makeUser("U1", "Awa");
     std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
     FixedSessionUserSource signedIn{user};
+    std::shared_ptr<CashRegisterFlow> flow;
 
     CheckoutWorld() {
         declareApplicationIndexes(*world.local);
         signIn(user);
         presenter->till = till();
-        CashRegisterFlow::install(presenter, till());
-        world.atEnd([] { CashRegisterFlow::uninstall(); });
+        flow = std::make_shared<CashRegisterFlow>(till(), presenter);
     }
     static Boutique shop(const QString& id = "B1", bool caisse = true, const QString& devise = "GNF") {
         Boutique b = makeShop(id, caisse);

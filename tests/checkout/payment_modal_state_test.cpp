@@ -41,7 +41,7 @@ protected:
 
 TEST_F(PaymentModalStateTest, AnExactAmountIsPaidAsItStandsOnceAMethodIsChosen) {
     openToday();
-    PaymentModalState s(till(), args(5000, "GNF", true));
+    PaymentModalState s(*flow, args(5000, "GNF", true));
     auto refused = await(s.pay());
     EXPECT_EQ(refused.title, "Méthode manquante");
     s.selectMethod("Cash");
@@ -63,7 +63,7 @@ TEST_F(PaymentModalStateTest, ProposedAmountsOpenAsKeypadTextsAndPayUnchanged) {
         QString preview;
     };
     for (const Case& c : {Case{1250, "12,50", "12,50 $"}, Case{1200, "12", "12,00 $"}}) {
-        PaymentModalState s(till(), args(c.amount, "USD"));
+        PaymentModalState s(*flow, args(c.amount, "USD"));
         EXPECT_EQ(s.keypadText(), c.text);
         EXPECT_EQ(s.preview(), c.preview);
         EXPECT_EQ(s.payLabel(), "Payer " + c.preview);
@@ -75,7 +75,7 @@ TEST_F(PaymentModalStateTest, ProposedAmountsOpenAsKeypadTextsAndPayUnchanged) {
 
 TEST_F(PaymentModalStateTest, ZeroOpensEmptyAndIsRefusedUntilTyped) {
     openToday();
-    PaymentModalState s(till(), args(0));
+    PaymentModalState s(*flow, args(0));
     EXPECT_EQ(s.keypadText(), "");
     EXPECT_EQ(s.preview(), "0 FG");
     EXPECT_EQ(s.payLabel(), "Payer 0 FG");
@@ -90,7 +90,7 @@ TEST_F(PaymentModalStateTest, ZeroOpensEmptyAndIsRefusedUntilTyped) {
 
 TEST_F(PaymentModalStateTest, TheChequeNumberGoesWithTheChequeMethodOnly) {
     openToday();
-    PaymentModalState s(till(), args(100));
+    PaymentModalState s(*flow, args(100));
     s.selectMethod("Chèque");
     EXPECT_TRUE(s.chequeShown());
     s.setChequeNumber("  00123 ");
@@ -105,7 +105,7 @@ TEST_F(PaymentModalStateTest, TheChequeNumberGoesWithTheChequeMethodOnly) {
 
 TEST_F(PaymentModalStateTest, WithoutASessionTheOpeningSheetComesFirstAndClosingItPaysNothing) {
     await(Boutique::find("B1").set(shop().toJson()));
-    PaymentModalState s(till(), args(100));
+    PaymentModalState s(*flow, args(100));
     s.selectMethod("Cash");
     const auto out = await(s.pay());
     EXPECT_FALSE(out.paid);
@@ -120,7 +120,7 @@ TEST_F(PaymentModalStateTest, WithoutASessionTheOpeningSheetComesFirstAndClosing
 
 TEST_F(PaymentModalStateTest, AShopThatCannotBeFoundIsTold) {
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    PaymentModalState s(till(), args(100));
+    PaymentModalState s(*flow, args(100));
     s.selectMethod("Cash");
     const auto out = await(s.pay());
     EXPECT_EQ(out.message, AppTranslations::tr("must_open_cash_register"));
@@ -130,7 +130,7 @@ TEST_F(PaymentModalStateTest, AShopThatCannotBeFoundIsTold) {
 
 TEST_F(PaymentModalStateTest, ASecondTapDuringTheCallbackPaysNothingMore) {
     openToday();
-    PaymentModalState s(till(), args(100));
+    PaymentModalState s(*flow, args(100));
     s.selectMethod("Cash");
     hold = true;
     auto first = s.pay();
@@ -150,7 +150,7 @@ TEST_F(PaymentModalStateTest, ACallbackFailureIsShownAndTheModalStays) {
         throw std::runtime_error("disk full");
         co_return;
     };
-    PaymentModalState s(till(), a);
+    PaymentModalState s(*flow, a);
     s.selectMethod("Cash");
     const auto out = await(s.pay());
     EXPECT_FALSE(out.paid);

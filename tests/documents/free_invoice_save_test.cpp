@@ -1,7 +1,6 @@
 #include "documents/free_invoice_save.h"
 
 #include "cash/cash_world.h"
-#include "checkout/cash_register_flow.h"
 #include "app_indexes/application_indexes.h"
 #include "documents/free_invoice_state.h"
 #include "foundation/app_translations.h"

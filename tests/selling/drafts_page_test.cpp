@@ -3,7 +3,6 @@
 #include "selling/drafts_page_state.h"
 #include "selling_world.h"
 #include "session/session_user.h"
-#include "shell/cash_register_flow.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -50,7 +49,7 @@ TEST_F(DraftsPageTest, CommercialSeesOnlyOwnDraftsAndAnEndDayAloneFiltersNothing
     w.world.clock.advance(1000);
     addDraft("BR2");
 
-    CommandesBrouillonPageState page(w.shop, w.session);
+    CommandesBrouillonPageState page(w.shop, w.session, *w.selling);
     await(page.load());
     EXPECT_EQ(numbers(page), (QStringList{"BR2", "BR1"}));  // newest first
 
@@ -68,7 +67,7 @@ TEST_F(DraftsPageTest, CommercialSeesOnlyOwnDraftsAndAnEndDayAloneFiltersNothing
 
 TEST_F(DraftsPageTest, AFailedLoadKeepsTheListAndSaysWhy) {
     addDraft("BR1");
-    CommandesBrouillonPageState page(w.shop, w.session);
+    CommandesBrouillonPageState page(w.shop, w.session, *w.selling);
     await(page.load());
     ASSERT_EQ(page.drafts().size(), 1u);
     // A mistyped amount makes the whole load fail.
@@ -109,43 +108,33 @@ TEST_F(DraftsPageTest, PricesAndStatusesFollowTheirFallbacks) {
 TEST_F(DraftsPageTest, AFinalisedDraftIsNeitherResumedNorDeleted) {
     const QString id = addDraft("BR1");
     await(w.world.db().collection("commandes_brouillon").doc(id).update(Map{{"statut", "finalisee"}}));
-    CommandesBrouillonPageState page(w.shop, w.session);
+    CommandesBrouillonPageState page(w.shop, w.session, *w.selling);
     await(page.load());
     ASSERT_EQ(page.drafts().size(), 1u);
     const CommandeBrouillon draft = page.drafts().front();
     ASSERT_TRUE(draft.isFinalisee());
-    int navigations = 0;
-    CashRegisterFlow::setImplementation([&](Navigator&, Boutique, CashRegisterFlow::Options) -> QCoro::Task<void> {
-        ++navigations;
-        co_return;
-    });
     const auto resumed = await(page.reprendre(w.nav, draft));
     EXPECT_FALSE(resumed.ok);
     EXPECT_EQ(resumed.message, tr("cannot_resume_finalized"));
     const auto deleted = await(page.supprimer(draft));
     EXPECT_EQ(deleted.title, tr("delete_forbidden"));
-    EXPECT_EQ(navigations, 0);
+    EXPECT_TRUE(w.selling->asked.empty());
     await(page.load());
     EXPECT_EQ(page.drafts().size(), 1u);
-    CashRegisterFlow::setImplementation({});
 }
 
 TEST_F(DraftsPageTest, ResumeReplacesTheStackWithTheDraftAndDeleteReloads) {
     const QString id = addDraft("BR1");
-    CommandesBrouillonPageState page(w.shop, w.session);
+    CommandesBrouillonPageState page(w.shop, w.session, *w.selling);
     await(page.load());
-    std::optional<CashRegisterFlow::Options> seen;
-    CashRegisterFlow::setImplementation([&](Navigator&, Boutique, CashRegisterFlow::Options o) -> QCoro::Task<void> {
-        seen = o;
-        co_return;
-    });
     EXPECT_TRUE(await(page.reprendre(w.nav, page.drafts().front())).ok);
+    ASSERT_EQ(w.selling->asked.size(), 1u);
+    const std::optional<SellingEntry::Options> seen = w.selling->asked.front();
     ASSERT_TRUE(seen && seen->commandeBrouillon);
     EXPECT_TRUE(seen->replaceAll);
     EXPECT_TRUE(seen->fromBottom);
     EXPECT_EQ(seen->commandeBrouillon->value("id"), Value(id));
     EXPECT_EQ(seen->commandeBrouillon->value("numero_commande"), Value("BR1"));
-    CashRegisterFlow::setImplementation({});
 
     const auto deleted = await(page.supprimer(page.drafts().front()));
     EXPECT_TRUE(deleted.ok);
@@ -154,7 +143,7 @@ TEST_F(DraftsPageTest, ResumeReplacesTheStackWithTheDraftAndDeleteReloads) {
 }
 
 TEST_F(DraftsPageTest, OnlyACheckoutWithAResultReloads) {
-    CommandesBrouillonPageState page(w.shop, w.session);
+    CommandesBrouillonPageState page(w.shop, w.session, *w.selling);
     await(page.load());
     addDraft("BR1");
     await(page.createDraft(w.nav));
@@ -170,7 +159,7 @@ TEST_F(DraftsPageTest, OnlyACheckoutWithAResultReloads) {
 
 TEST_F(DraftsPageTest, ADraftWhoseOrderIsGoneHasNoLinkedOrder) {
     addDraft("BR1", Map{{"commande", Map{{"numero_commande", "999"}, {"montant_total", 1000}, {"boutique", shopCopy()}}}});
-    CommandesBrouillonPageState page(w.shop, w.session);
+    CommandesBrouillonPageState page(w.shop, w.session, *w.selling);
     await(page.load());
     ASSERT_EQ(page.drafts().size(), 1u);
     ASSERT_TRUE(page.drafts().front().commande);

@@ -10,6 +10,8 @@
 #include "selling/selling_context.h"
 #include "selling/selling_neighbours.h"
 #include "session/session_user_source.h"
+#include "shell/selling_entry.h"
+#include "shell/shell_routes.h"
 
 #include <QCoro/QCoroTask>
 
@@ -136,6 +138,23 @@ struct RecordingNavigator : Navigator {
     int backs = 0;
     // Answers an opened screen (opening.answer) before it completes; none answers nothing.
     std::function<QCoro::Task<void>(const ScreenOpening&)> onOpen;
+};
+
+// The way into selling without the cash checkpoint: the selling route opens at once, or the
+// test's onNavigate runs instead; no session is ever opened.
+struct DirectSellingEntry : SellingEntry {
+    std::vector<Options> asked;
+    std::function<QCoro::Task<void>(Navigator&, Boutique, Options)> onNavigate;
+    bool haveOpenCashRegister(const QString&) override { return false; }
+    void openDailyCashRegister(const Boutique&, qint64) override {}
+    QCoro::Task<void> navigateToHome(Navigator& nav, Boutique shop, Options o) override {
+        asked.push_back(o);
+        if (onNavigate) return onNavigate(nav, std::move(shop), std::move(o));
+        const docdb::Map args = ModuleArgs::forSellingEntry(shop, o.fromBottom, o.commande, o.remboursement, o.commandeBrouillon);
+        if (o.replaceAll) nav.replaceAll(ModuleRoutes::boutiqueSale, args);
+        else nav.push(ModuleRoutes::boutiqueSale, args);
+        return []() -> QCoro::Task<void> { co_return; }();
+    }
 };
 
 // Answers the checkout's openings through answer, which gets its arguments.

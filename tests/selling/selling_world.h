@@ -64,6 +64,7 @@ public:
     Utilisateur cashier = Utilisateur::fromJson("U1", userMap("U1", "Awa"));
     Boutique shop = makeShop();
     RecordingNavigator nav;
+    std::shared_ptr<DirectSellingEntry> selling = std::make_shared<DirectSellingEntry>();
     LocalSessionUserSource session;  // whoever signInAs wrote
     // What the next controller is given.
     std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();

@@ -157,7 +157,7 @@ protected:
     RecordingNavigator nav;
     FakeSheet sheet;
     int drawerCloses = 0;
-    ShellNavigation shell{nav, sheet, [this] { ++drawerCloses; }};
+    ShellNavigation shell{nav, sheet, cash.get(), [this] { ++drawerCloses; }};
     const DrawerEntry& find(int number) {
         entries = DrawerMenuBuilder::buildMenuItems();
         return *entry(entries, number);
@@ -286,14 +286,14 @@ TEST_F(ShellNavigationTest, Tabs_RefusedOrQuit_Cancel) {
     EXPECT_TRUE(nav.steps.empty());
 }
 
-TEST_F(ShellNavigationTest, CashRegisterFlow_IsASeam) {
+TEST_F(ShellNavigationTest, SellingGoesThroughTheEntryGiven) {
     signIn(owner());
     setShops({shop("b-1", "Madina")});
     QStringList calls;
-    CashRegisterFlow::setImplementation([&](Navigator&, Boutique b, CashRegisterFlow::Options o) -> QCoro::Task<void> {
+    cash->onNavigate = [&](Navigator&, Boutique b, SellingEntry::Options o) -> QCoro::Task<void> {
         calls << b.id + (o.replaceAll ? ":replace" : ":push") + (o.fromBottom ? ":bottom" : "");
         co_return;
-    });
+    };
     shell.activate(find(2));
     shell.openTab(1, {});
     EXPECT_EQ(calls, (QStringList{"b-1:push", "b-1:replace:bottom"}));

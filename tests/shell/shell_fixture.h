@@ -13,8 +13,8 @@
 #include "platform/reachability.h"
 #include "roles/role_permission_service.h"
 #include "session/local_session.h"
-#include "shell/cash_register_flow.h"
-#include "shell/cash_session_seam.h"
+#include "shell/selling_entry.h"
+#include "shell/shell_routes.h"
 #include "support/local_auth_for_tests.h"
 #include "support/test_util.h"
 
@@ -40,13 +40,22 @@ struct RecordingNavigator : Navigator {
     void back() override { steps.push_back({"back", {}, {}}); }
 };
 
-// Counts what the shell asked of the cash sessions.
-struct RecordingCash : CashSessionSeam {
+// Counts what the shell asked of the cash sessions; the selling screen opens at once, or as
+// the test's onNavigate says.
+struct RecordingCash : SellingEntry {
     QStringList open;    // shops with a session open today
     QStringList opened;  // shops opened by the shell, with their amount
+    std::function<QCoro::Task<void>(Navigator&, Boutique, Options)> onNavigate;
     bool haveOpenCashRegister(const QString& id) override { return open.contains(id); }
     void openDailyCashRegister(const Boutique& b, qint64 amount) override {
         opened << b.id + QStringLiteral(":") + QString::number(amount);
+    }
+    QCoro::Task<void> navigateToHome(Navigator& nav, Boutique shop, Options o) override {
+        if (onNavigate) return onNavigate(nav, std::move(shop), std::move(o));
+        const docdb::Map args = ModuleArgs::forSellingEntry(shop, o.fromBottom, o.commande, o.remboursement, o.commandeBrouillon);
+        if (o.replaceAll) nav.replaceAll(ModuleRoutes::boutiqueSale, args);
+        else nav.push(ModuleRoutes::boutiqueSale, args);
+        return []() -> QCoro::Task<void> { co_return; }();
     }
 };
 
@@ -70,12 +79,8 @@ public:
         reach = std::make_shared<platform::FakeReachability>();
         reach->setReachable(true);
         await(WriteGuardService::I().init(reach));
-        cash = std::make_shared<RecordingCash>();
-        CashSessions::setSeam(cash);
     }
     void TearDown() override {
-        CashSessions::setSeam(nullptr);
-        CashRegisterFlow::setImplementation({});
         await(LocalSession::cancelSessionListeners());
         await(RolePermissionService::I().dispose());
         reach->release();
@@ -148,5 +153,5 @@ public:
     QTemporaryDir dir;
     std::shared_ptr<docdb::LocalClient> local;
     std::shared_ptr<platform::FakeReachability> reach;
-    std::shared_ptr<RecordingCash> cash;
+    std::shared_ptr<RecordingCash> cash = std::make_shared<RecordingCash>();
 };

@@ -1,3 +1,4 @@
+#include "shell/selling_entry.h"
 #include "shell/shell_routes.h"
 #include "ui_theme_once.h"
 #include "shell/ui/desktop_bottom_bar.h"
@@ -81,6 +82,39 @@ TEST_F(ShellWidgetsTest, LongPressAsksAmongTheShops_TapOpensTheFavourite) {
     ASSERT_EQ(nav.steps.size(), 2u);
     EXPECT_EQ(nav.steps[1].route, ModuleRoutes::produits);
     EXPECT_EQ(ModuleArgs::shopOf(nav.steps[1].args)->id, "b-2");
+}
+
+// The root window is the host of the selling entry: a frame on its navigator opens selling
+// through it, one on a navigator that is no host opens nothing.
+TEST_F(ShellWidgetsTest, TheCashRegisterEntryGoesThroughTheNavigatorsSellingEntry) {
+    struct HostNavigator : RecordingNavigator, SellingEntryHost {
+        SellingEntry* entry = nullptr;
+        SellingEntry* sellingEntry() const override { return entry; }
+    };
+    signIn(owner());
+    setShops({shop("b-1", "Madina")});
+    QStringList calls;
+    cash->onNavigate = [&](Navigator&, Boutique b, SellingEntry::Options o) -> QCoro::Task<void> {
+        calls << b.id + (o.fromBottom ? ":bottom" : "");
+        co_return;
+    };
+    HostNavigator host;
+    host.entry = cash.get();
+    const ModulePageSetup setup{QStringLiteral("Tableau de bord"), std::nullopt, true, std::nullopt, true};
+    ModulePageFrame onHost(host, setup, new QLabel(QStringLiteral("contenu")));
+    onHost.resize(1280, 800);
+    onHost.show();
+    onHost.openDrawer();
+    click(onHost.drawer()->row("cash_register"));
+    click(onHost.bottomBar()->tabWidget(1));
+    EXPECT_EQ(calls, (QStringList{"b-1", "b-1:bottom"}));
+    EXPECT_TRUE(host.steps.empty());
+
+    ModulePageFrame* f = show(setup);
+    f->openDrawer();
+    click(f->drawer()->row("cash_register"));
+    EXPECT_EQ(calls.size(), 2);
+    EXPECT_TRUE(nav.steps.empty());
 }
 
 TEST_F(ShellWidgetsTest, QuitOpensNothingAndLeavesTheDrawerOpen) {

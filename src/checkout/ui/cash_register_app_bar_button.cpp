@@ -1,7 +1,6 @@
 #include "checkout/ui/cash_register_app_bar_button.h"
 
 #include "cash/caisse_watch.h"
-#include "checkout/cash_register_flow.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
@@ -14,8 +13,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CashRegisterAppBarButton::CashRegisterAppBarButton(CashDevice device, Boutique shop, bool compact, QWidget* parent)
-    : QWidget(parent), device_(std::move(device)), shop_(std::move(shop)), compact_(compact) {
+CashRegisterAppBarButton::CashRegisterAppBarButton(CashDevice device, SheetOpener openSheet, Boutique shop, bool compact,
+                                                   QWidget* parent)
+    : QWidget(parent), device_(std::move(device)), openSheet_(std::move(openSheet)), shop_(std::move(shop)), compact_(compact) {
     if (!shop_.caisse) {
         setFixedSize(0, 0);
         hide();
@@ -81,11 +81,11 @@ void CashRegisterAppBarButton::paintEvent(QPaintEvent*) {
 }
 
 void CashRegisterAppBarButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (!shop_.caisse || !rect().contains(e->position().toPoint())) return;
+    if (!shop_.caisse || !openSheet_ || !rect().contains(e->position().toPoint())) return;
     runInBackground(
-        [](Boutique shop) -> QCoro::Task<void> {
-            auto sheet = CashRegisterFlow::show(shop, CashRegisterFlow::Mode::Auto);
+        [](SheetOpener open, Boutique shop) -> QCoro::Task<void> {
+            auto sheet = open(shop);
             co_await sheet;
-        }(shop_),
+        }(openSheet_, shop_),
         logBackgroundFailure(QStringLiteral("cash register button")));
 }

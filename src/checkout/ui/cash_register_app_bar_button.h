@@ -3,7 +3,10 @@
 #include "cash/caisse.h"
 #include "session/boutique.h"
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -12,12 +15,13 @@ class CaisseWatch;
 class QLabel;
 
 // The app bar's pill of a cash-managing shop: the running balance of the open session, or
-// the closed register in orange; a tap opens the cash-register sheet. A shop that does not
-// manage cash shows nothing.
+// the closed register in orange; a tap opens the cash-register sheet (the flow's, by the
+// session's state). A shop that does not manage cash shows nothing.
 class CashRegisterAppBarButton : public QWidget {
     Q_OBJECT
 public:
-    CashRegisterAppBarButton(CashDevice device, Boutique shop, bool compact, QWidget* parent = nullptr);
+    using SheetOpener = std::function<QCoro::Task<bool>(Boutique shop)>;
+    CashRegisterAppBarButton(CashDevice device, SheetOpener openSheet, Boutique shop, bool compact, QWidget* parent = nullptr);
     ~CashRegisterAppBarButton() override;
 
     bool sessionOpen() const { return session_.has_value(); }
@@ -33,6 +37,7 @@ protected:
 private:
     void refresh();
     CashDevice device_;
+    SheetOpener openSheet_;
     Boutique shop_;
     bool compact_;
     std::optional<Caisse> session_;

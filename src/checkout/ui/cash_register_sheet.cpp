@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using CashRegisterFlow::Mode;
+using Mode = CashRegisterFlow::Mode;
 
 namespace {
 

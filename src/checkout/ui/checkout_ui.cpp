@@ -10,20 +10,23 @@
 #include "ui/modal_layer.h"
 #include "ui/route_table.h"
 
-void installCheckout(CashDevice device) {
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(device), device);
+std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device) {
+    auto presenter = std::make_shared<WindowCashRegisterPresenter>(device);
+    return std::make_shared<CashRegisterFlow>(std::move(device), std::move(presenter));
 }
 
-void registerCheckoutRoutes(CheckoutPageContext context) {
+void registerCheckoutRoutes(CheckoutPageContext context, std::shared_ptr<CashRegisterFlow> flow) {
     const CashDevice device = context.cash;
     PaiementScreen::registerScreen(std::move(context));
     // Until the selling screen registers its own page, the placeholder shows the session's pill.
-    RouteTable::add(ModuleRoutes::boutiqueSale, [device](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ModuleRoutes::boutiqueSale, [device, flow](const docdb::Map& args, Navigator& nav) -> QWidget* {
         QWidget* page = ModulePlaceholder::create(ModuleRoutes::boutiqueSale, args, nav);
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         auto* frame = qobject_cast<ModulePageFrame*>(page);
         if (frame && shop && shop->caisse)
-            frame->addBarWidget(new CashRegisterAppBarButton(device, *shop, CheckoutSheet::mobileWindow(ModalOverlay::hostWindow())));
+            frame->addBarWidget(new CashRegisterAppBarButton(
+                device, [flow](Boutique b) { return flow->show(std::move(b), CashRegisterFlow::Mode::Auto); }, *shop,
+                CheckoutSheet::mobileWindow(ModalOverlay::hostWindow())));
         return page;
     });
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "cash/cash_device.h"
+#include "checkout/cash_register_flow.h"
 #include "checkout/checkout_page_context.h"
 
-// Puts the cash-register checkpoint, with its sheets in the window, behind the shell's
-// selling entry and cash-session seam. Called once by the application's wiring.
-void installCheckout(CashDevice device);
+#include <memory>
 
-// The selling entry's page carries the cash-register pill in its app bar. Registered after
-// the shell's placeholders, which it extends.
-void registerCheckoutRoutes(CheckoutPageContext context);
+// The cash-register checkpoint over the till, its sheets and questions shown in the window. The
+// application's wiring builds the one flow it hands to the shell, the selling screen, the
+// checkout and the free invoice.
+std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device);
+
+// The selling entry's page carries the cash-register pill in its app bar, its sheet the flow's.
+// Registered after the shell's placeholders, which it extends.
+void registerCheckoutRoutes(CheckoutPageContext context, std::shared_ptr<CashRegisterFlow> flow);

@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 
-PaymentModal::PaymentModal(CashDevice device, PaymentModalState::Args args, Look look, QWidget* host)
-    : CheckoutSheet(host, 0.92, 450), state_(new PaymentModalState(std::move(device), std::move(args), this)), look_(std::move(look)),
+PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args, Look look, QWidget* host)
+    : CheckoutSheet(host, 0.92, 450), state_(new PaymentModalState(flow, std::move(args), this)), look_(std::move(look)),
       form_(new FormState(this)) {
     setDismissible(true);
     const bool phone = mobile();
@@ -202,7 +202,7 @@ void PaymentModal::pay() {
 }
 
 namespace PaymentModalUi {
-QCoro::Task<void> showPaymentModal(CashDevice device, QString shopId, QString currency, QString icon, qint64 amount,
+QCoro::Task<void> showPaymentModal(CashRegisterFlow& flow, QString shopId, QString currency, QString icon, qint64 amount,
                                    PaymentModalState::Callback onPay, QColor accent, bool exactAmount, QString subtitle,
                                    QString title, bool showAmountInput, QWidget* host) {
     PaymentModalState::Args a;
@@ -212,7 +212,7 @@ QCoro::Task<void> showPaymentModal(CashDevice device, QString shopId, QString cu
     a.onPay = std::move(onPay);
     a.exactAmount = exactAmount;
     a.showAmountInput = showAmountInput;
-    auto* modal = new PaymentModal(std::move(device), std::move(a), {icon, accent, title, subtitle}, host);
+    auto* modal = new PaymentModal(flow, std::move(a), {icon, accent, title, subtitle}, host);
     modal->open();
     co_await modal->result();
 }

@@ -25,7 +25,7 @@ public:
         QString title;
         QString subtitle;
     };
-    PaymentModal(CashDevice device, PaymentModalState::Args args, Look look, QWidget* host = nullptr);
+    PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args, Look look, QWidget* host = nullptr);
     PaymentModalState& state() { return *state_; }
 
     QLabel* preview() const { return preview_; }
@@ -54,7 +54,7 @@ private:
 
 namespace PaymentModalUi {
 // Completes when the modal has closed: after a payment, by "Quitter" or by a dismissal.
-QCoro::Task<void> showPaymentModal(CashDevice device, QString shopId, QString currency, QString icon, qint64 amount,
+QCoro::Task<void> showPaymentModal(CashRegisterFlow& flow, QString shopId, QString currency, QString icon, qint64 amount,
                                    PaymentModalState::Callback onPay, QColor accent, bool exactAmount, QString subtitle,
                                    QString title, bool showAmountInput = true, QWidget* host = nullptr);
 }  // namespace PaymentModalUi

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using CashRegisterFlow::PriorOrderCashTarget;
+using PriorOrderCashTarget = CashRegisterFlow::PriorOrderCashTarget;
 
 namespace {
 // Which day's session receives a payment on an earlier day's order. Cancel and a tap outside

@@ -1,5 +1,7 @@
 #include "documents/ui/free_invoice_page.h"
 
+#include "cash/cash_guard.h"
+
 #include "catalogue/product_pictures.h"
 #include "documents/ui/free_invoice_sheets.h"
 #include "foundation/app_translations.h"
@@ -93,8 +95,8 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, QWidget* parent)
-    : QWidget(parent), nav_(nav), writer_(std::move(writer)), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
+FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, QWidget* parent)
+    : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(Theme::sheet(QStringLiteral("#freeInvoicePage { background: @pageBackground; }")));
@@ -148,6 +150,8 @@ FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite
 }
 
 FreeInvoicePage::~FreeInvoicePage() = default;
+
+QCoro::Task<bool> FreeInvoicePage::guardSale(Boutique shop) { return guard_.guardSale(std::move(shop), false); }
 
 QWidget* FreeInvoicePage::buildTotals() {
     auto* card = new QWidget;

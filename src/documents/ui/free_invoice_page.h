@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class CashGuard;
 class Navigator;
 class QBoxLayout;
 class QCheckBox;
@@ -24,8 +25,8 @@ class FreeInvoicePage : public QWidget, public FreeInvoiceSave::Questions {
 public:
     static constexpr int twoColumnWidth = 960;
 
-    // The writer saves the invoice; its clock dates the editor.
-    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, QWidget* parent = nullptr);
+    // The writer saves the invoice; its clock dates the editor. The save first passes guard.
+    FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite writer, CashGuard& guard, QWidget* parent = nullptr);
     ~FreeInvoicePage() override;
 
     FreeInvoiceState& state() const { return *state_; }
@@ -40,6 +41,7 @@ public:
     QCoro::Task<bool> confirmSave(bool edit) override;
     QCoro::Task<bool> confirmClientChangedCreateNew(QString numero, bool proformat) override;
     void setWaiting(bool on) override;
+    QCoro::Task<bool> guardSale(Boutique shop) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -56,6 +58,7 @@ private:
 
     Navigator& nav_;
     SaleWrite writer_;
+    CashGuard& guard_;
     FreeInvoiceState* state_;
     FreeInvoiceSave::SmsSender sms_;
     bool wide_ = false;

@@ -17,8 +17,8 @@ Q_LOGGING_CATEGORY(lcRoute, "dorvik.documents.free_invoice")
 // The point of sale is the bottom bar's second tab.
 constexpr int kPointOfSaleTab = 1;
 
-QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& writer) {
-    auto* page = new FreeInvoicePage(a, nav, writer);
+QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& writer, CashGuard& guard) {
+    auto* page = new FreeInvoicePage(a, nav, writer, guard);
     ModulePageSetup setup;
     setup.title = page->state().pageTitle();
     setup.shop = a.boutique;
@@ -35,7 +35,7 @@ QWidget* create(const FreeInvoiceArgs& a, Navigator& nav, const SaleWrite& write
     return frame;
 }
 
-QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& writer) {
+QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& writer, CashGuard& guard) {
     FreeInvoiceArgs a;
     try {
         a = FreeInvoiceArgs::fromMap(args);
@@ -45,12 +45,14 @@ QWidget* createByName(const docdb::Map& args, Navigator& nav, const SaleWrite& w
         l->setAlignment(Qt::AlignCenter);
         return l;
     }
-    return create(a, nav, writer);
+    return create(a, nav, writer, guard);
 }
 
 }  // namespace
 
-void registerFreeInvoiceRoutes(SaleWrite writer) {
-    RoutePages<FreeInvoiceArgs>::add([writer](const FreeInvoiceArgs& args, Navigator& nav) { return create(args, nav, writer); });
-    RouteTable::add(FreeInvoiceArgs::route, [writer](const docdb::Map& args, Navigator& nav) { return createByName(args, nav, writer); });
+void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard) {
+    RoutePages<FreeInvoiceArgs>::add(
+        [writer, guard](const FreeInvoiceArgs& args, Navigator& nav) { return create(args, nav, writer, *guard); });
+    RouteTable::add(FreeInvoiceArgs::route,
+                    [writer, guard](const docdb::Map& args, Navigator& nav) { return createByName(args, nav, writer, *guard); });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "cash/cash_guard.h"
 #include "sale/sale_write.h"
+
+#include <memory>
 
 // Registers the free-invoice editor under its route, where the cash-register flow sends a
 // cargo shop and the selling screen's free-invoice button leads. Its pages save through the
-// writer given and run on its clock.
-void registerFreeInvoiceRoutes(SaleWrite writer);
+// writer given, once guard let the sale pass, and run on the writer's clock.
+void registerFreeInvoiceRoutes(SaleWrite writer, std::shared_ptr<CashGuard> guard);

@@ -120,8 +120,8 @@ QPushButton* actionButton(const QString& icon, const QString& text, const QColor
 }  // namespace
 
 CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, const SessionUserSource& session,
-                                               QWidget* parent)
-    : QWidget(parent), state_(new CommandesBrouillonPageState(std::move(shop), session, this)), nav_(nav) {
+                                               SellingEntry& selling, QWidget* parent)
+    : QWidget(parent), state_(new CommandesBrouillonPageState(std::move(shop), session, selling, this)), nav_(nav) {
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 0);
@@ -444,11 +444,12 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     return root;
 }
 
-void registerDraftsRoutes(const SessionUserSource& session) {
-    RoutePages<DraftsArgs>::add(
-        [&session](const DraftsArgs& args, Navigator& nav) -> QWidget* { return new CommandesBrouillonPage(args.boutique, nav, session); });
-    RouteTable::add(DraftsArgs::route, [&session](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerDraftsRoutes(const SessionUserSource& session, std::shared_ptr<SellingEntry> selling) {
+    RoutePages<DraftsArgs>::add([&session, selling](const DraftsArgs& args, Navigator& nav) -> QWidget* {
+        return new CommandesBrouillonPage(args.boutique, nav, session, *selling);
+    });
+    RouteTable::add(DraftsArgs::route, [&session, selling](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<DraftsArgs> a = DraftsArgs::fromMap(args);
-        return a ? new CommandesBrouillonPage(a->boutique, nav, session) : nullptr;
+        return a ? new CommandesBrouillonPage(a->boutique, nav, session, *selling) : nullptr;
     });
 }

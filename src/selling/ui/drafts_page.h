@@ -20,7 +20,8 @@ class QStackedLayout;
 class CommandesBrouillonPage : public QWidget {
     Q_OBJECT
 public:
-    CommandesBrouillonPage(Boutique shop, Navigator& nav, const SessionUserSource& session, QWidget* parent = nullptr);
+    CommandesBrouillonPage(Boutique shop, Navigator& nav, const SessionUserSource& session, SellingEntry& selling,
+                           QWidget* parent = nullptr);
     CommandesBrouillonPageState& state() { return *state_; }
     QListView* list() const { return list_; }
     QLineEdit* searchField() const { return search_; }
@@ -56,4 +57,4 @@ private:
 };
 
 // Registers the drafts page under the selling screen's route name for it.
-void registerDraftsRoutes(const SessionUserSource& session);
+void registerDraftsRoutes(const SessionUserSource& session, std::shared_ptr<SellingEntry> selling);

@@ -2,7 +2,6 @@
 // width (the cart behind its icon, the rarer actions in the overflow menu).
 #include "selling/ui/selling_page.h"
 
-#include "checkout/cash_register_flow.h"
 #include "checkout/ui/cash_register_app_bar_button.h"
 #include "documents/free_invoice_args.h"
 #include "foundation/app_translations.h"
@@ -51,7 +50,7 @@ QCoro::Task<void> detachCustomerDisplay(QPointer<SellingPage> self) {
 }
 
 QCoro::Task<void> openFreeInvoice(QPointer<SellingPage> page, Navigator& nav) {
-    auto guard = CashRegisterFlow::guardSale(page->controller().boutique(), false);
+    auto guard = page->controller().neighbours().checkout.guardSale(page->controller().boutique(), false);
     const bool ok = co_await guard;
     if (!ok || !page) co_return;
     nav.pushPage(FreeInvoiceArgs{page->controller().boutique(), page->controller().args().fromBottom, std::nullopt, false});
@@ -114,7 +113,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     badge_->setStyleSheet(Theme::sheet(QStringLiteral("background: @errorRed; color: white; border-radius: 9px; font-size: 11px; font-weight: 700; padding: 0 4px;")));
     badge_->move(18, 0);
     if (shop.caisse) {
-        pill_ = new CashRegisterAppBarButton(controller_->context().cash, shop, compact());
+        pill_ = new CashRegisterAppBarButton(controller_->context().cash, controller_->neighbours().checkout.showCashSheet, shop, compact());
         frame->addBarWidget(pill_);
     }
     const auto user = controller_->context().session.user();

@@ -21,19 +21,25 @@
 
 namespace {
 
-QCoro::Task<bool> ensureOpen(Boutique shop) {
-    QCoro::Task<bool> flow = CashRegisterFlow::ensureOpen(std::move(shop));
+// The flow is held by each task, so that a sheet still open outlives a later wiring.
+QCoro::Task<bool> ensureOpen(std::shared_ptr<CashRegisterFlow> cash, Boutique shop) {
+    QCoro::Task<bool> flow = cash->ensureOpen(std::move(shop));
     co_return co_await flow;
 }
 
-QCoro::Task<bool> guardSale(Boutique shop, bool proformat) {
-    QCoro::Task<bool> flow = CashRegisterFlow::guardSale(std::move(shop), proformat);
+QCoro::Task<bool> guardSale(std::shared_ptr<CashRegisterFlow> cash, Boutique shop, bool proformat) {
+    QCoro::Task<bool> flow = cash->guardSale(std::move(shop), proformat);
     co_return co_await flow;
 }
 
-QCoro::Task<std::optional<SellingPriorCashTarget>> askPriorTarget(QDateTime orderDate) {
+QCoro::Task<bool> showCashSheet(std::shared_ptr<CashRegisterFlow> cash, Boutique shop) {
+    QCoro::Task<bool> sheet = cash->show(std::move(shop), CashRegisterFlow::Mode::Auto);
+    co_return co_await sheet;
+}
+
+QCoro::Task<std::optional<SellingPriorCashTarget>> askPriorTarget(std::shared_ptr<CashRegisterFlow> cash, QDateTime orderDate) {
     const QString iso = orderDate.toString(Qt::ISODateWithMs);
-    QCoro::Task<std::optional<SellingPriorCashTarget>> question = CashRegisterFlow::askPriorOrderCashTarget(iso);
+    QCoro::Task<std::optional<SellingPriorCashTarget>> question = cash->askPriorOrderCashTarget(iso);
     co_return co_await question;
 }
 
@@ -46,13 +52,13 @@ QCoro::Task<qint64> keyPad(QString title, bool money, QString currency) {
     co_return co_await sheet;
 }
 
-QCoro::Task<void> paymentModal(CashDevice device, PaymentModalRequest request, PaymentAction action) {
+QCoro::Task<void> paymentModal(std::shared_ptr<CashRegisterFlow> flow, PaymentModalRequest request, PaymentAction action) {
     // The restaurant payment takes no tip: the modal's fourth value is not asked for here.
     PaymentModalState::Callback onPay = [action](qint64 amount, QString methode, std::optional<QString> cheque, qint64) {
         return action(amount, std::move(methode), std::move(cheque));
     };
     QCoro::Task<void> modal =
-        PaymentModalUi::showPaymentModal(std::move(device), request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
+        PaymentModalUi::showPaymentModal(*flow, request.boutiqueId, request.currency, QStringLiteral("payments"), request.amount,
                                          std::move(onPay), QColor::fromRgba(request.color), request.exactAmount,
                                          request.subtitle, request.title);
     co_await modal;
@@ -73,20 +79,21 @@ QCoro::Task<void> showSheet(Commande commande, std::shared_ptr<PrintingServices>
 }  // namespace
 
 void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours, ToastCenter& toasts,
-                           BarcodeWedgeFilter* scanner) {
+                           std::shared_ptr<SellingEntry> entry, BarcodeWedgeFilter* scanner) {
     const SessionUserSource& session = context.session;
     registerSellingPage(scanner, std::move(context), std::move(neighbours), toasts);
-    registerDraftsRoutes(session);
+    registerDraftsRoutes(session, std::move(entry));
 }
 
-CheckoutPorts windowCheckoutPorts(platform::Clock& clock, CashDevice device) {
+CheckoutPorts windowCheckoutPorts(platform::Clock& clock, std::shared_ptr<CashRegisterFlow> flow) {
     CheckoutPorts ports;
-    ports.ensureOpen = ensureOpen;
-    ports.guardSale = guardSale;
-    ports.askSellingPriorCashTarget = askPriorTarget;
+    ports.ensureOpen = [flow](Boutique shop) { return ensureOpen(flow, std::move(shop)); };
+    ports.guardSale = [flow](Boutique shop, bool proformat) { return guardSale(flow, std::move(shop), proformat); };
+    ports.showCashSheet = [flow](Boutique shop) { return showCashSheet(flow, std::move(shop)); };
+    ports.askSellingPriorCashTarget = [flow](QDateTime orderDate) { return askPriorTarget(flow, orderDate); };
     ports.keyPad = keyPad;
-    ports.showPaymentModal = [device](PaymentModalRequest request, PaymentAction action) {
-        return paymentModal(device, std::move(request), std::move(action));
+    ports.showPaymentModal = [flow](PaymentModalRequest request, PaymentAction action) {
+        return paymentModal(flow, std::move(request), std::move(action));
     };
     ports.buildPaiementEntry = [&clock](qint64 amount, QString methode, std::optional<QString> cheque) {
         return PaymentHelpers::buildPaiementEntry(methode, amount, clock.now(), cheque);

@@ -5,6 +5,8 @@
 class QWidget;
 
 class BarcodeWedgeFilter;
+class CashRegisterFlow;
+class SellingEntry;
 class ToastCenter;
 
 namespace platform {
@@ -13,13 +15,14 @@ class Clock;
 
 // The selling area's pages. Called once by the application's wiring with the application's
 // pieces and what the selling screen is given of other areas; the selling screen takes scans
-// from scanner and shows its notices in toasts.
+// from scanner and shows its notices in toasts; a resumed draft goes back to selling through
+// entry.
 void registerSellingRoutes(SellingContext context, SellingNeighbours neighbours, ToastCenter& toasts,
-                           BarcodeWedgeFilter* scanner = nullptr);
-// The checkout's cash-register flow, keypad sheet, payment modal (taking payments on device)
-// and payment entry (dated by clock) as the selling screen's checkout ports, shown in the
-// application's window.
-CheckoutPorts windowCheckoutPorts(platform::Clock& clock, CashDevice device);
+                           std::shared_ptr<SellingEntry> entry, BarcodeWedgeFilter* scanner = nullptr);
+// The checkout's cash-register flow (its till taking the payment modal's payments), keypad
+// sheet, payment modal and payment entry (dated by clock) as the selling screen's checkout
+// ports, shown in the application's window.
+CheckoutPorts windowCheckoutPorts(platform::Clock& clock, std::shared_ptr<CashRegisterFlow> flow);
 
 namespace SellingScreenViews {
 // The after-sale print sheet and the wait before it, shown over host's window.

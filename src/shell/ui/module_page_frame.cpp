@@ -2,6 +2,7 @@
 
 #include "foundation/navigator.h"
 #include "shell/shell_icons.h"
+#include "shell/selling_entry.h"
 #include "shell/shell_navigation.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/dorvik_drawer.h"
@@ -74,7 +75,7 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     setObjectName(QStringLiteral("modulePage"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#modulePage { background: %1; }").arg(Theme::pageBackground.name()));
-    navigation_ = new ShellNavigation(nav_, *sheet_, [this] { closeDrawer(); }, this);
+    navigation_ = new ShellNavigation(nav_, *sheet_, sellingEntryOf(nav_), [this] { closeDrawer(); }, this);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("appBar"));

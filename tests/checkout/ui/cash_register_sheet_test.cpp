@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using CashRegisterFlow::Mode;
+using Mode = CashRegisterFlow::Mode;
 using docdb::Value;
 
 namespace {
@@ -156,14 +156,15 @@ TEST_F(CashRegisterSheetTest, TheWindowPresenterKeepsTheOpeningAndLetsTheClosing
 }
 
 TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
-    CashRegisterAppBarButton none(till(), shop("B2", false), false, host.get());
+    CashRegisterAppBarButton none(till(), {}, shop("B2", false), false, host.get());
     EXPECT_TRUE(none.isHidden());
     EXPECT_EQ(none.size(), QSize(0, 0));
 
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()), till());
+    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till()));
     const Boutique b = shop();
-    CashRegisterAppBarButton pill(till(), b, false, host.get());
-    CashRegisterAppBarButton compact(till(), b, true, host.get());
+    const auto openSheet = [this](Boutique s) { return flow->show(std::move(s), Mode::Auto); };
+    CashRegisterAppBarButton pill(till(), openSheet, b, false, host.get());
+    CashRegisterAppBarButton compact(till(), openSheet, b, true, host.get());
     settle();
     EXPECT_FALSE(pill.sessionOpen());
     EXPECT_EQ(pill.labelText(), AppTranslations::tr("cash_session_closed"));
@@ -188,7 +189,7 @@ TEST_F(CashRegisterSheetTest, ThePillFollowsTheSessionAndOpensTheSheet) {
 // doing nothing, and a cash-managing shop's page carries the pill.
 TEST_F(CashRegisterSheetTest, TheSellingEntryCarriesThePillAndLeadsBackHome) {
     registerShellRoutes();
-    registerCheckoutRoutes(pageContext());
+    registerCheckoutRoutes(pageContext(), flow);
     PageNavigator nav;
     for (const bool caisse : {true, false}) {
         const docdb::Map args = ModuleArgs::forSellingEntry(shop("B1", caisse), true, std::nullopt, false, std::nullopt);

@@ -48,10 +48,10 @@ protected:
         bar->setStyleSheet(QStringLiteral("#renderBar{background:%1;}").arg(Theme::css(Theme::brand)));
         bar->setGeometry(0, 0, host->width(), 64);
         auto* l = new QHBoxLayout(bar);
-        l->addWidget(new CashRegisterAppBarButton(till(), shop("B1"), false, bar));
-        l->addWidget(new CashRegisterAppBarButton(till(), shop("B1"), true, bar));
-        l->addWidget(new CashRegisterAppBarButton(till(), shop("B3"), false, bar));
-        l->addWidget(new CashRegisterAppBarButton(till(), shop("B3"), true, bar));
+        l->addWidget(new CashRegisterAppBarButton(till(), {}, shop("B1"), false, bar));
+        l->addWidget(new CashRegisterAppBarButton(till(), {}, shop("B1"), true, bar));
+        l->addWidget(new CashRegisterAppBarButton(till(), {}, shop("B3"), false, bar));
+        l->addWidget(new CashRegisterAppBarButton(till(), {}, shop("B3"), true, bar));
         l->addStretch(1);
         bar->show();
         until([&] { return bar->findChildren<CashRegisterAppBarButton*>()[0]->sessionOpen(); });
@@ -88,14 +88,14 @@ TEST_F(CheckoutRenders, KeypadSheetsModalAndPills) {
 
             pills();
 
-            auto exact = PaymentModalUi::showPaymentModal(till(), "B1", "GNF", "restaurant", 45000, {}, Theme::brand, true,
+            auto exact = PaymentModalUi::showPaymentModal(*flow, "B1", "GNF", "restaurant", 45000, {}, Theme::brand, true,
                                                           "Montant à payer: " + Money::moneyFormat(docdb::Value(qint64(45000)), "GNF"),
                                                           AppTranslations::tr("order_payment"), false, host.get());
             start(std::move(exact));
             top<PaymentModal>()->methodTile("Cash")->click();
             save("payment_exact");
 
-            auto free = PaymentModalUi::showPaymentModal(till(), "B1", "USD", "edit", 1250, {}, Theme::orange, false, "N° 0042",
+            auto free = PaymentModalUi::showPaymentModal(*flow, "B1", "USD", "edit", 1250, {}, Theme::orange, false, "N° 0042",
                                                          QStringLiteral("Paiement du crédit"), true, host.get());
             start(std::move(free));
             top<PaymentModal>()->methodTile("Chèque")->click();

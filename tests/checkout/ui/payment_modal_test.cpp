@@ -6,7 +6,6 @@
 #include "cash/caisse.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
-#include "shell/cash_register_flow.h"
 #include "shell/shell_routes.h"
 
 #include <QCoro/QCoroSignal>
@@ -34,7 +33,7 @@ protected:
         };
     }
     std::shared_ptr<bool> show(qint64 amount, const QString& currency = "GNF", bool exact = false, bool input = true) {
-        auto task = PaymentModalUi::showPaymentModal(till(), "B1", currency, "payments", amount, recorder(), Theme::brand, exact,
+        auto task = PaymentModalUi::showPaymentModal(*flow, "B1", currency, "payments", amount, recorder(), Theme::brand, exact,
                                                      "sub", "title", input, host.get());
         return start(std::move(task));
     }
@@ -125,7 +124,7 @@ TEST_F(PaymentModalTest, ASecondTapWhileTheCallbackRunsPaysNothingMore) {
 }
 
 TEST_F(PaymentModalTest, WithoutASessionThePayPressAsksForTheOpeningFirst) {
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()), till());
+    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till()));
     await(world.db().doc("boutiques/B1").set(shop().toJson()));
     auto done = show(900);
     auto* modal = top<PaymentModal>();
@@ -147,10 +146,10 @@ TEST(PaymentMethodPictures, EveryMethodOfTheModalHasItsPicture) {
 // The day of one cashier, headless: the opening sheet on the way into selling, a payment taken
 // in the modal, then the closing; the session document holds all three.
 TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
-    CashRegisterFlow::install(std::make_shared<WindowCashRegisterPresenter>(till()), till());
+    flow = std::make_shared<CashRegisterFlow>(till(), std::make_shared<WindowCashRegisterPresenter>(till()));
     const Boutique b = shop();
     PageNavigator nav;
-    auto selling = start(CashRegisterFlow::navigateToHome(nav, b));
+    auto selling = start(flow->navigateToHome(nav, b));
     ASSERT_TRUE(until([&] { return top<CashRegisterSheet>() != nullptr; }));
     auto* opening = top<CashRegisterSheet>();
     ASSERT_EQ(opening->state().mode(), CashRegisterFlow::Mode::Open);
@@ -165,7 +164,7 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
         auto commit = batch.commit();
         co_await commit;
     };
-    auto paidTask = PaymentModalUi::showPaymentModal(till(), b.id, b.devise, "payments", 12000, onPay, Theme::brand, true, "s", "t",
+    auto paidTask = PaymentModalUi::showPaymentModal(*flow, b.id, b.devise, "payments", 12000, onPay, Theme::brand, true, "s", "t",
                                                      false, host.get());
     auto paidDone = start(std::move(paidTask));
     auto* modal = top<PaymentModal>();
@@ -174,7 +173,7 @@ TEST_F(PaymentModalTest, ADayFromTheOpeningThroughAPaymentToTheClosing) {
     modal->payButton()->click();
     ASSERT_TRUE(until([&] { return *paidDone; }));
 
-    auto closed = start(CashRegisterFlow::show(b, CashRegisterFlow::Mode::Auto));
+    auto closed = start(flow->show(b, CashRegisterFlow::Mode::Auto));
     ASSERT_TRUE(until([&] { return top<CashRegisterSheet>() && top<CashRegisterSheet>()->amountField(); }));
     auto* closing = top<CashRegisterSheet>();
     EXPECT_EQ(closing->state().mode(), CashRegisterFlow::Mode::Close);

@@ -49,10 +49,20 @@ struct RecordingNavigator : Navigator {
 
 const Map kCargo{{"type_activite", "Entreprise de cargo"}, {"caisse", false}};
 
+// The shops here manage no cash: the checkpoint lets every sale pass, and counts the asks.
+struct CountingGuard : CashGuard {
+    int asked = 0;
+    QCoro::Task<bool> guardSale(Boutique, bool) override {
+        ++asked;
+        co_return true;
+    }
+};
+
 class FreeInvoicePageTest : public ::testing::Test {
 protected:
     TestWorld world;
     RecordingNavigator nav;
+    std::shared_ptr<CountingGuard> guard = std::make_shared<CountingGuard>();
     QWidget window;
 
     void SetUp() override {
@@ -76,7 +86,7 @@ protected:
     FreeInvoicePage* page(FreeInvoiceArgs a, int width = 1280, int height = 800) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();
         window.resize(width, height);
-        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), &window);
+        auto* p = new FreeInvoicePage(std::move(a), nav, worldSaleWrite(world), *guard, &window);
         p->setGeometry(0, 0, width, height);
         p->show();
         spin();
@@ -191,7 +201,7 @@ TEST_F(FreeInvoicePageTest, TheQuantitySheetRefusesAPartQuantityAndStaysOpen) {
 }
 
 TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
-    registerFreeInvoiceRoutes(worldSaleWrite(world));
+    registerFreeInvoiceRoutes(worldSaleWrite(world), guard);
     FreeInvoiceArgs a{shop(kCargo), true, std::nullopt, false};
     QWidget* frame = RouteTable::build(FreeInvoiceRoutes::route,
                                        {{FreeInvoiceRoutes::argBoutique, a.boutique.toJson()}, {FreeInvoiceRoutes::argFromBottom, true},
@@ -236,7 +246,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
 }
 
 TEST_F(FreeInvoicePageTest, APushOfTheArgumentsOpensTheEditorOnTheOrderToEdit) {
-    registerFreeInvoiceRoutes(worldSaleWrite(world));
+    registerFreeInvoiceRoutes(worldSaleWrite(world), guard);
     const Map order{{"numero_commande", "F-7"},
                     {"montant_payer", 12500},
                     {"client", Map{{"id", "k1"}, {"nom", "Awa"}, {"telephone", "620000001"}}},

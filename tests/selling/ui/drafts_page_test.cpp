@@ -5,7 +5,6 @@
 #include "selling/ui/drafts_page.h"
 #include "selling/ui/selling_page.h"
 #include "selling/ui/selling_ui.h"
-#include "shell/cash_register_flow.h"
 #include "ui/route_table.h"
 #include "../selling_world.h"
 #include "session/session_user.h"
@@ -54,7 +53,7 @@ protected:
         return id;
     }
     void open(QSize size) {
-        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.session);
+        page = std::make_unique<CommandesBrouillonPage>(w.shop, w.nav, w.session, *w.selling);
         page->resize(size);
         page->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 5000));
@@ -143,8 +142,7 @@ TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
     Map productCopy = riz.toJson();
     productCopy.insert("id", "riz");
     addDraft("BR0004", false, Map{{"lignes", Array{Map{{"produit", productCopy}, {"quantite", 3}}}}});
-    registerSellingRoutes(w.context(), w.neighbours(), ToastCenter::instance());
-    CashRegisterFlow::setImplementation({});
+    registerSellingRoutes(w.context(), w.neighbours(), ToastCenter::instance(), w.selling);
     open({1280, 800});
     ASSERT_EQ(page->state().drafts().size(), 1u);
     page->resume(0);
@@ -164,7 +162,7 @@ TEST_F(DraftsPage, AResumedDraftFillsTheCartOfTheSellingScreen) {
 
 TEST_F(DraftsPage, TheSellingScreenPushesItsShopAndThePageListsThatShopsDrafts) {
     addDraft("BR0005");
-    registerSellingRoutes(w.context(), w.neighbours(), ToastCenter::instance());
+    registerSellingRoutes(w.context(), w.neighbours(), ToastCenter::instance(), w.selling);
     w.nav.pushPage(DraftsArgs{w.shop});
     ASSERT_EQ(w.nav.opened.size(), 1u);
     const ScreenOpening& opening = w.nav.opened.back();
