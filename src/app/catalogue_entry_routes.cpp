@@ -1,7 +1,7 @@
 #include "app/catalogue_entry_routes.h"
 
 #include "catalogue/catalogue_rights.h"
-#include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "catalogue/editor/ui/editor_sheets.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
@@ -69,6 +69,11 @@ QWidget* categoriesPage(const Boutique& shop, Navigator& nav) {
     }
     return frame;
 }
+// The editor's create form, as its area registered it.
+QWidget* editorPage(const Boutique& shop, Navigator& nav) {
+    const auto& factory = RoutePages<ProduitEditorArgs>::factory();
+    return factory ? factory(ProduitEditorArgs{shop}, nav) : nullptr;
+}
 }  // namespace
 
 void registerCatalogueEntryRoutes() {
@@ -76,9 +81,9 @@ void registerCatalogueEntryRoutes() {
         const auto shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
         if (!args.value(ModuleArgs::withDrawer).toBool())
-            return RouteTable::build(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(*shop), nav);
+            return editorPage(*shop, nav);
         auto* home = new HomeAsBack(nav);
-        QWidget* page = RouteTable::build(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(*shop), *home);
+        QWidget* page = editorPage(*shop, *home);
         if (!page) {
             delete home;
             return nullptr;

@@ -1,7 +1,7 @@
 #include "selling/catalogue_area_state.h"
 
 #include "catalogue/catalogue_rights.h"
-#include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "docdb/database.h"
 #include "foundation/navigator.h"
 #include "foundation/app_translations.h"
@@ -35,7 +35,7 @@ bool CatalogueAreaState::canCreateProduct() const {
 
 void CatalogueAreaState::createProduct() {
     if (!canCreateProduct()) return;
-    controller_.navigator().push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(controller_.boutique()));
+    controller_.navigator().pushPage(ProduitEditorArgs{controller_.boutique()});
 }
 
 void CatalogueAreaState::select(int index) {

@@ -1,7 +1,7 @@
 #include "stock/produit_detail_state.h"
 
 #include "catalogue/catalogue_rights.h"
-#include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "catalogue/produit_keys.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
@@ -79,7 +79,7 @@ bool ProduitDetailState::canEdit() const { return CatalogueRights::sessionUserMa
 
 void ProduitDetailState::openEditor() {
     if (!canEdit()) return;
-    nav_.push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(boutique_, produit_));
+    nav_.pushPage(ProduitEditorArgs{boutique_, produit_});
 }
 
 bool ProduitDetailState::write(const docdb::Map& patch, const QString& failureKey) {

@@ -3,7 +3,7 @@
 #include "app/app_routes.h"
 #include "app/app_test_context.h"
 #include "catalogue/catalogue_routes.h"
-#include "catalogue/editor/editor_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "catalogue/editor/ui/editor_page.h"
 #include "foundation/navigator.h"
 #include "session/boutique.h"
@@ -50,7 +50,7 @@ TEST(AppScanner, AReaderRunIntoAFocusedFieldOfTheWiredEditorBecomesABarcode) {
         "b1", docdb::Map{{"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}},
                          {"type_activite", "Commerce générale"}, {"devise", "GNF"}});
     std::unique_ptr<QWidget> built(
-        RouteTable::build(CatalogueRoutes::produitEditor, EditorRoutes::argsFor({shop, std::nullopt, false, std::nullopt}), nav));
+        RouteTable::build(ProduitEditorArgs::route, ProduitEditorArgs{shop}.toMap(), nav));
     auto* page = dynamic_cast<ProduitEditorPage*>(built.get());
     ASSERT_TRUE(page);
     page->resize(1280, 800);

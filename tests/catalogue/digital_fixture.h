@@ -71,7 +71,9 @@ inline void putProduit(TestWorld& world, const QString& id, docdb::Map extra = {
 
 struct DigitalNavigator : Navigator {
     std::vector<std::pair<QString, docdb::Map>> pushed;
+    std::vector<ScreenOpening> pages;  // the typed pushes
     void push(const QString& route, const docdb::Map& args) override { pushed.emplace_back(route, args); }
+    void pushOpening(ScreenOpening opening) override { pages.push_back(std::move(opening)); }
     void replaceAll(const QString&, const docdb::Map&) override {}
     void back() override {}
 };

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
@@ -31,7 +32,11 @@ void pump() {
 
 struct RecordingNavigator : Navigator {
     std::vector<std::pair<QString, Map>> pushed;
+    std::vector<ProduitEditorArgs> editors;  // the typed pushes of the editor
     void push(const QString& route, const Map& args) override { pushed.emplace_back(route, args); }
+    void pushOpening(ScreenOpening opening) override {
+        if (const auto* a = opening.routeArgs<ProduitEditorArgs>()) editors.push_back(*a);
+    }
     void replaceAll(const QString&, const Map&) override {}
     void back() override {}
 };
@@ -266,16 +271,15 @@ TEST_F(ProduitDetail, OnlyAUserWithTheProductRightEditsAndOpensTheEditor) {
     auto s = open(Map{{"code_barres", Array{"111"}}, {"conditionnements", Array{Value(Map{{"id", "u1"}, {"nom", "Unité"}})}}});
     EXPECT_TRUE(s->canEdit());
     s->openEditor();
-    ASSERT_EQ(nav.pushed.size(), 1u);
-    EXPECT_EQ(nav.pushed[0].first, CatalogueRoutes::produitEditor);
-    EXPECT_EQ(nav.pushed[0].second.value("produit_id"), Value("p1"));
-    EXPECT_EQ(nav.pushed[0].second.value("produit").toMap().value("id"), Value("p1"));
-    EXPECT_EQ(nav.pushed[0].second.value("boutique").toMap().value("id"), Value("B1"));
+    ASSERT_EQ(nav.editors.size(), 1u);
+    ASSERT_TRUE(nav.editors[0].produit);
+    EXPECT_EQ(nav.editors[0].produit->id, "p1");
+    EXPECT_EQ(nav.editors[0].boutique.id, "B1");
 
     signInAs("Collaborateur");  // asked again at once, not remembered
     EXPECT_FALSE(s->canEdit());
     s->openEditor();
-    EXPECT_EQ(nav.pushed.size(), 1u);
+    EXPECT_EQ(nav.editors.size(), 1u);
     EXPECT_FALSE(s->removeBarcode("111"));
     EXPECT_EQ(toasts.back().second, ::tr("action_not_permitted"));
     EXPECT_FALSE(s->deleteUnit("u1"));

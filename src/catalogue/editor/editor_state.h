@@ -5,6 +5,7 @@
 #include "catalogue/editor/editor_ports.h"
 #include "catalogue/editor/editor_rules.h"
 #include "catalogue/produit.h"
+#include "catalogue/produit_editor_args.h"
 #include "foundation/app_translations.h"
 #include "session/boutique.h"
 
@@ -19,16 +20,6 @@
 #include <vector>
 
 class Navigator;
-
-// How the editor is opened.
-struct ProduitEditorArgs {
-    Boutique boutique;
-    std::optional<Produit> produit;  // none: a new product
-    bool fromCategorie = false;
-    std::optional<QString> categorieId;
-    bool productAi = false;  // the enterprise has the product assistant
-    bool isNew() const { return !produit.has_value(); }
-};
 
 // The product editor without widgets: the fields and switches, what the shop's kind shows, the
 // category chooser, barcodes, the picked picture and the save (create, duplicate merge, patch).

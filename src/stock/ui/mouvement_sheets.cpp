@@ -1,6 +1,6 @@
 #include "stock/ui/mouvement_sheets.h"
 
-#include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -152,7 +152,7 @@ void NewMouvementSheetView::rebuild() {
             picker_->offerProductCreation([this, shop = *sheet_.chosenShop()] {
                 Navigator& nav = nav_;
                 ModalOverlay::closeTop(QVariant(), this);  // the sheet goes first: its view is deleted with it
-                nav.push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(shop));
+                nav.pushPage(ProduitEditorArgs{shop});
             });
             bl->addWidget(picker_, 1);
         } else {

@@ -1,11 +1,12 @@
 #include "stock/ui/produit_detail_page.h"
 
+#include "catalogue/produit_detail_args.h"
+
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/ui/product_image.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
-#include "foundation/record_fields.h"
 #include "stock/ui/produit_detail_sections.h"
 #include "stock/ui/sale_unit_sheet.h"
 #include "ui/icons.h"
@@ -26,7 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-Q_LOGGING_CATEGORY(lcDetailPage, "dorvik.catalogue.produit_detail")
 
 QToolButton* barButton(const QString& icon, const QString& tooltip, const QString& name) {
     auto* b = new QToolButton;
@@ -222,16 +222,10 @@ void ProduitDetailPage::confirmUnitDeletion(const QString& unitId) {
 }
 
 void registerProduitDetailRoutes() {
-    RouteTable::add(CatalogueRoutes::produitDetail, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        const docdb::Map p = args.value(CatalogueRoutes::argProduit).toMap();
-        const docdb::Map b = args.value(CatalogueRoutes::argBoutique).toMap();
-        const auto idOf = [](const docdb::Map& m) { return records::textForm(m.value(QStringLiteral("id"))).value_or(QString()); };
-        try {
-            if (idOf(p).isEmpty() || idOf(b).isEmpty()) throw std::invalid_argument("a product and a shop with their ids");
-            return new ProduitDetailPage(Produit::fromJson(idOf(p), p), Boutique::fromJson(idOf(b), b), nav);
-        } catch (const std::exception& e) {
-            qCWarning(lcDetailPage) << "detail route without a readable product or shop:" << e.what();
-            return nullptr;
-        }
+    RoutePages<ProduitDetailArgs>::add(
+        [](const ProduitDetailArgs& args, Navigator& nav) -> QWidget* { return new ProduitDetailPage(args.produit, args.boutique, nav); });
+    RouteTable::add(ProduitDetailArgs::route, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<ProduitDetailArgs> a = ProduitDetailArgs::fromMap(args);
+        return a ? new ProduitDetailPage(a->produit, a->boutique, nav) : nullptr;
     });
 }

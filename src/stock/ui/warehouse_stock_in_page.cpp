@@ -1,6 +1,6 @@
 #include "stock/ui/warehouse_stock_in_page.h"
 
-#include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
@@ -63,7 +63,7 @@ StockInWizardPage::StockInWizardPage(Boutique shop, Entrepot entrepot, Navigator
             if (st) st->setSelection(std::move(next));
         },
         state_->location(), scanner_);
-    picker_->offerProductCreation([this] { nav_.push(CatalogueRoutes::produitEditor, CatalogueRoutes::editorArgs(state_->shop())); });
+    picker_->offerProductCreation([this] { nav_.pushPage(ProduitEditorArgs{state_->shop()}); });
     products->addWidget(WizardParts::card(picker_), 1);
 
     connect(wizard_, &WizardFrame::primaryPressed, this, &StockInWizardPage::next);

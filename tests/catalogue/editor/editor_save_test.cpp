@@ -1,6 +1,5 @@
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/editor/editor_fixture.h"
-#include "catalogue/editor/editor_routes.h"
 #include "foundation/app_translations.h"
 #include "stock/produit_detail_state.h"
 #include "support/faulty_client.h"
@@ -175,9 +174,9 @@ TEST(EditorSave, OpenedFromTheDetailScreenSavesThatProduct) {
     w.cw.put("produits/p1", data);
     ProduitDetailState detail(Produit::fromJson("p1", data), w.shop(), w.nav);
     detail.openEditor();
-    ASSERT_EQ(w.nav.pushed.size(), 1u);
-    EXPECT_EQ(w.nav.pushed[0].first, CatalogueRoutes::produitEditor);
-    auto args = EditorRoutes::parse(w.nav.pushed[0].second);
+    ASSERT_EQ(w.nav.pages.size(), 1u);
+    EXPECT_EQ(w.nav.pages[0].name, CatalogueRoutes::produitEditor);
+    const ProduitEditorArgs* args = w.nav.pages[0].routeArgs<ProduitEditorArgs>();
     ASSERT_TRUE(args);
     ASSERT_FALSE(args->isNew());
 

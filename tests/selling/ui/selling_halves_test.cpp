@@ -2,7 +2,7 @@
 // scans) beside the cart lines and the summary, all following the selling controller.
 #include "selling_halves_fixture.h"
 
-#include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "foundation/offline_safe.h"
 #include "orders/local_panier.h"
 #include "selling/ui/selling_sheets.h"
@@ -199,10 +199,11 @@ TEST_F(SellingHalves, AnEmptyCatalogueSaysSoAndOffersTheEditorToWhoMayAddProduct
     auto* add = area->emptyView()->findChild<QPushButton*>("emptyCatalogueAdd");
     ASSERT_TRUE(add);
     add->click();
-    ASSERT_EQ(nav.pushed.size(), 1u);
-    EXPECT_EQ(nav.pushed[0].first, CatalogueRoutes::produitEditor);
-    EXPECT_EQ(nav.pushed[0].second.value("boutique").toMap().value("id"), Value("B1"));
-    EXPECT_FALSE(nav.pushed[0].second.contains("produit_id"));
+    ASSERT_EQ(nav.opened.size(), 1u);
+    const ProduitEditorArgs* editor = nav.opened[0].routeArgs<ProduitEditorArgs>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->boutique.id, "B1");
+    EXPECT_TRUE(editor->isNew());
 
     Map looker = userMap("U2", "Binta", QStringLiteral("Collaborateur"));
     looker.insert("code", "1234");  // a code of their own: the role's rights, not the owner's

@@ -1,4 +1,5 @@
 #include "catalogue/catalogue_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "catalogue/ui/product_image.h"
 #include "stock/ui/produit_detail_page.h"
 #include "stock/ui/sale_unit_sheet.h"
@@ -49,7 +50,11 @@ QString outDir() {
 struct RecordingNavigator : Navigator {
     std::vector<std::pair<QString, Map>> pushed;
     int backs = 0;
+    std::vector<ProduitEditorArgs> editors;  // the typed pushes of the editor
     void push(const QString& route, const Map& args) override { pushed.emplace_back(route, args); }
+    void pushOpening(ScreenOpening opening) override {
+        if (const auto* a = opening.routeArgs<ProduitEditorArgs>()) editors.push_back(*a);
+    }
     void replaceAll(const QString&, const Map&) override {}
     void back() override { ++backs; }
 };
@@ -208,8 +213,8 @@ TEST_F(DetailViews, ShowsTheSectionsAndTheEditingButtonsOnlyWithTheRight) {
     EXPECT_EQ(image->height(), 280);
 
     firstShown(page.get(), "detail_edit")->click();
-    ASSERT_EQ(nav.pushed.size(), 1u);
-    EXPECT_EQ(nav.pushed[0].first, CatalogueRoutes::produitEditor);
+    ASSERT_EQ(nav.editors.size(), 1u);
+    ASSERT_TRUE(nav.editors[0].produit);
 
     // Asked again at the next drawing: a user who only looks sees no editing button.
     w.signInAs(QStringLiteral("Collaborateur"));

@@ -1,6 +1,5 @@
 #include "catalogue/editor/ui/editor_page.h"
 
-#include "catalogue/editor/editor_routes.h"
 #include "catalogue/editor/ui/ai_assist_view.h"
 #include "catalogue/editor/ui/camera_still.h"
 #include "catalogue/editor/ui/editor_sheets.h"
@@ -675,10 +674,13 @@ QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool
 }
 
 void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn, BarcodeWedgeFilter* scanner) {
-    RouteTable::add(CatalogueRoutes::produitEditor, [productAiOn, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        auto parsed = EditorRoutes::parse(args);
-        if (!parsed) return nullptr;
-        parsed->productAi = productAiOn && productAiOn(parsed->boutique);
-        return new ProduitEditorPage(*parsed, nav, scanner);
+    const auto open = [productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
+        args.productAi = productAiOn && productAiOn(args.boutique);
+        return new ProduitEditorPage(std::move(args), nav, scanner);
+    };
+    RoutePages<ProduitEditorArgs>::add(open);
+    RouteTable::add(ProduitEditorArgs::route, [open](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        auto parsed = ProduitEditorArgs::fromMap(args);
+        return parsed ? open(std::move(*parsed), nav) : nullptr;
     });
 }

@@ -1,4 +1,4 @@
-#include "catalogue/editor/editor_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "catalogue/editor/ui/ai_assist_view.h"
 #include "catalogue/editor/ui/editor_page.h"
 #include "catalogue/editor/ui/product_ai_jobs_sheet.h"
@@ -76,8 +76,7 @@ protected:
 TEST_F(AiAssistViewTest, ButtonsOnlyWithTheModule) {
     for (const bool on : {false, true}) {
         registerProductEditorRoutes([on](const Boutique&) { return on; });
-        std::unique_ptr<QWidget> page(RouteTable::build(CatalogueRoutes::produitEditor,
-                                                        EditorRoutes::argsFor({shop(), std::nullopt, false, std::nullopt}), nav));
+        std::unique_ptr<QWidget> page(RouteTable::build(ProduitEditorArgs::route, ProduitEditorArgs{shop()}.toMap(), nav));
         auto* editor = dynamic_cast<ProduitEditorPage*>(page.get());
         ASSERT_TRUE(editor);
         page->resize(1280, 800);

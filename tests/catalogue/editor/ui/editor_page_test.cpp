@@ -1,4 +1,4 @@
-#include "catalogue/editor/editor_routes.h"
+#include "catalogue/produit_editor_args.h"
 #include "catalogue/editor/ui/editor_page.h"
 #include "catalogue/ui/barcode_wedge_filter.h"
 
@@ -81,7 +81,7 @@ protected:
     }
     // The page by its route, shown at that size.
     std::unique_ptr<ProduitEditorPage> open(const ProduitEditorArgs& args, QSize size = QSize(1280, 800)) {
-        QWidget* built = RouteTable::build(CatalogueRoutes::produitEditor, EditorRoutes::argsFor(args), nav);
+        QWidget* built = RouteTable::build(ProduitEditorArgs::route, args.toMap(), nav);
         auto* page = dynamic_cast<ProduitEditorPage*>(built);
         EXPECT_TRUE(page);
         std::unique_ptr<ProduitEditorPage> owned(page);

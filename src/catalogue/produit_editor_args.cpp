@@ -1,24 +1,26 @@
-#include "catalogue/editor/editor_routes.h"
+#include "catalogue/produit_editor_args.h"
 
 #include "foundation/record_fields.h"
 
 #include <QLoggingCategory>
 
 namespace {
-Q_LOGGING_CATEGORY(lcRoutes, "dorvik.catalogue.editor.routes")
+Q_LOGGING_CATEGORY(lcEditorArgs, "dorvik.catalogue.editor.routes")
 }
-
-namespace EditorRoutes {
 
 using namespace CatalogueRoutes;
 
-docdb::Map argsFor(const ProduitEditorArgs& a) {
-    docdb::Map m = editorArgs(a.boutique, a.produit, a.fromCategorie);
-    if (a.categorieId) m.insert(argCategorieId, *a.categorieId);
+docdb::Map ProduitEditorArgs::toMap() const {
+    docdb::Map m{{argBoutique, boutique.toJson()}, {argFromCategorie, fromCategorie}};
+    if (produit) {
+        m.insert(argProduitId, produit->id);
+        m.insert(argProduit, produit->toJson());
+    }
+    if (categorieId) m.insert(argCategorieId, *categorieId);
     return m;
 }
 
-std::optional<ProduitEditorArgs> parse(const docdb::Map& args) {
+std::optional<ProduitEditorArgs> ProduitEditorArgs::fromMap(const docdb::Map& args) {
     try {
         ProduitEditorArgs a;
         const docdb::Value shop = args.value(argBoutique);
@@ -30,9 +32,7 @@ std::optional<ProduitEditorArgs> parse(const docdb::Map& args) {
         a.categorieId = records::optionalText(args, argCategorieId);
         return a;
     } catch (const std::exception& e) {
-        qCWarning(lcRoutes) << "editor opened with unreadable arguments:" << e.what();
+        qCWarning(lcEditorArgs) << "editor opened with unreadable arguments:" << e.what();
     }
     return std::nullopt;
 }
-
-}  // namespace EditorRoutes
