@@ -1,7 +1,6 @@
 #include "selling/ui/selling_page.h"
 
 #include "catalogue/visible_categories.h"
-#include "checkout/cash_register_flow.h"
 #include "checkout/ui/cash_register_app_bar_button.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
