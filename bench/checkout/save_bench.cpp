@@ -3,6 +3,7 @@
 // same writes prepared beforehand, in the same run, on a file database; the save also in a
 // session that already holds a busy day's transactions.
 #include "cash/caisse.h"
+#include "foundation/write_guard_service.h"
 #include "checkout/checkout_save.h"
 #include "checkout/paiement_page_state.h"
 #include "checkout_fixture.h"
@@ -90,7 +91,7 @@ struct Till : checkout_bench::Till {
         storeCart();
         CheckoutArgs a;
         a.boutique = shop;
-        auto p = std::make_unique<PaiementPageState>(platform::clock(), a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(platform::clock(), WriteGuardService::I(), a, std::make_shared<NoPrompts>());
         QCoro::waitFor(p->loadData());
         QCoro::waitFor(p->choosePaymentMethod(Map{{"nom", "Cash"}}, p->montantTtc()));
         return p;

@@ -42,7 +42,7 @@ QString failureText(const MobileMoneyCreateReply& r) {
 
 QCoro::Task<void> PaiementPageState::handleMobileMoney(Map method, qint64 montant) {
     const auto alive = alive_;
-    if (WriteGuardService::I().isOffline()) {
+    if (guard_.isOffline()) {
         emit notice(true, trKey("djomy_offline_blocked"), trKey("offline_writes_disabled"));
         co_return;
     }

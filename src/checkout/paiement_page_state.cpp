@@ -38,9 +38,9 @@ QString keyOf(const std::exception& e) {
 }
 }  // namespace
 
-PaiementPageState::PaiementPageState(platform::Clock& clock, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
+PaiementPageState::PaiementPageState(platform::Clock& clock, WriteGuardService& guard, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
                                      std::shared_ptr<MobileMoneyPayments> mobileMoney, QObject* parent)
-    : QObject(parent), clock_(clock), args_(std::move(args)), prompts_(std::move(prompts)), mobileMoney_(std::move(mobileMoney)),
+    : QObject(parent), clock_(clock), guard_(guard), args_(std::move(args)), prompts_(std::move(prompts)), mobileMoney_(std::move(mobileMoney)),
       currentBoutique_(args_.boutique),
       calculator_(0, args_.commandeEnGros) {}
 

@@ -23,6 +23,7 @@
 // cart, the discount, the customer, the switches, the payment lines and the totals recomputed
 // after every change. Loading is asynchronous: every handler accepts an empty cart, and each
 // one that awaits checks afterwards that the page still exists.
+class WriteGuardService;
 namespace platform {
 class Clock;
 }
@@ -49,10 +50,11 @@ public:
         qint64 montant = 0;
     };
 
-    // clock: the one the sale is dated by.
+    // clock: the one the sale is dated by; guard: the till's, which says whether the device is
+    // offline (a mobile-money payment needs the provider).
     // mobileMoney: the provider's payments the wiring built; none where the device has none, and
     // a mobile-money method then says it is not set up.
-    PaiementPageState(platform::Clock& clock, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
+    PaiementPageState(platform::Clock& clock, WriteGuardService& guard, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
                       std::shared_ptr<MobileMoneyPayments> mobileMoney = nullptr, QObject* parent = nullptr);
     ~PaiementPageState() override;
 
@@ -176,6 +178,7 @@ private:
     QDateTime now() const;
 
     platform::Clock& clock_;
+    WriteGuardService& guard_;
     CheckoutArgs args_;
     std::shared_ptr<Prompts> prompts_;
     std::shared_ptr<MobileMoneyPayments> mobileMoney_;

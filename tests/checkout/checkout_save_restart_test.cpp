@@ -2,6 +2,7 @@
 // restart the order, its stock and its cash are there exactly once. The sale runs in a child
 // process (this test binary again) over a database file; the parent reopens the file.
 #include "checkout/checkout_save.h"
+#include "foundation/write_guard_service.h"
 #include "checkout_world.h"
 
 #include "docdb/forwarding_client.h"
@@ -66,7 +67,7 @@ TEST(CheckoutRestartChild, SellsAndDiesOnceTheBatchIsCommitted) {
                        Value(Array{Map{{"id", "l1"}, {"produit", kRiz}, {"quantite", 2}, {"conditionnement", Map{{"prix_vente", 5000}}}}}));
     CheckoutArgs a;
     a.boutique = CheckoutWorld::shop();
-    PaiementPageState page(w.world.clock, a, std::make_shared<NoPrompts>());
+    PaiementPageState page(w.world.clock, WriteGuardService::I(), a, std::make_shared<NoPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 10000));
     YesQuestions questions{false};

@@ -1,4 +1,5 @@
 #include "checkout/checkout_save.h"
+#include "foundation/write_guard_service.h"
 #include "checkout_world.h"
 
 #include "foundation/local_keys.h"
@@ -108,7 +109,7 @@ protected:
 
     std::unique_ptr<PaiementPageState> page(CheckoutArgs a = {}) {
         if (a.boutique.id.isEmpty()) a.boutique = shop();
-        auto p = std::make_unique<PaiementPageState>(world.clock, a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(world.clock, WriteGuardService::I(), a, std::make_shared<NoPrompts>());
         await(p->loadData());
         return p;
     }

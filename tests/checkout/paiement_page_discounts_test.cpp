@@ -1,6 +1,7 @@
 // The checkout's discount, coupon and voucher: the page's rules, and what the sale save moves
 // on the voucher balances (only the save, in the sale's own batch).
 #include "checkout/checkout_save.h"
+#include "foundation/write_guard_service.h"
 #include "checkout/paiement_page_state.h"
 #include "checkout_world.h"
 
@@ -51,7 +52,7 @@ protected:
         CheckoutArgs a;
         a.boutique = shop("B1", true, devise);
         a.historique = std::move(historique);
-        auto p = std::make_unique<PaiementPageState>(world.clock, a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(world.clock, WriteGuardService::I(), a, std::make_shared<NoPrompts>());
         await(p->loadData());
         return p;
     }

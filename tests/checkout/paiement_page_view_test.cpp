@@ -1,6 +1,7 @@
 // What the checkout screen shows for a page state and a user: its switches, summary lines,
 // buttons, cart lines, customer card and the special checkouts' banner.
 #include "checkout/paiement_page_state.h"
+#include "foundation/write_guard_service.h"
 #include "checkout/paiement_page_view.h"
 #include "checkout_world.h"
 
@@ -37,7 +38,7 @@ protected:
     }
     std::unique_ptr<PaiementPageState> page(CheckoutArgs a = {}) {
         a.boutique = stored;
-        auto p = std::make_unique<PaiementPageState>(world.clock, a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(world.clock, WriteGuardService::I(), a, std::make_shared<NoPrompts>());
         await(p->loadData());
         return p;
     }

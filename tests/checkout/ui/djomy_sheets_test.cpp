@@ -1,4 +1,5 @@
 #include "checkout/ui/djomy_phone_sheet.h"
+#include "foundation/write_guard_service.h"
 #include "checkout/ui/djomy_sheets.h"
 #include "checkout/ui/djomy_wait_sheet.h"
 #include "checkout/ui/payment_method_sheet.h"
@@ -93,7 +94,7 @@ protected:
         CheckoutArgs a;
         a.boutique = shop();
         a.boutique.nom = "Chez Awa";
-        auto page = std::make_unique<PaiementPageState>(world.clock, a, std::make_shared<CheckoutPrompts>(host.get()), mobileMoney);
+        auto page = std::make_unique<PaiementPageState>(world.clock, WriteGuardService::I(), a, std::make_shared<CheckoutPrompts>(host.get()), mobileMoney);
         await(page->loadData());
         return page;
     }

@@ -1,4 +1,5 @@
 #include "checkout/ui/cheque_number_dialog.h"
+#include "foundation/write_guard_service.h"
 #include "checkout/ui/payment_method_sheet.h"
 #include "../checkout_world.h"
 
@@ -51,7 +52,7 @@ protected:
                          Value(Array{Map{{"id", "l1"}, {"produit", p}, {"quantite", 1}, {"conditionnement", Map{{"prix_vente", 13320}}}}}));
         CheckoutArgs a;
         a.boutique = shop();
-        auto page = std::make_unique<PaiementPageState>(world.clock, a, std::make_shared<CheckoutPrompts>(&window));
+        auto page = std::make_unique<PaiementPageState>(world.clock, WriteGuardService::I(), a, std::make_shared<CheckoutPrompts>(&window));
         await(page->loadData());
         return page;
     }

@@ -1,4 +1,5 @@
 #include "checkout/checkout_save.h"
+#include "foundation/write_guard_service.h"
 #include "checkout/checkout_world.h"
 #include "foundation/local_keys.h"
 #include "printing/printer_auto_print_settings.h"
@@ -97,7 +98,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
                                         cartLine(dish("bissap", "Jus de bissap", 10000, "B"), 3)}));
     CheckoutArgs args;
     args.boutique = restaurant();
-    PaiementPageState page(world.clock, args, std::make_shared<NoPrompts>());
+    PaiementPageState page(world.clock, WriteGuardService::I(), args, std::make_shared<NoPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 120000));
     YesQuestions questions;
