@@ -20,8 +20,8 @@ void BM_Recalculation(benchmark::State& state) {
         calc.reset();
         calc.montantPaye = 5000;
         calc.calculerMontants(true, lines, 1300, QStringLiteral("remise"));
-        const bool gros = calc.estCommandeEnGros(lines);
-        const qint64 economie = calc.calculerEconomieGros(lines);
+        const bool gros = calc.enGros;
+        const qint64 economie = calc.economieGros;
         benchmark::DoNotOptimize(calc.resteAPayer);
         benchmark::DoNotOptimize(gros);
         benchmark::DoNotOptimize(economie);

@@ -72,10 +72,10 @@ std::vector<SummaryLine> summaryLines(const PaiementPageState& page) {
                        trParams(QStringLiteral("new_invoice_date"), {{QStringLiteral("date"), Dates::dateFormat(iso(*page.dateCommande()))}}),
                        {}, true});
     out.push_back({K::totalHt, trParams(QStringLiteral("total_ht_label"), {{QStringLiteral("amount"), money(page, calc.montantHt)}}), {}, false});
-    if (!proforma && calc.estCommandeEnGros(page.panier()))
+    if (!proforma && calc.enGros)
         out.push_back({K::wholesale,
                        AppTranslations::tr(QStringLiteral("wholesale_order")) + QStringLiteral(" · ") +
-                           trParams(QStringLiteral("savings"), {{QStringLiteral("amount"), money(page, calc.calculerEconomieGros(page.panier()))}}),
+                           trParams(QStringLiteral("savings"), {{QStringLiteral("amount"), money(page, calc.economieGros)}}),
                        {}, false});
     if (!proforma && page.reduction() > 0) {
         const bool coupon = page.reductionSource() == kCoupon;

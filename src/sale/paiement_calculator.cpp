@@ -17,6 +17,8 @@ qint64 prixLigne(const WholesalePrices::LinePricing& l, qint64 quantite, bool co
 void PaiementCalculator::reset() {
     montantTotal = montantTaxable = montantNonTaxable = montantHt = 0;
     montantTva = montantTtc = resteAPayer = montantPaye = 0;
+    enGros = false;
+    economieGros = 0;
 }
 
 qint64 PaiementCalculator::calculerPrixVente(const docdb::Map& conditionnement, qint64 quantite,
@@ -35,7 +37,14 @@ void PaiementCalculator::calculerMontants(bool appliquerTva, const QList<Panier>
         else
             montantNonTaxable += montant;
         montantTotal += montant;
+        if (pricing.unitPrixGros || pricing.produitPrixGros) {
+            enGros = enGros || WholesalePrices::grosAtteint(pricing, line.quantite);
+            const qint64 normal = WholesalePrices::prixVenteNormal(pricing);
+            const qint64 applied = WholesalePrices::calculerPrixVente(pricing, line.quantite, commandeEnGros_);
+            if (applied < normal) economieGros += line.quantite * (normal - applied);
+        }
     }
+    enGros = enGros || commandeEnGros_;
     montantHt = montantTaxable + montantNonTaxable;
 
     // Lowered selling prices are already in the line amounts: carried, never deducted again.

@@ -25,6 +25,10 @@ public:
     qint64 montantTtc = 0;
     qint64 montantPaye = 0;
     qint64 resteAPayer = 0;
+    // The two wholesale questions, answered by calculerMontants in its one read of each line
+    // (what estCommandeEnGros and calculerEconomieGros give for the same cart).
+    bool enGros = false;
+    qint64 economieGros = 0;
 
     void reset();
     qint64 calculerPrixVente(const docdb::Map& conditionnement, qint64 quantite,

@@ -103,13 +103,26 @@ TEST(PaiementCalculator, SumsAddUpUntilResetAndPaymentsMoveTheRest) {
 
 TEST(PaiementCalculator, WholesaleQuestionsForTheSavedOrder) {
     Panier p = line(1000, 10, true, {{"prix_gros", 700}, {"seuil_gros", 10}});
+    // The recomputation's own answers must be the saved order's.
+    const auto recomputed = [](PaiementCalculator calc, const QList<Panier>& cart) {
+        calc.reset();
+        calc.calculerMontants(true, cart, 0, "");
+        return std::pair{calc.enGros, calc.economieGros};
+    };
     PaiementCalculator normal(0.18, false);
     EXPECT_TRUE(normal.estCommandeEnGros({p}));
     EXPECT_EQ(normal.calculerEconomieGros({p}), 3000);
+    EXPECT_EQ(recomputed(normal, {p}), std::pair(true, qint64(3000)));
     p.quantite = 9;
     EXPECT_FALSE(normal.estCommandeEnGros({p}));
     EXPECT_EQ(normal.calculerEconomieGros({p}), 0);
-    EXPECT_TRUE(PaiementCalculator(0.18, true).estCommandeEnGros({p}));
+    EXPECT_EQ(recomputed(normal, {p}), std::pair(false, qint64(0)));
+    const PaiementCalculator forced(0.18, true);
+    EXPECT_TRUE(forced.estCommandeEnGros({p}));
+    EXPECT_EQ(forced.calculerEconomieGros({p}), 2700);
+    EXPECT_EQ(recomputed(forced, {p}), std::pair(true, qint64(2700)));
+    const Panier plain = line(1000, 3, true);
+    EXPECT_EQ(recomputed(normal, {plain, p}), std::pair(false, qint64(0)));
 }
 
 }  // namespace
