@@ -3,7 +3,12 @@
 #include "clock/clock.h"
 #include "docdb/value_codec.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace docdb;
 
@@ -260,8 +265,31 @@ TEST(ValueCodec, SortKeysFollowTheTotalOrder) {
 
 DOCDB_ON_EVERY_ENGINE(LocalClientTest);
 
-// Says in the results when the shared engine's runs were left out.
+namespace {
+// Any part of a PostgreSQL server on this machine, wherever the tests' own search may miss it.
+bool postgresServerInstalled() {
+    for (const char* tool : {"postgres", "pg_ctl", "initdb"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return true;
+    const QDir versions(QStringLiteral("/usr/lib/postgresql"));
+    for (const QString& v : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const char* tool : {"postgres", "pg_ctl", "initdb"})
+            if (QFileInfo::exists(versions.filePath(v + QStringLiteral("/bin/") + QString::fromLatin1(tool)))) return true;
+    return false;
+}
+}  // namespace
+
+// Skipped only where no PostgreSQL server is installed; where one is, the shared engine's runs
+// must be among the engines and its store must answer, or the suites' green means nothing.
 TEST(SharedEngine, RunsWherePostgresIsInstalled) {
-    if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
-    SUCCEED();
+    if (!testpg::available()) {
+        ASSERT_FALSE(postgresServerInstalled())
+            << "a PostgreSQL server is installed but the tests cannot start one (initdb and pg_ctl not both found): "
+               "the shared engine's runs would be left out";
+        GTEST_SKIP() << testpg::unavailableReason().toStdString();
+    }
+    const std::vector<Engine> engines = testEngines();
+    ASSERT_NE(std::find(engines.begin(), engines.end(), Engine::Postgres), engines.end());
+    docdb::Database shared{openTestEngine(Engine::Postgres)};
+    await(shared.doc(QStringLiteral("produits/p1")).set(docdb::Map{{QStringLiteral("nom"), docdb::Value(QStringLiteral("Eau"))}}));
+    EXPECT_EQ(await(shared.doc(QStringLiteral("produits/p1")).get()).get(QStringLiteral("nom")).toString(), QStringLiteral("Eau"));
 }
