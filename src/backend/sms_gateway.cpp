@@ -3,41 +3,38 @@
 #include "docdb/json.h"
 #include "foundation/sms_phone.h"
 #include "platform/deployment_settings.h"
+#include "platform/http_client.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace backend {
 
-NimbaSMS::NimbaSMS(const QString& secretToken, const QString& serviceId, QString baseUrl)
+NimbaSMS::NimbaSMS(const QString& secretToken, const QString& serviceId, QString baseUrl, platform::HttpClient* http)
     : credentials_((serviceId + QLatin1Char(':') + secretToken).toUtf8().toBase64()),
       baseUrl_(std::move(baseUrl)),
-      nam_(new QNetworkAccessManager) {}
+      own_(http ? nullptr : std::make_unique<platform::NetworkHttpClient>()),
+      http_(http ? *http : *own_) {}
 
-NimbaSMS::~NimbaSMS() { nam_->deleteLater(); }
+NimbaSMS::~NimbaSMS() = default;
 
 QCoro::Task<docdb::Map> NimbaSMS::send(QString message, QStringList to, QString senderName) {
     QString base = baseUrl_;
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    QNetworkRequest req(QUrl(base + QStringLiteral("/v1/messages")));
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    req.setRawHeader("Authorization", "Basic " + credentials_);
-    req.setTransferTimeout(30000);
+    platform::HttpRequest req;
+    req.method = "POST";
+    req.url = QUrl(base + QStringLiteral("/v1/messages"));
+    req.headers = {{"Content-Type", "application/json"}, {"Authorization", "Basic " + credentials_}};
     docdb::Array recipients;
     for (const QString& n : to) recipients.push_back(docdb::Value(n));
     docdb::Map body;
     body.insert(QStringLiteral("sender_name"), docdb::Value(senderName));
     body.insert(QStringLiteral("to"), docdb::Value(std::move(recipients)));
     body.insert(QStringLiteral("message"), docdb::Value(message));
-    QNetworkReply* reply = nam_->post(req, docdb::json::write(docdb::Value(body)));
-    co_await reply;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray raw = reply->readAll();
-    if (status != 201) throw std::runtime_error("Failed to send SMS: " + raw.toStdString());
+    req.body = docdb::json::write(docdb::Value(body));
+    const platform::HttpResponse reply = co_await http_.send(std::move(req));
+    if (!reply.replied()) throw std::runtime_error("Failed to send SMS: " + reply.errorText.toStdString());
+    const QByteArray& raw = reply.body;
+    if (reply.status != 201) throw std::runtime_error("Failed to send SMS: " + raw.toStdString());
     QString err;
     const docdb::Value v = docdb::json::read(raw, &err);
     if (!err.isEmpty() || !v.isMap()) throw std::runtime_error("Failed to send SMS: " + raw.toStdString());
@@ -73,7 +70,8 @@ QCoro::Task<bool> AccountSmsSender::send(QString phone, QString message) {
     recipients << *to;
     try {
         co_await client.send(message, recipients, senderName_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("backend: an SMS was not sent: %s", e.what());
         co_return false;
     }
     co_return true;

@@ -9,7 +9,9 @@
 #include <memory>
 #include <stdexcept>
 
-class QNetworkAccessManager;
+namespace platform {
+class HttpClient;
+}
 
 namespace backend {
 
@@ -18,14 +20,16 @@ inline const QString kDefaultSmsSenderName = QStringLiteral("Dorvik POS");
 // The SMS API client: POST "<base>/v1/messages" with Basic credentials (service id ":" token).
 class NimbaSMS {
 public:
-    // Token first, as the accounts are written down.
-    NimbaSMS(const QString& secretToken, const QString& serviceId, QString baseUrl);
+    // Token first, as the accounts are written down. http: the seam the call goes through; none:
+    // a network client of this object's own, on the calling thread (the back end's handlers run
+    // on several).
+    NimbaSMS(const QString& secretToken, const QString& serviceId, QString baseUrl, platform::HttpClient* http = nullptr);
     ~NimbaSMS();
     NimbaSMS(const NimbaSMS&) = delete;
     NimbaSMS& operator=(const NimbaSMS&) = delete;
 
-    // The reply's map on 201; any other status (or no reply) throws std::runtime_error
-    // "Failed to send SMS: " followed by the body.
+    // The reply's map on 201; any other status throws std::runtime_error "Failed to send SMS: "
+    // followed by the body, no reply the same followed by what went wrong.
     QCoro::Task<docdb::Map> send(QString message, QStringList to, QString senderName);
 
     const QByteArray& credentials() const { return credentials_; }
@@ -33,7 +37,8 @@ public:
 private:
     QByteArray credentials_;  // Base64 of "id:token"; never logged
     QString baseUrl_;
-    QNetworkAccessManager* nam_;
+    std::unique_ptr<platform::HttpClient> own_;
+    platform::HttpClient& http_;
 };
 
 // What the back end needs of SMS: send one text to one number, learn whether it was accepted.
@@ -55,7 +60,7 @@ public:
     // Empty credentials are used as they are (the API refuses them).
     static std::shared_ptr<SmsSender> forShop(QString serviceId, QString secretToken, QString senderName);
     // The number normalised to international form; false before any call when there is no
-    // number or no text, and on every failure of the call.
+    // number or no text, and on every failure of the call (logged, without the credentials).
     QCoro::Task<bool> send(QString phone, QString message) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "session/sms_message.h"
 
+#include "errors/error.h"
 #include "foundation/money.h"
 #include "foundation/sms_phone.h"
 #include "platform/auth_service.h"
@@ -81,7 +82,12 @@ QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Bout
         const ApiReply reply = co_await api.post(kPath, request->toJson(), token);
         const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
         co_return sent.isBool() && sent.toBool();
-    } catch (...) {
+    } catch (const dorvik::Error& e) {
+        // A receipt's SMS never stops the sale; the failure is said in the log.
+        qWarning("sms: the message was not sent: %s", qPrintable(e.detail()));
+        co_return false;
+    } catch (const std::exception& e) {
+        qWarning("sms: the message was not sent: %s", e.what());
         co_return false;
     }
 }

@@ -4,6 +4,10 @@
 
 #include "sms_stand_in.h"
 
+#include <QTcpServer>
+
+#include <cstring>
+
 using docdb::Map;
 
 TEST(SmsPhone, NormalisesToInternationalForm) {
@@ -44,6 +48,19 @@ TEST(NimbaSMS, AnyStatusButCreatedFails) {
     }
     backend::AccountSmsSender sender(api.base(), "s", "t", "");
     EXPECT_FALSE(await(sender.send("+224620000000", "x")));
+
+    // No reply at all says what went wrong, not an empty body.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString gone = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    backend::NimbaSMS unreachable("t", "s", gone);
+    try {
+        await(unreachable.send("x", QStringList{"+1"}, "S"));
+        ADD_FAILURE() << "no reply accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_GT(std::strlen(e.what()), std::strlen("Failed to send SMS: ")) << e.what();
+    }
 }
 
 TEST(AccountSmsSender, NoRecipientOrNoTextSendsNothing) {
