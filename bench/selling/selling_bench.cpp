@@ -165,13 +165,19 @@ void BM_SearchListMemory(benchmark::State& state) {
         all.push_back(product(i, i % 3 == 0));
         jsonBytes += double(docdb::json::write(Value(all.back().toJson())).size());
     }
+    // The arena's chunks in use and the blocks glibc maps on their own: a list's large buffers
+    // (its text and arrays) are of the second kind and the arena alone misses them.
+    const auto heapInUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
     double listBytes = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = heapInUse();
         auto list = std::make_unique<ProduitSearchList>();
         list->assign(all);
-        listBytes = double(mallinfo2().uordblks - before);
+        listBytes = double(heapInUse() - before);
         benchmark::DoNotOptimize(list->size());
         state.PauseTiming();
         list.reset();
