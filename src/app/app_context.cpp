@@ -4,6 +4,7 @@
 #include "docdb/database.h"
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
+#include "platform/deployment_settings.h"
 #include "platform/file_storage.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
@@ -23,5 +24,6 @@ AppContext makeAppContext(platform::Reachability& reachability, Navigator& root)
                       [] { return platform::AuthService::instance().idToken(); },
                       WriteGuardService::I(),
                       ToastCenter::instance(),
+                      platform::DeploymentSettings::instance(),
                       root};
 }

@@ -13,6 +13,7 @@ class ToastCenter;
 class WriteGuardService;
 namespace platform {
 class Clock;
+class DeploymentSettings;
 class FileStorage;
 class HttpClient;
 class KeyValueStore;
@@ -37,6 +38,8 @@ struct AppContext {
     // Where every write waits for the server or is queued offline.
     WriteGuardService& guard;
     ToastCenter& toasts;
+    // The deployment's configuration (file and environment), read where a service needs a value.
+    const platform::DeploymentSettings& settings;
     // The root window's page stack; a page's own navigator is the one its factory is given.
     Navigator& navigator;
 };

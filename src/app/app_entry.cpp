@@ -134,15 +134,16 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     }
 
     auto* pos = new DorvikPos(services.reachability());
-    pos->setSellingEntry(registerAppRoutes(makeAppContext(*services.reachability(), *pos)));
+    const AppContext context = makeAppContext(*services.reachability(), *pos);
+    pos->setSellingEntry(registerAppRoutes(context));
     pdf::installDesktopPrintService();
     pos->setAttribute(Qt::WA_DeleteOnClose);
     g_pos = pos;
     WindowHost::attach(pos);
     initDesktopWindow(pos);
 
-    services.startBackgroundTasks();
-    if (platform::KeyValueStore::instance().hasData(LocalKeys::connected) &&
+    services.startBackgroundTasks(context.store);
+    if (context.store.hasData(LocalKeys::connected) &&
         platform::AuthService::instance().currentUser()) {
         QTimer::singleShot(0, pos, [] {
             try {

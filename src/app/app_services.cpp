@@ -33,8 +33,8 @@ QString& folderOverride() {
 }
 
 // The till printer is connected before the first receipt; a Bluetooth one takes a while.
-QCoro::Task<void> connectDefaultPrinterIfNeeded() {
-    const PrinterConfigStore stations(platform::KeyValueStore::instance());
+QCoro::Task<void> connectDefaultPrinterIfNeeded(platform::KeyValueStore& store) {
+    const PrinterConfigStore stations(store);
     stations.ensureMigrated();
     auto connecting = PrinterIo::connectDefaultPrinter(stations);
     co_await connecting;
@@ -151,9 +151,9 @@ QCoro::Task<void> AppServices::start() {
     started_ = true;
 }
 
-void AppServices::startBackgroundTasks() {
+void AppServices::startBackgroundTasks(platform::KeyValueStore& store) {
     runInBackground(detectCountry());
-    runInBackground(connectDefaultPrinterIfNeeded(), logBackgroundFailure(QStringLiteral("start-up: printer connection")));
+    runInBackground(connectDefaultPrinterIfNeeded(store), logBackgroundFailure(QStringLiteral("start-up: printer connection")));
 }
 
 void AppServices::syncRolePermissions() { LocalSession::syncRolePermissions(); }

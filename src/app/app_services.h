@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace platform {
+class KeyValueStore;
 class Reachability;
 }
 
@@ -27,8 +28,9 @@ public:
     // Opens the database, starts the connectivity guard and the embedded back end. Throws
     // when the database or the back end cannot start.
     QCoro::Task<void> start();
-    // Country detection and the default printer: started without waiting, failures silent.
-    void startBackgroundTasks();
+    // Country detection and the default printer (its stations in the store given): started
+    // without waiting, failures logged.
+    void startBackgroundTasks(platform::KeyValueStore& store);
     // Starts the role service for the session's enterprise, without waiting.
     static void syncRolePermissions();
 
