@@ -12,6 +12,19 @@ qint64 prixLigne(const WholesalePrices::LinePricing& l, qint64 quantite, bool co
     if (l.tarifAuPoids) return l.produitPrixVenteNombre;
     return WholesalePrices::calculerPrixVente(l, quantite, commandeEnGros);
 }
+
+// A line's answer to the two wholesale questions: whether it reached its wholesale quantity,
+// and what the wholesale price saves on it.
+struct LigneGros {
+    bool atteint = false;
+    qint64 economie = 0;
+};
+LigneGros grosDeLigne(const WholesalePrices::LinePricing& l, qint64 quantite, bool commandeEnGros) {
+    if (!l.unitPrixGros && !l.produitPrixGros) return {};
+    const qint64 normal = WholesalePrices::prixVenteNormal(l);
+    const qint64 applied = WholesalePrices::calculerPrixVente(l, quantite, commandeEnGros);
+    return {WholesalePrices::grosAtteint(l, quantite), applied < normal ? quantite * (normal - applied) : 0};
+}
 }  // namespace
 
 void PaiementCalculator::reset() {
@@ -37,12 +50,9 @@ void PaiementCalculator::calculerMontants(bool appliquerTva, const QList<Panier>
         else
             montantNonTaxable += montant;
         montantTotal += montant;
-        if (pricing.unitPrixGros || pricing.produitPrixGros) {
-            enGros = enGros || WholesalePrices::grosAtteint(pricing, line.quantite);
-            const qint64 normal = WholesalePrices::prixVenteNormal(pricing);
-            const qint64 applied = WholesalePrices::calculerPrixVente(pricing, line.quantite, commandeEnGros_);
-            if (applied < normal) economieGros += line.quantite * (normal - applied);
-        }
+        const LigneGros gros = grosDeLigne(pricing, line.quantite, commandeEnGros_);
+        enGros = enGros || gros.atteint;
+        economieGros += gros.economie;
     }
     enGros = enGros || commandeEnGros_;
     montantHt = montantTaxable + montantNonTaxable;
@@ -78,7 +88,7 @@ bool PaiementCalculator::estCommandeEnGros(const QList<Panier>& panier) const {
     using WholesalePrices::LinePricing;
     for (const Panier& p : panier)
         if (LinePricing::mayHavePrixGros(p.conditionnement, p.produit) &&
-            WholesalePrices::grosAtteint(LinePricing::read(p.conditionnement, p.produit), p.quantite))
+            grosDeLigne(LinePricing::read(p.conditionnement, p.produit), p.quantite, commandeEnGros_).atteint)
             return true;
     return false;
 }
@@ -87,10 +97,8 @@ qint64 PaiementCalculator::calculerEconomieGros(const QList<Panier>& panier) con
     qint64 total = 0;
     for (const Panier& p : panier) {
         if (!WholesalePrices::LinePricing::mayHavePrixGros(p.conditionnement, p.produit)) continue;
-        const auto pricing = WholesalePrices::LinePricing::read(p.conditionnement, p.produit);
-        const qint64 normal = WholesalePrices::prixVenteNormal(pricing);
-        const qint64 applied = WholesalePrices::calculerPrixVente(pricing, p.quantite, commandeEnGros_);
-        if (applied < normal) total += p.quantite * (normal - applied);
+        total += grosDeLigne(WholesalePrices::LinePricing::read(p.conditionnement, p.produit), p.quantite, commandeEnGros_)
+                     .economie;
     }
     return total;
 }
