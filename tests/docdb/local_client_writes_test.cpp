@@ -3,9 +3,6 @@
 #include "clock/clock.h"
 #include "docdb/value_codec.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -265,24 +262,11 @@ TEST(ValueCodec, SortKeysFollowTheTotalOrder) {
 
 DOCDB_ON_EVERY_ENGINE(LocalClientTest);
 
-namespace {
-// Any part of a PostgreSQL server on this machine, wherever the tests' own search may miss it.
-bool postgresServerInstalled() {
-    for (const char* tool : {"postgres", "pg_ctl", "initdb"})
-        if (!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) return true;
-    const QDir versions(QStringLiteral("/usr/lib/postgresql"));
-    for (const QString& v : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const char* tool : {"postgres", "pg_ctl", "initdb"})
-            if (QFileInfo::exists(versions.filePath(v + QStringLiteral("/bin/") + QString::fromLatin1(tool)))) return true;
-    return false;
-}
-}  // namespace
-
 // Skipped only where no PostgreSQL server is installed; where one is, the shared engine's runs
 // must be among the engines and its store must answer, or the suites' green means nothing.
 TEST(SharedEngine, RunsWherePostgresIsInstalled) {
     if (!testpg::available()) {
-        ASSERT_FALSE(postgresServerInstalled())
+        ASSERT_FALSE(testpg::serverInstalled())
             << "a PostgreSQL server is installed but the tests cannot start one (initdb and pg_ctl not both found): "
                "the shared engine's runs would be left out";
         GTEST_SKIP() << testpg::unavailableReason().toStdString();

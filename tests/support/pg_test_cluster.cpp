@@ -18,18 +18,23 @@ namespace testpg {
 
 namespace {
 
+// Debian's per-version folders, newest first.
+QStringList versionBinDirs() {
+    QDir versions(QStringLiteral("/usr/lib/postgresql"));
+    QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
+    QStringList dirs;
+    for (const auto& v : found) dirs << versions.filePath(v + QStringLiteral("/bin"));
+    return dirs;
+}
+
 QString binDir() {
     const QString inPath = QStandardPaths::findExecutable(QStringLiteral("pg_ctl"));
     if (!inPath.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("initdb")).isEmpty())
         return QFileInfo(QFileInfo(inPath).canonicalFilePath()).absolutePath();
-    QDir versions(QStringLiteral("/usr/lib/postgresql"));
-    QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.toInt() > b.toInt(); });
-    for (const auto& v : found) {
-        const QString dir = versions.filePath(v + QStringLiteral("/bin"));
+    for (const QString& dir : versionBinDirs())
         if (QFileInfo::exists(dir + QStringLiteral("/pg_ctl")) && QFileInfo::exists(dir + QStringLiteral("/initdb")))
             return dir;
-    }
     return QString();
 }
 
@@ -118,6 +123,16 @@ std::unique_ptr<Cluster>& cluster() {
 }  // namespace
 
 bool available() { return qEnvironmentVariableIsSet("DORVIK_TEST_PG") || !binDir().isEmpty(); }
+
+bool serverInstalled() {
+    const QStringList tools{QStringLiteral("postgres"), QStringLiteral("pg_ctl"), QStringLiteral("initdb")};
+    for (const QString& tool : tools)
+        if (!QStandardPaths::findExecutable(tool).isEmpty()) return true;
+    for (const QString& dir : versionBinDirs())
+        for (const QString& tool : tools)
+            if (QFileInfo::exists(dir + QLatin1Char('/') + tool)) return true;
+    return false;
+}
 
 QString unavailableReason() {
     return QStringLiteral("PostgreSQL is not installed (no initdb and pg_ctl in PATH or /usr/lib/postgresql/*/bin) "

@@ -22,6 +22,8 @@ namespace testpg {
 bool available();
 // Why not, for the skip message.
 QString unavailableReason();
+// Whether any part of a PostgreSQL server is installed, even one the tests cannot start.
+bool serverInstalled();
 
 // The connection string; throws std::runtime_error when the cluster cannot be started.
 QString conninfo();
