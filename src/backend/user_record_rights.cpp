@@ -1,5 +1,6 @@
 #include "backend/access_rights.h"
 
+#include "cash/caisse.h"
 #include "foundation/record_fields.h"
 #include "roles/default_role_permissions.h"
 #include "session/utilisateur.h"
@@ -34,13 +35,12 @@ bool isRoot(const std::optional<docdb::Map>& user) {
     return v.isBool() && v.toBool();
 }
 
-// A cash session's user, by id.
-const QString kSessionUserId = QStringLiteral("utilisateur.id");
-const QString kTransactions = QStringLiteral("transactions");
-// The running totals of the session's transaction documents.
-const QString kTotal = QStringLiteral("total_transactions");
-const QString kCount = QStringLiteral("nombre_transactions");
-const QString kCreatedAt = QStringLiteral("created_at");
+// The cash session's stored keys, as the cash area writes them.
+const QString& kSessionUserId = CaisseKeys::utilisateurId;
+const QString& kTransactions = CaisseKeys::transactions;
+const QString& kTotal = CaisseKeys::totalTransactions;
+const QString& kCount = CaisseKeys::nombreTransactions;
+const QString& kCreatedAt = CaisseKeys::createdAt;
 
 // Only appended to: each stored transaction is still there.
 bool onlyAppended(const docdb::Map& before, const docdb::Map& after) {
