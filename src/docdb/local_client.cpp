@@ -105,9 +105,12 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
         const upkeep::IntegrityReport& r = client->checkIntegrity();
         if (r.ok) qInfo("docdb: %s passed its integrity check after an unclean stop", qPrintable(databaseFile));
     }
-    // Another open of the same file may make it at the same time: one that exists will do.
-    if (!owner_only::createFile(marker, QByteArray()) && !QFileInfo::exists(marker))
-        throw Error(Code::Unavailable, QStringLiteral("Cannot create the file %1").arg(marker));
+    // Another open of the same file may make it at the same time (one that exists will do), and
+    // one closing may remove it between our attempt and our look: then it is made again.
+    bool marked = false;
+    for (int attempt = 0; attempt < 3 && !marked; ++attempt)
+        marked = owner_only::createFile(marker, QByteArray()) || QFileInfo::exists(marker);
+    if (!marked) throw Error(Code::Unavailable, QStringLiteral("Cannot create the file %1").arg(marker));
     client->openMarker_ = marker;
     return client;
 }
