@@ -33,7 +33,7 @@
 #include "shell/ui/module_placeholder_page.h"
 #include "stock/ui/mouvement_journal_page.h"
 #include "stock/ui/produit_detail_page.h"
-#include "stock/ui/warehouse_ui_routes.h"
+#include "stock/ui/entrepot_ui_routes.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"

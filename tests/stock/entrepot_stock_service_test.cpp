@@ -22,7 +22,7 @@ const EmplacementStock kFloor = EmplacementStock::rayon();
 const EmplacementStock kW1 = EmplacementStock::entrepot(QStringLiteral("W1"), QStringLiteral("Dépôt 1"));
 const EmplacementStock kW2 = EmplacementStock::entrepot(QStringLiteral("W2"), QStringLiteral("Dépôt 2"));
 
-class WarehouseStockTest : public StockFixture {
+class EntrepotStockTest : public StockFixture {
 protected:
     QString transfer(const EmplacementStock& from, const EmplacementStock& to, Array lignes, Utilisateur by = owner()) {
         return refusal(S::commitTransfert(by, shop(), to, lignes, std::nullopt, from));
@@ -30,7 +30,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(WarehouseStockTest, TransferRefusalsComeBeforeAnyWrite) {
+TEST_F(EntrepotStockTest, TransferRefusalsComeBeforeAnyWrite) {
     product(QStringLiteral("P1"), 5);
     row(QStringLiteral("P2"), QStringLiteral("W1"), 3);
     struct Case {
@@ -63,7 +63,7 @@ TEST_F(WarehouseStockTest, TransferRefusalsComeBeforeAnyWrite) {
     EXPECT_EQ(rowQty(QStringLiteral("P2"), QStringLiteral("W1")), 3);
 }
 
-TEST_F(WarehouseStockTest, FloorToANewWarehouseRowInOneBatch) {
+TEST_F(EntrepotStockTest, FloorToANewWarehouseRowInOneBatch) {
     product(QStringLiteral("P1"), 10);
     set(QStringLiteral("produits_vitrine/P1"), Map{{QStringLiteral("stock"), 10}});
     world.faulty->resetCalls();
@@ -89,7 +89,7 @@ TEST_F(WarehouseStockTest, FloorToANewWarehouseRowInOneBatch) {
     EXPECT_FALSE(t.value(QStringLiteral("boutique")).toMap().contains(QStringLiteral("token")));
 }
 
-TEST_F(WarehouseStockTest, BetweenWarehousesTheFloorStaysUntouched) {
+TEST_F(EntrepotStockTest, BetweenWarehousesTheFloorStaysUntouched) {
     product(QStringLiteral("P1"), 10);
     row(QStringLiteral("P1"), QStringLiteral("W1"), 5);
     row(QStringLiteral("P1"), QStringLiteral("W2"), 1);
@@ -100,7 +100,7 @@ TEST_F(WarehouseStockTest, BetweenWarehousesTheFloorStaysUntouched) {
     EXPECT_FALSE(get(QStringLiteral("produits/P1")).data().contains(QStringLiteral("updated_at")));
 }
 
-TEST_F(WarehouseStockTest, StockInAddsLinesOfAProductUp) {
+TEST_F(EntrepotStockTest, StockInAddsLinesOfAProductUp) {
     row(QStringLiteral("P2"), QStringLiteral("W1"), 1);
     world.faulty->resetCalls();
     EXPECT_EQ(refusal(S::commitAjoutManuel(owner(), shop(), QStringLiteral("W1"), QStringLiteral("Dépôt 1"),
@@ -118,7 +118,7 @@ TEST_F(WarehouseStockTest, StockInAddsLinesOfAProductUp) {
     EXPECT_EQ(rowQty(QStringLiteral("P1"), QStringLiteral("W1")), 5);
 }
 
-TEST_F(WarehouseStockTest, CancellingMoreThanTheRowHoldsIsRefused) {
+TEST_F(EntrepotStockTest, CancellingMoreThanTheRowHoldsIsRefused) {
     row(QStringLiteral("P1"), QStringLiteral("W1"), 4);
     docdb::WriteBatch cancel = world.db().batch();
     EXPECT_EQ(refusal(S::queueReceptionDeltas(cancel, QStringLiteral("B1"), Map{{QStringLiteral("P1"), 6}}, QStringLiteral("W1"),
@@ -132,7 +132,7 @@ TEST_F(WarehouseStockTest, CancellingMoreThanTheRowHoldsIsRefused) {
     EXPECT_EQ(rowQty(QStringLiteral("P1"), QStringLiteral("W1")), 10);
 }
 
-TEST_F(WarehouseStockTest, FloorInventoryOfAtMost450Products) {
+TEST_F(EntrepotStockTest, FloorInventoryOfAtMost450Products) {
     for (int n : {451, 450}) {
         docdb::WriteBatch seed = world.db().batch();
         Array lignes;
@@ -149,7 +149,7 @@ TEST_F(WarehouseStockTest, FloorInventoryOfAtMost450Products) {
     }
 }
 
-TEST_F(WarehouseStockTest, WarehouseInventoryAppliesTheCountedDifferenceToWhatTheRowHoldsNow) {
+TEST_F(EntrepotStockTest, WarehouseInventoryAppliesTheCountedDifferenceToWhatTheRowHoldsNow) {
     row(QStringLiteral("P1"), QStringLiteral("W1"), 3);  // counted when it held 10; 7 sold since
     EXPECT_EQ(refusal(S::applyInventaireDeltas(shop(), kW1, Map{{QStringLiteral("emplacement"), kW1.toJson()}},
                                                {countLine("P1", 10, 4), countLine("P2", 0, 5), countLine("P3", 2, 2),
@@ -162,7 +162,7 @@ TEST_F(WarehouseStockTest, WarehouseInventoryAppliesTheCountedDifferenceToWhatTh
     EXPECT_EQ(count(QStringLiteral("inventaires")), 1);
 }
 
-TEST_F(WarehouseStockTest, AFailedCommitIsReportedAsStockBatchFailed) {
+TEST_F(EntrepotStockTest, AFailedCommitIsReportedAsStockBatchFailed) {
     product(QStringLiteral("P1"), 10);
     world.faulty->failWith(docdb::FaultyClient::Kind::Commit, docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("no")));
     EXPECT_EQ(transfer(kFloor, kW1, {line("P1", 4)}), QStringLiteral("L'opération de stock n'a pas pu être enregistrée."));
@@ -170,7 +170,7 @@ TEST_F(WarehouseStockTest, AFailedCommitIsReportedAsStockBatchFailed) {
     EXPECT_EQ(field(QStringLiteral("produits/P1"), QStringLiteral("stock")), Value(10));
 }
 
-TEST_F(WarehouseStockTest, QuantitiesAtAPlace) {
+TEST_F(EntrepotStockTest, QuantitiesAtAPlace) {
     product(QStringLiteral("P1"), 7);
     row(QStringLiteral("P1"), QStringLiteral("W1"), 2);
     EXPECT_EQ(await(S::qtyAtEmplacement(QStringLiteral("B1"), kFloor, QStringLiteral("P1"))), 7);

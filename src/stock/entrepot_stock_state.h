@@ -1,0 +1,80 @@
+#pragma once
+
+#include "foundation/query_list_model.h"
+#include "session/boutique.h"
+#include "stock/entrepot.h"
+#include "stock/entrepot_figures.h"
+#include "stock/entrepot_view_mode.h"
+
+#include <QObject>
+#include <QSortFilterProxyModel>
+
+#include <memory>
+
+// The loaded stock rows whose display name (the product's name, else its id) contains the
+// search text, compared in lower case with its accents as typed.
+class StockRowsFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setSearch(const QString& text);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QString needle_;
+};
+
+// One warehouse's stock for one shop without its widgets: the live rows in pages of 10, the
+// search over the loaded rows, the three figures and the view mode.
+class EntrepotStockState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 10;
+    enum Role { QuantityRole = QueryListModel::FirstAreaRole };  // qint64
+
+    EntrepotStockState(Boutique shop, Entrepot entrepot, QObject* parent = nullptr);
+    ~EntrepotStockState() override;
+
+    const Boutique& shop() const { return shop_; }
+    const Entrepot& entrepot() const { return entrepot_; }
+    QString title() const;
+    bool canAddStock() const { return EntrepotRights::canManage(); }
+
+    EntrepotViewMode& viewMode() { return mode_; }
+    void toggleView();
+
+    const QString& searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    static bool matches(const docdb::Map& row, const QString& search);
+    static QString displayName(const docdb::Map& row);
+
+    QueryListModel* documents() const { return documents_.get(); }
+    QAbstractItemModel* rows() const { return rows_.get(); }
+    // Nothing to show: once the query is exhausted, "no_results_found_for" with a search,
+    // otherwise "no_data"; none while rows show or pages are still coming.
+    std::optional<QString> emptyText() const;
+    bool loading() const { return !failed_ && !documents_->isLoaded(); }
+
+    EntrepotFigures& figures() { return *figures_; }
+    // After a stock-in that reported success: a new list and the figures again.
+    QCoro::Task<void> refreshAfterStockIn();
+    void restart();
+
+signals:
+    void listChanged();
+    void emptyStateChanged();
+
+private:
+    void keepLooking();
+
+    Boutique shop_;
+    Entrepot entrepot_;
+    EntrepotViewMode mode_;
+    QString searchText_;
+    bool failed_ = false;
+    std::unique_ptr<QueryListModel> documents_;
+    std::unique_ptr<StockRowsFilter> rows_;
+    EntrepotFigures* figures_;
+};
