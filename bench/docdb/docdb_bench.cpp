@@ -20,14 +20,14 @@ using namespace bench;
 
 namespace {
 
-std::vector<Write> setAll(const std::vector<Product>& products, size_t from, size_t to, const QString& coll) {
+std::vector<Write> setAll(const std::vector<Produit>& products, size_t from, size_t to, const QString& coll) {
     std::vector<Write> writes;
     for (size_t i = from; i < to; ++i)
         writes.push_back(Write{Write::Kind::Set, coll + QLatin1Char('/') + products[i].id, toDocument(products[i]), {}});
     return writes;
 }
 
-void load(LocalClient& client, const std::vector<Product>& products, const QString& coll) {
+void load(LocalClient& client, const std::vector<Produit>& products, const QString& coll) {
     for (size_t start = 0; start < products.size(); start += 500)
         sync(client.commit(setAll(products, start, std::min(products.size(), start + 500), coll), newOperationId()));
 }

@@ -26,13 +26,13 @@ QStringList searchTerms(const QString& name) {
     return out;
 }
 
-std::vector<Product> makeProducts(int count, unsigned seed) {
+std::vector<Produit> makeProducts(int count, unsigned seed) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-    std::vector<Product> out;
+    std::vector<Produit> out;
     out.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        Product p;
+        Produit p;
         p.id = QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
         p.nom = QStringLiteral("%1 %2 %3")
                     .arg(QString::fromLatin1(kWords[pick(std::size(kWords))]),
@@ -50,7 +50,7 @@ std::vector<Product> makeProducts(int count, unsigned seed) {
     return out;
 }
 
-docdb::Map toDocument(const Product& p) {
+docdb::Map toDocument(const Produit& p) {
     docdb::Array terms;
     for (const auto& t : p.terms) terms.push_back(t);
     return docdb::Map{

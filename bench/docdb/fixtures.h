@@ -21,7 +21,7 @@ QString shopId(int i);
 // Lower-case, accent-free prefixes of the whole name, then of each of its words.
 QStringList searchTerms(const QString& name);
 
-struct Product {
+struct Produit {
     QString id;
     QString nom;
     QStringList terms;
@@ -34,8 +34,8 @@ struct Product {
 };
 
 // The same products for the same seed.
-std::vector<Product> makeProducts(int count, unsigned seed);
-docdb::Map toDocument(const Product& p);
+std::vector<Produit> makeProducts(int count, unsigned seed);
+docdb::Map toDocument(const Produit& p);
 
 // A sale-sized order of about 60 fields with one line per product id, in a shop on a day
 // (yyyymmdd), with its total.

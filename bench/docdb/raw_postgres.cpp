@@ -118,11 +118,11 @@ void RawPostgres::run(const char* name, const std::vector<QByteArray>& params) {
     if (!ok) throw std::runtime_error(msg);
 }
 
-void RawPostgres::insertProducts(const std::vector<Product>& products) {
+void RawPostgres::insertProducts(const std::vector<Produit>& products) {
     for (size_t start = 0; start < products.size(); start += 500) {
         exec("BEGIN");
         for (size_t i = start; i < std::min(products.size(), start + 500); ++i) {
-            const Product& p = products[i];
+            const Produit& p = products[i];
             run("product", {p.id.toUtf8(), p.nom.toUtf8(), shopId(p.shop).toUtf8(), p.categorie.toUtf8(),
                             QByteArray::number(p.stock), QByteArray::number(p.prixVente), QByteArray::number(p.prixAchat),
                             p.codeBarre.toUtf8()});

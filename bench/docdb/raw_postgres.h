@@ -16,7 +16,7 @@ public:
     RawPostgres(const QString& conninfo, const QString& schema);
     ~RawPostgres();
 
-    void insertProducts(const std::vector<Product>& products);
+    void insertProducts(const std::vector<Produit>& products);
     void commitSale(const docdb::Map& order, const std::vector<QString>& productIds, const QString& sessionId);
 
 private:

@@ -82,13 +82,13 @@ sqlite3_stmt* RawSqlite::stmt(const QString& sql) {
     return s;
 }
 
-void RawSqlite::insertProducts(const std::vector<Product>& products) {
+void RawSqlite::insertProducts(const std::vector<Produit>& products) {
     auto* ins = stmt("INSERT OR REPLACE INTO products VALUES(?,?,?,?,?,?,?,?,?,?,?)");
     auto* term = stmt("INSERT OR IGNORE INTO product_terms VALUES(?,?)");
     for (size_t start = 0; start < products.size(); start += 500) {
         exec("BEGIN");
         for (size_t i = start; i < std::min(products.size(), start + 500); ++i) {
-            const Product& p = products[i];
+            const Produit& p = products[i];
             bindText(ins, 1, p.id);
             bindText(ins, 2, p.nom);
             bindText(ins, 3, shopId(p.shop));

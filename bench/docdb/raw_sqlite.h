@@ -22,7 +22,7 @@ public:
     explicit RawSqlite(const QString& file);
     ~RawSqlite();
 
-    void insertProducts(const std::vector<Product>& products);
+    void insertProducts(const std::vector<Produit>& products);
     // The sale: the order row and its lines, stock decrements, the order id added to the session.
     void commitSale(const docdb::Map& order, const std::vector<QString>& productIds, const QString& sessionId);
     std::vector<Row> searchInShop(const QString& shop, const QString& term, int limit);

@@ -3,7 +3,7 @@
 // included), the memory of the search list against the JSON text of its products, and saving a
 // paid 20-line restaurant order against the bare commit of its writes.
 #include "cash/caisse.h"
-#include "catalogue/offline_product_cache.h"
+#include "catalogue/offline_produit_cache.h"
 #include "catalogue/produit_search_list.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
@@ -110,7 +110,7 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
     std::vector<Produit> all;
     all.reserve(size_t(count));
     for (int i = 0; i < count; ++i) all.push_back(product(i, false));
-    OfflineProductCache::save(kShop, all);
+    OfflineProduitCache::save(kShop, all);
     platform::KeyValueStore::instance().flush();
     f->controller = std::make_unique<SellingController>(SellingArgs{shop(QStringLiteral("Commerce"))}, f->nav,
                                                         selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours());

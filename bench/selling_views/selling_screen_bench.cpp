@@ -11,7 +11,7 @@
 #include "platform/key_value_store.h"
 #include "selling/catalogue_area_state.h"
 #include "selling/ui/catalogue_area_view.h"
-#include "selling/ui/category_products_panel.h"
+#include "selling/ui/category_produits_panel.h"
 #include "selling/ui/selling_page.h"
 #include "selling/selling_stand_ins.h"
 #include "session/boutique.h"

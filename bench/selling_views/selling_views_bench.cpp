@@ -11,9 +11,9 @@
 #include "docdb/local_client.h"
 #include "platform/http_client.h"
 #include "selling/catalogue_area_rules.h"
-#include "selling/category_products_feed.h"
-#include "catalogue/product_image_loader.h"
-#include "selling/ui/product_paint.h"
+#include "selling/category_produits_feed.h"
+#include "catalogue/produit_image_loader.h"
+#include "selling/ui/produit_paint.h"
 #include "ui/low_memory_config.h"
 
 #include <QBuffer>
@@ -129,7 +129,7 @@ void warmThumbnails() {
     static PictureClient client;
     platform::setHttpClient(&client);
     for (int i = 0; i < 48; ++i)
-        QCoro::waitFor(ProductImageLoader::instance().thumbnail(QStringLiteral("https://img.example/p%1.png").arg(i),
+        QCoro::waitFor(ProduitImageLoader::instance().thumbnail(QStringLiteral("https://img.example/p%1.png").arg(i),
                                                                 LowMemoryConfig::productThumbnailMemCache));
 }
 
@@ -143,13 +143,13 @@ constexpr int kCols = 6, kCellW = 180, kCellH = 225;
 
 void paintCards(QImage& canvas, const QList<Produit>& ps) {
     QPainter p(&canvas);
-    ProductPaint::Look look;
+    ProduitPaint::Look look;
     look.devise = QStringLiteral("GNF");
     look.wide = true;
     for (int i = 0; i < ps.size(); ++i) {
         look.unitPrice = ps[i].prixVente;
         look.cartQuantity = i % 3 == 0 ? 2 : 0;
-        ProductPaint::card(p, QRectF((i % kCols) * kCellW, (i / kCols) * kCellH, kCellW - 14, kCellH - 14), ps[i], look);
+        ProduitPaint::card(p, QRectF((i % kCols) * kCellW, (i / kCols) * kCellH, kCellW - 14, kCellH - 14), ps[i], look);
     }
 }
 
@@ -233,10 +233,10 @@ void BM_CategorySwitch_First48(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         const QString category = QStringLiteral("%1_c%2").arg(big ? "big" : "small").arg(n++ % categories);
-        CategoryProductsFeed feed(category);
+        CategoryProduitsFeed feed(category);
         if (!feed.hasResult()) {
             QEventLoop loop;
-            QObject::connect(&feed, &CategoryProductsFeed::changed, &loop, &QEventLoop::quit);
+            QObject::connect(&feed, &CategoryProduitsFeed::changed, &loop, &QEventLoop::quit);
             loop.exec();
         }
         const QList<Produit> shown = feed.shown();

@@ -4,7 +4,7 @@
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/produit.h"
 #include "catalogue/produit_removal.h"
-#include "catalogue/storefront_product_sync.h"
+#include "catalogue/storefront_produit_sync.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
@@ -78,7 +78,7 @@ QCoro::Task<void> Categorie::propagateToProducts() const {
         if (isPublished(product.data())) {
             docdb::Map copy = product.data();
             copy.insert(ProduitKeys::categorie, embedded);
-            runInBackground(StorefrontProductSync::syncFromMap(product.id(), copy),
+            runInBackground(StorefrontProduitSync::syncFromMap(product.id(), copy),
                             logBackgroundFailure(QStringLiteral("storefront sync of a renamed category")));
         }
     }

@@ -1,8 +1,8 @@
-#include "catalogue/digital_product_service.h"
+#include "catalogue/digital_produit_service.h"
 
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/produit_keys.h"
-#include "catalogue/storefront_product_sync.h"
+#include "catalogue/storefront_produit_sync.h"
 #include "errors/error.h"
 #include "foundation/offline_safe.h"
 
@@ -10,7 +10,7 @@
 
 namespace F = DigitalKeyFields;
 
-namespace DigitalProductService {
+namespace DigitalProduitService {
 
 namespace {
 docdb::DocumentReference produitRef(const QString& produitId) {
@@ -88,7 +88,7 @@ QCoro::Task<void> syncKeyStockCount(QString produitId) {
     guardedUpdate(produitRef(produitId), fields);
     // Only a published product has a storefront copy; none is made here. A copy that cannot be
     // read now keeps its former stock until the next sync, as a failed write would.
-    const docdb::DocumentReference vitrine = StorefrontProductSync::publicCopy(produitId);
+    const docdb::DocumentReference vitrine = StorefrontProduitSync::publicCopy(produitId);
     std::optional<docdb::DocumentSnapshot> snapshot;
     try {
         snapshot = co_await getDocOfflineSafe(vitrine);
@@ -108,4 +108,4 @@ QStringList splitKeys(const QString& text) {
     return out;
 }
 
-}  // namespace DigitalProductService
+}  // namespace DigitalProduitService

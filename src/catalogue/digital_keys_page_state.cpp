@@ -1,11 +1,11 @@
 #include "catalogue/digital_keys_page_state.h"
 
-#include "catalogue/digital_product_service.h"
+#include "catalogue/digital_produit_service.h"
 #include "foundation/app_translations.h"
 
 #include <QPointer>
 
-namespace S = DigitalProductService;
+namespace S = DigitalProduitService;
 
 namespace {
 QString errorTitle() { return AppTranslations::tr(QStringLiteral("error")); }

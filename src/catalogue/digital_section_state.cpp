@@ -1,7 +1,7 @@
 #include "catalogue/digital_section_state.h"
 
 #include "catalogue/catalogue_rights.h"
-#include "catalogue/digital_product_service.h"
+#include "catalogue/digital_produit_service.h"
 #include "catalogue/digital_routes.h"
 #include "catalogue/produit_livraison.h"
 #include "catalogue/vitrine_options.h"
@@ -12,7 +12,7 @@
 
 #include <QPointer>
 
-namespace S = DigitalProductService;
+namespace S = DigitalProduitService;
 
 namespace {
 const QString kLienFixe = QStringLiteral("lien_fixe");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/digital_file_picker.h"
-#include "catalogue/digital_product_service.h"
+#include "catalogue/digital_produit_service.h"
 #include "catalogue/produit.h"
 #include "docdb/value.h"
 #include "session/boutique.h"

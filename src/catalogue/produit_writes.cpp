@@ -5,7 +5,7 @@
 #include "catalogue/lot_produit.h"
 #include "catalogue/produit_filters.h"
 #include "catalogue/produit_removal.h"
-#include "catalogue/storefront_product_sync.h"
+#include "catalogue/storefront_produit_sync.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
@@ -95,7 +95,7 @@ docdb::DocumentReference Produit::create(docdb::Map data) {
     const docdb::DocumentReference ref = produits().doc();
     guardedSet(ref, data);
     if (const docdb::Value p = data.value(K::publieEnLigne); p.isBool() && p.toBool())
-        runInBackground(StorefrontProductSync::syncFromMap(ref.id(), data),
+        runInBackground(StorefrontProduitSync::syncFromMap(ref.id(), data),
                         logBackgroundFailure(QStringLiteral("storefront sync of a new product")));
     return ref;
 }
@@ -105,7 +105,7 @@ void Produit::update(docdb::Map patch) const {
     if (const docdb::Value nomValue = patch.value(K::nom); nomValue.isString())
         patch.insert(K::searchTerme, searchTerms(nomValue.toString()));
     guardedUpdate(produits().doc(id), patch);
-    runInBackground(StorefrontProductSync::applyProductPatch(patch, *this),
+    runInBackground(StorefrontProduitSync::applyProductPatch(patch, *this),
                     logBackgroundFailure(QStringLiteral("storefront sync of a product patch")));
 }
 
@@ -125,7 +125,7 @@ QCoro::Task<std::optional<QString>> Produit::updateImage(QString productId, std:
     guardedUpdate(ref, docdb::Map{{K::image, url}});
     const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
     if (fresh.exists() && !fresh.data().isEmpty())
-        runInBackground(StorefrontProductSync::syncFromMap(productId, fresh.data()),
+        runInBackground(StorefrontProduitSync::syncFromMap(productId, fresh.data()),
                         logBackgroundFailure(QStringLiteral("storefront sync of a product picture")));
     co_return url;
 }
@@ -139,7 +139,7 @@ QCoro::Task<bool> removeCascade(QString productId) {
     std::vector<docdb::DocumentReference> doomed;
     doomed.reserve(carts.docs().size() + 2);
     for (const docdb::DocumentSnapshot& cart : carts.docs()) doomed.push_back(db.doc(cart.path()));
-    doomed.push_back(StorefrontProductSync::publicCopy(productId));
+    doomed.push_back(StorefrontProduitSync::publicCopy(productId));
     doomed.push_back(produits().doc(productId));
     for (size_t start = 0; start < doomed.size(); start += kChunk) {
         docdb::WriteBatch batch = db.batch();

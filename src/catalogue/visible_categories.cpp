@@ -2,7 +2,7 @@
 
 #include "catalogue/categorie.h"
 #include "catalogue/produit.h"
-#include "catalogue/storefront_product_sync.h"
+#include "catalogue/storefront_produit_sync.h"
 #include "foundation/offline_safe.h"
 
 #include <QLoggingCategory>
@@ -37,7 +37,7 @@ QCoro::Task<void> repairInBackground(VisibleCategories::Repair repair) {
     const Produit product = Produit::fromJson(doc.id(), doc.data());
     const docdb::Map patch{{K::stock, repair.stock}};
     guardedUpdate(Produit::findStream(product.id), patch);
-    co_await StorefrontProductSync::applyProductPatch(patch, product);
+    co_await StorefrontProduitSync::applyProductPatch(patch, product);
 }
 }  // namespace
 

@@ -73,12 +73,12 @@ struct StockHistoryEntry {
     double stockApres = 0;
 };
 
-struct StockProductHistory {
+struct StockProduitHistory {
     QString nom;
     QString categorie;
     std::vector<StockHistoryEntry> entries;  // newest first, undated last
 };
 
 struct StockHistoryResult {
-    std::vector<StockProductHistory> produits;  // by name
+    std::vector<StockProduitHistory> produits;  // by name
 };

@@ -50,13 +50,13 @@ std::optional<Categorie> CatalogueAreaState::shownCategory() const {
     return categories_[at];
 }
 
-ProductViewMode CatalogueAreaState::savedMode() const { return switched_.value_or(controller_.productViewMode()); }
+ProduitViewMode CatalogueAreaState::savedMode() const { return switched_.value_or(controller_.productViewMode()); }
 
-ProductViewMode CatalogueAreaState::effectiveMode(bool mobile) const { return mobile ? ProductViewMode::list : savedMode(); }
+ProduitViewMode CatalogueAreaState::effectiveMode(bool mobile) const { return mobile ? ProduitViewMode::list : savedMode(); }
 
 void CatalogueAreaState::toggleViewType() {
     switched_ = SellingScreenLayout::toggled(savedMode());
-    const QString text = ProductViewModes::text(*switched_);
+    const QString text = ProduitViewModes::text(*switched_);
     const SellingContext& ctx = controller_.context();
     ctx.store.write(LocalKeys::viewTypeProduit, text);
     if (const auto user = ctx.session.user(); user && !user->id.isEmpty())
@@ -68,7 +68,7 @@ void CatalogueAreaState::toggleViewType() {
 QString CatalogueAreaState::panelKey(bool mobile) const {
     const auto category = shownCategory();
     if (!category) return {};
-    return category->id + QLatin1Char('_') + ProductViewModes::text(effectiveMode(mobile));
+    return category->id + QLatin1Char('_') + ProduitViewModes::text(effectiveMode(mobile));
 }
 
 QCoro::Task<QList<Produit>> CatalogueAreaState::suggestionsFor(QString text) {

@@ -38,9 +38,9 @@ public:
     // The category whose products are shown: the selected index clamped to the list.
     std::optional<Categorie> shownCategory() const;
     // The list on a phone, else the saved mode.
-    ProductViewMode effectiveMode(bool mobile) const;
+    ProduitViewMode effectiveMode(bool mobile) const;
     // The saved mode: the one switched to here, else the one the controller read at start-up.
-    ProductViewMode savedMode() const;
+    ProduitViewMode savedMode() const;
     // Grid becomes table, anything else grid; kept in the local store and, without waiting,
     // on the signed-in user's document.
     void toggleViewType();
@@ -66,5 +66,5 @@ private:
     QList<Categorie> categories_;
     bool categoriesRead_ = false;
     int selected_ = 0;
-    std::optional<ProductViewMode> switched_;
+    std::optional<ProduitViewMode> switched_;
 };

@@ -35,21 +35,21 @@ const QString kTotalUnite = QStringLiteral("total_unite");
 const QString kNote = QStringLiteral("note");
 }  // namespace
 
-namespace ProductViewModes {
-QString text(ProductViewMode mode) {
+namespace ProduitViewModes {
+QString text(ProduitViewMode mode) {
     switch (mode) {
-    case ProductViewMode::grid: return QStringLiteral("grid");
-    case ProductViewMode::list: return QStringLiteral("list");
-    case ProductViewMode::table: break;
+    case ProduitViewMode::grid: return QStringLiteral("grid");
+    case ProduitViewMode::list: return QStringLiteral("list");
+    case ProduitViewMode::table: break;
     }
     return QStringLiteral("table");
 }
-ProductViewMode fromText(const QString& text) {
-    if (text == QLatin1String("grid")) return ProductViewMode::grid;
-    if (text == QLatin1String("list")) return ProductViewMode::list;
-    return ProductViewMode::table;
+ProduitViewMode fromText(const QString& text) {
+    if (text == QLatin1String("grid")) return ProduitViewMode::grid;
+    if (text == QLatin1String("list")) return ProduitViewMode::list;
+    return ProduitViewMode::table;
 }
-}  // namespace ProductViewModes
+}  // namespace ProduitViewModes
 
 namespace {
 AfterSaleStep::Views afterSaleViews(const SellingScreenHooks& hooks) {
@@ -137,7 +137,7 @@ void SellingController::readShopKindAndViewMode() {
     QString view = savedView.isString() ? savedView.toString() : QString();
     if (view.isEmpty())
         if (const auto user = ctx_.session.user()) view = user->viewTypeProduit;
-    productViewMode_ = ProductViewModes::fromText(view);
+    productViewMode_ = ProduitViewModes::fromText(view);
 }
 
 QCoro::Task<void> SellingController::startAndWait() {

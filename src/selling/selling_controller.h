@@ -137,7 +137,7 @@ public:
     bool editingDismissed() const { return edited_.dismissed(); }
     std::optional<Commande> activeCommande() const { return edited_.active(); }
     const std::optional<Commande>& restoredCommande() const { return edited_.restored(); }
-    ProductViewMode productViewMode() const { return productViewMode_; }
+    ProduitViewMode productViewMode() const { return productViewMode_; }
     bool draftsAllowed() const { return draftsAllowed_; }
     bool isHospitality() const { return isHospitality_; }
     bool isPressing() const { return isPressing_; }
@@ -178,7 +178,7 @@ private:
     RestaurantSale restaurant_;
     SellingOrderPress press_;
 
-    ProductViewMode productViewMode_ = ProductViewMode::table;
+    ProduitViewMode productViewMode_ = ProduitViewMode::table;
     bool draftsAllowed_ = false;
     bool isHospitality_ = false;
     bool isPressing_ = false;

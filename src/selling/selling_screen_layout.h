@@ -51,8 +51,8 @@ inline std::optional<QString> cartBadge(int lines) {
     return QString::number(lines);
 }
 // The view switch: grid becomes table, anything else grid.
-inline ProductViewMode toggled(ProductViewMode mode) {
-    return mode == ProductViewMode::grid ? ProductViewMode::table : ProductViewMode::grid;
+inline ProduitViewMode toggled(ProduitViewMode mode) {
+    return mode == ProduitViewMode::grid ? ProduitViewMode::table : ProduitViewMode::grid;
 }
 
 }  // namespace SellingScreenLayout

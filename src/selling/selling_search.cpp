@@ -1,6 +1,6 @@
 #include "selling/selling_search.h"
 
-#include "catalogue/offline_product_cache.h"
+#include "catalogue/offline_produit_cache.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -34,12 +34,12 @@ QCoro::Task<void> SellingSearch::ensureLoaded() {
 }
 
 QCoro::Task<void> SellingSearch::load() {
-    const std::vector<Produit> cached = OfflineProductCache::load(boutiqueId_);
+    const std::vector<Produit> cached = OfflineProduitCache::load(boutiqueId_);
     if (!cached.empty()) {
         list_.assign(cached);
         changed_();
     }
-    const std::vector<Produit> fresh = co_await OfflineProductCache::loadOrFetch(boutiqueId_);
+    const std::vector<Produit> fresh = co_await OfflineProduitCache::loadOrFetch(boutiqueId_);
     list_.assign(fresh);
     loaded_ = true;
     changed_();

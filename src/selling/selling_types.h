@@ -39,9 +39,9 @@ struct PaymentModalRequest {
 // Called by the modal with the paid amount, the method and the trimmed cheque number.
 using PaymentAction = std::function<QCoro::Task<void>(qint64 amount, QString methode, std::optional<QString> cheque)>;
 
-enum class ProductViewMode { grid, table, list };
+enum class ProduitViewMode { grid, table, list };
 
-namespace ProductViewModes {
-QString text(ProductViewMode mode);
-ProductViewMode fromText(const QString& text);  // "grid", "list", anything else table
-}  // namespace ProductViewModes
+namespace ProduitViewModes {
+QString text(ProduitViewMode mode);
+ProduitViewMode fromText(const QString& text);  // "grid", "list", anything else table
+}  // namespace ProduitViewModes

@@ -1,6 +1,6 @@
 #include "catalogue/digital_keys_page_state.h"
 
-#include "catalogue/digital_product_service.h"
+#include "catalogue/digital_produit_service.h"
 #include "digital_fixture.h"
 #include "foundation/app_translations.h"
 #include "roles/default_role_permissions.h"

@@ -1,5 +1,5 @@
-#include "catalogue/digital_product_service.h"
-#include "catalogue/storefront_product_sync.h"
+#include "catalogue/digital_produit_service.h"
+#include "catalogue/storefront_produit_sync.h"
 
 #include "digital_fixture.h"
 #include "catalogue/catalogue_rights.h"
@@ -11,7 +11,7 @@
 
 namespace K = ProduitKeys;
 namespace F = DigitalKeyFields;
-namespace S = DigitalProductService;
+namespace S = DigitalProduitService;
 using docdb::Map;
 using docdb::Value;
 
@@ -67,14 +67,14 @@ TEST_F(DigitalKeys, ImportStoresEveryKeyAndTheStockFollowsTheAvailableOnes) {
     EXPECT_EQ(p.value(K::suivreStock), Value(true));
     EXPECT_TRUE(p.value(F::updatedAt).isTimestamp());
     // Unpublished: no storefront copy is made.
-    EXPECT_FALSE(await(StorefrontProductSync::publicCopy("p1").get()).exists());
+    EXPECT_FALSE(await(StorefrontProduitSync::publicCopy("p1").get()).exists());
 }
 
 TEST_F(DigitalKeys, StorefrontCopyGetsTheCountWhenItExists) {
-    await(StorefrontProductSync::publicCopy("p1").set(Map{{"nom", "Licence"}, {"stock", 99}}));
+    await(StorefrontProduitSync::publicCopy("p1").set(Map{{"nom", "Licence"}, {"stock", 99}}));
     drive(world.clock, S::importKeys("p1", {"A", "B"}));
     world.clock.advance(0);
-    const docdb::DocumentSnapshot snap = await(StorefrontProductSync::publicCopy("p1").get());
+    const docdb::DocumentSnapshot snap = await(StorefrontProduitSync::publicCopy("p1").get());
     const Map v = snap.data();
     EXPECT_EQ(v.value("stock"), Value(2));
     EXPECT_EQ(v.value("nom"), Value("Licence"));

@@ -1,6 +1,6 @@
 #include "catalogue/digital_section_state.h"
 
-#include "catalogue/digital_product_service.h"
+#include "catalogue/digital_produit_service.h"
 #include "catalogue/digital_routes.h"
 #include "catalogue/produit_livraison.h"
 #include "digital_fixture.h"

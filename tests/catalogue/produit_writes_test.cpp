@@ -2,7 +2,7 @@
 #include "catalogue/produit.h"
 #include "catalogue/produit_filters.h"
 #include "catalogue/produit_removal.h"
-#include "catalogue/storefront_product_sync.h"
+#include "catalogue/storefront_produit_sync.h"
 #include "catalogue_world.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"

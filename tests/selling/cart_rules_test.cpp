@@ -1,6 +1,6 @@
 #include "selling_world.h"
 
-#include "catalogue/offline_product_cache.h"
+#include "catalogue/offline_produit_cache.h"
 #include "foundation/app_translations.h"
 #include "orders/local_panier.h"
 
@@ -182,7 +182,7 @@ TEST_F(CartRules, ClearingTheCartAsksFirstAndANoKeepsIt) {
 }
 
 TEST_F(CartRules, BarcodesAreFoundTrimmedAndAnEmptyCodeQueriesNothing) {
-    OfflineProductCache::save(shop.id, {produit("lait", 900, false, 0, {}, Map{{"code_barres", Array{"6111"}}})});
+    OfflineProduitCache::save(shop.id, {produit("lait", 900, false, 0, {}, Map{{"code_barres", Array{"6111"}}})});
     EXPECT_EQ(await(c->findProduitByBarcode("")), std::nullopt);
     EXPECT_FALSE(c->searchProduitsLoaded());
     const auto found = await(c->findProduitByBarcode("  6111 "));

@@ -61,7 +61,7 @@ TEST(SellingScreenLayout, ButtonsFollowTheRoleAndTheShop) {
 TEST(SellingScreenLayout, BadgeAndViewSwitch) {
     EXPECT_EQ(cartBadge(0), std::nullopt);
     EXPECT_EQ(cartBadge(3), QStringLiteral("3"));
-    EXPECT_EQ(toggled(ProductViewMode::grid), ProductViewMode::table);
-    EXPECT_EQ(toggled(ProductViewMode::table), ProductViewMode::grid);
-    EXPECT_EQ(toggled(ProductViewMode::list), ProductViewMode::grid);
+    EXPECT_EQ(toggled(ProduitViewMode::grid), ProduitViewMode::table);
+    EXPECT_EQ(toggled(ProduitViewMode::table), ProduitViewMode::grid);
+    EXPECT_EQ(toggled(ProduitViewMode::list), ProduitViewMode::grid);
 }

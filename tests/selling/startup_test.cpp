@@ -166,13 +166,13 @@ TEST_F(SellingStartup, ShopSettingsAndTheSavedViewAreReadWhenTheScreenOpens) {
     struct Case {
         std::optional<Value> stored;
         QString userView;
-        ProductViewMode expected;
+        ProduitViewMode expected;
     };
-    const std::vector<Case> cases{{Value("grid"), "list", ProductViewMode::grid},
-                                  {std::nullopt, "list", ProductViewMode::list},
-                                  {Value(""), "grid", ProductViewMode::grid},
-                                  {Value(7), "list", ProductViewMode::list},
-                                  {Value("mosaic"), "list", ProductViewMode::table}};
+    const std::vector<Case> cases{{Value("grid"), "list", ProduitViewMode::grid},
+                                  {std::nullopt, "list", ProduitViewMode::list},
+                                  {Value(""), "grid", ProduitViewMode::grid},
+                                  {Value(7), "list", ProduitViewMode::list},
+                                  {Value("mosaic"), "list", ProduitViewMode::table}};
     for (const Case& k : cases) {
         if (k.stored) TestWorld::kv().write(LocalKeys::viewTypeProduit, *k.stored);
         else TestWorld::kv().remove(LocalKeys::viewTypeProduit);

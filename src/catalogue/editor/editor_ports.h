@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/categorie.h"
-#include "catalogue/editor/product_merge.h"
+#include "catalogue/editor/produit_merge.h"
 #include "catalogue/produit.h"
 #include "docdb/value.h"
 
@@ -20,7 +20,7 @@ public:
     // A yes/no dialog with translated texts; true on yes.
     virtual QCoro::Task<bool> confirm(QString title, QString message) = 0;
     // The duplicate sheet; none when it was dismissed.
-    virtual QCoro::Task<std::optional<ProductDuplicateAction>> askDuplicate(Produit existing, docdb::Map incoming) = 0;
+    virtual QCoro::Task<std::optional<ProduitDuplicateAction>> askDuplicate(Produit existing, docdb::Map incoming) = 0;
     // The quick category sheet; the category it created or found, none when closed.
     virtual QCoro::Task<std::optional<Categorie>> createCategory() = 0;
     // A local picture file from the source; none when cancelled.

@@ -446,9 +446,9 @@ QCoro::Task<void> ProduitEditorState::save() {
         co_await createProduct(std::move(payload));
         co_return;
     }
-    const std::optional<ProductDuplicateAction> action = co_await ports_.askDuplicate(*found, payload);
-    if (!alive || !action || *action == ProductDuplicateAction::cancel) co_return;
-    if (*action == ProductDuplicateAction::merge)
+    const std::optional<ProduitDuplicateAction> action = co_await ports_.askDuplicate(*found, payload);
+    if (!alive || !action || *action == ProduitDuplicateAction::cancel) co_return;
+    if (*action == ProduitDuplicateAction::merge)
         co_await mergeIntoExisting(std::move(payload), *found);
     else
         co_await createProduct(std::move(payload));

@@ -1,6 +1,6 @@
 #include "catalogue/ui/digital_section_view.h"
 
-#include "catalogue/digital_product_service.h"
+#include "catalogue/digital_produit_service.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"

@@ -2,7 +2,7 @@
 
 #include "cash/cash_guard.h"
 
-#include "catalogue/product_pictures.h"
+#include "catalogue/produit_pictures.h"
 #include "documents/ui/free_invoice_sheets.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
@@ -312,7 +312,7 @@ QWidget* FreeInvoicePage::lineCard(int index, const FreeInvoiceLine& line) {
     l->setContentsMargins(Card::shadowMargins() + QMargins(10, 8, 10, 8));
     l->setSpacing(10);
     QLabel* lead = nullptr;
-    if (ProductPictures::isValidProductImageUrl(line.image)) {
+    if (ProduitPictures::isValidProductImageUrl(line.image)) {
         lead = text(QString(), QStringLiteral("background: @paleField; border-radius: 8px;"));
     } else {
         lead = text(QString::number(index + 1), QStringLiteral("background: @paleField; color: @brand; border-radius: 8px; font-size: 15px; font-weight: 800;"));

@@ -1,7 +1,7 @@
 #include "documents/ui/free_invoice_sheets.h"
 
-#include "catalogue/product_pictures.h"
-#include "documents/free_invoice_products.h"
+#include "catalogue/produit_pictures.h"
+#include "documents/free_invoice_produits.h"
 #include "documents/free_invoice_state.h"
 #include "foundation/app_translations.h"
 #include "foundation/money_field.h"
@@ -118,7 +118,7 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const doc
     auto shown = std::make_shared<std::vector<docdb::Map>>();
     const QString devise = state.devise();
     auto refill = [list, status, products, shown, search, devise] {
-        *shown = FreeInvoiceProducts::filter(*products, search->text());
+        *shown = FreeInvoiceProduits::filter(*products, search->text());
         list->clear();
         for (const docdb::Map& p : *shown) {
             const docdb::Value code = p.value(QStringLiteral("code"));
@@ -147,7 +147,7 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const doc
     auto read = [](QPointer<BottomSheet> g, docdb::Database db, QString shopId, std::shared_ptr<std::vector<docdb::Map>> into, QLabel* st, QLineEdit* s,
                    std::function<void()> done) -> QCoro::Task<void> {
         try {
-            QCoro::Task<std::vector<docdb::Map>> load = FreeInvoiceProducts::load(std::move(db), shopId);
+            QCoro::Task<std::vector<docdb::Map>> load = FreeInvoiceProduits::load(std::move(db), shopId);
             std::vector<docdb::Map> got = co_await load;
             if (!g) co_return;
             *into = std::move(got);

@@ -1,6 +1,6 @@
 #include "order_trash/ui/commande_corbeille_detail.h"
 
-#include "catalogue/ui/product_image.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/device_helpers.h"
@@ -112,7 +112,7 @@ QWidget* lineTile(const CommandeCorbeilleState& state, const CommandeCorbeilleSt
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 6, 0, 6);
     h->setSpacing(10);
-    auto* picture = new ProductImageBox(Qt::KeepAspectRatioByExpanding,
+    auto* picture = new ProduitImageBox(Qt::KeepAspectRatioByExpanding,
                                         line.image.isEmpty() ? std::nullopt : std::optional<QString>(line.image), 60, 60, w);
     h->addWidget(picture);
     auto* texts = new QVBoxLayout;

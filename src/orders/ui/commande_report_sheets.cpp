@@ -319,7 +319,7 @@ QWidget* stockEntryRow(const StockHistoryEntry& e) {
     return w;
 }
 
-QWidget* stockProductCard(const StockProductHistory& p) {
+QWidget* stockProductCard(const StockProduitHistory& p) {
     Card* c = card(QStringLiteral("stockProductCard"));
     auto* l = static_cast<QVBoxLayout*>(c->layout());
     auto* head = new QWidget;

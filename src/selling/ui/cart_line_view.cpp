@@ -1,6 +1,6 @@
 #include "selling/ui/cart_line_view.h"
 
-#include "catalogue/ui/product_image.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"

@@ -7,7 +7,7 @@
 #include "selling/catalogue_area_state.h"
 #include "selling/catalogue_scan_intake.h"
 #include "selling/selling_controller.h"
-#include "selling/ui/category_products_panel.h"
+#include "selling/ui/category_produits_panel.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
@@ -263,7 +263,7 @@ void CatalogueAreaView::rebuild() {
         }
         return;
     }
-    panel_ = new CategoryProductsPanel(*category, state_.effectiveMode(mobile_), mobile_, state_.controller(),
+    panel_ = new CategoryProduitsPanel(*category, state_.effectiveMode(mobile_), mobile_, state_.controller(),
                                        [this](const Produit& p) { state_.choose(p); }, this);
     layout_->addWidget(panel_, 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "selling/ui/category_products_panel.h"
+#include "selling/ui/category_produits_panel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +10,7 @@
 class CatalogueAreaState;
 class CatalogueScanIntake;
 class CategoryBar;
-class CategoryProductsPanel;
+class CategoryProduitsPanel;
 class QLineEdit;
 class BarcodeWedgeFilter;
 class QStringListModel;
@@ -29,7 +29,7 @@ public:
     void setMobile(bool mobile);
     QLineEdit* searchField() const { return search_; }
     CategoryBar* categoryBar() const { return bar_; }
-    CategoryProductsPanel* panel() const { return panel_; }
+    CategoryProduitsPanel* panel() const { return panel_; }
     // Shown once the shop has nothing to sell: says so, with the way to add a product.
     QWidget* emptyView() const { return empty_; }
     // The suggestions shown for the text typed last.
@@ -48,7 +48,7 @@ private:
     QStringListModel* suggestionsModel_;
     CategoryBar* bar_;
     QVBoxLayout* layout_;
-    QPointer<CategoryProductsPanel> panel_;
+    QPointer<CategoryProduitsPanel> panel_;
     QPointer<QWidget> empty_;
     QString panelKey_;
     std::unique_ptr<CatalogueScanIntake> intake_;

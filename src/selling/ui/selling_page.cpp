@@ -17,7 +17,7 @@
 #include "selling/table_assignment_state.h"
 #include "selling/ui/cart_panel.h"
 #include "selling/ui/catalogue_area_view.h"
-#include "selling/ui/category_products_panel.h"
+#include "selling/ui/category_produits_panel.h"
 #include "selling/ui/selling_sheets.h"
 #include "selling/ui/selling_ui.h"
 #include "selling/ui/table_assignment_sheet.h"

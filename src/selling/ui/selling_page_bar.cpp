@@ -69,7 +69,7 @@ void SellingPage::refreshBar() {
     badge_->setVisible(narrow && badge.has_value());
     if (badge) badge_->setText(*badge);
     viewSwitch_->setVisible(!narrow);
-    viewSwitch_->setToolTip(T(catalogueState_->savedMode() == ProductViewMode::table ? QStringLiteral("grid_view")
+    viewSwitch_->setToolTip(T(catalogueState_->savedMode() == ProduitViewMode::table ? QStringLiteral("grid_view")
                                                                                      : QStringLiteral("table_view")));
     if (shopName_) shopName_->setVisible(!narrow);
     if (pill_) pill_->setCompact(narrow);

@@ -7,7 +7,7 @@
 #include "shell/ui/module_page_frame.h"
 #include "stock/ui/entrepot_wizard_frame.h"
 #include "stock/ui/entrepot_wizard_parts.h"
-#include "stock/ui/product_picker.h"
+#include "stock/ui/mouvement_produit_picker.h"
 #include "stock/entrepot_stock_in_state.h"
 #include "ui/key_pad_sheet.h"
 #include "ui/make_form.h"
@@ -57,7 +57,7 @@ EntrepotStockInPage::EntrepotStockInPage(Boutique shop, Entrepot entrepot, Navig
     QVBoxLayout* products = wizard_->page(EntrepotStockInState::Products);
     products->addWidget(EntrepotWizardParts::warehouseBanner(state_->entrepot().nom));
     QPointer<EntrepotStockInState> st(state_);
-    picker_ = new MouvementProductPicker(
+    picker_ = new MouvementProduitPicker(
         state_->shop(), state_->selection(),
         [st](std::vector<Produit> next) {
             if (st) st->setSelection(std::move(next));

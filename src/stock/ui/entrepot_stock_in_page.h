@@ -9,7 +9,7 @@
 
 class BarcodeWedgeFilter;
 class ModulePageFrame;
-class MouvementProductPicker;
+class MouvementProduitPicker;
 class Navigator;
 class QLineEdit;
 class QVBoxLayout;
@@ -41,7 +41,7 @@ private:
     BarcodeWedgeFilter* scanner_;
     ModulePageFrame* frame_;
     EntrepotWizardFrame* wizard_;
-    MouvementProductPicker* picker_ = nullptr;
+    MouvementProduitPicker* picker_ = nullptr;
     QHash<QString, QLineEdit*> boxes_;
     QWidget* quantities_ = nullptr;
     int builtStep_ = -1;

@@ -9,7 +9,7 @@
 #include "stock/ui/entrepot_wizard_frame.h"
 #include "stock/ui/entrepot_wizard_parts.h"
 #include "stock/ui/one_line_label.h"
-#include "stock/ui/product_picker.h"
+#include "stock/ui/mouvement_produit_picker.h"
 #include "stock/entrepot_transfer_state.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
@@ -352,7 +352,7 @@ void EntrepotTransferPage::buildProducts() {
     if (QWidget* banner = routeBanner()) l->addWidget(banner);
     QPointer<EntrepotTransferState> st(state_);
     const EmplacementStock at = state_->source() ? state_->source()->emplacement() : EmplacementStock::rayon();
-    picker_ = new MouvementProductPicker(
+    picker_ = new MouvementProduitPicker(
         state_->shop(), state_->selection(),
         [st](std::vector<Produit> next) {
             if (st) st->setSelection(std::move(next));

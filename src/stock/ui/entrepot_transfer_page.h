@@ -13,7 +13,7 @@ class BarcodeWedgeFilter;
 class BottomSheet;
 class FormState;
 class ModulePageFrame;
-class MouvementProductPicker;
+class MouvementProduitPicker;
 class Navigator;
 class QLabel;
 class QLineEdit;
@@ -54,7 +54,7 @@ private:
     QWidget* body_ = nullptr;
     EntrepotWizardFrame* wizard_ = nullptr;
     FormState* noteForm_;
-    MouvementProductPicker* picker_ = nullptr;
+    MouvementProduitPicker* picker_ = nullptr;
     QString pickerSource_;
     QHash<QString, QLineEdit*> boxes_;
     int builtStep_ = -1;

@@ -1,6 +1,6 @@
 #include "stock/ui/mouvement_form_page.h"
 
-#include "catalogue/ui/product_image.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"

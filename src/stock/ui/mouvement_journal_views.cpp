@@ -1,6 +1,6 @@
 #include "stock/ui/mouvement_journal_views.h"
 
-#include "catalogue/ui/product_image.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "stock/mouvement_journal_state.h"
 #include "ui/checkout_ui_theme.h"

@@ -6,7 +6,7 @@
 #include "foundation/offline_safe.h"
 #include "stock/mouvement.h"
 #include "stock/ui/mouvement_form_page.h"
-#include "stock/ui/product_picker.h"
+#include "stock/ui/mouvement_produit_picker.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/coupon_ui.h"
@@ -145,7 +145,7 @@ void NewMouvementSheetView::rebuild() {
         bl->addStretch(1);
     } else {
         if (sheet_.chosenShop()) {
-            picker_ = new MouvementProductPicker(*sheet_.chosenShop(), sheet_.picked(), [this](std::vector<Produit> next) {
+            picker_ = new MouvementProduitPicker(*sheet_.chosenShop(), sheet_.picked(), [this](std::vector<Produit> next) {
                 sheet_.setPicked(next);
                 if (picker_) picker_->setSelection(std::move(next));
             }, std::nullopt, scanner_);

@@ -10,7 +10,7 @@
 class BarcodeWedgeFilter;
 class BottomSheet;
 class FormState;
-class MouvementProductPicker;
+class MouvementProduitPicker;
 class Navigator;
 class QVBoxLayout;
 
@@ -22,7 +22,7 @@ public:
     NewMouvementSheetView(Utilisateur user, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     NewMouvementSheet& sheet() { return sheet_; }
     FormState& form() { return *form_; }
-    MouvementProductPicker* picker() const { return picker_; }
+    MouvementProduitPicker* picker() const { return picker_; }
     bool shopsRead() const { return shopsRead_; }
     void setShops(std::vector<Boutique> shops);
     void pressNext();
@@ -43,7 +43,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* header_ = nullptr;
     QWidget* body_ = nullptr;
-    MouvementProductPicker* picker_ = nullptr;
+    MouvementProduitPicker* picker_ = nullptr;
     bool shopsRead_ = false;
 };
 

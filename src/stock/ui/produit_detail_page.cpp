@@ -3,7 +3,7 @@
 #include "catalogue/produit_detail_args.h"
 
 #include "catalogue/catalogue_routes.h"
-#include "catalogue/ui/product_image.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class Navigator;
-class ProductImageBox;
+class ProduitImageBox;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -47,7 +47,7 @@ private:
     QVBoxLayout* sections_;
     bool lastPhone_ = false;
     bool shown_ = false;
-    QPointer<ProductImageBox> picture_;
+    QPointer<ProduitImageBox> picture_;
     QString pictureKey_;
 };
 

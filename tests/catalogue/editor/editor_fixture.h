@@ -10,7 +10,7 @@
 // Scripted answers for the editor's dialogs and sheets, with what was asked.
 struct FakeEditorPorts : ProduitEditorPorts {
     std::deque<bool> confirms;  // none left: no
-    std::optional<ProductDuplicateAction> duplicateAnswer;
+    std::optional<ProduitDuplicateAction> duplicateAnswer;
     std::optional<Categorie> categoryAnswer;
     std::optional<QString> pictureAnswer;
     bool camera = false;
@@ -25,7 +25,7 @@ struct FakeEditorPorts : ProduitEditorPorts {
         confirms.pop_front();
         co_return a;
     }
-    QCoro::Task<std::optional<ProductDuplicateAction>> askDuplicate(Produit existing, docdb::Map) override {
+    QCoro::Task<std::optional<ProduitDuplicateAction>> askDuplicate(Produit existing, docdb::Map) override {
         ++duplicateAsked;
         duplicateOf = existing;
         auto answer = duplicateAnswer;  // co_return of a member would move it away

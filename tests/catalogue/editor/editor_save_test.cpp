@@ -108,7 +108,7 @@ TEST(EditorSave, DuplicateSheetAnswers) {
     EXPECT_EQ(s.text(S::nom), "  Savon ");
 
     // Merged: the stock is added, the entry cleared.
-    w.ports.duplicateAnswer = ProductDuplicateAction::merge;
+    w.ports.duplicateAnswer = ProduitDuplicateAction::merge;
     w.run(s.save());
     EXPECT_EQ(w.cw.data("produits/p1").value(K::stock), Value(15));
     EXPECT_EQ(w.lastToast(), tr("product_merged_success"));
@@ -116,7 +116,7 @@ TEST(EditorSave, DuplicateSheetAnswers) {
 
     // Saved separately: a second product.
     enter();
-    w.ports.duplicateAnswer = ProductDuplicateAction::saveSeparately;
+    w.ports.duplicateAnswer = ProduitDuplicateAction::saveSeparately;
     w.run(s.save());
     EXPECT_EQ(w.products().size(), 2u);
 }
@@ -129,7 +129,7 @@ TEST(EditorSave, MergeWithRefusedStockBatch) {
     S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
     w.run(s.chooseCategory("c1"));
     fill(s, "Savon", "", "5");
-    w.ports.duplicateAnswer = ProductDuplicateAction::merge;
+    w.ports.duplicateAnswer = ProduitDuplicateAction::merge;
     w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::Commit,
                                 docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")));
     w.run(s.save());

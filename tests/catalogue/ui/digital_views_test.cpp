@@ -1,4 +1,4 @@
-#include "catalogue/digital_product_service.h"
+#include "catalogue/digital_produit_service.h"
 #include "catalogue/digital_routes.h"
 #include "catalogue/ui/digital_keys_page.h"
 #include "catalogue/ui/digital_section_view.h"
@@ -170,7 +170,7 @@ TEST_F(DigitalViews, KeysPageByRouteImportsAndCounts) {
 
 TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
     putProduit(world, "p1");
-    drive(world.clock, DigitalProductService::importKeys("p1", {"K1", "K2", "K3"}));
+    drive(world.clock, DigitalProduitService::importKeys("p1", {"K1", "K2", "K3"}));
     const Map assets{{K::typeLivraison, "digital"},
                      {K::modeLivraisonDigital, "fichier"},
                      {K::assetsDigitaux, docdb::Array{Value(Map{{"id", "a1"}, {"nom", "Guide complet.pdf"},

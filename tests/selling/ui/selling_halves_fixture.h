@@ -10,7 +10,7 @@
 #include "selling/ui/cart_line_view.h"
 #include "selling/ui/cart_lines_column.h"
 #include "selling/ui/catalogue_area_view.h"
-#include "selling/ui/category_products_panel.h"
+#include "selling/ui/category_produits_panel.h"
 #include "support/ui_theme_once.h"
 
 #include <QApplication>
@@ -86,7 +86,7 @@ protected:
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
     }
     static bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
-    CategoryProductsPanel* panel() const { return area->panel(); }
+    CategoryProduitsPanel* panel() const { return area->panel(); }
     // Clicks the product's painted card or row.
     void tapProduct(const QString& id) {
         ASSERT_TRUE(until([&] { return panel() && panel()->rowCount() > 0; }));

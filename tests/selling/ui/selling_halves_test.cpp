@@ -38,7 +38,7 @@ TEST_F(SellingHalves, ACashierPicksTapsScansSearchesAndSteersQuantitiesAndCourse
     build();
     // The packaging sheet picks "Grand" for Tiep.
     categories({categorie("boissons", "Boissons"), categorie("plats", "Plats")});
-    ASSERT_TRUE(until([&] { return panel() && panel()->shown() != CategoryProductsPanel::Shown::Loading; }));
+    ASSERT_TRUE(until([&] { return panel() && panel()->shown() != CategoryProduitsPanel::Shown::Loading; }));
     EXPECT_TRUE(area->categoryBar()->buttonSelected(0));
 
     tapProduct("coca");

@@ -107,9 +107,9 @@ TEST_F(SellingScreen, TheBadgeCountsLinesAndTheViewSwitchIsKept) {
     await(world.db().collection("utilisateurs").doc(cashier.id).set(cashier.toJson()));
     platform::KeyValueStore::instance().write(LocalKeys::viewTypeProduit, QStringLiteral("list"));
     open({1280, 800}, false);
-    ASSERT_TRUE(until([&] { return page->catalogue().savedMode() == ProductViewMode::list; }));
+    ASSERT_TRUE(until([&] { return page->catalogue().savedMode() == ProduitViewMode::list; }));
     page->viewSwitch()->click();
-    EXPECT_EQ(page->catalogue().savedMode(), ProductViewMode::grid);
+    EXPECT_EQ(page->catalogue().savedMode(), ProduitViewMode::grid);
     EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit).toString(), "grid");
     page->viewSwitch()->click();
     EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::viewTypeProduit).toString(), "table");

@@ -1,7 +1,7 @@
 #include "stock/ui/mouvement_form_page.h"
 #include "stock/ui/mouvement_journal_page.h"
 #include "stock/ui/mouvement_sheets.h"
-#include "stock/ui/product_picker.h"
+#include "stock/ui/mouvement_produit_picker.h"
 
 #include "foundation/navigator.h"
 #include "platform/key_value_store.h"

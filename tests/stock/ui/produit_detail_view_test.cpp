@@ -1,6 +1,6 @@
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/produit_editor_args.h"
-#include "catalogue/ui/product_image.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "stock/ui/produit_detail_page.h"
 #include "stock/ui/sale_unit_sheet.h"
 
@@ -208,7 +208,7 @@ TEST_F(DetailViews, ShowsTheSectionsAndTheEditingButtonsOnlyWithTheRight) {
     auto* stock = page->findChild<QWidget*>("tile_stock_label");
     ASSERT_TRUE(stock);
     EXPECT_TRUE(stock->findChild<QLabel*>("value")->styleSheet().contains("#f57c00"));
-    auto* image = page->findChild<ProductImageBox*>("detail_image");
+    auto* image = page->findChild<ProduitImageBox*>("detail_image");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->height(), 280);
 
@@ -230,8 +230,8 @@ TEST_F(DetailViews, PicturesFallBackToTheNeutralIcon) {
     placeholder->resize(390, 844);
     placeholder->show();
     settle();
-    auto* box = placeholder->findChild<ProductImageBox*>("detail_image");
-    EXPECT_EQ(box->state(), ProductImageBox::State::Placeholder);
+    auto* box = placeholder->findChild<ProduitImageBox*>("detail_image");
+    EXPECT_EQ(box->state(), ProduitImageBox::State::Placeholder);
     EXPECT_EQ(box->height(), 220);  // phone
     EXPECT_TRUE(http.requests.empty());
     placeholder.reset();  // it follows the same document
@@ -245,7 +245,7 @@ TEST_F(DetailViews, PicturesFallBackToTheNeutralIcon) {
     r.status = 404;
     http.answer(r);
     settle();
-    EXPECT_EQ(failing->findChild<ProductImageBox*>("detail_image")->state(), ProductImageBox::State::Placeholder);
+    EXPECT_EQ(failing->findChild<ProduitImageBox*>("detail_image")->state(), ProduitImageBox::State::Placeholder);
 }
 
 TEST_F(DetailViews, BarcodeRemovalAsksThenLeavesOneChipThenHidesTheSection) {

@@ -22,7 +22,7 @@ const QString kAssistBusy = QStringLiteral(
     "QPushButton{background:@grey;color:white;border:none;border-radius:10px;font-weight:700;font-size:14px;padding:0 14px;}");
 }  // namespace
 
-AiAssistButtons::AiAssistButtons(ProductAiAssistState& state, std::function<void()> onJobs, QWidget* parent)
+AiAssistButtons::AiAssistButtons(ProduitAiAssistState& state, std::function<void()> onJobs, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("aiAssistButtons"));
     auto* l = new QVBoxLayout(this);
@@ -51,7 +51,7 @@ AiAssistButtons::AiAssistButtons(ProductAiAssistState& state, std::function<void
         if (onJobs) onJobs();
     });
     l->addWidget(jobs);
-    connect(&state_, &ProductAiAssistState::changed, this, &AiAssistButtons::refresh);
+    connect(&state_, &ProduitAiAssistState::changed, this, &AiAssistButtons::refresh);
     refresh();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/editor/ai_assist_state.h"
+#include "catalogue/editor/produit_ai_assist_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -18,11 +18,11 @@ class Spinner;
 class AiAssistButtons : public QWidget {
     Q_OBJECT
 public:
-    AiAssistButtons(ProductAiAssistState& state, std::function<void()> onJobs, QWidget* parent = nullptr);
+    AiAssistButtons(ProduitAiAssistState& state, std::function<void()> onJobs, QWidget* parent = nullptr);
     void refresh();
 
 private:
-    ProductAiAssistState& state_;
+    ProduitAiAssistState& state_;
     QPushButton* assist_ = nullptr;
     Spinner* spinner_ = nullptr;
 };

@@ -3,11 +3,11 @@
 #include "catalogue/editor/ui/ai_assist_view.h"
 #include "catalogue/editor/ui/camera_still.h"
 #include "catalogue/editor/ui/editor_sheets.h"
-#include "catalogue/editor/ui/product_ai_jobs_sheet.h"
+#include "catalogue/editor/ui/produit_ai_jobs_sheet.h"
 #include "catalogue/ui/barcode_wedge_filter.h"
 #include "catalogue/ui/code128_image.h"
 #include "catalogue/ui/digital_section_view.h"
-#include "catalogue/ui/product_image.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
@@ -79,7 +79,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Bar
     const bool productAi = args.productAi;
     state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav);
     S* st = state_.get();
-    assistant_ = std::make_unique<ProductAiAssistState>(*st, *this, productAi);
+    assistant_ = std::make_unique<ProduitAiAssistState>(*st, *this, productAi);
     digital_ = new ProduitDigitalSection(st->boutique(), st->produit(), st->currentEntrepriseId(),
                                          [st](const QString& type) { st->onProductTypeChanged(type); }, nav,
                                          std::shared_ptr<DigitalFilePicker>(), this);
@@ -136,21 +136,21 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Bar
         auto* buttons = new AiAssistButtons(*assistant_, [this] {
             runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
                 if (!self) co_return;
-                ProductAiAssistState* assistant = self->assistant_.get();
-                QPointer<ProductAiAssistState> alive(assistant);
-                auto apply = [alive](ProductAiJob job) -> QCoro::Task<void> {
+                ProduitAiAssistState* assistant = self->assistant_.get();
+                QPointer<ProduitAiAssistState> alive(assistant);
+                auto apply = [alive](ProduitAiJob job) -> QCoro::Task<void> {
                     if (!alive) co_return;
                     auto applying = alive->applyFromSheet(std::move(job));
                     co_await applying;
                 };
-                auto sheet = ProductAiJobsSheet::showProductAiJobsSheet(self->state_->boutique().id, self,
+                auto sheet = ProduitAiJobsSheet::showProductAiJobsSheet(self->state_->boutique().id, self,
                                                                         self->state_->currentEntrepriseId(), apply);
                 co_await sheet;
             }(this));
         }, assistantSlot_);
         assistantSlot_->layout()->addWidget(buttons);
         assistantSlot_->show();
-        connect(assistant_.get(), &ProductAiAssistState::toast, this, [](bool ok, const QString& m, const QString& title) {
+        connect(assistant_.get(), &ProduitAiAssistState::toast, this, [](bool ok, const QString& m, const QString& title) {
             ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
         });
     }
@@ -640,7 +640,7 @@ QCoro::Task<bool> ProduitEditorPage::confirm(QString title, QString message) {
     co_return *yes;
 }
 
-QCoro::Task<std::optional<ProductDuplicateAction>> ProduitEditorPage::askDuplicate(Produit existing, docdb::Map incoming) {
+QCoro::Task<std::optional<ProduitDuplicateAction>> ProduitEditorPage::askDuplicate(Produit existing, docdb::Map incoming) {
     QStringList codes;
     for (const docdb::Value& v : incoming.value(ProduitKeys::codeBarres).toArray())
         if (v.isString()) codes.append(v.toString());

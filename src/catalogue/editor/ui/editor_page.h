@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/editor/ai_assist_state.h"
+#include "catalogue/editor/produit_ai_assist_state.h"
 #include "catalogue/editor/editor_state.h"
 
 #include <QPointer>
@@ -33,7 +33,7 @@ public:
     ~ProduitEditorPage() override;
 
     ProduitEditorState& state() { return *state_; }
-    ProductAiAssistState& assistant() { return *assistant_; }
+    ProduitAiAssistState& assistant() { return *assistant_; }
     // For tests: whether the last layout put the picture panel above the form.
     bool stackedLayout() const { return stacked_; }
     // Under the picture: where the product assistant puts its buttons (hidden while empty).
@@ -41,7 +41,7 @@ public:
 
     // ---- ProduitEditorPorts
     QCoro::Task<bool> confirm(QString title, QString message) override;
-    QCoro::Task<std::optional<ProductDuplicateAction>> askDuplicate(Produit existing, docdb::Map incoming) override;
+    QCoro::Task<std::optional<ProduitDuplicateAction>> askDuplicate(Produit existing, docdb::Map incoming) override;
     QCoro::Task<std::optional<Categorie>> createCategory() override;
     QCoro::Task<std::optional<QString>> pickPicture(PictureSource source) override;
     bool hasCamera() const override;
@@ -72,7 +72,7 @@ private:
 
     std::unique_ptr<FileDialogPicker> picker_;
     std::unique_ptr<ProduitEditorState> state_;
-    std::unique_ptr<ProductAiAssistState> assistant_;  // after the state: it goes first
+    std::unique_ptr<ProduitAiAssistState> assistant_;  // after the state: it goes first
     ProduitDigitalSection* digital_ = nullptr;
     QWidget* content_ = nullptr;
     QWidget* formColumn_ = nullptr;

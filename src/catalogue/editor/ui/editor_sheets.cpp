@@ -1,7 +1,7 @@
 #include "catalogue/editor/ui/editor_sheets.h"
 
 #include "catalogue/editor/category_sheet_state.h"
-#include "catalogue/ui/product_image.h"
+#include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
@@ -148,7 +148,7 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWi
     co_return *chosen;
 }
 
-QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeSheet(
+QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeSheet(
     Boutique shop, Produit existing, QStringList incomingBarcodes, docdb::Map incoming, QWidget* host) {
     const auto lines = ProduitMerge::buildMergePreviewLines(shop.devise, existing, incomingBarcodes, incoming);
     auto* sheet = new BottomSheet(host, 0.82, BottomSheet::Height::FitContent);
@@ -198,7 +198,7 @@ QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeShee
         none->setObjectName(QStringLiteral("mergeNoChanges"));
         b->addWidget(none);
     }
-    for (const ProductMergePreviewLine& line : lines) {
+    for (const ProduitMergePreviewLine& line : lines) {
         auto* row = new QWidget(body);
         row->setObjectName(QStringLiteral("mergePreviewRow"));
         auto* r = new QHBoxLayout(row);
@@ -215,19 +215,19 @@ QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeShee
     scroll->setWidget(body);
     l->addWidget(scroll, 1);
 
-    const auto add = [&](const char* key, const char* look, ProductDuplicateAction answer, const char* name) {
+    const auto add = [&](const char* key, const char* look, ProduitDuplicateAction answer, const char* name) {
         auto* btn = button(t(key), look, sheet->panel());
         btn->setObjectName(QString::fromUtf8(name));
         QObject::connect(btn, &QPushButton::clicked, sheet, [sheet, answer] { sheet->close(int(answer)); });
         l->addWidget(btn);
     };
-    add("product_merge_action", "filled", ProductDuplicateAction::merge, "mergeAction");
-    add("product_save_separately", "outlined", ProductDuplicateAction::saveSeparately, "saveSeparatelyAction");
-    add("cancel", "text", ProductDuplicateAction::cancel, "cancelAction");
+    add("product_merge_action", "filled", ProduitDuplicateAction::merge, "mergeAction");
+    add("product_save_separately", "outlined", ProduitDuplicateAction::saveSeparately, "saveSeparatelyAction");
+    add("cancel", "text", ProduitDuplicateAction::cancel, "cancelAction");
     sheet->open();
     const QVariant answer = co_await sheet->result();
     if (!answer.isValid()) co_return std::nullopt;
-    co_return ProductDuplicateAction(answer.toInt());
+    co_return ProduitDuplicateAction(answer.toInt());
 }
 
 QCoro::Task<std::optional<PictureSource>> chooseSource(bool cameraOffered, QWidget* host) {

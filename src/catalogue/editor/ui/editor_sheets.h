@@ -2,7 +2,7 @@
 
 #include "catalogue/categorie.h"
 #include "catalogue/editor/editor_ports.h"
-#include "catalogue/editor/product_merge.h"
+#include "catalogue/editor/produit_merge.h"
 #include "catalogue/produit.h"
 #include "session/boutique.h"
 
@@ -23,7 +23,7 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(
     Boutique shop, QWidget* host, QString hintKey = QStringLiteral("create_category_from_product_hint"));
 
 // The duplicate sheet with the merge preview; none when dismissed.
-QCoro::Task<std::optional<ProductDuplicateAction>> showProductDuplicateMergeSheet(
+QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeSheet(
     Boutique shop, Produit existing, QStringList incomingBarcodes, docdb::Map incoming, QWidget* host);
 
 // The source chooser of the picture; none when cancelled.

@@ -1,7 +1,7 @@
 #include "catalogue/produit_editor_args.h"
 #include "catalogue/editor/ui/ai_assist_view.h"
 #include "catalogue/editor/ui/editor_page.h"
-#include "catalogue/editor/ui/product_ai_jobs_sheet.h"
+#include "catalogue/editor/ui/produit_ai_jobs_sheet.h"
 
 #include "../../catalogue_world.h"
 #include "foundation/app_translations.h"
@@ -66,10 +66,10 @@ protected:
         settle(2);
         return h;
     }
-    static ProductAiJob job(const QString& id, const QString& status, Map request, Map extra = {}) {
+    static ProduitAiJob job(const QString& id, const QString& status, Map request, Map extra = {}) {
         Map m{{"status", status}, {"request", request}};
         for (const auto& [k, v] : extra) m.insert(k, v);
-        return ProductAiJob::fromMap(id, m);
+        return ProduitAiJob::fromMap(id, m);
     }
 };
 
@@ -120,7 +120,7 @@ TEST_F(AiAssistViewTest, RunNeedsOneOption) {
 TEST_F(AiAssistViewTest, Renders) {
     const Value at(docdb::Timestamp::fromDateTime(QDateTime(QDate(2026, 3, 9), QTime(14, 5))));
     const QString photo(120, QLatin1Char('A'));
-    const std::vector<ProductAiJob> jobs = {
+    const std::vector<ProduitAiJob> jobs = {
         job("j1", "pending", Map{{"productName", "Jus de bissap 1 L"}, {"imageBase64", photo}, {"boutiqueId", "b1"}}, Map{{"createdAt", at}}),
         job("j2", "processing", Map{{"productName", "Savon de Marseille 400 g, parfum lavande, lot de trois pains emballés"},
                                     {"analyzeFields", false}, {"boutiqueId", "b1"}}, Map{{"createdAt", at}}),
@@ -143,8 +143,8 @@ TEST_F(AiAssistViewTest, Renders) {
                 }
             }
             auto h = host(size);
-            auto* state = new ProductAiJobsSheetState("b1", std::nullopt, {}, {});
-            BottomSheet* sheet = ProductAiJobsSheet::open(state, h.get());
+            auto* state = new ProduitAiJobsSheetState("b1", std::nullopt, {}, {});
+            BottomSheet* sheet = ProduitAiJobsSheet::open(state, h.get());
             state->showJobs(jobs);
             settle(4);
             EXPECT_EQ(sheet->findChildren<QFrame*>("aiJobTile").size(), 4);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "catalogue/produit.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <vector>
+
+// The shop's sellable products kept in the local store, so that the till can search and scan
+// while the database cannot reach the server.
+namespace OfflineProduitCache {
+
+// Not stock-tracked, or some stock left.
+bool isSellable(const Produit& produit);
+
+// Never fails: nothing stored, a value of another kind or one undecodable element gives an
+// empty list.
+std::vector<Produit> load(const QString& boutiqueId);
+// Writes the products (the sellable ones) and the time of the save.
+void save(const QString& boutiqueId, const std::vector<Produit>& produits);
+// Fresh when the read succeeds, else the stored list. A server answer without any sellable
+// product empties the stored list; an answer of the local copy without any keeps it, since the
+// local copy may simply never have seen the shop's products.
+QCoro::Task<std::vector<Produit>> loadOrFetch(QString boutiqueId);
+
+}  // namespace OfflineProduitCache

@@ -1,0 +1,120 @@
+#include "catalogue/catalogue_rights.h"
+#include "catalogue/produit_ai_service.h"
+#include "clock/clock.h"
+#include "foundation/local_keys.h"
+#include "foundation/record_fields.h"
+#include "platform/key_value_store.h"
+
+#include <QLoggingCategory>
+
+namespace K = ProduitAiKeys;
+
+namespace {
+Q_LOGGING_CATEGORY(lcPending, "dorvik.catalogue.ai")
+
+const QString kJobId = QStringLiteral("jobId");
+const QString kBoutiqueId = QStringLiteral("boutiqueId");
+const QString kProduitId = QStringLiteral("produitId");
+const QString kCreatedAt = QStringLiteral("createdAt");
+
+platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
+
+void writePending(const std::vector<docdb::Map>& entries) {
+    docdb::Array list;
+    for (const docdb::Map& m : entries) list.push_back(m);
+    store().write(LocalKeys::productAiPendingJobs, list);
+}
+
+QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
+}  // namespace
+
+namespace ProduitAiService {
+
+std::vector<docdb::Map> readPendingJobs() {
+    std::vector<docdb::Map> out;
+    const docdb::Value stored = store().read(LocalKeys::productAiPendingJobs);
+    if (!stored.isArray()) return out;
+    for (const docdb::Value& v : stored.toArray()) out.push_back(v.isMap() ? v.toMap() : docdb::Map{});
+    return out;
+}
+
+void registerPendingJob(const QString& boutiqueId, const QString& jobId, const std::optional<QString>& produitId) {
+    std::vector<docdb::Map> entries = readPendingJobs();
+    std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(kJobId)) == jobId; });
+    docdb::Map entry{{kJobId, jobId}, {kBoutiqueId, boutiqueId}};
+    entry.insert(kProduitId, produitId ? docdb::Value(*produitId) : docdb::Value());
+    entry.insert(kCreatedAt, platform::clock().nowMs());
+    entries.insert(entries.begin(), entry);
+    if (entries.size() > std::size_t(kMaxPendingJobs)) entries.resize(kMaxPendingJobs);
+    writePending(entries);
+}
+
+void clearPendingJob(const QString& jobId) {
+    if (!store().read(LocalKeys::productAiPendingJobs).isArray()) return;
+    std::vector<docdb::Map> entries = readPendingJobs();
+    std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(kJobId)) == jobId; });
+    writePending(entries);
+}
+
+QCoro::Task<void> markClientApplied(QString jobId) {
+    const docdb::DocumentReference ref = docdb::Database::instance().collection(K::collection).doc(jobId);
+    auto update = ref.update(docdb::Map{{K::clientApplied, true}, {K::updatedAt, docdb::FieldValue::serverTimestamp()}});
+    co_await update;
+    clearPendingJob(jobId);
+}
+
+docdb::ListenerRegistration watchJob(const QString& jobId, std::function<void(ProduitAiJob)> onJob,
+                                     docdb::ErrorCallback onError) {
+    return docdb::Database::instance()
+        .collection(K::collection)
+        .doc(jobId)
+        .addSnapshotListener(
+            [onJob = std::move(onJob)](const docdb::DocumentSnapshot& snap) {
+                if (onJob) onJob(ProduitAiJob::fromSnapshot(snap));
+            },
+            std::move(onError));
+}
+
+QCoro::Task<std::optional<QString>> resolveCategoryId(ProduitAiAnalysis analysis, Boutique shop,
+                                                      std::vector<Categorie> formCategories,
+                                                      std::function<void(const Categorie&)> onAdded) {
+    const QString suggestedId = analysis.categorieId.value_or(QString()).trimmed();
+    const auto inForm = [&](const QString& id) {
+        return std::any_of(formCategories.begin(), formCategories.end(), [&](const Categorie& c) { return c.id == id; });
+    };
+    if (!suggestedId.isEmpty() && inForm(suggestedId)) co_return suggestedId;
+    const QString name = analysis.categorieNom.value_or(QString()).trimmed();
+    if (name.isEmpty() || shop.id.isEmpty()) co_return std::nullopt;
+    auto lookup = Categorie::findByNameInBoutique(shop.id, name);
+    const std::optional<Categorie> found = co_await lookup;
+    if (found) {
+        if (!inForm(found->id) && onAdded) onAdded(*found);
+        co_return found->id;
+    }
+    // A user who may not add categories keeps the form's choice.
+    if (!CatalogueRights::sessionUserMay(UserAction::ajouterModifierCategorie)) {
+        qCInfo(lcPending) << "suggested category left out: the user may not add categories";
+        co_return std::nullopt;
+    }
+    const docdb::Map data{{QStringLiteral("nom"), name}, {QStringLiteral("description"), QString()},
+                          {QStringLiteral("boutique"), shop.toJson()}};
+    const docdb::DocumentReference made = Categorie::create(data);
+    const Categorie created = Categorie::fromJson(made.id(), data);
+    if (onAdded) onAdded(created);
+    co_return created.id;
+}
+
+QCoro::Task<QByteArray> resolveGeneratedImageBytes(ProduitAiJob job) {
+    if (!job.generatedImageBytes.isEmpty()) co_return job.generatedImageBytes;
+    if (job.generatedImageUrl.trimmed().isEmpty()) co_return QByteArray();
+    try {
+        auto fetch = fetchPicture(job.generatedImageUrl);
+        const std::optional<QByteArray> bytes = co_await fetch;
+        co_return bytes.value_or(QByteArray());
+    } catch (const ProduitAiException& e) {
+        qCWarning(lcPending).noquote() << "[ProductAI] generated picture not downloaded:" << e.message();
+    }
+    co_return QByteArray();
+}
+
+}  // namespace ProduitAiService

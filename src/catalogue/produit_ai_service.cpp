@@ -1,0 +1,235 @@
+#include "catalogue/produit_ai_service.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/record_fields.h"
+#include "platform/http_client.h"
+#include "session/utilisateur.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+namespace K = ProduitAiKeys;
+
+namespace {
+Q_LOGGING_CATEGORY(lcAi, "dorvik.catalogue.ai")
+
+QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
+QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
+bool notFalse(const docdb::Value& v) { return !(v.isBool() && !v.toBool()); }
+bool exactlyTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
+
+QString sessionUid() {
+    const auto user = Utilisateur::auth();
+    return user ? user->id : QString();
+}
+
+docdb::CollectionReference jobs() { return docdb::Database::instance().collection(K::collection); }
+
+// Diagnostics only: the code and message, never the request, the photo or a key.
+void logCallable(const CallableError& e) {
+    qCWarning(lcAi).noquote() << "[ProductAI] callable error" << e.code() << e.message();
+}
+
+QCoro::Task<docdb::Map> callStart(docdb::Map request) {
+    auto task = CallableFunctions::instance().call(K::callable, std::move(request));
+    co_return co_await task;
+}
+}  // namespace
+
+namespace ProduitAiService {
+
+docdb::Map buildRequest(const ProduitAiStart& s) {
+    docdb::Map m;
+    m.insert(QStringLiteral("categories"), s.categories);
+    m.insert(QStringLiteral("currency"), s.currency);
+    m.insert(QStringLiteral("boutiqueType"), s.boutiqueType);
+    m.insert(QStringLiteral("locale"), s.locale);
+    m.insert(QStringLiteral("analyzeFields"), s.analyzeFields);
+    m.insert(QStringLiteral("generateImage"), s.generateImage);
+    m.insert(QStringLiteral("mimeType"), s.mimeType);
+    m.insert(QStringLiteral("productName"), s.productName.trimmed());
+    m.insert(QStringLiteral("productDescription"), s.productDescription.trimmed());
+    m.insert(QStringLiteral("boutiqueId"), s.boutiqueId.trimmed());
+    m.insert(QStringLiteral("entrepriseId"), s.entrepriseId.trimmed());
+    m.insert(QStringLiteral("produitId"), s.produitId.trimmed());
+    m.insert(QStringLiteral("autoApply"), s.autoApply);
+    m.insert(QStringLiteral("createProduct"), s.createProduct);
+    m.insert(QStringLiteral("lockProductName"), s.lockProductName);
+    docdb::Array codes;
+    for (const QString& c : s.barcodes) codes.push_back(docdb::Value(c));
+    m.insert(QStringLiteral("barcodes"), codes);
+    if (s.boutique) m.insert(QStringLiteral("boutique"), *s.boutique);
+    if (s.productDraft) m.insert(QStringLiteral("productDraft"), *s.productDraft);
+    if (!s.imageBytes.isEmpty()) m.insert(QStringLiteral("imageBase64"), QString::fromLatin1(s.imageBytes.toBase64()));
+    return m;
+}
+
+QString callableErrorMessage(const CallableError& e) {
+    if (e.code() == QStringLiteral("not-found")) return t("product_ai_function_not_deployed");
+    const QString message = e.message().trimmed();
+    if (!message.isEmpty() && message.toUpper() != QStringLiteral("INTERNAL")) return message;
+    const docdb::Value d = e.details();
+    if (d.isString() && !d.toString().trimmed().isEmpty()) return d.toString().trimmed();
+    if (d.isMap()) {
+        const docdb::Map m = d.toMap();
+        const QString inner = text(m.contains(QStringLiteral("message")) ? m.value(QStringLiteral("message"))
+                                                                        : m.value(QStringLiteral("error")))
+                                  .trimmed();
+        if (!inner.isEmpty()) return inner;
+    }
+    return t("product_ai_error_generic");
+}
+
+QCoro::Task<QString> startAssist(ProduitAiStart start) {
+    docdb::Map answer;
+    std::optional<QString> refusal;
+    try {
+        auto call = callStart(buildRequest(start));
+        answer = co_await call;
+    } catch (const CallableError& e) {
+        logCallable(e);
+        refusal = callableErrorMessage(e);
+    } catch (const CallableTransportError& e) {
+        qCWarning(lcAi).noquote() << "[ProductAI] MetaFunctionException:" << e.message();
+        const bool missing = e.message().contains(QStringLiteral("404")) ||
+                             e.message().toLower().contains(QStringLiteral("not found"));
+        refusal = missing ? t("product_ai_function_not_deployed") : e.message();
+    }
+    if (refusal) throw ProduitAiException(*refusal);
+    const QString id = text(answer.value(QStringLiteral("jobId")));
+    if (id.isEmpty()) throw ProduitAiException(t("product_ai_error_generic"));
+    co_return id;
+}
+
+std::optional<QString> entrepriseIdFromRequest(const docdb::Map& request) {
+    const QString direct = text(request.value(QStringLiteral("entrepriseId"))).trimmed();
+    if (!direct.isEmpty()) return direct;
+    const docdb::Value shop = request.value(QStringLiteral("boutique"));
+    if (shop.isMap() && shop.toMap().value(QStringLiteral("entreprise")).isMap()) {
+        const QString id = text(shop.toMap().value(QStringLiteral("entreprise")).toMap().value(QStringLiteral("id"))).trimmed();
+        if (!id.isEmpty()) return id;
+    }
+    return std::nullopt;
+}
+
+QStringList parseBarcodes(const docdb::Value& value) {
+    QStringList out;
+    if (!value.isArray()) return out;
+    for (const docdb::Value& v : value.toArray()) {
+        const QString code = text(v).trimmed();
+        if (!code.isEmpty()) out.append(code);
+    }
+    return out;
+}
+
+QCoro::Task<std::optional<QByteArray>> fetchPicture(QString address) {
+    const QUrl url(address.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || url.host().isEmpty())
+        co_return std::nullopt;
+    platform::HttpRequest req;
+    req.url = url;
+    req.timeoutMs = kPictureTimeoutMs;
+    // Stopped at the limit rather than held whole.
+    req.maxBodyBytes = kMaxPictureBytes;
+    auto send = platform::httpClient().send(std::move(req));
+    const platform::HttpResponse res = co_await send;
+    if (!res.replied()) throw ProduitAiException(res.errorText);
+    if (res.status != 200 || res.body.size() > kMaxPictureBytes) co_return std::nullopt;
+    co_return res.body;
+}
+
+QCoro::Task<QString> retryJob(ProduitAiJob job) {
+    if (!job.request || job.request->isEmpty()) throw ProduitAiException(t("product_ai_job_not_found"));
+    const docdb::Map q = *job.request;
+    ProduitAiStart s;
+    const QString source = text(q.value(QStringLiteral("sourceImageUrl"))).trimmed();
+    if (!source.isEmpty()) {
+        auto fetch = fetchPicture(source);
+        const std::optional<QByteArray> photo = co_await fetch;
+        if (!photo) throw ProduitAiException(t("product_ai_retry_image_failed"));
+        s.imageBytes = *photo;
+    }
+    const docdb::Value cats = q.value(QStringLiteral("categories"));
+    if (cats.isArray())
+        for (const docdb::Value& c : cats.toArray()) {
+            if (!c.isMap()) continue;
+            const QString id = text(c.toMap().value(QStringLiteral("id")));
+            const QString nom = text(c.toMap().value(QStringLiteral("nom")));
+            if (!id.isEmpty() && !nom.isEmpty()) s.categories.push_back(docdb::Map{{QStringLiteral("id"), id}, {QStringLiteral("nom"), nom}});
+        }
+    s.entrepriseId = entrepriseIdFromRequest(q).value_or(QString());
+    s.productName = text(q.value(QStringLiteral("productName")));
+    s.productDescription = text(q.value(QStringLiteral("productDescription")));
+    s.boutiqueId = text(q.value(QStringLiteral("boutiqueId")));
+    s.produitId = text(q.value(QStringLiteral("produitId")));
+    const auto orDefault = [&](const char* key, const QString& fallback) {
+        const QString v = text(q.value(QString::fromUtf8(key)));
+        return q.contains(QString::fromUtf8(key)) && !q.value(QString::fromUtf8(key)).isNull() ? v : fallback;
+    };
+    s.currency = orDefault("currency", QStringLiteral("GNF"));
+    s.boutiqueType = orDefault("boutiqueType", QString());
+    s.locale = orDefault("locale", QStringLiteral("fr"));
+    s.mimeType = orDefault("mimeType", QStringLiteral("image/jpeg"));
+    s.analyzeFields = notFalse(q.value(QStringLiteral("analyzeFields")));
+    s.generateImage = notFalse(q.value(QStringLiteral("generateImage")));
+    s.autoApply = notFalse(q.value(QStringLiteral("autoApply")));
+    s.createProduct = exactlyTrue(q.value(QStringLiteral("createProduct")));
+    s.lockProductName = exactlyTrue(q.value(QStringLiteral("lockProductName")));
+    if (q.value(QStringLiteral("boutique")).isMap()) s.boutique = q.value(QStringLiteral("boutique")).toMap();
+    if (q.value(QStringLiteral("productDraft")).isMap()) s.productDraft = q.value(QStringLiteral("productDraft")).toMap();
+    s.barcodes = parseBarcodes(q.value(QStringLiteral("barcodes")));
+    auto start = startAssist(std::move(s));
+    co_return co_await start;
+}
+
+QCoro::Task<void> deleteJob(QString jobId) {
+    const QString uid = sessionUid();
+    if (jobId.isEmpty() || uid.isEmpty()) throw ProduitAiException(t("product_ai_job_not_found"));
+    docdb::DocumentReference ref = jobs().doc(jobId);
+    auto read = ref.get();
+    const docdb::DocumentSnapshot snap = co_await read;
+    if (!snap.exists() || text(snap.data().value(K::uid)) != uid) throw ProduitAiException(t("product_ai_job_not_found"));
+    auto removal = ref.remove();
+    co_await removal;
+}
+
+QCoro::Task<int> deleteAllJobs() {
+    const QString uid = sessionUid();
+    if (uid.isEmpty()) co_return 0;
+    auto read = jobs().whereEqualTo(K::uid, uid).get();
+    const docdb::QuerySnapshot snap = co_await read;
+    const auto& docs = snap.docs();
+    for (std::size_t from = 0; from < docs.size(); from += kDeleteBatchSize) {
+        docdb::WriteBatch batch = docdb::Database::instance().batch();
+        const std::size_t to = std::min(docs.size(), from + kDeleteBatchSize);
+        for (std::size_t i = from; i < to; ++i) batch.remove(docdb::Database::instance().doc(docs[i].path()));
+        auto commit = batch.commit();
+        co_await commit;
+    }
+    co_return int(docs.size());
+}
+
+docdb::ListenerRegistration watchUserJobs(const QString& boutiqueId, const std::optional<QString>& entrepriseId,
+                                          std::function<void(std::vector<ProduitAiJob>)> onJobs,
+                                          docdb::ErrorCallback onError) {
+    const QString shop = boutiqueId.trimmed();
+    const QString entreprise = entrepriseId.value_or(QString()).trimmed();
+    return jobs()
+        .whereEqualTo(K::uid, sessionUid())
+        .orderBy(K::createdAt, true)
+        .limit(kWatchLimit)
+        .addSnapshotListener(
+            [shop, entreprise, onJobs = std::move(onJobs)](const docdb::QuerySnapshot& snap) {
+                std::vector<ProduitAiJob> list;
+                for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+                    ProduitAiJob j = ProduitAiJob::fromSnapshot(doc);
+                    if (!shop.isEmpty() ? j.boutiqueId == shop : (entreprise.isEmpty() || j.entrepriseId == entreprise))
+                        list.push_back(std::move(j));
+                }
+                if (onJobs) onJobs(std::move(list));
+            },
+            std::move(onError));
+}
+
+}  // namespace ProduitAiService

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCache>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Fetches product pictures by address, once: http and https addresses through the HTTP seam,
+// kept in memory and in a disk folder; the file storage's own addresses from the storage, never
+// over the network; the placeholder address from the shipped default picture.
+class ProduitImageLoader {
+public:
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
+    // diskFolder: where fetched pictures are kept; empty keeps them in memory only.
+    explicit ProduitImageLoader(QString diskFolder);
+    // The application's loader, keeping pictures in its cache folder.
+    static ProduitImageLoader& instance();
+    static QString defaultPicturePath();
+
+    // The picture's bytes, or none when it cannot be had (any failure; the caller shows the
+    // placeholder). onProgress hears what arrives of a fetch over the network.
+    QCoro::Task<std::optional<QByteArray>> load(QString url, Progress onProgress = {});
+    // Kept in memory or on disk already.
+    bool isCached(const QString& url) const;
+
+    // The picture decoded to fit side × side (its proportions kept), and kept decoded in a
+    // memory cache of thumbnails so long grids and lists stay light; none when it cannot be had.
+    QCoro::Task<std::optional<QImage>> thumbnail(QString url, int side);
+    // The decoded thumbnail when it is in memory already, for painting without waiting.
+    const QImage* cachedThumbnail(const QString& url, int side) const;
+    static QImage decodeThumbnail(const QByteArray& bytes, int side);
+
+private:
+    QString diskPath(const QString& url) const;
+    void keep(const QString& url, const QByteArray& bytes);
+
+    QString folder_;
+    QCache<QString, QByteArray> memory_;
+    QCache<QString, QImage> thumbnails_;
+};
