@@ -7,7 +7,7 @@
 #include "docdb/owner_only_files.h"
 #include "docdb/remote/remote_client.h"
 #include "foundation/offline_safe.h"
-#include "foundation/country_detection.h"
+#include "foundation/country_detector.h"
 #include "foundation/write_guard_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"

@@ -9,7 +9,7 @@
 #include "session/auth_routes.h"
 #include "session/boot_flow.h"
 #include "ui/make_form.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/page_host.h"
 #include "ui/route_table.h"
 #include "ui/theme.h"

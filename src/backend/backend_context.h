@@ -6,7 +6,7 @@
 #include "backend/sms_send_limits.h"
 #include "backend/verification_limits.h"
 #include "docdb/database.h"
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "platform/id_token.h"
 
 #include <QByteArray>

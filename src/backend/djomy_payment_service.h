@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mobile_money/djomy_shared.h"
+#include "mobile_money/djomy_payment_response.h"
 #include "platform/http_client.h"
 
 #include <QCoro/QCoroTask>

@@ -3,7 +3,7 @@
 #include "backend/djomy_global_config.h"
 #include "backend/djomy_payment_ledger.h"
 #include "backend/djomy_payment_service.h"
-#include "mobile_money/djomy_shared.h"
+#include "mobile_money/djomy_payment_response.h"
 #include "foundation/record_fields.h"
 #include "session/boutique.h"
 

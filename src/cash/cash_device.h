@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cash/caisse_store.h"
 #include "docdb/database.h"
-#include "docdb/value.h"
 #include "session/utilisateur.h"
 
 #include <QString>
@@ -16,15 +16,6 @@ namespace platform {
 class Clock;
 class KeyValueStore;
 }  // namespace platform
-
-// The local values a till keeps for its open session (the seven mirror keys).
-class CaisseStore {
-public:
-    virtual ~CaisseStore() = default;
-    virtual docdb::Value read(const QString& key) const = 0;
-    virtual void write(const QString& key, const docdb::Value& value) = 0;
-    virtual void remove(const QString& key) = 0;
-};
 
 // One till as the cash operations see it: its database, its local store, its signed-in user,
 // its clock and the write guard its batches are committed through. The application has one; a test of two tills on one store builds a second.

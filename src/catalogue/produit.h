@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/produit_keys.h"
-#include "catalogue/vitrine_options.h"
+#include "catalogue/produit_option_vitrine.h"
 #include "clock/clock.h"
 #include "docdb/database.h"
 

@@ -1,6 +1,6 @@
 #include "checkout/mobile_money_api.h"
 
-#include "checkout/djomy_sheet_states.h"
+#include "checkout/djomy_wait_state.h"
 #include "session/api_service.h"
 
 using docdb::Map;

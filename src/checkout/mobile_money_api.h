@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkout/mobile_money_payments.h"
-#include "mobile_money/djomy_shared.h"
+#include "mobile_money/djomy_payment_response.h"
 #include "platform/http_client.h"
 
 #include <QCoro/QCoroTask>

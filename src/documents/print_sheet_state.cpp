@@ -1,6 +1,6 @@
 #include "documents/print_sheet_state.h"
 
-#include "documents/receipt_sheet_states.h"
+#include "documents/compte_client_recu_sheet_state.h"
 #include "foundation/app_translations.h"
 
 #include <exception>

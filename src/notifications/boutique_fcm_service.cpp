@@ -10,7 +10,7 @@
 #include "notifications/notification_l10n.h"
 #include "notifications/notification_ui.h"
 #include "platform/auth_service.h"
-#include "platform/wait_within.h"
+#include "platform/wait_latch.h"
 #include "session/local_session.h"
 #include "session/utilisateur.h"
 

@@ -1,7 +1,7 @@
 #include "platform/auth_service.h"
 
 #include "platform/local_auth_service.h"
-#include "platform/wait_within.h"
+#include "platform/wait_latch.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -11,7 +11,7 @@
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
 #include "platform/key_value_store.h"
-#include "platform/wait_within.h"
+#include "platform/wait_latch.h"
 #include "roles/default_role_permissions.h"
 
 #include <QCoro/QCoroSignal>

@@ -15,8 +15,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcFloor, "dorvik.selling.floor")
 
 const QString kId = QStringLiteral("id");
-const QString kNom = QStringLiteral("nom");
-const QString kSection = QStringLiteral("section");
 
 QDateTime dateOf(const docdb::Value& v) {
     if (v.isTimestamp()) return v.toTimestamp().toDateTime();
@@ -32,16 +30,6 @@ QString tableIdOf(const docdb::Map& order) {
     return t.isMap() ? idText(t.toMap().value(kId)) : QString();
 }
 }  // namespace
-
-TableSection TableSection::fromJson(const QString& id, const docdb::Map& map) {
-    TableSection t;
-    t.id = id;
-    t.nom = map.value(kNom).toString();
-    if (map.value(kSection).isMap()) t.section = map.value(kSection).toMap();
-    return t;
-}
-
-docdb::Map TableSection::toJson() const { return {{kId, id}, {kNom, nom}, {kSection, section}}; }
 
 namespace RestaurantFloor {
 

@@ -3,6 +3,7 @@
 #include "docdb/database.h"
 #include "docdb/value.h"
 #include "session/section.h"
+#include "selling/table_section.h"
 #include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>
@@ -17,15 +18,6 @@
 namespace platform {
 class Clock;
 }
-
-// A restaurant table: {id, "nom", "section" (its section's embedded map)}.
-struct TableSection {
-    QString id;
-    QString nom;
-    docdb::Map section;
-    static TableSection fromJson(const QString& id, const docdb::Map& map);
-    docdb::Map toJson() const;
-};
 
 // The shop's dining areas, their free tables and the tables reserved around now, read for the
 // table and server choice of hospitality shops. A failed part is an empty part, except the

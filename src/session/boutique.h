@@ -3,7 +3,7 @@
 #include "docdb/database.h"
 #include "session/boutique_keys.h"
 #include "session/section.h"
-#include "session/site_web_settings.h"
+#include "session/site_web_boutique.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
-#include "session/site_web_settings.h"
+#include "session/site_web_boutique.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

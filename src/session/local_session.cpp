@@ -6,7 +6,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "platform/key_value_store.h"
-#include "platform/wait_within.h"
+#include "platform/wait_latch.h"
 #include "roles/role_permission_service.h"
 #include "session/boutique_keys.h"
 #include "session/local_session_state.h"

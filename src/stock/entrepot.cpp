@@ -3,7 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
-#include "stock/emplacement.h"
+#include "stock/emplacement_stock.h"
 #include "stock/stock_error.h"
 
 #include <QLoggingCategory>

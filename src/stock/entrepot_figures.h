@@ -1,7 +1,7 @@
 #pragma once
 
 #include "roles/user_action.h"
-#include "stock/emplacement.h"
+#include "stock/emplacement_stock.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "docdb/database.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
-#include "stock/emplacement.h"
+#include "stock/emplacement_stock.h"
 #include "stock/stock_write.h"
 
 #include <QCoro/QCoroTask>

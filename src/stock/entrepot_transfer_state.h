@@ -1,7 +1,7 @@
 #pragma once
 
 #include "session/boutique.h"
-#include "stock/emplacement.h"
+#include "stock/emplacement_stock.h"
 #include "stock/entrepot.h"
 #include "stock/entrepot_wizard_common.h"
 

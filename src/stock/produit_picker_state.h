@@ -5,7 +5,7 @@
 #include "docdb/database.h"
 #include "foundation/query_list_model.h"
 #include "session/boutique.h"
-#include "stock/emplacement.h"
+#include "stock/emplacement_stock.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

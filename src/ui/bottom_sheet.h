@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 
 class QVBoxLayout;
 

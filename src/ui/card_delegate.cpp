@@ -1,7 +1,7 @@
 #include "ui/card_delegate.h"
 
 #include "foundation/query_list_model.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -14,7 +14,7 @@ constexpr int kLineGap = 3;
 constexpr int kPillGap = 6;
 constexpr int kRadius = 14;
 
-QFont titleFont() { return CouponUi::heading(15).font; }
+QFont titleFont() { return HeadingKit::heading(15).font; }
 QFont subtitleFont() { return Theme::font(13, 500); }
 QFont pillFont() { return Theme::font(11, 700); }
 

@@ -1,7 +1,7 @@
 #include "ui/checkout_ui_theme.h"
 
 #include "ui/icons.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/primary_button.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -72,7 +72,7 @@ QWidget* sectionHeader(const QString& icon, const QString& text, QWidget* traili
     l->setSpacing(0);
     l->addWidget(new TintedSquare(icon, 18, 8, row));
     l->addSpacing(10);
-    auto* t = CouponUi::label(text, titleStyle(), row);
+    auto* t = HeadingKit::label(text, titleStyle(), row);
     l->addWidget(t, 1);
     if (trailing) l->addWidget(trailing);
     return row;
@@ -156,7 +156,7 @@ QWidget* sheetActions(const QString& cancelText, std::function<void()> onCancel,
 }
 
 QLabel* sheetSectionTitle(const QString& text, QWidget* parent) {
-    auto* l = CouponUi::label(text, title(15), parent);
+    auto* l = HeadingKit::label(text, title(15), parent);
     l->setContentsMargins(0, 4, 0, 8);
     return l;
 }
@@ -173,10 +173,10 @@ public:
         auto* l = new QVBoxLayout(card_);
         l->setContentsMargins(24, 22, 16, 14);
         l->setSpacing(10);
-        auto* tl = CouponUi::label(t, title(17), card_);
+        auto* tl = HeadingKit::label(t, title(17), card_);
         tl->setWordWrap(true);
         l->addWidget(tl);
-        auto* ml = CouponUi::label(m, subtitle(14, ink), card_);
+        auto* ml = HeadingKit::label(m, subtitle(14, ink), card_);
         ml->setWordWrap(true);
         l->addWidget(ml);
         auto* actions = new QHBoxLayout;

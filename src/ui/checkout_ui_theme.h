@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/theme.h"
 
 #include <QColor>
@@ -29,7 +29,7 @@ QColor cardBorder();  // #E2E8F0 at 70 %
 // From the brand green at the top left to the dark green at the bottom right of the rect.
 QLinearGradient headerGradient(const QRectF& rect);
 
-using TextStyle = CouponUi::TextStyle;
+using TextStyle = HeadingKit::TextStyle;
 // Weight 700, letter spacing -0.2; a given colour replaces only the colour.
 TextStyle title(int size = 18, const QColor& color = ink);
 TextStyle titleStyle();  // title at 16

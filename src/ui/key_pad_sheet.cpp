@@ -42,7 +42,7 @@ KeyPadSheet::KeyPadSheet(KeyPadState::Options options, QWidget* host)
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(Icons::label(QStringLiteral("calculate"), Theme::brand, 24, panel()));
-    auto* title = CouponUi::label(o.title.isEmpty() ? ::tr(QStringLiteral("numeric_input")) : o.title, CheckoutUiTheme::title(18), panel());
+    auto* title = HeadingKit::label(o.title.isEmpty() ? ::tr(QStringLiteral("numeric_input")) : o.title, CheckoutUiTheme::title(18), panel());
     header->addWidget(title, 1);
     auto* close = iconButton(QStringLiteral("close"), Theme::closeGrey, panel());
     close->setToolTip(::tr(QStringLiteral("cancel")));
@@ -59,8 +59,8 @@ KeyPadSheet::KeyPadSheet(KeyPadState::Options options, QWidget* host)
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);
-    bl->addWidget(CouponUi::label(::tr(QStringLiteral("amount")), CheckoutUiTheme::subtitle(13), box));
-    preview_ = CouponUi::label(QString(), {Theme::font(30, 800), Theme::brand, 0}, box);
+    bl->addWidget(HeadingKit::label(::tr(QStringLiteral("amount")), CheckoutUiTheme::subtitle(13), box));
+    preview_ = HeadingKit::label(QString(), {Theme::font(30, 800), Theme::brand, 0}, box);
     preview_->setObjectName(QStringLiteral("keypadPreview"));
     bl->addWidget(preview_);
     l->addWidget(box);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/key_pad_state.h"
-#include "ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,7 +5,7 @@
 #include "foundation/money_field.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"

@@ -2,7 +2,7 @@
 #include "ui/fit_scroll.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
@@ -19,8 +19,8 @@
 BottomSheet* ModuleFormSheet::show(const ModuleFormSheet& s, QWidget* context) {
     auto* sheet = new BottomSheet(context, s.heightFactor, BottomSheet::Height::FitContent);
     auto* l = sheet->panelLayout();
-    l->addWidget(CouponUi::sheetHandle());
-    l->addWidget(CouponUi::sheetHeader(s.icon, s.subtitle, s.title));
+    l->addWidget(HeadingKit::sheetHandle());
+    l->addWidget(HeadingKit::sheetHeader(s.icon, s.subtitle, s.title));
     auto* scroll = new FitScroll;
     scroll->setObjectName(QStringLiteral("sheetBody"));
     scroll->setWidgetResizable(true);
@@ -56,7 +56,7 @@ QWidget* moduleFormSection(const QString& title, const QString& icon, const QLis
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(Icons::label(icon, Theme::brand, 18, card));
-    head->addWidget(CouponUi::label(title, CouponUi::heading(15), card), 1);
+    head->addWidget(HeadingKit::label(title, HeadingKit::heading(15), card), 1);
     l->addLayout(head);
     l->addSpacing(14);
     for (int i = 0; i < children.size(); ++i) {

@@ -3,7 +3,7 @@
 #include "foundation/app_translations.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
@@ -65,14 +65,14 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
     cl->addWidget(glyph_);
     l->addWidget(circle_, 0, Qt::AlignHCenter);
     l->addSpacing(metrics_.gapAfterIcon);
-    auto* t = CouponUi::label(title, CouponUi::heading(17), inner_);
+    auto* t = HeadingKit::label(title, HeadingKit::heading(17), inner_);
     t->setAlignment(Qt::AlignCenter);
     t->setWordWrap(true);
     t->setObjectName(QStringLiteral("emptyTitle"));
     l->addWidget(t);
     if (!subtitle.isEmpty()) {
         l->addSpacing(6);
-        auto* s = CouponUi::label(subtitle, CouponUi::body(Theme::slate, 14), inner_);
+        auto* s = HeadingKit::label(subtitle, HeadingKit::body(Theme::slate, 14), inner_);
         s->setAlignment(Qt::AlignCenter);
         s->setWordWrap(true);
         s->setMaximumWidth(480);
@@ -209,8 +209,8 @@ BottomSheet* showSheet(QWidget* child, QWidget* context, const QString& icon, co
                        double heightFactor) {
     auto* sheet = new BottomSheet(context, heightFactor, BottomSheet::Height::Exact);
     auto* l = sheet->panelLayout();
-    l->addWidget(CouponUi::sheetHandle());
-    l->addWidget(CouponUi::sheetHeader(icon, subtitle, title));
+    l->addWidget(HeadingKit::sheetHandle());
+    l->addWidget(HeadingKit::sheetHeader(icon, subtitle, title));
     l->addWidget(child, 1);
     sheet->open();
     return sheet;
@@ -219,7 +219,7 @@ BottomSheet* showSheet(QWidget* child, QWidget* context, const QString& icon, co
 QWidget* statusChip(const QColor& color, const QString& text) { return new Pill(text, color); }
 
 QWidget* fieldDecoration(QLineEdit* edit, const QString& label, const QString& icon) {
-    return CouponUi::fieldDecoration(edit, icon, label);
+    return HeadingKit::fieldDecoration(edit, icon, label);
 }
 
 }  // namespace ModulePageUi

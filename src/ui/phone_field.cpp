@@ -1,9 +1,9 @@
 #include "ui/phone_field.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/country_detection.h"
+#include "foundation/country_detector.h"
 #include "ui/bottom_sheet.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
@@ -168,7 +168,7 @@ void PhoneField::showCountry() {
 void PhoneField::openPicker() {
     auto* sheet = new BottomSheet(this, 0.8, BottomSheet::Height::Exact);
     auto* l = sheet->panelLayout();
-    l->addWidget(CouponUi::sheetHandle());
+    l->addWidget(HeadingKit::sheetHandle());
     auto* body = new QWidget;
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(16, 4, 16, 12);

@@ -1,7 +1,7 @@
 #include "ui/pos_mobile_list_ui.h"
 
 #include "foundation/app_translations.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/module_page_ui.h"
 #include "ui/theme.h"
@@ -40,7 +40,7 @@ QWidget* header(int activeFilters, bool mobile, const std::function<void()>& onC
     row->setSpacing(0);
     row->addWidget(Icons::label(QStringLiteral("filter_list"), Theme::brand, 18));
     row->addSpacing(8);
-    row->addWidget(CouponUi::label(AppTranslations::tr(QStringLiteral("search_filters")), CouponUi::heading(mobile ? 14 : 16)), 1);
+    row->addWidget(HeadingKit::label(AppTranslations::tr(QStringLiteral("search_filters")), HeadingKit::heading(mobile ? 14 : 16)), 1);
     if (activeFilters > 0) {
         auto* pill = new QLabel(QString::number(activeFilters));
         pill->setObjectName(QStringLiteral("filterCount"));

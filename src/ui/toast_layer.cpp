@@ -3,7 +3,7 @@
 #include "clock/clock.h"
 #include "foundation/device_helpers.h"
 #include "ui/icons.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 
 // The blocking wait: a scrim with a spinner card that takes every input until dismissed.
 // One per application; showing it again while shown does nothing.

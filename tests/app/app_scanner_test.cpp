@@ -4,7 +4,7 @@
 #include "app/app_test_context.h"
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/produit_editor_args.h"
-#include "catalogue/editor/ui/editor_page.h"
+#include "catalogue/editor/ui/produit_editor_page.h"
 #include "foundation/navigator.h"
 #include "session/boutique.h"
 #include "support/session_world.h"

@@ -9,7 +9,7 @@
 #include "orders/customer.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
-#include "stock/emplacement.h"
+#include "stock/emplacement_stock.h"
 #include "stock/lot_record.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "docdb/database.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "clock/clock.h"
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"

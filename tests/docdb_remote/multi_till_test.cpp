@@ -3,7 +3,7 @@
 // and hearing back replays it after a restart.
 #include "remote_fixture.h"
 
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "platform/id_token.h"
 #include "support/pg_test_cluster.h"
 

@@ -1,10 +1,10 @@
 #include "clock/clock.h"
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/id_token.h"
 #include "platform/local_auth_service.h"
-#include "platform/wait_within.h"
+#include "platform/wait_latch.h"
 
 #include "support/test_util.h"
 

@@ -1,6 +1,6 @@
 #include "platform/auth_service.h"
 #include "clock/clock.h"
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "platform/id_token.h"
 
 #include <QJsonDocument>

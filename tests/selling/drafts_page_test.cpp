@@ -1,6 +1,6 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
-#include "selling/drafts_page_state.h"
+#include "selling/commandes_brouillon_page_state.h"
 #include "selling_world.h"
 #include "session/session_user.h"
 

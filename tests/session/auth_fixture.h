@@ -6,7 +6,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/write_guard_service.h"
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/key_value_store.h"

@@ -134,7 +134,7 @@ TEST_F(ShellWidgetsTest, ClientTabQuit_TheHighlightGoesBack) {
     signIn(owner());
     threeShops();
     ModulePageFrame* f = show({QStringLiteral("Articles"), std::nullopt, true, 5, true});
-    DorvikDesktopBottomBar* bar = f->bottomBar();
+    DesktopBottomBar* bar = f->bottomBar();
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->selectedIndex(), 5);
     click(bar->tabWidget(3));

@@ -1,6 +1,6 @@
 #include "support/remote_server.h"
 
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "platform/id_token.h"
 #include "support/pg_test_cluster.h"
 #include "test_util.h"

@@ -2,7 +2,7 @@
 
 #include "docdb/local_client.h"
 #include "foundation/write_guard_service.h"
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "platform/deployment_settings.h"
 #include "support/faulty_client.h"
 #include "support/local_auth_for_tests.h"

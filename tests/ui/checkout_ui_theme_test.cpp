@@ -1,6 +1,6 @@
 #include "ui/checkout_ui_theme.h"
 
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>

@@ -2,7 +2,7 @@
 #include "foundation/app_translations.h"
 #include "ui/date_fields.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/toast_layer.h"
 

@@ -4,18 +4,19 @@
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
-#include "foundation/country_detection.h"
+#include "foundation/country_detector.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
 #include "sale/ui/coupon_ticket_card.h"
 #include "support/fake_http_client.h"
 #include "support/test_util.h"
+#include "ui/app_bar_logo.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/phone_field.h"
 #include "ui/theme.h"
@@ -72,7 +73,7 @@ QWidget* page(const QString& title, QWidget* body, QWidget** bodyHost = nullptr)
     bar->setFixedHeight(60);
     auto* bl = new QHBoxLayout(bar);
     bl->setContentsMargins(4, 0, 16, 0);
-    bl->addWidget(new DorvikAppBarLogo(32));
+    bl->addWidget(new AppBarLogo(32));
     auto* t = new QLabel(title);
     t->setFont(Theme::font(18, 800));
     t->setStyleSheet("color:white;background:transparent;");
@@ -107,7 +108,7 @@ QWidget* formBody(FormState& form, CountryDetector& detector, bool phone) {
     auto* grid = new QVBoxLayout(content);
     grid->setContentsMargins(phone ? 6 : 24, 12, phone ? 6 : 24, 24);
     grid->setSpacing(0);
-    auto* title = CouponUi::sectionTitle(tr("additional_options"));
+    auto* title = HeadingKit::sectionTitle(tr("additional_options"));
     title->setContentsMargins(10, 8, 0, 0);
     grid->addWidget(title);
     auto addRow = [&](QWidget* a, QWidget* b) {
@@ -178,7 +179,7 @@ QWidget* formBody(FormState& form, CountryDetector& detector, bool phone) {
     grid->addLayout(buttons);
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(10, 4, 10, 0);
-    actions->addWidget(CouponUi::label("Actions", CouponUi::body()), 1);
+    actions->addWidget(HeadingKit::label("Actions", HeadingKit::body()), 1);
     actions->addWidget(MakeForm::actionsIcons(std::make_shared<MakeForm::ActionsIconsModel>(
         [] { return true; }, "?", [] { return true; }, [] {}, [] {})));
     grid->addLayout(actions);
@@ -194,30 +195,30 @@ QWidget* couponBody(bool phone) {
     l->setSpacing(0);
     auto* stats = new QHBoxLayout;
     stats->setSpacing(8);
-    stats->addWidget(CouponUi::statCard(Theme::brand, "local_offer", "Actifs", "4"));
-    stats->addWidget(CouponUi::statCard(Theme::orange, "event", "Programmés", "1"));
-    stats->addWidget(CouponUi::statCard(QColor(0x1E, 0x88, 0xE5), "trending_up", "Utilisations", "128"));
+    stats->addWidget(HeadingKit::statCard(Theme::brand, "local_offer", "Actifs", "4"));
+    stats->addWidget(HeadingKit::statCard(Theme::orange, "event", "Programmés", "1"));
+    stats->addWidget(HeadingKit::statCard(QColor(0x1E, 0x88, 0xE5), "trending_up", "Utilisations", "128"));
     l->addLayout(stats);
     l->addSpacing(12);
-    l->addWidget(CouponUi::sectionTitle("Coupons"));
+    l->addWidget(HeadingKit::sectionTitle("Coupons"));
     const QDateTime past(QDate(2026, 1, 1), QTime(0, 0));
     const QDateTime future(QDate(2026, 12, 1), QTime(0, 0));
     const QDateTime now = platform::clock().now();
-    l->addWidget(CouponUi::ticketCard(promo("Rentrée scolaire", "RENTREE15", "percent", 15, [](auto& p) {
+    l->addWidget(HeadingKit::ticketCard(promo("Rentrée scolaire", "RENTREE15", "percent", 15, [](auto& p) {
         p.utilisationMax = 10;
         p.utilisations = 3;
         p.montantMinimum = 50000;
     }), now, "GNF", {}, true, {QString(), 7500}));
-    l->addWidget(CouponUi::ticketCard(promo("Bon d'achat fidélité", "FIDELE5000", "fixed", 5000, [](auto& p) {
+    l->addWidget(HeadingKit::ticketCard(promo("Bon d'achat fidélité", "FIDELE5000", "fixed", 5000, [](auto& p) {
         p.influenceurNom = "awa_conakry";
     }), now, "GNF", {}, true));
-    l->addWidget(CouponUi::ticketCard(promo("Soldes d'hiver", "HIVER20", "percent", 20, [past](auto& p) { p.dateFin = past; }), now, "GNF", {}, true));
-    l->addWidget(CouponUi::ticketCard(promo("Black Friday", "BF2026", "percent", 30, [future](auto& p) { p.dateDebut = future; }), now, "GNF", {}, true));
-    l->addWidget(CouponUi::ticketCard(promo("Lancement", "HELLO10", "percent", 10, [](auto& p) {
+    l->addWidget(HeadingKit::ticketCard(promo("Soldes d'hiver", "HIVER20", "percent", 20, [past](auto& p) { p.dateFin = past; }), now, "GNF", {}, true));
+    l->addWidget(HeadingKit::ticketCard(promo("Black Friday", "BF2026", "percent", 30, [future](auto& p) { p.dateDebut = future; }), now, "GNF", {}, true));
+    l->addWidget(HeadingKit::ticketCard(promo("Lancement", "HELLO10", "percent", 10, [](auto& p) {
         p.utilisationMax = 10;
         p.utilisations = 10;
     }), now, "GNF", {}, true));
-    l->addWidget(CouponUi::ticketCard(promo("Grossistes", "GROS8", "percent", 8, [](auto& p) { p.montantMinimum = 1000000; }), now, "GNF", {}, true,
+    l->addWidget(HeadingKit::ticketCard(promo("Grossistes", "GROS8", "percent", 8, [](auto& p) { p.montantMinimum = 1000000; }), now, "GNF", {}, true,
                                       {QStringLiteral("Commande minimale non atteinte")}));
     l->addStretch(1);
     return content;
@@ -257,12 +258,12 @@ QWidget* modulePage(bool phone, bool empty) {
             rl->setContentsMargins(0, 0, 0, 0);
             auto* col = new QVBoxLayout;
             col->setSpacing(3);
-            col->addWidget(CouponUi::label(QString::fromUtf8(r.title), CouponUi::heading(15)));
-            col->addWidget(CouponUi::label(QString::fromUtf8(r.sub), CouponUi::body(Theme::slate, 13)));
+            col->addWidget(HeadingKit::label(QString::fromUtf8(r.title), HeadingKit::heading(15)));
+            col->addWidget(HeadingKit::label(QString::fromUtf8(r.sub), HeadingKit::body(Theme::slate, 13)));
             rl->addLayout(col, 1);
             auto* right = new QVBoxLayout;
             right->setSpacing(6);
-            auto* amount = CouponUi::label(QString::fromUtf8(r.amount), CouponUi::heading(15));
+            auto* amount = HeadingKit::label(QString::fromUtf8(r.amount), HeadingKit::heading(15));
             amount->setAlignment(Qt::AlignRight);
             right->addWidget(amount);
             right->addWidget(ModulePageUi::statusChip(r.color, QString::fromUtf8(r.status)), 0, Qt::AlignRight);
@@ -393,7 +394,7 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
                                       w.get());
                 render(w.get(), "module_sheet_" + tag);
                 ModalOverlay::closeTop(QVariant(), w.get());
-                ModulePageUi::showSheet(CouponUi::label("  …", CouponUi::body()), w.get(), "filter_list", "Affinez la liste", "Filtres", 0.5);
+                ModulePageUi::showSheet(HeadingKit::label("  …", HeadingKit::body()), w.get(), "filter_list", "Affinez la liste", "Filtres", 0.5);
                 render(w.get(), "sheet_" + tag);
                 ModalOverlay::closeTop(QVariant(), w.get());
                 MessageBox::confirm("Voulez-vous vraiment supprimer cette dépense ?", [] {}, "Confirmation", {}, w.get());

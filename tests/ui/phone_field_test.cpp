@@ -1,5 +1,5 @@
 #include "clock/clock.h"
-#include "foundation/country_detection.h"
+#include "foundation/country_detector.h"
 #include "platform/http_client.h"
 #include "support/fake_http_client.h"
 #include "ui/phone_field.h"

@@ -4,7 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
@@ -23,14 +23,14 @@ QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(ke
 
 void row(QVBoxLayout* l, const QString& label, QLabel* value, QWidget* parent) {
     auto* r = new QHBoxLayout;
-    r->addWidget(CouponUi::label(label, CheckoutUiTheme::subtitle(14), parent), 1);
+    r->addWidget(HeadingKit::label(label, CheckoutUiTheme::subtitle(14), parent), 1);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     r->addWidget(value);
     l->addLayout(r);
 }
 
 QLabel* value(const QString& text, QWidget* parent, int size = 14, int weight = 700) {
-    auto* v = CouponUi::label(text, {Theme::font(size, weight), Theme::darkText, 0}, parent);
+    auto* v = HeadingKit::label(text, {Theme::font(size, weight), Theme::darkText, 0}, parent);
     v->setTextFormat(Qt::PlainText);
     return v;
 }
@@ -95,7 +95,7 @@ CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<
     button_->setIcon(Icons::icon(QStringLiteral("lock"), Qt::white, 20));
     l->addWidget(button_);
 
-    auto* warning = CouponUi::label(txt("cash_close_warning"), {Theme::font(13, 600), Theme::deepOrange, 0}, this);
+    auto* warning = HeadingKit::label(txt("cash_close_warning"), {Theme::font(13, 600), Theme::deepOrange, 0}, this);
     warning->setWordWrap(true);
     warning->setObjectName(QStringLiteral("closeWarning"));
     warning->setContentsMargins(12, 10, 12, 10);

@@ -11,11 +11,11 @@
 #include "ui/bottom_sheet.h"
 #include "ui/card_delegate.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/pos_mobile_list_ui.h"
 #include "ui/primary_button.h"
@@ -64,8 +64,8 @@ QWidget* amountCard(const QString& key, const QString& amount, std::function<voi
     l->setContentsMargins(14, 12, 8, 12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(CouponUi::label(AppTranslations::tr(key), CheckoutUiTheme::subtitle(12), card));
-    texts->addWidget(CouponUi::label(amount, CheckoutUiTheme::title(17), card));
+    texts->addWidget(HeadingKit::label(AppTranslations::tr(key), CheckoutUiTheme::subtitle(12), card));
+    texts->addWidget(HeadingKit::label(amount, CheckoutUiTheme::title(17), card));
     l->addLayout(texts, 1);
     if (onDelete) l->addWidget(deleteButton(std::move(onDelete), card), 0, Qt::AlignTop);
     return card;
@@ -88,8 +88,8 @@ HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString>
     auto* hl = new QVBoxLayout(heading);
     hl->setContentsMargins(16, 12, 16, 12);
     hl->setSpacing(2);
-    hl->addWidget(CouponUi::label(txt("cash_openings_history"), CheckoutUiTheme::title(17), heading));
-    subtitle_ = CouponUi::label(txt("cash_history_subtitle"), CheckoutUiTheme::subtitle(13), heading);
+    hl->addWidget(HeadingKit::label(txt("cash_openings_history"), CheckoutUiTheme::title(17), heading));
+    subtitle_ = HeadingKit::label(txt("cash_history_subtitle"), CheckoutUiTheme::subtitle(13), heading);
     hl->addWidget(subtitle_);
     body->addWidget(heading);
 
@@ -286,13 +286,13 @@ QWidget* HistoriqueCaissePage::buildDetail(const Caisse& s) {
         h->setContentsMargins(12, 8, 6, 8);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* type = CouponUi::label(t.type, {Theme::font(14, 700), Theme::darkText, 0}, row);
+        auto* type = HeadingKit::label(t.type, {Theme::font(14, 700), Theme::darkText, 0}, row);
         type->setWordWrap(true);
         type->setMaximumHeight(type->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(type);
-        texts->addWidget(CouponUi::label(Dates::formatDateTime(Caisse::isoText(t.timestamp)), CheckoutUiTheme::subtitle(12), row));
+        texts->addWidget(HeadingKit::label(Dates::formatDateTime(Caisse::isoText(t.timestamp)), CheckoutUiTheme::subtitle(12), row));
         h->addLayout(texts, 1);
-        h->addWidget(CouponUi::label(Money::moneyFormat(docdb::Value(t.amount), state_->shop().devise, false),
+        h->addWidget(HeadingKit::label(Money::moneyFormat(docdb::Value(t.amount), state_->shop().devise, false),
                                      {Theme::font(15, 800), color, 0}, row));
         if (manage) h->addWidget(deleteButton([this, t] { askRemoveTransaction(t); }, row));
         rl->addWidget(row);

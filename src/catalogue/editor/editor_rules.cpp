@@ -1,6 +1,6 @@
 #include "catalogue/editor/editor_rules.h"
 
-#include "catalogue/vitrine_options.h"
+#include "catalogue/produit_option_vitrine.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/editor/editor_state.h"
+#include "catalogue/editor/produit_editor_state.h"
 #include "catalogue/produit_ai_service.h"
 
 #include <QByteArray>

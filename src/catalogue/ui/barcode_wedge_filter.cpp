@@ -1,6 +1,6 @@
 #include "catalogue/ui/barcode_wedge_filter.h"
 
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 
 #include <QApplication>
 #include <QKeyEvent>

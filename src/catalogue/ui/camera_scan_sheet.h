@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/camera_scan.h"
+#include "catalogue/camera_barcode_source.h"
 #include "ui/bottom_sheet.h"
 
 #include <QCoro/QCoroTask>

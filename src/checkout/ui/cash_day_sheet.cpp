@@ -3,7 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/date_fields.h"
 #include "ui/theme.h"
 
@@ -19,8 +19,8 @@ CashDaySheet::CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid
     auto* l = panelLayout();
     l->setContentsMargins(0, 0, 0, 18);
     l->setSpacing(12);
-    l->addWidget(CouponUi::sheetHandle(panel()));
-    QWidget* header = CouponUi::sheetHeader(QStringLiteral("point_of_sale"), QString(),
+    l->addWidget(HeadingKit::sheetHandle(panel()));
+    QWidget* header = HeadingKit::sheetHeader(QStringLiteral("point_of_sale"), QString(),
                                             ::tr(QStringLiteral("register_selection")), [this] { close(); }, panel());
     header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     l->addWidget(header);
@@ -28,7 +28,7 @@ CashDaySheet::CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 0, 20, 0);
     body->setSpacing(12);
-    auto* message = CouponUi::label(::tr(QStringLiteral("register_selection_message")), CheckoutUiTheme::subtitle(14), panel());
+    auto* message = HeadingKit::label(::tr(QStringLiteral("register_selection_message")), CheckoutUiTheme::subtitle(14), panel());
     message->setWordWrap(true);
     body->addWidget(message);
     auto* box = new QWidget(panel());
@@ -38,7 +38,7 @@ CashDaySheet::CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid
     bl->setContentsMargins(16, 12, 16, 12);
     bl->setSpacing(8);
     auto* row = new QHBoxLayout;
-    day_ = CouponUi::label(QString(), CheckoutUiTheme::title(15), box);
+    day_ = HeadingKit::label(QString(), CheckoutUiTheme::title(15), box);
     day_->setWordWrap(true);
     row->addWidget(day_, 1);
     choose_ = new QPushButton(box);
@@ -53,15 +53,15 @@ CashDaySheet::CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid
     auto* al = new QVBoxLayout(amounts_);
     al->setContentsMargins(0, 0, 0, 0);
     al->setSpacing(4);
-    original_ = CouponUi::label(QString(), CheckoutUiTheme::subtitle(14), amounts_);
-    newAmount_ = CouponUi::label(QString(), CheckoutUiTheme::subtitle(14), amounts_);
-    difference_ = CouponUi::label(QString(), CheckoutUiTheme::title(15), amounts_);
+    original_ = HeadingKit::label(QString(), CheckoutUiTheme::subtitle(14), amounts_);
+    newAmount_ = HeadingKit::label(QString(), CheckoutUiTheme::subtitle(14), amounts_);
+    difference_ = HeadingKit::label(QString(), CheckoutUiTheme::title(15), amounts_);
     al->addWidget(original_);
     al->addWidget(newAmount_);
     al->addWidget(difference_);
     bl->addWidget(amounts_);
     body->addWidget(box);
-    note_ = CouponUi::label(QString(), CheckoutUiTheme::subtitle(13), panel());
+    note_ = HeadingKit::label(QString(), CheckoutUiTheme::subtitle(13), panel());
     note_->setObjectName(QStringLiteral("cashDayNote"));
     note_->setWordWrap(true);
     body->addWidget(note_);

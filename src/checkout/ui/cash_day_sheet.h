@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkout/cash_day_sheet_state.h"
-#include "ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet.h"
 
 #include <QCoro/QCoroTask>
 

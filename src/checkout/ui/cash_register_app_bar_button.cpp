@@ -4,7 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -27,7 +27,7 @@ CashRegisterAppBarButton::CashRegisterAppBarButton(CashDevice device, SheetOpene
     l->setSpacing(6);
     icon_ = new QLabel(this);
     l->addWidget(icon_);
-    label_ = CouponUi::label(QString(), {Theme::font(13, 700), Qt::white, 0}, this);
+    label_ = HeadingKit::label(QString(), {Theme::font(13, 700), Qt::white, 0}, this);
     label_->setObjectName(QStringLiteral("cashPillLabel"));
     l->addWidget(label_);
     compact_ = !compact;

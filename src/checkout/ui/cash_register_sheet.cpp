@@ -6,7 +6,7 @@
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
 #include "ui/chip.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/flow_layout.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
@@ -45,7 +45,7 @@ protected:
 };
 
 QLabel* summaryValue(const QString& text, const QColor& color, int size, int weight, QWidget* parent) {
-    auto* v = CouponUi::label(text, {Theme::font(size, weight), color, 0}, parent);
+    auto* v = HeadingKit::label(text, {Theme::font(size, weight), color, 0}, parent);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return v;
 }
@@ -66,8 +66,8 @@ CashRegisterSheet::CashRegisterSheet(CashDevice device, Boutique shop, Mode mode
                   0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = CouponUi::label(QString(), CheckoutUiTheme::title(18, Qt::white), band);
-    subtitle_ = CouponUi::label(QString(), CheckoutUiTheme::subtitle(13, Theme::alpha(Qt::white, 0.85)), band);
+    title_ = HeadingKit::label(QString(), CheckoutUiTheme::title(18, Qt::white), band);
+    subtitle_ = HeadingKit::label(QString(), CheckoutUiTheme::subtitle(13, Theme::alpha(Qt::white, 0.85)), band);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
     hl->addLayout(texts, 1);
@@ -133,7 +133,7 @@ void CashRegisterSheet::buildBody() {
 void CashRegisterSheet::buildOpen(QVBoxLayout* l) {
     const Boutique& shop = state_->shop();
     setHeader(::tr(QStringLiteral("cash_open_title")), shop.nom);
-    auto* hint = CouponUi::label(::tr(QStringLiteral("cash_open_hint")), CheckoutUiTheme::subtitle(14), body_);
+    auto* hint = HeadingKit::label(::tr(QStringLiteral("cash_open_hint")), CheckoutUiTheme::subtitle(14), body_);
     hint->setWordWrap(true);
     l->addWidget(hint);
     MakeForm::TextFieldOptions fo;
@@ -167,7 +167,7 @@ void CashRegisterSheet::buildClose(QVBoxLayout* l) {
     const Boutique& shop = state_->shop();
     if (!state_->session()) {
         setHeader(::tr(QStringLiteral("cash_close_title")), shop.nom);
-        auto* none = CouponUi::label(::tr(QStringLiteral("cash_no_open_session")), CheckoutUiTheme::subtitle(14, Theme::grey), body_);
+        auto* none = HeadingKit::label(::tr(QStringLiteral("cash_no_open_session")), CheckoutUiTheme::subtitle(14, Theme::grey), body_);
         none->setObjectName(QStringLiteral("cashNoSession"));
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
@@ -179,7 +179,7 @@ void CashRegisterSheet::buildClose(QVBoxLayout* l) {
     setHeader(::tr(QStringLiteral("cash_close_title")), ::tr(QStringLiteral("cash_session_status_open")));
     auto row = [&](const QString& key, QLabel* value) {
         auto* r = new QHBoxLayout;
-        r->addWidget(CouponUi::label(::tr(key), CheckoutUiTheme::subtitle(14), body_), 1);
+        r->addWidget(HeadingKit::label(::tr(key), CheckoutUiTheme::subtitle(14), body_), 1);
         value->setObjectName(key);
         r->addWidget(value);
         l->addLayout(r);
@@ -209,7 +209,7 @@ void CashRegisterSheet::buildClose(QVBoxLayout* l) {
     l->addWidget(varianceRow_);
     refreshSummary();
 
-    auto* warning = CouponUi::label(::tr(QStringLiteral("cash_close_warning")), {Theme::font(12, 500), Theme::deepOrange, 0}, body_);
+    auto* warning = HeadingKit::label(::tr(QStringLiteral("cash_close_warning")), {Theme::font(12, 500), Theme::deepOrange, 0}, body_);
     warning->setWordWrap(true);
     l->addWidget(warning);
     primary_ = PrimaryButton::make(::tr(QStringLiteral("close_cash")), [this] { submit(); }, true, false, body_);
@@ -240,7 +240,7 @@ void CashRegisterSheet::refreshVariance() {
     const QColor color = v->over ? Theme::brand : Theme::errorRed;
     auto* lay = static_cast<QHBoxLayout*>(varianceRow_->layout());
     lay->addWidget(Icons::label(v->over ? QStringLiteral("trending_up") : QStringLiteral("trending_down"), color, 20, varianceRow_));
-    variance_ = CouponUi::label(::trParams(QStringLiteral("cash_variance"), {{QStringLiteral("amount"), state_->moneyText(v->amount)}}),
+    variance_ = HeadingKit::label(::trParams(QStringLiteral("cash_variance"), {{QStringLiteral("amount"), state_->moneyText(v->amount)}}),
                                 {Theme::font(14, 700), color, 0}, varianceRow_);
     variance_->setObjectName(QStringLiteral("cashVariance"));
     lay->addWidget(variance_, 1);

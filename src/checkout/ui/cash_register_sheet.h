@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkout/cash_register_sheet_state.h"
-#include "ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet.h"
 
 class FormState;
 class PrimaryButton;

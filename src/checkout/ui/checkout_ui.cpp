@@ -6,8 +6,8 @@
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
 #include "shell/ui/module_placeholder_page.h"
-#include "ui/checkout_sheet_frame.h"
-#include "ui/modal_layer.h"
+#include "ui/checkout_sheet.h"
+#include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 
 std::shared_ptr<CashRegisterFlow> windowCashRegisterFlow(CashDevice device) {

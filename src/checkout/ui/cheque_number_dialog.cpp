@@ -2,7 +2,7 @@
 
 #include "ui/checkout_ui_theme.h"
 #include "foundation/app_translations.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -20,7 +20,7 @@ ChequeNumberDialog::ChequeNumberDialog(QWidget* host) : ModalOverlay(host) {
     auto* l = new QVBoxLayout(card_);
     l->setContentsMargins(24, 22, 20, 16);
     l->setSpacing(14);
-    auto* title = CouponUi::label(::tr(QStringLiteral("check_number_optional")), CheckoutUiTheme::title(17), card_);
+    auto* title = HeadingKit::label(::tr(QStringLiteral("check_number_optional")), CheckoutUiTheme::title(17), card_);
     title->setWordWrap(true);
     l->addWidget(title);
     field_ = new QLineEdit(card_);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkout/paiement_page_state.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "checkout/ui/djomy_sheet_shared.h"
 #include "foundation/app_translations.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -41,7 +41,7 @@ DjomyPhoneSheet::DjomyPhoneSheet(qint64 amount, const QString& devise, const QSt
     body->setSpacing(12);
     body->addWidget(DjomySheetShared::summaryCard(amount, devise, image, nom, QString(), panel()));
     body->addWidget(DjomySheetShared::djomyBadge(panel()));
-    auto* hint = CouponUi::label(::tr(QStringLiteral("djomy_phone_sheet_hint")), CheckoutUiTheme::subtitle(13), panel());
+    auto* hint = HeadingKit::label(::tr(QStringLiteral("djomy_phone_sheet_hint")), CheckoutUiTheme::subtitle(13), panel());
     hint->setWordWrap(true);
     body->addWidget(hint);
 
@@ -54,12 +54,12 @@ DjomyPhoneSheet::DjomyPhoneSheet(qint64 amount, const QString& devise, const QSt
         "QLineEdit{background:@paleField;border:1px solid @border;border-radius:12px;padding:0 12px;font-size:16px;min-height:48px;}"
         "QLineEdit:focus{border:2px solid @brand;}")));
     body->addWidget(field_);
-    error_ = CouponUi::label(QString(), {Theme::font(12, 600), Theme::errorRed, 0}, panel());
+    error_ = HeadingKit::label(QString(), {Theme::font(12, 600), Theme::errorRed, 0}, panel());
     error_->setObjectName(QStringLiteral("djomyPhoneError"));
     error_->setWordWrap(true);
     error_->hide();
     body->addWidget(error_);
-    auto* format = CouponUi::label(::tr(QStringLiteral("djomy_phone_format_hint")), {Theme::font(12, 500), Theme::mutedText, 0}, panel());
+    auto* format = HeadingKit::label(::tr(QStringLiteral("djomy_phone_format_hint")), {Theme::font(12, 500), Theme::mutedText, 0}, panel());
     format->setWordWrap(true);
     body->addWidget(format);
     l->addLayout(body);

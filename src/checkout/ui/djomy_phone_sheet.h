@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkout/djomy_sheet_states.h"
-#include "ui/checkout_sheet_frame.h"
+#include "checkout/djomy_wait_state.h"
+#include "ui/checkout_sheet.h"
 
 #include <QCoro/QCoroTask>
 

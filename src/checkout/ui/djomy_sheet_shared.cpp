@@ -4,7 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -56,7 +56,7 @@ QWidget* djomyBadge(QWidget* parent) {
     auto* logo = new QLabel(badge);
     logo->setPixmap(PaymentMethodPictures::picture(QStringLiteral("assets/images/payment/djomy.png"), 20));
     row->addWidget(logo);
-    row->addWidget(CouponUi::label(::tr(QStringLiteral("djomy_payment_powered_by")), CheckoutUiTheme::subtitle(12), badge));
+    row->addWidget(HeadingKit::label(::tr(QStringLiteral("djomy_payment_powered_by")), CheckoutUiTheme::subtitle(12), badge));
     row->addStretch(1);
     return badge;
 }
@@ -76,13 +76,13 @@ QWidget* summaryCard(qint64 amount, const QString& devise, const QString& image,
     row->addWidget(picture, 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(CouponUi::label(nom, CheckoutUiTheme::title(15), card));
-    auto* value = CouponUi::label(Money::moneyFormat(docdb::Value(QString::number(amount)), devise),
+    col->addWidget(HeadingKit::label(nom, CheckoutUiTheme::title(15), card));
+    auto* value = HeadingKit::label(Money::moneyFormat(docdb::Value(QString::number(amount)), devise),
                                   {Theme::font(20, 800), Theme::brand, 0}, card);
     value->setObjectName(QStringLiteral("djomyAmount"));
     col->addWidget(value);
     if (!phone.isEmpty()) {
-        auto* line = CouponUi::label(::tr(QStringLiteral("djomy_withdrawal_phone")) + QStringLiteral(": ") + phone,
+        auto* line = HeadingKit::label(::tr(QStringLiteral("djomy_withdrawal_phone")) + QStringLiteral(": ") + phone,
                                      CheckoutUiTheme::subtitle(13), card);
         line->setObjectName(QStringLiteral("djomyPhoneLine"));
         col->addWidget(line);

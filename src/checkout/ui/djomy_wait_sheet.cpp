@@ -3,7 +3,7 @@
 #include "checkout/ui/djomy_sheet_shared.h"
 #include "foundation/app_translations.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -83,7 +83,7 @@ DjomyWaitSheet::DjomyWaitSheet(std::shared_ptr<DjomyWaitState> wait, qint64 amou
     bl->setSpacing(10);
     ring_ = new DjomyProgressRing(box);
     bl->addWidget(ring_, 0, Qt::AlignHCenter);
-    auto* message = CouponUi::label(::tr(QStringLiteral("djomy_waiting_message")), CheckoutUiTheme::title(14), box);
+    auto* message = HeadingKit::label(::tr(QStringLiteral("djomy_waiting_message")), CheckoutUiTheme::title(14), box);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     bl->addWidget(message);
@@ -97,7 +97,7 @@ DjomyWaitSheet::DjomyWaitSheet(std::shared_ptr<DjomyWaitState> wait, qint64 amou
     timeRow->setSpacing(6);
     timeRow->addStretch(1);
     timeRow->addWidget(Icons::label(QStringLiteral("schedule"), Theme::slate, 16, box));
-    countdown_ = CouponUi::label(QString(), CheckoutUiTheme::subtitle(13), box);
+    countdown_ = HeadingKit::label(QString(), CheckoutUiTheme::subtitle(13), box);
     countdown_->setObjectName(QStringLiteral("djomyCountdown"));
     timeRow->addWidget(countdown_);
     timeRow->addStretch(1);

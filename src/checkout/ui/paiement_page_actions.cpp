@@ -18,8 +18,8 @@
 #include "ui/form_state.h"
 #include "ui/key_pad_sheet.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
-#include "ui/modal_layer.h"
+#include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 #include "ui/theme.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "checkout/paiement_page_state.h"
 #include "checkout/paiement_page_view.h"
-#include "checkout/ui/paiement_cart_lines.h"
+#include "checkout/ui/cart_lines_model.h"
 #include "checkout/ui/payment_method_pictures.h"
 #include "checkout/ui/wrapping_label.h"
 #include "foundation/app_translations.h"

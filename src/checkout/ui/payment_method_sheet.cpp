@@ -6,7 +6,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/theme.h"
 
 #include <QGridLayout>
@@ -34,7 +34,7 @@ QPushButton* methodTile(const QString& nom, const QString& image, QWidget* paren
     picture->setAlignment(Qt::AlignCenter);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(picture, 1);
-    auto* name = CouponUi::label(nom, {Theme::font(12, 700), Theme::darkText, 0}, tile);
+    auto* name = HeadingKit::label(nom, {Theme::font(12, 700), Theme::darkText, 0}, tile);
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -49,8 +49,8 @@ PaymentMethodSheet::PaymentMethodSheet(PaiementPageState& state, qint64 amount, 
     auto* l = panelLayout();
     l->setContentsMargins(0, 0, 0, 18);
     l->setSpacing(12);
-    l->addWidget(CouponUi::sheetHandle(panel()));
-    QWidget* header = CouponUi::sheetHeader(QStringLiteral("payments"), QString(),
+    l->addWidget(HeadingKit::sheetHandle(panel()));
+    QWidget* header = HeadingKit::sheetHeader(QStringLiteral("payments"), QString(),
                                             ::tr(QStringLiteral("choose_payment_method")), [this] { close(); }, panel());
     header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     l->addWidget(header);
@@ -65,8 +65,8 @@ PaymentMethodSheet::PaymentMethodSheet(PaiementPageState& state, qint64 amount, 
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);
-    bl->addWidget(CouponUi::label(::tr(QStringLiteral("amount_to_pay")), CheckoutUiTheme::subtitle(13), box));
-    auto* value = CouponUi::label(Money::moneyFormat(docdb::Value(amount_), state_.devise()),
+    bl->addWidget(HeadingKit::label(::tr(QStringLiteral("amount_to_pay")), CheckoutUiTheme::subtitle(13), box));
+    auto* value = HeadingKit::label(Money::moneyFormat(docdb::Value(amount_), state_.devise()),
                                   {Theme::font(26, 800), Theme::brandDark, 0}, box);
     value->setObjectName(QStringLiteral("sheetAmount"));
     bl->addWidget(value);
@@ -81,7 +81,7 @@ PaymentMethodSheet::PaymentMethodSheet(PaiementPageState& state, qint64 amount, 
         auto* logo = new QLabel(badge_);
         logo->setPixmap(PaymentMethodPictures::picture(QStringLiteral("assets/images/payment/djomy.png"), 32));
         row->addWidget(logo);
-        row->addWidget(CouponUi::label(::tr(QStringLiteral("djomy_payment_powered_by")),
+        row->addWidget(HeadingKit::label(::tr(QStringLiteral("djomy_payment_powered_by")),
                                        CheckoutUiTheme::subtitle(12), badge_), 1);
         body->addWidget(badge_);
     }

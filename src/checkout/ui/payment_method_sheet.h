@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet.h"
 
 #include <QMap>
 

@@ -4,7 +4,7 @@
 #include "checkout/ui/payment_method_pictures.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/dorvik_numpad.h"
 #include "ui/fit_scroll.h"
 #include "ui/form_state.h"
@@ -31,7 +31,7 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
     auto* l = panelLayout();
     l->setContentsMargins(20, 0, 20, 18);
     l->setSpacing(10);
-    l->addWidget(CouponUi::sheetHandle(panel()));
+    l->addWidget(HeadingKit::sheetHandle(panel()));
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -46,10 +46,10 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
     header->addWidget(square, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = CouponUi::label(look_.title, CheckoutUiTheme::title(20), panel());
+    auto* title = HeadingKit::label(look_.title, CheckoutUiTheme::title(20), panel());
     title->setWordWrap(true);
     texts->addWidget(title);
-    auto* sub = CouponUi::label(look_.subtitle, CheckoutUiTheme::subtitle(13, Theme::grey), panel());
+    auto* sub = HeadingKit::label(look_.subtitle, CheckoutUiTheme::subtitle(13, Theme::grey), panel());
     sub->setWordWrap(true);
     texts->addWidget(sub);
     header->addLayout(texts, 1);
@@ -74,8 +74,8 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);
-    bl->addWidget(CouponUi::label(QStringLiteral("Montant à payer"), CheckoutUiTheme::subtitle(13), box));
-    preview_ = CouponUi::label(QString(), {Theme::font(28, 800), accent, 0}, box);
+    bl->addWidget(HeadingKit::label(QStringLiteral("Montant à payer"), CheckoutUiTheme::subtitle(13), box));
+    preview_ = HeadingKit::label(QString(), {Theme::font(28, 800), accent, 0}, box);
     preview_->setObjectName(QStringLiteral("payPreview"));
     bl->addWidget(preview_);
     l->addWidget(box);
@@ -106,7 +106,7 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
         l->addWidget(numpad_, 0, Qt::AlignHCenter);
     }
 
-    l->addWidget(CouponUi::label(QStringLiteral("Méthode de paiement"), CheckoutUiTheme::title(15), panel()));
+    l->addWidget(HeadingKit::label(QStringLiteral("Méthode de paiement"), CheckoutUiTheme::title(15), panel()));
     auto* methods = new QHBoxLayout;
     methods->setSpacing(8);
     // Five tiles of 70 in a row; a phone narrower than that gets smaller tiles, never a hidden one.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "checkout/payment_modal_state.h"
-#include "ui/checkout_sheet_frame.h"
+#include "ui/checkout_sheet.h"
 
 #include <QColor>
 #include <QMap>

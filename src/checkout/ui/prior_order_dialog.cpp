@@ -1,7 +1,7 @@
 #include "checkout/ui/cash_register_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "foundation/app_translations.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/theme.h"
 
 #include <QLabel>
@@ -22,11 +22,11 @@ public:
         auto* l = new QVBoxLayout(card_);
         l->setContentsMargins(22, 20, 22, 14);
         l->setSpacing(10);
-        auto* t = CouponUi::label(::tr(QStringLiteral("prior_order_caisse_title")), CheckoutUiTheme::title(17), card_);
+        auto* t = HeadingKit::label(::tr(QStringLiteral("prior_order_caisse_title")), CheckoutUiTheme::title(17), card_);
         t->setWordWrap(true);
         l->addWidget(t);
         const TrParams p{{QStringLiteral("date"), date}};
-        auto* m = CouponUi::label(::trParams(QStringLiteral("prior_order_caisse_message"), p), CheckoutUiTheme::subtitle(14, CheckoutUiTheme::ink), card_);
+        auto* m = HeadingKit::label(::trParams(QStringLiteral("prior_order_caisse_message"), p), CheckoutUiTheme::subtitle(14, CheckoutUiTheme::ink), card_);
         m->setWordWrap(true);
         l->addWidget(m);
         l->addWidget(tile(::tr(QStringLiteral("prior_order_caisse_today")), ::tr(QStringLiteral("prior_order_caisse_today_hint")),

@@ -2,8 +2,8 @@
 
 #include "customer_display/ui/customer_display_window_app.h"
 #include "foundation/app_translations.h"
-#include "ui/message_box.h"
-#include "ui/modal_layer.h"
+#include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 #include "ui/theme.h"
 
 #include <QCoreApplication>

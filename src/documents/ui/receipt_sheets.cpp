@@ -5,7 +5,7 @@
 #include "foundation/offline_safe.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/theme.h"
 
 #include <QLabel>

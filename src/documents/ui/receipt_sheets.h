@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/receipt_sheet_states.h"
+#include "documents/compte_client_recu_sheet_state.h"
 #include "ui/bottom_sheet.h"
 
 #include <QList>

@@ -22,10 +22,10 @@
 
 namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-using Style = CouponUi::TextStyle;
+using Style = HeadingKit::TextStyle;
 
 QLabel* text(const QString& t, const Style& s, QWidget* parent = nullptr, bool wrap = false) {
-    QLabel* l = CouponUi::label(t, s, parent);
+    QLabel* l = HeadingKit::label(t, s, parent);
     l->setWordWrap(wrap);
     return l;
 }

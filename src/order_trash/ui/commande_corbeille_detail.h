@@ -1,7 +1,7 @@
 #pragma once
 
 #include "order_trash/commande_corbeille_state.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 
 #include <functional>
 

@@ -11,7 +11,7 @@
 #include "ui/checkout_ui_theme.h"
 #include "ui/form_state.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/pos_table_ui.h"
 #include "ui/route_table.h"
@@ -76,7 +76,7 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, Boutique shop, b
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 12);
     body->setSpacing(10);
-    heading_ = CouponUi::label(QString(), CheckoutUiTheme::title(17), content);
+    heading_ = HeadingKit::label(QString(), CheckoutUiTheme::title(17), content);
     heading_->setObjectName(QStringLiteral("trashHeading"));
     heading_->setWordWrap(true);
     body->addWidget(heading_);
@@ -128,7 +128,7 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, Boutique shop, b
     empty_ = ModulePageUi::emptyState(QStringLiteral("delete"), txt("trash_empty"), nullptr, txt("deleted_orders_appear_here"));
     empty_->setObjectName(QStringLiteral("trashEmpty"));
     stack_->addWidget(empty_);
-    auto* err = CouponUi::label(QStringLiteral("Erreur de chargement"), CheckoutUiTheme::subtitle(14), nullptr);
+    auto* err = HeadingKit::label(QStringLiteral("Erreur de chargement"), CheckoutUiTheme::subtitle(14), nullptr);
     err->setAlignment(Qt::AlignCenter);
     err->setObjectName(QStringLiteral("trashError"));
     error_ = err;

@@ -27,10 +27,10 @@
 namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 namespace F = CommandeReportFigures;
-using Style = CouponUi::TextStyle;
+using Style = HeadingKit::TextStyle;
 
 QLabel* text(const QString& t, const Style& s, bool wrap = false) {
-    QLabel* l = CouponUi::label(t, s);
+    QLabel* l = HeadingKit::label(t, s);
     l->setWordWrap(wrap);
     return l;
 }

@@ -4,9 +4,9 @@
 #include "foundation/app_translations.h"
 #include "orders/boutique_pressing.h"
 #include "ui/date_fields.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/theme.h"
-#include "ui/time_field.h"
+#include "ui/time_dialog.h"
 
 #include <memory>
 

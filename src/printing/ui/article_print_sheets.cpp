@@ -23,9 +23,9 @@
 
 namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-using Style = CouponUi::TextStyle;
+using Style = HeadingKit::TextStyle;
 
-QLabel* text(const QString& t, const Style& s, QWidget* parent = nullptr) { return CouponUi::label(t, s, parent); }
+QLabel* text(const QString& t, const Style& s, QWidget* parent = nullptr) { return HeadingKit::label(t, s, parent); }
 
 QWidget* header(BottomSheet* sheet, const QString& icon, const QString& title, const QString& subtitle, bool elide) {
     auto* w = new QWidget;
@@ -91,7 +91,7 @@ QLineEdit* field(QVBoxLayout* l, const QString& name, const QString& label, cons
     auto* edit = new QLineEdit(initial);
     edit->setObjectName(name);
     edit->setInputMethodHints(hints);
-    l->addWidget(CouponUi::fieldDecoration(edit, icon, label));
+    l->addWidget(HeadingKit::fieldDecoration(edit, icon, label));
     return edit;
 }
 

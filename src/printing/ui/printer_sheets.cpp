@@ -1,7 +1,7 @@
 #include "printing/ui/printer_sheets.h"
 
 #include "foundation/app_translations.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "sale/ui/coupon_ticket_card.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/surfaces.h"
@@ -29,12 +29,12 @@ QWidget* notice(const QString& icon, const QColor& color, const QString& title, 
     l->setSpacing(8);
     l->addStretch(1);
     l->addWidget(Icons::label(icon, color, 48, box), 0, Qt::AlignHCenter);
-    auto* head = CouponUi::label(title, CouponUi::heading(16), box);
+    auto* head = HeadingKit::label(title, HeadingKit::heading(16), box);
     head->setAlignment(Qt::AlignCenter);
     head->setWordWrap(true);
     head->setObjectName(QStringLiteral("noticeTitle"));
     l->addWidget(head);
-    auto* text = CouponUi::label(hint, CouponUi::body(Theme::slate, 13), box);
+    auto* text = HeadingKit::label(hint, HeadingKit::body(Theme::slate, 13), box);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setObjectName(QStringLiteral("noticeText"));
@@ -52,13 +52,13 @@ ApplyCouponSheet::ApplyCouponSheet(docdb::Database db, platform::Clock& clock, Q
     QVBoxLayout* l = panelLayout();
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    l->addWidget(CouponUi::sheetHandle(panel()));
+    l->addWidget(HeadingKit::sheetHandle(panel()));
     headerSlot_ = new QVBoxLayout;
     headerSlot_->setContentsMargins(0, 0, 0, 0);
     l->addLayout(headerSlot_);
     search_ = new QLineEdit(panel());
     search_->setObjectName(QStringLiteral("couponSearch"));
-    QWidget* field = CouponUi::fieldDecoration(search_, QStringLiteral("search"), t("coupon_search"), t("coupon_search_hint"));
+    QWidget* field = HeadingKit::fieldDecoration(search_, QStringLiteral("search"), t("coupon_search"), t("coupon_search_hint"));
     auto* fieldRow = new QVBoxLayout;
     fieldRow->setContentsMargins(20, 4, 20, 12);
     fieldRow->addWidget(field);
@@ -80,7 +80,7 @@ void ApplyCouponSheet::rebuild() {
     const ApplyCouponState& s = *state_;
     // The header's count is of every promotion read, whatever the search.
     if (header_) header_->hide(), header_->deleteLater();
-    header_ = CouponUi::sheetHeader(QStringLiteral("local_offer"),
+    header_ = HeadingKit::sheetHeader(QStringLiteral("local_offer"),
                                     AppTranslations::trParams(QStringLiteral("coupon_apply_select_hint"),
                                                               {{QStringLiteral("count"), QString::number(s.enabledCount())}}),
                                     t("coupon_apply_title"), [this] { close(); }, panel());
@@ -113,12 +113,12 @@ void ApplyCouponSheet::rebuild() {
         ll->setContentsMargins(12, 0, 12, 16);
         ll->setSpacing(10);
         for (const ApplyCouponState::Card& c : s.cards()) {
-            CouponUi::TicketOptions options;
+            HeadingKit::TicketOptions options;
             options.disabledReason = c.reason;
             options.previewDiscount = c.preview;
             std::function<void()> onTap;
             if (c.reason.isEmpty() && !c.applying) onTap = [this, id = c.promotion.id] { tapped(id); };
-            QWidget* card = CouponUi::ticketCard(c.promotion, s.now(), s.devise(), std::move(onTap), c.reason.isEmpty(), options, list);
+            QWidget* card = HeadingKit::ticketCard(c.promotion, s.now(), s.devise(), std::move(onTap), c.reason.isEmpty(), options, list);
             card->setProperty("promotionId", c.promotion.id);
             if (c.applying) {
                 auto* dim = new QGraphicsOpacityEffect(card);

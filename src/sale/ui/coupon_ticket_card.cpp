@@ -1,7 +1,7 @@
 #include "sale/ui/coupon_ticket_card.h"
 
 #include "sale/ui/coupon_logic.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
@@ -94,7 +94,7 @@ protected:
 
 }  // namespace
 
-namespace CouponUi {
+namespace HeadingKit {
 
 QWidget* ticketCard(const SocialPromotion& promo, const QDateTime& now, const QString& currencyCode, std::function<void()> onTap,
                     bool showChevron, TicketOptions options, QWidget* parent) {
@@ -169,4 +169,4 @@ QWidget* statusChip(const SocialPromotion& promotion, const QDateTime& now, QWid
     return new Pill(CouponLogic::statusText(s), CouponLogic::statusColor(s), parent);
 }
 
-}  // namespace CouponUi
+}  // namespace HeadingKit

@@ -9,7 +9,7 @@
 #include <optional>
 
 // A promotion drawn as a coupon ticket, and its status chip.
-namespace CouponUi {
+namespace HeadingKit {
 
 struct TicketOptions {
     QString disabledReason;
@@ -21,4 +21,4 @@ QWidget* ticketCard(const SocialPromotion& promotion, const QDateTime& now, cons
                     bool showChevron, TicketOptions options = {}, QWidget* parent = nullptr);
 QWidget* statusChip(const SocialPromotion& promotion, const QDateTime& now, QWidget* parent = nullptr);
 
-}  // namespace CouponUi
+}  // namespace HeadingKit

@@ -9,11 +9,11 @@
 #include "selling/selling_neighbours.h"
 #include "selling/selling_routes.h"
 #include "selling/ui/after_sale_print_sheet.h"
-#include "selling/ui/drafts_page.h"
+#include "selling/ui/commandes_brouillon_page.h"
 #include "selling/ui/selling_page.h"
 #include "session/session_user_source.h"
 #include "ui/key_pad_sheet.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 
 #include <QColor>

@@ -34,7 +34,7 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
         return new ValidationPage(reply.isMap() ? reply.toMap() : docdb::Map(), args.value(AuthArgs::recovery).toBool(), nav);
     }
     if (route == AuthRoutes::registration) return new RegisterPage(phone, token, nav);
-    if (route == AuthRoutes::resetPassword) return new ResetPasswodPage(phone, token, nav);
+    if (route == AuthRoutes::resetPassword) return new ResetPasswordPage(phone, token, nav);
     return nullptr;
 }
 

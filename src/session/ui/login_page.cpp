@@ -1,6 +1,6 @@
 #include "session/ui/login_page.h"
 
-#include "foundation/country_detection.h"
+#include "foundation/country_detector.h"
 #include "foundation/offline_safe.h"
 #include "session/login_page_state.h"
 #include "session/ui/auth_page_util.h"

@@ -5,14 +5,14 @@
 #include "session/ui/auth_page_util.h"
 #include "ui/form_state.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
+ResetPasswordPage::ResetPasswordPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent)
     : QWidget(parent),
       state_(new ResetPasswordState(std::move(phoneNumber), std::move(verificationToken), navigator, feedback_, this)),
       form_(new FormState(this)) {
@@ -39,7 +39,7 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
             AuthScaffold::addEyeButtons({pass, conf}, true, [this] { state_->toggleObscured(); }));
     connect(state_, &ResetPasswordState::cleared, form_, &FormState::reset);
     connect(state_, &ResetPasswordState::passwordChanged, this, [this] {
-        QPointer<ResetPasswodPage> page = this;
+        QPointer<ResetPasswordPage> page = this;
         MessageBox::info(::tr("password_update_success"), ::tr("password_update_title"), [page] {
             if (!page) return;
             ModalOverlay::closeTop(QVariant(), page);
@@ -51,7 +51,7 @@ ResetPasswodPage::ResetPasswodPage(QString phoneNumber, QString verificationToke
                                                [this] { submit(); }));
 }
 
-void ResetPasswodPage::submit() {
+void ResetPasswordPage::submit() {
     if (!form_->validate()) return;
     runInBackground([](ResetPasswordState* s) -> QCoro::Task<void> { co_await s->reset(); }(state_));
 }

@@ -9,10 +9,10 @@ class FormState;
 class ResetPasswordState;
 
 // The new password of a recovery, once the code was accepted.
-class ResetPasswodPage : public QWidget {
+class ResetPasswordPage : public QWidget {
     Q_OBJECT
 public:
-    ResetPasswodPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent = nullptr);
+    ResetPasswordPage(QString phoneNumber, QString verificationToken, Navigator& navigator, QWidget* parent = nullptr);
     ResetPasswordState* state() const { return state_; }
     FormState* form() const { return form_; }
     void submit();

@@ -1,6 +1,6 @@
 #include "session/ui/verify_phone_page.h"
 
-#include "foundation/country_detection.h"
+#include "foundation/country_detector.h"
 #include "foundation/offline_safe.h"
 #include "session/ui/auth_page_util.h"
 #include "session/verify_phone_state.h"

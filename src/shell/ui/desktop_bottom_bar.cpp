@@ -71,7 +71,7 @@ private:
 };
 }  // namespace
 
-DorvikDesktopBottomBar::DorvikDesktopBottomBar(std::optional<int> currentIndex, ChangePage changePage, QWidget* parent)
+DesktopBottomBar::DesktopBottomBar(std::optional<int> currentIndex, ChangePage changePage, QWidget* parent)
     : QWidget(parent), selection_(currentIndex), changePage_(std::move(changePage)), tabs_(BottomBarTabs::visibleTabs()),
       anim_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("bottomBar"));
@@ -101,24 +101,24 @@ DorvikDesktopBottomBar::DorvikDesktopBottomBar(std::optional<int> currentIndex, 
     if (tabs_.empty()) hide();
 }
 
-bool DorvikDesktopBottomBar::shownFor(const QSize& windowSize, double devicePixelRatio) {
+bool DesktopBottomBar::shownFor(const QSize& windowSize, double devicePixelRatio) {
     return !isMobile(ScreenMetrics{QSizeF(windowSize), devicePixelRatio});
 }
 
-void DorvikDesktopBottomBar::fitWindow(const QSize& windowSize) {
+void DesktopBottomBar::fitWindow(const QSize& windowSize) {
     setVisible(!tabs_.empty() && shownFor(windowSize, devicePixelRatioF()));
 }
 
-void DorvikDesktopBottomBar::setCurrentIndex(std::optional<int> currentIndex) {
+void DesktopBottomBar::setCurrentIndex(std::optional<int> currentIndex) {
     const int before = selection_.selected();
     selection_.follow(currentIndex);
     if (selection_.selected() != before) restyle();
 }
 
-void DorvikDesktopBottomBar::tap(int index) {
+void DesktopBottomBar::tap(int index) {
     selection_.tap(index);
     restyle();
-    QPointer<DorvikDesktopBottomBar> alive(this);
+    QPointer<DesktopBottomBar> alive(this);
     changePage_(index, [alive] {
         if (!alive) return;
         alive->selection_.revert();
@@ -126,31 +126,31 @@ void DorvikDesktopBottomBar::tap(int index) {
     });
 }
 
-QWidget* DorvikDesktopBottomBar::tabWidget(int index) const {
+QWidget* DesktopBottomBar::tabWidget(int index) const {
     for (QWidget* w : tabWidgets_)
         if (w->property("tabIndex").toInt() == index) return w;
     return nullptr;
 }
 
-QStringList DorvikDesktopBottomBar::tabLabels() const {
+QStringList DesktopBottomBar::tabLabels() const {
     QStringList out;
     for (QWidget* w : tabWidgets_) out << static_cast<TabButton*>(w)->fullLabel();
     return out;
 }
 
-void DorvikDesktopBottomBar::restyle() {
+void DesktopBottomBar::restyle() {
     for (QWidget* w : tabWidgets_)
         static_cast<TabButton*>(w)->setSelected(w->property("tabIndex").toInt() == selection_.selected());
     moveHighlight(isVisible());
 }
 
-QRectF DorvikDesktopBottomBar::targetRect() const {
+QRectF DesktopBottomBar::targetRect() const {
     QWidget* w = tabWidget(selection_.selected());
     if (!w) return {};
     return QRectF(w->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
-void DorvikDesktopBottomBar::moveHighlight(bool animate) {
+void DesktopBottomBar::moveHighlight(bool animate) {
     const QRectF to = targetRect();
     anim_->stop();
     if (!animate || highlight_.isNull() || to.isNull()) {
@@ -163,12 +163,12 @@ void DorvikDesktopBottomBar::moveHighlight(bool animate) {
     anim_->start();
 }
 
-void DorvikDesktopBottomBar::resizeEvent(QResizeEvent*) {
+void DesktopBottomBar::resizeEvent(QResizeEvent*) {
     anim_->stop();
     highlight_ = targetRect();
 }
 
-void DorvikDesktopBottomBar::paintEvent(QPaintEvent*) {
+void DesktopBottomBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), Qt::white);

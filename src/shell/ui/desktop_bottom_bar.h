@@ -12,13 +12,13 @@ class QLabel;
 
 // The bottom bar of the main screens on desktop and tablet windows: one tab per section the
 // session user may use, sharing the width; nothing at all on phone-sized windows.
-class DorvikDesktopBottomBar : public QWidget {
+class DesktopBottomBar : public QWidget {
     Q_OBJECT
 public:
     // changePage runs a tab's navigation; it calls its second argument when nothing opened
     // (refused tab, quit shop sheet), which moves the highlight back.
     using ChangePage = std::function<void(int index, std::function<void()> cancelled)>;
-    DorvikDesktopBottomBar(std::optional<int> currentIndex, ChangePage changePage, QWidget* parent = nullptr);
+    DesktopBottomBar(std::optional<int> currentIndex, ChangePage changePage, QWidget* parent = nullptr);
 
     // The hosting screen rebuilt the bar with its index.
     void setCurrentIndex(std::optional<int> currentIndex);

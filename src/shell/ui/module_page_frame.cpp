@@ -105,7 +105,7 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     barLayout->addWidget(title, 1);
     barLayout->addWidget(new OfflineWifiAppBarButton(bar));
 
-    bar_ = new DorvikDesktopBottomBar(
+    bar_ = new DesktopBottomBar(
         setup_.tabIndex, [this](int index, std::function<void()> cancelled) { navigation_->openTab(index, cancelled); },
         this);
 

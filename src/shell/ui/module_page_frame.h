@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class DorvikDesktopBottomBar;
+class DesktopBottomBar;
 class DorvikDrawer;
 class Navigator;
 class QHBoxLayout;
@@ -49,7 +49,7 @@ public:
     void closeDrawer();
     bool drawerOpen() const;
     DorvikDrawer* drawer() const;
-    DorvikDesktopBottomBar* bottomBar() const { return bar_; }
+    DesktopBottomBar* bottomBar() const { return bar_; }
     QToolButton* drawerButton() const { return drawerButton_; }
     ShellNavigation& navigation() { return *navigation_; }
     ShopSheet& shopSheet() { return *sheet_; }
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<ShopSheet> sheet_;
     ShellNavigation* navigation_;
     QToolButton* drawerButton_ = nullptr;
-    DorvikDesktopBottomBar* bar_;
+    DesktopBottomBar* bar_;
     QPointer<QWidget> overlay_;
     QLabel* title_ = nullptr;
     QHBoxLayout* barLayout_ = nullptr;

@@ -6,7 +6,7 @@
 #include "session/utilisateur.h"
 #include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -27,7 +27,7 @@ QWidget* tile(const QString& key, const QString& icon, std::function<void()> onT
     l->setContentsMargins(sm.left() + 14, sm.top() + 12, sm.right() + 14, sm.bottom() + 12);
     l->setSpacing(12);
     l->addWidget(Icons::label(icon, Theme::brand, 22, card));
-    l->addWidget(CouponUi::label(AppTranslations::tr(key), CouponUi::heading(15), card), 1);
+    l->addWidget(HeadingKit::label(AppTranslations::tr(key), HeadingKit::heading(15), card), 1);
     l->addWidget(Icons::label(QStringLiteral("chevron_right"), Theme::slate, 20, card));
     QObject::connect(card, &Card::tapped, card, std::move(onTap));
     return card;
@@ -41,7 +41,7 @@ QWidget* create(const Boutique& shop, Navigator& nav) {
     auto* l = new QVBoxLayout(section);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    l->addWidget(CouponUi::sectionTitle(AppTranslations::tr(QStringLiteral("config_section_team")), section));
+    l->addWidget(HeadingKit::sectionTitle(AppTranslations::tr(QStringLiteral("config_section_team")), section));
     const docdb::Map args = ModuleArgs::forShop(shop);
     l->addWidget(tile(QStringLiteral("users"), ShellIcons::users, [&nav, args] { nav.push(ModuleRoutes::utilisateurs, args); }));
     const std::optional<Utilisateur> me = Utilisateur::auth();

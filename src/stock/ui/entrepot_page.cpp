@@ -15,7 +15,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/pos_table_ui.h"
 #include "ui/theme.h"

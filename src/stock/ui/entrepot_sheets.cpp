@@ -5,7 +5,7 @@
 #include "stock/entrepot_form_state.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
@@ -57,7 +57,7 @@ BottomSheet* openForm(QWidget* host, const Boutique& shop, std::vector<Boutique>
     auto* sheet = new BottomSheet(host, 0.85);
     sheet->setObjectName(QStringLiteral("warehouseForm"));
     QVBoxLayout* pl = sheet->panelLayout();
-    pl->addWidget(CouponUi::sheetHandle());
+    pl->addWidget(HeadingKit::sheetHandle());
     pl->addWidget(CheckoutUiTheme::sheetHeader(QStringLiteral("warehouse"), state->editing() ? txt("warehouse_edit") : txt("warehouse_create")));
 
     auto* body = new QWidget;
@@ -90,7 +90,7 @@ BottomSheet* openForm(QWidget* host, const Boutique& shop, std::vector<Boutique>
         box->setChecked(state->isTicked(b.id));
         box->setCursor(Qt::PointingHandCursor);
         box->setStyleSheet(Theme::sheet(QStringLiteral("QCheckBox{color:@darkText;font-size:15px;font-weight:600;spacing:10px;}")));
-        auto* hint = CouponUi::label(txt("warehouse_shared"), CheckoutUiTheme::subtitle(12, Theme::orange), row);
+        auto* hint = HeadingKit::label(txt("warehouse_shared"), CheckoutUiTheme::subtitle(12, Theme::orange), row);
         hint->setContentsMargins(30, 0, 0, 0);
         hint->setVisible(state->showsSharedHint(b.id));
         rl->addWidget(box);
@@ -139,7 +139,7 @@ BottomSheet* openDetail(QWidget* host, const Boutique& shop, const Entrepot& ent
         if (self) self->close();
     });
     QVBoxLayout* pl = sheet->panelLayout();
-    pl->addWidget(CouponUi::sheetHandle());
+    pl->addWidget(HeadingKit::sheetHandle());
 
     auto* header = new QWidget;
     auto* hl = new QHBoxLayout(header);
@@ -148,7 +148,7 @@ BottomSheet* openDetail(QWidget* host, const Boutique& shop, const Entrepot& ent
     hl->addWidget(EntrepotUi::iconSquare(QStringLiteral("warehouse"), Theme::brand, 44, header), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(6);
-    auto* title = CouponUi::label(entrepot.nom, CheckoutUiTheme::title(18), header);
+    auto* title = HeadingKit::label(entrepot.nom, CheckoutUiTheme::title(18), header);
     title->setObjectName(QStringLiteral("warehouseName"));
     title->setWordWrap(true);
     title->setTextFormat(Qt::PlainText);

@@ -13,7 +13,7 @@
 #include "stock/entrepot_transfer_state.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/key_pad_sheet.h"
@@ -72,8 +72,8 @@ QPushButton* panelButton(const QString& name, std::function<void()> onTap, bool 
     return b;
 }
 
-QLabel* wrapped(const QString& text, const CouponUi::TextStyle& style, QWidget* parent, int lines = 2) {
-    auto* l = CouponUi::label(text, style, parent);
+QLabel* wrapped(const QString& text, const HeadingKit::TextStyle& style, QWidget* parent, int lines = 2) {
+    auto* l = HeadingKit::label(text, style, parent);
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
     l->setMaximumHeight(l->fontMetrics().lineSpacing() * lines + 2);
@@ -170,10 +170,10 @@ void EntrepotTransferPage::buildRoute() {
         auto* wl = new QVBoxLayout(w);
         wl->setSpacing(10);
         wl->addWidget(EntrepotUi::iconSquare(QStringLiteral("warehouse"), Theme::slate, 56, w), 0, Qt::AlignHCenter);
-        auto* title = CouponUi::label(txt("warehouse_no_data"), CheckoutUiTheme::title(17), w);
+        auto* title = HeadingKit::label(txt("warehouse_no_data"), CheckoutUiTheme::title(17), w);
         title->setAlignment(Qt::AlignCenter);
         wl->addWidget(title);
-        auto* hint = CouponUi::label(txt("transfer_no_warehouse_hint"), CheckoutUiTheme::subtitle(13), w);
+        auto* hint = HeadingKit::label(txt("transfer_no_warehouse_hint"), CheckoutUiTheme::subtitle(13), w);
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
         wl->addWidget(hint);
@@ -182,7 +182,7 @@ void EntrepotTransferPage::buildRoute() {
         l->addStretch(2);
         return;
     }
-    l->addWidget(CouponUi::label(txt("select_transfer_type"), CheckoutUiTheme::title(16)));
+    l->addWidget(HeadingKit::label(txt("select_transfer_type"), CheckoutUiTheme::title(16)));
     auto* presetRow = new QWidget;
     auto* pr = new QHBoxLayout(presetRow);
     pr->setContentsMargins(0, 0, 0, 0);
@@ -274,7 +274,7 @@ BottomSheet* EntrepotTransferPage::pickLocation(bool forSource) {
     sheet->setObjectName(QStringLiteral("locationSheet"));
     sheet->setDismissible(true);
     QVBoxLayout* pl = sheet->panelLayout();
-    pl->addWidget(CouponUi::sheetHandle());
+    pl->addWidget(HeadingKit::sheetHandle());
     pl->addWidget(CheckoutUiTheme::sheetHeader(forSource ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"),
                                                forSource ? txt("transfer_select_source") : txt("transfer_select_destination")));
     auto* list = new QWidget;
@@ -408,13 +408,13 @@ void EntrepotTransferPage::buildConfirm() {
     auto* sl = new QVBoxLayout(summary);
     sl->setContentsMargins(0, 0, 0, 0);
     sl->setSpacing(8);
-    sl->addWidget(CouponUi::label(txt("transfer_summary_route"), CheckoutUiTheme::title(16), summary));
+    sl->addWidget(HeadingKit::label(txt("transfer_summary_route"), CheckoutUiTheme::title(16), summary));
     const auto line = [&](const QString& caption, const QString& value) {
         auto* row = new QHBoxLayout;
-        auto* c = CouponUi::label(caption, CheckoutUiTheme::subtitle(13), summary);
+        auto* c = HeadingKit::label(caption, CheckoutUiTheme::subtitle(13), summary);
         c->setFixedWidth(110);
         row->addWidget(c);
-        auto* v = CouponUi::label(value, {Theme::font(14, 700), Theme::darkText, 0}, summary);
+        auto* v = HeadingKit::label(value, {Theme::font(14, 700), Theme::darkText, 0}, summary);
         v->setWordWrap(true);
         v->setTextFormat(Qt::PlainText);
         row->addWidget(v, 1);
@@ -435,11 +435,11 @@ void EntrepotTransferPage::buildConfirm() {
         auto* row = new QWidget;
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(0, 0, 0, 0);
-        auto* name = CouponUi::label(p.nom, {Theme::font(14, 600), Theme::darkText, 0}, row);
+        auto* name = HeadingKit::label(p.nom, {Theme::font(14, 600), Theme::darkText, 0}, row);
         name->setWordWrap(true);
         name->setTextFormat(Qt::PlainText);
         rl->addWidget(name, 1);
-        rl->addWidget(CouponUi::label(QStringLiteral("× ") + QString::number(state_->quantity(p.id)), {Theme::font(15, 800), Theme::brand, 0}, row));
+        rl->addWidget(HeadingKit::label(QStringLiteral("× ") + QString::number(state_->quantity(p.id)), {Theme::font(15, 800), Theme::brand, 0}, row));
         l->addWidget(EntrepotWizardParts::card(row));
     }
     l->addStretch(1);

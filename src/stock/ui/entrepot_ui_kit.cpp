@@ -2,7 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -29,10 +29,10 @@ QWidget* figureTiles(const QStringList& texts, QWidget* parent) {
         auto* tl = new QVBoxLayout(tile);
         tl->setContentsMargins(12, 10, 12, 10);
         tl->setSpacing(4);
-        auto* caption = CouponUi::label(AppTranslations::tr(QString::fromLatin1(labels[i])), CheckoutUiTheme::subtitle(12), tile);
+        auto* caption = HeadingKit::label(AppTranslations::tr(QString::fromLatin1(labels[i])), CheckoutUiTheme::subtitle(12), tile);
         caption->setWordWrap(true);
         tl->addWidget(caption);
-        auto* value = CouponUi::label(i < texts.size() ? texts[i] : QStringLiteral("—"), CheckoutUiTheme::title(17), tile);
+        auto* value = HeadingKit::label(i < texts.size() ? texts[i] : QStringLiteral("—"), CheckoutUiTheme::title(17), tile);
         value->setObjectName(QStringLiteral("figureValue"));
         value->setWordWrap(true);
         tl->addWidget(value);
@@ -50,8 +50,8 @@ QWidget* infoTile(const QString& icon, const QString& label, const QString& valu
     l->addWidget(iconSquare(icon, Theme::slate, 36, w), 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(CouponUi::label(label, CheckoutUiTheme::subtitle(12), w));
-    auto* v = CouponUi::label(value, {Theme::font(14, 600), Theme::darkText, 0}, w);
+    col->addWidget(HeadingKit::label(label, CheckoutUiTheme::subtitle(12), w));
+    auto* v = HeadingKit::label(value, {Theme::font(14, 600), Theme::darkText, 0}, w);
     v->setWordWrap(true);
     v->setTextFormat(Qt::PlainText);
     col->addWidget(v);

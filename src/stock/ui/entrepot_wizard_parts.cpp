@@ -6,7 +6,7 @@
 #include "stock/ui/entrepot_ui_kit.h"
 #include "stock/ui/one_line_label.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -83,7 +83,7 @@ QWidget* countHeader(int count, const QString& title) {
     auto* badge = EntrepotUi::badge(QString::number(count), Theme::brand, w);
     badge->setObjectName(QStringLiteral("selectionCount"));
     l->addWidget(badge);
-    l->addWidget(CouponUi::label(title, CheckoutUiTheme::title(16), w), 1);
+    l->addWidget(HeadingKit::label(title, CheckoutUiTheme::title(16), w), 1);
     return w;
 }
 
@@ -94,12 +94,12 @@ QWidget* quantityRow(const QuantityRow& row, const QString& text, QLineEdit** bo
     l->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = CouponUi::label(row.name, {Theme::font(15, 700), Theme::darkText, 0}, w);
+    auto* name = HeadingKit::label(row.name, {Theme::font(15, 700), Theme::darkText, 0}, w);
     name->setWordWrap(true);
     name->setTextFormat(Qt::PlainText);
     texts->addWidget(name);
     if (!row.detail.isEmpty()) {
-        auto* detail = CouponUi::label(row.detail, {Theme::font(12, 600), row.detailRed ? Theme::errorRed : Theme::successGreen, 0}, w);
+        auto* detail = HeadingKit::label(row.detail, {Theme::font(12, 600), row.detailRed ? Theme::errorRed : Theme::successGreen, 0}, w);
         detail->setObjectName(QStringLiteral("availability"));
         texts->addWidget(detail);
     }

@@ -14,7 +14,7 @@
 #include "ui/icons.h"
 #include "ui/key_pad_sheet.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/primary_button.h"
 #include "ui/surfaces.h"

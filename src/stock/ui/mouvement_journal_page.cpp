@@ -8,9 +8,9 @@
 #include "shell/ui/module_page_frame.h"
 #include "stock/ui/mouvement_form_page.h"
 #include "stock/ui/mouvement_journal_views.h"
-#include "stock/ui/mouvement_sheets.h"
+#include "stock/ui/new_mouvement_sheet_view.h"
 #include "ui/bottom_sheet.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
@@ -39,7 +39,7 @@ MouvementJournalPage::MouvementJournalPage(Utilisateur user, Navigator& nav, Bar
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 12);
     body->setSpacing(10);
-    heading_ = CouponUi::label(T("movements_history"), CouponUi::heading(20), content);
+    heading_ = HeadingKit::label(T("movements_history"), HeadingKit::heading(20), content);
     body->addWidget(heading_);
 
     searchRow_ = new QWidget(content);

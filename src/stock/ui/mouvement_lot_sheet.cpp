@@ -4,7 +4,7 @@
 #include "foundation/app_translations.h"
 #include "stock/ui/mouvement_form_page.h"
 #include "ui/bottom_sheet.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/form_state.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
@@ -30,7 +30,7 @@ QCoro::Task<bool> MouvementFormPage::lotSheet(std::vector<Produit> produits) {
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(16, 8, 16, 8);
     l->setSpacing(10);
-    auto* intro = CouponUi::label(T("lot_info_required"), CouponUi::body(), body);
+    auto* intro = HeadingKit::label(T("lot_info_required"), HeadingKit::body(), body);
     intro->setWordWrap(true);
     l->addWidget(intro);
     for (const Produit& p : lotProducts_) {
@@ -40,11 +40,11 @@ QCoro::Task<bool> MouvementFormPage::lotSheet(std::vector<Produit> produits) {
         const QMargins sm = Card::shadowMargins();
         bl->setContentsMargins(sm.left() + 12, sm.top() + 10, sm.right() + 12, sm.bottom() + 10);
         bl->setSpacing(6);
-        auto* name = CouponUi::label(p.nom, CouponUi::heading(15), block);
+        auto* name = HeadingKit::label(p.nom, HeadingKit::heading(15), block);
         name->setWordWrap(true);
         bl->addWidget(name);
-        bl->addWidget(CouponUi::label(T("lot_qty") + QStringLiteral(": ") + QString::number(form_->produitTotal(p.id)),
-                                      CouponUi::body(), block));
+        bl->addWidget(HeadingKit::label(T("lot_qty") + QStringLiteral(": ") + QString::number(form_->produitTotal(p.id)),
+                                      HeadingKit::body(), block));
         const std::optional<MouvementForm::LotInfo> known = form_->lotInfo(p.id);
         MakeForm::TextFieldOptions numero;
         numero.initialValue = known ? known->numeroLot : QString();

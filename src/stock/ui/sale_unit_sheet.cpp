@@ -7,7 +7,7 @@
 #include "stock/produit_detail_state.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/form_state.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
@@ -125,7 +125,7 @@ BottomSheet* open(ProduitDetailState& state, const std::optional<docdb::Map>& ed
     const bool compact = sheet->width() < 600;
     auto* form = new FormState(sheet);
     auto* l = sheet->panelLayout();
-    l->addWidget(CouponUi::sheetHandle());
+    l->addWidget(HeadingKit::sheetHandle());
     l->addWidget(CheckoutUiTheme::sheetHeader(
         edited ? QStringLiteral("edit") : QStringLiteral("add"),
         edited ? ::tr(QStringLiteral("edit_sale_unit")) : ::tr(QStringLiteral("add_sale_unit")), {.compact = compact}));

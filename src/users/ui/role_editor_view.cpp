@@ -2,7 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "roles/permission_labels.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -58,7 +58,7 @@ RoleEditorView::RoleEditorView(std::shared_ptr<RoleEditorState> state, Options o
     name_->setStyleSheet(Theme::sheet(QStringLiteral("QLineEdit{background:white;border:1px solid @border;border-radius:12px;"
                                                      "padding:10px 12px;font-size:15px;color:@darkText;}"
                                                      "QLineEdit:read-only{background:@paleField;color:@slate;}")));
-    auto* nameLabel = CouponUi::label(AppTranslations::tr(QStringLiteral("role_name")), CouponUi::body(Theme::slate, 13, 600), this);
+    auto* nameLabel = HeadingKit::label(AppTranslations::tr(QStringLiteral("role_name")), HeadingKit::body(Theme::slate, 13, 600), this);
     QWidget* progress = progressCard();
     if (options_.progressTop) l->addWidget(progress);
     l->addWidget(nameLabel);
@@ -92,8 +92,8 @@ QWidget* RoleEditorView::progressCard() {
     const QMargins sm = Card::shadowMargins();
     l->setContentsMargins(sm.left() + 14, sm.top() + 12, sm.right() + 14, sm.bottom() + 12);
     auto* head = new QHBoxLayout;
-    head->addWidget(CouponUi::label(AppTranslations::tr(QStringLiteral("permissions")), CouponUi::heading(15), card), 1);
-    progressCount_ = CouponUi::label(QString(), CouponUi::heading(15), card);
+    head->addWidget(HeadingKit::label(AppTranslations::tr(QStringLiteral("permissions")), HeadingKit::heading(15), card), 1);
+    progressCount_ = HeadingKit::label(QString(), HeadingKit::heading(15), card);
     progressCount_->setObjectName(QStringLiteral("progressCount"));
     head->addWidget(progressCount_);
     l->addLayout(head);
@@ -119,12 +119,12 @@ QWidget* RoleEditorView::groupCard(const PermissionGroup& group) {
     gc.box->setTristate(true);
     auto* head = new QHBoxLayout;
     head->addWidget(gc.box);
-    auto* title = CouponUi::label(PermissionLabels::group(group.key), CouponUi::heading(15), card);
+    auto* title = HeadingKit::label(PermissionLabels::group(group.key), HeadingKit::heading(15), card);
     title->setWordWrap(true);
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(title, 1);
-    gc.count = CouponUi::label(QString(), CouponUi::body(Theme::slate, 13, 700), card);
+    gc.count = HeadingKit::label(QString(), HeadingKit::body(Theme::slate, 13, 700), card);
     head->addWidget(gc.count);
     gc.chevron->setAutoRaise(true);
     gc.chevron->setObjectName(QStringLiteral("expand"));
@@ -139,7 +139,7 @@ QWidget* RoleEditorView::groupCard(const PermissionGroup& group) {
         auto* row = new TapRow(box, gc.rows);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 5, 0, 5);
-        auto* text = CouponUi::label(PermissionLabels::permission(a), CouponUi::body(Theme::darkText, 14, 500), row);
+        auto* text = HeadingKit::label(PermissionLabels::permission(a), HeadingKit::body(Theme::darkText, 14, 500), row);
         text->setWordWrap(true);
         h->addWidget(text, 1);
         box->setParent(row);

@@ -11,10 +11,10 @@
 #include "users/ui/role_editor_view.h"
 #include "ui/bottom_sheet.h"
 #include "ui/card_delegate.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -60,7 +60,7 @@ QWidget* sectionHeader(const QString& text, QLabel** badgeOut, QWidget* parent) 
     auto* w = new QWidget(parent);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(4, 0, 4, 0);
-    auto* t = CouponUi::label(text.toUpper(), CouponUi::heading(14), w);
+    auto* t = HeadingKit::label(text.toUpper(), HeadingKit::heading(14), w);
     l->addWidget(t);
     auto* badge = new QLabel(w);
     badge->setObjectName(QStringLiteral("headerBadge"));
@@ -227,7 +227,7 @@ QWidget* RolePermissionPage::listPanel() {
     l->addWidget(sectionHeader(txt("roles_list"), &badge, panel));
     badge->setText(QString::number(state_->roles().size()));
     if (compact_ && !state_->roles().empty()) {
-        auto* hint = CouponUi::label(txt("roles_tap_to_edit"), CouponUi::body(Theme::slate, 13, 500), panel);
+        auto* hint = HeadingKit::label(txt("roles_tap_to_edit"), HeadingKit::body(Theme::slate, 13, 500), panel);
         hint->setWordWrap(true);
         l->addWidget(hint);
     }
@@ -374,12 +374,12 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
     auto* sheet = new BottomSheet(this, 0.92, BottomSheet::Height::Exact);
     sheet->setObjectName(QStringLiteral("createRoleSheet"));
     auto* l = sheet->panelLayout();
-    l->addWidget(CouponUi::sheetHandle());
+    l->addWidget(HeadingKit::sheetHandle());
     auto* view = new RoleEditorView(sheetState, {false, false});
     const auto subtitle = [sheetState] {
         return QStringLiteral("%1 / %2 %3").arg(sheetState->selectedCount()).arg(sheetState->total()).arg(txt("permissions"));
     };
-    QWidget* header = CouponUi::sheetHeader(QStringLiteral("admin_panel_settings"), subtitle(), txt("new_role"));
+    QWidget* header = HeadingKit::sheetHeader(QStringLiteral("admin_panel_settings"), subtitle(), txt("new_role"));
     l->addWidget(header);
     auto* inner = new QWidget;
     auto* il = new QVBoxLayout(inner);

@@ -4,12 +4,12 @@
 #include "foundation/offline_safe.h"
 #include "users/ui/user_sheets.h"
 #include "users/users_page_state.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/field_box.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
-#include "ui/modal_layer.h"
+#include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 #include "ui/module_page_ui.h"
 #include "ui/pos_table_ui.h"
 #include "ui/theme.h"
@@ -95,7 +95,7 @@ void UserDetailPanel::rebuild() {
         return;
     }
     auto* head = new QHBoxLayout;
-    auto* name = CouponUi::label(user->nom, CouponUi::heading(18), body_);
+    auto* name = HeadingKit::label(user->nom, HeadingKit::heading(18), body_);
     name->setTextFormat(Qt::PlainText);
     head->addWidget(name, 1);
     const QString id = user->id;
@@ -128,7 +128,7 @@ void UserDetailPanel::rebuild() {
         connect(status_, &SwitchButton::toggled, this, &UserDetailPanel::askStatus);
         l->addWidget(status_);
     }
-    auto* heading = CouponUi::label(QStringLiteral("Liste des commandes de ") + user->nom, CouponUi::heading(15), body_);
+    auto* heading = HeadingKit::label(QStringLiteral("Liste des commandes de ") + user->nom, HeadingKit::heading(15), body_);
     heading->setObjectName(QStringLiteral("ordersHeading"));
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);

@@ -4,7 +4,7 @@
 #include "session/utilisateur.h"
 #include "shell/shell_routes.h"
 #include "users/ui/role_permission_page.h"
-#include "users/ui/users_page.h"
+#include "users/ui/utilisateur_page.h"
 #include "ui/route_table.h"
 
 #include <QLabel>

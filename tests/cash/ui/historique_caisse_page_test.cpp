@@ -6,8 +6,8 @@
 #include "foundation/money_field.h"
 #include "foundation/navigator.h"
 #include "roles/default_role_permissions.h"
-#include "ui/message_box.h"
-#include "ui/modal_layer.h"
+#include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 
 #include "ui_theme_once.h"
 

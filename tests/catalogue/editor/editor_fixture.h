@@ -2,7 +2,7 @@
 
 #include "catalogue/catalogue_world.h"
 #include "catalogue/digital_fixture.h"
-#include "catalogue/editor/editor_state.h"
+#include "catalogue/editor/produit_editor_state.h"
 
 #include <deque>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "catalogue/ui/barcode_wedge_filter.h"
 
 #include "ui/bottom_sheet.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "catalogue/digital_produit_service.h"
 #include "catalogue/digital_routes.h"
-#include "catalogue/ui/digital_keys_page.h"
-#include "catalogue/ui/digital_section_view.h"
+#include "catalogue/ui/produit_cles_digitales_page.h"
+#include "catalogue/ui/produit_digital_section.h"
 
 #include "../digital_fixture.h"
 #include "foundation/app_translations.h"

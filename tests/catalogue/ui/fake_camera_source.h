@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/camera_scan.h"
+#include "catalogue/camera_barcode_source.h"
 
 // A camera driven by the test: it reports what the test tells it to.
 class FakeCameraSource : public CameraBarcodeSource {

@@ -2,7 +2,7 @@
 
 #include "../checkout_world.h"
 #include "foundation/offline_safe.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 
 #include "ui_theme_once.h"

@@ -10,7 +10,7 @@
 #include "backend/djomy_stand_in/djomy_stand_in.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
-#include "platform/auth_admin.h"
+#include "platform/local_auth_admin.h"
 #include "platform/deployment_settings.h"
 #include "platform/http_client.h"
 #include "platform/local_auth_service.h"

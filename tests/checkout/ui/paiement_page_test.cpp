@@ -19,10 +19,10 @@
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
 #include "ui/date_fields.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/route_table.h"
 #include "ui/surfaces.h"
-#include "ui/time_field.h"
+#include "ui/time_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

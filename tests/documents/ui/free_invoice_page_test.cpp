@@ -10,7 +10,7 @@
 #include "support/test_sale_write.h"
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 #include "ui_theme_once.h"
 

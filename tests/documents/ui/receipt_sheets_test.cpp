@@ -1,8 +1,8 @@
 #include "documents/ui/receipt_sheets.h"
 
 #include "foundation/app_translations.h"
-#include "ui/message_box.h"
-#include "ui/modal_layer.h"
+#include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 
 #include "support/test_util.h"
 #include "ui_theme_once.h"

@@ -7,8 +7,8 @@
 #include "foundation/navigator.h"
 #include "foundation/query_list_model.h"
 #include "roles/default_role_permissions.h"
-#include "ui/message_box.h"
-#include "ui/modal_layer.h"
+#include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 
 #include "ui_theme_once.h"

@@ -3,7 +3,7 @@
 #include "foundation/app_translations.h"
 #include "orders/commande_report_figures.h"
 #include "ui/bottom_sheet.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 
 #include "ui_theme_once.h"
 

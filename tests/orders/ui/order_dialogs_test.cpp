@@ -3,9 +3,9 @@
 #include "support/test_util.h"
 #include "support/test_world.h"
 #include "ui/date_fields.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/theme.h"
-#include "ui/time_field.h"
+#include "ui/time_dialog.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "pdf/ui/pdf_preview_view.h"
 #include "ui/bottom_sheet.h"
 #include "ui/field_box.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 
 #include "support/recording_print_service.h"
 #include "ui_theme_once.h"

@@ -14,7 +14,7 @@
 #include "support/session_world.h"
 #include "test_util.h"
 #include "test_world.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"

@@ -2,7 +2,7 @@
 #include "foundation/app_translations.h"
 #include "sale/ui/coupon_logic.h"
 #include "sale/ui/coupon_ticket_card.h"
-#include "ui/coupon_ui.h"
+#include "ui/heading_kit.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -96,8 +96,8 @@ TEST(CouponTicket, BadgeInfluencerAndDate) {
 TEST(CouponTicket, DisabledReasonMutesAUsableCard) {
     Env env;
     const auto p = promo();
-    std::unique_ptr<QWidget> active(CouponUi::ticketCard(p, env.clock.now(), "GNF", {}, true));
-    std::unique_ptr<QWidget> muted(CouponUi::ticketCard(p, env.clock.now(), "GNF", {}, true, {QStringLiteral("Montant insuffisant")}));
+    std::unique_ptr<QWidget> active(HeadingKit::ticketCard(p, env.clock.now(), "GNF", {}, true));
+    std::unique_ptr<QWidget> muted(HeadingKit::ticketCard(p, env.clock.now(), "GNF", {}, true, {QStringLiteral("Montant insuffisant")}));
     EXPECT_TRUE(active->property("cardActive").toBool());
     EXPECT_NE(active->findChild<QWidget*>("ticketChevron"), nullptr);
     EXPECT_FALSE(muted->property("cardActive").toBool());

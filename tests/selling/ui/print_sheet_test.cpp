@@ -10,8 +10,8 @@
 #include "support/test_util.h"
 #include "support/test_world.h"
 #include "support/ui_theme_once.h"
-#include "ui/message_box.h"
-#include "ui/modal_layer.h"
+#include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 
 #include <QApplication>

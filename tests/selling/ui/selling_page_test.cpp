@@ -8,7 +8,7 @@
 #include "selling/ui/selling_page.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "selling/ui/table_assignment_sheet.h"
 #include "shell/ui/module_page_frame.h"
 #include "support/faulty_client.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 
 #include <QLabel>

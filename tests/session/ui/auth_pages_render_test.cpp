@@ -79,7 +79,7 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
 TEST(AuthPagesWidgets, EitherEyeShowsOrHidesBothNewPasswords) {
     installTheme();
     RecordingNavigator nav;
-    ResetPasswodPage page("+224622123456", "t", nav);
+    ResetPasswordPage page("+224622123456", "t", nav);
     auto* pass = page.findChild<QLineEdit*>("password");
     auto* conf = page.findChild<QLineEdit*>("password_confirmation");
     ASSERT_TRUE(pass && conf);

@@ -15,8 +15,8 @@
 #include "stock/entrepot_stock_state.h"
 #include "stock/entrepot_transfer_state.h"
 #include "ui/bottom_sheet.h"
-#include "ui/message_box.h"
-#include "ui/modal_layer.h"
+#include "ui/message_box_dialog.h"
+#include "ui/modal_overlay.h"
 #include "ui/primary_button.h"
 #include "ui/route_table.h"
 

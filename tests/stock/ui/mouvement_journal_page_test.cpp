@@ -1,6 +1,6 @@
 #include "stock/ui/mouvement_form_page.h"
 #include "stock/ui/mouvement_journal_page.h"
-#include "stock/ui/mouvement_sheets.h"
+#include "stock/ui/new_mouvement_sheet_view.h"
 #include "stock/ui/mouvement_produit_picker.h"
 
 #include "foundation/navigator.h"
@@ -13,7 +13,7 @@
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
 #include "ui/form_state.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/route_table.h"
 #include "stock_ui_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "support/fake_http_client.h"
 #include "ui/bottom_sheet.h"
 #include "ui/field_box.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/route_table.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"

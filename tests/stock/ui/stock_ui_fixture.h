@@ -6,7 +6,7 @@
 #include "session/boutique.h"
 #include "test_util.h"
 #include "test_world.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
 

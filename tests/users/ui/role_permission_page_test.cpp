@@ -8,7 +8,7 @@
 #include "users/ui/role_editor_view.h"
 #include "users/ui/role_permission_page.h"
 #include "ui/bottom_sheet.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

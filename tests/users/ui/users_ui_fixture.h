@@ -7,7 +7,7 @@
 #include "roles/role_permission_service.h"
 #include "session/boutique.h"
 #include "session/session_user.h"
-#include "ui/modal_layer.h"
+#include "ui/modal_overlay.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 

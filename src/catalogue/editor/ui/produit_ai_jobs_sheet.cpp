@@ -6,7 +6,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/message_box.h"
+#include "ui/message_box_dialog.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 

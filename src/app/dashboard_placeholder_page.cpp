@@ -1,0 +1,94 @@
+#include "app/dashboard_placeholder_page.h"
+
+#include "foundation/offline_safe.h"
+#include "foundation/app_translations.h"
+#include "foundation/navigator.h"
+#include "notifications/boutique_fcm_service.h"
+#include "notifications/ui/notification_bell.h"
+#include "session/auth_routes.h"
+#include "session/local_session.h"
+#include "session/utilisateur.h"
+#include "shell/drawer_menu_config.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/theme.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QCoro::Task<void> signOutThenLogin(QPointer<DashboardPlaceholderPage> page, Navigator* nav) {
+    co_await LocalSession::disconnectSession();
+    if (page) nav->replaceAll(AuthRoutes::login);
+}
+}  // namespace
+
+DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const std::optional<Utilisateur>& user,
+                                                   QWidget* parent)
+    : QWidget(parent), nav_(navigator) {
+    setObjectName(QStringLiteral("dashboardPage"));
+
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("welcomeCard"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral("#welcomeCard { background: white; border-radius: 20px; }"));
+    card->setMaximumWidth(560);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(32, 32, 32, 32);
+    cardLayout->setSpacing(12);
+    auto* hello = new QLabel(AppTranslations::trParams(QStringLiteral("dashboard_welcome"),
+                                                       {{QStringLiteral("name"), user ? user->nom : QString()}}),
+                             card);
+    hello->setWordWrap(true);
+    hello->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 800;").arg(Theme::darkText.name()));
+    const QString shop = user ? user->boutique.value(QStringLiteral("nom")).toString() : QString();
+    auto* shopLine = new QLabel(shop, card);
+    shopLine->setObjectName(QStringLiteral("shopName"));
+    shopLine->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(Theme::slate.name()));
+    auto* soon = new QLabel(AppTranslations::tr(QStringLiteral("dashboard_coming_soon")), card);
+    soon->setWordWrap(true);
+    soon->setMinimumWidth(360);
+    soon->setMinimumHeight(48);
+    // Sizes go in the style sheet: the application sheet would override a font set in code
+    // and the wrapped text would then be measured in one font and drawn in another.
+    soon->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(Theme::slate.name()));
+    auto* logout = new QPushButton(AppTranslations::tr(QStringLiteral("logout")), card);
+    logout->setObjectName(QStringLiteral("logoutButton"));
+    logout->setMinimumHeight(48);
+    logout->setCursor(Qt::PointingHandCursor);
+    logout->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                                         " font-weight: 700; font-size: 15px; padding: 0 24px; }")
+                              .arg(Theme::brand.name()));
+    connect(logout, &QPushButton::clicked, this, &DashboardPlaceholderPage::signOut);
+    cardLayout->addWidget(hello);
+    cardLayout->addWidget(shopLine);
+    cardLayout->addWidget(soon);
+    cardLayout->addSpacing(8);
+    cardLayout->addWidget(logout, 0, Qt::AlignLeft);
+
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(24, 32, 24, 24);
+    body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    body->addStretch(1);
+
+    // The dashboard offers the drawer with its own shop and the bar without an index.
+    ModulePageSetup setup;
+    setup.title = AppTranslations::tr(QStringLiteral("dashboard"));
+    setup.shop = DrawerMenuConfig::contextBoutique();
+    setup.withDrawer = true;
+    frame_ = new ModulePageFrame(nav_, setup, content, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame_);
+
+    frame_->addBarWidget(new NotificationBell);
+
+    LocalSession::listenUserUpdate();
+    runInBackground(BoutiqueFcmService::instance().initForCurrentUser());
+}
+
+void DashboardPlaceholderPage::signOut() { runInBackground(signOutThenLogin(QPointer<DashboardPlaceholderPage>(this), &nav_),
+                    logBackgroundFailure(QStringLiteral("sign-out"))); }

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "catalogue/categorie.h"
+#include "catalogue/produit_digital_section_state.h"
+#include "catalogue/editor/editor_ports.h"
+#include "catalogue/editor/editor_rules.h"
+#include "catalogue/produit.h"
+#include "catalogue/produit_editor_args.h"
+#include "foundation/app_translations.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Navigator;
+
+// The product editor without widgets: the fields and switches, what the shop's kind shows, the
+// category chooser, barcodes, the picked picture and the save (create, duplicate merge, patch).
+// Text fields are kept as typed; the number fields keep digits only.
+class ProduitEditorState : public QObject {
+    Q_OBJECT
+public:
+    // Text fields by stored name.
+    static inline const QString nom = QStringLiteral("nom");
+    static inline const QString description = QStringLiteral("description");
+    static inline const QString prixVente = QStringLiteral("prix_vente");
+    static inline const QString prixAchat = QStringLiteral("prix_achat");
+    static inline const QString prixGros = QStringLiteral("prix_gros");
+    static inline const QString seuilGros = QStringLiteral("seuil_gros");
+    static inline const QString stock = QStringLiteral("stock");
+    static inline const QString seuilCritique = QStringLiteral("seuil_critique");
+    static inline const QString roleCadeau = QStringLiteral("role_cadeau");
+    static inline const QString categorie = QStringLiteral("categorie");
+
+    ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker, Navigator& nav,
+                       QObject* parent = nullptr);
+    ~ProduitEditorState() override;
+
+    // Reads the shop's categories (offline too); a read that fails says so.
+    QCoro::Task<void> loadCategories();
+
+    // ---- What the view shows
+    bool isNew() const { return args_.isNew(); }
+    const Boutique& boutique() const { return args_.boutique; }
+    const EditorRules::ShopTraits& traits() const { return traits_; }
+    const std::optional<Produit>& produit() const { return args_.produit; }
+    ProduitDigitalSectionState& digitalSection() { return *digital_; }
+    // The section the page shows takes over from the editor's own, which is dropped.
+    void attachDigitalSection(ProduitDigitalSectionState& mounted);
+    std::optional<QString> currentEntrepriseId() const;
+    bool showStockSection() const;
+    bool showPurchasePrice() const { return !(traits_.pressing && !suivreStock_); }
+    bool showExpirySwitch() const { return showStockSection() && suivreStock_ && traits_.tracksExpiry; }
+    bool showInitialStock() const { return showStockSection() && suivreStock_ && isNew(); }
+    bool showCriticalThreshold() const { return showStockSection() && suivreStock_; }
+
+    struct CategoryEntry {
+        QString value;
+        QString text;
+        bool create = false;
+    };
+    std::vector<CategoryEntry> categoryEntries() const;
+    const std::vector<Categorie>& categories() const { return categories_; }
+    // The chooser's value: the selected id when the loaded list holds it.
+    std::optional<QString> chooserValue() const;
+    const std::optional<QString>& selectedCategorieId() const { return selectedCategorieId_; }
+
+    // ---- Fields
+    QString text(const QString& field) const;
+    void setText(const QString& field, const QString& text);
+    QString fieldError(const QString& field) const;
+    bool isNumberField(const QString& field) const;
+
+    bool suivreStock() const { return suivreStock_; }
+    bool suivrePeremption() const { return suivrePeremption_; }
+    bool sendSms() const { return sendSms_; }
+    bool includePrice() const { return includePrice_; }
+    bool publieEnLigne() const { return publieEnLigne_; }
+    bool passageCuisine() const { return passageCuisine_; }
+    bool tarifAuPoids() const { return tarifAuPoids_; }
+    bool tva() const { return tva_; }
+    const QString& productType() const { return productType_; }
+    void setSuivreStock(bool on);
+    void setSuivrePeremption(bool on);
+    void setSendSms(bool on);
+    void setIncludePrice(bool on);
+    void setPublieEnLigne(bool on);
+    void setPassageCuisine(bool on);
+    void setTarifAuPoids(bool on);
+    void setTva(bool on);
+    // The digital section reports the type here.
+    void onProductTypeChanged(const QString& type);
+
+    // The chooser: the create entry keeps the previous choice and opens the quick sheet.
+    QCoro::Task<void> chooseCategory(QString value);
+    QCoro::Task<void> showCreateCategorySheet();
+    void applySelectedCategory(const Categorie& categorie);
+
+    // ---- Barcodes
+    const QStringList& barcodes() const { return barcodes_; }
+    QCoro::Task<bool> tryAddBarcode(QString scanned);
+    // Asks first; true when removed.
+    QCoro::Task<bool> confirmRemoveBarcode(int index);
+
+    // ---- Picture
+    bool cameraOffered() const { return ports_.hasCamera(); }
+    QCoro::Task<void> selectImage(PictureSource source);
+    QCoro::Task<void> handlePickedImage(QString localFile);
+    const std::optional<QString>& pickedImage() const { return pickedImage_; }
+    bool imageUploading() const { return imageUploading_; }
+    // The picked file, else the product's stored picture, else the placeholder.
+    QString shownImage() const;
+
+    // ---- What the product assistant reads and writes
+    // The edited product's id; none in a create form.
+    std::optional<QString> currentProduitId() const;
+    // The category joins the list (once, sorted) without being chosen.
+    void addCategory(const Categorie& categorie);
+    void setSelectedCategorieId(const QString& id);
+    // A picture made elsewhere: shown at once, stored with the next save.
+    void setPreparedPicture(const QString& localFile);
+    // After the back end took over a new product: an empty form with the switches of a new one.
+    void resetAfterAiJobStarted();
+
+    // ---- Save
+    docdb::Map formValues() const;
+    bool validateForm();
+    QCoro::Task<void> save();
+
+signals:
+    void changed();
+    // Texts already translated.
+    void toast(bool success, const QString& message, const QString& title);
+    void waiting(bool shown);
+    // After a create or a merge: the view clears its fields from the state.
+    void formReset();
+
+private:
+    void emitToast(bool success, const QString& messageKey, const QString& titleKey, const TrParams& params = {});
+    void reportFailure(const std::exception_ptr& error);
+    docdb::Map buildPayload(const docdb::Map& values) const;
+    QCoro::Task<void> createProduct(docdb::Map payload);
+    QCoro::Task<void> mergeIntoExisting(docdb::Map payload, Produit existing);
+    QCoro::Task<void> updateProduct(docdb::Map payload);
+    // Uploads the picture to the product; false (after saying so) when it failed.
+    QCoro::Task<bool> uploadPicture(QString produitId, QString localFile);
+    void clearForNextProduct(bool resetType);
+
+    ProduitEditorArgs args_;
+    ProduitEditorPorts& ports_;
+    EditorRules::ShopTraits traits_;
+    std::unique_ptr<ProduitDigitalSectionState> ownDigital_;
+    ProduitDigitalSectionState* digital_ = nullptr;
+    std::map<QString, QString> texts_;
+    std::map<QString, QString> errors_;
+    bool suivreStock_ = true;
+    bool suivrePeremption_ = false;
+    bool sendSms_ = true;
+    bool includePrice_ = true;
+    bool publieEnLigne_ = false;
+    bool passageCuisine_ = false;
+    bool tarifAuPoids_ = false;
+    bool tva_ = false;
+    QString productType_;
+    std::vector<Categorie> categories_;
+    std::optional<QString> selectedCategorieId_;
+    QStringList barcodes_;
+    std::optional<QString> pickedImage_;
+    bool imageUploading_ = false;
+    bool pictureUploadFailed_ = false;  // the confirmed picture of an edited product did not go up
+    bool pictureAwaitsSave_ = false;    // a prepared picture of an edited product, for the next save
+    bool saving_ = false;
+};

@@ -1,0 +1,686 @@
+#include "catalogue/editor/ui/produit_editor_page.h"
+
+#include "catalogue/editor/ui/ai_assist_buttons.h"
+#include "catalogue/editor/ui/camera_still.h"
+#include "catalogue/editor/ui/editor_sheets.h"
+#include "catalogue/editor/ui/produit_ai_jobs_sheet.h"
+#include "catalogue/ui/barcode_wedge_filter.h"
+#include "catalogue/ui/code128_image.h"
+#include "catalogue/ui/produit_digital_section.h"
+#include "catalogue/ui/produit_image_box.h"
+#include "foundation/app_translations.h"
+#include "foundation/device_helpers.h"
+#include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
+#include "ui/field_box.h"
+#include "ui/flow_layout.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/message_box_dialog.h"
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/page_back.h"
+#include "ui/route_table.h"
+#include "ui/surfaces.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include "ui/clear_scroll.h"
+
+using S = ProduitEditorState;
+
+namespace {
+QString t(const QString& key) { return AppTranslations::tr(key); }
+QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
+
+QLabel* hint(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:12px;")));
+    return l;
+}
+
+QHBoxLayout* row(int spacing = 16) {
+    auto* r = new QHBoxLayout;
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(spacing);
+    return r;
+}
+
+bool isLocalFile(const QString& s) { return s.startsWith(QLatin1Char('/')) || QFileInfo(s).isAbsolute(); }
+
+// The square brand "+" beside a field: a category to create, a typed barcode to add.
+QToolButton* addButton(QWidget* parent, const QString& objectName, const QString& tip) {
+    auto* add = new QToolButton(parent);
+    add->setObjectName(objectName);
+    add->setToolTip(tip);
+    add->setIcon(Icons::icon(QStringLiteral("add"), Qt::white, 22));
+    add->setFixedSize(44, 44);
+    add->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@brand;border:none;border-radius:10px;}")));
+    return add;
+}
+}  // namespace
+
+ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), picker_(std::make_unique<FileDialogPicker>(this)) {
+    setObjectName(QStringLiteral("produitEditorPage"));
+    setAutoFillBackground(true);
+    setStyleSheet(Theme::sheet(QStringLiteral("#produitEditorPage{background:@pageBackground;}")));
+    const bool productAi = args.productAi;
+    state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav);
+    S* st = state_.get();
+    assistant_ = std::make_unique<ProduitAiAssistState>(*st, *this, productAi);
+    digital_ = new ProduitDigitalSection(st->boutique(), st->produit(), st->currentEntrepriseId(),
+                                         [st](const QString& type) { st->onProductTypeChanged(type); }, nav,
+                                         std::shared_ptr<DigitalFilePicker>(), this);
+    st->attachDigitalSection(digital_->state());
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(titleBar(nav));
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("editorScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    showPageThrough(scroll);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("editorContent"));
+    scroll->setWidget(content_);
+    root->addWidget(scroll, 1);
+
+    formColumn_ = new QWidget(content_);
+    auto* col = new QVBoxLayout(formColumn_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    formHeader_ = header();
+    col->addWidget(formHeader_);
+    col->addWidget(generalSection());
+    col->addWidget(priceSection());
+    col->addWidget(barcodeSection());
+    col->addWidget(sectionCard(QStringLiteral("category"), QStringLiteral("digital_type_livraison"), digital_, "digitalCard"));
+    col->addWidget(stockSection());
+    col->addWidget(optionsSection());
+    MakeForm::ButtonOptions big;
+    big.size = 50;
+    big.padding = QMargins(0, 0, 0, 0);
+    col->addWidget(MakeForm::successBtn([st] { runInBackground(st->save(), logBackgroundFailure(QStringLiteral("product save"))); },
+                                        t("save"), big));
+    col->addStretch(1);
+    side_ = sidePanel();
+
+    connect(st, &S::changed, this, &ProduitEditorPage::refresh);
+    connect(st, &S::formReset, this, &ProduitEditorPage::refresh);
+    connect(st, &S::toast, this, [](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    });
+    connect(st, &S::waiting, this, [](bool shown) { MakeForm::waitWidget(shown); });
+    if (scanner)
+        scanner->subscribe(this, [this](const QString& code) {
+            if (QWidget* f = focusWidget()) f->clearFocus();
+            runInBackground([](QPointer<ProduitEditorPage> self, QString c) -> QCoro::Task<void> {
+                if (self) co_await self->state_->tryAddBarcode(c);
+            }(this, code));
+        });
+    if (assistant_->available()) {
+        auto* buttons = new AiAssistButtons(*assistant_, [this] {
+            runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
+                if (!self) co_return;
+                ProduitAiAssistState* assistant = self->assistant_.get();
+                QPointer<ProduitAiAssistState> alive(assistant);
+                auto apply = [alive](ProduitAiJob job) -> QCoro::Task<void> {
+                    if (!alive) co_return;
+                    auto applying = alive->applyFromSheet(std::move(job));
+                    co_await applying;
+                };
+                auto sheet = ProduitAiJobsSheet::showProductAiJobsSheet(self->state_->boutique().id, self,
+                                                                        self->state_->currentEntrepriseId(), apply);
+                co_await sheet;
+            }(this));
+        }, assistantSlot_);
+        assistantSlot_->layout()->addWidget(buttons);
+        assistantSlot_->show();
+        connect(assistant_.get(), &ProduitAiAssistState::toast, this, [](bool ok, const QString& m, const QString& title) {
+            ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+        });
+    }
+    relayout();
+    refresh();
+    runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
+        if (!self) co_return;
+        auto load = self->state_->loadCategories();
+        co_await load;
+        // The restore runs after the categories, so a suggested one can be found among them.
+        if (!self || !self->assistant_->available()) co_return;
+        auto restore = self->assistant_->restorePendingJobs();
+        co_await restore;
+    }(this), logBackgroundFailure(QStringLiteral("editor categories")));
+}
+
+ProduitEditorPage::~ProduitEditorPage() = default;
+
+QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("editorTitleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(Theme::sheet(QStringLiteral("#editorTitleBar{background:@brand;}")));
+    bar->setFixedHeight(56);
+    auto* r = new QHBoxLayout(bar);
+    r->setContentsMargins(8, 0, 8, 0);
+    auto* back = PageBack::button(Qt::white, bar);
+    connect(back, &QToolButton::clicked, this, [&nav] { nav.back(); });
+    r->addWidget(back);
+    auto* title = new QLabel(t(state_->isNew() ? "add_article" : "update_article"), bar);
+    title->setObjectName(QStringLiteral("editorTitle"));
+    title->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:700;"));
+    r->addWidget(title, 1);
+    auto* save = new QToolButton(bar);
+    save->setObjectName(QStringLiteral("titleSave"));
+    const int size = isMobile() ? 30 : 35;
+    save->setIcon(Icons::icon(QStringLiteral("save"), Qt::white, size));
+    save->setIconSize(QSize(size, size));
+    save->setAutoRaise(true);
+    save->setToolTip(t("save"));
+    save->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
+    connect(save, &QToolButton::clicked, this, [this] { runInBackground(state_->save()); });
+    r->addWidget(save);
+    r->addWidget(new OfflineWifiAppBarButton(bar));
+    return bar;
+}
+
+QWidget* ProduitEditorPage::sectionCard(const QString& icon, const QString& titleKey, QWidget* body, const char* name) {
+    auto* card = new QFrame(formColumn_ ? formColumn_ : this);
+    card->setObjectName(QString::fromUtf8(name));
+    card->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid %2;border-radius:14px;}")
+                            .arg(card->objectName(), Theme::border.name()));
+    auto* l = new QVBoxLayout(card);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* strip = new QWidget(card);
+    strip->setObjectName(card->objectName() + QStringLiteral("Header"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#%1{background:%2;border-top-left-radius:14px;border-top-right-radius:14px;}")
+                             .arg(strip->objectName(), Theme::alpha(Theme::brand, 0.08).name(QColor::HexArgb)));
+    auto* h = row(8);
+    h->setContentsMargins(16, 10, 16, 10);
+    strip->setLayout(h);
+    h->addWidget(Icons::label(icon, Theme::brand, 20, strip));
+    auto* title = new QLabel(t(titleKey).toUpper(), strip);
+    title->setStyleSheet(Theme::sheet(QStringLiteral("color:@brand;font-size:13px;font-weight:800;")));
+    h->addWidget(title, 1);
+    l->addWidget(strip);
+    auto* inner = new QWidget(card);
+    auto* il = new QVBoxLayout(inner);
+    il->setContentsMargins(16, 16, 16, 16);
+    il->addWidget(body);
+    l->addWidget(inner);
+    return card;
+}
+
+QWidget* ProduitEditorPage::header() {
+    auto* banner = new QFrame(this);
+    banner->setObjectName(QStringLiteral("editorHeader"));
+    banner->setStyleSheet(Theme::sheet(QStringLiteral("#editorHeader{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
+                                                      "stop:0 @brand,stop:1 @brandDark);border-radius:14px;}")));
+    auto* r = row(12);
+    r->setContentsMargins(16, 14, 16, 14);
+    banner->setLayout(r);
+    r->addWidget(Icons::label(QStringLiteral("inventory_2"), Qt::white, 30, banner));
+    auto* col = new QVBoxLayout;
+    col->setSpacing(2);
+    auto* title = new QLabel(t(state_->isNew() ? "add_new_article" : "update_article_info"), banner);
+    title->setStyleSheet(QStringLiteral("color:white;font-size:17px;font-weight:800;"));
+    auto* shop = new QLabel(banner);
+    shop->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.85);font-size:13px;"));
+    shop->setText(shop->fontMetrics().elidedText(state_->boutique().nom, Qt::ElideRight, 320));
+    col->addWidget(title);
+    col->addWidget(shop);
+    r->addLayout(col, 1);
+    return banner;
+}
+
+QLineEdit* ProduitEditorPage::lineField(const QString& field, const QString& labelKey, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(field);
+    FieldLook::decorate(edit, t(labelKey), QString(), QString(), FieldBox::Look::Module);
+    if (state_->isNumberField(field) || field == S::prixVente || field == S::prixAchat || field == S::prixGros)
+        edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    edit->setText(state_->text(field));
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& s) { state_->setText(field, s); });
+    auto* box = new FieldBox(t(labelKey), edit, FieldBox::Look::Module, parent);
+    edits_[field] = edit;
+    boxes_[field] = box;
+    return edit;
+}
+
+SwitchButton* ProduitEditorPage::switchField(const QString& labelKey, bool (S::*get)() const, void (S::*set)(bool),
+                                             QWidget* parent, const char* name) {
+    auto* sw = new SwitchButton(labelKey == QStringLiteral("TVA") ? labelKey : t(labelKey), parent);
+    sw->setObjectName(QString::fromUtf8(name));
+    sw->setChecked((state_.get()->*get)());
+    connect(sw, &SwitchButton::toggled, this, [this, set](bool on) { (state_.get()->*set)(on); });
+    switches_.emplace_back(sw, get);
+    return sw;
+}
+
+QWidget* ProduitEditorPage::generalSection() {
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    lineField(S::nom, QStringLiteral("product_name_required"), body);
+    l->addWidget(boxes_[S::nom]);
+    description_ = new QPlainTextEdit(body);
+    description_->setObjectName(S::description);
+    description_->setFixedHeight(5 * description_->fontMetrics().lineSpacing() + 20);
+    description_->setPlainText(state_->text(S::description));
+    description_->setStyleSheet(Theme::sheet(QStringLiteral("QPlainTextEdit{background:@paleField;border:1px solid @border;"
+                                                            "border-radius:10px;padding:6px;}")));
+    connect(description_, &QPlainTextEdit::textChanged, this,
+            [this] { state_->setText(S::description, description_->toPlainText()); });
+    l->addWidget(new FieldBox(t("product_description"), description_, FieldBox::Look::Module, body));
+
+    chooser_ = new QComboBox(body);
+    chooser_->setObjectName(QStringLiteral("categorieChooser"));
+    chooser_->setMinimumHeight(44);
+    // A list below the field whose rows take the theme's height, not a menu laid over the field.
+    chooser_->setItemDelegate(new QStyledItemDelegate(chooser_));
+    connect(chooser_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index < 0 || index >= chooserValues_.size()) return;
+        runInBackground(state_->chooseCategory(chooserValues_.at(index)));
+    });
+    auto* add = addButton(body, QStringLiteral("createCategoryButton"), t("create_category_tooltip"));
+    connect(add, &QToolButton::clicked, this, [this] { runInBackground(state_->showCreateCategorySheet()); });
+    auto* chooserRow = new QWidget(body);
+    auto* r = row(8);
+    chooserRow->setLayout(r);
+    chooserBox_ = new FieldBox(t("category"), chooser_, FieldBox::Look::Module, chooserRow);
+    r->addWidget(chooserBox_, 1);
+    r->addWidget(add, 0, Qt::AlignBottom);
+    l->addWidget(chooserRow);
+    l->addWidget(hint(t("create_category_from_product_hint"), body));
+    return sectionCard(QStringLiteral("info"), QStringLiteral("general_information"), body, "generalCard");
+}
+
+QWidget* ProduitEditorPage::priceSection() {
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    auto* first = row();
+    lineField(S::prixVente, QStringLiteral("sale_price_optional_entry"), body);
+    lineField(S::prixAchat, QStringLiteral("purchase_price"), body);
+    first->addWidget(boxes_[S::prixVente], 1);
+    first->addWidget(boxes_[S::prixAchat], 1);
+    shown_[S::prixAchat] = boxes_[S::prixAchat];
+    auto* second = row();
+    lineField(S::prixGros, QStringLiteral("wholesale_price_optional"), body);
+    lineField(S::seuilGros, QStringLiteral("wholesale_threshold_optional"), body);
+    second->addWidget(boxes_[S::prixGros], 1);
+    second->addWidget(boxes_[S::seuilGros], 1);
+    l->addLayout(first);
+    l->addLayout(second);
+    pairedRows_ = {first, second};
+    return sectionCard(QStringLiteral("payments"), QStringLiteral("price"), body, "priceCard");
+}
+
+QWidget* ProduitEditorPage::barcodeSection() {
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    // Not every till has a reader: a code typed by hand goes through the scan's own checks.
+    barcodeEntry_ = new QLineEdit(body);
+    barcodeEntry_->setObjectName(QStringLiteral("barcodeEntry"));
+    barcodeEntry_->setInputMethodHints(Qt::ImhDigitsOnly);
+    FieldLook::decorate(barcodeEntry_, t("barcode_entry_hint"), QString(), QString(), FieldBox::Look::Module);
+    auto* add = addButton(body, QStringLiteral("addBarcodeButton"), t("add"));
+    auto addTyped = [this] {
+        const QString typed = barcodeEntry_->text().trimmed();
+        if (typed.isEmpty()) return;
+        runInBackground([](QPointer<ProduitEditorPage> self, QString code) -> QCoro::Task<void> {
+            if (!self) co_return;
+            const bool added = co_await self->state_->tryAddBarcode(code);
+            if (self && added && self->barcodeEntry_->text().trimmed() == code) self->barcodeEntry_->clear();
+        }(this, typed));
+    };
+    connect(barcodeEntry_, &QLineEdit::returnPressed, this, addTyped);
+    connect(add, &QToolButton::clicked, this, addTyped);
+    auto* entryRow = new QWidget(body);
+    auto* r = row(8);
+    r->setContentsMargins(0, 0, 0, 0);
+    entryRow->setLayout(r);
+    r->addWidget(new FieldBox(t("barcode"), barcodeEntry_, FieldBox::Look::Module, entryRow), 1);
+    r->addWidget(add, 0, Qt::AlignBottom);
+    l->addWidget(entryRow);
+    chips_ = new QWidget(body);
+    chips_->setObjectName(QStringLiteral("barcodeChips"));
+    new FlowLayout(chips_, 10, 10);
+    l->addWidget(chips_);
+    return sectionCard(QStringLiteral("qr_code_scanner"), QStringLiteral("barcode"), body, "barcodeCard");
+}
+
+QWidget* ProduitEditorPage::stockSection() {
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    auto* pressingHint = hint(t("pressing_service_no_stock_hint"), body);
+    pressingHint->setVisible(state_->traits().pressing);
+    l->addWidget(pressingHint);
+    l->addWidget(switchField(QStringLiteral("track_stock_required"), &S::suivreStock, &S::setSuivreStock, body, "suivreStock"));
+    shown_[QStringLiteral("suivre_peremption")] =
+        switchField(QStringLiteral("track_expiry_date"), &S::suivrePeremption, &S::setSuivrePeremption, body, "suivrePeremption");
+    l->addWidget(shown_[QStringLiteral("suivre_peremption")]);
+    auto* fields = new QWidget(body);
+    fields->setObjectName(QStringLiteral("stockFields"));
+    auto* fl = new QBoxLayout(QBoxLayout::LeftToRight, fields);
+    pairedRows_.push_back(fl);
+    fl->setContentsMargins(0, 0, 0, 0);
+    fl->setSpacing(16);
+    lineField(S::stock, QStringLiteral("initial_stock"), fields);
+    lineField(S::seuilCritique, QStringLiteral("critical_stock_threshold"), fields);
+    fl->addWidget(boxes_[S::stock], 1);
+    fl->addWidget(boxes_[S::seuilCritique], 1);
+    shown_[S::stock] = boxes_[S::stock];
+    shown_[S::seuilCritique] = boxes_[S::seuilCritique];
+    l->addWidget(fields);
+    QWidget* card = sectionCard(QStringLiteral("inventory"), QStringLiteral("stock"), body, "stockCard");
+    shown_[QStringLiteral("stockCard")] = card;
+    return card;
+}
+
+QWidget* ProduitEditorPage::optionsSection() {
+    const EditorRules::ShopTraits& shop = state_->traits();
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(12);
+    if (shop.showsMessages()) {
+        auto* r = row();
+        r->addWidget(switchField(QStringLiteral("include_in_messages_required"), &S::sendSms, &S::setSendSms, body, "sendSms"), 1);
+        r->addWidget(switchField(QStringLiteral("include_price_in_messages_required"), &S::includePrice, &S::setIncludePrice,
+                                 body, "includePrice"), 1);
+        l->addLayout(r);
+    }
+    if (shop.cargo)
+        l->addWidget(switchField(QStringLiteral("cargo_tariff_per_kg"), &S::tarifAuPoids, &S::setTarifAuPoids, body, "tarifAuPoids"));
+    l->addWidget(switchField(QStringLiteral("visible_en_ligne"), &S::publieEnLigne, &S::setPublieEnLigne, body, "publieEnLigne"));
+    if (shop.showsRoleCadeau()) {
+        role_ = new QComboBox(body);
+        role_->setObjectName(S::roleCadeau);
+        role_->setMinimumHeight(44);
+        for (const auto& [value, key] : std::vector<std::pair<QString, QString>>{
+                 {QString(), QStringLiteral("cadeau_role_none")}, {QStringLiteral("base"), QStringLiteral("cadeau_role_base")},
+                 {QStringLiteral("composant"), QStringLiteral("cadeau_role_composant")},
+                 {QStringLiteral("emballage"), QStringLiteral("cadeau_role_emballage")}})
+            role_->addItem(t(key), value);
+        role_->setCurrentIndex(std::max(0, role_->findData(state_->text(S::roleCadeau))));
+        connect(role_, qOverload<int>(&QComboBox::activated), this,
+                [this](int i) { state_->setText(S::roleCadeau, role_->itemData(i).toString()); });
+        l->addWidget(new FieldBox(t("cadeau_role_label"), role_, FieldBox::Look::Module, body));
+    }
+    if (shop.hospitality || shop.vat) {
+        auto* r = row();
+        if (shop.hospitality)
+            r->addWidget(switchField(QStringLiteral("must_go_to_kitchen_required"), &S::passageCuisine, &S::setPassageCuisine,
+                                     body, "passageCuisine"), 1);
+        if (shop.vat) r->addWidget(switchField(QStringLiteral("TVA"), &S::tva, &S::setTva, body, "tva"), 1);
+        l->addLayout(r);
+    }
+    return sectionCard(QStringLiteral("tune"), QStringLiteral("additional_options"), body, "optionsCard");
+}
+
+QWidget* ProduitEditorPage::sidePanel() {
+    auto* panel = new QWidget(content_);
+    panel->setObjectName(QStringLiteral("editorSidePanel"));
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(16);
+    sideHeader_ = header();
+    l->addWidget(sideHeader_);
+    auto* body = new QWidget;
+    auto* bl = new QVBoxLayout(body);
+    bl->setContentsMargins(0, 0, 0, 0);
+    pictureHost_ = new QWidget(body);
+    pictureHost_->setObjectName(QStringLiteral("pictureBox"));
+    pictureHost_->setCursor(Qt::PointingHandCursor);
+    auto* stack = new QGridLayout(pictureHost_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    veil_ = new QWidget(pictureHost_);
+    veil_->setAttribute(Qt::WA_StyledBackground);
+    veil_->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);border-radius:12px;"));
+    auto* vl = new QVBoxLayout(veil_);
+    vl->addWidget(new Spinner(32, 3, Qt::white, veil_), 0, Qt::AlignCenter);
+    pill_ = new QPushButton(Icons::icon(QStringLiteral("photo_camera"), Qt::white, 18), t("choose_source"), pictureHost_);
+    pill_->setObjectName(QStringLiteral("choosePicture"));
+    pill_->setStyleSheet(QStringLiteral("QPushButton{background:rgba(0,0,0,0.55);color:white;border:none;border-radius:16px;"
+                                        "padding:6px 14px;font-weight:600;}"));
+    connect(static_cast<QPushButton*>(pill_), &QPushButton::clicked, this, [this] {
+        runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
+            if (!self) co_return;
+            auto chooser = EditorSheets::chooseSource(self->state_->cameraOffered(), self);
+            const auto source = co_await chooser;
+            if (!self || !source) co_return;
+            auto select = self->state_->selectImage(*source);
+            co_await select;
+        }(this));
+    });
+    bl->addWidget(pictureHost_);
+    l->addWidget(sectionCard(QStringLiteral("store"), QStringLiteral("photo"), body, "photoCard"));
+    // The assistant's buttons go here when the enterprise has the module; empty, it takes no room.
+    assistantSlot_ = new QWidget(panel);
+    assistantSlot_->setObjectName(QStringLiteral("assistantSlot"));
+    auto* al = new QVBoxLayout(assistantSlot_);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->setSpacing(10);
+    assistantSlot_->hide();
+    l->addWidget(assistantSlot_);
+    l->addStretch(1);
+    return panel;
+}
+
+void ProduitEditorPage::relayout() {
+    const bool stacked = width() > 0 && width() < Breakpoints::tablet;
+    if (laidOut_ && stacked == stacked_) return;
+    laidOut_ = true;
+    stacked_ = stacked;
+    delete content_->layout();
+    QBoxLayout* l = stacked ? static_cast<QBoxLayout*>(new QVBoxLayout(content_)) : new QHBoxLayout(content_);
+    l->setContentsMargins(stacked ? 12 : 24, 16, stacked ? 12 : 24, 24);
+    l->setSpacing(16);
+    if (stacked) {
+        l->addWidget(side_);
+        l->addWidget(formColumn_);
+    } else {
+        l->addWidget(formColumn_, 7, Qt::AlignTop);
+        l->addWidget(side_, 4, Qt::AlignTop);
+    }
+    // Paired fields share a row only where both labels fit.
+    for (QBoxLayout* pair : pairedRows_) pair->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    formHeader_->setVisible(!stacked);
+    sideHeader_->setVisible(stacked);
+    pictureHost_->setFixedHeight(stacked ? 220 : 360);
+}
+
+void ProduitEditorPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void ProduitEditorPage::refresh() {
+    S& s = *state_;
+    for (auto& [field, edit] : edits_)
+        if (edit->text() != s.text(field)) edit->setText(s.text(field));
+    for (auto& [field, box] : boxes_) box->setError(s.fieldError(field));
+    if (description_->toPlainText() != s.text(S::description)) description_->setPlainText(s.text(S::description));
+    if (role_) role_->setCurrentIndex(std::max(0, role_->findData(s.text(S::roleCadeau))));
+    for (auto& [sw, get] : switches_)
+        if (sw->isChecked() != (s.*get)()) sw->setChecked((s.*get)());
+    shown_[S::prixAchat]->setVisible(s.showPurchasePrice());
+    shown_[QStringLiteral("stockCard")]->setVisible(s.showStockSection());
+    shown_[QStringLiteral("suivre_peremption")]->setVisible(s.showExpirySwitch());
+    shown_[S::stock]->setVisible(s.showInitialStock());
+    shown_[S::seuilCritique]->setVisible(s.showCriticalThreshold());
+    refreshCategories();
+    chooserBox_->setError(s.fieldError(S::categorie));
+    refreshChips();
+    refreshPicture();
+}
+
+void ProduitEditorPage::refreshCategories() {
+    QStringList values;
+    const auto entries = state_->categoryEntries();
+    for (const auto& e : entries) values.append(e.value);
+    if (values != chooserValues_) {
+        chooserValues_ = values;
+        chooser_->clear();
+        for (const auto& e : entries) {
+            if (e.create) {
+                chooser_->addItem(Icons::icon(QStringLiteral("add"), Theme::brand, 18), e.text, e.value);
+                chooser_->setItemData(0, Theme::brand, Qt::ForegroundRole);
+            } else {
+                chooser_->addItem(e.text, e.value);
+            }
+        }
+    }
+    const auto value = state_->chooserValue();
+    chooser_->setCurrentIndex(value ? chooserValues_.indexOf(*value) : -1);
+    if (!value) chooser_->setPlaceholderText(t("category"));
+}
+
+void ProduitEditorPage::refreshChips() {
+    if (chipsShown_ == state_->barcodes()) return;
+    chipsShown_ = state_->barcodes();
+    QLayout* flow = chips_->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < chipsShown_.size(); ++i) {
+        auto* chip = new QFrame(chips_);
+        chip->setObjectName(QStringLiteral("barcodeChip"));
+        chip->setStyleSheet(Theme::sheet(QStringLiteral("#barcodeChip{background:@paleField;border-radius:10px;}")));
+        auto* r = row(6);
+        r->setContentsMargins(8, 6, 6, 6);
+        chip->setLayout(r);
+        auto* bars = new QLabel(chip);
+        if (const auto image = code128Image(chipsShown_.at(i)))
+            bars->setPixmap(QPixmap::fromImage(image->scaled(100, 50, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        else
+            bars->setText(chipsShown_.at(i));
+        r->addWidget(bars);
+        auto* close = new QToolButton(chip);
+        close->setObjectName(QStringLiteral("removeBarcode"));
+        close->setToolTip(t("delete_barcode"));
+        close->setIcon(Icons::icon(QStringLiteral("close"), Qt::white, 14));
+        close->setFixedSize(22, 22);
+        close->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@errorRed;border:none;border-radius:11px;}")));
+        connect(close, &QToolButton::clicked, this, [this, i] {
+            runInBackground([](QPointer<ProduitEditorPage> self, int at) -> QCoro::Task<void> {
+                if (self) co_await self->state_->confirmRemoveBarcode(at);
+            }(this, i));
+        });
+        r->addWidget(close, 0, Qt::AlignTop);
+        flow->addWidget(chip);
+    }
+}
+
+void ProduitEditorPage::refreshPicture() {
+    veil_->setVisible(state_->imageUploading());
+    pill_->setVisible(!state_->imageUploading());
+    const QString source = state_->shownImage();
+    if (source == pictureShown_) return;
+    pictureShown_ = source;
+    auto* grid = static_cast<QGridLayout*>(pictureHost_->layout());
+    if (QLayoutItem* old = grid->itemAtPosition(0, 0)) {
+        if (old->widget() != veil_ && old->widget() != pill_) {
+            QWidget* w = old->widget();
+            grid->removeWidget(w);
+            delete w;
+        }
+    }
+    QWidget* picture = nullptr;
+    if (isLocalFile(source)) {
+        auto* label = new QLabel(pictureHost_);
+        label->setObjectName(QStringLiteral("pickedPicture"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setPixmap(QPixmap(source).scaled(360, 360, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        label->setScaledContents(true);
+        picture = label;
+    } else {
+        picture = createImageContainer(Qt::KeepAspectRatioByExpanding,
+                                       source == ProduitDefaults::placeholderImage ? std::nullopt : std::optional<QString>(source),
+                                       std::nullopt, std::nullopt, pictureHost_);
+    }
+    grid->addWidget(picture, 0, 0);
+    grid->addWidget(veil_, 0, 0);
+    grid->addWidget(pill_, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    veil_->raise();
+    pill_->raise();
+}
+
+// ---- Ports
+
+QCoro::Task<bool> ProduitEditorPage::confirm(QString title, QString message) {
+    auto yes = std::make_shared<bool>(false);
+    MessageBoxDialog* dialog = MessageBox::confirm(
+        message, [yes] { *yes = true, ModalOverlay::closeTop(); }, title, {}, this);
+    co_await dialog->result();
+    co_return *yes;
+}
+
+QCoro::Task<std::optional<ProduitDuplicateAction>> ProduitEditorPage::askDuplicate(Produit existing, docdb::Map incoming) {
+    QStringList codes;
+    for (const docdb::Value& v : incoming.value(ProduitKeys::codeBarres).toArray())
+        if (v.isString()) codes.append(v.toString());
+    auto sheet = EditorSheets::showProductDuplicateMergeSheet(state_->boutique(), existing, codes, incoming, this);
+    co_return co_await sheet;
+}
+
+QCoro::Task<std::optional<Categorie>> ProduitEditorPage::createCategory() {
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    auto sheet = EditorSheets::showCreateCategorySheet(state_->boutique(), this);
+    co_return co_await sheet;
+}
+
+QCoro::Task<std::optional<QString>> ProduitEditorPage::pickPicture(PictureSource source) {
+    if (source == PictureSource::camera) {
+        auto still = CameraStill::take(this);
+        co_return co_await still;
+    }
+    const QString path = QFileDialog::getOpenFileName(this, t("from_gallery"), QString(),
+                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    if (path.isEmpty()) co_return std::nullopt;
+    co_return path;
+}
+
+bool ProduitEditorPage::hasCamera() const { return CameraStill::available(); }
+
+QCoro::Task<std::optional<AiAssistOptions>> ProduitEditorPage::askAiOptions(bool hasPicture) {
+    if (QWidget* f = focusWidget()) f->clearFocus();
+    auto sheet = AiAssistSheets::askOptions(hasPicture, this);
+    co_return co_await sheet;
+}
+
+void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn, BarcodeWedgeFilter* scanner) {
+    const auto open = [productAiOn, scanner](ProduitEditorArgs args, Navigator& nav) -> QWidget* {
+        args.productAi = productAiOn && productAiOn(args.boutique);
+        return new ProduitEditorPage(std::move(args), nav, scanner);
+    };
+    RoutePages<ProduitEditorArgs>::add(open);
+    RouteTable::add(ProduitEditorArgs::route, [open](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        auto parsed = ProduitEditorArgs::fromMap(args);
+        return parsed ? open(std::move(*parsed), nav) : nullptr;
+    });
+}

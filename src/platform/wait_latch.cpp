@@ -1,0 +1,31 @@
+#include "platform/wait_latch.h"
+
+#include <QCoro/QCoroSignal>
+
+namespace platform {
+
+QCoro::Task<void> awaitLatch(std::shared_ptr<WaitLatch> latch, int ms, Clock& on) {
+    if (latch->done) co_return;
+    auto timer = on.singleShot(ms, [latch] { latch->finish(false); });
+    co_await qCoro(latch.get(), &WaitLatch::fired);
+    timer->cancel();
+}
+
+QCoro::Task<bool> finishesWithin(QCoro::Task<void> task, int ms, Clock& on) {
+    auto latch = std::make_shared<WaitLatch>();
+    auto runner = [](QCoro::Task<void> t, std::shared_ptr<WaitLatch> l) -> QCoro::Task<void> {
+        bool ok = true;
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            ok = false;  // the caller is told it failed; what failed is the task's to report
+        }
+        l->finish(ok);
+    };
+    // Destroying an unfinished task detaches it: the runner completes on its own later.
+    auto running = runner(std::move(task), latch);
+    co_await awaitLatch(latch, ms, on);
+    co_return latch->ok;
+}
+
+}  // namespace platform
