@@ -123,7 +123,7 @@ bool accepted(const Expect& e, const QWidget* w, const QString& shown) {
     QString stem = shown;
     stem.remove(QChar(0x2026));
     stem = stem.trimmed();
-    for (const Accepted& a : e.elided)
+    for (const Accepted& a : e.accepted)
         if (a.who == w->objectName() || a.who == shown || (!stem.isEmpty() && a.who.startsWith(stem))) return true;
     return false;
 }
@@ -159,7 +159,8 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
                 out.push_back({QStringLiteral("clipped"), nameOf(w), t, why});
         }
         QWidget* parent = w->parentWidget();
-        if (w != root && parent && !scrolls(parent) && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry())) {
+        if (w != root && parent && !scrolls(parent) && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()) &&
+            !accepted(expect, w, texts.value(0))) {
             const QRect g = w->geometry();
             out.push_back({QStringLiteral("outside parent"), nameOf(w), texts.value(0),
                            QStringLiteral("at %1,%2 %3x%4 in %5x%6")

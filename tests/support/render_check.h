@@ -19,8 +19,9 @@ namespace renders {
 inline constexpr QSize desktop{1280, 800};
 inline constexpr QSize phone{390, 844};
 
-// A widget cut short on purpose (a long product name in a fixed card); `who` is its
-// objectName or its full text.
+// A widget cut short or overhanging its parent on purpose (a long product name in a fixed
+// card), or a known fault left for its screen; `who` is its objectName or its full text. A raw
+// key is never let through.
 struct Accepted {
     QString who;
     QString reason;
@@ -29,7 +30,7 @@ struct Accepted {
 struct Expect {
     QStringList texts;        // each shown by some visible widget, or a visible row of a list
     QStringList objectNames;  // each a visible widget's
-    QList<Accepted> elided;
+    QList<Accepted> accepted;
 };
 
 QList<Finding> check(QWidget* root, const Expect& expect = {});
