@@ -22,6 +22,7 @@
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,12 +38,6 @@
 #include <iostream>
 
 namespace {
-
-QString outDir() {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/ui_gallery");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 struct Size {
     const char* name;
@@ -337,7 +332,7 @@ void render(QWidget* window, const QString& file) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     window->update();
     QApplication::processEvents();
-    const QString path = outDir() + "/" + file + ".png";
+    const QString path = renders::renderDir("ui_gallery") + "/" + file + ".png";
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
 }
 
@@ -419,5 +414,5 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     }
     AppTranslations::setLocale(saved);
     platform::setClock(nullptr);
-    std::cout << "Gallery written to " << outDir().toStdString() << std::endl;
+    std::cout << "Gallery written to " << renders::renderDir("ui_gallery").toStdString() << std::endl;
 }

@@ -7,6 +7,7 @@
 #include "ui/theme.h"
 #include "ui/time_field.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -30,9 +31,7 @@ QPushButton* button(QWidget* in, const QString& text) {
 
 // Renders the window into the shared render folder when one is asked for.
 void render(QWidget* window, const QString& name) {
-    const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
+    const QString dir = renders::renderDir("orders");
     window->grab().save(dir + "/" + name + ".png");
 }
 

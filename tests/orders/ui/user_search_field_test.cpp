@@ -7,6 +7,7 @@
 #include "ui/field_box.h"
 #include "ui/phone_field.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -31,9 +32,7 @@ void spin() {
 }
 
 void render(QWidget* window, const QString& name, QWidget* popup = nullptr) {
-    const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
+    const QString dir = renders::renderDir("orders");
     QPixmap shot = window->grab();
     if (popup && popup->isVisible()) {
         // The suggestions are a window of their own: draw them where they stand.
