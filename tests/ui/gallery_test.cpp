@@ -22,7 +22,7 @@
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
 #include "ui_theme_once.h"
-#include "support/render_dir.h"
+#include "support/render_check.h"
 
 #include <QApplication>
 #include <QDir>
@@ -334,6 +334,9 @@ void render(QWidget* window, const QString& file) {
     QApplication::processEvents();
     const QString path = renders::renderDir("ui_gallery") + "/" + file + ".png";
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    // The coupon ticket elides a long name in its fixed card by design.
+    EXPECT_EQ(renders::findingsIn(window, {{}, {}, {{"ticketTitle", "a coupon's name in the fixed ticket card"}}}), "")
+        << file.toStdString();
 }
 
 }  // namespace
