@@ -219,7 +219,7 @@ TEST_F(ShellWidgetsTest, ShopsPage_TeamTiles_RolesOnlyForUserManagers) {
     page->resize(390, 800);
     page->show();
     QCoreApplication::processEvents();
-    page->grab().save(renders::renderDir("shell") + "/shops_team_tiles_390.png");
+    shoot(page.get(), "shops_team_tiles_390", {{AppTranslations::tr("roles_permissions")}, {}, {}});
     ASSERT_TRUE(tileOf(page.get(), "roles_permissions"));
     click(tileOf(page.get(), "roles_permissions"));
     EXPECT_EQ(nav.steps.back().route, ModuleRoutes::rolePermissions);
