@@ -13,6 +13,7 @@
 #include "ui/theme.h"
 
 #include <QCoro/QCoroTask>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -49,7 +50,6 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const s
     shopLine->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(Theme::slate.name()));
     auto* soon = new QLabel(AppTranslations::tr(QStringLiteral("dashboard_coming_soon")), card);
     soon->setWordWrap(true);
-    soon->setMinimumWidth(360);
     soon->setMinimumHeight(48);
     // Sizes go in the style sheet: the application sheet would override a font set in code
     // and the wrapped text would then be measured in one font and drawn in another.
@@ -71,7 +71,13 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const s
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 32, 24, 24);
-    body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    // The card takes the width up to its maximum, centred: an aligned widget would keep its
+    // hint's width, too narrow on a desktop, too wide for a phone once the text is held open.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(card, 1);
+    centred->addStretch(0);
+    body->addLayout(centred);
     body->addStretch(1);
 
     // The dashboard offers the drawer with its own shop and the bar without an index.

@@ -29,6 +29,7 @@
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
+#include "support/render_check.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,12 +72,6 @@ bool waitUntil(const std::function<bool()>& pred, int ms = 15000) {
         loop.exec();
     }
     return true;
-}
-
-QString renderDir() {
-    const QString d = QCoreApplication::applicationDirPath() + QStringLiteral("/e2e_renders");
-    QDir().mkpath(d);
-    return d;
 }
 
 // The push button of a page whose text is the given one (the card's links have no name).
@@ -183,7 +178,7 @@ protected:
 
     void render(const QString& name) {
         QApplication::processEvents();
-        const QString path = renderDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+        const QString path = renders::renderDir("e2e") + QLatin1Char('/') + name + QStringLiteral(".png");
         EXPECT_TRUE(pos->grab().save(path)) << path.toStdString();
         std::cout << "render: " << path.toStdString() << std::endl;
     }
@@ -350,6 +345,15 @@ TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterR
     ASSERT_NO_FATAL_FAILURE(click(reg, QStringLiteral("register_button")));
     ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
     render(QStringLiteral("02_dashboard_after_registration"));
+    // The welcome card reads whole on a phone too.
+    for (const QSize size : {renders::desktop, renders::phone}) {
+        pos->resize(size);
+        QApplication::processEvents();
+        const auto findings = renders::check(page(QStringLiteral("dashboardPage")), {{nom, shop}, {"welcomeCard", "logoutButton"}, {}});
+        EXPECT_TRUE(findings.isEmpty()) << size.width() << renders::report(findings);
+    }
+    pos->resize(1024, 768);
+    QApplication::processEvents();
 
     // Sign-out, then sign-in with the number and the password; the number typed in its
     // international form beside the dial code names the same account.

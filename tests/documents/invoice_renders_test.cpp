@@ -9,6 +9,7 @@
 #include "support/poppler.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/render_dir.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,13 +24,6 @@
 using namespace invoice_fixture;
 
 namespace {
-QString outDir() {
-    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/document_renders");
-    QDir().mkpath(d);
-    return d;
-}
-
 QString signatureBase64() {
     QImage img(300, 120, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -81,12 +75,12 @@ TEST(InvoiceRenders, InvoiceProFormaCreditNoteAndReceiptInBothLanguages) {
             const std::optional<Map> p = k.receipt ? std::optional<Map>(payments[1].toMap()) : std::nullopt;
             const QByteArray bytes =
                 PdfInvoiceApi::generateDocument(c, sources, p, k.receipt ? std::optional<qsizetype>(1) : std::nullopt).render();
-            const QString prefix = QDir(outDir()).filePath(QStringLiteral("%1_%2").arg(QString::fromUtf8(k.name), locale));
+            const QString prefix = QDir(renders::renderDir("documents")).filePath(QStringLiteral("%1_%2").arg(QString::fromUtf8(k.name), locale));
             EXPECT_FALSE(poppler::toPng(bytes, prefix).isEmpty()) << k.name;
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    std::cout << "document renders: " << outDir().toStdString() << std::endl;
+    std::cout << "document renders: " << renders::renderDir("documents").toStdString() << std::endl;
 }
 
 TEST(InvoiceRenders, DeliveryNoteAndOrderFormInBothLanguages) {
@@ -104,9 +98,9 @@ TEST(InvoiceRenders, DeliveryNoteAndOrderFormInBothLanguages) {
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
         const pdf::Document note = await(PdfBonLivraisonApi::generateDocument(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, c));
-        EXPECT_FALSE(poppler::toPng(note.render(), QDir(outDir()).filePath("delivery_note_" + locale)).isEmpty());
+        EXPECT_FALSE(poppler::toPng(note.render(), QDir(renders::renderDir("documents")).filePath("delivery_note_" + locale)).isEmpty());
         const pdf::Document form = await(PdfInvoiceBrouillonApi::generateDocument(b));
-        EXPECT_FALSE(poppler::toPng(form.render(), QDir(outDir()).filePath("order_form_" + locale)).isEmpty());
+        EXPECT_FALSE(poppler::toPng(form.render(), QDir(renders::renderDir("documents")).filePath("order_form_" + locale)).isEmpty());
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
@@ -123,9 +117,9 @@ TEST(InvoiceRenders, AccountReceiptsA4AndRollInBothLanguages) {
                                         {"date", QDateTime(QDate(2024, 1, 31), QTime(15, 45))},
                                         {"note", "Avance sur commande"}, {"utilisateur", Map{{"nom", "Aïssatou"}}}});
             const QString base = QStringLiteral("account_%1_%2").arg(QString::fromUtf8(type), locale);
-            EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildA4(shop, m, QString()).render(), QDir(outDir()).filePath(base + "_a4")).isEmpty());
+            EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildA4(shop, m, QString()).render(), QDir(renders::renderDir("documents")).filePath(base + "_a4")).isEmpty());
             EXPECT_FALSE(poppler::toPng(PdfCompteClientRecuApi::buildThermal(shop, m, PdfCompteClientRecuApi::rollFormat(), QString()).render(),
-                                        QDir(outDir()).filePath(base + "_roll"), 110)
+                                        QDir(renders::renderDir("documents")).filePath(base + "_roll"), 110)
                              .isEmpty());
         }
     }

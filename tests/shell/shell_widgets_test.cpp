@@ -8,6 +8,7 @@
 #include "shell/ui/shop_sheet.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
+#include "support/render_check.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,14 +19,14 @@
 
 namespace {
 
-QString renderDir() {
-    const QString d = QCoreApplication::applicationDirPath() + QStringLiteral("/shell_renders");
-    QDir().mkpath(d);
-    return d;
-}
-
 class ShellWidgetsTest : public ShellTest {
 protected:
+    // The picture for a look, and what a person checks in it.
+    static void shoot(QWidget* w, const QString& name, const renders::Expect& expect) {
+        w->grab().save(renders::renderDir("shell") + "/" + name + ".png");
+        const auto findings = renders::check(w, expect);
+        EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
+    }
     void SetUp() override {
         ShellTest::SetUp();
         testui::installTheme();
@@ -218,7 +219,7 @@ TEST_F(ShellWidgetsTest, ShopsPage_TeamTiles_RolesOnlyForUserManagers) {
     page->resize(390, 800);
     page->show();
     QCoreApplication::processEvents();
-    page->grab().save(renderDir() + "/shops_team_tiles_390.png");
+    shoot(page.get(), "shops_team_tiles_390", {{AppTranslations::tr("roles_permissions")}, {}, {}});
     ASSERT_TRUE(tileOf(page.get(), "roles_permissions"));
     click(tileOf(page.get(), "roles_permissions"));
     EXPECT_EQ(nav.steps.back().route, ModuleRoutes::rolePermissions);
@@ -229,7 +230,7 @@ TEST_F(ShellWidgetsTest, Renders) {
     threeShops();
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
-        for (const QSize size : {QSize(1280, 800), QSize(390, 800)}) {
+        for (const QSize size : {renders::desktop, renders::phone}) {
             const QString tag = locale + QStringLiteral("_") + QString::number(size.width());
             frame = std::make_unique<ModulePageFrame>(
                 nav, ModulePageSetup{AppTranslations::tr("dashboard"), std::nullopt, true, std::nullopt, true},
@@ -239,12 +240,12 @@ TEST_F(ShellWidgetsTest, Renders) {
             QCoreApplication::processEvents();
             frame->openDrawer();
             QCoreApplication::processEvents();
-            frame->grab().save(renderDir() + "/dashboard_drawer_" + tag + ".png");
+            shoot(frame.get(), "dashboard_drawer_" + tag, {{AppTranslations::tr("articles")}, {}, {}});
             frame->drawer()->row("articles");
             click(frame->drawer()->row("articles"), Qt::RightButton);
             QCoreApplication::processEvents();
             EXPECT_TRUE(frame->shopSheet().shopSheetOpen());
-            frame->grab().save(renderDir() + "/shop_sheet_" + tag + ".png");
+            shoot(frame.get(), "shop_sheet_" + tag, {{"Madina"}, {}, {}});
             frame.reset();
 
             Map args = ModuleArgs::forShop(Boutique::fromJson("b-1", shop("b-1", "Madina")), true);
@@ -252,7 +253,7 @@ TEST_F(ShellWidgetsTest, Renders) {
             page->resize(size);
             page->show();
             QCoreApplication::processEvents();
-            page->grab().save(renderDir() + "/placeholder_" + tag + ".png");
+            shoot(page.get(), "placeholder_" + tag, {{AppTranslations::tr("articles"), "Madina"}, {"placeholderCard"}, {}});
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

@@ -23,6 +23,7 @@
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
 #include "ui_theme_once.h"
+#include "support/render_check.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,12 +39,6 @@
 #include <iostream>
 
 namespace {
-
-QString outDir() {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/ui_gallery");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 struct Size {
     const char* name;
@@ -338,8 +333,11 @@ void render(QWidget* window, const QString& file) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     window->update();
     QApplication::processEvents();
-    const QString path = outDir() + "/" + file + ".png";
+    const QString path = renders::renderDir("ui_gallery") + "/" + file + ".png";
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    // The coupon ticket elides a long name in its fixed card by design.
+    EXPECT_EQ(renders::findingsIn(window, {{}, {}, {{"ticketTitle", "a coupon's name in the fixed ticket card"}}}), "")
+        << file.toStdString();
 }
 
 }  // namespace
@@ -420,5 +418,5 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     }
     AppTranslations::setLocale(saved);
     platform::setClock(nullptr);
-    std::cout << "Gallery written to " << outDir().toStdString() << std::endl;
+    std::cout << "Gallery written to " << renders::renderDir("ui_gallery").toStdString() << std::endl;
 }

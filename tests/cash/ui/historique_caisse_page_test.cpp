@@ -10,6 +10,7 @@
 #include "ui/modal_overlay.h"
 
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,12 +83,6 @@ protected:
         return p;
     }
     static QList<QToolButton*> deletes(QWidget* w) { return w->findChildren<QToolButton*>("deleteAction"); }
-    static QString renderDir() {
-        QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/cash_renders");
-        QDir().mkpath(d);
-        return d;
-    }
 };
 
 TEST_F(HistoriqueCaissePageTest, TheDetailIsASidePanelOnlyOnALargeEnoughWindow) {
@@ -175,14 +170,14 @@ TEST_F(HistoriqueCaissePageTest, Renders) {
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             const QString tag = locale + "_" + QString::number(size.width());
             auto p = page(size);
-            p->grab().save(renderDir() + "/cash_history_list_" + tag + ".png");
+            p->grab().save(renders::renderDir("cash") + "/cash_history_list_" + tag + ".png");
             p->tapRow(*p->state().sessions()->rowOf("a"));
             settle();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/cash_history_detail_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("cash") + "/cash_history_detail_" + tag + ".png"));
             while (ModalOverlay::closeTop(QVariant(), p.get())) {}
             p->openCloseSheet(*p->state().selected());
             settle();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/cash_close_modal_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("cash") + "/cash_close_modal_" + tag + ".png"));
             while (ModalOverlay::closeTop(QVariant(), p.get())) {}
         }
     }

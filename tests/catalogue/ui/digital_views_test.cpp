@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 namespace K = ProduitKeys;
 using docdb::Map;
@@ -37,13 +38,6 @@ void settle(platform::FakeClock& clock) {
         clock.advance(50);
         QApplication::processEvents();
     }
-}
-
-QString outDir() {
-    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/digital_renders");
-    QDir().mkpath(d);
-    return d;
 }
 
 Produit produit(Map extra) {
@@ -208,7 +202,7 @@ TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                 page->resize(size);
                 page->show();
                 settle(world.clock);
-                const QString path = QStringLiteral("%1/section_%2_%3_%4.png").arg(outDir(), c.name, locale).arg(size.width());
+                const QString path = QStringLiteral("%1/section_%2_%3_%4.png").arg(renders::renderDir("catalogue"), c.name, locale).arg(size.width());
                 EXPECT_TRUE(page->grab().save(path)) << path.toStdString();
             }
         }
@@ -217,9 +211,9 @@ TEST_F(DigitalViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
             keys.resize(size);
             keys.show();
             settle(world.clock);
-            const QString path = QStringLiteral("%1/keys_page_%2_%3.png").arg(outDir(), locale).arg(size.width());
+            const QString path = QStringLiteral("%1/keys_page_%2_%3.png").arg(renders::renderDir("catalogue"), locale).arg(size.width());
             EXPECT_TRUE(keys.grab().save(path)) << path.toStdString();
         }
     }
-    std::cout << "digital renders: " << outDir().toStdString() << std::endl;
+    std::cout << "digital renders: " << renders::renderDir("catalogue").toStdString() << std::endl;
 }

@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "support/session_world.h"
 #include "support/ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,13 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString outDir() {
-    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/checkout_renders");
-    QDir().mkpath(d);
-    return d;
-}
 
 class CashDaySheetTest : public ::testing::Test, public CheckoutWorld {
 protected:
@@ -99,13 +93,13 @@ TEST_F(CashDaySheetTest, Renders) {
             auto* sheet = new CashDaySheet(till(), shop(), 10000, 6000, today(), &window);
             sheet->open();
             settleUi();
-            EXPECT_TRUE(window.grab().save(outDir() + "/cash_day_none_" + tag + ".png"));
+            EXPECT_TRUE(window.grab().save(renders::renderDir("checkout") + "/cash_day_none_" + tag + ".png"));
             await(sheet->state().chooseDay(today().addDays(-2)));
             settleUi();
-            EXPECT_TRUE(window.grab().save(outDir() + "/cash_day_with_session_" + tag + ".png"));
+            EXPECT_TRUE(window.grab().save(renders::renderDir("checkout") + "/cash_day_with_session_" + tag + ".png"));
             await(sheet->state().chooseDay(today().addDays(-1)));
             settleUi();
-            EXPECT_TRUE(window.grab().save(outDir() + "/cash_day_without_session_" + tag + ".png"));
+            EXPECT_TRUE(window.grab().save(renders::renderDir("checkout") + "/cash_day_without_session_" + tag + ".png"));
             sheet->close();
             settleUi();
         }

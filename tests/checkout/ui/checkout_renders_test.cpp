@@ -7,6 +7,7 @@
 #include "cash/caisse.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
+#include "support/render_dir.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ protected:
     void save(const QString& name) {
         settle();
         host->repaint();
-        EXPECT_TRUE(host->grab().save(renderDir() + "/" + name + "_" + tag + ".png"));
+        EXPECT_TRUE(host->grab().save(renders::renderDir("checkout") + "/" + name + "_" + tag + ".png"));
         while (ModalOverlay::closeTop(QVariant(), host.get())) {}
         settle();
     }

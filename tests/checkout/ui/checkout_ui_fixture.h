@@ -6,6 +6,7 @@
 #include "ui/toast_layer.h"
 
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,11 +80,5 @@ public:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), overlay->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(overlay, &press);
-    }
-    static QString renderDir() {
-        QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/checkout_renders");
-        QDir().mkpath(d);
-        return d;
     }
 };

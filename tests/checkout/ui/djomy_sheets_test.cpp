@@ -16,6 +16,7 @@
 #include "platform/local_auth_service.h"
 #include "session/api_service.h"
 #include "support/session_world.h"
+#include "support/render_dir.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -198,7 +199,7 @@ TEST_F(DjomyCheckoutTest, Renders) {
             phone->field()->setText("62 12");
             phone->submit();
             QCoreApplication::processEvents();
-            EXPECT_TRUE(host->grab().save(renderDir() + "/djomy_phone_" + tag + ".png"));
+            EXPECT_TRUE(host->grab().save(renders::renderDir("checkout") + "/djomy_phone_" + tag + ".png"));
             phone->close();
             QCoreApplication::processEvents();
 
@@ -214,7 +215,7 @@ TEST_F(DjomyCheckoutTest, Renders) {
                 auto* sheet = new DjomyWaitSheet(state, 150000, "GNF", "assets/images/payment/mtn.png", "MTN Mobile Money",
                                                  "661234567", host.get());
                 sheet->open();
-                const QString file = renderDir() + "/djomy_wait_" + word.toLower() + "_" + tag + ".png";
+                const QString file = renders::renderDir("checkout") + "/djomy_wait_" + word.toLower() + "_" + tag + ".png";
                 QObject::connect(state.get(), &DjomyWaitState::changed, host.get(), [&, file] {
                     if (state->status() == word && !state->result()) EXPECT_TRUE(host->grab().save(file));
                 });

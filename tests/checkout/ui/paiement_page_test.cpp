@@ -23,6 +23,7 @@
 #include "ui/route_table.h"
 #include "ui/surfaces.h"
 #include "ui/time_dialog.h"
+#include "support/render_dir.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -127,15 +128,8 @@ protected:
     }
     void render(const QString& name) {
         settle();
-        host->grab().save(outDir() + "/" + name + ".png");
-    }
-    static QString outDir() {
-        QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/checkout_renders");
-        QDir().mkpath(d);
-        return d;
-    }
-    void chooseInPicker(const QString& id) {
+        host->grab().save(renders::renderDir("checkout") + "/" + name + ".png");
+    }    void chooseInPicker(const QString& id) {
         UserSearchFieldState& picker = page->clientPicker()->state();
         picker.start();
         ASSERT_TRUE(until([&] { return !picker.customers().empty(); }));

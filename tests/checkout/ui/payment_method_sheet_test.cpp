@@ -7,6 +7,7 @@
 #include "foundation/local_keys.h"
 #include "support/session_world.h"
 #include "support/ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,13 +23,6 @@ namespace {
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
-
-QString outDir() {
-    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/checkout_renders");
-    QDir().mkpath(d);
-    return d;
-}
 
 class PaymentMethodSheetTest : public ::testing::Test, public CheckoutWorld {
 protected:
@@ -118,14 +112,14 @@ TEST_F(PaymentMethodSheetTest, RendersInBothLanguagesAndWidths) {
                 PaymentMethodSheetUi::showPaymentMethodBottomSheet(*page, &window);
                 settleUi();
                 const QString name = page == plain.get() ? "method_sheet_plain_" : "method_sheet_provider_";
-                EXPECT_TRUE(window.grab().save(outDir() + "/" + name + tag + ".png"));
+                EXPECT_TRUE(window.grab().save(renders::renderDir("checkout") + "/" + name + tag + ".png"));
                 ModalOverlay::closeTop(QVariant(), &window);
                 settleUi();
             }
             auto* dialog = new ChequeNumberDialog(&window);
             dialog->open();
             settleUi();
-            EXPECT_TRUE(window.grab().save(outDir() + "/cheque_prompt_" + tag + ".png"));
+            EXPECT_TRUE(window.grab().save(renders::renderDir("checkout") + "/cheque_prompt_" + tag + ".png"));
             dialog->skipButton()->click();
             settleUi();
         }

@@ -13,6 +13,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,9 +94,7 @@ protected:
         return p;
     }
     void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (dir.isEmpty()) return;
-        QDir().mkpath(dir);
+        const QString dir = renders::renderDir("documents");
         spin();
         window.grab().save(dir + "/" + name + ".png");
     }

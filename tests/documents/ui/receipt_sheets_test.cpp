@@ -6,6 +6,7 @@
 
 #include "support/test_util.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,9 +71,7 @@ protected:
         return p;
     }
     void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (dir.isEmpty()) return;
-        QDir().mkpath(dir);
+        const QString dir = renders::renderDir("documents");
         spin();
         window.grab().save(dir + "/" + name + ".png");
     }

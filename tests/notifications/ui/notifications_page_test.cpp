@@ -6,6 +6,7 @@
 #include "notifications/ui/notification_bell.h"
 #include "notifications/ui/notifications_page.h"
 #include "support/ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QDir>
 #include <QLayout>
@@ -35,11 +36,6 @@ protected:
         p->show();
         spin();
         return p;
-    }
-    static QString renderDir() {
-        const QString d = QStringLiteral("/tmp/renders/notifications");
-        QDir().mkpath(d);
-        return d;
     }
     QDateTime at(int minutes) const { return w.world.clock.now().addSecs(60 * minutes); }
     NotificationsWorld w;
@@ -121,7 +117,7 @@ TEST_F(NotificationsPageTest, Renders) {
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             const QString tag = locale + "_" + QString::number(size.width());
             auto empty = page("b-empty", size);
-            EXPECT_TRUE(empty->grab().save(renderDir() + "/empty_" + tag + ".png"));
+            EXPECT_TRUE(empty->grab().save(renders::renderDir("notifications") + "/empty_" + tag + ".png"));
         }
     }
     w.put("A7", "storefront", at(-3));
@@ -137,7 +133,7 @@ TEST_F(NotificationsPageTest, Renders) {
             auto* bell = new NotificationBell(shop());
             p->findChild<QToolButton*>("markAllRead")->parentWidget()->layout()->addWidget(bell);
             spin();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/list_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("notifications") + "/list_" + tag + ".png"));
         }
     }
 }

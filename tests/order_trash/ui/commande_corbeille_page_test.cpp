@@ -12,6 +12,7 @@
 #include "ui/toast_layer.h"
 
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,12 +95,6 @@ protected:
         for (QPushButton* b : d->findChildren<QPushButton*>())
             if (b->text() == AppTranslations::tr(key)) return b->click();
         FAIL() << "no button " << key.toStdString();
-    }
-    static QString renderDir() {
-        QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/order_trash_renders");
-        QDir().mkpath(d);
-        return d;
     }
 };
 
@@ -238,10 +233,10 @@ TEST_F(CommandeCorbeillePageTest, Renders) {
         for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
             const QString tag = locale + "_" + QString::number(size.width());
             auto p = page(size);
-            EXPECT_TRUE(p->grab().save(renderDir() + "/order_trash_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("order_trash") + "/order_trash_" + tag + ".png"));
             p->showDetail(p->state().order(0));
             settle();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/order_trash_detail_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("order_trash") + "/order_trash_detail_" + tag + ".png"));
             while (ModalOverlay::closeTop(QVariant(), p.get())) {}
         }
     }

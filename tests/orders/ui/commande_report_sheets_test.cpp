@@ -5,6 +5,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
 
+#include "render_check.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -72,12 +73,12 @@ protected:
         spin();
     }
     static QWidget* tab(BottomSheet* s, int i) { return s->findChild<QStackedWidget*>("reportTabViews")->widget(i); }
-    void render(const QString& name) {
-        const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (dir.isEmpty()) return;
-        QDir().mkpath(dir);
+    // The picture for a look, and what a person checks in it.
+    void render(const QString& name, const renders::Expect& expect) {
         spin();
-        window.grab().save(dir + "/" + name + ".png");
+        window.grab().save(renders::renderDir("orders") + "/" + name + ".png");
+        const auto findings = renders::check(&window, expect);
+        EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
     }
 };
 
@@ -185,28 +186,28 @@ TEST_F(CommandeReportSheetsTest, Renders) {
                        {{QDateTime(QDate(2026, 1, 15), QTime(9, 5)), "CMD-0041", 40, 2, 38}, {std::nullopt, "CMD-0030", 42, 2, 40}}}};
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
-        for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        for (const QSize size : {renders::desktop, renders::phone}) {
             window.resize(size);
             spin();
             const QString tag = locale + "_" + QString::number(size.width());
             CommandeReportSheets::showActions({{"trending_up", AppTranslations::tr("sales_statistics"), QStringLiteral("01/01/2026 - 15/01/2026"), {}},
                                                {"inventory", AppTranslations::tr("stock_history"), std::nullopt, {}}},
                                               &window);
-            render("order_report_actions_" + tag);
+            render("order_report_actions_" + tag, {{AppTranslations::tr("sales_statistics"), AppTranslations::tr("stock_history")}, {}, {}});
             ModalOverlay::closeTop(QVariant(), &window);
             spin();
             BottomSheet* stats = CommandeReportSheets::showSalesStatistics(shop, "01/01/2026 - 15/01/2026", twelveProducts(), &window);
-            render("order_report_statistics_" + tag);
+            render("order_report_statistics_" + tag, {{"Produit 12"}, {"reportTabs", "kpiCard", "rankTile"}, {}});
             stats->findChild<QTabBar*>("reportTabs")->setCurrentIndex(2);
-            render("order_report_products_" + tag);
+            render("order_report_products_" + tag, {{"Produit 1"}, {"productCard"}, {}});
             stats->findChild<QTabBar*>("reportTabs")->setCurrentIndex(1);
-            render("order_report_categories_" + tag);
+            render("order_report_categories_" + tag, {{"Épicerie", "Boissons"}, {}, {}});
             ModalOverlay::closeTop(QVariant(), &window);
             spin();
             BottomSheet* s = CommandeReportSheets::showStockHistory(stock, "01/01/2026 - 15/01/2026", &window);
             spin();
             QTest::mouseClick(s->findChildren<QWidget*>("stockProductHead")[0], Qt::LeftButton);
-            render("order_report_stock_" + tag);
+            render("order_report_stock_" + tag, {{"Huile 1L", "Riz parfumé 25 kg", "CMD-0042"}, {"stockProductHead"}, {}});
             ModalOverlay::closeTop(QVariant(), &window);
             spin();
         }

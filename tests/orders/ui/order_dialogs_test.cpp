@@ -7,6 +7,7 @@
 #include "ui/theme.h"
 #include "ui/time_dialog.h"
 #include "ui_theme_once.h"
+#include "support/render_check.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -28,12 +29,10 @@ QPushButton* button(QWidget* in, const QString& text) {
     return nullptr;
 }
 
-// Renders the window into the shared render folder when one is asked for.
+// Renders the window into the render folder, and checks what a person sees in it.
 void render(QWidget* window, const QString& name) {
-    const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    window->grab().save(dir + "/" + name + ".png");
+    window->grab().save(renders::renderDir("orders") + "/" + name + ".png");
+    EXPECT_EQ(renders::findingsIn(window), "") << name.toStdString();
 }
 
 class OrderDialogsTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "ui/field_box.h"
 #include "ui/phone_field.h"
 #include "ui_theme_once.h"
+#include "support/render_check.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -31,9 +32,7 @@ void spin() {
 }
 
 void render(QWidget* window, const QString& name, QWidget* popup = nullptr) {
-    const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
+    const QString dir = renders::renderDir("orders");
     QPixmap shot = window->grab();
     if (popup && popup->isVisible()) {
         // The suggestions are a window of their own: draw them where they stand.
@@ -41,6 +40,8 @@ void render(QWidget* window, const QString& name, QWidget* popup = nullptr) {
         p.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
     }
     shot.save(dir + "/" + name + ".png");
+    EXPECT_EQ(renders::findingsIn(window), "") << name.toStdString();
+    if (popup && popup->isVisible()) EXPECT_EQ(renders::findingsIn(popup), "") << name.toStdString();
 }
 
 Boutique shop(std::optional<BoutiqueType> type = std::nullopt) {

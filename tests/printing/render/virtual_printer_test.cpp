@@ -6,6 +6,7 @@
 #include "support/file_modes.h"
 #include "test_util.h"
 #include "test_world.h"
+#include "support/render_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,9 +67,7 @@ TEST(VirtualPrinterTest, AHandMadeStreamReadsAsThePaperShowsIt) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 384; ++x) dark += qGray(img.pixel(x, y)) < 128;
     EXPECT_GT(dark, 200);  // the title is drawn
-    const QString out = QStringLiteral("/tmp/renders/h37");
-    QDir().mkpath(out);
-    img.save(out + QStringLiteral("/virtual_printer_hand_made.png"));
+    img.save(renders::renderDir("printing") + QStringLiteral("/virtual_printer_hand_made.png"));
 }
 
 TEST(VirtualPrinterTest, OtherBytesShowAsHex) {

@@ -12,6 +12,7 @@
 #include "support/session_world.h"
 #include "checkout/yes_questions.h"
 #include "support/test_sale_write.h"
+#include "support/render_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ struct Station {
     QString folder;
     std::unique_ptr<VirtualPrinter> printer;
     Station(const QString& name, PrinterRole role, QStringList categories) {
-        folder = QStringLiteral("/tmp/renders/h38/sale_to_printers/") + name;
+        folder = renders::renderDir("printing/sale_to_printers") + QLatin1Char('/') + name;
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         printer = std::make_unique<VirtualPrinter>(folder, 576);

@@ -10,6 +10,7 @@
 #include "support/session_world.h"
 #include "test_util.h"
 #include "test_world.h"
+#include "support/render_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,9 +80,7 @@ protected:
         const int dots = PaperSizes::dotsPerLine(p);
         const QList<EscPosReader::Line> lines = EscPosReader::parse(bytes, dots);
         const QString rendered = EscPosReader::renderText(lines, dots);
-        const QString renders = QStringLiteral("/tmp/renders/h37/tickets");
-        QDir().mkpath(renders);
-        EscPosReader::renderImage(lines, dots).save(renders + QLatin1Char('/') + name + QLatin1Char('_') + paperName(p) + QStringLiteral(".png"));
+        EscPosReader::renderImage(lines, dots).save(renders::renderDir("printing/tickets") + QLatin1Char('/') + name + QLatin1Char('_') + paperName(p) + QStringLiteral(".png"));
         if (qEnvironmentVariableIsSet("DORVIK_UPDATE_GOLDENS")) {
             QFile bin(base + QStringLiteral(".bin"));
             ASSERT_TRUE(bin.open(QIODevice::WriteOnly));

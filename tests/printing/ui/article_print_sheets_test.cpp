@@ -9,6 +9,7 @@
 
 #include "support/recording_print_service.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,9 +62,7 @@ protected:
         return s;
     }
     void render(const QString& name, int rounds = 20) {
-        const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (dir.isEmpty()) return;
-        QDir().mkpath(dir);
+        const QString dir = renders::renderDir("printing");
         // The preview draws its pages on the viewer's own thread: give it a few turns.
         for (int i = 0; i < rounds; ++i) QApplication::processEvents(QEventLoop::AllEvents, 25);
         window.grab().save(dir + "/" + name + ".png");

@@ -3,6 +3,7 @@
 #include "printing/ui/printer_auto_print_section.h"
 #include "test_world.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,6 @@ TEST(AutoPrintSectionTest, DefaultsShowRowsTwoThreeAndSixOnAndOneToggleStoresAll
     EXPECT_TRUE(PrinterAutoPrintSettings::load(TestWorld::kv()).autoPrintCaisse);
     EXPECT_TRUE(section.switches()[0]->isChecked());
 
-    QDir().mkpath(QStringLiteral("/tmp/renders/h37"));
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         for (int width : {1280, 390}) {
@@ -37,7 +37,7 @@ TEST(AutoPrintSectionTest, DefaultsShowRowsTwoThreeAndSixOnAndOneToggleStoresAll
             s.resize(s.width(), s.heightForWidth(s.width()) > 0 ? s.heightForWidth(s.width()) : s.sizeHint().height());
             s.show();
             QApplication::processEvents();
-            EXPECT_TRUE(s.grab().save(QStringLiteral("/tmp/renders/h37/auto_print_%1_%2.png").arg(locale).arg(width)));
+            EXPECT_TRUE(s.grab().save(QStringLiteral("%1/auto_print_%2_%3.png").arg(renders::renderDir("printing"), locale).arg(width)));
         }
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

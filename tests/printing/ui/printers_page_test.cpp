@@ -18,6 +18,7 @@
 #include "ui/route_table.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,11 +74,6 @@ protected:
     static void settle(int rounds = 30) {
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
     }
-    static QString renderDir() {
-        const QString d = QStringLiteral("/tmp/renders/h37");
-        QDir().mkpath(d);
-        return d;
-    }
     void render(QWidget& w, const QString& name) {
         for (const QString& locale : AppTranslations::locales()) {
             AppTranslations::setLocale(locale);
@@ -94,7 +90,7 @@ protected:
                     sheet->open();
                     settle();
                 }
-                EXPECT_TRUE(page.grab().save(QStringLiteral("%1/printers_%2_%3_%4.png").arg(renderDir(), name, locale).arg(size.width())));
+                EXPECT_TRUE(page.grab().save(QStringLiteral("%1/printers_%2_%3_%4.png").arg(renders::renderDir("printing"), name, locale).arg(size.width())));
                 while (ModalOverlay::closeTop()) {
                 }
                 settle();
@@ -131,7 +127,7 @@ TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTh
                 settle();
                 ASSERT_TRUE(page.findChild<QWidget*>(QStringLiteral("pendingRoleBanner")));
                 EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("stationsEmpty")));
-                page.grab().save(QStringLiteral("%1/printers_pending_%2_%3.png").arg(renderDir(), locale).arg(size.width()));
+                page.grab().save(QStringLiteral("%1/printers_pending_%2_%3.png").arg(renders::renderDir("printing"), locale).arg(size.width()));
             }
         }
         AppTranslations::setLocale(AppTranslations::fallbackLocale);

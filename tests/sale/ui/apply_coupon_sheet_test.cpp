@@ -22,19 +22,13 @@
 #include <gtest/gtest.h>
 
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 namespace Svc = SocialPromotionService;
 using docdb::Map;
 using docdb::Value;
 
 namespace {
-QString outDir() {
-    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/coupon_renders");
-    QDir().mkpath(d);
-    return d;
-}
-
 Value at(const QDateTime& t) { return Value(docdb::Timestamp::fromDateTime(t)); }
 
 class ApplyCouponTest : public ::testing::Test {
@@ -257,10 +251,10 @@ TEST_F(ApplyCouponTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                     settle();
                 }
                 QApplication::processEvents();
-                const QString path = QStringLiteral("%1/coupon_%2_%3_%4.png").arg(outDir(), c.name, locale).arg(size.width());
+                const QString path = QStringLiteral("%1/coupon_%2_%3_%4.png").arg(renders::renderDir("sale"), c.name, locale).arg(size.width());
                 EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
                 if (QWidget* cards = sheet->findChild<QWidget*>("couponCards")) {
-                    const QString full = QStringLiteral("%1/coupon_%2_%3_%4_cards.png").arg(outDir(), c.name, locale).arg(size.width());
+                    const QString full = QStringLiteral("%1/coupon_%2_%3_%4_cards.png").arg(renders::renderDir("sale"), c.name, locale).arg(size.width());
                     EXPECT_TRUE(cards->grab().save(full)) << full.toStdString();
                 }
                 sheet->close();
@@ -269,5 +263,5 @@ TEST_F(ApplyCouponTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
             }
         }
     }
-    std::cout << "coupon renders: " << outDir().toStdString() << std::endl;
+    std::cout << "coupon renders: " << renders::renderDir("sale").toStdString() << std::endl;
 }

@@ -9,6 +9,7 @@
 #include "../selling_world.h"
 #include "session/session_user.h"
 #include "ui/toast_layer.h"
+#include "support/render_check.h"
 #include "support/ui_theme_once.h"
 #include "ui/bottom_sheet.h"
 
@@ -68,11 +69,12 @@ protected:
             if (l->isVisibleTo(root)) out << l->text();
         return out;
     }
-    void shoot(QWidget* what, const QString& name) {
+    // The picture for a look, and what a person checks in it.
+    void shoot(QWidget* what, const QString& name, const renders::Expect& expect = {}) {
         settle(30);
-        const QString dir = QStringLiteral("/tmp/renders/lead");
-        QDir().mkpath(dir);
-        what->grab().save(dir + "/" + name + ".png");
+        what->grab().save(renders::renderDir("selling") + "/" + name + ".png");
+        const auto findings = renders::check(what, expect);
+        EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
     }
     World w;
     std::unique_ptr<CommandesBrouillonPage> page;
@@ -188,13 +190,15 @@ TEST_F(DraftsPage, Renders) {
     for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
         AppTranslations::setLocale(locale);
         const QString lang = locale.left(2);
-        for (const QSize size : {QSize(1280, 800), QSize(390, 800)}) {
+        for (const QSize size : {renders::desktop, renders::phone}) {
             open(size);
             const QString tag = lang + "_" + QString::number(size.width());
-            shoot(page.get(), "drafts_list_" + tag);
+            shoot(page.get(), "drafts_list_" + tag, {{"BR0001", "BR0002", "BR0003"}, {"draftsList"}, {}});
             BottomSheet* sheet = page->voirDetails(0);
             settle(20);
-            shoot(page.get(), "drafts_sheet_open_" + tag);
+            // Three output buttons share a phone's row: the French "Télécharger" loses its last letter.
+            const QList<renders::Accepted> cut = {{"downloadDraft", "three output buttons in one phone row"}};
+            shoot(page.get(), "drafts_sheet_open_" + tag, {{"Riz parfumé", "Mariama Diallo"}, {"draftDetails", "closeDetails"}, cut});
             sheet->close();
             settle(20);
             page.reset();

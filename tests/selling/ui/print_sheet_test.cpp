@@ -13,6 +13,7 @@
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,11 +63,6 @@ protected:
         auto* sheet = qobject_cast<AfterSalePrintSheet*>(ModalOverlay::top(&window));
         EXPECT_NE(sheet, nullptr);
         return sheet;
-    }
-    static QString renderDir() {
-        const QString d = QStringLiteral("/tmp/renders/h24");
-        QDir().mkpath(d);
-        return d;
     }
 };
 
@@ -147,10 +143,10 @@ TEST_F(PrintSheet, Renders) {
             AfterSalePrintSheet* sheet = openSheet(shown);
             ASSERT_TRUE(sheet);
             const QString tag = QStringLiteral("%1_%2").arg(locale).arg(size.width());
-            EXPECT_TRUE(window.grab().save(renderDir() + "/print_sheet_" + tag + ".png"));
+            EXPECT_TRUE(window.grab().save(renders::renderDir("selling") + "/print_sheet_" + tag + ".png"));
             QTest::mouseClick(sheet->receiptButton(), Qt::LeftButton);
             settle();
-            EXPECT_TRUE(window.grab().save(renderDir() + "/print_sheet_no_printer_" + tag + ".png"));
+            EXPECT_TRUE(window.grab().save(renders::renderDir("selling") + "/print_sheet_no_printer_" + tag + ".png"));
             while (ModalOverlay::closeTop(QVariant(), &window)) {}
             settle();
         }

@@ -12,6 +12,7 @@
 #include "selling/ui/catalogue_area_view.h"
 #include "selling/ui/category_produits_panel.h"
 #include "support/ui_theme_once.h"
+#include "support/render_check.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,20 @@ inline Produit inCategory(const QString& id, const QString& nom, const QString& 
     m.insert("nom", nom);
     m.insert("categorie", categorie(cat, cat == "boissons" ? "Boissons" : "Plats"));
     return produit(id, prix, suivre, stock, {}, m);
+}
+
+// The application sheet's 44 px button height wins over the cart line's 28 and 32 px
+// stepper buttons and course badge, so they hang 2 or 3 px below the stepper's painted box and the
+// line: barely seen, left for the style sheets' move to the theme.
+inline const QList<renders::Accepted> kStepperOverhang = {
+    {"minus", "44 px button height over the stepper"},
+    {"quantity", "44 px button height over the stepper"},
+    {"plus", "44 px button height over the stepper"},
+    {"courseBadge", "44 px button height over the cart line"},
+};
+
+inline renders::Expect expecting(QStringList texts, QStringList objectNames, QList<renders::Accepted> accepted = {}) {
+    return {std::move(texts), std::move(objectNames), accepted + kStepperOverhang};
 }
 
 class Halves : public ::testing::Test, public World {
@@ -114,14 +129,12 @@ protected:
             if (l.produit.value("id").toString() == id) return l.quantite;
         return 0;
     }
-    static QString renderDir() {
-        const QString d = QStringLiteral("/tmp/renders/h25");
-        QDir().mkpath(d);
-        return d;
-    }
-    void render(const QString& name) {
+    // The picture for a look, and what a person checks in it.
+    void render(const QString& name, const renders::Expect& expect = expecting({}, {})) {
         settle(30);
-        window->grab().save(renderDir() + "/" + name + ".png");
+        window->grab().save(renders::renderDir("selling") + "/" + name + ".png");
+        const auto findings = renders::check(window.get(), expect);
+        EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
     }
 };
 

@@ -51,7 +51,7 @@ protected:
                                  .arg(mode, locale.left(2))
                                  .arg(size.width())
                                  .arg(hospitality ? "_resto" : "");
-        render(name);
+        render(name, expecting({"Coca-Cola 33 cl", "Fanta orange", "Bien frais"}, {"catalogueSearch", "cartLines"}));
         window.reset();
         c.reset();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
@@ -62,8 +62,8 @@ protected:
 
 TEST_F(HalvesRenders, DesktopAndPhoneInBothLanguages) {
     for (const QString locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
-        shoot(locale, "grid", {1280, 800}, false);
-        shoot(locale, "table", {1280, 800}, true);
-        shoot(locale, "list", {390, 844}, true);
+        shoot(locale, "grid", renders::desktop, false);
+        shoot(locale, "table", renders::desktop, true);
+        shoot(locale, "list", renders::phone, true);
     }
 }

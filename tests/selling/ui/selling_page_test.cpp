@@ -10,6 +10,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
+#include "support/render_check.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -58,9 +59,12 @@ protected:
         ASSERT_TRUE(until([&] { return page->controller().panier().size() != before || before > 0; }));
         settle();
     }
-    void shoot(const QString& name) {
+    // The picture for a look, and what a person checks in it.
+    void shoot(const QString& name, const renders::Expect& expect = expecting({}, {})) {
         settle(30);
-        frame->grab().save(renderDir() + "/" + name + ".png");
+        frame->grab().save(renders::renderDir("selling") + "/" + name + ".png");
+        const auto findings = renders::check(frame.get(), expect);
+        EXPECT_TRUE(findings.isEmpty()) << name.toStdString() << renders::report(findings);
     }
 };
 
@@ -208,24 +212,27 @@ TEST_F(SellingScreen, APhoneWidthShowsTheWholeBarAndReachesTheCartLines) {
     }
 }
 
+// Empty, filled on a desktop and a phone, and editing a saved order: each picture in both
+// languages, with what a person looks for in it.
 TEST_F(SellingScreen, Renders) {
-    for (const QString locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
+    for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         const QString l = locale.left(2);
+        const QString title = AppTranslations::tr("cash_register");
         await(Panier::empty());
-        open({1280, 800}, false);
-        shoot("screen_shop_empty_" + l + "_1280");
+        open(renders::desktop, false);
+        shoot("screen_shop_empty_" + l + "_1280", expecting({title, "Coca", "Jus"}, {"catalogueSearch", "cartPanel"}));
         tap("coca");
         tap("jus");
-        shoot("screen_shop_filled_" + l + "_1280");
+        shoot("screen_shop_filled_" + l + "_1280", expecting({title}, {"cartPanel", "primaryOrderButton"}));
         close();
-        open({390, 844}, true);
-        shoot("screen_shop_filled_" + l + "_390");
+        open(renders::phone, true);
+        shoot("screen_shop_filled_" + l + "_390", expecting({title}, {"mobilePrimary", "cartBadge"}));
         close();
         Commande edited = Commande::fromJson("C1", Map{{"numero_commande", "FAC-0042"}, {"boutique", shop.toJson()},
                                                        {"client", Map{{"id", "K1"}, {"nom", "Mariama Bah"}}}});
-        open({1280, 800}, false, SellingArgs{shop, false, edited});
-        shoot("screen_shop_editing_" + l + "_1280");
+        open(renders::desktop, false, SellingArgs{shop, false, edited});
+        shoot("screen_shop_editing_" + l + "_1280", expecting({"FAC-0042"}, {"editingBanner", "cancelEditing"}));
         close();
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
@@ -234,23 +241,24 @@ TEST_F(SellingScreen, Renders) {
 TEST_F(SellingScreen, RestaurantRenders) {
     shop = makeShop("Restauration", false);
     storeShop();
-    for (const QString locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
+    for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         const QString l = locale.left(2);
+        const QString title = AppTranslations::tr("cash_register");
         await(Panier::empty());
-        open({1280, 800}, false);
-        shoot("screen_resto_empty_" + l + "_1280");
+        open(renders::desktop, false);
+        shoot("screen_resto_empty_" + l + "_1280", expecting({title, "Coca"}, {"catalogueSearch", "cartPanel"}));
         tap("coca");
         tap("jus");
-        shoot("screen_resto_filled_" + l + "_1280");
+        shoot("screen_resto_filled_" + l + "_1280", expecting({title}, {"cartPanel", "primaryOrderButton"}));
         close();
-        open({390, 844}, true);
-        shoot("screen_resto_filled_" + l + "_390");
+        open(renders::phone, true);
+        shoot("screen_resto_filled_" + l + "_390", expecting({title}, {"mobilePrimary", "cartBadge"}));
         close();
         Commande edited = Commande::fromJson("C7", Map{{"numero_commande", "FAC-0107"}, {"boutique", shop.toJson()}, {"restaurant", true},
                                                        {"table", Map{{"id", "T4"}, {"nom", "Terrasse 4"}}}});
-        open({1280, 800}, false, SellingArgs{shop, false, edited});
-        shoot("screen_resto_editing_" + l + "_1280");
+        open(renders::desktop, false, SellingArgs{shop, false, edited});
+        shoot("screen_resto_editing_" + l + "_1280", expecting({"FAC-0107"}, {"editingBanner", "cancelEditing"}));
         close();
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);

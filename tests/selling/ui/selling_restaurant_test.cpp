@@ -13,6 +13,7 @@
 #include "support/faulty_client.h"
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
+#include "support/render_dir.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -102,12 +103,12 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     EXPECT_TRUE(card("Tabouret 1")->property("round").toBool()) << "a bar shows round seats";
     EXPECT_FALSE(card("T1")->property("round").toBool());
     settle(20);
-    frame->grab().save(renderDir() + "/assign_tables_fr_1280.png");
+    frame->grab().save(renders::renderDir("selling") + "/assign_tables_fr_1280.png");
     card("T2")->click();
     ASSERT_TRUE(until([&] { return card("Moussa") != nullptr; }));
     EXPECT_EQ(card("Moussa")->property("initial").toString(), "M");
     settle(20);
-    frame->grab().save(renderDir() + "/assign_servers_fr_1280.png");
+    frame->grab().save(renders::renderDir("selling") + "/assign_servers_fr_1280.png");
     card("Moussa")->click();
     settle();
     // The customer step's picker offers the shop's customers; a choice reaches the order.
@@ -117,7 +118,7 @@ TEST_F(RestaurantScreen, ACashierTapsScansPicksATableAndAServerAndPaysInOneBatch
     picker.choose(picker.suggestions().front());
     settle(20);
     EXPECT_EQ(sheet()->clientSearch()->edit()->text(), "Awa Bah (620)") << "the redrawn step keeps the picker's text";
-    frame->grab().save(renderDir() + "/assign_client_fr_1280.png");
+    frame->grab().save(renders::renderDir("selling") + "/assign_client_fr_1280.png");
     sheet()->nextButton()->click();  // finish
 
     ASSERT_TRUE(until([&] { return orders().size() == 1; }));

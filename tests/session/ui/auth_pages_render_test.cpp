@@ -9,6 +9,7 @@
 #include "ui/field_box.h"
 #include "ui/form_state.h"
 #include "ui/theme.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,12 +28,6 @@ using testui::installTheme;
 
 void settle() {
     for (int i = 0; i < 20; ++i) QApplication::processEvents();
-}
-
-QString outDir() {
-    const QString d = QCoreApplication::applicationDirPath() + QStringLiteral("/auth_renders");
-    QDir().mkpath(d);
-    return d;
 }
 
 }  // namespace
@@ -65,12 +60,12 @@ TEST(AuthPagesRender, EveryPageInBothLanguagesAtDesktopAndPhoneWidths) {
                 w->resize(size);
                 w->show();
                 settle();
-                const QString path = QStringLiteral("%1/%2_%3_%4.png").arg(outDir(), p.route, locale).arg(size.width());
+                const QString path = QStringLiteral("%1/%2_%3_%4.png").arg(renders::renderDir("auth"), p.route, locale).arg(size.width());
                 EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
             }
         }
     }
-    std::cout << "auth page renders: " << outDir().toStdString() << std::endl;
+    std::cout << "auth page renders: " << renders::renderDir("auth").toStdString() << std::endl;
     EXPECT_FALSE(AuthPages::create(ShellRoutes::dashboard, {}, nav));
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
     platform::setClock(nullptr);
@@ -109,7 +104,7 @@ TEST(AuthPagesWidgets, MismatchedConfirmationShowsItsMessageUnderTheField) {
     page.resize(390, 844);
     page.show();
     settle();
-    EXPECT_TRUE(page.grab().save(outDir() + QStringLiteral("/register_errors_fr_FR_390.png")));
+    EXPECT_TRUE(page.grab().save(renders::renderDir("auth") + QStringLiteral("/register_errors_fr_FR_390.png")));
     page.findChild<QLineEdit*>("password_confirmation")->setText("secret-1");
     EXPECT_TRUE(page.form()->validate());
 }

@@ -6,6 +6,8 @@
 #include "foundation/dates.h"
 #include "pdf/file_handle_api.h"
 #include "pdf/pdf_image_bytes.h"
+#include "support/pdf_page_check.h"
+#include "support/render_dir.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
 #include "support/test_util.h"
@@ -169,18 +171,28 @@ TEST_F(MouvementDocumentsTest, ThePrintoutCarriesTheShopsLogoOrTheBrandIcon) {
     EXPECT_TRUE(textOf(printer->printed[0].bytes).contains(QStringLiteral("Riz 2 -5 -3")));
 }
 
+// Page one of the printout and of the report, in both languages, checked as a person reads it.
 TEST_F(MouvementDocumentsTest, RendersPageOne) {
-    const QString dir = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "renders are written only with DORVIK_RENDER_DIR";
-    for (const QString locale : {"fr_FR", "en_US"}) {
+    const QString dir = renders::renderDir("stock");
+    for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
+        const auto T = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
         const Mouvement exit = movement(Mouvement::sortie, {line("Riz parfumé 25 kg", 2, 5), line("Sucre", 7, 3)}, "Casse en rayon");
         const Mouvement entry = movement(Mouvement::entree, {line("Huile 5 L", 10, 12)}, QString(), Map{{"email", "kaloum@example.com"}});
-        poppler::toPng(D::printout(exit, PdfImageBytes::fallbackLogo()).render(), dir + "/mouvement_printout_" + locale, 60);
+        const QByteArray printout = D::printout(exit, PdfImageBytes::fallbackLogo()).render();
+        poppler::toPng(printout, dir + "/mouvement_printout_" + locale, 60);
+        const auto p = renders::checkPage(printout, 1, {"Boutique Kaloum", T("stock_movement").toUpper(), T("article"),
+                                                        T("final_stock"), "Riz parfumé 25 kg", "Casse en rayon", T("signature")});
+        EXPECT_TRUE(p.isEmpty()) << "printout " << locale.toStdString() << renders::report(p);
         D::ReportContext c;
         c.filters.typeMouvement = Mouvement::sortie;
-        poppler::toPng(D::report({exit, entry}, c).render(), dir + "/mouvement_report_" + locale, 60);
+        const QByteArray report = D::report({exit, entry}, c).render();
+        poppler::toPng(report, dir + "/mouvement_report_" + locale, 60);
+        const auto r = renders::checkPage(report, 1, {T("movements_history"), T("filters_applied"), T("summary_by_shop"),
+                                                      T("movement_details"), "Huile 5 L", "Sucre"});
+        EXPECT_TRUE(r.isEmpty()) << "report " << locale.toStdString() << renders::report(r);
     }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "../entrepot_fixture.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,12 +89,6 @@ protected:
     }
     static EntrepotRowsDelegate* delegateOf(EntrepotListView* v) {
         return qobject_cast<EntrepotRowsDelegate*>(v->list()->itemDelegate());
-    }
-    static QString renderDir() {
-        QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/warehouse_renders");
-        QDir().mkpath(d);
-        return d;
     }
     void sample() {
         set("boutiques/B1", Map{{"nom", "Boutique Kaloum"}, {"entreprise", Map{{"id", "E1"}}}});
@@ -197,7 +192,7 @@ TEST_F(EntrepotPagesTest, Renders) {
             const QString tag = locale + "_" + QString::number(size.width());
             const auto shot = [&](QWidget* w, const QString& name) {
                 settle();
-                EXPECT_TRUE(w->grab().save(renderDir() + "/" + name + "_" + tag + ".png"));
+                EXPECT_TRUE(w->grab().save(renders::renderDir("stock") + "/" + name + "_" + tag + ".png"));
             };
             world.kv().write(LocalKeys::viewTypeEntrepot, "table");
             {

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 using docdb::Array;
 using docdb::Map;
@@ -39,13 +40,6 @@ using docdb::Value;
 
 namespace {
 using testui::installTheme;
-
-QString outDir() {
-    QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-    if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/produit_detail_renders");
-    QDir().mkpath(d);
-    return d;
-}
 
 struct RecordingNavigator : Navigator {
     std::vector<std::pair<QString, Map>> pushed;
@@ -353,16 +347,16 @@ TEST_F(DetailViews, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                     else page->openUnitSheet();
                     settle();
                 }
-                const QString path = QStringLiteral("%1/detail_%2_%3_%4.png").arg(outDir(), c.name, locale).arg(size.width());
+                const QString path = QStringLiteral("%1/detail_%2_%3_%4.png").arg(renders::renderDir("stock"), c.name, locale).arg(size.width());
                 EXPECT_TRUE(page->grab().save(path)) << path.toStdString();
                 if (!c.sheet) {
                     // The whole content, below the fold included.
                     QWidget* inner = page->findChild<QScrollArea*>("detailScroll")->widget();
-                    const QString full = QStringLiteral("%1/detail_%2_%3_%4_full.png").arg(outDir(), c.name, locale).arg(size.width());
+                    const QString full = QStringLiteral("%1/detail_%2_%3_%4_full.png").arg(renders::renderDir("stock"), c.name, locale).arg(size.width());
                     EXPECT_TRUE(inner->grab().save(full)) << full.toStdString();
                 }
             }
         }
     }
-    std::cout << "product detail renders: " << outDir().toStdString() << std::endl;
+    std::cout << "product detail renders: " << renders::renderDir("stock").toStdString() << std::endl;
 }

@@ -9,6 +9,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/toast_layer.h"
 #include "ui_theme_once.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +18,7 @@
 #include <gtest/gtest.h>
 
 // A device with the application's declared indexes, the theme, and renders written under
-// $DORVIK_RENDER_DIR (else beside the test binary).
+// the render folder.
 class StockUiFixture : public ::testing::Test {
 protected:
     TestWorld world;
@@ -51,16 +52,10 @@ protected:
     void settleUntil(F cond) {
         for (int i = 0; i < 200 && !cond(); ++i) settle(1);
     }
-    static QString renderDir() {
-        QString d = qEnvironmentVariable("DORVIK_RENDER_DIR");
-        if (d.isEmpty()) d = QCoreApplication::applicationDirPath() + QStringLiteral("/stock_renders");
-        QDir().mkpath(d);
-        return d;
-    }
     // Toasts left by earlier steps are cleared first.
     static bool render(QWidget* w, const QString& name) {
         ToastCenter::instance().clear();
         QCoreApplication::processEvents();
-        return w->grab().save(renderDir() + QLatin1Char('/') + name + ".png");
+        return w->grab().save(renders::renderDir("stock") + QLatin1Char('/') + name + ".png");
     }
 };

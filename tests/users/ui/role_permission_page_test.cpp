@@ -9,6 +9,7 @@
 #include "users/ui/role_permission_page.h"
 #include "ui/bottom_sheet.h"
 #include "ui/message_box_dialog.h"
+#include "support/render_dir.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -146,15 +147,15 @@ TEST_F(RolePermissionPageTest, Renders) {
             auto p = page(s, size);
             ASSERT_TRUE(until([&] { return ready(*p); }));
             settle();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/roles_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/roles_" + tag + ".png"));
             if (p->compact()) {
                 p->selectRow(rowOf(*p, "Caissier"));
                 settle();
-                EXPECT_TRUE(p->grab().save(renderDir() + "/roles_editor_" + tag + ".png"));
+                EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/roles_editor_" + tag + ".png"));
             }
             p->openCreateSheet();
             settle();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/roles_create_sheet_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/roles_create_sheet_" + tag + ".png"));
             ModalOverlay::closeTop(QVariant(), p.get());
         }
     }

@@ -10,6 +10,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,11 +79,5 @@ protected:
         const auto t = ToastCenter::instance().visible();
         return t.isEmpty() ? QString() : t.last().message;
     }
-    static QString renderDir() {
-        const QString d = QStringLiteral("/tmp/renders/users19");
-        QDir().mkpath(d);
-        return d;
-    }
-
     RecordingNav nav;
 };

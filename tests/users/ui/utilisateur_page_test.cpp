@@ -12,6 +12,7 @@
 #include "ui/field_box.h"
 #include "ui/message_box_dialog.h"
 #include "ui/phone_field.h"
+#include "support/render_dir.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -293,24 +294,24 @@ TEST_F(UsersPageTest, Renders) {
                     until([&] { return p->state().orders()->rowCount() == 1; });
                 }
                 settle();
-                EXPECT_TRUE(p->grab().save(renderDir() + "/users_" + (cards ? "cards_" : "table_") + tag + ".png"));
+                EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/users_" + (cards ? "cards_" : "table_") + tag + ".png"));
             }
             auto p = page(shop(true), size);
             until([&] { return !p->state().roleNames().isEmpty(); });
             UserSheets::openAddEdit(p.get(), p->state(), std::nullopt);
             settle();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/users_add_sheet_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/users_add_sheet_" + tag + ".png"));
             ModalOverlay::closeTop(QVariant(), p.get());
             p->state().select(awa);
             until([&] { return p->state().orders()->rowCount() == 1; });
             BottomSheet* keypad = UserSheets::openCredit(p.get(), p->state(), p->state().orderAt(0));
             for (const char* k : {"key_2", "key_5", "key_0", "key_0", "key_0"}) keypad->findChild<QPushButton*>(k)->click();
             settle();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/users_credit_keypad_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/users_credit_keypad_" + tag + ".png"));
             ModalOverlay::closeTop(QVariant(), p.get());
             p->openUserSheet();
             settle();
-            EXPECT_TRUE(p->grab().save(renderDir() + "/users_detail_sheet_" + tag + ".png"));
+            EXPECT_TRUE(p->grab().save(renders::renderDir("users") + "/users_detail_sheet_" + tag + ".png"));
             ModalOverlay::closeTop(QVariant(), p.get());
         }
     }

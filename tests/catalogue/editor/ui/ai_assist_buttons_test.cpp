@@ -28,7 +28,6 @@ using docdb::Value;
 
 namespace {
 using editor_ui::NullNavigator;
-using editor_ui::outDir;
 
 class AiAssistViewTest : public ::testing::Test {
 protected:
@@ -137,7 +136,7 @@ TEST_F(AiAssistViewTest, Renders) {
                 auto h = host(size);
                 AiAssistSheets::openOptionsSheet(picture, h.get(), std::make_shared<std::optional<AiAssistOptions>>());
                 settle(4);
-                const QString path = QStringLiteral("%1/ai_options_%2_%3.png").arg(outDir(), picture ? "photo" : "name", tag);
+                const QString path = QStringLiteral("%1/ai_options_%2_%3.png").arg(renders::renderDir("product_editor"), picture ? "photo" : "name", tag);
                 EXPECT_TRUE(h->grab().save(path)) << path.toStdString();
                 while (ModalOverlay::closeTop()) {
                 }
@@ -149,7 +148,7 @@ TEST_F(AiAssistViewTest, Renders) {
             settle(4);
             EXPECT_EQ(sheet->findChildren<QFrame*>("aiJobTile").size(), 4);
             EXPECT_NEAR(sheet->panel()->height(), size.height() * 0.72, 1);
-            EXPECT_TRUE(h->grab().save(QStringLiteral("%1/ai_jobs_%2.png").arg(outDir(), tag)));
+            EXPECT_TRUE(h->grab().save(QStringLiteral("%1/ai_jobs_%2.png").arg(renders::renderDir("product_editor"), tag)));
             while (ModalOverlay::closeTop()) {
             }
             settle(2);

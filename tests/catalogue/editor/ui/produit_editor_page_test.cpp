@@ -40,7 +40,6 @@ using docdb::Value;
 
 namespace {
 using editor_ui::NullNavigator;
-using editor_ui::outDir;
 
 const Map kCat{{"id", "c1"}, {"nom", "BOISSONS"}, {"boutique", Map{{"id", "b1"}}}};
 
@@ -213,7 +212,7 @@ TEST_F(EditorPageTest, TheCategoryListOpensWithEveryRowWhole) {
     settle();
     QAbstractItemView* list = chooser->view();
     ASSERT_TRUE(list->isVisible());
-    list->window()->grab().save(outDir() + "/editor_category_list.png");
+    list->window()->grab().save(renders::renderDir("product_editor") + "/editor_category_list.png");
     for (int row = 0; row < chooser->count(); ++row) {
         const QRect r = list->visualRect(chooser->model()->index(row, 0));
         EXPECT_GE(r.height(), 40) << row;
@@ -446,11 +445,11 @@ TEST_F(EditorPageTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
                     settle();
                     EXPECT_TRUE(topSheet(page.get()));
                 }
-                const QString path = QStringLiteral("%1/editor_%2_%3_%4.png").arg(outDir(), c.name, locale).arg(size.width());
+                const QString path = QStringLiteral("%1/editor_%2_%3_%4.png").arg(renders::renderDir("product_editor"), c.name, locale).arg(size.width());
                 EXPECT_TRUE(page->grab().save(path)) << path.toStdString();
                 if (!c.merge) {
                     QWidget* inner = page->findChild<QScrollArea*>("editorScroll")->widget();
-                    const QString full = QStringLiteral("%1/editor_%2_%3_%4_full.png").arg(outDir(), c.name, locale).arg(size.width());
+                    const QString full = QStringLiteral("%1/editor_%2_%3_%4_full.png").arg(renders::renderDir("product_editor"), c.name, locale).arg(size.width());
                     EXPECT_TRUE(inner->grab().save(full)) << full.toStdString();
                 }
                 while (ModalOverlay::closeTop()) {
@@ -460,5 +459,5 @@ TEST_F(EditorPageTest, RendersInBothLanguagesAtDesktopAndPhoneWidths) {
             }
         }
     }
-    std::cout << "product editor renders: " << outDir().toStdString() << std::endl;
+    std::cout << "product editor renders: " << renders::renderDir("product_editor").toStdString() << std::endl;
 }

@@ -1,0 +1,180 @@
+#include "render_check.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace renders {
+namespace {
+
+QString nameOf(const QWidget* w) {
+    QString out = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty()) out += QLatin1Char('#') + w->objectName();
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (!p->objectName().isEmpty()) return out + QStringLiteral(" in #") + p->objectName();
+    return out;
+}
+
+QString plainOf(const QLabel* l) {
+    const bool rich = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+    return rich ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text();
+}
+
+QString withoutMnemonic(QString s) {
+    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    s.remove(QLatin1Char('&'));
+    return s.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+}
+
+// The widest line of the text in the widget's font.
+int textWidth(const QWidget* w, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) widest = qMax(widest, w->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// Room a button's text has: its style's contents rect (style sheet padding included) less the icon.
+int buttonRoom(const QAbstractButton* b) {
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.text = b->text();
+    o.icon = b->icon();
+    o.iconSize = b->iconSize();
+    int room = b->width() - 8;
+    if (qobject_cast<const QCheckBox*>(b))
+        room = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, b).width();
+    else if (qobject_cast<const QRadioButton*>(b))
+        room = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b).width();
+    else if (qobject_cast<const QPushButton*>(b))
+        room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b).width();
+    const auto* tool = qobject_cast<const QToolButton*>(b);
+    const bool beside = !tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+    if (!b->icon().isNull() && beside) room -= b->iconSize().width() + 4;
+    return room;
+}
+
+// Why the widget's text does not fit, if it does not.
+QString clipped(const QWidget* w, const QString& shown) {
+    if (const auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->wordWrap()) {
+            const int needed = l->heightForWidth(l->width());
+            return needed > l->height() + 1 ? QStringLiteral("needs %1 px high, has %2").arg(needed).arg(l->height()) : QString();
+        }
+        const QSize needed = l->sizeHint();
+        if (needed.width() > l->width() + 1)
+            return QStringLiteral("needs %1 px wide, has %2").arg(needed.width()).arg(l->width());
+        const int lines = int(shown.count(QLatin1Char('\n'))) + 1;
+        const int high = lines * l->fontMetrics().height();
+        const int room = l->contentsRect().height();
+        return high > room + 3 ? QStringLiteral("needs %1 px high, has %2").arg(high).arg(room) : QString();
+    }
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        const auto* tool = qobject_cast<const QToolButton*>(b);
+        if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return {};
+        const int needed = textWidth(b, shown);
+        const int room = buttonRoom(b);
+        return needed > room + 1 ? QStringLiteral("needs %1 px wide, has %2").arg(needed).arg(room) : QString();
+    }
+    return {};
+}
+
+// The texts a widget shows, the first being the one whose fit is measured.
+QStringList shownBy(const QWidget* w) {
+    if (const auto* l = qobject_cast<const QLabel*>(w)) return {plainOf(l)};
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return {withoutMnemonic(b->text())};
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return {QString(), e->text().isEmpty() ? e->placeholderText() : e->text()};
+    if (const auto* c = qobject_cast<const QComboBox*>(w)) return {QString(), c->currentText()};
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) return {QString(), g->title()};
+    if (const auto* t = qobject_cast<const QTabBar*>(w)) {
+        QStringList out{QString()};
+        for (int i = 0; i < t->count(); ++i)
+            if (t->isTabVisible(i)) out << withoutMnemonic(t->tabText(i));
+        return out;
+    }
+    if (const auto* v = qobject_cast<const QAbstractItemView*>(w)) {
+        QStringList out{QString()};
+        const QAbstractItemModel* m = v->model();
+        if (!m) return out;
+        for (int r = 0; r < qMin(m->rowCount(), 200); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QModelIndex i = m->index(r, c);
+                if (v->visualRect(i).intersects(v->viewport()->rect())) out << i.data(Qt::DisplayRole).toString();
+            }
+        return out;
+    }
+    return {};
+}
+
+bool accepted(const Expect& e, const QWidget* w, const QString& shown) {
+    QString stem = shown;
+    stem.remove(QChar(0x2026));
+    stem = stem.trimmed();
+    for (const Accepted& a : e.accepted)
+        if (a.who == w->objectName() || a.who == shown || (!stem.isEmpty() && a.who.startsWith(stem))) return true;
+    return false;
+}
+
+// Scroll areas move their contents past the viewport's edges by design.
+bool scrolls(const QWidget* parent) {
+    const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    return area && area->viewport() == parent;
+}
+
+}  // namespace
+
+QList<Finding> check(QWidget* root, const Expect& expect) {
+    QList<Finding> out;
+    QStringList seen;
+    QStringList names;
+    QList<QWidget*> all{root};
+    all += root->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (w != root && (!w->isVisibleTo(root) || w->isWindow())) continue;
+        names << w->objectName();
+        const QStringList texts = shownBy(w);
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString& t = texts[i];
+            if (t.trimmed().isEmpty()) continue;
+            seen << t;
+            if (const QString key = rawKeyIn(t); !key.isEmpty())
+                out.push_back({QStringLiteral("raw key"), nameOf(w), t, key});
+            if (i != 0 || accepted(expect, w, t)) continue;
+            if (cutWithEllipsis(t))
+                out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("an ellipsis the text does not have")});
+            else if (const QString why = clipped(w, t); !why.isEmpty())
+                out.push_back({QStringLiteral("clipped"), nameOf(w), t, why});
+        }
+        QWidget* parent = w->parentWidget();
+        if (w != root && parent && !scrolls(parent) && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()) &&
+            !accepted(expect, w, texts.value(0))) {
+            const QRect g = w->geometry();
+            out.push_back({QStringLiteral("outside parent"), nameOf(w), texts.value(0),
+                           QStringLiteral("at %1,%2 %3x%4 in %5x%6")
+                               .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                               .arg(parent->width()).arg(parent->height())});
+        }
+    }
+    for (const QString& want : expect.texts) {
+        const bool shown = std::any_of(seen.begin(), seen.end(), [&](const QString& s) { return s.contains(want); });
+        if (!shown) out.push_back({QStringLiteral("missing"), QString(), want, QStringLiteral("no visible text holds it")});
+    }
+    for (const QString& want : expect.objectNames)
+        if (!names.contains(want)) out.push_back({QStringLiteral("missing"), QLatin1Char('#') + want, QString(), QStringLiteral("no visible widget")});
+    return out;
+}
+
+}  // namespace renders

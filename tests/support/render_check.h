@@ -1,0 +1,41 @@
+#pragma once
+
+#include "render_dir.h"
+#include "render_finding.h"
+#include "shown_text.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What a person checks in a screen rendered offscreen: no text cut short, no raw translation
+// key, nothing sticking out of its parent, and the sections the test names all there.
+namespace renders {
+
+// The widths the render tests look at: a desktop past the 1100 breakpoint, a phone under 600.
+inline constexpr QSize desktop{1280, 800};
+inline constexpr QSize phone{390, 844};
+
+// A widget cut short or overhanging its parent on purpose (a long product name in a fixed
+// card), or a known fault left for its screen; `who` is its objectName or its full text. A raw
+// key is never let through.
+struct Accepted {
+    QString who;
+    QString reason;
+};
+
+struct Expect {
+    QStringList texts;        // each shown by some visible widget, or a visible row of a list
+    QStringList objectNames;  // each a visible widget's
+    QList<Accepted> accepted;
+};
+
+QList<Finding> check(QWidget* root, const Expect& expect = {});
+// The findings as one line each, empty when a person would see nothing wrong: for
+// EXPECT_EQ(renders::findingsIn(page), "").
+inline std::string findingsIn(QWidget* root, const Expect& expect = {}) { return report(check(root, expect)); }
+
+}  // namespace renders

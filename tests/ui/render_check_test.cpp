@@ -1,0 +1,171 @@
+// The render check itself: a planted fault of each kind is reported with the widget a person
+// would point at, a clean page is not, and a widget cut short on purpose can be let through.
+#include "foundation/app_translations.h"
+#include "support/pdf_page_check.h"
+#include "support/render_check.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kLong = QStringLiteral("Statistiques des ventes de la boutique de Kaloum");
+
+// A page of a heading, a wrapped paragraph and a button, all room to spare; the test plants one
+// fault in it.
+struct Page {
+    QWidget root;
+    QVBoxLayout* column = new QVBoxLayout(&root);
+    Page() {
+        auto* heading = new QLabel(AppTranslations::tr("sales_statistics"));
+        heading->setObjectName(QStringLiteral("heading"));
+        auto* body = new QLabel(kLong + QStringLiteral(", ") + kLong + QStringLiteral(", ") + kLong);
+        body->setWordWrap(true);
+        auto* save = new QPushButton(AppTranslations::tr("save"));
+        column->addWidget(heading);
+        column->addWidget(body);
+        column->addWidget(save);
+        column->addStretch();
+    }
+    QList<renders::Finding> shown(QSize size, const renders::Expect& e = {}) {
+        root.resize(size);
+        root.show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        return renders::check(&root, e);
+    }
+    template <class W>
+    W* plant(W* w, const QString& name) {
+        w->setObjectName(name);
+        column->insertWidget(1, w);
+        return w;
+    }
+};
+
+class RenderCheck : public ::testing::Test {
+protected:
+    void SetUp() override { testui::installTheme(); }
+    void TearDown() override { AppTranslations::setLocale(AppTranslations::fallbackLocale); }
+};
+
+TEST_F(RenderCheck, ACleanPageHasNoFindingInEitherLanguageOrWidth) {
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            Page p;
+            const auto f = p.shown(size, {{AppTranslations::tr("save")}, {"heading"}, {}});
+            EXPECT_TRUE(f.isEmpty()) << locale.toStdString() << " " << size.width() << renders::report(f);
+        }
+    }
+}
+
+TEST_F(RenderCheck, EachPlantedFaultIsReportedOnItsWidget) {
+    struct Case {
+        const char* name;
+        QString problem;
+        std::function<void(Page&)> plant;
+    };
+    const std::vector<Case> cases = {
+        {"narrow", "clipped", [](Page& p) { p.plant(new QLabel(kLong), "narrow")->setFixedWidth(60); }},
+        {"short", "clipped",
+         [](Page& p) {
+             auto* l = p.plant(new QLabel(kLong + QStringLiteral(" ") + kLong), "short");
+             l->setWordWrap(true);
+             l->setFixedSize(120, 20);
+         }},
+        {"tight", "clipped", [](Page& p) { p.plant(new QPushButton(kLong), "tight")->setFixedWidth(90); }},
+        {"cut", "elided",
+         [](Page& p) {
+             auto* l = p.plant(new QLabel, "cut");
+             l->setText(l->fontMetrics().elidedText(kLong, Qt::ElideRight, 80));
+         }},
+        {"raw", "raw key", [](Page& p) { p.plant(new QLabel(QStringLiteral("sales_statistics")), "raw"); }},
+        {"unknownKey", "raw key", [](Page& p) { p.plant(new QPushButton(QStringLiteral("confirm_the_order_now")), "unknownKey"); }},
+        {"inTitle", "raw key", [](Page& p) { p.plant(new QLabel(QStringLiteral("Rapport : stock_history (3)")), "inTitle"); }},
+        {"astray", "outside parent",
+         [](Page& p) {
+             auto* w = new QLabel(QStringLiteral("42"), &p.root);
+             w->setObjectName(QStringLiteral("astray"));
+             w->setGeometry(p.root.width() - 20, 10, 100, 20);
+         }},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        p.root.resize(renders::phone);
+        c.plant(p);
+        const auto f = p.shown(renders::phone);
+        ASSERT_EQ(f.size(), 1) << c.name << renders::report(f);
+        EXPECT_EQ(f[0].problem, c.problem) << c.name;
+        EXPECT_TRUE(f[0].where.contains(QLatin1Char('#') + QString::fromLatin1(c.name))) << renders::report(f);
+    }
+}
+
+TEST_F(RenderCheck, ExpectedSectionsMissingAreReported) {
+    Page p;
+    const auto f = p.shown(renders::desktop, {{AppTranslations::tr("stock_history")}, {"totals"}, {}});
+    ASSERT_EQ(f.size(), 2) << renders::report(f);
+    EXPECT_EQ(f[0].problem, "missing");
+    EXPECT_EQ(f[1].where, "#totals");
+}
+
+TEST_F(RenderCheck, AcceptedWidgetsAndScrolledContentsAreLetThrough) {
+    Page p;
+    auto* cut = p.plant(new QLabel, "productName");
+    cut->setText(cut->fontMetrics().elidedText(kLong, Qt::ElideRight, 80));
+    p.plant(new QLabel(kLong), "cardTitle")->setFixedWidth(60);
+    // A list taller than its viewport: its rows leave the viewport by design.
+    auto* area = p.plant(new QScrollArea, "list");
+    auto* rows = new QWidget;
+    rows->setFixedSize(200, 2000);
+    area->setWidget(rows);
+    area->setFixedHeight(100);
+    const auto f = p.shown(renders::phone, {{}, {}, {{"productName", "a long name in a fixed card"}, {kLong, "by its full text"}}});
+    EXPECT_TRUE(f.isEmpty()) << renders::report(f);
+}
+
+// A page drawn with Qt's own PDF writer, the planted texts placed by hand.
+QByteArray pdfWith(const std::function<void(QPainter&, const QRect&)>& draw) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter w(&out);
+    w.setPageSize(QPageSize(QPageSize::A4));
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    w.setResolution(72);
+    QPainter p(&w);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    draw(p, QRect(0, 0, w.width(), w.height()));
+    p.end();
+    return out.data();
+}
+
+TEST_F(RenderCheck, APagesRawKeyMissingSectionAndTextOffThePaperAreReported) {
+    const QByteArray clean = pdfWith([](QPainter& p, const QRect&) {
+        p.drawText(QPoint(60, 80), AppTranslations::tr("movement_details"));
+        p.drawText(QPoint(60, 110), QStringLiteral("Riz parfumé 2 -5 -3"));
+    });
+    const auto none = renders::checkPage(clean, 1, {AppTranslations::tr("movement_details"), "Riz parfumé"});
+    EXPECT_TRUE(none.isEmpty()) << renders::report(none);
+
+    const QByteArray faulty = pdfWith([](QPainter& p, const QRect& page) {
+        p.drawText(QPoint(60, 80), QStringLiteral("summary_by_shop"));
+        p.drawText(QPoint(page.width() - 40, 200), QStringLiteral("Boutique Kaloum"));
+    });
+    const auto f = renders::checkPage(faulty, 1, {AppTranslations::tr("movement_details")});
+    QStringList problems;
+    for (const auto& x : f) problems << x.problem;
+    EXPECT_TRUE(problems.contains("missing")) << renders::report(f);
+    EXPECT_TRUE(problems.contains("raw key")) << renders::report(f);
+    EXPECT_TRUE(problems.contains("off the page")) << renders::report(f);
+}
+
+}  // namespace
