@@ -148,11 +148,11 @@ public:
     // for services that follow the change log (the server's device feed).
     void onCommitted(std::function<void(const CommitNews&)> observer) { commitObservers_.push_back(std::move(observer)); }
 
-    // For a store that serves requests of this server process beside this one (a request
-    // worker's, which ignores others' commits): each of its commits reaches this store's
-    // listeners and observers as written, on this store's thread, instead of after the
-    // wake-up and a read of the change log; commits of other server processes still come
-    // through the log. Call on this store's thread; the worker's store may commit on any.
+    // On a store that serves this server process's requests beside follower (a request
+    // worker's, which ignores others' commits): each of its commits reaches follower's listeners
+    // and observers as written, on follower's thread, instead of after the wake-up and a read of
+    // the change log; commits of other server processes still come through the log. Call on
+    // follower's thread, before this store commits; this store may then commit on any thread.
     void relayCommitsTo(LocalClient& follower);
 
 private:
