@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -213,8 +214,8 @@ TEST_F(RemoteClientTest, ListenersOnOneTillSeeTheOtherTillsSale) {
     reg.remove();
 }
 
-// A's sales told to B from what the server's workers wrote, another server process's sales
-// through the change log, and B's feed lost and back among them: B's live query gets every
+// A's sales told to B from what the server's workers wrote, the feed's own store's and
+// another server process's among them, and B's feed lost and back: B's live query gets every
 // sale once, and its view of the shared counter never goes back.
 TEST_F(RemoteClientTest, ASecondTillsLiveQueryHearsEverySaleOnceInOrderThroughAReconnect) {
     auto a = server.connectedDevice();
@@ -240,7 +241,11 @@ TEST_F(RemoteClientTest, ASecondTillsLiveQueryHearsEverySaleOnceInOrderThroughAR
         return std::vector<Write>{increment("compteurs/c", "n", 1), setOf(QStringLiteral("ventes/v%1").arg(n, 3, 10, QChar('0')), Map{{"n", n}})};
     };
     for (int round = 0; round < 4; ++round) {
-        for (int i = 0; i < 5; ++i) commitLater(a, sale());
+        for (int i = 0; i < 5; ++i) {
+            commitLater(a, sale());
+            // The feed's own store commits too (as its notification writer does), between A's.
+            if (i % 2) QTimer::singleShot(i, [&, writes = sale()] { await(server.store->commit(writes, newOperationId())); });
+        }
         await(elsewhere->commit(sale(), newOperationId()));
         // Lost while A's sales are on their way, back while the next ones are.
         if (round == 1) await(b->disableNetwork());
