@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
@@ -52,7 +53,21 @@ bool spin(F done, int maxMs = 20'000) {
     return true;
 }
 
-// A change of the stock committed on till A, until till B's listener shows it.
+QCoro::Task<void> markDone(QCoro::Task<void> task, bool* done) {
+    co_await task;
+    *done = true;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A change of the stock committed on till A, until till B's listener shows it. Counters (ms,
+// medians): "median_ms" the figure itself, "server_ms" until the server's own store told its
+// listener (the commit, through the server), "acknowledged_ms" until A's commit completed (its
+// answer, which is waited for outside the timing so that one sale never waits on the last).
 void BM_CommitOnOneTillToSnapshotOnAnother(benchmark::State& state) {
     RemoteTestServer server(RemoteTestServer::openPolicy());
     seed(*server.store, "A");
@@ -60,17 +75,37 @@ void BM_CommitOnOneTillToSnapshotOnAnother(benchmark::State& state) {
     auto b = server.connectedDevice();
     qint64 seen = -1;
     auto reg = Database(b).doc("produits/p0").addSnapshotListener([&](const DocumentSnapshot& s) { seen = s.get("stock").toInt(); });
+    QElapsedTimer iteration;
+    qint64 serverStock = -1;
+    double serverAt = 0;
+    auto onServer = server.store->listenDocument("produits/p0", MetadataChanges::Exclude, [&](const DocumentSnapshot& s) {
+        serverStock = s.get("stock").toInt();
+        serverAt = double(iteration.nsecsElapsed()) / 1e6;
+    }, {});
     server.settle();
+    std::vector<double> total, throughServer, acknowledged;
     qint64 stock = 1'000'000;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        iteration.start();
         --stock;
-        auto commit = a->commit({Write{Write::Kind::Update, "produits/p0", Map{{"stock", FieldValue::increment(-1)}}, {}}}, newOperationId());
+        bool done = false;
+        auto commit = markDone(a->commit({Write{Write::Kind::Update, "produits/p0", Map{{"stock", FieldValue::increment(-1)}}, {}}},
+                                         newOperationId()),
+                               &done);
         (void)commit;
         if (!spin([&] { return seen == stock; })) state.SkipWithError("the other till never saw the sale");
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const double ms = double(iteration.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1e3);
+        total.push_back(ms);
+        if (!spin([&] { return done; })) state.SkipWithError("till A never heard back");
+        acknowledged.push_back(double(iteration.nsecsElapsed()) / 1e6);
+        if (!spin([&] { return serverStock == stock; })) state.SkipWithError("the server's store never told its listener");
+        throughServer.push_back(serverAt);
     }
+    state.counters["median_ms"] = median(total);
+    state.counters["server_ms"] = median(throughServer);
+    state.counters["acknowledged_ms"] = median(acknowledged);
+    server.store->removeListener(onServer);
     reg.remove();
 }
 BENCHMARK(BM_CommitOnOneTillToSnapshotOnAnother)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -83,6 +118,7 @@ void BM_CommitToSnapshotOnTheServerStore(benchmark::State& state) {
     auto id = server.store->listenDocument("produits/p0", MetadataChanges::Exclude,
                                            [&](const DocumentSnapshot& s) { seen = s.get("stock").toInt(); }, {});
     spin([&] { return seen >= 0; });
+    std::vector<double> total;
     qint64 stock = 1'000'000;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -91,7 +127,9 @@ void BM_CommitToSnapshotOnTheServerStore(benchmark::State& state) {
         await(server.store->commit({Write{Write::Kind::Update, "produits/p0", Map{{"stock", FieldValue::increment(-1)}}, {}}}, newOperationId()));
         if (!spin([&] { return seen == stock; })) state.SkipWithError("the listener never saw the sale");
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        total.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    state.counters["median_ms"] = median(total);
     server.store->removeListener(id);
 }
 BENCHMARK(BM_CommitToSnapshotOnTheServerStore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

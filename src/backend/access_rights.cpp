@@ -52,10 +52,11 @@ bool Rights::mayAny(const std::vector<UserAction>& actions) const {
     return actions.empty() || std::any_of(actions.begin(), actions.end(), [&](UserAction a) { return may(a); });
 }
 
-QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId) {
+QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId,
+                                                    std::optional<docdb::Map> record) {
     auto rights = std::make_shared<Rights>();
     rights->uid = uid;
-    rights->record = db->readNow(UtilisateurKeys::collection + QLatin1Char('/') + uid).value_or(docdb::Map());
+    rights->record = record ? std::move(*record) : db->readNow(UtilisateurKeys::collection + QLatin1Char('/') + uid).value_or(docdb::Map());
     // Another user's role may be asked of too (a role given, a record edited): all the roles.
     auto task = db->getQuery(EnterpriseRoles::query(entrepriseId), docdb::Source::Server);
     const docdb::QuerySnapshot roles = co_await task;

@@ -30,7 +30,9 @@ struct Rights {
     bool hasEveryRight() const { return EnterpriseRoles::hasEveryRight(record); }
 };
 
-QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId);
+// record: the user's record when the request has read it already.
+QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId,
+                                                    std::optional<docdb::Map> record = std::nullopt);
 
 // One collection's rights. A write needs one of the listed actions (none listed: any user of
 // the enterprise); a change to a listed field needs one of that field's actions instead.

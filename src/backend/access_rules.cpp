@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 namespace backend::access {
 
 namespace {
@@ -122,6 +124,17 @@ void checkReadRights(const Caller& caller, const CollectionRule& rule) {
 }
 
 }  // namespace
+
+Reader readingOnce(Reader read) {
+    auto seen = std::make_shared<QHash<QString, std::optional<docdb::Map>>>();
+    return [read = std::move(read), seen](const QString& path) -> std::optional<docdb::Map> {
+        auto it = seen->constFind(path);
+        if (it != seen->constEnd()) return *it;
+        std::optional<docdb::Map> doc = read(path);
+        seen->insert(path, doc);
+        return doc;
+    };
+}
 
 const std::vector<CollectionRule>& collectionRules() {
     static const std::vector<CollectionRule> rules = [] {

@@ -62,6 +62,9 @@ struct Caller {
 
 // Reads a stored document (nullopt when absent), for the checks that follow a parent or a shop.
 using Reader = std::function<std::optional<docdb::Map>(const QString& path)>;
+// The reader that reads each document once and then answers from what it read, for checks of
+// many entries or devices against the same documents at one moment.
+Reader readingOnce(Reader read);
 
 // Throws Error("permission-denied") when the caller may not read the document as stored,
 // Error("invalid-argument") for a path of a collection the API does not know.

@@ -107,9 +107,16 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
         d->add("POST", QStringLiteral("auth/delete"), &handleAuthDelete);
         d->feed = std::make_unique<DocumentFeed>(d->ctx, c.deps.access);
     }
-    if (c.deps.storeWorkers > 0 && c.deps.openWorkerStore)
-        d->workers = std::make_unique<StoreWorkers>(c.deps.storeWorkers, c.deps.openWorkerStore);
-    else
+    if (c.deps.storeWorkers > 0 && c.deps.openWorkerStore) {
+        // The workers' commits reach this process's own store (the device feed's) as written.
+        docdb::LocalClient* follower = dynamic_cast<docdb::LocalClient*>(c.deps.db.get());
+        const auto& open = c.deps.openWorkerStore;
+        d->workers = std::make_unique<StoreWorkers>(c.deps.storeWorkers, [&open, follower] {
+            StoreWorkers::Store store = open();
+            if (store && follower) store->relayCommitsTo(*follower);
+            return store;
+        });
+    } else
         d->workers = std::make_unique<StoreWorkers>(std::dynamic_pointer_cast<docdb::LocalClient>(c.deps.db));
     Impl* impl = d.get();
     registerDocumentApi(d->http, d->ctx, *d->workers, c.deps.access,

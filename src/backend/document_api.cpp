@@ -49,12 +49,18 @@ QStringList idsOf(const std::vector<docdb::DocumentSnapshot>& docs) {
     return ids;
 }
 
+// The caller's user record as the request read it, so that his rights need not read it again.
+std::optional<Map> recordOf(const Request& r) {
+    if (r.record.isEmpty()) return std::nullopt;
+    return r.record;
+}
+
 // The caller with his rights, for a collection whose reads ask one.
 QCoro::Task<access::Caller> readingCaller(Request r, QString collectionPath) {
     access::Caller caller = r.caller;
     const access::CollectionRule* rule = access::ruleOf(collectionPath);
     if (rule && !rule->readRights.empty() && !caller.rights) {
-        auto task = access::rightsOf(r.db, caller.uid, caller.entrepriseId);
+        auto task = access::rightsOf(r.db, caller.uid, caller.entrepriseId, recordOf(r));
         caller.rights = co_await task;
     }
     co_return caller;
@@ -120,26 +126,37 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
         access::Caller caller = r.caller;
         // The rights as the commit begins: a batch that changes its own user's role is judged
         // by the role he had.
-        auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId);
+        auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId, recordOf(r));
         caller.rights = co_await rightsTask;
         std::shared_ptr<const access::Policy> policy = r.policy;
         QStringList written;
         for (const auto& w : writes)
             if (!written.contains(w.path)) written << w.path;
+        docdb::CommitNews done;
         auto task = r.db->commitGuarded(std::move(writes), opId,
                                         [caller, policy](const docdb::Write& w, const std::optional<Map>& before,
                                                          const std::optional<Map>& after, const docdb::LocalClient::Reader& read) {
                                             policy->checkWrite(caller, w, before, after, read);
                                         },
-                                        std::move(expected));
+                                        std::move(expected), &done);
         co_await task;
-        // The written documents as they now stand, so that the device's cache holds the
-        // server's values (its increments resolved against every other till's).
+        // The written documents as the commit left them, so that the device's cache holds the
+        // server's values (its increments resolved against every other till's); a replayed
+        // batch's as they now stand.
+        QHash<QString, const docdb::CommittedChange*> lastChange;
+        if (done.changes)
+            for (const auto& c : *done.changes) lastChange.insert(c.entry.path, &c);
         docdb::Array docs;
         for (const QString& path : written) {
             try {
                 qint64 version = 0;
-                const std::optional<Map> data = r.db->readNow(path, &version);
+                std::optional<Map> data;
+                if (const docdb::CommittedChange* c = lastChange.value(path)) {
+                    data = c->document;
+                    version = data ? c->entry.sequence : 0;
+                } else {
+                    data = r.db->readNow(path, &version);
+                }
                 r.policy->checkRead(r.caller, path, data, r.read);
                 Map one = docdb::wire::fromDocument(path, data ? std::optional<Map>(r.policy->visibleFields(path, *data)) : std::nullopt);
                 one.insert(QStringLiteral("version"), version);
@@ -231,6 +248,7 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
             Request r;
             r.db = store;
             r.caller = access::Caller{check.caller->uid, check.caller->entrepriseId};
+            r.record = check.caller->record;
             r.policy = std::move(policy);
             const Value decoded = docdb::codec::decodeWire(body);
             if (!decoded.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: not a map"));
@@ -315,13 +333,47 @@ access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db) {
     };
 }
 
+namespace {
+
+// One entry of a page as the caller may hear of it: the document as it stands (data, at
+// version), or with deletions its deletion, when the caller may read it; nothing otherwise.
+// A device may hear of a deletion when it could read the document as it last stood, which
+// the log keeps; one the log keeps no state of is told to none.
+std::optional<Map> toldEntry(const access::Policy& policy, const access::Caller& caller, const docdb::ChangeLogEntry& e,
+                             const std::optional<Map>& data, qint64 version, bool withDeletions, const access::Reader& read) {
+    if (!data && (!withDeletions || !e.gone)) return std::nullopt;
+    try {
+        policy.checkRead(caller, e.path, data ? data : e.gone, read);
+    } catch (const docdb::Error&) {
+        return std::nullopt;
+    }
+    Map one = data ? docdb::wire::fromDocument(e.path, policy.visibleFields(e.path, *data))
+                   : docdb::wire::fromDocument(e.path, std::nullopt);
+    if (!data) one.insert(QStringLiteral("deleted"), true);
+    one.insert(QStringLiteral("sequence"), e.sequence);
+    // The document's own version: the sequence of its last change.
+    if (withDeletions) one.insert(QStringLiteral("version"), data ? version : e.sequence);
+    return one;
+}
+
+Map pageOf(docdb::Array entries, qint64 next, qint64 last) {
+    std::reverse(entries.begin(), entries.end());
+    Map out;
+    out.insert(QStringLiteral("entries"), Value(std::move(entries)));
+    out.insert(QStringLiteral("next"), next);
+    out.insert(QStringLiteral("last"), last);
+    return out;
+}
+
+}  // namespace
+
 Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller, qint64 afterSequence,
-                int limit, bool withDeletions) {
+                int limit, bool withDeletions, const access::Reader& reader) {
     docdb::ChangeLogQuery q;
     q.afterSequence = afterSequence;
     q.limit = limit;
     const docdb::ChangeLogPage page = db.readChangesNow(q);
-    const access::Reader read = [&db](const QString& path) { return db.readNow(path); };
+    const access::Reader read = reader ? reader : access::Reader([&db](const QString& path) { return db.readNow(path); });
     docdb::Array entries;
     QSet<QString> seen;  // the live feed tells a document changed twice in a page once
     qint64 next = q.afterSequence;
@@ -330,32 +382,33 @@ Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const acce
         next = std::max(next, e.sequence);
         if (withDeletions && seen.contains(e.path)) continue;
         seen.insert(e.path);
-        // A device hears of the documents it may read as they stand now, and of a deletion
-        // (on the live feed; the plain read leaves them out) when it could read the document
-        // as it last stood, which the log keeps. One the log keeps no state of is told to none.
+        // Documents the device may read as they stand now.
         std::optional<Map> data;
         qint64 version = 0;
         try {
             data = db.readNow(e.path, &version);
-            if (!data && (!withDeletions || !e.gone)) continue;
-            policy.checkRead(caller, e.path, data ? data : e.gone, read);
         } catch (const docdb::Error&) {
             continue;
         }
-        Map one = data ? docdb::wire::fromDocument(e.path, policy.visibleFields(e.path, *data))
-                       : docdb::wire::fromDocument(e.path, std::nullopt);
-        if (!data) one.insert(QStringLiteral("deleted"), true);
-        one.insert(QStringLiteral("sequence"), e.sequence);
-        // The document's own version: the sequence of its last change.
-        if (withDeletions) one.insert(QStringLiteral("version"), data ? version : e.sequence);
-        entries.push_back(Value(std::move(one)));
+        if (auto one = toldEntry(policy, caller, e, data, version, withDeletions, read)) entries.push_back(Value(std::move(*one)));
     }
-    std::reverse(entries.begin(), entries.end());
-    Map out;
-    out.insert(QStringLiteral("entries"), Value(std::move(entries)));
-    out.insert(QStringLiteral("next"), next);
-    out.insert(QStringLiteral("last"), page.lastSequence);
-    return out;
+    return pageOf(std::move(entries), next, page.lastSequence);
+}
+
+Map committedPage(const std::vector<docdb::CommittedChange>& changes, const access::Policy& policy, const access::Caller& caller,
+                  const access::Reader& read) {
+    docdb::Array entries;
+    QSet<QString> seen;
+    qint64 next = 0;
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        const docdb::ChangeLogEntry& e = it->entry;
+        next = std::max(next, e.sequence);
+        if (seen.contains(e.path)) continue;
+        seen.insert(e.path);
+        // A document's last entry in the commit is its version.
+        if (auto one = toldEntry(policy, caller, e, it->document, e.sequence, true, read)) entries.push_back(Value(std::move(*one)));
+    }
+    return pageOf(std::move(entries), next, next);
 }
 
 }  // namespace backend

@@ -12,6 +12,7 @@
 
 namespace docdb {
 class LocalClient;
+struct CommittedChange;
 }
 
 // The document API of the shared server, under "/db/": devices commit batches (with their
@@ -29,6 +30,7 @@ struct DeviceRequest {
     std::shared_ptr<docdb::LocalClient> db;
     std::shared_ptr<const access::Policy> policy;
     access::Caller caller;
+    docdb::Map record;  // the caller's user record, as read when the request began
     docdb::Map body;
     access::Reader read;
     QByteArray host;  // the Host header the device sent
@@ -53,9 +55,12 @@ access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db);
 // The change log after a sequence as the caller may see it: {"entries": [document, with its
 // "sequence"], "next": the last sequence read, "last": the log's newest}. With deletions, a
 // deleted document is told by its path alone ("deleted": true) and a document changed twice
-// in the page once.
+// in the page once. read (when given) serves the checks' reads of other documents.
 docdb::Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller,
-                       qint64 afterSequence, int limit, bool withDeletions);
+                       qint64 afterSequence, int limit, bool withDeletions, const access::Reader& read = {});
+// The same page, with deletions, of one commit's entries as the commit wrote them.
+docdb::Map committedPage(const std::vector<docdb::CommittedChange>& changes, const access::Policy& policy,
+                         const access::Caller& caller, const access::Reader& read);
 
 // The HTTP status a database error code answers with.
 int statusOfCode(const QString& code);

@@ -52,8 +52,8 @@ DocumentFeed::DocumentFeed(std::shared_ptr<BackendContext> ctx, std::shared_ptr<
     if (ctx_->auth) connect(ctx_->auth.get(), &platform::LocalAuthAdmin::sessionsEnded, this, &DocumentFeed::endSessionsOf);
     if (db_) {
         std::weak_ptr<bool> alive = alive_;
-        db_->onCommitted([alive, this] {
-            if (alive.lock()) wakeAll();
+        db_->onCommitted([alive, this](const docdb::CommitNews& news) {
+            if (alive.lock()) heard(news);
         });
     }
 }
@@ -191,21 +191,39 @@ void DocumentFeed::hello(const std::shared_ptr<Device>& d, const QByteArray& mes
         hi.insert(QStringLiteral("hello"), true);
         hi.insert(QStringLiteral("last"), dev->after);
         dev->socket->sendBinaryMessage(encode(hi));
-        pump(dev);
+        pump(dev, access::readingOnce(readerOf(db_)));
     });
 }
 
-void DocumentFeed::wakeAll() {
+void DocumentFeed::heard(const docdb::CommitNews& news) {
+    // Every device's checks read the same documents at the same moment: once each.
+    const access::Reader read = access::readingOnce(readerOf(db_));
+    const bool told = news.changes && !news.changes->empty();
     const auto devices = devices_;
-    for (const auto& d : devices)
-        if (d->caller && d->socket) pump(d);
+    for (const auto& d : devices) {
+        if (!d->caller || !d->socket || d->after >= news.through) continue;
+        if (!told || news.changes->front().entry.sequence != d->after + 1) {
+            pump(d, read);
+            continue;
+        }
+        Map answer;
+        try {
+            answer = committedPage(*news.changes, *policy_, *d->caller, read);
+        } catch (const docdb::Error& e) {
+            qWarning("backend: the device feed could not check a commit: %s", qPrintable(e.message()));
+            pump(d, read);
+            continue;
+        }
+        d->after = news.through;
+        d->socket->sendBinaryMessage(encode(answer));
+    }
 }
 
-void DocumentFeed::pump(const std::shared_ptr<Device>& d) {
+void DocumentFeed::pump(const std::shared_ptr<Device>& d, const access::Reader& read) {
     for (int page = 0; page < kMaxPagesPerWake && d->socket; ++page) {
         Map answer;
         try {
-            answer = changesPage(*db_, *policy_, *d->caller, d->after, kPageLimit, true);
+            answer = changesPage(*db_, *policy_, *d->caller, d->after, kPageLimit, true, read);
         } catch (const docdb::Error& e) {
             if (e.code() == QLatin1String(docdb::Code::OutOfRange)) {
                 Map gone;

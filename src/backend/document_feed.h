@@ -14,13 +14,16 @@ class QWebSocket;
 
 namespace docdb {
 class LocalClient;
+struct CommitNews;
 }
 
 // The devices' live feed: one WebSocket per device, on a port of its own. The device's first
 // message is {"token": id token, "after": sequence, -1 for "from now"}; the feed answers
 // {"hello": true, "last": the sequence it starts after}, then pages of the change log as
 // "/db/changes" gives them (deletions by path, {"entries", "next", "last"}) whenever commits
-// land, each document checked against the access rules for that device. A sequence the log
+// land, each document checked against the access rules for that device. A commit of this
+// server process is told from what it wrote, to each device whose feed stands just before it;
+// any other device, and every commit of another process, is read from the log. A sequence the log
 // no longer holds answers {"error": "out-of-range"} and the feed goes on from its newest entry.
 // Messages are maps in the codec's wire form; a device that sends anything else is dropped.
 // A socket that has not said a valid hello within the deadline is closed; sockets are capped
@@ -49,8 +52,8 @@ private:
     struct Device;
     void accept();
     void hello(const std::shared_ptr<Device>& d, const QByteArray& message);
-    void wakeAll();
-    void pump(const std::shared_ptr<Device>& d);
+    void heard(const docdb::CommitNews& news);
+    void pump(const std::shared_ptr<Device>& d, const access::Reader& read);
     void drop(Device* d);
 
     std::shared_ptr<BackendContext> ctx_;

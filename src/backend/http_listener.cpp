@@ -353,6 +353,8 @@ void HttpListener::accept() {
         }
         if (admission.evict)
             if (Connection* idle = connections_.value(*admission.evict)) idle->evict();
+        // An answer goes out when written, not held back for the client's acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         new Connection(this, socket, slots_.take(peer, kIdle), peer);
     }
 }

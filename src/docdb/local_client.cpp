@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "docdb/aggregates.h"
+#include "docdb/commit_relay.h"
 #include "docdb/doc_path.h"
 #include "docdb/listeners.h"
 #include "docdb/owner_only_files.h"
@@ -72,6 +73,9 @@ LocalClient::LocalClient(std::unique_ptr<store::DocumentStore> db) : db_(std::mo
 }
 
 LocalClient::~LocalClient() {
+    // Workers' commits posted after this are dropped, and those queued go with their object.
+    if (relayIn_) relayIn_->detach();
+    relayHome_.reset();
     // The marker goes only once the file is closed; a failed check keeps it for the next run.
     listeners_.reset();
     db_.reset();
@@ -145,10 +149,10 @@ std::shared_ptr<LocalClient> LocalClient::openShared(const store::PgSettings& se
     return client;
 }
 
-void LocalClient::tellObservers() {
+void LocalClient::tellObservers(const CommitNews& news) {
     // An observer may register another one.
     const auto observers = commitObservers_;
-    for (const auto& o : observers) o();
+    for (const auto& o : observers) o(news);
 }
 
 SnapshotMetadata LocalClient::metadata() const { return SnapshotMetadata{!online_, false}; }
@@ -214,7 +218,7 @@ QCoro::Task<AggregateSnapshot> LocalClient::aggregate(QuerySpec query, std::vect
 }
 
 bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
-                            const WriteGuard* guard, bool capped) {
+                            const WriteGuard* guard, bool capped, CommitNews* written) {
     if (capped && writes.size() > size_t(kMaxWrites))
         throw Error(Code::InvalidArgument,
                     QStringLiteral("A batch holds at most %1 writes, not %2").arg(kMaxWrites).arg(writes.size()));
@@ -229,7 +233,11 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     std::vector<ChangedDocument> changed;
     QHash<QString, size_t> changedAt;  // path -> index in changed
     std::vector<qint64> appended;
+    // What the commit wrote, for those who follow the change log without reading it back.
+    const bool recording = written || relayOut_ || !commitObservers_.empty();
+    std::vector<ChangeLogEntry> logged;
     db_->begin();
+    if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
     try {
         db_->dropUndeclaredIndexes();
         if (db_->operationApplied(operationId)) {
@@ -289,6 +297,11 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
             const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), nowMicros,
                                                  !next && current ? &*current : nullptr);
             if (wakeups_) appended.push_back(seq);
+            if (recording) {
+                ChangeLogEntry e{seq, operationId, w.path, QString::fromLatin1(kindName(w.kind)), now, std::nullopt};
+                if (!next && current) e.gone = *current;
+                logged.push_back(std::move(e));
+            }
             if (next) {
                 try {
                     db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
@@ -313,8 +326,21 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     }
     for (qint64 seq : appended)
         if (seq > feedSequence_) ownSequences_.insert(seq);
+    CommitNews news;
+    if (recording && !logged.empty()) {
+        auto list = std::make_shared<std::vector<CommittedChange>>();
+        list->reserve(logged.size());
+        for (auto& e : logged) {
+            std::optional<Map> document = changed[changedAt.value(e.path)].after;
+            list->push_back(CommittedChange{std::move(e), std::move(document)});
+        }
+        news.through = list->back().entry.sequence;
+        news.changes = std::move(list);
+    }
     listeners_->documentsChanged(changed);
-    tellObservers();
+    tellObservers(news);
+    if (relayOut_ && news.changes) relayOut_->post(news);
+    if (written) *written = news;
     if (++commitsSincePrune_ >= kPruneEvery) {
         try {
             prune();
@@ -332,8 +358,8 @@ QCoro::Task<void> LocalClient::commit(std::vector<Write> writes, QString operati
 }
 
 QCoro::Task<void> LocalClient::commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
-                                             std::map<QString, qint64> expected) {
-    if (!commitNow(writes, std::move(operationId), expected.empty() ? nullptr : &expected, &guard))
+                                             std::map<QString, qint64> expected, CommitNews* written) {
+    if (!commitNow(writes, std::move(operationId), expected.empty() ? nullptr : &expected, &guard, true, written))
         throw Error(Code::Aborted, QStringLiteral("A document read by the transaction changed since"));
     co_return;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+class QObject;
 class QSocketNotifier;
 class QTimer;
 
@@ -20,6 +21,22 @@ class PgWakeups;
 }
 class ListenerHub;
 struct ChangedDocument;
+struct CommitRelay;
+
+// One change-log entry of a commit, with its document as the whole commit left it (nullopt:
+// deleted), so that whoever follows the log need not read either back.
+struct CommittedChange {
+    ChangeLogEntry entry;
+    std::optional<Map> document;
+};
+
+// What a commit observer is told. After a commit of this process: its entries, in sequence
+// order (one commit's are consecutive). After the change log was read: none, and the log is
+// followed up to through.
+struct CommitNews {
+    std::shared_ptr<const std::vector<CommittedChange>> changes;
+    qint64 through = 0;
+};
 
 // The document database engine: on a device, one SQLite file that is both the store and the
 // "server"; on the shared server, a PostgreSQL database that several server processes may
@@ -117,8 +134,9 @@ public:
     // commit() with a guard; a replayed operation id is acknowledged without the guard, since
     // the guard passed when it was applied. With expected versions (path -> version, 0 for
     // absent), a document changed since fails the commit with "aborted" and nothing is written.
+    // written (when given) gets what the commit wrote; nothing for a replayed operation id.
     QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
-                                    std::map<QString, qint64> expected = {});
+                                    std::map<QString, qint64> expected = {}, CommitNews* written = nullptr);
 
     // A query answered at once from the stored documents (a device cache's bookkeeping).
     std::vector<DocumentSnapshot> queryNow(const QuerySpec& query);
@@ -128,7 +146,14 @@ public:
 
     // Called after every commit of this process and after the change feed brought others' in,
     // for services that follow the change log (the server's device feed).
-    void onCommitted(std::function<void()> observer) { commitObservers_.push_back(std::move(observer)); }
+    void onCommitted(std::function<void(const CommitNews&)> observer) { commitObservers_.push_back(std::move(observer)); }
+
+    // On a store that serves this server process's requests beside follower (a request
+    // worker's, which ignores others' commits): each of its commits reaches follower's listeners
+    // and observers as written, on follower's thread, instead of after the wake-up and a read of
+    // the change log; commits of other server processes still come through the log. Call on
+    // follower's thread, before this store commits; this store may then commit on any thread.
+    void relayCommitsTo(LocalClient& follower);
 
 private:
     explicit LocalClient(std::unique_ptr<store::DocumentStore> db);
@@ -137,9 +162,14 @@ private:
     // Applies the writes in one SQLite transaction; with expected versions, returns false
     // without writing when a document read by a transaction has changed since.
     bool commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
-                   const WriteGuard* guard = nullptr, bool capped = true);
-    void tellObservers();
-    std::vector<std::function<void()>> commitObservers_;
+                   const WriteGuard* guard = nullptr, bool capped = true, CommitNews* written = nullptr);
+    void tellObservers(const CommitNews& news);
+    std::vector<std::function<void(const CommitNews&)>> commitObservers_;
+    // A relayed commit of a request worker, on this store's thread.
+    void takeRelayed(const CommitNews& news);
+    std::shared_ptr<CommitRelay> relayIn_;   // as a follower: where the workers post
+    std::unique_ptr<QObject> relayHome_;     // their posts run on this object's thread
+    std::shared_ptr<CommitRelay> relayOut_;  // as a worker: the follower's
     QCoro::Task<DocumentSnapshot> transactionRead(QString path, std::shared_ptr<ReadVersions> reads);
     SnapshotMetadata metadata() const;
     std::optional<Map> read(const QString& path);
@@ -159,6 +189,11 @@ private:
     // later, with a doubling wait up to a cap, for as long as it takes.
     void reconnectFeed();
     void catchUp();
+    // Commits of this process need no read of the log: this store's own are told already, a
+    // worker's come relayed; the log is read for the others', or when a relay fails to come.
+    void heardWakeups();
+    qint64 awaited_ = 0;  // the newest sequence a relay is to bring
+    std::unique_ptr<QTimer> relayWait_;
     std::unique_ptr<store::PgWakeups> wakeups_;
     std::unique_ptr<QSocketNotifier> wakeupNotifier_;
     std::unique_ptr<QTimer> feedRetry_;

@@ -2,11 +2,14 @@
 // listeners through the change log, read after each wake-up.
 #include "docdb/local_client.h"
 
+#include "docdb/commit_relay.h"
 #include "docdb/doc_path.h"
+#include "docdb/document_store.h"
 #include "docdb/listeners.h"
 #include "docdb/pg_engine.h"
 #include "docdb/store_upkeep.h"
 
+#include <QObject>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -21,6 +24,9 @@ namespace {
 // a cap for as long as the server stays away.
 constexpr int kFirstFeedRetryMs = 100;
 constexpr int kLongestFeedRetryMs = 5000;
+// How long a worker's commit, woken about already, may take to come relayed before the log is
+// read instead (its relay lost to a failure after the commit).
+constexpr int kRelayWaitMs = 250;
 
 }  // namespace
 
@@ -29,8 +35,26 @@ void LocalClient::startFeed(const store::PgSettings& settings) {
     feedRetry_ = std::make_unique<QTimer>();
     feedRetry_->setSingleShot(true);
     QObject::connect(feedRetry_.get(), &QTimer::timeout, feedRetry_.get(), [this] { reconnectFeed(); });
+    relayWait_ = std::make_unique<QTimer>();
+    relayWait_->setSingleShot(true);
+    QObject::connect(relayWait_.get(), &QTimer::timeout, relayWait_.get(), [this] {
+        if (awaited_ > feedSequence_) catchUp();
+    });
     feedSequence_ = lastSequence();
     watchWakeups();
+}
+
+void LocalClient::heardWakeups() {
+    bool read = false;
+    const int own = db_->engine().sessionId();
+    for (const auto& w : wakeups_->takeWakeups()) {
+        if (w.sequence <= feedSequence_) continue;
+        if (w.sender && (w.sender == own || (relayIn_ && relayIn_->relays(w.sender)))) awaited_ = std::max(awaited_, w.sequence);
+        else read = true;
+    }
+    while (ownSequences_.erase(feedSequence_ + 1)) ++feedSequence_;
+    if (read) return catchUp();
+    if (awaited_ > feedSequence_ && !relayWait_->isActive()) relayWait_->start(kRelayWaitMs);
 }
 
 void LocalClient::watchWakeups() {
@@ -40,7 +64,7 @@ void LocalClient::watchWakeups() {
     wakeupNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(wakeupNotifier_.get(), &QSocketNotifier::activated, wakeupNotifier_.get(), [this] {
         try {
-            if (wakeups_->takeWakeups()) catchUp();
+            heardWakeups();
         } catch (const Error& e) {
             qWarning("docdb: the change feed: %s; reconnecting", qPrintable(e.message()));
             // Not from inside the notifier's own signal, which the reconnection replaces.
@@ -64,6 +88,44 @@ void LocalClient::reconnectFeed() {
         wakeupNotifier_.reset();
         feedRetry_->start(feedRetryMs_);
     }
+}
+
+void LocalClient::relayCommitsTo(LocalClient& follower) {
+    if (!follower.relayIn_) {
+        follower.relayHome_ = std::make_unique<QObject>();
+        LocalClient* self = &follower;
+        follower.relayIn_ = std::make_shared<CommitRelay>(follower.relayHome_.get(), [self](const CommitNews& news) { self->takeRelayed(news); });
+    }
+    relayOut_ = follower.relayIn_;
+}
+
+void LocalClient::takeRelayed(const CommitNews& news) {
+    if (!news.changes || news.changes->empty()) return;
+    if (wakeups_) {
+        // This process's own commits are known without the log.
+        while (ownSequences_.erase(feedSequence_ + 1)) ++feedSequence_;
+        if (news.through <= feedSequence_) return;  // the log brought it already
+        // Told from memory only next to what was told before, so that nobody hears a later
+        // commit before an earlier one; past a gap (another process's commit, or another
+        // worker's still on its way), the log is read now.
+        if (news.changes->front().entry.sequence != feedSequence_ + 1) return catchUp();
+        feedSequence_ = news.through;
+        while (ownSequences_.erase(feedSequence_ + 1)) ++feedSequence_;
+        if (awaited_ <= feedSequence_) relayWait_->stop();
+    }
+    std::vector<ChangedDocument> changed;
+    QSet<QString> seen;
+    for (auto it = news.changes->rbegin(); it != news.changes->rend(); ++it) {
+        const QString& path = it->entry.path;
+        if (seen.contains(path)) continue;
+        seen.insert(path);
+        // As for another process's commit: what the document was before is the worker's view.
+        ChangedDocument c{path, paths::parseDocument(path).collection, std::nullopt, it->document};
+        c.beforeUnknown = true;
+        changed.push_back(std::move(c));
+    }
+    listeners_->documentsChanged(changed);
+    tellObservers(news);
 }
 
 void LocalClient::catchUp() {
@@ -99,10 +161,13 @@ void LocalClient::catchUp() {
         }
         if (int(p.entries.size()) < q.limit) break;
     }
+    if (awaited_ <= feedSequence_) relayWait_->stop();
     // Own commits at or below what the log has shown are done with.
     ownSequences_.erase(ownSequences_.begin(), ownSequences_.upper_bound(feedSequence_));
     if (!changed.empty()) listeners_->documentsChanged(changed);
-    tellObservers();
+    CommitNews news;
+    news.through = feedSequence_;
+    tellObservers(news);
 }
 
 }  // namespace docdb

@@ -133,6 +133,7 @@ public:
 
     Kind kind() const override { return Kind::Postgres; }
     QString name() const override { return name_; }
+    int sessionId() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK ? PQbackendPID(conn_) : 0; }
 
     std::unique_ptr<EngineStmt> prepare(const QString& sql) override {
         if (!inWrite_) ensureConnected();

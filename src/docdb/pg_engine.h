@@ -35,9 +35,15 @@ public:
     PgWakeups& operator=(const PgWakeups&) = delete;
 
     int socket() const;  // to watch for reading; -1 when the connection is lost
-    // Reads what arrived; true when at least one wake-up came. Throws "unavailable" when the
-    // connection was lost (reconnect() brings it back).
-    bool takeWakeups();
+    // One commit's wake-up: its last sequence (the largest number when it named none) and the
+    // session that committed it (SqlEngine::sessionId).
+    struct Wakeup {
+        qint64 sequence = 0;
+        int sender = 0;
+    };
+    // Reads what arrived, in commit order. Throws "unavailable" when the connection was lost
+    // (reconnect() brings it back).
+    std::vector<Wakeup> takeWakeups();
     void reconnect();
 
 private:

@@ -3,6 +3,8 @@
 
 #include "docdb/types.h"
 
+#include <limits>
+
 namespace docdb::store {
 
 using pg::Result;
@@ -41,15 +43,18 @@ void PgWakeups::reconnect() {
 
 int PgWakeups::socket() const { return conn_ && PQstatus(conn_->c) == CONNECTION_OK ? PQsocket(conn_->c) : -1; }
 
-bool PgWakeups::takeWakeups() {
+std::vector<PgWakeups::Wakeup> PgWakeups::takeWakeups() {
     if (!conn_ || !PQconsumeInput(conn_->c) || PQstatus(conn_->c) != CONNECTION_OK)
         throw Error(Code::Unavailable, QStringLiteral("The shared database's change feed lost its connection"));
-    bool any = false;
+    std::vector<Wakeup> out;
     while (PGnotify* n = PQnotifies(conn_->c)) {
-        any = true;
+        bool ok = false;
+        const qint64 seq = QByteArray(n->extra).toLongLong(&ok);
+        // One that names no sequence has the log read all the same.
+        out.push_back(Wakeup{ok && seq > 0 ? seq : std::numeric_limits<qint64>::max(), n->be_pid});
         PQfreemem(n);
     }
-    return any;
+    return out;
 }
 
 }  // namespace docdb::store

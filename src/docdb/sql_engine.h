@@ -33,6 +33,9 @@ public:
     virtual ~SqlEngine() = default;
     virtual Kind kind() const = 0;
     virtual QString name() const = 0;  // the file or the database, for messages
+    // The database server's process serving this connection (PostgreSQL's backend), which
+    // a wake-up names as its sender; 0 where there is none.
+    virtual int sessionId() const { return 0; }
 
     virtual std::unique_ptr<EngineStmt> prepare(const QString& sql) = 0;
     virtual void exec(const QString& sql) = 0;

@@ -1,6 +1,7 @@
 // The shared server's device requests on worker threads over PostgreSQL: a request held by the
-// database holds its own worker only, a statement past the time-out fails cleanly, and
-// concurrent commits from several workers keep the change log and the replay guard right.
+// database holds its own worker only, a statement past the time-out fails cleanly, concurrent
+// commits from several workers keep the change log and the replay guard right, and reach each
+// device's live feed once, in order, and only within its enterprise.
 #include "backend/access_rules.h"
 #include "backend_fixture.h"
 #include "docdb/pg_engine.h"
@@ -11,6 +12,7 @@
 #include "support/pg_test_cluster.h"
 
 #include <QSet>
+#include <QWebSocket>
 
 using docdb::Map;
 using docdb::Value;
@@ -120,6 +122,35 @@ protected:
     QString tokenA, tokenB;
 };
 
+namespace {
+
+// A device's live feed as raw messages: every entry it is told, in the order told.
+struct FeedDevice {
+    QWebSocket socket;
+    bool ready = false;
+    std::vector<std::pair<qint64, QString>> told;  // sequence, path
+    FeedDevice(quint16 port, const QString& token) {
+        QObject::connect(&socket, &QWebSocket::connected, [this, token] {
+            socket.sendBinaryMessage(docdb::codec::encodeWire(Value(Map{{"token", token}, {"after", qint64(-1)}})));
+        });
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& m) {
+            const Map answer = docdb::codec::decodeWire(m).toMap();
+            ready = ready || answer.value("hello").toBool();
+            for (const auto& e : answer.value("entries").toArray())
+                told.emplace_back(e.toMap().value("sequence").toInt(), e.toMap().value("path").toString());
+        });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/db/feed").arg(port)));
+    }
+    int count(const QString& prefix) const {
+        return int(std::count_if(told.begin(), told.end(), [&](const auto& t) { return t.second.startsWith(prefix); }));
+    }
+    bool heard(const QString& path) const {
+        return std::any_of(told.begin(), told.end(), [&](const auto& t) { return t.second == path; });
+    }
+};
+
+}  // namespace
+
 // While A's commit waits on the database, B's read (another enterprise) is answered, and A's
 // commit goes through once the database lets it.
 TEST_F(StoreWorkersTest, ACommitHeldByTheDatabaseHoldsOnlyItsOwnWorker) {
@@ -194,12 +225,12 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsOnSeveralWorkersKeepTheLogAndTheReplay
     docdb::ChangeLogQuery q;
     q.afterSequence = first - 1;
     q.limit = 1000;
+    // The notification writer's own commits may fall between the rounds, on a slow machine.
     const auto entries = db->readChangesNow(q).entries;
-    ASSERT_EQ(entries.size(), size_t(2 * orders));
     QHash<QString, int> perOp;
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].sequence, first + qint64(i));
-        ++perOp[entries[i].operationId];
+        if (ops.contains(entries[i].operationId)) ++perOp[entries[i].operationId];
     }
     EXPECT_EQ(perOp.size(), ops.size());
     for (auto it = perOp.cbegin(); it != perOp.cend(); ++it) EXPECT_EQ(it.value(), 2) << it.key().toStdString();
@@ -213,4 +244,42 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsOnSeveralWorkersKeepTheLogAndTheReplay
         return ids.size();
     };
     EXPECT_TRUE(spinUntil([&] { return notified() == orders; }, 10'000)) << notified();
+}
+
+// Commits of two enterprises on four workers at once reach the main store out of order: each
+// device hears its enterprise's every order once, in the log's order, and none of the other's.
+TEST_F(StoreWorkersTest, ConcurrentCommitsReachEachDevicesFeedOnceInOrderAndOnlyWithinItsEnterprise) {
+    start(4, 0);
+    await(db->commit({Write{Write::Kind::Set, "commandes/tally-b", Map{{"boutique", Map{{"id", "sb"}}}, {"n", 0}}, {}}}, {}));
+    server.reset();
+    startServer(nullptr, true);
+    FeedDevice a(server->feedPort(), tokenA), b(server->feedPort(), tokenB);
+    ASSERT_TRUE(spinUntil([&] { return a.ready && b.ready; }));
+    constexpr int kRounds = 6, kTills = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<Pending> sent;
+        for (int till = 0; till < kTills; ++till) {
+            const QString id = QStringLiteral("%1-%2").arg(till).arg(round);
+            sent.push_back(commit({orderWrite("oa-" + id), tallyIncrement()}, docdb::newOperationId(), tokenA));
+            const Write theirs{Write::Kind::Set, "commandes/ob-" + id, Map{{"boutique", Map{{"id", "sb"}}}}, {}};
+            const Write theirTally{Write::Kind::Update, "commandes/tally-b", Map{{"n", docdb::FieldValue::increment(1)}}, {}};
+            sent.push_back(commit({theirs, theirTally}, docdb::newOperationId(), tokenB));
+        }
+        ASSERT_TRUE(spinUntil([&] { return std::all_of(sent.begin(), sent.end(), [](const Pending& p) { return p.answered(); }); },
+                              20'000));
+        for (const Pending& p : sent) ASSERT_EQ(p.status(), 200) << p.body().value("message").toString().toStdString();
+    }
+    const int orders = kRounds * kTills;
+    ASSERT_TRUE(spinUntil([&] { return a.count("commandes/oa-") >= orders && b.count("commandes/ob-") >= orders; }, 10'000));
+    spinUntil([] { return false; }, 200);  // anything told twice would come now
+    for (const FeedDevice* d : {&a, &b}) {
+        for (size_t i = 1; i < d->told.size(); ++i)
+            EXPECT_LT(d->told[i - 1].first, d->told[i].first) << "told out of order or twice: " << d->told[i].second.toStdString();
+    }
+    EXPECT_EQ(a.count("commandes/oa-"), orders);
+    EXPECT_EQ(b.count("commandes/ob-"), orders);
+    EXPECT_EQ(a.count("commandes/ob-"), 0);
+    EXPECT_EQ(b.count("commandes/oa-"), 0);
+    EXPECT_TRUE(a.heard("commandes/tally") && !a.heard("commandes/tally-b"));
+    EXPECT_TRUE(b.heard("commandes/tally-b") && !b.heard("commandes/tally"));
 }

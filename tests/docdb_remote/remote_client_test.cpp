@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace docdb;
 using docdb::remote::RemoteClient;
@@ -208,6 +212,58 @@ TEST_F(RemoteClientTest, ListenersOnOneTillSeeTheOtherTillsSale) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 3);
     reg.remove();
+}
+
+// A's sales told to B from what the server's workers wrote, the feed's own store's and
+// another server process's among them, and B's feed lost and back: B's live query gets every
+// sale once, and its view of the shared counter never goes back.
+TEST_F(RemoteClientTest, ASecondTillsLiveQueryHearsEverySaleOnceInOrderThroughAReconnect) {
+    auto a = server.connectedDevice();
+    auto b = server.connectedDevice();
+    auto elsewhere = LocalClient::openShared(server.settings(), LocalClient::OthersCommits::Ignored);
+    await(server.store->commit({setOf("compteurs/c", Map{{"n", 0}})}, QString()));
+    std::vector<qint64> added;
+    int otherChanges = 0;
+    auto sales = Database(b).collection("ventes").orderBy("n").addSnapshotListener([&](const QuerySnapshot& s) {
+        for (const auto& c : s.docChanges()) {
+            if (c.type == DocumentChange::Type::Added) added.push_back(c.document.get("n").toInt());
+            else ++otherChanges;
+        }
+    });
+    std::vector<qint64> counted;
+    auto counter = Database(b).doc("compteurs/c").addSnapshotListener([&](const DocumentSnapshot& s) {
+        if (s.exists()) counted.push_back(s.get("n").toInt());
+    });
+    ASSERT_TRUE(server.settle());
+    int sold = 0;
+    const auto sale = [&] {
+        const int n = sold++;
+        return std::vector<Write>{increment("compteurs/c", "n", 1), setOf(QStringLiteral("ventes/v%1").arg(n, 3, 10, QChar('0')), Map{{"n", n}})};
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 5; ++i) {
+            commitLater(a, sale());
+            // The feed's own store commits too (as its notification writer does), between A's.
+            if (i % 2) QTimer::singleShot(i, [&, writes = sale()] { await(server.store->commit(writes, newOperationId())); });
+        }
+        await(elsewhere->commit(sale(), newOperationId()));
+        // Lost while A's sales are on their way, back while the next ones are.
+        if (round == 1) await(b->disableNetwork());
+        if (round == 2) await(b->enableNetwork());
+    }
+    ASSERT_TRUE(server.settle());
+
+    std::vector<qint64> expected(sold);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::vector<qint64> sorted = added;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected) << "each sale added once";
+    EXPECT_EQ(otherChanges, 0);
+    EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end())) << "the counter went back";
+    ASSERT_FALSE(counted.empty());
+    EXPECT_EQ(counted.back(), sold);
+    sales.remove();
+    counter.remove();
 }
 
 }  // namespace

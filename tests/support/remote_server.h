@@ -58,6 +58,9 @@ public:
     QString uid;
     QUrl root;
 
+    // Where the store lives, for a second server process's store over the same documents.
+    const docdb::store::PgSettings& settings() const { return settings_; }
+
     // The server of the running test, for fixtures whose helpers are static.
     static RemoteTestServer* current();
 
