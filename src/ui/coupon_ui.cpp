@@ -28,7 +28,7 @@ TextStyle body(const QColor& color, int size, int weight) { return {Theme::font(
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setFont(style.font);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(style.color)));
+    Theme::setTextColor(l, style.color);
     return l;
 }
 
@@ -37,7 +37,7 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
     QFont f = Theme::font(11, 700);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     l->setFont(f);
-    l->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;background:transparent;padding-bottom:10px;")));
+    Theme::setLook(l, "sectionTitle");
     return l;
 }
 
@@ -133,7 +133,7 @@ QWidget* sheetHandle(QWidget* parent) {
     l->setContentsMargins(0, 10, 0, 4);
     auto* bar = new QWidget(w);
     bar->setFixedSize(44, 5);
-    bar->setStyleSheet(Theme::sheet(QStringLiteral("background:@border;border-radius:2px;")));
+    Theme::setLook(bar, "handle");
     l->addWidget(bar, 0, Qt::AlignHCenter);
     return w;
 }

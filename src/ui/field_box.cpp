@@ -31,7 +31,7 @@ void FieldBox::setError(const QString& error) {
     error_->setText(error);
     error_->setVisible(!error.isEmpty());
     input_->setProperty("invalid", !error.isEmpty());
-    input_->setStyleSheet(Theme::sheet(error.isEmpty() ? QString() : QStringLiteral("border: 1px solid @errorRed;")));
+    Theme::repolish(input_);
 }
 
 QString FieldBox::error() const { return error_->text(); }

@@ -55,7 +55,7 @@ KeyPadSheet::KeyPadSheet(KeyPadState::Options options, QWidget* host)
 
     auto* box = new QWidget(panel());
     box->setObjectName(QStringLiteral("amountBox"));
-    box->setStyleSheet(Theme::sheet(QStringLiteral("#amountBox{background:@paleField;border-radius:12px;}")));
+    Theme::setLook(box, "well");
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);
