@@ -166,6 +166,7 @@ QString toneRules(const Tokens& t) {
         out += QStringLiteral("QLabel[look=\"pill\"]%1 { color: %2; background: %3; }\n").arg(sel, c, colour(alpha(t.colors.*n.colour, 0.12)));
         out += QStringLiteral("QLabel[look=\"statusPill\"]%1 { background: %2; }\n").arg(sel, colour(alpha(t.colors.*n.colour, 0.12)));
         out += QStringLiteral("QLabel[look=\"badge\"]%1 { background: %2; }\n").arg(sel, c);
+        out += QStringLiteral("QLabel[look=\"iconTile\"]%1 { color: %2; background: %3; }\n").arg(sel, c, colour(alpha(t.colors.*n.colour, 0.12)));
         out += QStringLiteral("QPushButton[look=\"tableAction\"]%1:hover { background: %2; }\n").arg(sel, colour(alpha(t.colors.*n.colour, 0.08)));
     }
     // Text tones come last: of two rules alike, the later wins, so a tone recolours any look.
@@ -197,8 +198,12 @@ QPushButton[look~="neutral"] { background: @slateDark; color: @onBrand; border: 
 QPushButton[look~="slate"] { background: @slate; color: @onBrand; border: none; }
 QPushButton[look~="round"] { border-radius: @r.large; }
 QPushButton[look~="round"]:disabled { background: @greyLight; }
+QPushButton[look~="secondary"] { background: @surface; color: @brand; border: @sp.xxs solid @brand; border-radius: @r.large;
+  font-size: @t.body; font-weight: @w.heavy; }
+QPushButton[look~="secondary"]:disabled { color: @greyLight; border-color: @greyLight; }
+QPushButton[look~="bare"] { background: transparent; border: none; }
 QPushButton[look~="outline"] { color: @brand; font-size: @t.body; padding: @sp.m @sp.xl; }
-QPushButton[look~="outline"]:hover, QPushButton[look~="key"]:hover { background: @surface; }
+QPushButton[look~="outline"]:hover, QPushButton[look~="key"]:hover, QPushButton[look~="secondary"]:hover { background: @surface; }
 QPushButton[look~="quiet"] { color: @slate; border: none; padding: @sp.m @sp.xl; font-weight: @w.semibold; }
 QPushButton[look~="link"] { color: @brand; border: none; background: transparent; padding: @sp.xxs @sp.s; }
 QPushButton[look~="text"] { background: transparent; border: none; min-height: @c.textButton; padding: 0 @sp.xl; }
@@ -206,7 +211,7 @@ QPushButton[look~="text"]:pressed { background: @brand/10; }
 QPushButton[look~="stepper"] { font-size: @t.headline; }
 QPushButton[look~="fab"] { background: @brand; color: @onBrand; border: none; border-radius: @r.round; min-height: @c.fab; padding: 0 @sp.x5 0 @sp.x3; font-size: @t.control; }
 QPushButton[look~="fab"]:pressed { background: @brandPressed; }
-QPushButton[look~="sheetRow"] { background: transparent; border: none; border-top: @sp.hair solid @border; border-radius: 0;
+QPushButton[look~="sheetRow"] { background: transparent; border: none; border-top: @sp.hair solid @border;
   font-size: @t.lead; font-weight: @w.medium; padding: 0 @sp.xxl; }
 QPushButton[look~="sheetRow"]:pressed { background: @paleField; }
 QPushButton[look~="strong"] { font-weight: @w.bold; }
@@ -267,6 +272,8 @@ QLabel[look="muted"] { color: @slate; font-size: @t.control; }
 QLabel[look="value"] { color: @darkText; font-size: @t.control; font-weight: @w.bold; }
 QLabel[look="amount"] { color: @darkText; font-size: @t.control; font-weight: @w.heavy; }
 QLabel[look="error"] { color: @errorRed; font-size: @t.control; font-weight: @w.semibold; }
+QLabel[look="stripTitle"] { color: @brand; font-size: @t.small; font-weight: @w.heavy; }
+QLabel[look="iconTile"] { border-radius: @r.large; color: @brand; background: @brand/12; }
 QLabel[look="sectionTitle"] { color: @slate; padding-bottom: @sp.base; }
 QLabel[look="display"] { background: @paleField; border-radius: @r.card; color: @darkText; font-size: @t.display; font-weight: @w.heavy; padding: @sp.xl; }
 QLabel[look="pill"] { border-radius: @r.control; padding: @c.pillPadY @sp.base; font-size: @t.caption; font-weight: @w.bold; color: @brand; background: @brand/12; }
@@ -283,6 +290,8 @@ QWidget[look="filterCard"] { background: @surface; border: @sp.hair solid @borde
 QWidget[look="dialogCard"] { background: @surface; border-radius: @r.card; }
 QWidget[look="heroCard"] { background: @surface; border-radius: @r.sheet; }
 QWidget[look="surface"] { background: @surface; }
+QWidget[look="brandWell"] { background: @brand/8; border-radius: @r.large; }
+QWidget[look="cardStrip"] { background: @brand/8; border-top-left-radius: @r.card; border-top-right-radius: @r.card; }
 QWidget[look="well"] { background: @paleField; border-radius: @r.large; }
 QWidget[look="tile"] { background: @paleField; border-radius: @r.control; }
 QWidget[look="headerBar"] { background: @surface; border-bottom: @sp.hair solid @border; }
