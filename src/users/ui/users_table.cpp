@@ -180,7 +180,7 @@ View::View(QueryListModel* model, Columns columns, QWidget* parent) : QWidget(pa
     stack_->addWidget(empty_);
     auto* err = new QLabel(QStringLiteral("Une erreur s'est produite"));
     err->setAlignment(Qt::AlignCenter);
-    err->setStyleSheet(Theme::sheet(QStringLiteral("color:@errorRed;font-size:15px;font-weight:600;")));
+    Theme::setLook(err, "error");
     error_ = err;
     stack_->addWidget(error_);
     cl->addWidget(body, 1);
