@@ -37,7 +37,7 @@ TextStyle subtitle(int size, const QColor& color) { return {Theme::font(size, 50
 
 Card* card(const QColor& borderColor, QWidget* parent) {
     auto* c = new Card(parent);
-    c->setFill(Qt::white);
+    c->setFill(Theme::surface);
     c->setRadius(14);
     c->setBorderColor(borderColor);
     c->setShadow(Theme::alpha(ink, 0.04), 4, 16);

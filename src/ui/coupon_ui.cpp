@@ -86,7 +86,7 @@ protected:
         QFont f(Theme::iconFamily());
         f.setPixelSize(iconSize);
         p.setFont(f);
-        p.setPen(Qt::white);
+        p.setPen(Theme::onBrand);
         p.drawText(rect(), Qt::AlignCenter, Icons::glyph(icon));
     }
 };
@@ -175,7 +175,7 @@ void DorvikAppBarLogo::paintEvent(QPaintEvent*) {
     const QRect r = rect().marginsRemoved(padding_);
     QSvgRenderer mark(QStringLiteral(":/ui/assets/logo_mark.svg"));
     mark.render(&p, QRectF(r.left(), r.top(), height_, height_));
-    p.setPen(Qt::white);
+    p.setPen(Theme::onBrand);
     p.setFont(Theme::font(int(height_ * 0.62), 900));
     p.drawText(QRect(r.left() + height_ + 8, r.top(), r.width() - height_ - 8, height_), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Dorvik"));

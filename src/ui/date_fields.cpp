@@ -173,7 +173,7 @@ void TapField::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(module_ ? QPen(Theme::border, 1) : Qt::NoPen);
-    QColor fill = module_ ? Theme::paleField : QColor(Qt::white);
+    QColor fill = module_ ? Theme::paleField : Theme::surface;
     if (pressed_) fill = fill.darker(105);
     p.setBrush(fill);
     p.drawRoundedRect(r, 10, 10);

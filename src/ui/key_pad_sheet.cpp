@@ -98,7 +98,7 @@ KeyPadSheet::KeyPadSheet(KeyPadState::Options options, QWidget* host)
     cancelBtn->setObjectName(QStringLiteral("keypadCancel"));
     cancelBtn->setIcon(Icons::icon(QStringLiteral("close"), Theme::darkText, 20));
     validateBtn->setObjectName(QStringLiteral("keypadValidate"));
-    validateBtn->setIcon(Icons::icon(QStringLiteral("check"), Qt::white, 20));
+    validateBtn->setIcon(Icons::icon(QStringLiteral("check"), Theme::onBrand, 20));
     l->addWidget(actions);
 
     connect(state_, &KeyPadState::textChanged, this, &KeyPadSheet::refresh);

@@ -61,7 +61,7 @@ void MessageBoxDialog::paintEvent(QPaintEvent* e) {
     const QRectF r = card_->geometry();
     Paint::shadow(p, r, 20, QColor(0, 0, 0, 45), 8, 24);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(Theme::surface);
     p.drawRoundedRect(r, 20, 20);
 }
 

@@ -163,7 +163,7 @@ QWidget* emptyState(const QString& icon, const QString& title, QWidget* action, 
 QPushButton* fab(const QString& label, std::function<void()> onPressed, const QString& icon) {
     auto* b = new QPushButton(label);
     b->setProperty("look", QStringLiteral("fab"));
-    b->setIcon(Icons::icon(icon, Qt::white, 24));
+    b->setIcon(Icons::icon(icon, Theme::onBrand, 24));
     b->setIconSize(QSize(24, 24));
     b->setCursor(Qt::PointingHandCursor);
     QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onPressed)] {

@@ -126,7 +126,7 @@ QWidget* appBarOverflowMenu(const QList<MenuEntry>& entries) {
     }
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("overflowMenu"));
-    button->setIcon(Icons::icon(QStringLiteral("more_vert"), Qt::white, 22));
+    button->setIcon(Icons::icon(QStringLiteral("more_vert"), Theme::onBrand, 22));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);

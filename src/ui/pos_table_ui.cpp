@@ -41,7 +41,7 @@ QColor avatarColorFor(const QString& name) {
     return QColor::fromRgba(palette[fnv1a(name.toUtf8()) % 8]);
 }
 
-QColor rowBackground(int rowIndex) { return rowIndex % 2 == 0 ? tintedRow : QColor(Qt::white); }
+QColor rowBackground(int rowIndex) { return rowIndex % 2 == 0 ? tintedRow : Theme::surface; }
 
 void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name) {
     p.save();
@@ -101,7 +101,7 @@ void paintActionIconButton(QPainter& p, const QRect& square, const QColor& color
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(square).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(Theme::alpha(color, 0.35), 1));
-    p.setBrush(hovered ? Theme::alpha(color, 0.12) : QColor(Qt::white));
+    p.setBrush(hovered ? Theme::alpha(color, 0.12) : Theme::surface);
     p.drawRoundedRect(r, 8, 8);
     QFont f(Theme::iconFamily());
     f.setPixelSize(16);

@@ -10,7 +10,7 @@ PrimaryButton::PrimaryButton(const QString& label, QWidget* parent) : QPushButto
     setMinimumHeight(48);
     setCursor(Qt::PointingHandCursor);
     setFont(Theme::font(15, 700));
-    spinner_ = new Spinner(20, 2, Qt::white, this);
+    spinner_ = new Spinner(20, 2, Theme::onBrand, this);
     spinner_->hide();
 }
 
