@@ -23,7 +23,7 @@ void AppBarLogo::paintEvent(QPaintEvent*) {
     const QRect r = rect().marginsRemoved(padding_);
     QSvgRenderer mark(QStringLiteral(":/ui/assets/logo_mark.svg"));
     mark.render(&p, QRectF(r.left(), r.top(), height_, height_));
-    p.setPen(Qt::white);
+    p.setPen(Theme::onBrand);
     p.setFont(Theme::font(int(height_ * 0.62), 900));
     p.drawText(QRect(r.left() + height_ + 8, r.top(), r.width() - height_ - 8, height_), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Dorvik"));

@@ -1,5 +1,7 @@
 #include "ui/bottom_sheet.h"
 
+#include "ui/theme.h"
+
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QMouseEvent>
@@ -11,7 +13,7 @@ namespace {
 // The white panel with its top corners rounded.
 class SheetPanel : public QWidget {
 public:
-    QColor color = Qt::white;
+    QColor color = Theme::surface;
     using QWidget::QWidget;
 
 protected:

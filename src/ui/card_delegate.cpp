@@ -62,7 +62,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = option.state & QStyle::State_MouseOver;
     p.setPen(QPen(selected ? Theme::brand : Theme::alpha(Theme::border, 0.7), 1));
-    p.setBrush(hovered ? QColor(Qt::white).darker(102) : QColor(Qt::white));
+    p.setBrush(hovered ? Theme::surface.darker(102) : Theme::surface);
     p.drawRoundedRect(card, kRadius, kRadius);
 
     const QRect content = contentRect(option.rect);

@@ -37,7 +37,7 @@ TextStyle subtitle(int size, const QColor& color) { return {Theme::font(size, 50
 
 Card* card(const QColor& borderColor, QWidget* parent) {
     auto* c = new Card(parent);
-    c->setFill(Qt::white);
+    c->setFill(Theme::surface);
     c->setRadius(14);
     c->setBorderColor(borderColor);
     c->setShadow(Theme::alpha(ink, 0.04), 4, 16);
@@ -112,7 +112,7 @@ QWidget* sheetHeader(const QString& icon, const QString& text, SheetOptions opti
     t->setObjectName(QStringLiteral("sheetHeaderTitle"));
     const TextStyle s = title(c ? 16 : 18);
     t->setFont(s.font);
-    t->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(s.color)));
+    Theme::setTextColor(t, s.color);
     l->addWidget(t, 1);
     return row;
 }
@@ -126,20 +126,12 @@ QWidget* sheetActions(const QString& cancelText, std::function<void()> onCancel,
     // The desktop has no safe-area inset: the bottom padding alone clears the edge.
     l->setContentsMargins(20, c ? 8 : 12, 20, c ? 10 : 16);
     l->setSpacing(10);
-    const int radius = c ? 10 : 14;
-    const int height = c ? 44 : 48;
     const QFont label = title(14).font;
     auto* cancel = new QPushButton(cancelText, row);
     cancel->setObjectName(QStringLiteral("sheetActionsCancel"));
     cancel->setFont(label);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %2;border-radius:%3px;min-height:%4px;padding:0 12px;}"
-                       "QPushButton:disabled{color:%5;}")
-            .arg(Theme::css(ink), Theme::css(Theme::border))
-            .arg(radius)
-            .arg(height)
-            .arg(Theme::css(Theme::alpha(ink, 0.4))));
+    Theme::setLook(cancel, c ? "sheetCancel compact" : "sheetCancel");
     cancel->setEnabled(!options.busy && onCancel != nullptr);
     QObject::connect(cancel, &QPushButton::clicked, cancel, [cb = std::move(onCancel)] {
         if (cb) cb();
@@ -148,7 +140,7 @@ QWidget* sheetActions(const QString& cancelText, std::function<void()> onCancel,
     auto* confirm = PrimaryButton::make(confirmText, std::move(onConfirm), true, options.busy, row);
     confirm->setObjectName(QStringLiteral("sheetActionsConfirm"));
     confirm->setFont(label);
-    confirm->setExtraStyle(QStringLiteral("border-radius:%1px;min-height:%2px;font-size:14px;").arg(radius).arg(height));
+    Theme::setLook(confirm, c ? "primary sheetConfirm compact" : "primary sheetConfirm");
     if (!confirmable) confirm->setEnabled(false);
     l->addWidget(cancel, 1);
     l->addWidget(confirm, 2);
@@ -169,7 +161,7 @@ public:
         : ModalOverlay(host) {
         card_ = new QWidget(this);
         card_->setObjectName(QStringLiteral("confirmCard"));
-        card_->setStyleSheet(QStringLiteral("#confirmCard{background:white;border-radius:14px;}"));
+        Theme::setLook(card_, "dialogCard");
         auto* l = new QVBoxLayout(card_);
         l->setContentsMargins(24, 22, 16, 14);
         l->setSpacing(10);
@@ -183,10 +175,9 @@ public:
         actions->addStretch(1);
         auto* cancel = new QPushButton(no, card_);
         cancel->setFlat(true);
-        cancel->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:@slate;border:none;padding:8px 14px;font-weight:600;}")));
+        Theme::setLook(cancel, "quiet");
         auto* confirm = new QPushButton(ok, card_);
-        confirm->setStyleSheet(Theme::sheet(
-            QStringLiteral("QPushButton{background:@brand;color:white;border:none;border-radius:10px;padding:8px 18px;font-weight:700;}")));
+        Theme::setLook(confirm, "primary padded");
         cancel->setObjectName(QStringLiteral("confirmCancel"));
         confirm->setObjectName(QStringLiteral("confirmOk"));
         connect(cancel, &QPushButton::clicked, this, [this] { close(false); });

@@ -35,7 +35,7 @@ CalendarDialog::CalendarDialog(QDate initial, bool range, QDate first, QDate las
     l->setSpacing(10);
     help_ = new QLabel(card_);
     help_->setFont(Theme::font(13, 600));
-    help_->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
+    Theme::setTone(help_, Theme::Tone::slate);
     help_->hide();
     l->addWidget(help_);
     summary_ = new QLabel(card_);
@@ -62,8 +62,8 @@ CalendarDialog::CalendarDialog(QDate initial, bool range, QDate first, QDate las
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* cancel = new QPushButton(AppTranslations::tr(QStringLiteral("cancel")), card_);
-    cancel->setProperty("look", QStringLiteral("text"));
-    cancel->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
+    Theme::setLook(cancel, "text");
+    Theme::setTone(cancel, Theme::Tone::slate);
     auto* ok = new QPushButton(QStringLiteral("OK"), card_);
     ok->setProperty("look", QStringLiteral("primary"));
     ok->setMinimumWidth(96);
@@ -173,7 +173,7 @@ void TapField::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(module_ ? QPen(Theme::border, 1) : Qt::NoPen);
-    QColor fill = module_ ? Theme::paleField : QColor(Qt::white);
+    QColor fill = module_ ? Theme::paleField : Theme::surface;
     if (pressed_) fill = fill.darker(105);
     p.setBrush(fill);
     p.drawRoundedRect(r, 10, 10);

@@ -31,7 +31,7 @@ void FieldBox::setError(const QString& error) {
     error_->setText(error);
     error_->setVisible(!error.isEmpty());
     input_->setProperty("invalid", !error.isEmpty());
-    input_->setStyleSheet(Theme::sheet(error.isEmpty() ? QString() : QStringLiteral("border: 1px solid @errorRed;")));
+    Theme::repolish(input_);
 }
 
 QString FieldBox::error() const { return error_->text(); }
@@ -77,7 +77,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     p.setBrush(checked_ ? Theme::brand : QColor(0xCB, 0xD5, 0xE1));
     p.drawRoundedRect(track, 15, 15);
     const qreal knobX = checked_ ? track.right() - 27 : track.left() + 3;
-    p.setBrush(Qt::white);
+    p.setBrush(Theme::onBrand);
     p.drawEllipse(QRectF(knobX, track.top() + 3, 24, 24));
     p.setPen(Theme::darkText);
     p.setFont(Theme::font(15, 600));

@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/snack_bar_host.h"
+#include "ui/theme.h"
 
 #include <QClipboard>
 #include <QCoro/QCoroSignal>
@@ -68,7 +69,7 @@ QCoro::Task<void> showIndexErrorsDialog(QWidget* context, std::vector<std::excep
         if (!entry.link) continue;
         const QString link = *entry.link;
         auto* linkLabel = selectable(link, content);
-        linkLabel->setStyleSheet(QStringLiteral("color: palette(highlight);"));
+        Theme::setTone(linkLabel, Theme::Tone::brand);
         col->addWidget(linkLabel);
         auto* row = new QHBoxLayout;
         auto* open = new QPushButton(Icons::icon(QStringLiteral("open_in_new"), Qt::black, 18), QStringLiteral("Créer l'index"), content);

@@ -27,7 +27,7 @@ TextStyle body(const QColor& color, int size, int weight) { return {Theme::font(
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setFont(style.font);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(style.color)));
+    Theme::setTextColor(l, style.color);
     return l;
 }
 
@@ -36,7 +36,7 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
     QFont f = Theme::font(11, 700);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     l->setFont(f);
-    l->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;background:transparent;padding-bottom:10px;")));
+    Theme::setLook(l, "sectionTitle");
     return l;
 }
 
@@ -85,7 +85,7 @@ protected:
         QFont f(Theme::iconFamily());
         f.setPixelSize(iconSize);
         p.setFont(f);
-        p.setPen(Qt::white);
+        p.setPen(Theme::onBrand);
         p.drawText(rect(), Qt::AlignCenter, Icons::glyph(icon));
     }
 };
@@ -132,7 +132,7 @@ QWidget* sheetHandle(QWidget* parent) {
     l->setContentsMargins(0, 10, 0, 4);
     auto* bar = new QWidget(w);
     bar->setFixedSize(44, 5);
-    bar->setStyleSheet(Theme::sheet(QStringLiteral("background:@border;border-radius:2px;")));
+    Theme::setLook(bar, "handle");
     l->addWidget(bar, 0, Qt::AlignHCenter);
     return w;
 }

@@ -118,7 +118,7 @@ QLabel* label(const QString& name, const QColor& color, int size, QWidget* paren
     QFont f(Theme::iconFamily());
     f.setPixelSize(size);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(color)));
+    Theme::setTextColor(l, color);
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(size, size);
     return l;

@@ -55,7 +55,7 @@ KeyPadSheet::KeyPadSheet(KeyPadState::Options options, QWidget* host)
 
     auto* box = new QWidget(panel());
     box->setObjectName(QStringLiteral("amountBox"));
-    box->setStyleSheet(Theme::sheet(QStringLiteral("#amountBox{background:@paleField;border-radius:12px;}")));
+    Theme::setLook(box, "well");
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);
@@ -98,7 +98,7 @@ KeyPadSheet::KeyPadSheet(KeyPadState::Options options, QWidget* host)
     cancelBtn->setObjectName(QStringLiteral("keypadCancel"));
     cancelBtn->setIcon(Icons::icon(QStringLiteral("close"), Theme::darkText, 20));
     validateBtn->setObjectName(QStringLiteral("keypadValidate"));
-    validateBtn->setIcon(Icons::icon(QStringLiteral("check"), Qt::white, 20));
+    validateBtn->setIcon(Icons::icon(QStringLiteral("check"), Theme::onBrand, 20));
     l->addWidget(actions);
 
     connect(state_, &KeyPadState::textChanged, this, &KeyPadSheet::refresh);

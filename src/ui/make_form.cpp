@@ -174,9 +174,10 @@ QWidget* successBtn(std::function<void()> onPressed, const QString& text, Button
     auto* b = new QPushButton(text);
     b->setCursor(Qt::PointingHandCursor);
     const QColor pressed = o.color.darker(115);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;min-height:%2px;"
-                                    "max-height:%2px;font-weight:700;%3}QPushButton:pressed{background:%4;}"
-                                    "QPushButton:disabled{background:%5;}")
+    // The colour, height and type size are the caller's, so this one sheet is built for them.
+    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:%1;color:@onBrand;border:none;border-radius:@r.small;min-height:%2px;"
+                                                 "max-height:%2px;font-weight:@w.bold;%3}QPushButton:pressed{background:%4;}"
+                                                 "QPushButton:disabled{background:%5;}"))
                          .arg(Theme::css(o.color))
                          .arg(o.size)
                          .arg(o.fontSize > 0 ? QStringLiteral("font-size:%1px;").arg(o.fontSize) : QString())

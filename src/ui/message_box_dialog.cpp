@@ -21,7 +21,7 @@ MessageBoxDialog::MessageBoxDialog(const QString& title, const QString& message,
     t->setWordWrap(true);
     auto* m = new QLabel(message, card_);
     m->setFont(Theme::font(15, 500));
-    m->setStyleSheet(Theme::sheet(QStringLiteral("color:@slateDark;")));
+    Theme::setTone(m, Theme::Tone::slateDark);
     m->setWordWrap(true);
     l->addWidget(t);
     l->addWidget(m);
@@ -36,8 +36,8 @@ MessageBoxDialog::MessageBoxDialog(const QString& title, const QString& message,
 
 QPushButton* MessageBoxDialog::addAction(const QString& text, const QColor& color, std::function<void()> action) {
     auto* b = new QPushButton(text, actions_);
-    b->setProperty("look", QStringLiteral("text"));
-    b->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(color)));
+    Theme::setLook(b, "text");
+    Theme::setTextColor(b, color);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumWidth(88);
     connect(b, &QPushButton::clicked, this, [action = std::move(action)] {
@@ -61,7 +61,7 @@ void MessageBoxDialog::paintEvent(QPaintEvent* e) {
     const QRectF r = card_->geometry();
     Paint::shadow(p, r, 20, QColor(0, 0, 0, 45), 8, 24);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(Theme::surface);
     p.drawRoundedRect(r, 20, 20);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/modal_overlay.h"
 
 #include "ui/surfaces.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -108,7 +109,7 @@ void ModalOverlay::paintCard(const QWidget* card) {
     p.setRenderHint(QPainter::Antialiasing);
     Paint::shadow(p, card->geometry(), 20, QColor(0, 0, 0, 45), 8, 24);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(Theme::surface);
     p.drawRoundedRect(card->geometry(), 20, 20);
 }
 

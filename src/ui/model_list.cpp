@@ -1,6 +1,7 @@
 #include "foundation/query_list_model.h"
 #include "ui/card_delegate.h"
 #include "ui/module_page_ui.h"
+#include "ui/theme.h"
 
 #include <QListView>
 #include <QStackedLayout>
@@ -16,7 +17,7 @@ QWidget* modelList(QueryListModel* model, QWidget* emptyState, std::function<voi
     view->setFrameShape(QFrame::NoFrame);
     view->setAttribute(Qt::WA_MacShowFocusRect, false);
     view->viewport()->setAutoFillBackground(false);
-    view->setStyleSheet(QStringLiteral("QListView#moduleList{background:transparent;}"));
+    Theme::setLook(view, "clear");
     // One height for every row: the view lays out a 100,000-row list without asking each one.
     view->setUniformItemSizes(true);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

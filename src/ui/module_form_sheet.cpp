@@ -25,16 +25,16 @@ BottomSheet* ModuleFormSheet::show(const ModuleFormSheet& s, QWidget* context) {
     scroll->setObjectName(QStringLiteral("sheetBody"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(Theme::sheet(QStringLiteral("QScrollArea#sheetBody{background:@paleField;border:none;}")));
+    Theme::setLook(scroll, "paleBody");
     scroll->viewport()->setObjectName(QStringLiteral("sheetViewport"));
-    scroll->viewport()->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#sheetViewport{background:@paleField;}")));
+    Theme::setLook(scroll->viewport(), "paleBody");
     if (s.body) scroll->setWidget(s.body);
     l->addWidget(scroll, 1);
     if (s.footer) {
         auto* band = new QWidget;
         band->setObjectName(QStringLiteral("sheetFooter"));
         band->setAttribute(Qt::WA_StyledBackground);
-        band->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#sheetFooter{background:white;border-top:1px solid @border;}")));
+        Theme::setLook(band, "footerBar");
         auto* fl = new QVBoxLayout(band);
         fl->setContentsMargins(16, 8, 16, 16);
         fl->addWidget(s.footer);

@@ -61,7 +61,7 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
     auto* cl = new QVBoxLayout(circle_);
     glyph_ = new QLabel(Icons::glyph(icon), circle_);
     glyph_->setAlignment(Qt::AlignCenter);
-    glyph_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(Theme::alpha(Theme::brand, 0.55))));
+    Theme::setTextColor(glyph_, Theme::alpha(Theme::brand, 0.55));
     cl->addWidget(glyph_);
     l->addWidget(circle_, 0, Qt::AlignHCenter);
     l->addSpacing(metrics_.gapAfterIcon);
@@ -119,7 +119,7 @@ QWidget* filterPanel(QWidget* child, std::function<void(const QString&)> onSearc
     auto* band = new QWidget;
     band->setObjectName(QStringLiteral("filterPanel"));
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#filterPanel{background:white;border-bottom:1px solid @border;}")));
+    Theme::setLook(band, "headerBar");
     auto* l = new QVBoxLayout(band);
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(0);
@@ -163,7 +163,7 @@ QWidget* emptyState(const QString& icon, const QString& title, QWidget* action, 
 QPushButton* fab(const QString& label, std::function<void()> onPressed, const QString& icon) {
     auto* b = new QPushButton(label);
     b->setProperty("look", QStringLiteral("fab"));
-    b->setIcon(Icons::icon(icon, Qt::white, 24));
+    b->setIcon(Icons::icon(icon, Theme::onBrand, 24));
     b->setIconSize(QSize(24, 24));
     b->setCursor(Qt::PointingHandCursor);
     QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onPressed)] {

@@ -124,9 +124,7 @@ PhoneField::PhoneField(const QString& label, std::function<void(const PhoneNumbe
     countryButton_ = new QPushButton(this);
     countryButton_->setObjectName(QStringLiteral("countryButton"));
     countryButton_->setCursor(Qt::PointingHandCursor);
-    countryButton_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:white;border:none;border-radius:10px;min-height:46px;"
-                                                 "padding:0 12px 0 6px;font-size:15px;font-weight:700;color:@darkText;text-align:left;}"
-                                                 "QPushButton:pressed{background:@pressedField;}")));
+    Theme::setLook(countryButton_, "countryPicker");
     countryButton_->setIcon(Icons::icon(QStringLiteral("arrow_drop_down"), Theme::slate, 24));
     countryButton_->setIconSize(QSize(24, 24));
     countryButton_->hide();
@@ -177,9 +175,7 @@ void PhoneField::openPicker() {
     FieldLook::decorate(search, AppTranslations::tr(QStringLiteral("search_country")), QStringLiteral("search"), QString(),
                         FieldBox::Look::Module);
     auto* list = new QListWidget;
-    list->setStyleSheet(Theme::sheet(QStringLiteral("QListWidget{border:none;background:white;font-size:15px;outline:none;}"
-                                       "QListWidget::item{min-height:48px;padding:0 8px;border-bottom:1px solid @divider;}"
-                                       "QListWidget::item:selected{background:rgba(11,142,54,0.10);color:@brand;}")));
+    Theme::setLook(list, "countryList");
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto fill = [list](const QString& text) {
         list->clear();

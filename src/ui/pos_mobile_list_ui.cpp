@@ -45,8 +45,7 @@ QWidget* header(int activeFilters, bool mobile, const std::function<void()>& onC
         auto* pill = new QLabel(QString::number(activeFilters));
         pill->setObjectName(QStringLiteral("filterCount"));
         pill->setFont(Theme::font(11, 700));
-        pill->setStyleSheet(Theme::sheet(QStringLiteral(
-            "color: @brand; background: rgba(11,142,54,0.1); border: 1px solid rgba(11,142,54,0.3); border-radius: 10px; padding: 1px 7px;")));
+        Theme::setLook(pill, "countPill");
         row->addWidget(pill);
         row->addSpacing(8);
         if (onClear) {
@@ -55,7 +54,8 @@ QWidget* header(int activeFilters, bool mobile, const std::function<void()>& onC
             clear->setFlat(true);
             clear->setFont(Theme::font(12, 600));
             clear->setCursor(Qt::PointingHandCursor);
-            clear->setStyleSheet(Theme::sheet(QStringLiteral("color: @errorRed; border: none; background: transparent; padding: 2px 6px;")));
+            Theme::setLook(clear, "link");
+            Theme::setTone(clear, Theme::Tone::error);
             QObject::connect(clear, &QPushButton::clicked, clear, onClear);
             row->addWidget(clear);
         }
@@ -67,12 +67,14 @@ QWidget* header(int activeFilters, bool mobile, const std::function<void()>& onC
 QWidget* filterCard(bool mobile, QWidget* inner) {
     auto* outer = new QWidget;
     auto* ov = new QVBoxLayout(outer);
-    ov->setContentsMargins(mobile ? 12 : 16, mobile ? 4 : 8, mobile ? 12 : 16, mobile ? 4 : 8);
+    const Theme::Spacing& s = Theme::tokens().spacing;
+    const int side = Theme::gutter(mobile ? Theme::Band::phone : Theme::Band::tablet);
+    ov->setContentsMargins(side, mobile ? s.xs : s.m, side, mobile ? s.xs : s.m);
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("filterCard"));
-    card->setStyleSheet(Theme::sheet(QStringLiteral("#filterCard { background: white; border: 1px solid @border; border-radius: 16px; }")));
+    Theme::setLook(card, "filterCard");
     auto* cv = new QVBoxLayout(card);
-    cv->setContentsMargins(mobile ? 12 : 16, mobile ? 12 : 14, mobile ? 12 : 16, mobile ? 12 : 14);
+    cv->setContentsMargins(side, mobile ? s.l : s.xl, side, mobile ? s.l : s.xl);
     cv->setSpacing(0);
     cv->addWidget(inner);
     ov->addWidget(card);
@@ -124,15 +126,12 @@ QWidget* appBarOverflowMenu(const QList<MenuEntry>& entries) {
     }
     auto* button = new QToolButton;
     button->setObjectName(QStringLiteral("overflowMenu"));
-    button->setIcon(Icons::icon(QStringLiteral("more_vert"), Qt::white, 22));
+    button->setIcon(Icons::icon(QStringLiteral("more_vert"), Theme::onBrand, 22));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
-    menu->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QMenu { background: white; border-radius: 12px; padding: 4px; }"
-        "QMenu::item { min-height: 48px; padding: 0 16px 0 10px; color: @slate; font-size: 14px; font-weight: 500; }"
-        "QMenu::item:selected { background: @paleField; }")));
+    Theme::setLook(menu, "overflow");
     for (const MenuEntry& e : entries) {
         QAction* a = menu->addAction(Icons::icon(e.icon, Theme::brand, 18), e.label);
         QObject::connect(a, &QAction::triggered, button, [tap = e.onTap] { if (tap) tap(); });

@@ -41,7 +41,7 @@ QColor avatarColorFor(const QString& name) {
     return QColor::fromRgba(palette[fnv1a(name.toUtf8()) % 8]);
 }
 
-QColor rowBackground(int rowIndex) { return rowIndex % 2 == 0 ? tintedRow : QColor(Qt::white); }
+QColor rowBackground(int rowIndex) { return rowIndex % 2 == 0 ? tintedRow : Theme::surface; }
 
 void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name) {
     p.save();
@@ -101,7 +101,7 @@ void paintActionIconButton(QPainter& p, const QRect& square, const QColor& color
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(square).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(Theme::alpha(color, 0.35), 1));
-    p.setBrush(hovered ? Theme::alpha(color, 0.12) : QColor(Qt::white));
+    p.setBrush(hovered ? Theme::alpha(color, 0.12) : Theme::surface);
     p.drawRoundedRect(r, 8, 8);
     QFont f(Theme::iconFamily());
     f.setPixelSize(16);
@@ -168,7 +168,7 @@ QWidget* cellsRow(QWidget* row, const QList<QWidget*>& cells) {
 QLabel* cellLabel(const QString& text, const QFont& font, const QColor& color, Qt::Alignment align, int maxLines) {
     auto* l = new QLabel(text);
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::css(color)));
+    Theme::setTextColor(l, color);
     l->setAlignment(align | Qt::AlignVCenter);
     l->setWordWrap(maxLines > 1);
     l->setProperty("maxLines", maxLines);
@@ -192,8 +192,7 @@ QWidget* headerBar(const QList<QWidget*>& cells) {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("posTableHeader"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#posTableHeader { background: %1; border-bottom: 1px solid %2; }")
-                           .arg(Theme::css(headerFill), Theme::css(rule)));
+    Theme::setLook(bar, "tableHeader");
     return cellsRow(bar, cells);
 }
 
@@ -224,8 +223,9 @@ QWidget* statusBadge(const QString& label, const QColor& color) {
     auto* l = new QLabel(label);
     l->setObjectName(QStringLiteral("statusBadge"));
     l->setFont(Theme::font(11, 600));
-    l->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 5px 10px;")
-                         .arg(Theme::css(color), Theme::css(Theme::alpha(color, 0.12))));
+    Theme::setLook(l, "statusPill");
+    if (const Theme::Tone tone = Theme::toneOf(color); tone != Theme::Tone::none) Theme::setTone(l, tone);
+    else l->setStyleSheet(QStringLiteral("color: %1; background: %2;").arg(Theme::css(color), Theme::css(Theme::alpha(color, 0.12))));
     l->setProperty("textColor", color);
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
@@ -258,9 +258,9 @@ QPushButton* actionIconButton(const QColor& color, const QString& icon, std::fun
     b->setCursor(Qt::PointingHandCursor);
     b->setProperty("iconName", icon);
     b->setProperty("iconColor", color);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 8px; }"
-                                    "QPushButton:hover { background: %2; }")
-                         .arg(Theme::css(buttonBorder), Theme::css(Theme::alpha(color, 0.08))));
+    Theme::setLook(b, "tableAction");
+    if (const Theme::Tone tone = Theme::toneOf(color); tone != Theme::Tone::none) Theme::setTone(b, tone);
+    else b->setStyleSheet(QStringLiteral("QPushButton:hover { background: %1; }").arg(Theme::css(Theme::alpha(color, 0.08))));
     QObject::connect(b, &QPushButton::clicked, b, [action = std::move(action)] { if (action) action(); });
     return b;
 }
@@ -308,8 +308,7 @@ QWidget* nameWithAvatar(const QString& name, int flex) {
 QWidget* cardDecoration(QWidget* content) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("posTableCard"));
-    card->setStyleSheet(QStringLiteral("#posTableCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-                            .arg(Theme::css(rule)));
+    Theme::setLook(card, "tableCard");
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setColor(QColor::fromRgba(0x08000000));
     shadow->setOffset(0, 4);

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include "ui/theme_tokens.h"
+
 #include <functional>
 #include <optional>
 
@@ -22,16 +24,17 @@ inline constexpr int kButtonGap = 6;
 inline constexpr int kAvatar = 32;
 inline constexpr int kCellPadding = 10;
 
-inline const QColor headerFill{0xF8, 0xFA, 0xFC};
-inline const QColor rule{0xE8, 0xEC, 0xF0};
-inline const QColor headerText{0x94, 0xA3, 0xB8};
-inline const QColor cellText{0x47, 0x55, 0x69};
-inline const QColor emptyCellText{0xBD, 0xBD, 0xBD};
-inline const QColor moneyText{0x1A, 0x20, 0x2C};
-inline const QColor tintedRow{0xFA, 0xFB, 0xFC};
+// The table's names for the active token set's colours.
+inline const QColor& headerFill = Theme::detail::active.surfaceHover;
+inline const QColor& rule = Theme::detail::active.tableRule;
+inline const QColor& headerText = Theme::detail::active.mutedText;
+inline const QColor& cellText = Theme::detail::active.slateDark;
+inline const QColor& emptyCellText = Theme::detail::active.greyLight;
+inline const QColor& moneyText = Theme::detail::active.tableMoney;
+inline const QColor& tintedRow = Theme::detail::active.disabledField;
 inline const QColor hoverTint = QColor::fromRgba(0x0A0B8E36);
-inline const QColor buttonBorder{0xE2, 0xE8, 0xF0};
-inline const QColor viewColor{0x64, 0x74, 0x8B};
+inline const QColor& buttonBorder = Theme::detail::active.border;
+inline const QColor& viewColor = Theme::detail::active.slate;
 
 QColor editColor();
 QColor deleteColor();

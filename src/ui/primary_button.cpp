@@ -3,13 +3,14 @@
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
+#include <QStyle>
+
 PrimaryButton::PrimaryButton(const QString& label, QWidget* parent) : QPushButton(label, parent), label_(label) {
     setProperty("look", QStringLiteral("primary"));
     setMinimumHeight(48);
     setCursor(Qt::PointingHandCursor);
     setFont(Theme::font(15, 700));
-    setStyleSheet(QStringLiteral("font-size:15px;font-weight:700;min-height:48px;"));
-    spinner_ = new Spinner(20, 2, Qt::white, this);
+    spinner_ = new Spinner(20, 2, Theme::onBrand, this);
     spinner_->hide();
 }
 
@@ -28,16 +29,16 @@ void PrimaryButton::setLoading(bool loading) {
     loading_ = loading;
     setText(loading ? QString() : label_);
     setEnabled(!loading);
-    // Keep the brand colour while loading: it is busy, not unavailable.
-    setStyleSheet(Theme::sheet(QStringLiteral("font-size:15px;font-weight:700;min-height:48px;") +
-                  (loading ? QStringLiteral("background:@brand;") : QString()) + extra_));
+    // The sheet keeps the brand colour while loading: it is busy, not unavailable.
+    setProperty("loading", loading);
+    Theme::repolish(this);
     spinner_->setVisible(loading);
     resizeEvent(nullptr);
 }
 
 void PrimaryButton::setExtraStyle(const QString& rules) {
     extra_ = rules;
-    setLoading(loading_);
+    setStyleSheet(Theme::sheet(extra_));
 }
 
 void PrimaryButton::resizeEvent(QResizeEvent* e) {

@@ -17,7 +17,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x1A, 0x1A, 0x2E, 240));
         p.drawRoundedRect(rect(), 10, 10);
-        p.setPen(Qt::white);
+        p.setPen(Theme::onBrand);
         p.setFont(Theme::font(14, 600));
         p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::TextWordWrap, text);
     }

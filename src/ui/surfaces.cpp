@@ -40,6 +40,7 @@ void brandGradient(QPainter& p, const QRectF& rect, qreal radius, const QColor& 
 }  // namespace Paint
 
 Card::Card(QWidget* parent) : QFrame(parent) {
+    fill_ = Theme::surface;
     border_ = Theme::alpha(Theme::border, 0.7);
     shadowColor_ = Theme::alpha(Theme::darkText, 0.04);
     setContentsMargins(shadowMargins());

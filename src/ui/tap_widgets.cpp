@@ -1,6 +1,7 @@
 #include "ui/tap_widgets.h"
 
 #include "foundation/touch_input.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -119,7 +120,7 @@ QToolButton* createMenuIcon(const QIcon& icon, std::function<void()> action, QWi
     b->setIcon(icon);
     b->setIconSize(QSize(30, 30));
     b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { margin: 5px; color: white; border: none; }"));
+    Theme::setLook(b, "menuIcon");
     QObject::connect(b, &QToolButton::clicked, b, [action = std::move(action)] {
         TouchTapGuard::instance().run(action);
     });

@@ -4,44 +4,54 @@
 #include <QFont>
 #include <QString>
 
+#include "ui/theme_tokens.h"
+
 class QApplication;
 class QWidget;
 
-// The one look of the application: palette, typefaces and the application style sheet.
-// Widgets pick their variant through the dynamic property "look" (see theme.cpp).
+// The one look of the application: palette, typefaces and the application style sheet, all
+// built from the active token set. Widgets pick a piece's look through the dynamic property
+// "look" and a text colour through "tone" (see theme_sheet.cpp); screens set neither by hand
+// but through setLook, setTone and setText below.
 namespace Theme {
 
-// Palette
-inline const QColor brand{0x0B, 0x8E, 0x36};        // actions, selection, icons
-inline const QColor brandDark{0x0D, 0x4A, 0x38};    // end of the brand gradient
-inline const QColor darkText{0x1A, 0x1A, 0x2E};     // values and headings
-inline const QColor slate{0x64, 0x74, 0x8B};        // secondary text
-inline const QColor border{0xE2, 0xE8, 0xF0};       // light borders
-inline const QColor paleField{0xF0, 0xF4, 0xF8};    // field and sheet-body background
-inline const QColor pageBackground{0xF5, 0xF7, 0xFA};
-inline const QColor errorRed{0xF4, 0x43, 0x36};     // error toast, cancel buttons
-inline const QColor successGreen{0x4C, 0xAF, 0x50}; // success toast
-inline const QColor softRed{0xEF, 0x53, 0x50};      // expired, disabled reasons
-inline const QColor orange{0xF5, 0x7C, 0x00};
-inline const QColor deepOrange{0xE6, 0x4A, 0x19};  // closing the cash register
-inline const QColor grey{0x9E, 0x9E, 0x9E};
-inline const QColor greyLight{0xBD, 0xBD, 0xBD};
-inline const QColor closeGrey{0x75, 0x75, 0x75};
-inline const QColor nearBlack{0x1D, 0x1D, 0x1B};
-inline const QColor mutedText{0x94, 0xA3, 0xB8};     // footers, hints
-inline const QColor slateDark{0x47, 0x55, 0x69};     // dialog body text
-inline const QColor warningText{0x8A, 0x4B, 0x00};   // text on the warning band
-inline const QColor pressedField{0xEE, 0xF2, 0xF6};  // a pale button held down
-inline const QColor divider{0xF1, 0xF5, 0xF9};       // rows of a list
-inline const QColor stackBackdrop{0xD3, 0xD3, 0xD1}; // behind the page stack
+// Palette: the active token set's colours under the names screens use (see theme_tokens.h).
+inline const QColor& brand = detail::active.brand;
+inline const QColor& brandDark = detail::active.brandDark;
+inline const QColor& darkText = detail::active.darkText;
+inline const QColor& slate = detail::active.slate;
+inline const QColor& border = detail::active.border;
+inline const QColor& paleField = detail::active.paleField;
+inline const QColor& pageBackground = detail::active.pageBackground;
+inline const QColor& errorRed = detail::active.errorRed;
+inline const QColor& successGreen = detail::active.successGreen;
+inline const QColor& softRed = detail::active.softRed;
+inline const QColor& orange = detail::active.orange;
+inline const QColor& deepOrange = detail::active.deepOrange;
+inline const QColor& grey = detail::active.grey;
+inline const QColor& greyLight = detail::active.greyLight;
+inline const QColor& closeGrey = detail::active.closeGrey;
+inline const QColor& nearBlack = detail::active.nearBlack;
+inline const QColor& mutedText = detail::active.mutedText;
+inline const QColor& slateDark = detail::active.slateDark;
+inline const QColor& warningText = detail::active.warningText;
+inline const QColor& pressedField = detail::active.pressedField;
+inline const QColor& divider = detail::active.divider;
+inline const QColor& stackBackdrop = detail::active.stackBackdrop;
+inline const QColor& surface = detail::active.surface;
+inline const QColor& onBrand = detail::active.onBrand;
 
 // The colour at a share of its opacity (0..1).
 QColor alpha(const QColor& c, double opacity);
 // "rgba(r,g,b,a)" for style sheets.
 QString css(const QColor& c);
-// A style sheet with the palette's names ("@brand", "@slate", ...) replaced by their colours, so
-// screens never type the palette again. An unknown name is left as it is.
+// A style sheet with the tokens' names replaced by their values, so screens never type the
+// palette again: colours ("@brand", "@slate", "@brand/12" for brand at 12 %), radii ("@r.card"),
+// spacing ("@sp.m"), type sizes ("@t.body") and weights ("@w.bold"). An unknown name is left as
+// it is.
 QString sheet(QString styleSheet);
+// The same with a given token set.
+QString sheet(QString styleSheet, const Tokens& t);
 
 // The typeface family in use: "Nunito" once loaded, else the system sans-serif.
 QString family();
@@ -52,11 +62,35 @@ QString iconFamily();
 QFont font(int pixelSize, int weight = 400);
 
 // Loads the fonts (beside the binary, the git-ignored third_party folder, the Debian icon
-// font) and installs the palette and style sheet. Safe to call more than once.
-void install(QApplication& app);
+// font), makes the token set the active one and installs the palette and style sheet built
+// from it. Safe to call more than once.
+void install(QApplication& app, const Tokens& tokens = Tokens::light());
+// The application style sheet of the active set, or of a given one.
 QString styleSheet();
+QString styleSheet(const Tokens& t);
 
-// Sets a style variant on a widget and re-polishes it.
+// Sets a piece's look on a widget ("card", "caption", "primary", ... the looks of theme_sheet.cpp;
+// a button's look may add words: "primary round") and re-polishes it; an empty look takes it off.
 void setLook(QWidget* w, const char* look);
+
+// Polishes a widget again after a property its look reads ("look", "tone", "invalid", ...)
+// changed; a widget not yet polished is left to its first show.
+void repolish(QWidget* w);
+
+// The text colours a label or button takes from the tokens.
+enum class Tone { none, ink, slate, slateDark, muted, brand, onBrand, error, success, warning, orange, deepOrange, grey,
+                  softRed, border };
+// Colours a widget's text with a token colour and re-polishes it; Tone::none gives it back.
+void setTone(QWidget* w, Tone tone);
+// The tone whose colour in the active set is the given one, none when no token has it.
+Tone toneOf(const QColor& c);
+// The value of the "tone" property for a tone ("slate", "brand", ...).
+const char* toneName(Tone tone);
+// A label's text at a step of the type scale and a tone: the helper for a text of a given
+// size where no named look fits.
+void setText(QWidget* w, int size, int weight, Tone tone);
+// A text colour the tokens may not have (a colour at a share, a record's colour): the tone
+// when one matches, else that colour alone on the widget.
+void setTextColor(QWidget* w, const QColor& c);
 
 }  // namespace Theme

@@ -28,8 +28,7 @@ QSpinBox* twoDigits(int max, QWidget* parent) {
     box->setFont(Theme::font(28, 800));
     box->setMinimumSize(96, 64);
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setStyleSheet(Theme::sheet(QStringLiteral("QSpinBox{background:@paleField;border:1px solid @border;"
-                                                   "border-radius:12px;color:@darkText;padding:4px 8px;}")));
+    Theme::setLook(box, "time");
     return box;
 }
 
@@ -45,10 +44,10 @@ QWidget* stepped(QSpinBox* box, QWidget* parent) {
             continue;
         }
         auto* b = new QPushButton(step > 0 ? QStringLiteral("+") : QStringLiteral("\u2212"), column);
-        b->setProperty("look", QStringLiteral("text"));
         b->setFont(Theme::font(22, 700));
         b->setMinimumHeight(40);
-        b->setStyleSheet(Theme::sheet(QStringLiteral("color:@brand;font-size:24px;")));
+        Theme::setLook(b, "text stepper");
+        Theme::setTone(b, Theme::Tone::brand);
         QObject::connect(b, &QPushButton::clicked, box, [box, step] { box->stepBy(step); });
         l->addWidget(b);
     }
@@ -64,7 +63,7 @@ TimeDialog::TimeDialog(QTime initial, const QString& helpText, QWidget* host) : 
     if (!helpText.isEmpty()) {
         auto* help = new QLabel(helpText, card_);
         help->setFont(Theme::font(13, 600));
-        help->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
+        Theme::setTone(help, Theme::Tone::slate);
         l->addWidget(help);
     }
     auto* row = new QHBoxLayout;
@@ -81,8 +80,8 @@ TimeDialog::TimeDialog(QTime initial, const QString& helpText, QWidget* host) : 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     auto* cancel = new QPushButton(AppTranslations::tr(QStringLiteral("cancel")), card_);
-    cancel->setProperty("look", QStringLiteral("text"));
-    cancel->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
+    Theme::setLook(cancel, "text");
+    Theme::setTone(cancel, Theme::Tone::slate);
     auto* ok = new QPushButton(QStringLiteral("OK"), card_);
     ok->setProperty("look", QStringLiteral("primary"));
     ok->setMinimumWidth(96);

@@ -131,7 +131,7 @@ void ToastLayer::paintEvent(QPaintEvent*) {
         QFont icon(Theme::iconFamily());
         icon.setPixelSize(iconSize);
         p.setFont(icon);
-        p.setPen(Qt::white);
+        p.setPen(Theme::onBrand);
         const QString glyph = Icons::glyph(t.kind == ToastCenter::Kind::Error ? QStringLiteral("error")
                                            : t.kind == ToastCenter::Kind::Success ? QStringLiteral("check_circle")
                                                                                   : QStringLiteral("info"));

@@ -45,6 +45,6 @@ void WaitOverlay::paintEvent(QPaintEvent* e) {
     const QRectF r = card_->geometry();
     Paint::shadow(p, r, 20, QColor(0, 0, 0, 50), 6, 20);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(Theme::surface);
     p.drawRoundedRect(r, 20, 20);
 }

@@ -420,3 +420,25 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
     platform::setClock(nullptr);
     std::cout << "Gallery written to " << renders::renderDir("ui_gallery").toStdString() << std::endl;
 }
+
+// The dark token set restyles a whole page with no screen's help: the page, its cards and its
+// sheet take the dark surfaces.
+TEST(Gallery, TheDarkTokensRestyleAPage) {
+    testui::installTheme();
+    Theme::install(*qApp, Theme::Tokens::dark());
+    const Theme::Colors& dark = Theme::Tokens::dark().colors;
+    {
+        std::unique_ptr<QWidget> w(page("Dépenses", modulePage(false, false)));
+        w->resize(1280, 800);
+        render(w.get(), "dark_module_list");
+        const QImage shot = w->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(640, 780).rgb(), dark.pageBackground.rgb()) << "the page behind the list";
+        EXPECT_EQ(shot.pixelColor(640, 100).rgb(), dark.paleField.rgb()) << "the search field";
+        ModuleFormSheet::show({"Nouvelle dépense", "Renseignez la dépense", "account_balance_wallet", sheetForm(),
+                               ModuleFormFields::footer({}, {}, false), 0.92},
+                              w.get());
+        render(w.get(), "dark_module_sheet");
+        ModalOverlay::closeTop(QVariant(), w.get());
+    }
+    Theme::install(*qApp, Theme::Tokens::light());
+}

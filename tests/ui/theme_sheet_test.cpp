@@ -1,6 +1,11 @@
 #include "ui/theme.h"
+#include "ui_theme_once.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -14,6 +19,11 @@ TEST(ThemeSheet, NamesBecomeThePalettesColours) {
         {"border:1px solid @border;color:@slate", "border:1px solid " + Theme::border.name() + ";color:" + Theme::slate.name()},
         {"color:@nothing;", "color:@nothing;"},
         {"", ""},
+        // Sizes and shares come from the tokens too.
+        {"border-radius:@r.card;padding:@sp.m @sp.xl;", "border-radius:14px;padding:8px 14px;"},
+        {"font-size:@t.caption;font-weight:@w.bold;", "font-size:12px;font-weight:700;"},
+        {"background:@brand/12;", "background:rgba(11,142,54,0.12);"},
+        {"margin:@r.nothing;", "margin:@r.nothing;"},
     };
     for (const Case& c : cases) EXPECT_EQ(Theme::sheet(QString::fromUtf8(c.in)), c.out) << c.in;
 }
@@ -34,4 +44,94 @@ TEST(ThemeSheet, NoScreenTypesAPaletteColourAsHex) {
         if (hex.match(text).hasMatch()) offenders << path.mid(root.size() + 1);
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QStringLiteral(", ")).toStdString();
+}
+
+namespace {
+// Every colour a style sheet names, as opaque RGB.
+QSet<QRgb> coloursIn(const QString& sheet) {
+    QSet<QRgb> out;
+    static const QRegularExpression hex(QStringLiteral("#([0-9A-Fa-f]{6})\\b"));
+    for (auto it = hex.globalMatch(sheet); it.hasNext();) out.insert(0xFF000000u | it.next().captured(1).toUInt(nullptr, 16));
+    static const QRegularExpression rgba(QStringLiteral("rgba\\((\\d+),(\\d+),(\\d+),"));
+    for (auto it = rgba.globalMatch(sheet); it.hasNext();) {
+        const auto m = it.next();
+        out.insert(qRgb(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()));
+    }
+    return out;
+}
+
+QSet<QRgb> tokenColours(const Theme::Tokens& t) {
+    const Theme::Colors& c = t.colors;
+    QSet<QRgb> out;
+    for (const QColor& k : {c.brand, c.brandDark, c.brandHover, c.brandPressed, c.brandDisabled, c.darkText, c.slate, c.slateDark,
+                            c.mutedText, c.disabledText, c.border, c.divider, c.surface, c.surfaceHover, c.disabledField, c.paleField,
+                            c.pressedField, c.pageBackground, c.stackBackdrop, c.onBrand, c.errorRed, c.errorPressed, c.successGreen,
+                            c.softRed, c.orange, c.deepOrange, c.warningText, c.grey, c.greyLight, c.closeGrey, c.nearBlack,
+                            c.tableRule, c.tableMoney})
+        out.insert(k.rgb());
+    return out;
+}
+}  // namespace
+
+// The application sheet names no colour of its own: each is a token's, so a second set of
+// tokens restyles every rule, and nothing of the light look is left in the dark sheet.
+TEST(ThemeSheet, EveryColourOfTheApplicationSheetIsAToken) {
+    testui::installTheme();
+    for (const Theme::Tokens* t : {&Theme::Tokens::light(), &Theme::Tokens::dark()}) {
+        const QString sheet = Theme::styleSheet(*t);
+        EXPECT_FALSE(sheet.contains(QLatin1Char('@'))) << "a name was not replaced";
+        const QSet<QRgb> stray = coloursIn(sheet) - tokenColours(*t);
+        EXPECT_TRUE(stray.isEmpty()) << (t == &Theme::Tokens::light() ? "light: " : "dark: ") << stray.size() << " stray colours";
+    }
+    const QSet<QRgb> lightOnly = tokenColours(Theme::Tokens::light()) - tokenColours(Theme::Tokens::dark());
+    EXPECT_TRUE((coloursIn(Theme::styleSheet(Theme::Tokens::dark())) & lightOnly).isEmpty());
+}
+
+// The sheet's text types no size nor colour: both come through the tokens' names.
+TEST(ThemeSheet, TheSheetsTextTypesNoPixelNorHex) {
+    const QString root = qEnvironmentVariable("DORVIK_SOURCE_DIR");
+    ASSERT_FALSE(root.isEmpty());
+    QFile f(root + QStringLiteral("/src/ui/theme_sheet.cpp"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d+px")))) << "a size typed in pixels";
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("#[0-9A-Fa-f]{6}\\b")))) << "a colour typed in hex";
+}
+
+// A look and a tone set on widgets already shown take effect at once, and a dark install
+// recolours them and the palette names without a screen doing anything.
+TEST(ThemeSheet, LooksAndTonesFollowTheActiveTokens) {
+    testui::installTheme();
+    QWidget host;
+    auto* caption = new QLabel(QStringLiteral("Prix"), &host);
+    auto* toned = new QLabel(QStringLiteral("Erreur"), &host);
+    auto* button = new QPushButton(QStringLiteral("OK"), &host);
+    Theme::setLook(caption, "caption");
+    host.show();
+    Theme::setTone(toned, Theme::Tone::error);
+    Theme::setLook(button, "danger round");
+    QApplication::processEvents();
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), Theme::Tokens::light().colors.slate);
+    EXPECT_EQ(caption->font().pixelSize(), 12);
+    EXPECT_EQ(toned->palette().color(QPalette::WindowText), Theme::Tokens::light().colors.errorRed);
+    EXPECT_EQ(button->palette().color(QPalette::Button), Theme::Tokens::light().colors.errorRed);
+
+    Theme::install(*qApp, Theme::Tokens::dark());
+    QApplication::processEvents();
+    EXPECT_EQ(Theme::slate, Theme::Tokens::dark().colors.slate);
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), Theme::Tokens::dark().colors.slate);
+    EXPECT_EQ(toned->palette().color(QPalette::WindowText), Theme::Tokens::dark().colors.errorRed);
+    Theme::install(*qApp, Theme::Tokens::light());
+    EXPECT_EQ(Theme::slate, Theme::Tokens::light().colors.slate);
+}
+
+TEST(ThemeSheet, PagePaddingFollowsTheBreakpoints) {
+    struct Case { int width; Theme::Band band; int side; };
+    const Case cases[] = {{299, Theme::Band::watch, 8},    {300, Theme::Band::phone, 12},    {599, Theme::Band::phone, 12},
+                          {600, Theme::Band::tablet, 16},  {1099, Theme::Band::tablet, 16}, {1100, Theme::Band::desktop, 24}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Theme::bandFor(c.width), c.band) << c.width;
+        EXPECT_EQ(Theme::pagePadding(c.width).left(), c.side) << c.width;
+        EXPECT_EQ(Theme::pagePadding(c.width).right(), c.side) << c.width;
+    }
 }

@@ -43,10 +43,9 @@ public:
     }
     void setSelected(bool on) {
         selected_ = on;
-        const QColor c = on ? Theme::brand : Theme::slate;
-        icon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.name()));
-        text_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: %2; background: transparent;")
-                                 .arg(c.name(), on ? QStringLiteral("800") : QStringLiteral("500")));
+        const Theme::Tone tone = on ? Theme::Tone::brand : Theme::Tone::slate;
+        Theme::setTone(icon_, tone);
+        Theme::setText(text_, Theme::tokens().type.caption, on ? 800 : 500, tone);
         elide();
     }
     QString fullLabel() const { return full_; }

@@ -32,8 +32,9 @@ public:
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: white; font-size: 22px; font-weight: 700; padding: 10px;"
-                                            " background: transparent;"));
+        Theme::setText(label, Theme::tokens().type.keypad, 700, Theme::Tone::onBrand);
+        const int pad = Theme::tokens().spacing.base;
+        label->setContentsMargins(pad, pad, pad, pad);
         layout->addWidget(label);
     }
 
@@ -69,8 +70,7 @@ DrawerRow::DrawerRow(const DrawerEntry& entry, std::function<void(const DrawerEn
     layout->addWidget(Icons::label(entry.icon, Theme::brand, 22, this));
     auto* title = new QLabel(AppTranslations::tr(entry.labelKey), this);
     title->setObjectName(QStringLiteral("drawerRowTitle"));
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600; background: transparent;")
-                             .arg(Theme::darkText.name()));
+    Theme::setText(title, Theme::tokens().type.control, 600, Theme::Tone::ink);
     layout->addWidget(title, 1);
     hold_->setSingleShot(true);
     hold_->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
@@ -118,7 +118,7 @@ DorvikDrawer::DorvikDrawer(const std::optional<Boutique>& shop, std::function<vo
     : QWidget(parent) {
     setObjectName(QStringLiteral("dorvikDrawer"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#dorvikDrawer { background: white; }"));
+    Theme::setLook(this, "surface");
     setFixedWidth(drawerWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +133,7 @@ DorvikDrawer::DorvikDrawer(const std::optional<Boutique>& shop, std::function<vo
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("drawerList"));
-    list->setStyleSheet(QStringLiteral("#drawerList { background: white; }"));
+    Theme::setLook(list, "surface");
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 8, 0, 8);
     rows->setSpacing(0);
@@ -144,7 +144,7 @@ DorvikDrawer::DorvikDrawer(const std::optional<Boutique>& shop, std::function<vo
             line->setObjectName(QStringLiteral("drawerDivider"));
             line->setFixedHeight(1);
             line->setAttribute(Qt::WA_StyledBackground, true);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::border.name()));
+            Theme::setLook(line, "divider");
             rows->addSpacing(8);
             rows->addWidget(line);
             rows->addSpacing(8);

@@ -64,8 +64,7 @@ QToolButton* barButton(const QString& icon, const QString& name, QWidget* parent
     b->setFixedSize(44, 44);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
-                                    "QToolButton:pressed { background: rgba(255,255,255,40); }"));
+    Theme::setLook(b, "barIcon");
     return b;
 }
 }  // namespace
@@ -74,14 +73,14 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     : QWidget(parent), nav_(nav), setup_(std::move(setup)), sheet_(std::make_unique<ShopSheet>(this)) {
     setObjectName(QStringLiteral("modulePage"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#modulePage { background: %1; }").arg(Theme::pageBackground.name()));
+    Theme::setLook(this, "page");
     navigation_ = new ShellNavigation(nav_, *sheet_, sellingEntryOf(nav_), [this] { closeDrawer(); }, this);
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("appBar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
     bar->setFixedHeight(64);
-    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(Theme::brand.name()));
+    Theme::setLook(bar, "appBar");
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(10, 0, 6, 0);
     barLayout->setSpacing(6);
@@ -101,7 +100,7 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     barLayout_ = barLayout;
     title->setObjectName(QStringLiteral("appBarTitle"));
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 21px; font-weight: 700; background: transparent;"));
+    Theme::setLook(title, "appBarTitle");
     barLayout->addWidget(title, 1);
     barLayout->addWidget(new OfflineWifiAppBarButton(bar));
 

@@ -59,7 +59,7 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
     auto* card = new QWidget(content);
     card->setObjectName(QStringLiteral("placeholderCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#placeholderCard { background: white; border-radius: 20px; }"));
+    Theme::setLook(card, "heroCard");
     card->setMaximumWidth(560);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(28, 28, 28, 28);
@@ -69,19 +69,19 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
     auto* name = new QLabel(AppTranslations::tr(look.titleKey), card);
     name->setObjectName(QStringLiteral("placeholderTitle"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 800;").arg(Theme::darkText.name()));
+    Theme::setLook(name, "headline");
     cardLayout->addWidget(name);
     if (shop) {
         auto* shopLine = new QLabel(shop->nom, card);
         shopLine->setObjectName(QStringLiteral("shopName"));
         shopLine->setTextFormat(Qt::PlainText);
-        shopLine->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(Theme::slate.name()));
+        Theme::setText(shopLine, Theme::tokens().type.large, 600, Theme::Tone::slate);
         cardLayout->addWidget(shopLine);
     }
     auto* soon = new QLabel(AppTranslations::tr(QStringLiteral("module_placeholder_text")), card);
     soon->setWordWrap(true);
     soon->setMinimumHeight(44);
-    soon->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(Theme::slate.name()));
+    Theme::setText(soon, Theme::tokens().type.control, 500, Theme::Tone::slate);
     cardLayout->addWidget(soon);
 
     auto* body = new QVBoxLayout(content);

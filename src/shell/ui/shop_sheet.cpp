@@ -16,11 +16,8 @@ QPushButton* actionButton(const QString& text, const QColor& color, bool bold, Q
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(52);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-top: 1px solid %1;"
-                                    " color: %2; font-size: 17px; font-weight: %3; padding: 0 16px; }"
-                                    "QPushButton:pressed { background: %4; }")
-                         .arg(Theme::border.name(), color.name(), bold ? QStringLiteral("700") : QStringLiteral("500"),
-                              Theme::paleField.name()));
+    Theme::setLook(b, bold ? "sheetRow strong" : "sheetRow");
+    Theme::setTextColor(b, color);
     return b;
 }
 }  // namespace
@@ -38,11 +35,13 @@ void ShopSheet::showShopSheet(const std::vector<Boutique>& shops, std::function<
     auto* title = new QLabel(AppTranslations::tr(QStringLiteral("points_of_sale")), sheet->panel());
     title->setObjectName(QStringLiteral("shopSheetTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(Theme::slate.name()));
+    Theme::setText(title, Theme::tokens().type.control, 700, Theme::Tone::slate);
     auto* message = new QLabel(AppTranslations::tr(QStringLiteral("select_point_of_sale")), sheet->panel());
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; padding: 4px 16px 14px 16px;").arg(Theme::slate.name()));
+    Theme::setLook(message, "subtitle");
+    const Theme::Spacing& s = Theme::tokens().spacing;
+    message->setContentsMargins(s.xxl, s.xs, s.xxl, s.xl);
     l->addWidget(title);
     l->addWidget(message);
 

@@ -25,8 +25,7 @@ QPushButton* bulkButton(const QString& key, QWidget* parent) {
     auto* b = new QPushButton(AppTranslations::tr(key), parent);
     b->setObjectName(key);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:white;border:1px solid @border;border-radius:10px;"
-                                                 "color:@brand;font-size:14px;font-weight:700;padding:8px 14px;}")));
+    Theme::setLook(b, "outline");
     return b;
 }
 
@@ -48,16 +47,13 @@ private:
 RoleEditorView::RoleEditorView(std::shared_ptr<RoleEditorState> state, Options options, QWidget* parent)
     : QWidget(parent), state_(std::move(state)), options_(options) {
     setObjectName(QStringLiteral("roleEditor"));
-    setStyleSheet(QStringLiteral("QCheckBox::indicator{width:20px;height:20px;}"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(10);
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("role_name"));
     name_->setPlaceholderText(AppTranslations::tr(QStringLiteral("role_name")));
-    name_->setStyleSheet(Theme::sheet(QStringLiteral("QLineEdit{background:white;border:1px solid @border;border-radius:12px;"
-                                                     "padding:10px 12px;font-size:15px;color:@darkText;}"
-                                                     "QLineEdit:read-only{background:@paleField;color:@slate;}")));
+    Theme::setLook(name_, "boxed");
     auto* nameLabel = HeadingKit::label(AppTranslations::tr(QStringLiteral("role_name")), HeadingKit::body(Theme::slate, 13, 600), this);
     QWidget* progress = progressCard();
     if (options_.progressTop) l->addWidget(progress);
@@ -101,8 +97,7 @@ QWidget* RoleEditorView::progressCard() {
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
     progress_->setFixedHeight(8);
-    progress_->setStyleSheet(Theme::sheet(QStringLiteral("QProgressBar{background:@paleField;border:none;border-radius:4px;}"
-                                                         "QProgressBar::chunk{background:@brand;border-radius:4px;}")));
+    Theme::setLook(progress_, "meter");
     l->addWidget(progress_);
     return card;
 }
@@ -116,6 +111,7 @@ QWidget* RoleEditorView::groupCard(const PermissionGroup& group) {
     l->setSpacing(2);
     GroupCard gc{&group, new QCheckBox(card), nullptr, new QWidget(card), new QToolButton(card), {}};
     gc.box->setObjectName(QStringLiteral("groupBox"));
+    Theme::setLook(gc.box, "large");
     gc.box->setTristate(true);
     auto* head = new QHBoxLayout;
     head->addWidget(gc.box);
@@ -136,6 +132,7 @@ QWidget* RoleEditorView::groupCard(const PermissionGroup& group) {
     for (UserAction a : group.actions) {
         auto* box = new QCheckBox;
         box->setObjectName(UserActions::name(a));
+        Theme::setLook(box, "large");
         auto* row = new TapRow(box, gc.rows);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 5, 0, 5);

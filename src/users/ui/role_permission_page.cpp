@@ -64,22 +64,20 @@ QWidget* sectionHeader(const QString& text, QLabel** badgeOut, QWidget* parent) 
     l->addWidget(t);
     auto* badge = new QLabel(w);
     badge->setObjectName(QStringLiteral("headerBadge"));
-    badge->setStyleSheet(Theme::sheet(QStringLiteral("background:@brand;color:white;border-radius:10px;padding:2px 9px;"
-                                                     "font-size:12px;font-weight:800;")));
+    Theme::setLook(badge, "badge");
     l->addWidget(badge);
     l->addStretch(1);
     if (badgeOut) *badgeOut = badge;
     return w;
 }
 
-QPushButton* footerButton(const QString& text, const QString& name, const QColor& color, QWidget* parent) {
+// look: a filled button's ("primary round", "danger round", ...).
+QPushButton* footerButton(const QString& text, const QString& name, const char* look, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(46);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-size:15px;"
-                                    "font-weight:700;padding:0 18px;}QPushButton:disabled{background:%2;}")
-                         .arg(color.name(), Theme::greyLight.name()));
+    b->setMinimumHeight(Theme::tokens().controls.picker);
+    Theme::setLook(b, look);
     return b;
 }
 
@@ -123,7 +121,7 @@ RolePermissionPage::RolePermissionPage(Boutique shop, Utilisateur user, Navigato
         auto* denied = new QLabel(txt("access_denied"), content);
         denied->setObjectName(QStringLiteral("accessDenied"));
         denied->setAlignment(Qt::AlignCenter);
-        denied->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:18px;font-weight:700;")));
+        Theme::setText(denied, Theme::tokens().type.title, 700, Theme::Tone::ink);
         host_->addWidget(denied);
         return;
     }
@@ -239,7 +237,7 @@ QWidget* RolePermissionPage::listPanel() {
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    Theme::setLook(list_, "clear");
     list_->viewport()->setAutoFillBackground(false);
     list_->setItemDelegate(new RoleTileDelegate(list_));
     list_->setModel(model_);
@@ -291,12 +289,12 @@ QWidget* RolePermissionPage::editorPanel() {
     auto* footer = new QHBoxLayout;
     footer->setSpacing(12);
     if (state_->mayDelete()) {
-        deleteButton_ = footerButton(txt("delete"), QStringLiteral("delete"), Theme::errorRed, panel);
+        deleteButton_ = footerButton(txt("delete"), QStringLiteral("delete"), "danger round", panel);
         deleteButton_->setEnabled(!saving_);
         connect(deleteButton_, &QPushButton::clicked, this, &RolePermissionPage::askDelete);
         footer->addWidget(deleteButton_, 1);
     }
-    saveButton_ = footerButton(saving_ ? QStringLiteral("…") : txt("save"), QStringLiteral("save"), Theme::brand, panel);
+    saveButton_ = footerButton(saving_ ? QStringLiteral("…") : txt("save"), QStringLiteral("save"), "primary round", panel);
     saveButton_->setEnabled(!saving_);
     connect(saveButton_, &QPushButton::clicked, this, &RolePermissionPage::save);
     footer->addWidget(saveButton_, 2);
@@ -396,8 +394,8 @@ BottomSheet* RolePermissionPage::openCreateSheet() {
     auto* fl = new QHBoxLayout(footer);
     fl->setContentsMargins(16, 8, 16, 16);
     fl->setSpacing(12);
-    auto* cancel = footerButton(txt("cancel"), QStringLiteral("cancel"), Theme::slate, footer);
-    auto* save = footerButton(txt("save"), QStringLiteral("save"), Theme::brand, footer);
+    auto* cancel = footerButton(txt("cancel"), QStringLiteral("cancel"), "slate round", footer);
+    auto* save = footerButton(txt("save"), QStringLiteral("save"), "primary round", footer);
     fl->addWidget(cancel, 1);
     fl->addWidget(save, 2);
     l->addWidget(footer);

@@ -90,7 +90,7 @@ void UserDetailPanel::rebuild() {
         none->setObjectName(QStringLiteral("noSelection"));
         none->setWordWrap(true);
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:15px;font-weight:600;")));
+        Theme::setText(none, Theme::tokens().type.control, 600, Theme::Tone::slate);
         l->addWidget(none, 1);
         return;
     }
@@ -108,7 +108,7 @@ void UserDetailPanel::rebuild() {
         b->setFixedSize(PosTableUi::kButtonSide, PosTableUi::kButtonSide);
         b->setToolTip(tip);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:white;border:1px solid @border;border-radius:8px;}")));
+        Theme::setLook(b, "outlinedIcon");
         connect(b, &QToolButton::clicked, this, [this, run, id] { run(window(), state_, id); });
         head->addWidget(b);
     };

@@ -46,14 +46,13 @@ QWidget* column(QList<QWidget*> children) {
     return w;
 }
 
-QPushButton* button(const QString& text, const QString& name, const QColor& color, std::function<void()> onTap) {
+// look: a filled button's ("primary round", "danger round", ...).
+QPushButton* button(const QString& text, const QString& name, const char* look, std::function<void()> onTap) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(46);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-size:15px;"
-                                    "font-weight:700;padding:0 16px;}QPushButton:disabled{background:%2;}")
-                         .arg(color.name(), Theme::greyLight.name()));
+    b->setMinimumHeight(Theme::tokens().controls.picker);
+    Theme::setLook(b, look);
     if (onTap) QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { cb(); });
     return b;
 }
@@ -152,8 +151,8 @@ BottomSheet* openAddEdit(QWidget* host, UsersPageState& state, std::optional<Uti
     l->addStretch(1);
 
     QPointer<UsersPageState> st(&state);
-    auto* cancel = button(tr("cancel"), QStringLiteral("cancel"), Theme::errorRed, {});
-    auto* save = button(tr("save"), QStringLiteral("save"), Theme::brand, {});
+    auto* cancel = button(tr("cancel"), QStringLiteral("cancel"), "danger round", {});
+    auto* save = button(tr("save"), QStringLiteral("save"), "primary round", {});
     ModuleFormSheet spec;
     spec.title = update ? tr("edit_user") : tr("add_user");
     spec.subtitle = state.shop().nom;
@@ -217,8 +216,8 @@ BottomSheet* openReset(QWidget* host, UsersPageState& state, const Utilisateur& 
     l->addWidget(second);
     l->addStretch(1);
 
-    auto* cancel = button(QStringLiteral("Annuler"), QStringLiteral("cancel"), Theme::errorRed, {});
-    auto* confirm = button(tr("confirm"), QStringLiteral("confirm"), Theme::brand, {});
+    auto* cancel = button(QStringLiteral("Annuler"), QStringLiteral("cancel"), "danger round", {});
+    auto* confirm = button(tr("confirm"), QStringLiteral("confirm"), "primary round", {});
     ModuleFormSheet spec;
     spec.title = QStringLiteral("Réinitialiser le mot de passe");
     spec.subtitle = user.nom;
@@ -253,12 +252,11 @@ BottomSheet* openCredit(QWidget* host, UsersPageState& state, const Commande& or
     l->setSpacing(12);
     auto* remaining = new QLabel(QStringLiteral("Crédit: ") + Money::moneyFormat(docdb::Value(order.credit), state.shop().devise));
     remaining->setAlignment(Qt::AlignCenter);
-    remaining->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:14px;font-weight:600;")));
+    Theme::setText(remaining, Theme::tokens().type.body, 600, Theme::Tone::slate);
     auto* preview = new QLabel(keypad->preview());
     preview->setObjectName(QStringLiteral("keypadPreview"));
     preview->setAlignment(Qt::AlignCenter);
-    preview->setStyleSheet(Theme::sheet(
-        QStringLiteral("background:@paleField;border-radius:14px;color:@darkText;font-size:30px;font-weight:800;padding:14px;")));
+    Theme::setLook(preview, "display");
     l->addWidget(remaining);
     l->addWidget(preview);
     auto* grid = new QGridLayout;
@@ -268,9 +266,7 @@ BottomSheet* openCredit(QWidget* host, UsersPageState& state, const Commande& or
         key->setObjectName(QStringLiteral("key_%1").arg(d));
         key->setCursor(Qt::PointingHandCursor);
         key->setMinimumHeight(56);
-        key->setStyleSheet(Theme::sheet(QStringLiteral(
-            "QPushButton{background:white;border:1px solid @border;border-radius:14px;color:@darkText;font-size:22px;"
-            "font-weight:700;}QPushButton:pressed{background:@pressedField;}")));
+        Theme::setLook(key, "key");
         QObject::connect(key, &QPushButton::clicked, key, [keypad, preview, d] {
             keypad->press(d);
             preview->setText(keypad->preview());
@@ -280,7 +276,7 @@ BottomSheet* openCredit(QWidget* host, UsersPageState& state, const Commande& or
         else grid->addWidget(key, (d - 1) / 3, (d - 1) % 3);
     }
     l->addLayout(grid);
-    auto* validate = button(QStringLiteral("VALIDER"), QStringLiteral("validate"), Theme::brand, {});
+    auto* validate = button(QStringLiteral("VALIDER"), QStringLiteral("validate"), "primary round", {});
     ModuleFormSheet spec;
     spec.title = QStringLiteral("Payer le crédit");
     spec.subtitle = QStringLiteral("Total: ") + Money::moneyFormat(docdb::Value(order.montantTotal), state.shop().devise);
@@ -317,7 +313,7 @@ BottomSheet* openOrder(QWidget* host, UsersPageState& state, const Commande& ord
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("orderLine"));
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#orderLine{background:white;border:1px solid @border;border-radius:12px;}")));
+        Theme::setLook(row, "card");
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(12, 10, 12, 10);
         rl->setSpacing(12);
@@ -327,20 +323,20 @@ BottomSheet* openOrder(QWidget* host, UsersPageState& state, const Commande& ord
             auto* pic = Icons::label(QStringLiteral("inventory_2"), Theme::slate, 32);
             pic->setFixedSize(60, 60);
             pic->setAlignment(Qt::AlignCenter);
-            pic->setStyleSheet(Theme::sheet(QStringLiteral("background:@paleField;border-radius:10px;")));
+            Theme::setLook(pic, "tile");
             rl->addWidget(pic);
         }
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(produit.value(CommandeKeys::nom).toString());
         name->setTextFormat(Qt::PlainText);
-        name->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:15px;font-weight:700;")));
+        Theme::setLook(name, "value");
         auto* unit = new QLabel(Money::moneyFormat(docdb::Value(price), currency, false) + QStringLiteral(" x ") + QString::number(qty));
-        unit->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:13px;")));
+        Theme::setLook(unit, "subtitle");
         texts->addWidget(name);
         texts->addWidget(unit);
         rl->addLayout(texts, 1);
         auto* total = new QLabel(Money::moneyFormat(docdb::Value(price * qty), currency));
-        total->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:15px;font-weight:800;")));
+        Theme::setLook(total, "amount");
         rl->addWidget(total);
         l->addWidget(row);
     }
@@ -350,12 +346,12 @@ BottomSheet* openOrder(QWidget* host, UsersPageState& state, const Commande& ord
     QWidget* footer = nullptr;
     QList<QPushButton*> buttons;
     if (order.credit >= 1)
-        buttons << button(QStringLiteral("Payer le crédit"), QStringLiteral("payCredit"), Theme::brand, [st, h, order] {
+        buttons << button(QStringLiteral("Payer le crédit"), QStringLiteral("payCredit"), "primary round", [st, h, order] {
             ModalOverlay::closeTop(QVariant(), h);
             if (st) openCredit(h, *st, order);
         });
     if (PdfInvoiceApi::available())
-        buttons << button(QStringLiteral("Facture"), QStringLiteral("invoice"), Theme::slateDark, [order] {
+        buttons << button(QStringLiteral("Facture"), QStringLiteral("invoice"), "neutral round", [order] {
             runInBackground(PdfInvoiceApi::generate(order), logBackgroundFailure(QStringLiteral("invoice")));
         });
     if (!buttons.isEmpty()) {

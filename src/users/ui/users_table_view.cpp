@@ -184,7 +184,7 @@ UsersTableView::UsersTableView(QueryListModel* model, Columns columns, QWidget* 
     stack_->addWidget(empty_);
     auto* err = new QLabel(QStringLiteral("Une erreur s'est produite"));
     err->setAlignment(Qt::AlignCenter);
-    err->setStyleSheet(Theme::sheet(QStringLiteral("color:@errorRed;font-size:15px;font-weight:600;")));
+    Theme::setLook(err, "error");
     error_ = err;
     stack_->addWidget(error_);
     cl->addWidget(body, 1);

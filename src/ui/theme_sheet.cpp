@@ -1,0 +1,369 @@
+// The application style sheet, written once from the tokens. Every rule is keyed by a widget
+// class and, for a piece, its "look" (or "tone") property: a rule keyed that way is only tried
+// on widgets of its class, so the sheet's length does not slow the polishing of the others.
+#include "ui/theme.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace Theme {
+
+namespace {
+
+QString px(int v) { return QString::number(v) + QStringLiteral("px"); }
+
+QString colour(const QColor& c) {
+    if (c.alpha() == 255) return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(QString::number(c.alphaF(), 'f', 2));
+}
+
+struct Named {
+    const char* name;
+    QColor Colors::* colour;
+};
+// The names screens write after "@"; the palette names of theme.h.
+const Named kColourNames[] = {
+    {"brand", &Colors::brand},
+    {"brandDark", &Colors::brandDark},
+    {"brandHover", &Colors::brandHover},
+    {"brandPressed", &Colors::brandPressed},
+    {"brandDisabled", &Colors::brandDisabled},
+    {"darkText", &Colors::darkText},
+    {"ink", &Colors::darkText},
+    {"slate", &Colors::slate},
+    {"slateDark", &Colors::slateDark},
+    {"mutedText", &Colors::mutedText},
+    {"disabledText", &Colors::disabledText},
+    {"border", &Colors::border},
+    {"divider", &Colors::divider},
+    {"surface", &Colors::surface},
+    {"surfaceHover", &Colors::surfaceHover},
+    {"disabledField", &Colors::disabledField},
+    {"paleField", &Colors::paleField},
+    {"pressedField", &Colors::pressedField},
+    {"pageBackground", &Colors::pageBackground},
+    {"stackBackdrop", &Colors::stackBackdrop},
+    {"onBrand", &Colors::onBrand},
+    {"errorRed", &Colors::errorRed},
+    {"errorPressed", &Colors::errorPressed},
+    {"successGreen", &Colors::successGreen},
+    {"softRed", &Colors::softRed},
+    {"orange", &Colors::orange},
+    {"deepOrange", &Colors::deepOrange},
+    {"warningText", &Colors::warningText},
+    {"grey", &Colors::grey},
+    {"greyLight", &Colors::greyLight},
+    {"closeGrey", &Colors::closeGrey},
+    {"nearBlack", &Colors::nearBlack},
+    {"tableRule", &Colors::tableRule},
+    {"tableMoney", &Colors::tableMoney},
+};
+
+struct Values {
+    QHash<QString, QString> text;     // sizes, weights, the font family
+    QHash<QString, QColor> colours;
+};
+
+Values valuesOf(const Tokens& t) {
+    Values v;
+    for (const Named& n : kColourNames) v.colours.insert(QString::fromLatin1(n.name), t.colors.*n.colour);
+    const auto add = [&v](const char* name, int pixels) { v.text.insert(QString::fromLatin1(name), px(pixels)); };
+    const Radii& r = t.radii;
+    add("r.grip", r.grip), add("r.hairline", r.hairline), add("r.tiny", r.tiny), add("r.item", r.item);
+    add("r.small", r.small), add("r.control", r.control), add("r.large", r.large), add("r.card", r.card);
+    add("r.round", r.round), add("r.sheet", r.sheet);
+    add("r.circle", t.controls.button / 2);  // a round button as tall as a plain one
+    const Spacing& s = t.spacing;
+    add("sp.hair", s.hair), add("sp.xxs", s.xxs), add("sp.xs", s.xs), add("sp.s", s.s), add("sp.m", s.m);
+    add("sp.base", s.base), add("sp.l", s.l), add("sp.xl", s.xl), add("sp.xxl", s.xxl), add("sp.x3", s.x3);
+    add("sp.x4", s.x4), add("sp.x5", s.x5), add("sp.x6", s.x6);
+    const TypeScale& y = t.type;
+    add("t.micro", y.micro), add("t.caption", y.caption), add("t.small", y.small), add("t.body", y.body);
+    add("t.control", y.control), add("t.large", y.large), add("t.lead", y.lead), add("t.title", y.title);
+    add("t.appBar", y.appBar), add("t.keypad", y.keypad), add("t.headline", y.headline), add("t.display", y.display);
+    const Controls& c = t.controls;
+    add("c.button", c.button), add("c.tallButton", c.tallButton), add("c.picker", c.picker), add("c.textButton", c.textButton), add("c.fab", c.fab), add("c.field", c.field);
+    add("c.listItem", c.listItem), add("c.navBar", c.navBar), add("c.spin", c.spin), add("c.scrollBar", c.scrollBar);
+    add("c.scrollHandle", c.scrollHandle), add("c.comboArrowBox", c.comboArrowBox), add("c.arrow", c.arrow);
+    add("c.fieldPadY", c.fieldPadY), add("c.moduleFieldPadY", c.moduleFieldPadY), add("c.moduleFieldPadX", c.moduleFieldPadX);
+    add("c.pillPadY", c.pillPadY), add("c.badgePadX", c.badgePadX), add("c.statusPadY", c.statusPadY), add("c.countPadX", c.countPadX), add("c.iconMargin", c.iconMargin);
+    // A focused module field's ring is a pixel wider on each side: its padding gives that pixel back.
+    add("c.moduleFieldFocusPadY", c.moduleFieldPadY - s.hair), add("c.moduleFieldFocusPadX", c.moduleFieldPadX - s.hair);
+    const std::pair<const char*, int> weights[] = {{"w.regular", 400}, {"w.medium", 500}, {"w.semibold", 600},
+                                                   {"w.bold", 700},    {"w.heavy", 800},  {"w.black", 900}};
+    for (const auto& [name, w] : weights) v.text.insert(QString::fromLatin1(name), QString::number(w));
+    v.text.insert(QStringLiteral("font"), family());
+    return v;
+}
+
+QString substitute(const QString& in, const Values& v) {
+    // A name runs as far as letters, digits and dots go (so "@brandDark" is one name), and an
+    // optional "/NN" asks for the colour at NN %.
+    static const QRegularExpression name(QStringLiteral(R"(@([A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)?)(/\d{1,3})?)"));
+    QString out;
+    out.reserve(in.size() + in.size() / 4);
+    qsizetype from = 0;
+    for (auto it = name.globalMatch(in); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = m.captured(1);
+        QString value;
+        if (const auto c = v.colours.constFind(key); c != v.colours.constEnd()) {
+            QColor col = *c;
+            if (m.hasCaptured(2)) col = alpha(col, m.captured(2).mid(1).toInt() / 100.0);
+            value = colour(col);
+        } else if (const auto t = v.text.constFind(key); t != v.text.constEnd() && !m.hasCaptured(2)) {
+            value = *t;
+        } else {
+            continue;  // unknown: left as written
+        }
+        out += QStringView(in).mid(from, m.capturedStart() - from);
+        out += value;
+        from = m.capturedEnd();
+    }
+    out += QStringView(in).mid(from);
+    return out;
+}
+
+// The tones' property values and colours, in the order of the Tone enum.
+struct ToneName {
+    Tone tone;
+    const char* name;
+    QColor Colors::* colour;
+};
+const ToneName kTones[] = {
+    {Tone::ink, "ink", &Colors::darkText},
+    {Tone::slate, "slate", &Colors::slate},
+    {Tone::slateDark, "slateDark", &Colors::slateDark},
+    {Tone::muted, "muted", &Colors::mutedText},
+    {Tone::brand, "brand", &Colors::brand},
+    {Tone::onBrand, "onBrand", &Colors::onBrand},
+    {Tone::error, "error", &Colors::errorRed},
+    {Tone::success, "success", &Colors::successGreen},
+    {Tone::warning, "warning", &Colors::warningText},
+    {Tone::orange, "orange", &Colors::orange},
+    {Tone::deepOrange, "deepOrange", &Colors::deepOrange},
+    {Tone::grey, "grey", &Colors::grey},
+    {Tone::softRed, "softRed", &Colors::softRed},
+    {Tone::border, "border", &Colors::border},
+};
+
+// The tinted pieces: a pill is its tone's text on that tone at 12 %, a badge white on the tone.
+// Only the accents tint, so a label is tried against few rules.
+bool tints(Tone tone) {
+    switch (tone) {
+    case Tone::brand: case Tone::error: case Tone::success: case Tone::orange: case Tone::deepOrange: case Tone::softRed:
+    case Tone::slate: case Tone::grey: return true;
+    default: return false;
+    }
+}
+
+QString toneRules(const Tokens& t) {
+    QString out;
+    for (const ToneName& n : kTones) {
+        if (!tints(n.tone)) continue;
+        const QString c = colour(t.colors.*n.colour);
+        const QString sel = QStringLiteral("[tone=\"%1\"]").arg(QLatin1String(n.name));
+        out += QStringLiteral("QLabel[look=\"pill\"]%1 { color: %2; background: %3; }\n").arg(sel, c, colour(alpha(t.colors.*n.colour, 0.12)));
+        out += QStringLiteral("QLabel[look=\"statusPill\"]%1 { background: %2; }\n").arg(sel, colour(alpha(t.colors.*n.colour, 0.12)));
+        out += QStringLiteral("QLabel[look=\"badge\"]%1 { background: %2; }\n").arg(sel, c);
+        out += QStringLiteral("QLabel[look=\"iconTile\"]%1 { color: %2; background: %3; }\n").arg(sel, c, colour(alpha(t.colors.*n.colour, 0.12)));
+        out += QStringLiteral("QPushButton[look=\"tableAction\"]%1:hover { background: %2; }\n").arg(sel, colour(alpha(t.colors.*n.colour, 0.08)));
+    }
+    // Text tones come last: of two rules alike, the later wins, so a tone recolours any look.
+    for (const ToneName& n : kTones) {
+        const QString sel = QStringLiteral("[tone=\"%1\"]").arg(QLatin1String(n.name));
+        out += QStringLiteral("QLabel%1, QAbstractButton%1 { color: %2; }\n").arg(sel, colour(t.colors.*n.colour));
+    }
+    return out;
+}
+
+const char* const kSheet = R"(
+QLineEdit, QPlainTextEdit, QComboBox, QPushButton, QListWidget, QCalendarWidget, QMenu, QToolTip { font-family: "@font"; }
+QWidget#page, QWidget[look="page"] { background: @pageBackground; }
+QToolTip { background: @darkText; color: @onBrand; border: none; padding: @sp.s @sp.base; border-radius: @r.small; }
+
+QPushButton { min-height: @c.button; border-radius: @r.control; padding: 0 @sp.x3; font-weight: @w.bold; font-size: @t.control;
+  background: @surface; border: @sp.hair solid @border; color: @darkText; }
+QPushButton:hover { background: @surfaceHover; }
+QPushButton:pressed { background: @pressedField; }
+QPushButton:disabled { color: @disabledText; }
+QPushButton[look~="primary"] { background: @brand; color: @onBrand; border: none; }
+QPushButton[look~="primary"]:hover { background: @brandHover; }
+QPushButton[look~="primary"]:pressed { background: @brandPressed; }
+QPushButton[look~="primary"]:disabled { background: @brandDisabled; color: @onBrand; }
+QPushButton[look~="danger"] { background: @errorRed; color: @onBrand; border: none; }
+QPushButton[look~="danger"]:pressed { background: @errorPressed; }
+QPushButton[look~="dark"] { background: @nearBlack; color: @onBrand; border: none; }
+QPushButton[look~="neutral"] { background: @slateDark; color: @onBrand; border: none; }
+QPushButton[look~="slate"] { background: @slate; color: @onBrand; border: none; }
+QPushButton[look~="round"] { border-radius: @r.large; }
+QPushButton[look~="round"]:disabled { background: @greyLight; }
+QPushButton[look~="secondary"] { background: @surface; color: @brand; border: @sp.xxs solid @brand; border-radius: @r.large;
+  font-size: @t.body; font-weight: @w.heavy; }
+QPushButton[look~="secondary"]:disabled { color: @greyLight; border-color: @greyLight; }
+QPushButton[look~="bare"] { background: transparent; border: none; }
+QPushButton[look~="outline"] { color: @brand; font-size: @t.body; padding: @sp.m @sp.xl; }
+QPushButton[look~="outline"]:hover, QPushButton[look~="key"]:hover, QPushButton[look~="secondary"]:hover { background: @surface; }
+QPushButton[look~="quiet"] { color: @slate; border: none; padding: @sp.m @sp.xl; font-weight: @w.semibold; }
+QPushButton[look~="link"] { color: @brand; border: none; background: transparent; padding: @sp.xxs @sp.s; }
+QPushButton[look~="text"] { background: transparent; border: none; min-height: @c.textButton; padding: 0 @sp.xl; }
+QPushButton[look~="text"]:pressed { background: @brand/10; }
+QPushButton[look~="stepper"] { font-size: @t.headline; }
+QPushButton[look~="fab"] { background: @brand; color: @onBrand; border: none; border-radius: @r.round; min-height: @c.fab; padding: 0 @sp.x5 0 @sp.x3; font-size: @t.control; }
+QPushButton[look~="fab"]:pressed { background: @brandPressed; }
+QPushButton[look~="sheetRow"] { background: transparent; border: none; border-top: @sp.hair solid @border;
+  font-size: @t.lead; font-weight: @w.medium; padding: 0 @sp.xxl; }
+QPushButton[look~="sheetRow"]:pressed { background: @paleField; }
+QPushButton[look~="strong"] { font-weight: @w.bold; }
+QPushButton[look~="key"] { border-radius: @r.card; font-size: @t.keypad; }
+QPushButton[look~="padded"] { padding: @sp.m @sp.x3; }
+QPushButton[look~="sheetCancel"] { border-radius: @r.card; min-height: @c.tallButton; padding: 0 @sp.l; }
+QPushButton[look~="sheetCancel"]:disabled { color: @darkText/40; }
+QPushButton[look~="sheetConfirm"] { border-radius: @r.card; min-height: @c.tallButton; font-size: @t.body; }
+QPushButton[look~="compact"] { border-radius: @r.control; min-height: @c.button; }
+PrimaryButton { min-height: @c.tallButton; }
+PrimaryButton[loading="true"]:disabled { background: @brand; }
+QPushButton[look="countryPicker"] { background: @surface; border: none; border-radius: @r.control; min-height: @c.picker;
+  padding: 0 @sp.l 0 @sp.s; color: @darkText; text-align: left; }
+QPushButton[look="countryPicker"]:pressed { background: @pressedField; }
+QToolButton[look="icon"] { background: transparent; border: none; border-radius: @r.small; }
+QToolButton[look="icon"]:pressed { background: @slate/15; }
+QToolButton[look="barIcon"] { border: none; border-radius: @r.circle; background: transparent; }
+QToolButton[look="barIcon"]:pressed { background: @onBrand/16; }
+QToolButton[look="outlinedIcon"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.small; }
+QToolButton[look="menuIcon"] { margin: @c.iconMargin; color: @onBrand; border: none; }
+
+QLineEdit, QPlainTextEdit, QComboBox, QDateEdit, QSpinBox {
+  background: @surface; border: @sp.hair solid transparent; border-radius: @r.control; padding: @c.fieldPadY @sp.base; min-height: @c.field;
+  selection-background-color: @brand/25; selection-color: @darkText; font-size: @t.control; }
+QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus { border: @sp.hair solid @brand/55; }
+QLineEdit:disabled, QComboBox:disabled { color: @mutedText; background: @disabledField; }
+QLineEdit[look="module"], QComboBox[look="module"] { background: @paleField; border: @sp.hair solid @border; padding: @c.moduleFieldPadY @c.moduleFieldPadX; }
+QLineEdit[look="module"]:focus, QComboBox[look="module"]:focus { border: @sp.xxs solid @brand; padding: @c.moduleFieldFocusPadY @c.moduleFieldFocusPadX; }
+QLineEdit[look="boxed"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.large; padding: @sp.base @sp.l; color: @darkText; }
+QLineEdit[look="boxed"]:read-only { background: @paleField; color: @slate; }
+QLineEdit[invalid="true"], QComboBox[invalid="true"], QPlainTextEdit[invalid="true"], QLineEdit[invalid="true"]:focus,
+QComboBox[invalid="true"]:focus, QPlainTextEdit[invalid="true"]:focus { border: @sp.hair solid @errorRed; }
+QSpinBox[look="time"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.large; color: @darkText; padding: @sp.xs @sp.m; }
+QComboBox { combobox-popup: 0; }
+QComboBox::drop-down { border: none; width: @c.comboArrowBox; }
+QComboBox::down-arrow { image: url(:/ui/assets/chevron_down.svg); width: @c.arrow; height: @c.arrow; }
+QComboBox QAbstractItemView { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; padding: @sp.s;
+  selection-background-color: @brand/12; selection-color: @brand; outline: none; }
+QComboBox QAbstractItemView::item { min-height: @c.listItem; padding: 0 @sp.base; }
+QAbstractItemView#completerPopup { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; padding: @sp.xs;
+  selection-background-color: @brand/12; selection-color: @darkText; outline: none; font-size: @t.control; }
+QAbstractItemView#completerPopup::item { min-height: @c.button; padding: 0 @sp.l; }
+QCheckBox[look="large"]::indicator { width: @sp.x4; height: @sp.x4; }
+QProgressBar[look="meter"] { background: @paleField; border: none; border-radius: @r.tiny; }
+QProgressBar[look="meter"]::chunk { background: @brand; border-radius: @r.tiny; }
+
+QLabel[look="fieldLabel"] { color: @slate; font-size: @t.caption; font-weight: @w.bold; padding-left: @sp.xs; }
+QLabel[look="fieldError"] { color: @errorRed; font-size: @t.caption; font-weight: @w.semibold; padding-left: @sp.xs; }
+QLabel[look="fieldValue"] { color: @darkText; font-size: @t.body; font-weight: @w.bold; }
+QLabel[look="fieldPlaceholder"] { color: @slate; font-size: @t.body; font-weight: @w.medium; }
+QLabel[look="title"] { color: @darkText; font-size: @t.title; font-weight: @w.heavy; }
+QLabel[look="headline"] { color: @darkText; font-size: @t.headline; font-weight: @w.heavy; }
+QLabel[look="appBarTitle"] { color: @onBrand; font-size: @t.appBar; font-weight: @w.bold; }
+QLabel[look="subtitle"] { color: @slate; font-size: @t.small; }
+QLabel[look="caption"] { color: @slate; font-size: @t.caption; font-weight: @w.bold; }
+QLabel[look="note"] { color: @slate; font-size: @t.caption; }
+QLabel[look="muted"] { color: @slate; font-size: @t.control; }
+QLabel[look="value"] { color: @darkText; font-size: @t.control; font-weight: @w.bold; }
+QLabel[look="amount"] { color: @darkText; font-size: @t.control; font-weight: @w.heavy; }
+QLabel[look="error"] { color: @errorRed; font-size: @t.control; font-weight: @w.semibold; }
+QLabel[look="stripTitle"] { color: @brand; font-size: @t.small; font-weight: @w.heavy; }
+QLabel[look="iconTile"] { border-radius: @r.large; color: @brand; background: @brand/12; }
+QLabel[look="sectionTitle"] { color: @slate; padding-bottom: @sp.base; }
+QLabel[look="display"] { background: @paleField; border-radius: @r.card; color: @darkText; font-size: @t.display; font-weight: @w.heavy; padding: @sp.xl; }
+QLabel[look="pill"] { border-radius: @r.control; padding: @c.pillPadY @sp.base; font-size: @t.caption; font-weight: @w.bold; color: @brand; background: @brand/12; }
+QLabel[look="badge"] { border-radius: @r.control; padding: @sp.xxs @c.badgePadX; font-size: @t.caption; font-weight: @w.heavy; color: @onBrand; background: @brand; }
+
+QLabel[look="statusPill"] { border-radius: @r.control; padding: @c.statusPadY @sp.base; }
+QPushButton[look="tableAction"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.small; }
+QWidget[look="tableHeader"] { background: @surfaceHover; border-bottom: @sp.hair solid @tableRule; }
+QWidget[look="tableCard"] { background: @surface; border: @sp.hair solid @tableRule; border-radius: @r.large; }
+QWidget[look="countPill"] { color: @brand; background: @brand/10; border: @sp.hair solid @brand/30; border-radius: @r.control; padding: @sp.hair @c.countPadX; }
+QWidget[look="card"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.large; }
+QWidget[look="panel"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.card; }
+QWidget[look="filterCard"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.round; }
+QWidget[look="dialogCard"] { background: @surface; border-radius: @r.card; }
+QWidget[look="heroCard"] { background: @surface; border-radius: @r.sheet; }
+QWidget[look="surface"] { background: @surface; }
+QWidget[look="brandWell"] { background: @brand/8; border-radius: @r.large; }
+QWidget[look="cardStrip"] { background: @brand/8; border-top-left-radius: @r.card; border-top-right-radius: @r.card; }
+QWidget[look="well"] { background: @paleField; border-radius: @r.large; }
+QWidget[look="tile"] { background: @paleField; border-radius: @r.control; }
+QWidget[look="headerBar"] { background: @surface; border-bottom: @sp.hair solid @border; }
+QWidget[look="footerBar"] { background: @surface; border-top: @sp.hair solid @border; }
+QWidget[look="appBar"] { background: @brand; }
+QWidget[look="divider"] { background: @border; }
+QWidget[look="handle"] { background: @border; border-radius: @r.grip; }
+QWidget[look="paleBody"] { background: @paleField; }
+QScrollArea[look="paleBody"] { background: @paleField; border: none; }
+QScrollArea[look="clear"], QListView[look="clear"] { background: transparent; }
+QListWidget[look="countryList"] { border: none; background: @surface; font-size: @t.control; outline: none; }
+QListWidget[look="countryList"]::item { min-height: @c.navBar; padding: 0 @sp.m; border-bottom: @sp.hair solid @divider; }
+QListWidget[look="countryList"]::item:selected { background: @brand/10; color: @brand; }
+QMenu[look="overflow"] { background: @surface; border-radius: @r.large; padding: @sp.xs; }
+QMenu[look="overflow"]::item { min-height: @c.navBar; padding: 0 @sp.xxl 0 @sp.base; color: @slate; font-size: @t.body; font-weight: @w.medium; }
+QMenu[look="overflow"]::item:selected { background: @paleField; }
+
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: @c.scrollBar; margin: @sp.xs @sp.xxs; }
+QScrollBar::handle:vertical { background: @slate/35; border-radius: @r.hairline; min-height: @c.scrollHandle; }
+QScrollBar:horizontal { background: transparent; height: @c.scrollBar; margin: @sp.xxs @sp.xs; }
+QScrollBar::handle:horizontal { background: @slate/35; border-radius: @r.hairline; min-width: @c.scrollHandle; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: @brand; min-height: @c.navBar; }
+QCalendarWidget QToolButton { color: @onBrand; font-weight: @w.bold; font-size: @t.control; background: transparent; border: none; padding: @sp.s @sp.base; }
+QCalendarWidget QToolButton::menu-indicator { image: none; }
+QCalendarWidget QAbstractItemView { selection-background-color: @brand; selection-color: @onBrand; font-size: @t.body; outline: none; }
+QCalendarWidget QSpinBox { background: @surface; color: @darkText; min-height: @c.spin; padding: @sp.xxs @sp.s; }
+
+QDialog { background: @surface; }
+QMenu { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; padding: @sp.s; }
+QMenu::item { padding: @sp.base @sp.x3; border-radius: @r.item; }
+QMenu::item:selected { background: @brand/12; color: @brand; }
+)";
+
+// Screens call sheet() as they build: the active set's names are looked up once per set.
+const Values& activeValues() {
+    static Values v;
+    static int built = -1;
+    if (built != tokensGeneration()) {
+        v = valuesOf(tokens());
+        built = tokensGeneration();
+    }
+    return v;
+}
+
+}  // namespace
+
+QString sheet(QString styleSheet, const Tokens& t) { return substitute(styleSheet, valuesOf(t)); }
+
+QString sheet(QString styleSheet) {
+    if (!styleSheet.contains(QLatin1Char('@'))) return styleSheet;
+    return substitute(styleSheet, activeValues());
+}
+
+QString styleSheet(const Tokens& t) { return substitute(QString::fromUtf8(kSheet), valuesOf(t)) + toneRules(t); }
+
+QString styleSheet() { return styleSheet(tokens()); }
+
+const char* toneName(Tone tone) {
+    for (const ToneName& n : kTones)
+        if (n.tone == tone) return n.name;
+    return "";
+}
+
+Tone toneOf(const QColor& c) {
+    for (const ToneName& n : kTones)
+        if (tokens().colors.*n.colour == c) return n.tone;
+    return Tone::none;
+}
+
+}  // namespace Theme
