@@ -64,7 +64,8 @@ BottomSheet* open(QWidget* host, UserSearchFieldState& state) {
     l->addWidget(phoneField);
     auto* phoneError = new QLabel;
     phoneError->setObjectName(QStringLiteral("phoneError"));
-    phoneError->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; padding: 0 16px;").arg(Theme::errorRed.name()));
+    Theme::setText(phoneError, Theme::tokens().type.caption, 400, Theme::Tone::error);
+    phoneError->setContentsMargins(Theme::tokens().spacing.xxl, 0, Theme::tokens().spacing.xxl, 0);
     phoneError->hide();
     l->addWidget(phoneError);
     if (recipient) {
