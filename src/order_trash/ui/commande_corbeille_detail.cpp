@@ -58,7 +58,7 @@ QPushButton* footerButton(const QString& label, const QString& icon, const QColo
     b->setIcon(Icons::icon(icon, filled ? QColor(Qt::white) : color, 18));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(38);
-    Theme::setLook(b, filled ? "primary action" : "action bordered");
+    Theme::setLook(b, filled ? "primary light snugPad" : "bordered light snugPad");
     if (!filled) Theme::setTone(b, Theme::toneOf(color));
     QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { cb(); });
     return b;

@@ -148,7 +148,7 @@ UserSearchField::UserSearchField(const Boutique& shop, bool allowCargoRecipient,
     register_->setToolTip(T("register_new_client"));
     register_->setIcon(Icons::icon(QStringLiteral("person_add"), Qt::white, 22));
     register_->setMinimumHeight(48);
-    Theme::setLook(register_, "primary round inline");
+    Theme::setLook(register_, "primary round inline snugPad");
 
     completer_ = new QCompleter(model_, this);
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
