@@ -139,6 +139,9 @@ QWidget* sectionCard(const QString& objectName, const QString& icon, const QStri
     auto* t = new QLabel(title.toUpper(), card);
     t->setObjectName(QStringLiteral("section_title"));
     Theme::setText(t, type().body, 800, Theme::Tone::ink);
+    QFont spaced = t->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);  // the capitals read as a heading
+    t->setFont(spaced);
     t->setWordWrap(true);
     head->addWidget(t, 1);
     if (action) head->addWidget(action, 0, Qt::AlignRight | Qt::AlignVCenter);
