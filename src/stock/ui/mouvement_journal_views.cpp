@@ -270,8 +270,9 @@ QWidget* statsStrip(const std::optional<MouvementJournal::Stats>& stats, bool lo
         auto* icon = Icons::label(f.icon, f.color, 20, card);
         icon->setFixedSize(36, 36);
         icon->setAlignment(Qt::AlignCenter);
-        // Each figure keeps its own colour, which the tokens do not name: its tint is built here.
-        icon->setStyleSheet(Theme::sheet(QStringLiteral("background:%1;border-radius:@r.control;").arg(Theme::css(Theme::alpha(f.color, 0.12)))));
+        // Each figure keeps its own colour, which the tokens do not name: its glyph and tint are built here.
+        icon->setStyleSheet(Theme::sheet(QStringLiteral("color:%1;background:%2;border-radius:@r.control;")
+                                             .arg(Theme::css(f.color), Theme::css(Theme::alpha(f.color, 0.12)))));
         cl->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
