@@ -399,6 +399,7 @@ QFrame[look="dashedRule"] { border-top: @sp.hair dashed @greyLight; }
 QLabel[look="tag"] { background: @paleField; color: @slate; border-radius: @r.small; padding: @c.pillPadY @sp.base; font-size: @t.caption; font-weight: @w.bold; }
 QLabel[look="miniTag"] { color: @slate; background: @paleField; border-radius: @r.small; padding: @c.pillPadY @sp.m; font-size: @t.micro; }
 QLabel[look="infoBox"] { color: @slate; font-size: @t.small; background: @paleField; border-radius: @r.control; }
+QLabel[look="indentedError"] { color: @errorRed; font-size: @t.caption; padding: 0 @sp.xxl; }
 QLabel[look="hint"] { color: @slate; font-size: @t.small; padding: @sp.xxs @sp.xs; }
 QLabel[look="groupTitle"] { color: @darkText; font-size: @t.control; font-weight: @w.heavy; padding: @sp.base @sp.xs @sp.xxs @sp.xs; }
 QLabel[look="outlinedPill"] { border: @sp.hair solid @brand/30; border-radius: @r.control; padding: @sp.xxs @sp.base; font-size: @t.caption;

@@ -64,8 +64,7 @@ BottomSheet* open(QWidget* host, UserSearchFieldState& state) {
     l->addWidget(phoneField);
     auto* phoneError = new QLabel;
     phoneError->setObjectName(QStringLiteral("phoneError"));
-    Theme::setText(phoneError, Theme::tokens().type.caption, 400, Theme::Tone::error);
-    phoneError->setContentsMargins(Theme::tokens().spacing.xxl, 0, Theme::tokens().spacing.xxl, 0);
+    Theme::setLook(phoneError, "indentedError");
     phoneError->hide();
     l->addWidget(phoneError);
     if (recipient) {
