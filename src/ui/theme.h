@@ -79,7 +79,7 @@ void repolish(QWidget* w);
 
 // The text colours a label or button takes from the tokens.
 enum class Tone { none, ink, slate, slateDark, muted, brand, onBrand, error, success, warning, orange, deepOrange, grey,
-                  softRed, border };
+                  softRed, border, brandDark };
 // Colours a widget's text with a token colour and re-polishes it; Tone::none gives it back.
 void setTone(QWidget* w, Tone tone);
 // The tone whose colour in the active set is the given one, none when no token has it.

@@ -57,6 +57,8 @@ const Named kColourNames[] = {
     {"nearBlack", &Colors::nearBlack},
     {"tableRule", &Colors::tableRule},
     {"tableMoney", &Colors::tableMoney},
+    {"chipFill", &Colors::chipFill},
+    {"shade", &Colors::shade},
 };
 
 struct Values {
@@ -71,8 +73,10 @@ Values valuesOf(const Tokens& t) {
     const Radii& r = t.radii;
     add("r.grip", r.grip), add("r.hairline", r.hairline), add("r.tiny", r.tiny), add("r.item", r.item);
     add("r.small", r.small), add("r.control", r.control), add("r.large", r.large), add("r.card", r.card);
-    add("r.round", r.round), add("r.sheet", r.sheet);
+    add("r.round", r.round), add("r.sheet", r.sheet), add("r.snug", r.snug);
     add("r.circle", t.controls.button / 2);  // a round button as tall as a plain one
+    add("r.compactCircle", t.controls.compactButton / 2);
+    add("r.countBadge", t.controls.countBadge / 2), add("r.dot", t.controls.dot / 2);
     const Spacing& s = t.spacing;
     add("sp.hair", s.hair), add("sp.xxs", s.xxs), add("sp.xs", s.xs), add("sp.s", s.s), add("sp.m", s.m);
     add("sp.base", s.base), add("sp.l", s.l), add("sp.xl", s.xl), add("sp.xxl", s.xxl), add("sp.x3", s.x3);
@@ -81,11 +85,13 @@ Values valuesOf(const Tokens& t) {
     add("t.micro", y.micro), add("t.caption", y.caption), add("t.small", y.small), add("t.body", y.body);
     add("t.control", y.control), add("t.large", y.large), add("t.lead", y.lead), add("t.title", y.title);
     add("t.appBar", y.appBar), add("t.keypad", y.keypad), add("t.headline", y.headline), add("t.display", y.display);
+    add("t.tiny", y.tiny);
     const Controls& c = t.controls;
     add("c.button", c.button), add("c.tallButton", c.tallButton), add("c.picker", c.picker), add("c.textButton", c.textButton), add("c.fab", c.fab), add("c.field", c.field);
     add("c.listItem", c.listItem), add("c.navBar", c.navBar), add("c.spin", c.spin), add("c.scrollBar", c.scrollBar);
     add("c.scrollHandle", c.scrollHandle), add("c.comboArrowBox", c.comboArrowBox), add("c.arrow", c.arrow);
     add("c.fieldPadY", c.fieldPadY), add("c.moduleFieldPadY", c.moduleFieldPadY), add("c.moduleFieldPadX", c.moduleFieldPadX);
+    add("c.chip", c.chip), add("c.compactButton", c.compactButton), add("c.smallButton", c.smallButton);
     add("c.pillPadY", c.pillPadY), add("c.badgePadX", c.badgePadX), add("c.statusPadY", c.statusPadY), add("c.countPadX", c.countPadX), add("c.iconMargin", c.iconMargin);
     // A focused module field's ring is a pixel wider on each side: its padding gives that pixel back.
     add("c.moduleFieldFocusPadY", c.moduleFieldPadY - s.hair), add("c.moduleFieldFocusPadX", c.moduleFieldPadX - s.hair);
@@ -145,6 +151,7 @@ const ToneName kTones[] = {
     {Tone::grey, "grey", &Colors::grey},
     {Tone::softRed, "softRed", &Colors::softRed},
     {Tone::border, "border", &Colors::border},
+    {Tone::brandDark, "brandDark", &Colors::brandDark},
 };
 
 // The tinted pieces: a pill is its tone's text on that tone at 12 %, a badge white on the tone.
@@ -152,7 +159,7 @@ const ToneName kTones[] = {
 bool tints(Tone tone) {
     switch (tone) {
     case Tone::brand: case Tone::error: case Tone::success: case Tone::orange: case Tone::deepOrange: case Tone::softRed:
-    case Tone::slate: case Tone::grey: return true;
+    case Tone::slate: case Tone::grey: case Tone::slateDark: case Tone::brandDark: return true;
     default: return false;
     }
 }
@@ -168,6 +175,15 @@ QString toneRules(const Tokens& t) {
         out += QStringLiteral("QLabel[look=\"badge\"]%1 { background: %2; }\n").arg(sel, c);
         out += QStringLiteral("QLabel[look=\"iconTile\"]%1 { color: %2; background: %3; }\n").arg(sel, c, colour(alpha(t.colors.*n.colour, 0.12)));
         out += QStringLiteral("QPushButton[look=\"tableAction\"]%1:hover { background: %2; }\n").arg(sel, colour(alpha(t.colors.*n.colour, 0.08)));
+        const auto share = [&](double s) { return colour(alpha(t.colors.*n.colour, s)); };
+        out += QStringLiteral("QLabel[look=\"outlinedPill\"]%1 { color: %2; background: %3; border-color: %4; }\n").arg(sel, c, share(0.12), share(0.3));
+        out += QStringLiteral("QLabel[look=\"smallPill\"]%1, QLabel[look~=\"iconTile\"]%1 { background: %2; }\n").arg(sel, share(0.12));
+        out += QStringLiteral("QLabel[look=\"iconChip\"]%1 { background: %2; }\n").arg(sel, share(0.1));
+        out += QStringLiteral("QLabel[look=\"notice\"]%1 { background: %2; }\n").arg(sel, share(0.08));
+        out += QStringLiteral("QWidget[look=\"tintRow\"]%1 { background: %2; }\n").arg(sel, share(0.06));
+        out += QStringLiteral("QWidget[look=\"accentCard\"]%1 { border-color: %2; }\n").arg(sel, share(0.45));
+        out += QStringLiteral("QPushButton[look~=\"bordered\"]%1, QPushButton[look~=\"outlined\"]%1 { border-color: %2; }\n").arg(sel, c);
+        out += QStringLiteral("QPushButton[look~=\"chip\"][look~=\"filled\"]%1 { background: %2; border-color: %2; }\n").arg(sel, c);
     }
     // Text tones come last: of two rules alike, the later wins, so a tone recolours any look.
     for (const ToneName& n : kTones) {
@@ -328,6 +344,98 @@ QDialog { background: @surface; }
 QMenu { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; padding: @sp.s; }
 QMenu::item { padding: @sp.base @sp.x3; border-radius: @r.item; }
 QMenu::item:selected { background: @brand/12; color: @brand; }
+
+QPushButton[look~="bare"] { background: transparent; border: none; }
+QPushButton[look~="barText"] { color: @onBrand; background: transparent; border: none; font-weight: @w.semibold; padding: @sp.s @sp.base; }
+QPushButton[look~="secondary"] { border-radius: @r.card; }
+QPushButton[look~="secondary"]:disabled { color: @greyLight; }
+QPushButton[look~="light"] { font-weight: @w.semibold; }
+QPushButton[look~="inline"] { font-size: @t.body; }
+QPushButton[look~="snugPad"] { padding: 0 @sp.xl; }
+QPushButton[look~="greysOut"]:disabled { background: @greyLight; }
+QPushButton[look~="waiting"], QPushButton[look~="waiting"]:hover, QPushButton[look~="waiting"]:pressed,
+QPushButton[look~="waiting"]:disabled { background: @grey; }
+QPushButton[look~="overlayPill"] { background: @shade/55; color: @onBrand; border: none; border-radius: @r.round; padding: @sp.s @sp.xl;
+  font-weight: @w.semibold; }
+QPushButton[look~="small"] { min-height: @c.smallButton; }
+QPushButton[look~="bordered"] { background: @surface; border-color: @brand; }
+QPushButton[look~="outlined"] { background: @surface; border: @sp.xxs solid @brand; border-radius: @r.large; }
+QPushButton[look~="idle"], QPushButton[look~="idle"]:hover, QPushButton[look~="idle"]:pressed, QPushButton[look~="idle"]:disabled { background: @greyLight; }
+QPushButton[look~="caution"], QPushButton[look~="caution"]:hover, QPushButton[look~="caution"]:pressed,
+QPushButton[look~="caution"]:disabled { background: @deepOrange; }
+QPushButton[look~="quantity"] { background: @paleField; border-radius: @r.control; font-size: @t.title; font-weight: @w.heavy; min-height: @c.compactButton; }
+QPushButton[look~="panelButton"] { background: @surface; border-radius: @r.card; text-align: left; }
+QPushButton[look~="panelButton"]:disabled { background: @paleField; }
+QPushButton[look~="chosen"] { border: @sp.xxs solid @brand; }
+QPushButton[look~="pillButton"] { background: @chipFill; color: @darkText; border: none; border-radius: @r.round; padding: @sp.s @sp.l;
+  font-size: @t.small; font-weight: @w.semibold; min-height: @sp.x4; }
+QPushButton[look~="pillButton"][look~="filled"] { background: @brand; color: @onBrand; }
+QPushButton[look~="chip"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.round; padding: 0 @sp.l;
+  font-size: @t.small; font-weight: @w.semibold; min-height: @c.chip; max-height: @c.chip; }
+QPushButton[look~="chip"][look~="filled"] { color: @onBrand; font-weight: @w.bold; background: @brand; border-color: @brand; }
+QToolButton[look~="roundIcon"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.compactCircle; }
+QToolButton[look~="roundIcon"]:disabled { background: @paleField; }
+QToolButton[look~="fieldIcon"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; }
+QToolButton[look~="fieldIcon"][look~="on"] { background: @brand; border: none; }
+QToolButton[look="bareIcon"] { border: none; background: transparent; }
+QToolButton[look="ghostCircle"] { border: none; border-radius: @r.compactCircle; background: transparent; }
+QToolButton[look="ghostCircle"]:hover { background: @paleField; }
+QToolButton[look="dangerDot"] { background: @errorRed; border: none; border-radius: @r.countBadge; }
+/* A light mark on a dark, half-clear circle; the thin light ring keeps it seen on a black camera view. */
+QToolButton[look~="overlayRound"] { color: @onBrand; background: @shade/55; border: @sp.hair solid @onBrand/27; border-radius: @r.sheet;
+  font-size: @t.title; }
+QToolButton[look~="overlayRound"][look~="wide"] { font-size: @t.body; padding: 0 @sp.xl; }
+QToolButton[look~="overlayRound"]:checked { color: @darkText; background: @surface; }
+QToolButton[look="paleCircle"] { background: @paleField; border: none; border-radius: @r.sheet; }
+QToolButton[look="outlinePill"] { background: transparent; border: @sp.hair solid @brand; border-radius: @r.round; color: @brand;
+  font-weight: @w.bold; padding: @sp.xs @sp.l; }
+QLineEdit[look="search"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; padding: 0 @sp.m; font-size: @t.body; }
+QLineEdit[look="quantityBox"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.control; padding: @sp.s @sp.xxs;
+  font-size: @t.control; font-weight: @w.bold; color: @darkText; }
+QLineEdit[look="pale"] { background: @paleField; }
+QPlainTextEdit[look="pale"] { background: @paleField; border: @sp.hair solid @border; }
+QPlainTextEdit[look="paleText"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.control; padding: @sp.s; }
+QCheckBox[look="choice"] { color: @darkText; font-size: @t.control; font-weight: @w.semibold; spacing: @sp.base; }
+QListView[look="popup"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; }
+QTabBar[look="underline"]::tab { background: transparent; color: @slate; padding: @sp.base @sp.xl; font-weight: @w.semibold; border: none;
+  border-bottom: @sp.xxs solid transparent; }
+QTabBar[look="underline"]::tab:selected { color: @brand; border-bottom: @sp.xxs solid @brand; }
+QScrollArea[look="strip"] { background: transparent; }
+QScrollArea[look="strip"] QScrollBar:horizontal { height: @sp.s; }
+QFrame[look="rule"] { color: @border; }
+QFrame[look="dashedRule"] { border-top: @sp.hair dashed @greyLight; }
+
+QLabel[look="tag"] { background: @paleField; color: @slate; border-radius: @r.small; padding: @c.pillPadY @sp.base; font-size: @t.caption; font-weight: @w.bold; }
+QLabel[look="miniTag"] { color: @slate; background: @paleField; border-radius: @r.small; padding: @c.pillPadY @sp.m; font-size: @t.micro; }
+QLabel[look="infoBox"] { color: @slate; font-size: @t.small; background: @paleField; border-radius: @r.control; }
+QLabel[look="indentedError"] { color: @errorRed; font-size: @t.caption; padding: 0 @sp.xxl; }
+QLabel[look="hint"] { color: @slate; font-size: @t.small; padding: @sp.xxs @sp.xs; }
+QLabel[look="groupTitle"] { color: @darkText; font-size: @t.control; font-weight: @w.heavy; padding: @sp.base @sp.xs @sp.xxs @sp.xs; }
+QLabel[look="outlinedPill"] { border: @sp.hair solid @brand/30; border-radius: @r.control; padding: @sp.xxs @sp.base; font-size: @t.caption;
+  font-weight: @w.bold; color: @brand; background: @brand/12; }
+QLabel[look="smallPill"] { border-radius: @r.item; padding: @sp.hair @sp.s; }
+QLabel[look~="countBadge"] { background: @brand; color: @onBrand; border-radius: @r.countBadge; font-size: @t.caption; font-weight: @w.heavy; padding: 0 @sp.s; }
+QLabel[look~="countBadge"][look~="dot"] { background: @errorRed; border-radius: @r.dot; font-size: @t.tiny; padding: 0; }
+QLabel[look="circleBadge"] { background: @brand; color: @onBrand; border-radius: @r.card; }
+QLabel[look~="iconTile"] { border-radius: @r.control; }
+QLabel[look~="iconTile"][look~="large"] { border-radius: @r.large; }
+QLabel[look~="iconTile"][look~="snug"] { border-radius: @r.snug; }
+QLabel[look="iconChip"] { border-radius: @r.small; }
+QLabel[look="notice"] { border-radius: @r.control; }
+QWidget[look="tintRow"] { border-radius: @r.control; }
+QWidget[look="outlinedTile"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; }
+QWidget[look="softTile"] { background: @surfaceHover; border-radius: @r.control; }
+QWidget[look="chipTile"] { background: @paleField; border-radius: @r.small; }
+QWidget[look="roundCard"] { background: @surface; border-radius: @r.round; }
+QWidget[look="cardStrip"] { background: @brand/8; border-top-left-radius: @r.card; border-top-right-radius: @r.card; }
+QWidget[look="hairline"] { background: @divider; }
+QWidget[look="clear"] { background: transparent; }
+QWidget[look="veil"] { background: @shade/45; border-radius: @r.large; }
+QWidget[look="sheetTop"] { background: @surface; border-top-left-radius: @r.round; border-top-right-radius: @r.round; }
+QWidget[look="brandBanner"] { background: qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @brand,stop:1 @brandDark); border-radius: @r.card; }
+QWidget[look="accentCard"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.large; }
+QWidget[look~="stepBar"] { background: @border; border-radius: @r.grip; }
+QWidget[look~="stepBar"][look~="done"] { background: @brand; }
 )";
 
 // Screens call sheet() as they build: the active set's names are looked up once per set.

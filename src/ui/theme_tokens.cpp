@@ -40,6 +40,8 @@ constexpr Colors kLightColors{
     .nearBlack{0x1D, 0x1D, 0x1B},
     .tableRule{0xE8, 0xEC, 0xF0},
     .tableMoney{0x1A, 0x20, 0x2C},
+    .chipFill{0xEE, 0xEE, 0xEE},
+    .shade{0x00, 0x00, 0x00},
 };
 
 // Slate surfaces with light ink; the accents keep their hue, a shade brighter to hold on dark.
@@ -77,16 +79,18 @@ constexpr Colors kDarkColors{
     .nearBlack{0x0A, 0x0A, 0x09},
     .tableRule{0x2C, 0x38, 0x4A},
     .tableMoney{0xEE, 0xF2, 0xF7},
+    .chipFill{0x2A, 0x36, 0x4A},
+    .shade{0x00, 0x00, 0x00},
 };
 
-constexpr Radii kRadii{.grip = 2, .hairline = 3, .tiny = 4, .item = 6, .small = 8, .control = 10, .large = 12, .card = 14, .round = 16, .sheet = 20};
+constexpr Radii kRadii{.grip = 2, .hairline = 3, .tiny = 4, .item = 6, .small = 8, .control = 10, .large = 12, .card = 14, .round = 16, .sheet = 20, .snug = 9};
 constexpr Spacing kSpacing{
     .hair = 1, .xxs = 2, .xs = 4, .s = 6, .m = 8, .base = 10, .l = 12, .xl = 14, .xxl = 16, .x3 = 18, .x4 = 20, .x5 = 22, .x6 = 24};
 constexpr TypeScale kType{.micro = 11, .caption = 12, .small = 13, .body = 14, .control = 15, .large = 16,
-                          .lead = 17, .title = 18, .appBar = 21, .keypad = 22, .headline = 24, .display = 30};
+                          .lead = 17, .title = 18, .appBar = 21, .keypad = 22, .headline = 24, .display = 30, .tiny = 10};
 constexpr Controls kControls{.button = 44, .tallButton = 48, .picker = 46, .textButton = 40, .fab = 56, .field = 26, .listItem = 40, .navBar = 48, .spin = 22,
                               .scrollBar = 8, .scrollHandle = 32, .comboArrowBox = 34, .arrow = 22, .fieldPadY = 9,
-                              .moduleFieldPadY = 13, .moduleFieldPadX = 14, .pillPadY = 3, .badgePadX = 9, .statusPadY = 5, .countPadX = 7, .iconMargin = 5};
+                              .moduleFieldPadY = 13, .moduleFieldPadX = 14, .pillPadY = 3, .badgePadX = 9, .statusPadY = 5, .countPadX = 7, .iconMargin = 5, .chip = 30, .compactButton = 36, .smallButton = 38, .countBadge = 22, .dot = 18};
 
 }  // namespace
 

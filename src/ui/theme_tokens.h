@@ -43,6 +43,8 @@ struct Colors {
     QColor nearBlack;
     QColor tableRule;       // a table's lines
     QColor tableMoney;      // a table's amounts and names
+    QColor chipFill;        // a borderless chip at rest
+    QColor shade;           // veils and marks over a picture
 };
 
 // Corner radii in pixels.
@@ -57,6 +59,7 @@ struct Radii {
     int card;      // large cards, panels
     int round;     // floating button, filter card
     int sheet;     // a bottom sheet's top, hero cards
+    int snug;      // a report figure's glyph box
 };
 
 // Spacing steps in pixels, from a hairline to a page's gutter.
@@ -95,6 +98,7 @@ struct TypeScale {
     int keypad;    // 22: a keypad's digits
     int headline;  // 24: a hero card's title
     int display;   // 30: a keypad's amount
+    int tiny;      // 10: a count dot's digits
 };
 
 // Minimum heights of the controls, in pixels.
@@ -120,6 +124,11 @@ struct Controls {
     int statusPadY;  // above and below a table's status pill
     int countPadX;   // beside a filter count's digits
     int iconMargin;  // around a menu icon
+    int chip;        // a filter chip's height
+    int compactButton;  // a quantity's stepper and value
+    int smallButton;    // a primary button inside a card's header
+    int countBadge;  // a round count beside a filter
+    int dot;         // a count dot on an icon button
 };
 
 struct Tokens {

@@ -67,7 +67,7 @@ QSet<QRgb> tokenColours(const Theme::Tokens& t) {
                             c.mutedText, c.disabledText, c.border, c.divider, c.surface, c.surfaceHover, c.disabledField, c.paleField,
                             c.pressedField, c.pageBackground, c.stackBackdrop, c.onBrand, c.errorRed, c.errorPressed, c.successGreen,
                             c.softRed, c.orange, c.deepOrange, c.warningText, c.grey, c.greyLight, c.closeGrey, c.nearBlack,
-                            c.tableRule, c.tableMoney})
+                            c.tableRule, c.tableMoney, c.chipFill, c.shade})
         out.insert(k.rgb());
     return out;
 }
@@ -133,5 +133,45 @@ TEST(ThemeSheet, PagePaddingFollowsTheBreakpoints) {
         EXPECT_EQ(Theme::bandFor(c.width), c.band) << c.width;
         EXPECT_EQ(Theme::pagePadding(c.width).left(), c.side) << c.width;
         EXPECT_EQ(Theme::pagePadding(c.width).right(), c.side) << c.width;
+    }
+}
+
+// A piece's colour holds where a rule of the same weight would take it back: a filled chip over
+// its tone's text colour, a closing or idle button over the primary's own states.
+TEST(ThemeSheet, PieceColoursHoldOverTheRulesTheyMustBeat) {
+    testui::installTheme();
+    const Theme::Colors& c = Theme::Tokens::light().colors;
+    using T = Theme::Tone;
+    struct Case { const char* look; T tone; bool enabled; QColor background; QColor text; };
+    const Case buttons[] = {
+        {"chip filled", T::success, true, c.successGreen, c.onBrand},
+        {"chip", T::slateDark, true, c.surface, c.slateDark},
+        {"primary caution small", T::none, false, c.deepOrange, c.onBrand},
+        {"primary idle", T::none, true, c.greyLight, c.onBrand},
+        {"bordered light", T::error, true, c.surface, c.errorRed},
+        {"pillButton", T::none, true, c.chipFill, c.darkText},
+    };
+    QWidget host;
+    for (const Case& k : buttons) {
+        auto* b = new QPushButton(QStringLiteral("OK"), &host);
+        b->setEnabled(k.enabled);
+        Theme::setLook(b, k.look);
+        Theme::setTone(b, k.tone);
+        b->ensurePolished();
+        const QPalette::ColorGroup g = k.enabled ? QPalette::Active : QPalette::Disabled;
+        EXPECT_EQ(b->palette().color(g, QPalette::Button).rgb(), k.background.rgb()) << k.look;
+        EXPECT_EQ(b->palette().color(g, QPalette::ButtonText).rgb(), k.text.rgb()) << k.look;
+    }
+    // Tinted labels take their tone's colour at a share, the report's dark green among them.
+    struct Tint { const char* look; T tone; QColor colour; };
+    const Tint tints[] = {{"outlinedPill", T::orange, c.orange}, {"iconTile snug", T::brandDark, c.brandDark}, {"smallPill", T::error, c.errorRed}};
+    for (const Tint& k : tints) {
+        auto* l = new QLabel(QStringLiteral("1"), &host);
+        Theme::setLook(l, k.look);
+        Theme::setTone(l, k.tone);
+        l->ensurePolished();
+        const QColor bg = l->palette().color(QPalette::Window);
+        EXPECT_EQ(bg.rgb() & 0xFFFFFF, k.colour.rgb() & 0xFFFFFF) << k.look;
+        EXPECT_LT(bg.alpha(), 255) << k.look;
     }
 }

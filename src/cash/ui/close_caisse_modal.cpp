@@ -73,7 +73,7 @@ CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<
     row(summary, txt("cash_transactions_total"), value(state_->moneyText(state_->transactionsTotal()), this), this);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(Theme::border)));
+    Theme::setLook(rule, "rule");
     summary->addWidget(rule);
     counted_ = value(QString(), this, 18, 800);
     counted_->setObjectName(QStringLiteral("closeCounted"));
@@ -99,8 +99,8 @@ CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<
     warning->setWordWrap(true);
     warning->setObjectName(QStringLiteral("closeWarning"));
     warning->setContentsMargins(12, 10, 12, 10);
-    warning->setStyleSheet(QStringLiteral("#closeWarning{color:%1;background:%2;border-radius:10px;}")
-                               .arg(Theme::css(Theme::deepOrange), Theme::css(Theme::alpha(Theme::deepOrange, 0.08))));
+    Theme::setLook(warning, "notice");
+    Theme::setTone(warning, Theme::Tone::deepOrange);
     l->addWidget(warning);
 
     connect(state_, &CloseCaisseModalState::changed, this, &CloseCaisseModal::refresh);

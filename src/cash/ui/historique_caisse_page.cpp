@@ -105,7 +105,7 @@ HistoriqueCaissePage::HistoriqueCaissePage(Boutique shop, std::optional<QString>
     list_->setObjectName(QStringLiteral("caisseList"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView#caisseList{background:transparent;}"));
+    Theme::setLook(list_, "clear");
     list_->setUniformItemSizes(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -251,7 +251,7 @@ QWidget* HistoriqueCaissePage::buildDetail(const Caisse& s) {
     if (state_->canClose(s)) {
         auto* b = PrimaryButton::make(txt("close_cash"), [this, s] { openCloseSheet(s); }, false, false);
         b->setObjectName(QStringLiteral("historyCloseCash"));
-        b->setExtraStyle(QStringLiteral("background:%1;min-height:38px;").arg(Theme::css(Theme::deepOrange)));
+        Theme::setLook(b, "primary caution small");
         closeButton = b;
     }
     // The sheet's own header already names the detail.
@@ -281,7 +281,8 @@ QWidget* HistoriqueCaissePage::buildDetail(const Caisse& s) {
         row->setObjectName(QStringLiteral("caisseTransaction"));
         row->setAttribute(Qt::WA_StyledBackground, true);
         const QColor color = HistoriqueCaisseState::isOutgoing(t) ? Theme::errorRed : Theme::brand;
-        row->setStyleSheet(QStringLiteral("#caisseTransaction{background:%1;border-radius:10px;}").arg(Theme::css(Theme::alpha(color, 0.06))));
+        Theme::setLook(row, "tintRow");
+        Theme::setTone(row, Theme::toneOf(color));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(12, 8, 6, 8);
         auto* texts = new QVBoxLayout;

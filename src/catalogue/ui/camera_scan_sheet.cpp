@@ -18,7 +18,7 @@ public:
         // Its rounded corners must show the scrim, never a background a style sheet above gives.
         setAttribute(Qt::WA_TranslucentBackground);
         setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("background: transparent;"));
+        Theme::setLook(this, "clear");
     }
     QImage frame;
     QString text;
@@ -73,20 +73,6 @@ protected:
     }
 };
 
-namespace {
-// A white mark on a dark, half-transparent circle; the thin light ring keeps it visible on the
-// black error view.
-const QString kRoundButtonSheet = QStringLiteral(
-    "QToolButton { color: white; background: rgba(0,0,0,140); border: 1px solid rgba(255,255,255,70);"
-    " border-radius: 20px; font-size: 18px; }");
-QString flashButtonSheet() {
-    return Theme::sheet(QStringLiteral(
-    "QToolButton { color: white; background: rgba(0,0,0,140); border: 1px solid rgba(255,255,255,70);"
-    " border-radius: 20px; font-size: 14px; padding: 0 14px; }"
-    "QToolButton:checked { color: @darkText; background: white; }"));
-}
-}  // namespace
-
 CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
                                  std::function<void(const QString&)> onCode, QWidget* host,
                                  platform::Clock& clock, ScannerLabels labels)
@@ -104,7 +90,7 @@ CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
     setPanelColor(Qt::black);
     // Outside its rounded corners the panel shows the scrim, whatever background a style sheet
     // of the window would give every widget.
-    panel()->setStyleSheet(QStringLiteral("background: transparent;"));
+    Theme::setLook(panel(), "clear");
     panelLayout()->setContentsMargins(0, 0, 0, 0);
     view_ = new CameraView(panel());
     view_->text = AppTranslations::tr(QStringLiteral("place_barcode_in_frame"));
@@ -115,7 +101,7 @@ CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
     closeButton_->setAccessibleName(labels_.cancel);
     closeButton_->setToolTip(labels_.cancel);
     closeButton_->setFixedSize(40, 40);
-    closeButton_->setStyleSheet(kRoundButtonSheet);
+    Theme::setLook(closeButton_, "overlayRound");
     connect(closeButton_, &QToolButton::clicked, this, [this] {
         stopSource();
         close();
@@ -125,7 +111,7 @@ CameraScanSheet::CameraScanSheet(std::unique_ptr<CameraBarcodeSource> source,
     flashButton_ = new QToolButton(view_);
     flashButton_->setCheckable(true);
     flashButton_->setFixedHeight(40);
-    flashButton_->setStyleSheet(flashButtonSheet());
+    Theme::setLook(flashButton_, "overlayRound wide");
     flashButton_->hide();
     showFlash(false);
     connect(flashButton_, &QToolButton::toggled, this, [this](bool on) {

@@ -25,7 +25,7 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack) {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("digitalKeysBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#digitalKeysBar{background:white;border-bottom:1px solid @border;}")));
+    Theme::setLook(bar, "headerBar");
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 16, 0);
@@ -33,7 +33,7 @@ QWidget* titleBar(const QString& title, std::function<void()> onBack) {
     QObject::connect(back, &QToolButton::clicked, back, [cb = std::move(onBack)] { cb(); });
     row->addWidget(back);
     auto* label = new QLabel(title);
-    label->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:18px;font-weight:800;")));
+    Theme::setLook(label, "title");
     row->addWidget(label, 1);
     row->addWidget(new OfflineWifiAppBarButton(bar));
     return bar;
@@ -66,16 +66,16 @@ ProduitClesDigitalesPage::ProduitClesDigitalesPage(QString produitId, QString pr
     body->setSpacing(12);
     auto* name = new QLabel(state_->produitNom());
     name->setWordWrap(true);
-    name->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:18px;font-weight:800;")));
+    Theme::setLook(name, "title");
     body->addWidget(name);
     available_ = new QLabel;
     available_->setObjectName(QStringLiteral("digital_keys_available"));
-    available_->setStyleSheet(Theme::sheet(QStringLiteral("color:@brand;font-size:15px;font-weight:700;")));
+    Theme::setText(available_, Theme::tokens().type.control, 700, Theme::Tone::brand);
     body->addWidget(available_);
     keys_ = new QPlainTextEdit;
     keys_->setObjectName(QStringLiteral("digital_keys_text"));
     keys_->setPlaceholderText(::tr(QStringLiteral("digital_keys_import_hint")));
-    keys_->setStyleSheet(Theme::sheet(QStringLiteral("QPlainTextEdit{background:@paleField;border:1px solid @border;}")));
+    Theme::setLook(keys_, "pale");
     keys_->setFixedHeight(keys_->fontMetrics().lineSpacing() * 8 + 28);
     connect(keys_, &QPlainTextEdit::textChanged, this, [this] { state_->setText(keys_->toPlainText()); });
     body->addWidget(keys_);

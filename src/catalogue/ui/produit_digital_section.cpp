@@ -49,7 +49,7 @@ private:
 QLabel* hint(const QString& text) {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:13px;padding:2px 4px;")));
+    Theme::setLook(l, "hint");
     return l;
 }
 
@@ -149,7 +149,7 @@ void ProduitDigitalSection::rebuild() {
     if (s.typeLivraison() == LivraisonTypes::service) col->addWidget(hint(::tr("digital_type_service_hint")));
     if (s.isDigital()) {
         auto* title = new QLabel(::tr("digital_product_section_title"));
-        title->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:15px;font-weight:800;padding:10px 4px 2px 4px;")));
+        Theme::setLook(title, "groupTitle");
         col->addWidget(title);
         MakeForm::ComboOptions mo;
         mo.initialValue = s.mode();
@@ -180,7 +180,7 @@ void ProduitDigitalSection::rebuild() {
         if (!e->isReadOnly()) Theme::setLook(e, "module");
     for (QComboBox* c : body_->findChildren<QComboBox*>()) Theme::setLook(c, "module");
     for (QPlainTextEdit* e : body_->findChildren<QPlainTextEdit*>())
-        e->setStyleSheet(Theme::sheet(QStringLiteral("QPlainTextEdit{background:@paleField;border:1px solid @border;}")));
+        Theme::setLook(e, "pale");
     layout_->addWidget(body_);
 }
 
@@ -191,7 +191,7 @@ QWidget* ProduitDigitalSection::typeField(FormState& form) {
         auto* edit = new QLineEdit(::tr(ProduitDigitalSectionState::typeLabelKey(s.allowedTypes().first())));
         edit->setObjectName(QStringLiteral("type_livraison"));
         edit->setReadOnly(true);
-        edit->setStyleSheet(Theme::sheet(QStringLiteral("QLineEdit{background:@paleField;}")));
+        Theme::setLook(edit, "pale");
         auto* box = new FieldBox(label, edit);
         auto* wrapper = new QWidget;
         auto* l = new QVBoxLayout(wrapper);
@@ -213,8 +213,7 @@ QWidget* ProduitDigitalSection::fileRow(const QString& icon, const QColor& color
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("digitalFileRow"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(Theme::sheet(
-        QStringLiteral("QWidget#digitalFileRow{background:white;border:1px solid @border;border-radius:10px;}")));
+    Theme::setLook(card, "outlinedTile");
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 6, 6, 6);
     row->setSpacing(10);
@@ -224,10 +223,10 @@ QWidget* ProduitDigitalSection::fileRow(const QString& icon, const QColor& color
     texts->setSpacing(0);
     auto* nameLabel = new ElidedLabel(name);
     nameLabel->setObjectName(QStringLiteral("digitalFileName"));
-    nameLabel->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:14px;font-weight:600;")));
+    Theme::setText(nameLabel, Theme::tokens().type.body, 600, Theme::Tone::ink);
     texts->addWidget(nameLabel);
     auto* sizeLabel = new QLabel(size);
-    sizeLabel->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:12px;")));
+    Theme::setLook(sizeLabel, "note");
     texts->addWidget(sizeLabel);
     row->addLayout(texts, 1);
     auto* remove = new QToolButton;
@@ -269,7 +268,7 @@ QWidget* ProduitDigitalSection::fileSettings(FormState&) {
     wmRow->setContentsMargins(4, 6, 0, 6);
     auto* wmLabel = new QLabel(::tr("digital_watermark"));
     wmLabel->setWordWrap(true);
-    wmLabel->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:15px;font-weight:600;")));
+    Theme::setText(wmLabel, Theme::tokens().type.control, 600, Theme::Tone::ink);
     wmRow->addWidget(wmLabel, 1);
     auto* sw = new SwitchButton(QString());
     sw->setObjectName(ProduitKeys::digitalWatermark);

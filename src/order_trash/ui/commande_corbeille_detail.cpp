@@ -37,8 +37,8 @@ QWidget* deletedBadge() {
     auto* l = new QLabel(txt("deleted"));
     l->setObjectName(QStringLiteral("deletedBadge"));
     l->setFont(Theme::font(10, 700));
-    l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:1px 6px;")
-                         .arg(Theme::css(Theme::errorRed), Theme::css(Theme::alpha(Theme::errorRed, 0.12))));
+    Theme::setLook(l, "smallPill");
+    Theme::setTone(l, Theme::Tone::error);
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
 }
@@ -48,7 +48,8 @@ QWidget* orderIcon(int side) {
     box->setFixedSize(side, side);
     box->setAlignment(Qt::AlignCenter);
     box->setPixmap(Icons::icon(QStringLiteral("receipt_long"), Theme::errorRed, side / 2).pixmap(side / 2, side / 2));
-    box->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(Theme::css(Theme::alpha(Theme::errorRed, 0.1))));
+    Theme::setLook(box, "iconChip");
+    Theme::setTone(box, Theme::Tone::error);
     return box;
 }
 
@@ -57,10 +58,8 @@ QPushButton* footerButton(const QString& label, const QString& icon, const QColo
     b->setIcon(Icons::icon(icon, filled ? QColor(Qt::white) : color, 18));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(38);
-    b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:600;padding:0 14px;}")
-                                  .arg(Theme::css(color))
-                            : QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %1;border-radius:10px;font-weight:600;padding:0 14px;}")
-                                  .arg(Theme::css(color)));
+    Theme::setLook(b, filled ? "primary light snugPad" : "bordered light snugPad");
+    if (!filled) Theme::setTone(b, Theme::toneOf(color));
     QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { cb(); });
     return b;
 }
@@ -92,14 +91,14 @@ QWidget* totalRow(const QString& label, const QString& value, bool bold, std::op
 QWidget* dotted() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("border-top:1px dashed %1;").arg(Theme::css(Theme::greyLight)));
+    Theme::setLook(line, "dashedRule");
     return line;
 }
 
-QWidget* box(QWidget* content, const QColor& fill) {
+QWidget* box(QWidget* content, const char* look) {
     auto* b = new QFrame;
     b->setObjectName(QStringLiteral("detailBox"));
-    b->setStyleSheet(QStringLiteral("#detailBox{background:%1;border-radius:10px;}").arg(Theme::css(fill)));
+    Theme::setLook(b, look);
     auto* l = new QVBoxLayout(b);
     l->setContentsMargins(12, 8, 12, 8);
     l->addWidget(content);
@@ -134,7 +133,7 @@ CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& s
     card_ = new QWidget(this);
     card_->setObjectName(QStringLiteral("trashDetailCard"));
     card_->setAttribute(Qt::WA_StyledBackground, true);
-    card_->setStyleSheet(QStringLiteral("#trashDetailCard{background:white;border-radius:16px;}"));
+    Theme::setLook(card_, "roundCard");
     auto* l = new QVBoxLayout(card_);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -176,7 +175,7 @@ CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& s
         il->addWidget(infoRow(txt("client"), shown.isEmpty() ? txt("client") : shown));
     }
     il->addWidget(infoRow(txt("type"), txt(o.commandeEnGros ? "wholesale" : "normal")));
-    bl->addWidget(box(info, Theme::paleField));
+    bl->addWidget(box(info, "tile"));
 
     bl->addWidget(text(txt("items"), CheckoutUiTheme::title(15), body));
     for (const auto& line : CommandeCorbeilleState::lines(o)) bl->addWidget(lineTile(state, line));
@@ -197,7 +196,7 @@ CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& s
         row->setProperty("key", r.key);
         tl->addWidget(row);
     }
-    bl->addWidget(box(totals, QColor(0xF8, 0xFA, 0xFC)));
+    bl->addWidget(box(totals, "softTile"));
     bl->addStretch();
 
     scroll_ = new QScrollArea(card_);
@@ -297,7 +296,7 @@ QWidget* mobileCard(const CommandeCorbeilleState& state, const Commande& o, std:
     l->addLayout(who);
     auto* sep = new QFrame;
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background:%1;").arg(Theme::css(Theme::divider)));
+    Theme::setLook(sep, "hairline");
     l->addWidget(sep);
     const auto amountRow = [&](const QString& label, const QString& value, const QColor& color, const QString& name) {
         auto* h = new QHBoxLayout;

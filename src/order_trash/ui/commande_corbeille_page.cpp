@@ -109,7 +109,7 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, Boutique shop, b
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea#trashList{background:transparent;}"));
+    Theme::setLook(scroll_, "clear");
     scroll_->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
@@ -144,7 +144,7 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, Boutique shop, b
     showAll->setObjectName(QStringLiteral("showAll"));
     showAll->setFlat(true);
     showAll->setCursor(Qt::PointingHandCursor);
-    showAll->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:white;background:transparent;border:none;font-weight:600;padding:6px 10px;}")));
+    Theme::setLook(showAll, "barText");
     connect(showAll, &QPushButton::clicked, this, [this] { state_->showAll(); });
     frame_->addBarWidget(showAll);
     showAllText_ = showAll;

@@ -64,7 +64,7 @@ BottomSheet* open(QWidget* host, UserSearchFieldState& state) {
     l->addWidget(phoneField);
     auto* phoneError = new QLabel;
     phoneError->setObjectName(QStringLiteral("phoneError"));
-    phoneError->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; padding: 0 16px;").arg(Theme::errorRed.name()));
+    Theme::setLook(phoneError, "indentedError");
     phoneError->hide();
     l->addWidget(phoneError);
     if (recipient) {

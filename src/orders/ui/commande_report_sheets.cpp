@@ -62,7 +62,7 @@ QWidget* header(BottomSheet* sheet, const QString& title, const QString& period)
 QFrame* divider() {
     auto* d = new QFrame;
     d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(Theme::css(Theme::border)));
+    Theme::setLook(d, "divider");
     return d;
 }
 
@@ -112,7 +112,7 @@ QWidget* kpiCard(const QString& label, const QString& value, const QString& icon
     auto* glyph = Icons::label(icon, accent, 20);
     glyph->setFixedSize(34, 34);
     glyph->setAlignment(Qt::AlignCenter);
-    glyph->setStyleSheet(QStringLiteral("background:%1;border-radius:9px;color:%2;").arg(Theme::css(Theme::alpha(accent, 0.12)), Theme::css(accent)));
+    Theme::setLook(glyph, "iconTile snug");
     l->addWidget(glyph);
     l->addSpacing(6);
     l->addWidget(text(label, CheckoutUiTheme::subtitle(12), true));
@@ -221,7 +221,7 @@ QWidget* rankBadge(int rank) {
     b->setFixedSize(28, 28);
     b->setAlignment(Qt::AlignCenter);
     b->setFont(Theme::font(12, 800));
-    b->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:14px;").arg(Theme::css(Theme::brand)));
+    Theme::setLook(b, "circleBadge");
     return b;
 }
 
@@ -238,9 +238,7 @@ QWidget* statisticsView(BottomSheet* sheet, const Boutique& shop, const QString&
     tabs->setUsesScrollButtons(true);
     tabs->setExpanding(false);
     tabs->setDrawBase(false);
-    tabs->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QTabBar::tab{background:transparent;color:@slate;padding:10px 14px;font-weight:600;border:none;"
-        "border-bottom:2px solid transparent;}QTabBar::tab:selected{color:@brand;border-bottom:2px solid @brand;}")));
+    Theme::setLook(tabs, "underline");
     for (const char* key : {"global_summary", "sales_by_category", "top_10_products", "revenue_by_client", "revenue_by_agent"})
         tabs->addTab(txt(key));
     l->addWidget(tabs);
@@ -286,7 +284,7 @@ QWidget* stockChip(const QString& label, qint64 value, bool warning) {
     w->setProperty("warning", warning);
     w->setAttribute(Qt::WA_StyledBackground, true);
     const QColor color = warning ? Theme::errorRed : Theme::darkText;
-    w->setStyleSheet(QStringLiteral("#stockChip{background:%1;border-radius:8px;}").arg(Theme::css(Theme::paleField)));
+    Theme::setLook(w, "chipTile");
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(10, 5, 10, 5);
     l->setSpacing(0);
@@ -381,7 +379,7 @@ BottomSheet* showActions(const QList<CommandeReportAction>& actions, QWidget* co
         auto* glyph = Icons::label(a.icon, Theme::brand, 22);
         glyph->setFixedSize(40, 40);
         glyph->setAlignment(Qt::AlignCenter);
-        glyph->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;color:%2;").arg(Theme::css(Theme::alpha(Theme::brand, 0.12)), Theme::css(Theme::brand)));
+        Theme::setLook(glyph, "iconTile");
         h->addWidget(glyph);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);

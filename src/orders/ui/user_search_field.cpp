@@ -135,7 +135,7 @@ UserSearchField::UserSearchField(const Boutique& shop, bool allowCargoRecipient,
     clear_->setFlat(true);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setFixedSize(32, 32);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    Theme::setLook(clear_, "bare");
     clear_->setToolTip(T("clear"));
     auto* inner = new QHBoxLayout(edit_);
     inner->setContentsMargins(0, 0, 8, 0);
@@ -148,8 +148,7 @@ UserSearchField::UserSearchField(const Boutique& shop, bool allowCargoRecipient,
     register_->setToolTip(T("register_new_client"));
     register_->setIcon(Icons::icon(QStringLiteral("person_add"), Qt::white, 22));
     register_->setMinimumHeight(48);
-    register_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton { background: @brand; color: white; border: none; border-radius: 12px; font-size: 14px; font-weight: 700; padding: 0 14px; }")));
+    Theme::setLook(register_, "primary round inline snugPad");
 
     completer_ = new QCompleter(model_, this);
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
@@ -159,7 +158,7 @@ UserSearchField::UserSearchField(const Boutique& shop, bool allowCargoRecipient,
     QAbstractItemView* popup = completer_->popup();
     popup->setObjectName(QStringLiteral("userSearchSuggestions"));
     popup->setItemDelegate(new SuggestionDelegate(popup));
-    popup->setStyleSheet(Theme::sheet(QStringLiteral("QListView { background: white; border: 1px solid @border; border-radius: 10px; }")));
+    Theme::setLook(popup, "popup");
 
     row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     row_->setContentsMargins(0, 0, 0, 0);

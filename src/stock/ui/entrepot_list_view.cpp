@@ -26,7 +26,7 @@ EntrepotListView::EntrepotListView(QAbstractItemModel* rows, QStyledItemDelegate
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView#warehouseRows{background:transparent;}"));
+    Theme::setLook(list_, "clear");
     delegate->setParent(list_);
     list_->setItemDelegate(delegate);
     list_->setModel(rows);

@@ -91,8 +91,7 @@ QWidget* EntrepotPage::emptyPanel() {
         auto* b = new QPushButton(txt("warehouse_create"));
         b->setObjectName(QStringLiteral("emptyCreate"));
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(Theme::sheet(QStringLiteral(
-            "QPushButton{background:@brand;color:white;border:none;border-radius:12px;padding:10px 18px;font-weight:700;}")));
+        Theme::setLook(b, "primary round");
         connect(b, &QPushButton::clicked, this, [this] { openForm(); });
         action = b;
     }

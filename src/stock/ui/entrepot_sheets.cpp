@@ -46,7 +46,7 @@ QScrollArea* scrolling(QWidget* body) {
 QWidget* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(Theme::sheet(QStringLiteral("background:@border;border:none;")));
+    Theme::setLook(line, "divider");
     return line;
 }
 }  // namespace
@@ -89,7 +89,7 @@ BottomSheet* openForm(QWidget* host, const Boutique& shop, std::vector<Boutique>
         box->setObjectName(QStringLiteral("shop_") + b.id);
         box->setChecked(state->isTicked(b.id));
         box->setCursor(Qt::PointingHandCursor);
-        box->setStyleSheet(Theme::sheet(QStringLiteral("QCheckBox{color:@darkText;font-size:15px;font-weight:600;spacing:10px;}")));
+        Theme::setLook(box, "choice");
         auto* hint = HeadingKit::label(txt("warehouse_shared"), CheckoutUiTheme::subtitle(12, Theme::orange), row);
         hint->setContentsMargins(30, 0, 0, 0);
         hint->setVisible(state->showsSharedHint(b.id));

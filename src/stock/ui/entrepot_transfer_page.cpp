@@ -63,9 +63,7 @@ QPushButton* panelButton(const QString& name, std::function<void()> onTap, bool 
     auto* b = new QPushButton;
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton#%1{background:white;border:%2;border-radius:14px;text-align:left;}"
-                                                 "QPushButton#%1:disabled{background:@paleField;}")
-                                      .arg(name, strong ? QStringLiteral("1.5px solid @brand") : QStringLiteral("1px solid @border"))));
+    Theme::setLook(b, strong ? "panelButton chosen" : "panelButton");
     QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] {
         if (cb) cb();
     });
@@ -104,7 +102,7 @@ EntrepotTransferPage::EntrepotTransferPage(Boutique shop, std::optional<Entrepot
         auto* denied = new QLabel(txt("access_denied"));
         denied->setObjectName(QStringLiteral("accessDenied"));
         denied->setAlignment(Qt::AlignCenter);
-        denied->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:16px;font-weight:600;")));
+        Theme::setText(denied, Theme::tokens().type.large, 600, Theme::Tone::slate);
         stack->addWidget(denied);
         return;
     }
@@ -261,7 +259,7 @@ void EntrepotTransferPage::buildRoute() {
     swap->setFixedSize(40, 40);
     swap->setEnabled(state_->canSwap());
     swap->setCursor(Qt::PointingHandCursor);
-    swap->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@paleField;border:none;border-radius:20px;}")));
+    Theme::setLook(swap, "paleCircle");
     connect(swap, &QToolButton::clicked, this, [st] { if (st) st->swap(); });
     el->addWidget(swap, 0, Qt::AlignCenter);
     end(false);
@@ -330,7 +328,7 @@ QWidget* EntrepotTransferPage::routeBanner() {
         auto* label = new OneLineLabel(at.label(), w);
         label->setFont(Theme::font(14, 700));
         label->setAlignment(align | Qt::AlignVCenter);
-        label->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;")));
+        Theme::setTone(label, Theme::Tone::ink);
         l->addWidget(label, 1);
     };
     side(*src, Qt::AlignLeft);

@@ -25,7 +25,7 @@ QWidget* figureTiles(const QStringList& texts, QWidget* parent) {
         auto* tile = new QWidget(row);
         tile->setObjectName(QStringLiteral("figureTile"));
         tile->setAttribute(Qt::WA_StyledBackground, true);
-        tile->setStyleSheet(Theme::sheet(QStringLiteral("#figureTile{background:white;border:1px solid @border;border-radius:12px;}")));
+        Theme::setLook(tile, "card");
         auto* tl = new QVBoxLayout(tile);
         tl->setContentsMargins(12, 10, 12, 10);
         tl->setSpacing(4);
@@ -65,13 +65,8 @@ QPushButton* actionButton(const QString& icon, const QString& label, std::functi
     b->setIconSize(QSize(20, 20));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(46);
-    const QString c = Theme::css(color);
-    b->setStyleSheet(primary ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-size:15px;"
-                                              "font-weight:700;}")
-                                   .arg(c)
-                             : QStringLiteral("QPushButton{background:white;color:%1;border:1.5px solid %1;border-radius:12px;"
-                                              "font-size:15px;font-weight:700;}")
-                                   .arg(c));
+    Theme::setLook(b, primary ? "primary round" : "outlined");
+    if (!primary) Theme::setTone(b, Theme::toneOf(color));
     QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] {
         if (cb) cb();
     });
@@ -80,9 +75,8 @@ QPushButton* actionButton(const QString& icon, const QString& label, std::functi
 
 QLabel* badge(const QString& text, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:2px 10px;"
-                                    "font-size:12px;font-weight:700;}")
-                         .arg(Theme::css(Theme::alpha(color, 0.12)), Theme::css(color), Theme::css(Theme::alpha(color, 0.3))));
+    Theme::setLook(l, "outlinedPill");
+    Theme::setTone(l, Theme::toneOf(color));
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
 }
@@ -91,6 +85,7 @@ QWidget* iconSquare(const QString& icon, const QColor& color, int side, QWidget*
     auto* box = Icons::label(icon, color, side * 55 / 100, parent);
     box->setFixedSize(side, side);
     box->setAlignment(Qt::AlignCenter);
+    // The corner follows the square's side, which each caller picks.
     box->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:%3px;")
                            .arg(Theme::css(color), Theme::css(Theme::alpha(color, 0.1)))
                            .arg(side / 4));

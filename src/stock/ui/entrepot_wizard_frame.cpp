@@ -21,7 +21,7 @@ EntrepotWizardFrame::EntrepotWizardFrame(const QStringList& stepLabels, QWidget*
     auto* progress = new QWidget(this);
     progress->setObjectName(QStringLiteral("wizardProgress"));
     progress->setAttribute(Qt::WA_StyledBackground, true);
-    progress->setStyleSheet(Theme::sheet(QStringLiteral("#wizardProgress{background:white;border-bottom:1px solid @border;}")));
+    Theme::setLook(progress, "headerBar");
     auto* grid = new QGridLayout(progress);
     grid->setContentsMargins(16, 12, 16, 10);
     grid->setHorizontalSpacing(6);
@@ -65,7 +65,7 @@ EntrepotWizardFrame::EntrepotWizardFrame(const QStringList& stepLabels, QWidget*
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("wizardFooter"));
     footer->setAttribute(Qt::WA_StyledBackground, true);
-    footer->setStyleSheet(Theme::sheet(QStringLiteral("#wizardFooter{background:white;border-top:1px solid @border;}")));
+    Theme::setLook(footer, "footerBar");
     auto* fl = new QHBoxLayout(footer);
     fl->setContentsMargins(16, 10, 16, 12);
     fl->setSpacing(10);
@@ -73,9 +73,7 @@ EntrepotWizardFrame::EntrepotWizardFrame(const QStringList& stepLabels, QWidget*
     back_->setObjectName(QStringLiteral("wizardBack"));
     back_->setCursor(Qt::PointingHandCursor);
     back_->setMinimumHeight(48);
-    back_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:white;color:@darkText;border:1px solid @border;border-radius:14px;font-size:15px;font-weight:700;}"
-        "QPushButton:disabled{color:@greyLight;}")));
+    Theme::setLook(back_, "secondary");
     connect(back_, &QPushButton::clicked, this, &EntrepotWizardFrame::backPressed);
     primary_ = PrimaryButton::make(AppTranslations::tr(QStringLiteral("next")), [this] { emit primaryPressed(); });
     primary_->setObjectName(QStringLiteral("wizardPrimary"));
@@ -95,11 +93,9 @@ void EntrepotWizardFrame::setStep(int step) {
 
 void EntrepotWizardFrame::paintProgress() {
     for (int i = 0; i < segments_.size(); ++i) {
-        segments_[i]->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:2px;").arg(Theme::css(i <= step_ ? Theme::brand : Theme::border)));
-        labels_[i]->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:%2;")
-                                      .arg(Theme::css(i == step_ ? Theme::brand : Theme::mutedText))
-                                      .arg(i == step_ ? 700 : 500));
+        Theme::setLook(segments_[i], i <= step_ ? "stepBar done" : "stepBar");
+        Theme::setText(labels_[i], Theme::tokens().type.caption, i == step_ ? 700 : 500,
+                       i == step_ ? Theme::Tone::brand : Theme::Tone::muted);
     }
 }
 

@@ -29,7 +29,7 @@ QToolButton* roundButton(const QString& icon, const QString& name, std::function
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:white;border:1px solid @border;border-radius:18px;}")));
+    Theme::setLook(b, "roundIcon");
     QObject::connect(b, &QToolButton::clicked, b, [cb = std::move(onTap)] {
         if (cb) cb();
     });
@@ -70,7 +70,7 @@ QWidget* warehouseBanner(const QString& name) {
     l->addWidget(EntrepotUi::iconSquare(QStringLiteral("warehouse"), Theme::brand, 40, w));
     auto* label = new OneLineLabel(name, w);
     label->setFont(Theme::font(16, 700));
-    label->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;")));
+    Theme::setTone(label, Theme::Tone::ink);
     l->addWidget(label, 1);
     return card(w);
 }
@@ -111,9 +111,7 @@ QWidget* quantityRow(const QuantityRow& row, const QString& text, QLineEdit** bo
     box->setAlignment(Qt::AlignCenter);
     box->setInputMethodHints(Qt::ImhDigitsOnly);
     box->setReadOnly(row.readOnly);
-    box->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QLineEdit{background:@paleField;border:1px solid @border;border-radius:10px;padding:6px 2px;font-size:15px;"
-        "font-weight:700;color:@darkText;}")));
+    Theme::setLook(box, "quantityBox");
     if (row.readOnly && row.onBoxTap) box->installEventFilter(new TapFilter(row.onBoxTap, box));
     if (!row.readOnly && row.onTyped)
         QObject::connect(box, &QLineEdit::textEdited, box, [cb = row.onTyped](const QString& t) { cb(t); });

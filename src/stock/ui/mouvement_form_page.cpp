@@ -40,7 +40,7 @@ QLabel* text(const QString& s, int size, int weight, const QColor& color, QWidge
     auto* l = new QLabel(s, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(color)));
+    Theme::setTextColor(l, color);
     return l;
 }
 
@@ -51,8 +51,7 @@ QToolButton* stepButton(const QString& icon, const QString& name, std::function<
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:white;border:1px solid @border;border-radius:18px;}"
-                                                 "QToolButton:disabled{background:@paleField;}")));
+    Theme::setLook(b, "roundIcon");
     QObject::connect(b, &QToolButton::clicked, b, [cb = std::move(onTap)] { TouchTapGuard::instance().run(cb); });
     return b;
 }
@@ -123,7 +122,7 @@ MouvementFormPage::MouvementFormPage(docdb::Map request, Navigator& nav, QWidget
     auto* icon = Icons::label(entry ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"), accent, 28, header);
     icon->setFixedSize(48, 48);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;").arg(Theme::css(Theme::alpha(accent, 0.12))));
+    Theme::setLook(icon, "iconTile large");
     hl->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -170,7 +169,7 @@ MouvementFormPage::MouvementFormPage(docdb::Map request, Navigator& nav, QWidget
     auto* footer = new QWidget(content);
     footer->setObjectName(QStringLiteral("mouvementFooter"));
     footer->setAttribute(Qt::WA_StyledBackground);
-    footer->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#mouvementFooter{background:white;border-top:1px solid @border;}")));
+    Theme::setLook(footer, "footerBar");
     auto* fl = new QHBoxLayout(footer);
     fl->setContentsMargins(16, 10, 16, 12);
     auto* ft = new QVBoxLayout;
@@ -267,8 +266,7 @@ QWidget* MouvementFormPage::buildCard(int cell) {
     qty->setObjectName(QStringLiteral("unitQuantity"));
     qty->setCursor(Qt::PointingHandCursor);
     qty->setFlat(true);
-    qty->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{font-size:18px;font-weight:800;color:@darkText;background:@paleField;"
-                                                   "border-radius:10px;min-height:36px;}")));
+    Theme::setLook(qty, "quantity");
     connect(qty, &QPushButton::clicked, this, [this, cell] {
         if (form_->isSaving()) return;
         runInBackground(form_->typeQuantity(cell), logBackgroundFailure(QStringLiteral("typed quantity")));
@@ -306,7 +304,7 @@ void MouvementFormPage::refresh() {
     save_->setText(form_->isSaving() ? T("saving_in_progress") : T("finish_and_save"));
     const bool ready = form_->hasSelection() && !form_->isSaving();
     save_->setProperty("looksEnabled", ready);
-    save_->setStyleSheet(ready ? QString() : QStringLiteral("QPushButton{background:%1;}").arg(Theme::css(Theme::greyLight)));
+    Theme::setLook(save_, ready ? "primary" : "primary idle");
     if (form_->cells().size() != cards_.size()) return;  // emptied by a save: the page is closing
     for (size_t i = 0; i < cards_.size(); ++i) {
         QWidget* c = cards_[i];
@@ -323,7 +321,7 @@ void MouvementFormPage::refresh() {
         if (shows) {
             const std::optional<QString> h = form_->lotHint(int(i));
             hint->setText(h ? *h : T("expiry_lot_hint"));
-            hint->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(h ? Theme::brand : Theme::orange)));
+            Theme::setTone(hint, h ? Theme::Tone::brand : Theme::Tone::orange);
         }
     }
 }

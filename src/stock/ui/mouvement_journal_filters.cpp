@@ -23,22 +23,16 @@ namespace {
 
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-const QColor kEntry{0x4C, 0xAF, 0x50};
-const QColor kExit{0xF4, 0x43, 0x36};
-
-QPushButton* chip(const QString& text, bool selected, const QColor& color, const QString& name, std::function<void()> onTap) {
+QPushButton* chip(const QString& text, bool selected, Theme::Tone tone, const QString& name, std::function<void()> onTap) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     b->setProperty("selected", selected);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     b->setFixedHeight(32);
-    b->setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:white;border:1px solid %1;border-radius:16px;"
-                                               "padding:0 12px;font-size:13px;font-weight:700;min-height:30px;max-height:30px;}")
-                                    .arg(Theme::css(color))
-                              : QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %2;border-radius:16px;"
-                                               "padding:0 12px;font-size:13px;font-weight:600;min-height:30px;max-height:30px;}")
-                                    .arg(Theme::css(color == Theme::brand ? Theme::slateDark : color), Theme::css(Theme::border)));
+    Theme::setLook(b, selected ? "chip filled" : "chip");
+    // An idle chip of the brand's kind reads in the body's slate; the others keep their colour.
+    Theme::setTone(b, !selected && tone == Theme::Tone::brand ? Theme::Tone::slateDark : tone);
     QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { cb(); });
     return b;
 }
@@ -48,7 +42,7 @@ QWidget* badge(int count) {
     l->setObjectName(QStringLiteral("activeFilters"));
     l->setAlignment(Qt::AlignCenter);
     l->setMinimumSize(22, 22);
-    l->setStyleSheet(Theme::sheet(QStringLiteral("background:@brand;color:white;border-radius:11px;font-size:12px;font-weight:800;padding:0 6px;")));
+    Theme::setLook(l, "countBadge");
     return l;
 }
 
@@ -66,17 +60,17 @@ QWidget* MouvementJournalPage::buildFilterRows() {
     // Presets, a separator, the type chips.
     QList<QWidget*> chips;
     for (const auto& [days, key] : {std::pair{1, "today"}, std::pair{7, "last_7_days"}, std::pair{30, "last_30_days"}})
-        chips << chip(T(key), state_->isPresetSelected(days), Theme::brand, QStringLiteral("preset%1").arg(days),
+        chips << chip(T(key), state_->isPresetSelected(days), Theme::Tone::brand, QStringLiteral("preset%1").arg(days),
                       [this, d = days] { state_->setPreset(d); });
     auto* sep = new QFrame;
     sep->setFrameShape(QFrame::VLine);
     sep->setFixedHeight(24);
-    sep->setStyleSheet(Theme::sheet(QStringLiteral("color:@border;")));
+    Theme::setLook(sep, "rule");
     chips << sep;
-    chips << chip(T("all_types"), !f.typeMouvement, Theme::brand, QStringLiteral("typeAll"), [this] { state_->setType(std::nullopt); });
-    chips << chip(T("stock_entry"), f.typeMouvement == Mouvement::entree, kEntry, QStringLiteral("typeEntry"),
+    chips << chip(T("all_types"), !f.typeMouvement, Theme::Tone::brand, QStringLiteral("typeAll"), [this] { state_->setType(std::nullopt); });
+    chips << chip(T("stock_entry"), f.typeMouvement == Mouvement::entree, Theme::Tone::success, QStringLiteral("typeEntry"),
                   [this] { state_->setType(Mouvement::entree); });
-    chips << chip(T("stock_exit"), f.typeMouvement == Mouvement::sortie, kExit, QStringLiteral("typeExit"),
+    chips << chip(T("stock_exit"), f.typeMouvement == Mouvement::sortie, Theme::Tone::error, QStringLiteral("typeExit"),
                   [this] { state_->setType(Mouvement::sortie); });
     l->addWidget(ModulePageUi::filterChipsRow(chips));
 
@@ -87,7 +81,8 @@ QWidget* MouvementJournalPage::buildFilterRows() {
         auto* clear = new QPushButton(T("clear_all"));
         clear->setObjectName(QStringLiteral("clearFilters"));
         clear->setCursor(Qt::PointingHandCursor);
-        clear->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:@errorRed;background:transparent;border:none;font-weight:700;text-align:left;}")));
+        Theme::setLook(clear, "bare");
+        Theme::setTone(clear, Theme::Tone::error);
         connect(clear, &QPushButton::clicked, this, [this] {
             search_->blockSignals(true);
             search_->clear();
@@ -165,13 +160,12 @@ void MouvementJournalPage::rebuildFilters() {
         button->setIcon(Icons::icon(QStringLiteral("tune"), state_->panelOpen() || active > 0 ? Qt::white : Theme::slate, 22));
         button->setIconSize(QSize(22, 22));
         const bool on = state_->panelOpen() || active > 0;
-        button->setStyleSheet(Theme::sheet(on ? QStringLiteral("QToolButton{background:@brand;border-radius:10px;border:none;}")
-                                              : QStringLiteral("QToolButton{background:white;border:1px solid @border;border-radius:10px;}")));
+        Theme::setLook(button, on ? "fieldIcon on" : "fieldIcon");
         connect(button, &QToolButton::clicked, this, [this] { state_->togglePanel(); });
         if (active > 0) {
             auto* dot = badge(active);
             dot->setParent(button);
-            dot->setStyleSheet(Theme::sheet(QStringLiteral("background:@errorRed;color:white;border-radius:9px;font-size:10px;font-weight:800;")));
+            Theme::setLook(dot, "countBadge dot");
             dot->setMinimumSize(18, 18);
             dot->setGeometry(28, 0, 18, 18);
         }
@@ -186,7 +180,8 @@ void MouvementJournalPage::rebuildFilters() {
         auto* clear = new QPushButton(T("clear_all"), w);
         clear->setObjectName(QStringLiteral("clearFilters"));
         clear->setCursor(Qt::PointingHandCursor);
-        clear->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:@errorRed;background:transparent;border:none;font-weight:700;}")));
+        Theme::setLook(clear, "bare");
+        Theme::setTone(clear, Theme::Tone::error);
         connect(clear, &QPushButton::clicked, this, [this] {
             search_->blockSignals(true);
             search_->clear();

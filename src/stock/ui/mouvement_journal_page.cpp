@@ -53,8 +53,7 @@ MouvementJournalPage::MouvementJournalPage(Utilisateur user, Navigator& nav, Bar
     search_->addAction(Icons::icon(QStringLiteral("search"), Theme::slate, 20), QLineEdit::LeadingPosition);
     auto* clear = search_->addAction(Icons::icon(QStringLiteral("close"), Theme::slate, 18), QLineEdit::TrailingPosition);
     clear->setVisible(false);
-    search_->setStyleSheet(Theme::sheet(QStringLiteral("QLineEdit{background:white;border:1px solid @border;border-radius:10px;"
-                                                       "padding:0 8px;font-size:14px;}")));
+    Theme::setLook(search_, "search");
     connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& t) {
         clear->setVisible(!t.isEmpty());
         state_->setSearch(t);
@@ -214,13 +213,13 @@ void MouvementJournalPage::updateListState() {
     auto* message = static_cast<QLabel*>(message_);
     if (state_->listError()) {
         message->setText(*state_->listError());
-        message->setStyleSheet(Theme::sheet(QStringLiteral("color:@errorRed;font-size:15px;font-weight:600;")));
+        Theme::setLook(message, "error");
         listStack_->setCurrentWidget(message_);
     } else if (!state_->loaded()) {
         listStack_->setCurrentIndex(1);
     } else if (state_->source()->rowCount() == 0) {
         message->setText(T("no_movements_found"));
-        message->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:15px;")));
+        Theme::setLook(message, "muted");
         listStack_->setCurrentWidget(message_);
     } else {
         listStack_->setCurrentIndex(0);
@@ -241,7 +240,7 @@ void MouvementJournalPage::rebuildDetail() {
         empty->setObjectName(QStringLiteral("detailEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
-        empty->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:15px;")));
+        Theme::setLook(empty, "muted");
         detail_ = empty;
     }
     panelLayout_->addWidget(detail_);

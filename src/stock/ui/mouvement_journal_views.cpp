@@ -81,7 +81,7 @@ QLabel* label(const QString& text, int size, int weight, const QColor& color, QW
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(color)));
+    Theme::setTextColor(l, color);
     return l;
 }
 
@@ -202,7 +202,7 @@ QListView* listView(const QString& name) {
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFocusPolicy(Qt::NoFocus);
     list->viewport()->setAutoFillBackground(false);
-    list->setStyleSheet(QStringLiteral("QListView#%1{background:transparent;}").arg(name));
+    Theme::setLook(list, "clear");
     return list;
 }
 
@@ -222,7 +222,7 @@ QWidget* table(QListView* list) {
     cl->setSpacing(0);
     cl->addWidget(new Header(card));
     list->setParent(card);
-    list->setStyleSheet(QStringLiteral("QListView{background:white;}"));
+    Theme::setLook(list, "surface");
     cl->addWidget(list, 1);
     scroll->setWidget(card);
     return scroll;
@@ -270,7 +270,9 @@ QWidget* statsStrip(const std::optional<MouvementJournal::Stats>& stats, bool lo
         auto* icon = Icons::label(f.icon, f.color, 20, card);
         icon->setFixedSize(36, 36);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(Theme::css(Theme::alpha(f.color, 0.12))));
+        // Each figure keeps its own colour, which the tokens do not name: its glyph and tint are built here.
+        icon->setStyleSheet(Theme::sheet(QStringLiteral("color:%1;background:%2;border-radius:@r.control;")
+                                             .arg(Theme::css(f.color), Theme::css(Theme::alpha(f.color, 0.12)))));
         cl->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -293,7 +295,7 @@ QWidget* statsStrip(const std::optional<MouvementJournal::Stats>& stats, bool lo
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}QScrollBar:horizontal{height:6px;}"));
+        Theme::setLook(scroll, "strip");
         scroll->viewport()->setAutoFillBackground(false);
         row->setAutoFillBackground(false);
         scroll->setWidget(row);
@@ -317,7 +319,7 @@ QWidget* detailPanel(const Mouvement& m, std::function<void()> onPrint) {
     note->setTextFormat(Qt::RichText);
     note->setWordWrap(true);
     note->setText(QStringLiteral("<b>%1: </b>%2").arg(T("note").toHtmlEscaped(), m.note.toHtmlEscaped()));
-    note->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(Theme::css(Theme::darkText)));
+    Theme::setText(note, Theme::tokens().type.body, 400, Theme::Tone::ink);
     head->addWidget(note, 1);
     auto* print = new QToolButton(w);
     print->setObjectName(QStringLiteral("detailPrint"));

@@ -32,7 +32,6 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 const QColor kLightGreen{0xE8, 0xF5, 0xE9};
-const QColor kChipGrey{0xEE, 0xEE, 0xEE};
 constexpr int kCardHeight = 72;
 constexpr int kGap = 8;
 
@@ -107,17 +106,15 @@ public:
     }
 };
 
-QPushButton* pill(const QString& text, const QColor& fill, const QColor& ink, const QString& icon, std::function<void()> onTap) {
+QPushButton* pill(const QString& text, bool filled, const QString& icon, std::function<void()> onTap) {
     auto* b = new QPushButton(text);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     if (!icon.isEmpty()) {
-        b->setIcon(Icons::icon(icon, ink, 16));
+        b->setIcon(Icons::icon(icon, filled ? Theme::onBrand : Theme::darkText, 16));
         b->setLayoutDirection(Qt::RightToLeft);
     }
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:16px;padding:6px 12px;"
-                                    "font-size:13px;font-weight:600;min-height:20px;}")
-                         .arg(Theme::css(fill), Theme::css(ink)));
+    Theme::setLook(b, filled ? "pillButton filled" : "pillButton");
     QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { TouchTapGuard::instance().run(cb); });
     return b;
 }
@@ -129,7 +126,7 @@ QScrollArea* sidewaysScroll(int height) {
     s->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     s->setFixedHeight(height);
-    s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}QScrollBar:horizontal{height:6px;}"));
+    Theme::setLook(s, "strip");
     s->viewport()->setAutoFillBackground(false);
     return s;
 }
@@ -150,7 +147,7 @@ MouvementProduitPicker::MouvementProduitPicker(Boutique shop, std::vector<Produi
 
     header_ = new QLabel(this);
     header_->setObjectName(QStringLiteral("pickerHeader"));
-    header_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;font-weight:700;").arg(Theme::css(Theme::darkText)));
+    Theme::setText(header_, Theme::tokens().type.body, 700, Theme::Tone::ink);
     l->addWidget(header_);
 
     selectedScroll_ = sidewaysScroll(52);
@@ -167,8 +164,7 @@ MouvementProduitPicker::MouvementProduitPicker(Boutique shop, std::vector<Produi
     auto* clear = search_->addAction(Icons::icon(QStringLiteral("close"), Theme::slate, 18), QLineEdit::TrailingPosition);
     clear->setVisible(false);
     search_->setFixedHeight(44);
-    search_->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid %1;border-radius:10px;padding:0 8px;font-size:14px;}")
-                               .arg(Theme::css(Theme::border)));
+    Theme::setLook(search_, "search");
     connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
         clear->setVisible(!text.isEmpty());
         state_->setSearch(text);
@@ -185,7 +181,7 @@ MouvementProduitPicker::MouvementProduitPicker(Boutique shop, std::vector<Produi
     hide->setIconSize(QSize(22, 22));
     hide->setFixedSize(44, 44);
     hide->setFocusPolicy(Qt::NoFocus);
-    hide->setStyleSheet(QStringLiteral("QToolButton{background:white;border:1px solid %1;border-radius:10px;}").arg(Theme::css(Theme::border)));
+    Theme::setLook(hide, "fieldIcon");
     connect(hide, &QToolButton::clicked, this, &MouvementProduitPicker::dismissKeyboard);
     searchRow->addWidget(hide);
     l->addLayout(searchRow);
@@ -206,7 +202,7 @@ MouvementProduitPicker::MouvementProduitPicker(Boutique shop, std::vector<Produi
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyText_->setTextFormat(Qt::PlainText);
-    emptyText_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(Theme::css(Theme::slate)));
+    Theme::setText(emptyText_, Theme::tokens().type.body, 400, Theme::Tone::slate);
     el->addWidget(emptyText_);
     auto* create = new QPushButton(T("add_article"), empty_);
     create->setObjectName(QStringLiteral("pickerCreateProduct"));
@@ -230,7 +226,7 @@ MouvementProduitPicker::MouvementProduitPicker(Boutique shop, std::vector<Produi
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView#pickerList{background:transparent;}"));
+    Theme::setLook(list_, "clear");
     list_->setItemDelegate(new PickerDelegate(list_));
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { tapRow(i.row()); });
     // Scrolling puts the keyboard away.
@@ -278,15 +274,15 @@ void MouvementProduitPicker::rebuildSelected() {
     if (state_->selection().empty()) {
         auto* hint = new QLabel(T("search_product_or_scan_barcode"), host);
         hint->setObjectName(QStringLiteral("pickerHint"));
-        hint->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(Theme::css(Theme::grey)));
+        Theme::setText(hint, Theme::tokens().type.caption, 400, Theme::Tone::grey);
         row->addWidget(hint);
     } else {
         for (const Produit& p : state_->selection()) {
-            auto* chip = pill(p.nom, Theme::brand, Qt::white, QStringLiteral("close"), [this, p] { state_->toggle(p); });
+            auto* chip = pill(p.nom, true, QStringLiteral("close"), [this, p] { state_->toggle(p); });
             chip->setObjectName(QStringLiteral("pickerSelectedChip"));
             row->addWidget(chip);
         }
-        auto* all = pill(T("clear_all"), kChipGrey, Theme::darkText, QString(), [this] { state_->clearAll(); });
+        auto* all = pill(T("clear_all"), false, QString(), [this] { state_->clearAll(); });
         all->setObjectName(QStringLiteral("pickerClearAll"));
         row->addWidget(all);
     }
@@ -303,7 +299,7 @@ void MouvementProduitPicker::rebuildCategories() {
     row->setSpacing(8);
     const auto add = [&](const QString& label, std::optional<QString> id) {
         const bool on = id == state_->categoryId();
-        auto* chip = pill(label, on ? Theme::brand : kChipGrey, on ? QColor(Qt::white) : Theme::darkText, QString(), [this, id] {
+        auto* chip = pill(label, on, QString(), [this, id] {
             dismissKeyboard();
             state_->chooseCategory(id);
             rebuildCategories();

@@ -37,8 +37,7 @@ QWidget* sectionCard(const QString& title, const QList<QWidget*>& children) {
     auto* strip = new QWidget(card);
     strip->setObjectName(QStringLiteral("sectionStrip"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#sectionStrip{background:%1;border-top-left-radius:14px;border-top-right-radius:14px;}")
-                             .arg(Theme::css(Theme::alpha(Theme::brand, 0.08))));
+    Theme::setLook(strip, "cardStrip");
     auto* sl = new QHBoxLayout(strip);
     sl->setContentsMargins(14, 10, 14, 10);
     sl->addWidget(Icons::label(QStringLiteral("swap_horiz"), Theme::brand, 20, strip));
@@ -65,7 +64,7 @@ BottomSheet* titledSheet(QWidget* context, double factor, const QString& icon, c
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
+    Theme::setLook(scroll, "clear");
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(body);
     l->addWidget(scroll, 1);

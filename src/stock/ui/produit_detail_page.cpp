@@ -74,7 +74,7 @@ ProduitDetailPage::ProduitDetailPage(Produit produit, Boutique boutique, Navigat
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("detailBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#detailBar{background:white;border-bottom:1px solid @border;}")));
+    Theme::setLook(bar, "headerBar");
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
@@ -85,7 +85,7 @@ ProduitDetailPage::ProduitDetailPage(Produit produit, Boutique boutique, Navigat
     auto* title = new TitleLabel;
     title->setObjectName(QStringLiteral("detail_title"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    title->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:18px;font-weight:800;")));
+    Theme::setLook(title, "title");
     title_ = title;
     row->addWidget(title_, 1);
     edit_ = barButton(QStringLiteral("edit"), ::tr(QStringLiteral("edit")), QStringLiteral("detail_edit"));
@@ -99,7 +99,7 @@ ProduitDetailPage::ProduitDetailPage(Produit produit, Boutique boutique, Navigat
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#detailScroll{background:transparent;}"));
+    Theme::setLook(scroll, "clear");
     scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget;
     inner->setAttribute(Qt::WA_TranslucentBackground);

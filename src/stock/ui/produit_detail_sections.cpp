@@ -21,12 +21,21 @@ constexpr int kTileGap = 10;
 constexpr double kTileAspect = 1.55;  // width ÷ height
 constexpr int kThreeColumnsAbove = 520;
 
-QLabel* text(const QString& t, const QString& css, QWidget* parent = nullptr) {
+QLabel* text(const QString& t, int size, int weight, Theme::Tone tone, QWidget* parent = nullptr) {
     auto* l = new QLabel(t, parent);
-    l->setStyleSheet(Theme::sheet(css));
+    Theme::setText(l, size, weight, tone);
     l->setWordWrap(true);
     return l;
 }
+
+QLabel* text(const QString& t, const char* look, QWidget* parent = nullptr) {
+    auto* l = new QLabel(t, parent);
+    Theme::setLook(l, look);
+    l->setWordWrap(true);
+    return l;
+}
+
+const Theme::TypeScale& type() { return Theme::tokens().type; }
 
 QToolButton* iconButton(const QString& icon, const QColor& color, const QString& tooltip, const QString& name, int size = 20) {
     auto* b = new QToolButton;
@@ -87,15 +96,17 @@ QWidget* tile(const ProduitDetailRules::Tile& t) {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("tile_") + t.labelKey);
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("QWidget#%1{background:%2;border:1px solid %3;border-radius:12px;}")
-                         .arg(w->objectName(), Theme::css(Theme::alpha(t.color, 0.06)), Theme::css(Theme::alpha(t.color, 0.18))));
+    // The tile is tinted with its figure's own colour, which the rules pick from the product's data.
+    w->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#%1{background:%2;border:@sp.hair solid %3;border-radius:@r.large;}")
+                                      .arg(w->objectName(), Theme::css(Theme::alpha(t.color, 0.06)), Theme::css(Theme::alpha(t.color, 0.18)))));
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(12, 10, 12, 10);
     l->setSpacing(4);
     l->addStretch();
-    auto* label = text(::tr(t.labelKey), QStringLiteral("color:@slate;font-size:12px;font-weight:600;"), w);
+    auto* label = text(::tr(t.labelKey), type().caption, 600, Theme::Tone::slate, w);
     l->addWidget(label);
-    auto* value = text(t.value, QStringLiteral("color:%1;font-size:18px;font-weight:800;").arg(t.color.name()), w);
+    auto* value = text(t.value, type().title, 800, Theme::Tone::none, w);
+    Theme::setTextColor(value, t.color);
     value->setObjectName(QStringLiteral("value"));
     l->addWidget(value);
     l->addStretch();
@@ -105,8 +116,12 @@ QWidget* tile(const ProduitDetailRules::Tile& t) {
 QWidget* badge(const QString& t, const QColor& color) {
     auto* l = new QLabel(t);
     l->setObjectName(QStringLiteral("lot_badge"));
-    l->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;padding:3px 10px;font-size:12px;font-weight:700;")
-                         .arg(Theme::css(Theme::alpha(color, 0.12)), color.name()));
+    Theme::setLook(l, "pill");
+    // The lot's state colours the pill; a colour the tokens lack tints it alone.
+    if (const Theme::Tone tone = Theme::toneOf(color); tone != Theme::Tone::none)
+        Theme::setTone(l, tone);
+    else
+        l->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(color.name(), Theme::css(Theme::alpha(color, 0.12))));
     return l;
 }
 }  // namespace
@@ -123,7 +138,10 @@ QWidget* sectionCard(const QString& objectName, const QString& icon, const QStri
     head->addWidget(Icons::label(icon, Theme::brand, 20, card));
     auto* t = new QLabel(title.toUpper(), card);
     t->setObjectName(QStringLiteral("section_title"));
-    t->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:14px;font-weight:800;letter-spacing:0.5px;")));
+    Theme::setText(t, type().body, 800, Theme::Tone::ink);
+    QFont spaced = t->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);  // the capitals read as a heading
+    t->setFont(spaced);
     t->setWordWrap(true);
     head->addWidget(t, 1);
     if (action) head->addWidget(action, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -140,8 +158,7 @@ QWidget* mainCard(const Produit& p, QWidget* image) {
     if (!categorie.isEmpty()) {
         auto* c = new QLabel(categorie);
         c->setObjectName(QStringLiteral("detail_category"));
-        c->setStyleSheet(Theme::sheet(QStringLiteral("background:@paleField;color:@slate;border-radius:8px;padding:3px 10px;"
-                                                     "font-size:12px;font-weight:700;")));
+        Theme::setLook(c, "tag");
         auto* row = new QHBoxLayout;
         row->addWidget(c);
         row->addStretch();
@@ -149,7 +166,7 @@ QWidget* mainCard(const Produit& p, QWidget* image) {
     }
     const QString description = p.description.value_or(QString()).trimmed();
     if (!description.isEmpty()) {
-        auto* d = text(description, QStringLiteral("color:@slateDark;font-size:14px;"));
+        auto* d = text(description, type().body, 400, Theme::Tone::slateDark);
         d->setObjectName(QStringLiteral("detail_description"));
         body->addWidget(d);
     }
@@ -176,7 +193,7 @@ QWidget* lotsCard(bool loaded, const std::vector<ProduitDetailRules::LotLine>& l
         return card;
     }
     if (lines.empty()) {
-        auto* none = text(::tr(QStringLiteral("no_lots")), QStringLiteral("color:@slate;font-size:14px;"));
+        auto* none = text(::tr(QStringLiteral("no_lots")), type().body, 400, Theme::Tone::slate);
         none->setObjectName(QStringLiteral("no_lots"));
         col->addWidget(none);
         return card;
@@ -186,15 +203,15 @@ QWidget* lotsCard(bool loaded, const std::vector<ProduitDetailRules::LotLine>& l
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("lot_row"));
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#lot_row{background:@paleField;border-radius:10px;}")));
+        Theme::setLook(row, "tile");
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(12, 10, 12, 10);
         rl->setSpacing(10);
         auto* info = new QVBoxLayout;
         info->setSpacing(2);
-        info->addWidget(text(lot.numero, QStringLiteral("color:@darkText;font-size:15px;font-weight:800;")));
-        info->addWidget(text(lot.expiryText, QStringLiteral("color:@slate;font-size:13px;")));
-        info->addWidget(text(lot.quantityText, QStringLiteral("color:@darkText;font-size:13px;font-weight:800;")));
+        info->addWidget(text(lot.numero, "amount"));
+        info->addWidget(text(lot.expiryText, "subtitle"));
+        info->addWidget(text(lot.quantityText, type().small, 800, Theme::Tone::ink));
         rl->addLayout(info, 1);
         rl->addWidget(badge(lot.badgeText, lot.badgeColor), 0, Qt::AlignTop);
         col->addWidget(row);
@@ -213,7 +230,7 @@ QWidget* barcodesCard(const QStringList& codes, bool canEdit, std::function<void
         auto* chip = new QWidget;
         chip->setObjectName(QStringLiteral("barcode_chip"));
         chip->setAttribute(Qt::WA_StyledBackground);
-        chip->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#barcode_chip{background:white;border:1px solid @border;border-radius:10px;}")));
+        Theme::setLook(chip, "outlinedTile");
         auto* cl = new QHBoxLayout(chip);
         cl->setContentsMargins(8, 6, canEdit ? 2 : 8, 6);
         cl->setSpacing(4);
@@ -249,8 +266,7 @@ QWidget* unitsCard(const std::vector<ProduitDetailRules::UnitLine>& lines, bool 
         add->setIcon(Icons::icon(QStringLiteral("add"), Theme::brand, 18));
         add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         add->setCursor(Qt::PointingHandCursor);
-        add->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:transparent;border:1px solid @brand;border-radius:16px;"
-                                                       "color:@brand;font-weight:700;padding:4px 12px;}")));
+        Theme::setLook(add, "outlinePill");
         QObject::connect(add, &QToolButton::clicked, add, [onAdd] { onAdd(); });
     }
     QLayout* body = nullptr;
@@ -258,7 +274,7 @@ QWidget* unitsCard(const std::vector<ProduitDetailRules::UnitLine>& lines, bool 
                                 add, &body);
     auto* col = static_cast<QVBoxLayout*>(body);
     if (lines.empty()) {
-        auto* none = text(::tr(QStringLiteral("no_article_added")), QStringLiteral("color:@slate;font-size:14px;"));
+        auto* none = text(::tr(QStringLiteral("no_article_added")), type().body, 400, Theme::Tone::slate);
         none->setObjectName(QStringLiteral("no_article_added"));
         none->setAlignment(Qt::AlignCenter);
         col->addWidget(none);
@@ -268,18 +284,18 @@ QWidget* unitsCard(const std::vector<ProduitDetailRules::UnitLine>& lines, bool 
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("unit_row"));
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(Theme::sheet(QStringLiteral("QWidget#unit_row{background:@paleField;border-radius:10px;}")));
+        Theme::setLook(row, "tile");
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(12, 10, 6, 10);
         rl->setSpacing(6);
         auto* info = new QVBoxLayout;
         info->setSpacing(2);
-        auto* name = text(u.nom, QStringLiteral("color:@darkText;font-size:15px;font-weight:800;"));
+        auto* name = text(u.nom, "amount");
         name->setObjectName(QStringLiteral("unit_name"));
         info->addWidget(name);
-        info->addWidget(text(u.quantityText, QStringLiteral("color:@slate;font-size:13px;")));
-        if (!u.priceText.isEmpty()) info->addWidget(text(u.priceText, QStringLiteral("color:@brand;font-size:13px;font-weight:700;")));
-        if (!u.wholesaleText.isEmpty()) info->addWidget(text(u.wholesaleText, QStringLiteral("color:@slate;font-size:13px;")));
+        info->addWidget(text(u.quantityText, "subtitle"));
+        if (!u.priceText.isEmpty()) info->addWidget(text(u.priceText, type().small, 700, Theme::Tone::brand));
+        if (!u.wholesaleText.isEmpty()) info->addWidget(text(u.wholesaleText, "subtitle"));
         rl->addLayout(info, 1);
         if (canEdit) {
             auto* edit = iconButton(QStringLiteral("edit"), Theme::brand, ::tr(QStringLiteral("edit")), QStringLiteral("edit_unit"));

@@ -201,7 +201,9 @@ TEST_F(DetailViews, ShowsTheSectionsAndTheEditingButtonsOnlyWithTheRight) {
     // Stock 3 at its threshold of 3: orange.
     auto* stock = page->findChild<QWidget*>("tile_stock_label");
     ASSERT_TRUE(stock);
-    EXPECT_TRUE(stock->findChild<QLabel*>("value")->styleSheet().contains("#f57c00"));
+    auto* stockValue = stock->findChild<QLabel*>("value");
+    stockValue->ensurePolished();
+    EXPECT_EQ(stockValue->palette().color(QPalette::WindowText).rgb(), QColor(0xF5, 0x7C, 0x00).rgb());
     auto* image = page->findChild<ProduitImageBox*>("detail_image");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->height(), 280);

@@ -16,10 +16,6 @@
 namespace {
 QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 
-const QString kAssistIdle = QStringLiteral(
-    "QPushButton{background:@brand;color:white;border:none;border-radius:10px;font-weight:700;font-size:14px;padding:0 14px;}");
-const QString kAssistBusy = QStringLiteral(
-    "QPushButton{background:@grey;color:white;border:none;border-radius:10px;font-weight:700;font-size:14px;padding:0 14px;}");
 }  // namespace
 
 AiAssistButtons::AiAssistButtons(ProduitAiAssistState& state, std::function<void()> onJobs, QWidget* parent)
@@ -45,8 +41,8 @@ AiAssistButtons::AiAssistButtons(ProduitAiAssistState& state, std::function<void
     jobs->setObjectName(QStringLiteral("aiJobs"));
     jobs->setMinimumHeight(44);
     jobs->setCursor(Qt::PointingHandCursor);
-    jobs->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:white;color:@brand;border:1px solid @brand;border-radius:10px;font-weight:600;font-size:14px;}")));
+    Theme::setLook(jobs, "bordered light inline");
+    Theme::setTone(jobs, Theme::Tone::brand);
     connect(jobs, &QPushButton::clicked, this, [onJobs] {
         if (onJobs) onJobs();
     });
@@ -61,7 +57,7 @@ void AiAssistButtons::refresh() {
     spinner_->setVisible(busy);
     assist_->setIcon(busy ? QIcon() : Icons::icon(QStringLiteral("auto_awesome"), Qt::white, 20));
     assist_->setText(busy ? t("product_ai_processing") : t("product_ai_assist"));
-    assist_->setStyleSheet(Theme::sheet(busy ? kAssistBusy : kAssistIdle));
+    Theme::setLook(assist_, busy ? "primary inline snugPad waiting" : "primary inline snugPad");
 }
 
 namespace AiAssistSheets {
@@ -76,19 +72,21 @@ BottomSheet* openOptionsSheet(bool hasPicture, QWidget* host, std::shared_ptr<st
     l->setSpacing(12);
     auto* grip = new QWidget(panel);
     grip->setFixedSize(40, 4);
-    grip->setStyleSheet(Theme::sheet(QStringLiteral("background:@border;border-radius:2px;")));
+    Theme::setLook(grip, "handle");
     l->addWidget(grip, 0, Qt::AlignHCenter);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(Icons::label(QStringLiteral("auto_awesome"), Theme::brand, 26, panel));
     auto* title = new QLabel(t("product_ai_assist"), panel);
-    title->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:18px;font-weight:800;")));
+    Theme::setLook(title, "title");
     head->addWidget(title, 1);
     l->addLayout(head);
     auto* hint = new QLabel(t(hasPicture ? "product_ai_assist_hint_with_image" : "product_ai_assist_hint_without_image"), panel);
     hint->setObjectName(QStringLiteral("aiOptionsHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:13px;background:@paleField;border-radius:10px;padding:10px;")));
+    Theme::setLook(hint, "infoBox");
+    const int pad = Theme::tokens().spacing.base;
+    hint->setContentsMargins(pad, pad, pad, pad);
     l->addWidget(hint);
     // The label wraps beside its switch: the texts are long for a phone.
     const auto option = [&](const QString& text, const char* name) {
@@ -96,7 +94,7 @@ BottomSheet* openOptionsSheet(bool hasPicture, QWidget* host, std::shared_ptr<st
         row->setSpacing(12);
         auto* caption = new QLabel(text, panel);
         caption->setWordWrap(true);
-        caption->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:14px;font-weight:600;")));
+        Theme::setText(caption, Theme::tokens().type.body, 600, Theme::Tone::ink);
         row->addWidget(caption, 1);
         auto* sw = new SwitchButton(QString(), panel);
         sw->setObjectName(QString::fromLatin1(name));
@@ -111,9 +109,7 @@ BottomSheet* openOptionsSheet(bool hasPicture, QWidget* host, std::shared_ptr<st
     run->setObjectName(QStringLiteral("aiRun"));
     run->setMinimumHeight(48);
     run->setCursor(Qt::PointingHandCursor);
-    run->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:@brand;color:white;border:none;border-radius:10px;font-weight:700;font-size:15px;}"
-        "QPushButton:disabled{background:@greyLight;}")));
+    Theme::setLook(run, "primary greysOut");
     l->addWidget(run);
     const auto sync = [run, analyze, image] { run->setEnabled(analyze->isChecked() || image->isChecked()); };
     QObject::connect(analyze, &SwitchButton::toggled, run, sync);

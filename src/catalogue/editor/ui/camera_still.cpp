@@ -34,7 +34,7 @@ QCoro::Task<std::optional<QString>> take(QWidget* host) {
     l->addWidget(preview, 1);
     auto* shoot = new QPushButton(AppTranslations::tr(QStringLiteral("from_camera")), sheet->panel());
     shoot->setMinimumHeight(46);
-    shoot->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:@brand;color:white;border:none;border-radius:10px;font-weight:700;}")));
+    Theme::setLook(shoot, "primary");
     l->addWidget(shoot);
 
     auto* session = new QMediaCaptureSession(sheet);

@@ -26,31 +26,42 @@ namespace K = ProduitKeys;
 namespace {
 QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key)); }
 
-QLabel* text(const QString& s, const QString& css, QWidget* parent) {
+QLabel* text(const QString& s, const char* look, QWidget* parent) {
     auto* l = new QLabel(s, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(Theme::sheet(css));
+    Theme::setLook(l, look);
     return l;
 }
+
+QLabel* text(const QString& s, int size, int weight, Theme::Tone tone, QWidget* parent) {
+    auto* l = new QLabel(s, parent);
+    l->setWordWrap(true);
+    Theme::setText(l, size, weight, tone);
+    return l;
+}
+
+const Theme::TypeScale& type() { return Theme::tokens().type; }
 
 QPushButton* button(const QString& label, const char* look, QWidget* parent) {
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(46);
-    const QString css =
-        qstrcmp(look, "filled") == 0
-            ? QStringLiteral("QPushButton{background:@brand;color:white;border:none;border-radius:10px;font-weight:700;font-size:15px;}")
-        : qstrcmp(look, "outlined") == 0
-            ? QStringLiteral("QPushButton{background:white;color:@brand;border:1px solid @brand;border-radius:10px;font-weight:600;font-size:15px;}")
-            : QStringLiteral("QPushButton{background:transparent;color:@slate;border:none;font-size:15px;}");
-    b->setStyleSheet(Theme::sheet(css));
+    if (qstrcmp(look, "filled") == 0) {
+        Theme::setLook(b, "primary");
+    } else if (qstrcmp(look, "outlined") == 0) {
+        Theme::setLook(b, "bordered light");
+        Theme::setTone(b, Theme::Tone::brand);
+    } else {
+        Theme::setLook(b, "bare");
+        Theme::setTone(b, Theme::Tone::slate);
+    }
     return b;
 }
 
 QWidget* handle(QWidget* parent) {
     auto* h = new QWidget(parent);
     h->setFixedSize(40, 4);
-    h->setStyleSheet(Theme::sheet(QStringLiteral("background:@border;border-radius:2px;")));
+    Theme::setLook(h, "handle");
     return h;
 }
 
@@ -59,8 +70,8 @@ QWidget* mergeCard(const QString& label, const QString& name, const QString& cat
                    const QColor& accent, std::optional<qint64> stock, const QString& imageUrl, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("mergeCard"));
-    card->setStyleSheet(QStringLiteral("#mergeCard{background:white;border:1px solid %1;border-radius:12px;}")
-                            .arg(Theme::alpha(accent, 0.45).name(QColor::HexArgb)));
+    Theme::setLook(card, "accentCard");
+    Theme::setTone(card, Theme::toneOf(accent));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -73,20 +84,20 @@ QWidget* mergeCard(const QString& label, const QString& name, const QString& cat
         auto* pic = Icons::label(QStringLiteral("inventory_2"), accent, 28, card);
         pic->setFixedSize(52, 52);
         pic->setAlignment(Qt::AlignCenter);
-        pic->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(Theme::alpha(accent, 0.12).name(QColor::HexArgb)));
+        Theme::setLook(pic, "iconTile");
         row->addWidget(pic, 0, Qt::AlignTop);
     }
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(text(label, QStringLiteral("color:@slate;font-size:12px;"), card));
-    auto* n = text(name, QStringLiteral("color:@darkText;font-size:15px;font-weight:700;"), card);
+    col->addWidget(text(label, "note", card));
+    auto* n = text(name, "value", card);
     n->setMaximumHeight(44);
     col->addWidget(n);
-    if (!category.isEmpty()) col->addWidget(text(category, QStringLiteral("color:@slate;font-size:13px;"), card));
-    col->addWidget(text(price, QStringLiteral("color:@darkText;font-size:13px;font-weight:600;"), card));
+    if (!category.isEmpty()) col->addWidget(text(category, "subtitle", card));
+    col->addWidget(text(price, type().small, 600, Theme::Tone::ink, card));
     if (stock)
         col->addWidget(text(t("stock_label") + QStringLiteral(": ") + QString::number(*stock),
-                            QStringLiteral("color:@slate;font-size:13px;"), card));
+                            "subtitle", card));
     row->addLayout(col, 1);
     return card;
 }
@@ -102,8 +113,8 @@ QCoro::Task<std::optional<Categorie>> showCreateCategorySheet(Boutique shop, QWi
     l->setContentsMargins(20, 10, 20, 20);
     l->setSpacing(10);
     l->addWidget(handle(sheet->panel()), 0, Qt::AlignHCenter);
-    l->addWidget(text(t("create_category"), QStringLiteral("color:@darkText;font-size:18px;font-weight:800;"), sheet->panel()));
-    l->addWidget(text(AppTranslations::tr(hintKey), QStringLiteral("color:@slate;font-size:13px;"), sheet->panel()));
+    l->addWidget(text(t("create_category"), "title", sheet->panel()));
+    l->addWidget(text(AppTranslations::tr(hintKey), "subtitle", sheet->panel()));
     auto* name = new QLineEdit(sheet->panel());
     name->setObjectName(QStringLiteral("categoryName"));
     FieldLook::decorate(name, t("category_name"));
@@ -163,8 +174,8 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     auto* icon = Icons::label(QStringLiteral("warning"), Theme::orange, 28, sheet->panel());
     head->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(text(t("duplicate_product_found_title"), QStringLiteral("color:@darkText;font-size:18px;font-weight:800;"), sheet->panel()));
-    titles->addWidget(text(t("duplicate_product_found_subtitle"), QStringLiteral("color:@slate;font-size:13px;"), sheet->panel()));
+    titles->addWidget(text(t("duplicate_product_found_title"), "title", sheet->panel()));
+    titles->addWidget(text(t("duplicate_product_found_subtitle"), "subtitle", sheet->panel()));
     head->addLayout(titles, 1);
     l->addLayout(head);
 
@@ -191,10 +202,13 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
                            cat.isMap() ? records::textForm(cat.toMap().value(QStringLiteral("nom"))).value_or(QString()) : QString(),
                            money(incoming.contains(K::prixVente) ? incoming.value(K::prixVente) : docdb::Value(0)),
                            Theme::brand, inStock, QString(), body));
-    b->addWidget(text(t("product_merge_preview"), QStringLiteral("color:@darkText;font-size:15px;font-weight:700;margin-top:6px;"), body));
+    auto* preview = text(t("product_merge_preview"), "value", body);
+    preview->setContentsMargins(0, Theme::tokens().spacing.s, 0, 0);
+    b->addWidget(preview);
     if (lines.empty()) {
-        auto* none = text(t("product_merge_no_changes"),
-                          QStringLiteral("color:@slate;font-size:13px;background:@paleField;border-radius:10px;padding:12px;"), body);
+        auto* none = text(t("product_merge_no_changes"), "infoBox", body);
+        const int pad = Theme::tokens().spacing.l;
+        none->setContentsMargins(pad, pad, pad, pad);
         none->setObjectName(QStringLiteral("mergeNoChanges"));
         b->addWidget(none);
     }
@@ -203,10 +217,10 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
         row->setObjectName(QStringLiteral("mergePreviewRow"));
         auto* r = new QHBoxLayout(row);
         r->setContentsMargins(0, 4, 0, 4);
-        r->addWidget(text(AppTranslations::tr(line.labelKey), QStringLiteral("color:@slate;font-size:13px;"), row), 2);
+        r->addWidget(text(AppTranslations::tr(line.labelKey), "subtitle", row), 2);
         auto* value = text(AppTranslations::trParams(QStringLiteral("product_merge_value_result"),
                                                      {{QStringLiteral("before"), line.before}, {QStringLiteral("after"), line.after}}),
-                           QStringLiteral("color:@brand;font-size:13px;font-weight:700;"), row);
+                           type().small, 700, Theme::Tone::brand, row);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         r->addWidget(value, 3);
         b->addWidget(row);
@@ -236,7 +250,7 @@ QCoro::Task<std::optional<PictureSource>> chooseSource(bool cameraOffered, QWidg
     QVBoxLayout* l = sheet->panelLayout();
     l->setContentsMargins(20, 14, 20, 14);
     l->setSpacing(8);
-    auto* title = text(t("choose_source"), QStringLiteral("color:@slate;font-size:15px;font-weight:700;"), sheet->panel());
+    auto* title = text(t("choose_source"), type().control, 700, Theme::Tone::slate, sheet->panel());
     title->setAlignment(Qt::AlignCenter);
     l->addWidget(title);
     const auto add = [&](const char* key, const char* look, int answer, const char* name) {
@@ -248,7 +262,8 @@ QCoro::Task<std::optional<PictureSource>> chooseSource(bool cameraOffered, QWidg
     add("from_gallery", "filled", int(PictureSource::gallery), "fromGallery");
     if (cameraOffered) add("from_camera", "outlined", int(PictureSource::camera), "fromCamera");
     auto* cancel = button(t("cancel"), "text", sheet->panel());
-    cancel->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:transparent;color:@errorRed;border:none;font-size:15px;font-weight:700;}")));
+    Theme::setLook(cancel, "bare");
+    Theme::setTone(cancel, Theme::Tone::error);
     QObject::connect(cancel, &QPushButton::clicked, sheet, [sheet] { sheet->close(); });
     l->addWidget(cancel);
     sheet->open();

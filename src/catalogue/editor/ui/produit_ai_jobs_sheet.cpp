@@ -32,10 +32,17 @@ constexpr double kMaxShare = 0.92;
 const QColor kProgressBlue(21, 101, 192);
 const QColor kFailedRed(198, 40, 40);
 
-QLabel* label(const QString& text, const QString& css, QWidget* parent) {
+QLabel* label(const QString& text, const char* look, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(Theme::sheet(css));
+    Theme::setLook(l, look);
+    return l;
+}
+
+QLabel* label(const QString& text, int size, int weight, Theme::Tone tone, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    Theme::setText(l, size, weight, tone);
     return l;
 }
 
@@ -46,8 +53,7 @@ QToolButton* iconButton(const QString& icon, const QColor& color, const QString&
     b->setFixedSize(36, 36);
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{border:none;border-radius:18px;background:transparent;}"
-                                                 "QToolButton:hover{background:@paleField;}")));
+    Theme::setLook(b, "ghostCircle");
     return b;
 }
 
@@ -69,15 +75,16 @@ QWidget* statusChip(ProduitAiJobStatus s, QWidget* parent) {
     const ChipLook look = statusLook(s);
     auto* chip = new QLabel(t(ProduitAiTiles::statusKey(s)), parent);
     chip->setObjectName(QStringLiteral("aiStatusChip"));
-    chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 10px;font-size:12px;font-weight:700;")
-                            .arg(Theme::css(look.text), Theme::css(look.background)));
+    Theme::setLook(chip, "pill");
+    // A status pairs a text colour with another colour's tint, some of them outside the tokens.
+    chip->setStyleSheet(QStringLiteral("color:%1;background:%2;").arg(Theme::css(look.text), Theme::css(look.background)));
     return chip;
 }
 
 QWidget* infoChip(const QString& key, QWidget* parent) {
     auto* chip = new QLabel(t(key), parent);
     chip->setObjectName(QStringLiteral("aiInfoChip"));
-    chip->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;background:@paleField;border-radius:8px;padding:3px 8px;font-size:11px;")));
+    Theme::setLook(chip, "miniTag");
     return chip;
 }
 
@@ -195,7 +202,7 @@ QWidget* jobTile(const ProduitAiJob& job, ProduitAiJobsSheetState& state, QWidge
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("aiJobTile"));
     card->setProperty("jobId", job.id);
-    card->setStyleSheet(Theme::sheet(QStringLiteral("#aiJobTile{background:white;border:1px solid @border;border-radius:12px;}")));
+    Theme::setLook(card, "card");
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(14, 12, 10, 8);
     l->setSpacing(8);
@@ -205,10 +212,10 @@ QWidget* jobTile(const ProduitAiJob& job, ProduitAiJobsSheetState& state, QWidge
     titles->setSpacing(2);
     auto* title = new TwoLineTitle(job.displayTitle(), card);
     title->setObjectName(QStringLiteral("aiJobTitle"));
-    title->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;font-size:15px;font-weight:700;")));
+    Theme::setLook(title, "value");
     title->setText(job.displayTitle());
     titles->addWidget(title);
-    titles->addWidget(label(ProduitAiTiles::createdText(job), QStringLiteral("color:@slate;font-size:12px;"), card));
+    titles->addWidget(label(ProduitAiTiles::createdText(job), "note", card));
     top->addLayout(titles, 1);
     top->addWidget(statusChip(job.status, card), 0, Qt::AlignTop);
     l->addLayout(top);
@@ -221,9 +228,9 @@ QWidget* jobTile(const ProduitAiJob& job, ProduitAiJobsSheetState& state, QWidge
         l->addWidget(chips);
     }
     if (!job.error.trimmed().isEmpty())
-        l->addWidget(label(job.error, QStringLiteral("color:@errorRed;font-size:13px;"), card));
+        l->addWidget(label(job.error, Theme::tokens().type.small, 400, Theme::Tone::error, card));
     if (!job.imageGenerationError.trimmed().isEmpty())
-        l->addWidget(label(job.imageGenerationError, QStringLiteral("color:@orange;font-size:13px;"), card));
+        l->addWidget(label(job.imageGenerationError, Theme::tokens().type.small, 400, Theme::Tone::orange, card));
 
     const ProduitAiTiles::Actions actions = ProduitAiTiles::actionsFor(job);
     const bool busy = state.isBusy(job.id);
@@ -266,20 +273,20 @@ BottomSheet* open(ProduitAiJobsSheetState* state, QWidget* host) {
     state->setParent(sheet);
     auto* panel = new QFrame(sheet->panel());
     panel->setObjectName(QStringLiteral("aiJobsPanel"));
-    panel->setStyleSheet(QStringLiteral("#aiJobsPanel{background:white;border-top-left-radius:16px;border-top-right-radius:16px;}"));
+    Theme::setLook(panel, "sheetTop");
     sheet->panelLayout()->addWidget(panel);
     auto* l = new QVBoxLayout(panel);
     l->setContentsMargins(16, 10, 16, 12);
     l->setSpacing(10);
     auto* grip = new QWidget(panel);
     grip->setFixedSize(40, 4);
-    grip->setStyleSheet(Theme::sheet(QStringLiteral("background:@border;border-radius:2px;")));
+    Theme::setLook(grip, "handle");
     l->addWidget(grip, 0, Qt::AlignHCenter);
 
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(Icons::label(QStringLiteral("auto_awesome"), Theme::brand, 24, panel));
-    head->addWidget(label(t("product_ai_jobs_title"), QStringLiteral("color:@darkText;font-size:18px;font-weight:800;"), panel), 1);
+    head->addWidget(label(t("product_ai_jobs_title"), "title", panel), 1);
     auto* clearing = new Spinner(18, 2, Theme::errorRed, panel);
     head->addWidget(clearing);
     auto* clear = iconButton(QStringLiteral("delete_outline"), Theme::errorRed, t("product_ai_clear_all_jobs"), panel);
@@ -300,7 +307,7 @@ BottomSheet* open(ProduitAiJobsSheetState* state, QWidget* host) {
     bl->setContentsMargins(0, 0, 0, 0);
     auto* spinner = new Spinner(28, 3, Theme::brand, body);
     bl->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* message = label(QString(), QStringLiteral("color:@slate;font-size:14px;"), body);
+    auto* message = label(QString(), Theme::tokens().type.body, 400, Theme::Tone::slate, body);
     message->setObjectName(QStringLiteral("aiJobsMessage"));
     message->setAlignment(Qt::AlignCenter);
     bl->addWidget(message);

@@ -46,7 +46,7 @@ QString t(const char* key) { return AppTranslations::tr(QString::fromUtf8(key));
 QLabel* hint(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;font-size:12px;")));
+    Theme::setLook(l, "note");
     return l;
 }
 
@@ -66,7 +66,7 @@ QToolButton* addButton(QWidget* parent, const QString& objectName, const QString
     add->setToolTip(tip);
     add->setIcon(Icons::icon(QStringLiteral("add"), Qt::white, 22));
     add->setFixedSize(44, 44);
-    add->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@brand;border:none;border-radius:10px;}")));
+    Theme::setLook(add, "fieldIcon on");
     return add;
 }
 }  // namespace
@@ -75,7 +75,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Bar
     : QWidget(parent), picker_(std::make_unique<FileDialogPicker>(this)) {
     setObjectName(QStringLiteral("produitEditorPage"));
     setAutoFillBackground(true);
-    setStyleSheet(Theme::sheet(QStringLiteral("#produitEditorPage{background:@pageBackground;}")));
+    Theme::setLook(this, "page");
     const bool productAi = args.productAi;
     state_ = std::make_unique<ProduitEditorState>(std::move(args), *this, *picker_, nav);
     S* st = state_.get();
@@ -173,7 +173,7 @@ QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorTitleBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(Theme::sheet(QStringLiteral("#editorTitleBar{background:@brand;}")));
+    Theme::setLook(bar, "appBar");
     bar->setFixedHeight(56);
     auto* r = new QHBoxLayout(bar);
     r->setContentsMargins(8, 0, 8, 0);
@@ -182,7 +182,7 @@ QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
     r->addWidget(back);
     auto* title = new QLabel(t(state_->isNew() ? "add_article" : "update_article"), bar);
     title->setObjectName(QStringLiteral("editorTitle"));
-    title->setStyleSheet(QStringLiteral("color:white;font-size:18px;font-weight:700;"));
+    Theme::setText(title, Theme::tokens().type.title, 700, Theme::Tone::onBrand);
     r->addWidget(title, 1);
     auto* save = new QToolButton(bar);
     save->setObjectName(QStringLiteral("titleSave"));
@@ -191,7 +191,7 @@ QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
     save->setIconSize(QSize(size, size));
     save->setAutoRaise(true);
     save->setToolTip(t("save"));
-    save->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
+    Theme::setLook(save, "bareIcon");
     connect(save, &QToolButton::clicked, this, [this] { runInBackground(state_->save()); });
     r->addWidget(save);
     r->addWidget(new OfflineWifiAppBarButton(bar));
@@ -201,22 +201,20 @@ QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
 QWidget* ProduitEditorPage::sectionCard(const QString& icon, const QString& titleKey, QWidget* body, const char* name) {
     auto* card = new QFrame(formColumn_ ? formColumn_ : this);
     card->setObjectName(QString::fromUtf8(name));
-    card->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid %2;border-radius:14px;}")
-                            .arg(card->objectName(), Theme::border.name()));
+    Theme::setLook(card, "panel");
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     auto* strip = new QWidget(card);
     strip->setObjectName(card->objectName() + QStringLiteral("Header"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#%1{background:%2;border-top-left-radius:14px;border-top-right-radius:14px;}")
-                             .arg(strip->objectName(), Theme::alpha(Theme::brand, 0.08).name(QColor::HexArgb)));
+    Theme::setLook(strip, "cardStrip");
     auto* h = row(8);
     h->setContentsMargins(16, 10, 16, 10);
     strip->setLayout(h);
     h->addWidget(Icons::label(icon, Theme::brand, 20, strip));
     auto* title = new QLabel(t(titleKey).toUpper(), strip);
-    title->setStyleSheet(Theme::sheet(QStringLiteral("color:@brand;font-size:13px;font-weight:800;")));
+    Theme::setText(title, Theme::tokens().type.small, 800, Theme::Tone::brand);
     h->addWidget(title, 1);
     l->addWidget(strip);
     auto* inner = new QWidget(card);
@@ -230,8 +228,7 @@ QWidget* ProduitEditorPage::sectionCard(const QString& icon, const QString& titl
 QWidget* ProduitEditorPage::header() {
     auto* banner = new QFrame(this);
     banner->setObjectName(QStringLiteral("editorHeader"));
-    banner->setStyleSheet(Theme::sheet(QStringLiteral("#editorHeader{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
-                                                      "stop:0 @brand,stop:1 @brandDark);border-radius:14px;}")));
+    Theme::setLook(banner, "brandBanner");
     auto* r = row(12);
     r->setContentsMargins(16, 14, 16, 14);
     banner->setLayout(r);
@@ -239,9 +236,10 @@ QWidget* ProduitEditorPage::header() {
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
     auto* title = new QLabel(t(state_->isNew() ? "add_new_article" : "update_article_info"), banner);
-    title->setStyleSheet(QStringLiteral("color:white;font-size:17px;font-weight:800;"));
+    Theme::setText(title, Theme::tokens().type.lead, 800, Theme::Tone::onBrand);
     auto* shop = new QLabel(banner);
-    shop->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.85);font-size:13px;"));
+    Theme::setText(shop, Theme::tokens().type.small, 400, Theme::Tone::none);
+    Theme::setTextColor(shop, Theme::alpha(Theme::onBrand, 0.85));
     shop->setText(shop->fontMetrics().elidedText(state_->boutique().nom, Qt::ElideRight, 320));
     col->addWidget(title);
     col->addWidget(shop);
@@ -284,11 +282,12 @@ QWidget* ProduitEditorPage::generalSection() {
     description_->setObjectName(S::description);
     description_->setFixedHeight(5 * description_->fontMetrics().lineSpacing() + 20);
     description_->setPlainText(state_->text(S::description));
-    description_->setStyleSheet(Theme::sheet(QStringLiteral("QPlainTextEdit{background:@paleField;border:1px solid @border;"
-                                                            "border-radius:10px;padding:6px;}")));
     connect(description_, &QPlainTextEdit::textChanged, this,
             [this] { state_->setText(S::description, description_->toPlainText()); });
-    l->addWidget(new FieldBox(t("product_description"), description_, FieldBox::Look::Module, body));
+    auto* descriptionBox = new FieldBox(t("product_description"), description_, FieldBox::Look::Module, body);
+    // The box marks its input as a module field, a look a plain text edit lacks: the editor's own comes after.
+    Theme::setLook(description_, "paleText");
+    l->addWidget(descriptionBox);
 
     chooser_ = new QComboBox(body);
     chooser_->setObjectName(QStringLiteral("categorieChooser"));
@@ -459,13 +458,12 @@ QWidget* ProduitEditorPage::sidePanel() {
     stack->setContentsMargins(0, 0, 0, 0);
     veil_ = new QWidget(pictureHost_);
     veil_->setAttribute(Qt::WA_StyledBackground);
-    veil_->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.45);border-radius:12px;"));
+    Theme::setLook(veil_, "veil");
     auto* vl = new QVBoxLayout(veil_);
     vl->addWidget(new Spinner(32, 3, Qt::white, veil_), 0, Qt::AlignCenter);
     pill_ = new QPushButton(Icons::icon(QStringLiteral("photo_camera"), Qt::white, 18), t("choose_source"), pictureHost_);
     pill_->setObjectName(QStringLiteral("choosePicture"));
-    pill_->setStyleSheet(QStringLiteral("QPushButton{background:rgba(0,0,0,0.55);color:white;border:none;border-radius:16px;"
-                                        "padding:6px 14px;font-weight:600;}"));
+    Theme::setLook(pill_, "overlayPill");
     connect(static_cast<QPushButton*>(pill_), &QPushButton::clicked, this, [this] {
         runInBackground([](QPointer<ProduitEditorPage> self) -> QCoro::Task<void> {
             if (!self) co_return;
@@ -570,7 +568,7 @@ void ProduitEditorPage::refreshChips() {
     for (int i = 0; i < chipsShown_.size(); ++i) {
         auto* chip = new QFrame(chips_);
         chip->setObjectName(QStringLiteral("barcodeChip"));
-        chip->setStyleSheet(Theme::sheet(QStringLiteral("#barcodeChip{background:@paleField;border-radius:10px;}")));
+        Theme::setLook(chip, "tile");
         auto* r = row(6);
         r->setContentsMargins(8, 6, 6, 6);
         chip->setLayout(r);
@@ -585,7 +583,7 @@ void ProduitEditorPage::refreshChips() {
         close->setToolTip(t("delete_barcode"));
         close->setIcon(Icons::icon(QStringLiteral("close"), Qt::white, 14));
         close->setFixedSize(22, 22);
-        close->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@errorRed;border:none;border-radius:11px;}")));
+        Theme::setLook(close, "dangerDot");
         connect(close, &QToolButton::clicked, this, [this, i] {
             runInBackground([](QPointer<ProduitEditorPage> self, int at) -> QCoro::Task<void> {
                 if (self) co_await self->state_->confirmRemoveBarcode(at);
