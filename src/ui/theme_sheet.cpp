@@ -347,8 +347,8 @@ QMenu::item:selected { background: @brand/12; color: @brand; }
 
 QPushButton[look~="bare"] { background: transparent; border: none; }
 QPushButton[look~="barText"] { color: @onBrand; background: transparent; border: none; font-weight: @w.semibold; padding: @sp.s @sp.base; }
-QPushButton[look~="secondary"] { border-radius: @r.card; }
-QPushButton[look~="secondary"]:disabled { color: @greyLight; }
+QPushButton[look~="plainRound"] { border-radius: @r.card; }
+QPushButton[look~="plainRound"]:disabled { color: @greyLight; }
 QPushButton[look~="light"] { font-weight: @w.semibold; }
 QPushButton[look~="inline"] { font-size: @t.body; }
 QPushButton[look~="snugPad"] { padding: 0 @sp.xl; }

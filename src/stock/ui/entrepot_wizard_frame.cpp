@@ -73,7 +73,7 @@ EntrepotWizardFrame::EntrepotWizardFrame(const QStringList& stepLabels, QWidget*
     back_->setObjectName(QStringLiteral("wizardBack"));
     back_->setCursor(Qt::PointingHandCursor);
     back_->setMinimumHeight(48);
-    Theme::setLook(back_, "secondary");
+    Theme::setLook(back_, "plainRound");
     connect(back_, &QPushButton::clicked, this, &EntrepotWizardFrame::backPressed);
     primary_ = PrimaryButton::make(AppTranslations::tr(QStringLiteral("next")), [this] { emit primaryPressed(); });
     primary_->setObjectName(QStringLiteral("wizardPrimary"));
