@@ -186,7 +186,9 @@ void DocumentStore::commit() {
 }
 void DocumentStore::rollback() {
     prefetched_.clear();
-    // A rolled-back collection key may be handed to another collection later.
+    // A rolled-back collection key may be handed to another collection later; a later write of
+    // the same transaction looked the key up and kept it.
+    collections_.clear();
     compositesOf_.clear();
     groups_.clear();
     undeclaredDropped_ = false;  // the drop was part of what is undone
