@@ -428,6 +428,22 @@ bool DocumentStore::operationApplied(const QString& opId) {
     return s.step();
 }
 
+QSet<QString> DocumentStore::operationsApplied(const QStringList& opIds) {
+    QSet<QString> out;
+    // Chunked so that only a few statement shapes get prepared.
+    constexpr qsizetype kChunk = 64;
+    for (qsizetype at = 0; at < opIds.size(); at += kChunk) {
+        const qsizetype n = std::min(kChunk, opIds.size() - at);
+        QString sql = QStringLiteral("SELECT op_id FROM applied_operations WHERE op_id IN (");
+        for (qsizetype i = 0; i < n; ++i) sql += (i ? QStringLiteral(",?%1") : QStringLiteral("?%1")).arg(i + 1);
+        sql += QLatin1Char(')');
+        auto s = prepare(sql);
+        for (qsizetype i = 0; i < n; ++i) s.bind(int(i + 1), opIds[at + i]);
+        while (s.step()) out.insert(s.text(0));
+    }
+    return out;
+}
+
 void DocumentStore::recordOperation(const QString& opId, qint64 atMicros) {
     auto s = prepare(QStringLiteral("INSERT INTO applied_operations(op_id, applied_at) VALUES(?1, ?2)"));
     s.bind(1, opId).bind(2, atMicros).run();
