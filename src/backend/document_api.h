@@ -15,7 +15,7 @@ class LocalClient;
 }
 
 // The document API of the shared server, under "/db/": devices commit batches (with their
-// operation ids), get documents, run queries and aggregates and read the change feed from a
+// operation ids; one a request, or several of an outbox, batched_commits.h), get documents, run queries and aggregates and read the change feed from a
 // sequence, each request with the caller's id token and every document checked against the
 // access rules. Bodies and answers are maps in the codec's wire form
 // ("application/octet-stream"); a failure answers {"error": code, "message": text} with the
