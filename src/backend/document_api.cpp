@@ -3,6 +3,7 @@
 #include "backend/access_rights.h"
 #include "backend/access_rules.h"
 #include "backend/backend_handlers.h"
+#include "backend/batched_commits.h"
 #include "docdb/doc_path.h"
 #include "docdb/local_client.h"
 #include "docdb/value_codec.h"
@@ -21,10 +22,9 @@ namespace {
 using docdb::Map;
 using docdb::Value;
 
-enum class Op { Commit, Get, Query, Aggregate, Changes, Feed };
+enum class Op { Commit, Commits, Get, Query, Aggregate, Changes, Feed };
 
 constexpr int kMaxChangesPage = 500;
-constexpr qsizetype kMaxOperationIdChars = 128;
 
 HttpResponse binary(int status, const Map& body) {
     HttpResponse out;
@@ -47,12 +47,6 @@ QStringList idsOf(const std::vector<docdb::DocumentSnapshot>& docs) {
     QStringList ids;
     for (const auto& d : docs) ids << d.id();
     return ids;
-}
-
-// The caller's user record as the request read it, so that his rights need not read it again.
-std::optional<Map> recordOf(const Request& r) {
-    if (r.record.isEmpty()) return std::nullopt;
-    return r.record;
 }
 
 // The caller with his rights, for a collection whose reads ask one.
@@ -98,17 +92,9 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
     Map out;
     switch (op) {
     case Op::Commit: {
-        const QString opId = docdb::wire::text(r.body, QStringLiteral("operation_id"));
-        if (opId.isEmpty() || opId.size() > kMaxOperationIdChars)
-            throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("A commit needs an operation id of 1 to 128 characters"));
-        std::vector<docdb::Write> writes;
-        const docdb::Array& list = docdb::wire::array(r.body, QStringLiteral("writes"));
-        if (list.size() > size_t(docdb::LocalClient::kMaxWrites))
-            throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("A batch holds at most 500 writes"));
-        for (const auto& w : list) {
-            if (!w.isMap()) throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("Malformed request: a write must be a map"));
-            writes.push_back(docdb::wire::toWrite(w.toMap()));
-        }
+        docdb::LocalClient::GuardedBatch batch = batchOf(r.body);
+        std::vector<docdb::Write> writes = std::move(batch.writes);
+        const QString opId = batch.operationId;
         // A transaction's reads: each document must still be at the version it was read at.
         std::map<QString, qint64> expected;
         if (r.body.contains(QStringLiteral("expect"))) {
@@ -167,6 +153,10 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
         }
         out.insert(QStringLiteral("docs"), Value(std::move(docs)));
         co_return out;
+    }
+    case Op::Commits: {
+        auto task = commitBatches(std::move(r));
+        co_return co_await task;
     }
     case Op::Get: {
         const QString path = docdb::wire::text(r.body, QStringLiteral("path"));
@@ -302,9 +292,9 @@ int statusOfCode(const QString& code) {
 void registerDocumentApi(HttpListener& http, std::shared_ptr<BackendContext> ctx, StoreWorkers& workers,
                          std::shared_ptr<const access::Policy> policy, std::function<quint16()> feedPort) {
     if (!policy) policy = std::make_shared<const access::Policy>();
-    const std::pair<const char*, Op> routes[] = {{"commit", Op::Commit},       {"get", Op::Get},
-                                                 {"query", Op::Query},         {"aggregate", Op::Aggregate},
-                                                 {"changes", Op::Changes},     {"feed", Op::Feed}};
+    const std::pair<const char*, Op> routes[] = {{"commit", Op::Commit},   {"commits", Op::Commits},     {"get", Op::Get},
+                                                 {"query", Op::Query},     {"aggregate", Op::Aggregate}, {"changes", Op::Changes},
+                                                 {"feed", Op::Feed}};
     for (const auto& [name, op] : routes) {
         const Op o = op;
         routeDeviceCall(http, QStringLiteral("/db/") + QString::fromLatin1(name), kMaxDocumentRequestBytes, ctx, workers, policy,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace docdb {
 class LocalClient;
@@ -16,11 +17,11 @@ struct CommittedChange;
 }
 
 // The document API of the shared server, under "/db/": devices commit batches (with their
-// operation ids), get documents, run queries and aggregates and read the change feed from a
-// sequence, each request with the caller's id token and every document checked against the
-// access rules. Bodies and answers are maps in the codec's wire form
-// ("application/octet-stream"); a failure answers {"error": code, "message": text} with the
-// HTTP status of its code.
+// operation ids; one a request, or several of an outbox, batched_commits.h), get documents,
+// run queries and aggregates and read the change feed from a sequence, each request with the
+// caller's id token and every document checked against the access rules. Bodies and answers
+// are maps in the codec's wire form ("application/octet-stream"); a failure answers
+// {"error": code, "message": text} with the HTTP status of its code.
 namespace backend {
 
 inline constexpr qsizetype kMaxDocumentRequestBytes = 8 * 1024 * 1024;
@@ -35,6 +36,11 @@ struct DeviceRequest {
     access::Reader read;
     QByteArray host;  // the Host header the device sent
 };
+// The caller's user record as the request read it, so that his rights need not read it again.
+inline std::optional<docdb::Map> recordOf(const DeviceRequest& r) {
+    if (r.record.isEmpty()) return std::nullopt;
+    return r.record;
+}
 using DeviceCall = std::function<QCoro::Task<docdb::Map>(DeviceRequest)>;
 
 // A POST route of the device API: the caller's token checked, the body decoded from the wire

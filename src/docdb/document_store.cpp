@@ -186,7 +186,9 @@ void DocumentStore::commit() {
 }
 void DocumentStore::rollback() {
     prefetched_.clear();
-    // A rolled-back collection key may be handed to another collection later.
+    // A rolled-back collection key may be handed to another collection later; a later write of
+    // the same transaction looked the key up and kept it.
+    collections_.clear();
     compositesOf_.clear();
     groups_.clear();
     undeclaredDropped_ = false;  // the drop was part of what is undone
@@ -424,6 +426,22 @@ bool DocumentStore::operationApplied(const QString& opId) {
     auto s = prepare(QStringLiteral("SELECT 1 FROM applied_operations WHERE op_id=?1"));
     s.bind(1, opId);
     return s.step();
+}
+
+QSet<QString> DocumentStore::operationsApplied(const QStringList& opIds) {
+    QSet<QString> out;
+    // Chunked so that only a few statement shapes get prepared.
+    constexpr qsizetype kChunk = 64;
+    for (qsizetype at = 0; at < opIds.size(); at += kChunk) {
+        const qsizetype n = std::min(kChunk, opIds.size() - at);
+        QString sql = QStringLiteral("SELECT op_id FROM applied_operations WHERE op_id IN (");
+        for (qsizetype i = 0; i < n; ++i) sql += (i ? QStringLiteral(",?%1") : QStringLiteral("?%1")).arg(i + 1);
+        sql += QLatin1Char(')');
+        auto s = prepare(sql);
+        for (qsizetype i = 0; i < n; ++i) s.bind(int(i + 1), opIds[at + i]);
+        while (s.step()) out.insert(s.text(0));
+    }
+    return out;
 }
 
 void DocumentStore::recordOperation(const QString& opId, qint64 atMicros) {

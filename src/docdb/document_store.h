@@ -143,6 +143,8 @@ public:
     qint64 changedRows() const;
 
     bool operationApplied(const QString& opId);
+    // Which of these operations were applied, in as few reads as their number allows.
+    QSet<QString> operationsApplied(const QStringList& opIds);
     void recordOperation(const QString& opId, qint64 atMicros);
     // Appends to the change log and returns the new sequence number, which is also the
     // changed document's version.

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -217,8 +218,118 @@ QCoro::Task<AggregateSnapshot> LocalClient::aggregate(QuerySpec query, std::vect
     co_return AggregateSnapshot(aggregates::compute(docs, fields));
 }
 
-bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
-                            const WriteGuard* guard, bool capped, CommitNews* written) {
+// What a commit's writes have done so far inside its transaction.
+struct LocalClient::Applying {
+    Timestamp now;
+    qint64 nowMicros = 0;
+    std::vector<ChangedDocument> changed;
+    QHash<QString, size_t> changedAt;  // path -> index in changed
+    QHash<QString, qint64> versions;   // path -> the sequence of its last write here
+    std::vector<qint64> appended;
+    // Documents the guard read that the commit does not write: the same answer within one
+    // transaction, so a check that asks each write for the shop reads it once.
+    QHash<QString, std::optional<Map>> guardReads;
+    // What the commit wrote, for those who follow the change log without reading it back.
+    bool recording = false;
+    std::vector<ChangeLogEntry> logged;
+};
+
+void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& operationId, const WriteGuard* guard,
+                              Applying& a) {
+    for (const auto& w : writes) {
+        const auto p = paths::parseDocument(w.path);
+        const qint64 coll = db_->collectionKey(p.collection, w.kind != Write::Kind::Delete);
+        std::optional<Map> current;
+        auto at = a.changedAt.constFind(w.path);
+        if (at != a.changedAt.constEnd()) {
+            current = a.changed[*at].after;
+        } else if (auto stored = db_->get(coll, p.id)) {
+            if (!stored->damaged) {
+                current = std::move(stored->data);
+            } else {
+                db_->takeDamaged();
+                // A damaged record can be deleted or replaced whole, not merged into.
+                const bool replaces = w.kind == Write::Kind::Delete ||
+                                      (w.kind == Write::Kind::Set && !w.options.merge && !w.options.mergeFields);
+                if (w.kind == Write::Kind::Create)
+                    throw Error(Code::AlreadyExists, QStringLiteral("The document already exists: %1").arg(w.path));
+                if (!replaces) throw damagedError(w.path);
+                db_->purge(coll, p.id);
+            }
+        }
+        std::optional<Map> next = apply::applyWrite(w, current, a.now);
+        if (next) apply::checkStorable(w.path, *next);
+        if (guard) {
+            // Documents written earlier in this transaction are read as they now stand.
+            const Reader reader = [&](const QString& path) -> std::optional<Map> {
+                auto it = a.changedAt.constFind(path);
+                if (it != a.changedAt.constEnd()) return a.changed[*it].after;
+                auto known = a.guardReads.constFind(path);
+                if (known != a.guardReads.constEnd()) return *known;
+                std::optional<Map> data = read(path);
+                a.guardReads.insert(path, data);
+                return data;
+            };
+            (*guard)(w, current, next, reader);
+        }
+        // A deletion keeps the document's last state in the log: whom it concerned.
+        const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), a.nowMicros,
+                                             !next && current ? &*current : nullptr);
+        if (wakeups_) a.appended.push_back(seq);
+        if (a.recording) {
+            ChangeLogEntry e{seq, operationId, w.path, QString::fromLatin1(kindName(w.kind)), a.now, std::nullopt};
+            if (!next && current) e.gone = *current;
+            a.logged.push_back(std::move(e));
+        }
+        if (next) {
+            try {
+                db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
+            } catch (const Error& e) {
+                if (e.code() != QLatin1String(Code::InvalidArgument)) throw;
+                throw Error(e.code(), QStringLiteral("Document %1: %2").arg(w.path, e.message()));
+            }
+        }
+        else if (current) db_->remove(coll, p.id, *current);
+        a.versions.insert(w.path, next ? seq : 0);
+        if (at == a.changedAt.constEnd()) {
+            a.changedAt.insert(w.path, a.changed.size());
+            a.changed.push_back(ChangedDocument{w.path, p.collection, std::move(current), std::move(next)});
+        } else {
+            a.changed[*at].after = std::move(next);
+        }
+    }
+}
+
+CommitNews LocalClient::afterCommit(Applying& a, int commits) {
+    for (qint64 seq : a.appended)
+        if (seq > feedSequence_) ownSequences_.insert(seq);
+    CommitNews news;
+    if (a.recording && !a.logged.empty()) {
+        auto list = std::make_shared<std::vector<CommittedChange>>();
+        list->reserve(a.logged.size());
+        for (auto& e : a.logged) {
+            std::optional<Map> document = a.changed[a.changedAt.value(e.path)].after;
+            list->push_back(CommittedChange{std::move(e), std::move(document)});
+        }
+        news.through = list->back().entry.sequence;
+        news.changes = std::move(list);
+    }
+    listeners_->documentsChanged(a.changed);
+    tellObservers(news);
+    if (relayOut_ && news.changes) relayOut_->post(news);
+    commitsSincePrune_ += commits;
+    if (commitsSincePrune_ >= kPruneEvery) {
+        try {
+            prune();
+        } catch (const Error& e) {
+            // The commit stands; pruning runs again with a later one.
+            qWarning("docdb: pruning the change log failed: %s", qPrintable(e.message()));
+        }
+    }
+    return news;
+}
+
+void LocalClient::checkWritable(const std::vector<Write>& writes, bool capped) const {
     if (capped && writes.size() > size_t(kMaxWrites))
         throw Error(Code::InvalidArgument,
                     QStringLiteral("A batch holds at most %1 writes, not %2").arg(kMaxWrites).arg(writes.size()));
@@ -226,16 +337,17 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
     if (!integrity_.ok)
         throw Error(Code::DataLoss, QStringLiteral("The local database failed its integrity check and takes no writes: %1")
                                         .arg(integrity_.problems.value(0)));
+}
+
+bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
+                            const WriteGuard* guard, bool capped, CommitNews* written) {
+    checkWritable(writes, capped);
     if (operationId.isEmpty()) operationId = newOperationId();
 
-    const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
-    const qint64 nowMicros = now.toMicros();
-    std::vector<ChangedDocument> changed;
-    QHash<QString, size_t> changedAt;  // path -> index in changed
-    std::vector<qint64> appended;
-    // What the commit wrote, for those who follow the change log without reading it back.
-    const bool recording = written || relayOut_ || !commitObservers_.empty();
-    std::vector<ChangeLogEntry> logged;
+    Applying a;
+    a.now = Timestamp::fromDateTime(platform::clock().now());
+    a.nowMicros = a.now.toMicros();
+    a.recording = written || relayOut_ || !commitObservers_.empty();
     db_->begin();
     if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
     try {
@@ -261,95 +373,64 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
                 }
             }
         }
-        for (const auto& w : writes) {
-            const auto p = paths::parseDocument(w.path);
-            const qint64 coll = db_->collectionKey(p.collection, w.kind != Write::Kind::Delete);
-            std::optional<Map> current;
-            auto at = changedAt.constFind(w.path);
-            if (at != changedAt.constEnd()) {
-                current = changed[*at].after;
-            } else if (auto stored = db_->get(coll, p.id)) {
-                if (!stored->damaged) {
-                    current = std::move(stored->data);
-                } else {
-                    db_->takeDamaged();
-                    // A damaged record can be deleted or replaced whole, not merged into.
-                    const bool replaces = w.kind == Write::Kind::Delete ||
-                                          (w.kind == Write::Kind::Set && !w.options.merge && !w.options.mergeFields);
-                    if (w.kind == Write::Kind::Create)
-                        throw Error(Code::AlreadyExists, QStringLiteral("The document already exists: %1").arg(w.path));
-                    if (!replaces) throw damagedError(w.path);
-                    db_->purge(coll, p.id);
-                }
-            }
-            std::optional<Map> next = apply::applyWrite(w, current, now);
-            if (next) apply::checkStorable(w.path, *next);
-            if (guard) {
-                // Documents written earlier in this batch are read as they now stand.
-                const Reader reader = [&](const QString& path) -> std::optional<Map> {
-                    auto it = changedAt.constFind(path);
-                    if (it != changedAt.constEnd()) return changed[*it].after;
-                    return read(path);
-                };
-                (*guard)(w, current, next, reader);
-            }
-            // A deletion keeps the document's last state in the log: whom it concerned.
-            const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), nowMicros,
-                                                 !next && current ? &*current : nullptr);
-            if (wakeups_) appended.push_back(seq);
-            if (recording) {
-                ChangeLogEntry e{seq, operationId, w.path, QString::fromLatin1(kindName(w.kind)), now, std::nullopt};
-                if (!next && current) e.gone = *current;
-                logged.push_back(std::move(e));
-            }
-            if (next) {
-                try {
-                    db_->put(coll, p.id, current ? &*current : nullptr, *next, seq);
-                } catch (const Error& e) {
-                    if (e.code() != QLatin1String(Code::InvalidArgument)) throw;
-                    throw Error(e.code(), QStringLiteral("Document %1: %2").arg(w.path, e.message()));
-                }
-            }
-            else if (current) db_->remove(coll, p.id, *current);
-            if (at == changedAt.constEnd()) {
-                changedAt.insert(w.path, changed.size());
-                changed.push_back(ChangedDocument{w.path, p.collection, std::move(current), std::move(next)});
-            } else {
-                changed[*at].after = std::move(next);
-            }
-        }
-        db_->recordOperation(operationId, nowMicros);
+        applyWrites(writes, operationId, guard, a);
+        db_->recordOperation(operationId, a.nowMicros);
         db_->commit();
     } catch (...) {
         db_->rollback();
         throw;
     }
-    for (qint64 seq : appended)
-        if (seq > feedSequence_) ownSequences_.insert(seq);
-    CommitNews news;
-    if (recording && !logged.empty()) {
-        auto list = std::make_shared<std::vector<CommittedChange>>();
-        list->reserve(logged.size());
-        for (auto& e : logged) {
-            std::optional<Map> document = changed[changedAt.value(e.path)].after;
-            list->push_back(CommittedChange{std::move(e), std::move(document)});
-        }
-        news.through = list->back().entry.sequence;
-        news.changes = std::move(list);
-    }
-    listeners_->documentsChanged(changed);
-    tellObservers(news);
-    if (relayOut_ && news.changes) relayOut_->post(news);
+    const CommitNews news = afterCommit(a, 1);
     if (written) *written = news;
-    if (++commitsSincePrune_ >= kPruneEvery) {
-        try {
-            prune();
-        } catch (const Error& e) {
-            // The commit stands; pruning runs again with a later one.
-            qWarning("docdb: pruning the change log failed: %s", qPrintable(e.message()));
-        }
-    }
     return true;
+}
+
+std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vector<GuardedBatch>& batches,
+                                                                  const WriteGuard& guard) {
+    for (const auto& b : batches) {
+        checkWritable(b.writes, true);
+        if (b.operationId.isEmpty())
+            throw Error(Code::InvalidArgument, QStringLiteral("Each batch sent together needs its operation id"));
+    }
+    Applying a;
+    a.now = Timestamp::fromDateTime(platform::clock().now());
+    a.nowMicros = a.now.toMicros();
+    a.recording = relayOut_ || !commitObservers_.empty();
+    int applied = 0;
+    db_->begin();
+    if (relayOut_) relayOut_->noteSender(db_->engine().sessionId());
+    try {
+        db_->dropUndeclaredIndexes();
+        QStringList ids;
+        std::vector<QString> touched;
+        for (const auto& b : batches) {
+            ids << b.operationId;
+            for (const auto& w : b.writes) touched.push_back(w.path);
+        }
+        QSet<QString> done = db_->operationsApplied(ids);
+        db_->prefetch(touched);
+        for (const auto& b : batches) {
+            // Applied by an earlier delivery (or twice in this one): acknowledged only.
+            if (done.contains(b.operationId)) continue;
+            done.insert(b.operationId);
+            applyWrites(b.writes, b.operationId, &guard, a);
+            db_->recordOperation(b.operationId, a.nowMicros);
+            ++applied;
+        }
+        if (!applied) {
+            db_->rollback();
+            return {};
+        }
+        db_->commit();
+    } catch (...) {
+        db_->rollback();
+        throw;
+    }
+    std::vector<Written> out;
+    out.reserve(a.changed.size());
+    for (const auto& c : a.changed) out.push_back(Written{c.path, c.after, a.versions.value(c.path)});
+    afterCommit(a, applied);
+    return out;
 }
 
 QCoro::Task<void> LocalClient::commit(std::vector<Write> writes, QString operationId) {

@@ -127,6 +127,22 @@ public:
     using Reader = std::function<std::optional<Map>(const QString& path)>;
     using WriteGuard = std::function<void(const Write& write, const std::optional<Map>& before,
                                           const std::optional<Map>& after, const Reader& read)>;
+    // Batches sent together, applied in order in one transaction, each under its own
+    // operation id (a replayed id is acknowledged without the guard) and each write checked by
+    // the guard as in commitGuarded. Any failure fails them all and writes nothing: the caller
+    // learns which batch it was by committing them one by one. Returns the documents the
+    // applied batches wrote, as they now stand (version 0 when absent). Observers and a relay
+    // hear the applied batches as one commit.
+    struct GuardedBatch {
+        std::vector<Write> writes;
+        QString operationId;
+    };
+    struct Written {
+        QString path;
+        std::optional<Map> data;
+        qint64 version = 0;
+    };
+    std::vector<Written> commitGuardedInOne(const std::vector<GuardedBatch>& batches, const WriteGuard& guard);
     // A stored document read at once, for checks that cannot wait (nullopt when absent).
     std::optional<Map> readNow(const QString& path) { return read(path); }
     // The same with the document's version (0 when absent), which a guarded commit can expect.
@@ -163,6 +179,13 @@ private:
     // without writing when a document read by a transaction has changed since.
     bool commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
                    const WriteGuard* guard = nullptr, bool capped = true, CommitNews* written = nullptr);
+    struct Applying;
+    void checkWritable(const std::vector<Write>& writes, bool capped) const;
+    // One batch's writes inside the open transaction.
+    void applyWrites(const std::vector<Write>& writes, const QString& operationId, const WriteGuard* guard, Applying& a);
+    // Listeners, observers, the relay and pruning once a transaction of this many commits is
+    // in; returns what it wrote (nothing unless someone follows it).
+    CommitNews afterCommit(Applying& a, int commits);
     void tellObservers(const CommitNews& news);
     std::vector<std::function<void(const CommitNews&)>> commitObservers_;
     // A relayed commit of a request worker, on this store's thread.

@@ -261,7 +261,7 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsReachEachDevicesFeedOnceInOrderAndOnly
         for (int till = 0; till < kTills; ++till) {
             const QString id = QStringLiteral("%1-%2").arg(till).arg(round);
             sent.push_back(commit({orderWrite("oa-" + id), tallyIncrement()}, docdb::newOperationId(), tokenA));
-            const Write theirs{Write::Kind::Set, "commandes/ob-" + id, Map{{"boutique", Map{{"id", "sb"}}}}, {}};
+            const Write theirs{Write::Kind::Set, "commandes/lot-" + id, Map{{"boutique", Map{{"id", "sb"}}}}, {}};
             const Write theirTally{Write::Kind::Update, "commandes/tally-b", Map{{"n", docdb::FieldValue::increment(1)}}, {}};
             sent.push_back(commit({theirs, theirTally}, docdb::newOperationId(), tokenB));
         }
@@ -270,16 +270,62 @@ TEST_F(StoreWorkersTest, ConcurrentCommitsReachEachDevicesFeedOnceInOrderAndOnly
         for (const Pending& p : sent) ASSERT_EQ(p.status(), 200) << p.body().value("message").toString().toStdString();
     }
     const int orders = kRounds * kTills;
-    ASSERT_TRUE(spinUntil([&] { return a.count("commandes/oa-") >= orders && b.count("commandes/ob-") >= orders; }, 10'000));
+    ASSERT_TRUE(spinUntil([&] { return a.count("commandes/oa-") >= orders && b.count("commandes/lot-") >= orders; }, 10'000));
     spinUntil([] { return false; }, 200);  // anything told twice would come now
     for (const FeedDevice* d : {&a, &b}) {
         for (size_t i = 1; i < d->told.size(); ++i)
             EXPECT_LT(d->told[i - 1].first, d->told[i].first) << "told out of order or twice: " << d->told[i].second.toStdString();
     }
     EXPECT_EQ(a.count("commandes/oa-"), orders);
-    EXPECT_EQ(b.count("commandes/ob-"), orders);
-    EXPECT_EQ(a.count("commandes/ob-"), 0);
+    EXPECT_EQ(b.count("commandes/lot-"), orders);
+    EXPECT_EQ(a.count("commandes/lot-"), 0);
     EXPECT_EQ(b.count("commandes/oa-"), 0);
     EXPECT_TRUE(a.heard("commandes/tally") && !a.heard("commandes/tally-b"));
     EXPECT_TRUE(b.heard("commandes/tally-b") && !b.heard("commandes/tally"));
+}
+
+// A device's outbox in one request, on a worker: the feed's store is told the batches from what
+// they wrote, as it is told a single commit, a device hears each order once, in order, and the
+// answer holds the shared tally as the batches left it.
+TEST_F(StoreWorkersTest, ARequestOfSeveralBatchesIsRelayedToTheFeedAsASingleCommitIs) {
+    start(2, 0);
+    server.reset();
+    startServer(nullptr, true);
+    QHash<QString, int> relayed;  // path -> times told with the commit's entries
+    db->onCommitted([&](const docdb::CommitNews& news) {
+        if (news.changes)
+            for (const auto& c : *news.changes)
+                if (c.entry.path.startsWith(QLatin1String("commandes/lot-"))) ++relayed[c.entry.path];
+    });
+    FeedDevice a(server->feedPort(), tokenA);
+    ASSERT_TRUE(spinUntil([&] { return a.ready; }));
+    constexpr int kBatches = 3;
+    docdb::Array batches;
+    for (int i = 0; i < kBatches; ++i) {
+        docdb::Array writes;
+        for (const Write& w : {orderWrite(QStringLiteral("lot-%1").arg(i)), tallyIncrement()})
+            writes.push_back(Value(docdb::wire::fromWrite(w)));
+        batches.push_back(Value(Map{{"operation_id", docdb::newOperationId()}, {"writes", Value(writes)}}));
+    }
+    Pending p = send("commits", Map{{"commits", Value(batches)}}, tokenA);
+    ASSERT_TRUE(spinUntil([&] { return p.answered(); }, 10'000));
+    const Map answer = p.body();
+    ASSERT_EQ(p.status(), 200) << answer.value("message").toString().toStdString();
+    EXPECT_EQ(answer.value("results").toArray().size(), size_t(kBatches));
+    bool tallied = false;
+    const docdb::Array docs = answer.value("docs").toArray();
+    for (const auto& d : docs)
+        if (d.toMap().value("path").toString() == "commandes/tally") {
+            tallied = true;
+            EXPECT_GT(d.toMap().value("version").toInt(), 0);
+            EXPECT_EQ(d.toMap().value("data").toMap().value("n"), Value(kBatches));
+        }
+    EXPECT_TRUE(tallied);
+
+    ASSERT_TRUE(spinUntil([&] { return a.count("commandes/lot-") >= kBatches; }, 10'000));
+    spinUntil([] { return false; }, 200);  // anything told twice would come now
+    EXPECT_EQ(a.count("commandes/lot-"), kBatches);
+    for (size_t i = 1; i < a.told.size(); ++i) EXPECT_LT(a.told[i - 1].first, a.told[i].first);
+    EXPECT_EQ(relayed.size(), kBatches) << "the batches reach the feed's store from memory, not through the log";
+    for (auto it = relayed.cbegin(); it != relayed.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().toStdString();
 }

@@ -177,6 +177,17 @@ TEST_P(LocalClientTest, BatchIsAllOrNothing) {
     EXPECT_EQ(codeOf([&] { await(batch.commit()); }), Code::NotFound);
     EXPECT_FALSE(get("c/b").exists());
     EXPECT_EQ(get("c/a").get("n"), Value(1));
+    // A refused batch that made a collection leaves no key of it behind, to be handed to the
+    // next new collection as well.
+    auto fresh = db.batch();
+    fresh.set(db.doc("nouveau/a"), Map{{"n", 1}});
+    fresh.set(db.doc("nouveau/b"), Map{{"n", 2}});
+    fresh.update(db.doc("c/missing"), Map{{"n", 1}});
+    EXPECT_EQ(codeOf([&] { await(fresh.commit()); }), Code::NotFound);
+    set("autre/x", Map{{"n", 1}});
+    set("nouveau/c", Map{{"n", 3}});
+    EXPECT_EQ(ids(db.collection("autre")), std::vector<QString>{"x"});
+    EXPECT_EQ(ids(db.collection("nouveau")), std::vector<QString>{"c"});
 
     std::vector<Write> many(501, Write{Write::Kind::Set, "c/x", Map{{"n", 1}}, {}});
     EXPECT_EQ(codeOf([&] { await(client->commit(many, newOperationId())); }), Code::InvalidArgument);

@@ -22,7 +22,7 @@ class LosingTransport : public remote::Transport {
 public:
     LosingTransport(std::shared_ptr<remote::Transport> inner, int lose) : inner_(std::move(inner)), lose_(lose) {}
     QCoro::Task<Map> call(QString op, Map body, int timeoutMs) override {
-        const bool commit = op == QLatin1String("commit");
+        const bool commit = op == QLatin1String("commits");
         auto task = inner_->call(std::move(op), std::move(body), timeoutMs);
         Map answer = co_await task;
         if (commit && lose_ > 0) {

@@ -21,7 +21,7 @@ class OutageTransport : public remote::Transport {
 public:
     OutageTransport(std::shared_ptr<remote::Transport> inner, platform::Clock& clock) : inner_(std::move(inner)), clock_(clock) {}
     QCoro::Task<Map> call(QString op, Map body, int timeoutMs) override {
-        const bool commit = op == QLatin1String("commit");
+        const bool commit = op == QLatin1String("commits");
         if (commit) starts.push_back(clock_.nowMs());
         if (op == QLatin1String("feed")) feedAsks.push_back(clock_.nowMs());
         std::exception_ptr error;

@@ -111,7 +111,9 @@ DeviceCache::DeviceCache(std::shared_ptr<LocalClient> store) : store_(std::move(
         OutboxEntry e;
         e.number = d.id().toLongLong();
         e.operationId = d.get(QStringLiteral("operation_id")).toString();
-        e.writes = decodeWrites(readParts(d.path(), int(d.get(QStringLiteral("parts")).toInt())));
+        const QByteArray bytes = readParts(d.path(), int(d.get(QStringLiteral("parts")).toInt()));
+        e.bytes = bytes.size();
+        e.writes = decodeWrites(bytes);
         e.attempts = int(d.get(QStringLiteral("attempts")).toInt());
         for (const auto& p : pathsOf(e)) pending_[p] += 1;
         nextNumber_ = std::max(nextNumber_, e.number + 1);
@@ -214,7 +216,9 @@ const OutboxEntry& DeviceCache::enqueue(std::vector<Write> writes, QString opera
     }
     Map queued;
     queued.insert(QStringLiteral("operation_id"), e.operationId);
-    queued.insert(QStringLiteral("parts"), writeParts(all, outboxPath(e.number), encodeWrites(writes), 0));
+    const QByteArray encoded = encodeWrites(writes);
+    e.bytes = encoded.size();
+    queued.insert(QStringLiteral("parts"), writeParts(all, outboxPath(e.number), encoded, 0));
     queued.insert(QStringLiteral("attempts"), 0);
     all.push_back(setOf(outboxPath(e.number), std::move(queued)));
     try {
@@ -265,12 +269,49 @@ int DeviceCache::partsOf(const OutboxEntry& e) const {
     return d ? int(d->value(QStringLiteral("parts")).toInt()) : 0;
 }
 
-void DeviceCache::settle(const OutboxEntry& done, const QHash<QString, std::optional<Map>>& server, std::vector<Write>& out) {
-    out.push_back(deleteOf(outboxPath(done.number)));
-    removeParts(out, outboxPath(done.number), partsOf(done));
-    const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
-    for (const auto& p : pathsOf(done)) {
-        if (--pending_[p] <= 0) pending_.remove(p);
+std::vector<OutboxEntry> DeviceCache::popFront(int batches) {
+    std::vector<OutboxEntry> done;
+    for (int i = 0; i < batches && !outbox_.empty(); ++i) done.push_back(popFront());
+    return done;
+}
+
+namespace {
+// The batches' writes by path, the paths in the order first written.
+struct WritesByPath {
+    QStringList paths;
+    QHash<QString, std::vector<const Write*>> on;
+    explicit WritesByPath(const std::vector<OutboxEntry>& done) {
+        for (const auto& e : done)
+            for (const auto& w : e.writes) {
+                auto& list = on[w.path];
+                if (list.empty()) paths << w.path;
+                list.push_back(&w);
+            }
+    }
+    // base with the writes the batches made on path, in order.
+    std::optional<Map> after(const QString& path, std::optional<Map> base) const {
+        const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
+        for (const Write* w : on.value(path)) {
+            try {
+                base = apply::applyWrite(*w, base, now);
+            } catch (const Error&) {
+            }
+        }
+        return base;
+    }
+};
+}  // namespace
+
+void DeviceCache::settle(const std::vector<OutboxEntry>& done, const QHash<QString, std::optional<Map>>& server,
+                         std::vector<Write>& out) {
+    const WritesByPath written(done);
+    for (const auto& e : done) {
+        out.push_back(deleteOf(outboxPath(e.number)));
+        removeParts(out, outboxPath(e.number), partsOf(e));
+        for (const auto& p : pathsOf(e))
+            if (--pending_[p] <= 0) pending_.remove(p);
+    }
+    for (const auto& p : written.paths) {
         const std::optional<Map> base = server.contains(p) ? server.value(p) : bases_.value(p);
         if (!hasPendingWrites(p)) {
             bases_.remove(p);
@@ -281,14 +322,7 @@ void DeviceCache::settle(const OutboxEntry& done, const QHash<QString, std::opti
         // The server did what the device foresaw: the view already shows the writes still
         // queued on top of it, and working it out again would cost every one of them at each
         // answer (a replay quadratic in the outbox).
-        std::optional<Map> foreseen = bases_.value(p);
-        for (const auto& w : done.writes) {
-            if (w.path != p) continue;
-            try {
-                foreseen = apply::applyWrite(w, foreseen, now);
-            } catch (const Error&) {
-            }
-        }
+        const std::optional<Map> foreseen = written.after(p, bases_.value(p));
         bases_.insert(p, base);
         baseWrite(out, p, base);
         if (server.contains(p) && foreseen == base) continue;
@@ -296,42 +330,32 @@ void DeviceCache::settle(const OutboxEntry& done, const QHash<QString, std::opti
     }
 }
 
-QStringList DeviceCache::acknowledge(const std::vector<ServerDocument>& docs) {
+QStringList DeviceCache::acknowledge(const std::vector<ServerDocument>& docs, int batches) {
     if (outbox_.empty()) return {};
-    const OutboxEntry done = popFront();
+    const std::vector<OutboxEntry> done = popFront(batches);
     QHash<QString, std::optional<Map>> server;
     for (const auto& d : docs) {
         if (d.version > 0 && d.version < seen_.value(d.path)) continue;  // the feed brought a newer one
         if (d.version > 0) seen_.insert(d.path, d.version);
         server.insert(d.path, d.data);
     }
-    // A written document the server no longer lets us read keeps the value the batch gave it.
-    const Timestamp now = Timestamp::fromDateTime(platform::clock().now());
-    for (const auto& p : pathsOf(done)) {
-        if (server.contains(p)) continue;
-        std::optional<Map> after = bases_.value(p);
-        for (const auto& w : done.writes) {
-            if (w.path != p) continue;
-            try {
-                after = apply::applyWrite(w, after, now);
-            } catch (const Error&) {
-            }
-        }
-        server.insert(p, after);
-    }
+    // A written document the server no longer lets us read keeps the value the batches gave it.
+    const WritesByPath written(done);
+    for (const auto& p : written.paths)
+        if (!server.contains(p)) server.insert(p, written.after(p, bases_.value(p)));
     std::vector<Write> out;
     settle(done, server, out);
     store_->commitNowUncapped(out, newOperationId());
-    return pathsOf(done);
+    return written.paths;
 }
 
 QStringList DeviceCache::rollBack() {
     if (outbox_.empty()) return {};
-    const OutboxEntry done = popFront();
+    const std::vector<OutboxEntry> done = popFront(1);
     std::vector<Write> out;
     settle(done, {}, out);
     store_->commitNowUncapped(out, newOperationId());
-    return pathsOf(done);
+    return WritesByPath(done).paths;
 }
 
 void DeviceCache::countAttempt() {

@@ -21,6 +21,7 @@ struct OutboxEntry {
     QString operationId;
     std::vector<Write> writes;
     int attempts = 0;
+    qsizetype bytes = 0;  // its writes in the wire form, about what sending them costs
 };
 
 // A document as the server has it (nullopt: absent).
@@ -50,9 +51,9 @@ public:
     // sequence, the feed's place is kept in the same commit. A deletion of a document the
     // device never held changes nothing.
     void applyServer(const std::vector<ServerDocument>& docs, std::optional<qint64> feedSequence = std::nullopt);
-    // The first batch was applied by the server; docs are the written documents as it answered.
-    // Returns the paths of the batch.
-    QStringList acknowledge(const std::vector<ServerDocument>& docs);
+    // The first batches were applied by the server, in one answer; docs are the documents they
+    // wrote as it answered after the last of them. Returns the paths of the batches.
+    QStringList acknowledge(const std::vector<ServerDocument>& docs, int batches = 1);
     // The first batch was refused: its writes leave the view. Returns the paths of the batch.
     QStringList rollBack();
     void countAttempt();
@@ -73,10 +74,14 @@ private:
     void removeBase(std::vector<Write>& out, const QString& path);
     QByteArray readParts(const QString& owner, int count);
     int partsOf(const OutboxEntry& e) const;
-    void settle(const OutboxEntry& done, const QHash<QString, std::optional<Map>>& server, std::vector<Write>& out);
+    // The batches taken off the outbox together: their records go, and each path they wrote
+    // stands on the server's document (or, without one, on the kept one) with what is still
+    // queued on top.
+    void settle(const std::vector<OutboxEntry>& done, const QHash<QString, std::optional<Map>>& server, std::vector<Write>& out);
     void indexWrites(const OutboxEntry& e);
     // Takes the first batch off the outbox and its writes off the index.
     OutboxEntry popFront();
+    std::vector<OutboxEntry> popFront(int batches);
 
     std::shared_ptr<LocalClient> store_;
     std::deque<OutboxEntry> outbox_;

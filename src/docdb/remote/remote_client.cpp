@@ -361,48 +361,85 @@ QCoro::Task<void> RemoteClient::pump() {
     std::shared_ptr<RemoteClient> self = shared_from_this();
     pumping_ = true;
     while (networkEnabled_ && !cache_.outbox().empty()) {
-        const OutboxEntry entry = cache_.outbox().front();
-        Map body;
-        body.insert(QStringLiteral("operation_id"), entry.operationId);
-        body.insert(QStringLiteral("writes"), Value(writesOf(entry.writes)));
-        for (const auto& w : entry.writes) inFlight_.insert(w.path);
-        ++sent_;
-        auto task = call(QStringLiteral("commit"), std::move(body), options_.requestTimeoutMs);
+        // The front of the outbox in one request: a replay after an afternoon offline costs a
+        // round trip per request, not per sale.
+        Array commits;
+        QStringList ids;
+        qsizetype writes = 0;
+        qsizetype bytes = 0;
+        for (const OutboxEntry& entry : cache_.outbox()) {
+            if (!ids.isEmpty() && (ids.size() >= kBatchesPerRequest || writes + qsizetype(entry.writes.size()) > kWritesPerRequest ||
+                                   bytes + entry.bytes > kBytesPerRequest))
+                break;
+            Map one;
+            one.insert(QStringLiteral("operation_id"), entry.operationId);
+            one.insert(QStringLiteral("writes"), Value(writesOf(entry.writes)));
+            commits.push_back(Value(std::move(one)));
+            ids << entry.operationId;
+            writes += qsizetype(entry.writes.size());
+            bytes += entry.bytes;
+            for (const auto& w : entry.writes) inFlight_.insert(w.path);
+        }
+        sent_ += ids.size();
+        auto task = call(QStringLiteral("commits"), bodyWith(QStringLiteral("commits"), Value(std::move(commits))),
+                         options_.requestTimeoutMs);
         const CallOutcome out = co_await task;
         inFlight_.clear();
         std::vector<ServerDocument> held;
         for (auto it = deferred_.begin(); it != deferred_.end(); ++it) held.push_back(it.value());
         deferred_.clear();
-        if (!out.answer && isTransient(out.error->code())) {
-            // Kept for later, in order: nothing after it goes first.
-            cache_.countAttempt();
-            cache_.applyServer(held);
-            const int pause = nextPause(retryMs_);
-            if (out.error->code() != QLatin1String(Code::Unavailable) && out.error->code() != QLatin1String(Code::DeadlineExceeded))
-                qWarning("docdb: sending a batch failed (%s); trying again in %d ms", qPrintable(out.error->message()), pause);
-            pumping_ = false;
-            schedulePump(pause);
-            co_return;
-        }
-        retryMs_ = 0;
-        QStringList touched;
+        // The batches the server applied, in order, then the one it stopped at, if any.
+        int applied = 0;
+        std::optional<Error> failed = out.error;
         if (out.answer) {
+            const Value* results = out.answer->find(QStringLiteral("results"));
+            if (!results || !results->isArray() || results->toArray().empty() || results->toArray().size() > size_t(ids.size())) {
+                failed = Error(Code::Unavailable, QStringLiteral("The server's answer to the batches holds no results"));
+            } else {
+                for (const auto& r : results->toArray()) {
+                    const Map m = r.isMap() ? r.toMap() : Map();
+                    if (const Value* code = m.find(QStringLiteral("error"))) {
+                        failed = Error(code->toString(), m.value(QStringLiteral("message")).toString());
+                        break;
+                    }
+                    ++applied;
+                }
+            }
+        }
+        QStringList touched;
+        if (applied) {
             std::vector<ServerDocument> docs;
             try {
                 docs = documentsOf(*out.answer, QStringLiteral("docs"));
             } catch (const Error&) {
                 docs.clear();  // applied all the same; the feed brings the documents
             }
-            touched = cache_.acknowledge(docs);
-            ++acknowledged_;
-            cache_.applyServer(held);
-            settleWaiter(entry.operationId, std::nullopt);
-        } else {
-            qWarning("docdb: the server refused a batch: [%s] %s", qPrintable(out.error->code()), qPrintable(out.error->message()));
-            touched = cache_.rollBack();
-            cache_.applyServer(held);
-            settleWaiter(entry.operationId, *out.error);
+            touched = cache_.acknowledge(docs, applied);
+            acknowledged_ += applied;
+            retryMs_ = 0;
+            for (int i = 0; i < applied; ++i) settleWaiter(ids[i], std::nullopt);
         }
+        if (failed && isTransient(failed->code())) {
+            // Kept for later, in order: nothing after it goes first.
+            cache_.countAttempt();
+            cache_.applyServer(held);
+            redeliver(touched);
+            const int pause = nextPause(retryMs_);
+            if (failed->code() != QLatin1String(Code::Unavailable) && failed->code() != QLatin1String(Code::DeadlineExceeded))
+                qWarning("docdb: sending a batch failed (%s); trying again in %d ms", qPrintable(failed->message()), pause);
+            pumping_ = false;
+            schedulePump(pause);
+            co_return;
+        }
+        if (failed) {
+            // Refused: it leaves the cache, and those behind it go in the next request.
+            retryMs_ = 0;
+            qWarning("docdb: the server refused a batch: [%s] %s", qPrintable(failed->code()), qPrintable(failed->message()));
+            for (const auto& p : cache_.rollBack())
+                if (!touched.contains(p)) touched << p;
+            settleWaiter(ids[applied], *failed);
+        }
+        cache_.applyServer(held);
         redeliver(touched);
     }
     pumping_ = false;

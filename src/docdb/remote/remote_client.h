@@ -22,7 +22,8 @@ namespace docdb::remote {
 // whose documents live on the shared server. The device's own store is the cache (every
 // document seen, as the server last said it) and the outbox: a write is applied to the cache
 // and queued in one durable commit, shown at once with "has pending writes", then sent in
-// order with its operation id; the server's answer confirms it or rolls it back. A batch
+// order with its operation id, several batches a request; the server's answer confirms each or
+// rolls back the first it refused (those after it go again in the next request). A batch
 // whose answer was lost goes again with the same id, and the server applies it once.
 // Failures of the network or the server are retried with a growing pause of a few seconds at
 // most, at once when the feed or the network comes back, and outlive a restart; refusals leave the cache and reach the caller (or, for a batch of an earlier run,
@@ -43,6 +44,11 @@ public:
     // Starts sending the outbox and connecting the feed at once (on the event loop).
     static std::shared_ptr<RemoteClient> create(std::shared_ptr<LocalClient> cache, std::shared_ptr<Transport> transport,
                                                 Options options);
+    // The outbox goes out several batches a request ("commits"), within these bounds and the
+    // server's (at least one batch, whatever its size).
+    static constexpr int kBatchesPerRequest = 100;
+    static constexpr qsizetype kWritesPerRequest = 1'000;
+    static constexpr qsizetype kBytesPerRequest = 2 * 1024 * 1024;
     static std::shared_ptr<RemoteClient> create(std::shared_ptr<LocalClient> cache, std::shared_ptr<Transport> transport) {
         return create(std::move(cache), std::move(transport), Options());
     }

@@ -24,7 +24,7 @@ class DyingTransport : public remote::Transport {
 public:
     explicit DyingTransport(std::shared_ptr<remote::Transport> inner) : inner_(std::move(inner)) {}
     QCoro::Task<Map> call(QString op, Map body, int timeoutMs) override {
-        const bool commit = op == QLatin1String("commit");
+        const bool commit = op == QLatin1String("commits");
         auto task = inner_->call(std::move(op), std::move(body), timeoutMs);
         Map answer = co_await task;
         if (commit) ::raise(SIGKILL);
