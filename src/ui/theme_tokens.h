@@ -43,6 +43,14 @@ struct Colors {
     QColor nearBlack;
     QColor tableRule;       // a table's lines
     QColor tableMoney;      // a table's amounts and names
+    QColor info;            // printing and other neutral actions (blue)
+    QColor successText;     // text on a success tint
+    QColor chipText;        // a neutral chip's text
+    QColor chipFill;        // a neutral chip
+    QColor black;           // a category's name on its white button; the shade under a pointed icon
+    QColor charcoal;        // the customer display's welcome
+    QColor mist;            // the customer display's background
+    QColor amber;           // a reserved table's tag
 };
 
 // Corner radii in pixels.
@@ -57,6 +65,10 @@ struct Radii {
     int card;      // large cards, panels
     int round;     // floating button, filter card
     int sheet;     // a bottom sheet's top, hero cards
+    int dot;       // an 18-high count on the app bar
+    int count;     // a 22-high count beside a heading
+    int chip;      // a 26-high chip
+    int disc;      // a 60-wide round button
 };
 
 // Spacing steps in pixels, from a hairline to a page's gutter.
@@ -95,6 +107,12 @@ struct TypeScale {
     int keypad;    // 22: a keypad's digits
     int headline;  // 24: a hero card's title
     int display;   // 30: a keypad's amount
+    int tiny;      // 9: a tag inside a card
+    int heading;   // 19: a detail sheet's number
+    int big;       // 20: the phone's order buttons
+    int banner;    // 32: the customer display's welcome
+    int poster;    // 64: the customer display's name
+    int total;     // 28: an invoice's total on its card
 };
 
 // Minimum heights of the controls, in pixels.
@@ -120,6 +138,10 @@ struct Controls {
     int statusPadY;  // above and below a table's status pill
     int countPadX;   // beside a filter count's digits
     int iconMargin;  // around a menu icon
+    int thumbMin;    // a category bar's scroll thumb, at its shortest
+    int tagPadX;     // beside a tag's text
+    int tile;        // a payment method's tile
+    int authPadY;    // above and below a sign-in field's text
 };
 
 struct Tokens {

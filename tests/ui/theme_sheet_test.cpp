@@ -67,7 +67,8 @@ QSet<QRgb> tokenColours(const Theme::Tokens& t) {
                             c.mutedText, c.disabledText, c.border, c.divider, c.surface, c.surfaceHover, c.disabledField, c.paleField,
                             c.pressedField, c.pageBackground, c.stackBackdrop, c.onBrand, c.errorRed, c.errorPressed, c.successGreen,
                             c.softRed, c.orange, c.deepOrange, c.warningText, c.grey, c.greyLight, c.closeGrey, c.nearBlack,
-                            c.tableRule, c.tableMoney})
+                            c.tableRule, c.tableMoney, c.info, c.successText, c.chipText, c.chipFill, c.black, c.charcoal, c.mist,
+                            c.amber})
         out.insert(k.rgb());
     return out;
 }
