@@ -61,7 +61,8 @@ void CashRegisterAppBarButton::refresh() {
     QFont f(Theme::iconFamily());
     f.setPixelSize(size);
     icon_->setFont(f);
-    Theme::setTone(icon_, Theme::Tone::onBrand);
+    // A sheet of its own still: without one the icon's label measures shorter and the pill shrinks.
+    icon_->setStyleSheet(Theme::sheet(QStringLiteral("color:@onBrand;background:transparent;")));
     if (label_ && !compact_)
         label_->setText(session_ ? Money::moneyFormat(docdb::Value(session_->expectedBalance()), shop_.devise)
                                  : ::tr(QStringLiteral("cash_session_closed")));

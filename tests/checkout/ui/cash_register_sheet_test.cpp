@@ -82,7 +82,8 @@ TEST_F(CashRegisterSheetTest, TheCountAgainstTheExpectedBalanceShowsOnlyADiffere
         ASSERT_EQ(line != nullptr, c.shown) << c.typed.toStdString();
         if (!line) continue;
         EXPECT_EQ(line->text(), AppTranslations::trParams("cash_variance", {{"amount", oneUnit}}));
-        EXPECT_TRUE(line->styleSheet().contains(Theme::css(c.over ? Theme::brand : Theme::errorRed))) << c.typed.toStdString();
+        line->ensurePolished();
+        EXPECT_EQ(line->palette().color(QPalette::WindowText), c.over ? Theme::brand : Theme::errorRed) << c.typed.toStdString();
     }
 
     auto result = start(sheet->result());
