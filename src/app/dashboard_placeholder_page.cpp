@@ -34,7 +34,7 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const s
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("welcomeCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#welcomeCard { background: white; border-radius: 20px; }"));
+    Theme::setLook(card, "heroCard");
     card->setMaximumWidth(560);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(32, 32, 32, 32);
@@ -43,24 +43,23 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const s
                                                        {{QStringLiteral("name"), user ? user->nom : QString()}}),
                              card);
     hello->setWordWrap(true);
-    hello->setStyleSheet(QStringLiteral("color: %1; font-size: 24px; font-weight: 800;").arg(Theme::darkText.name()));
+    Theme::setLook(hello, "headline");
     const QString shop = user ? user->boutique.value(QStringLiteral("nom")).toString() : QString();
     auto* shopLine = new QLabel(shop, card);
     shopLine->setObjectName(QStringLiteral("shopName"));
-    shopLine->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600;").arg(Theme::slate.name()));
+    Theme::setText(shopLine, Theme::tokens().type.large, 600, Theme::Tone::slate);
     auto* soon = new QLabel(AppTranslations::tr(QStringLiteral("dashboard_coming_soon")), card);
     soon->setWordWrap(true);
     soon->setMinimumHeight(48);
-    // Sizes go in the style sheet: the application sheet would override a font set in code
-    // and the wrapped text would then be measured in one font and drawn in another.
-    soon->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 500;").arg(Theme::slate.name()));
+    // The size comes from a look: a font set in code beside a sheet's could be measured in one
+    // and drawn in the other.
+    Theme::setLook(soon, "mutedMedium");
     auto* logout = new QPushButton(AppTranslations::tr(QStringLiteral("logout")), card);
     logout->setObjectName(QStringLiteral("logoutButton"));
     logout->setMinimumHeight(48);
     logout->setCursor(Qt::PointingHandCursor);
-    logout->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                         " font-weight: 700; font-size: 15px; padding: 0 24px; }")
-                              .arg(Theme::brand.name()));
+    Theme::setLook(logout, "solid wide");
+    Theme::setTone(logout, Theme::Tone::brand);
     connect(logout, &QPushButton::clicked, this, &DashboardPlaceholderPage::signOut);
     cardLayout->addWidget(hello);
     cardLayout->addWidget(shopLine);

@@ -51,7 +51,7 @@ DorvikPos::DorvikPos(platform::Reachability* reachability, QWidget* parent)
     setWindowTitle(QStringLiteral("Dorvik POS"));
     setObjectName(QStringLiteral("dorvikPos"));
     stack_->setObjectName(QStringLiteral("pageStack"));
-    stack_->setStyleSheet(Theme::sheet(QStringLiteral("#pageStack { background: @stackBackdrop; }")));
+    Theme::setLook(stack_, "backdrop");
     setCentralWidget(stack_);
     setMinimumSize(360, 560);
     if (reachability_) {

@@ -40,6 +40,10 @@ inline const QColor& divider = detail::active.divider;
 inline const QColor& stackBackdrop = detail::active.stackBackdrop;
 inline const QColor& surface = detail::active.surface;
 inline const QColor& onBrand = detail::active.onBrand;
+inline const QColor& surfaceHover = detail::active.surfaceHover;
+inline const QColor& info = detail::active.info;
+inline const QColor& charcoal = detail::active.charcoal;
+inline const QColor& mist = detail::active.mist;
 
 // The colour at a share of its opacity (0..1).
 QColor alpha(const QColor& c, double opacity);
@@ -79,7 +83,7 @@ void repolish(QWidget* w);
 
 // The text colours a label or button takes from the tokens.
 enum class Tone { none, ink, slate, slateDark, muted, brand, onBrand, error, success, warning, orange, deepOrange, grey,
-                  softRed, border, brandDark };
+                  softRed, border, brandDark, info, greyLight };
 // Colours a widget's text with a token colour and re-polishes it; Tone::none gives it back.
 void setTone(QWidget* w, Tone tone);
 // The tone whose colour in the active set is the given one, none when no token has it.

@@ -59,6 +59,14 @@ const Named kColourNames[] = {
     {"tableMoney", &Colors::tableMoney},
     {"chipFill", &Colors::chipFill},
     {"shade", &Colors::shade},
+    {"info", &Colors::info},
+    {"successText", &Colors::successText},
+    {"chipText", &Colors::chipText},
+    {"softChipFill", &Colors::softChipFill},
+    {"black", &Colors::black},
+    {"charcoal", &Colors::charcoal},
+    {"mist", &Colors::mist},
+    {"amber", &Colors::amber},
 };
 
 struct Values {
@@ -73,7 +81,7 @@ Values valuesOf(const Tokens& t) {
     const Radii& r = t.radii;
     add("r.grip", r.grip), add("r.hairline", r.hairline), add("r.tiny", r.tiny), add("r.item", r.item);
     add("r.small", r.small), add("r.control", r.control), add("r.large", r.large), add("r.card", r.card);
-    add("r.round", r.round), add("r.sheet", r.sheet), add("r.snug", r.snug);
+    add("r.round", r.round), add("r.sheet", r.sheet), add("r.snug", r.snug), add("r.chip", r.chip), add("r.disc", r.disc);
     add("r.circle", t.controls.button / 2);  // a round button as tall as a plain one
     add("r.compactCircle", t.controls.compactButton / 2);
     add("r.countBadge", t.controls.countBadge / 2), add("r.dot", t.controls.dot / 2);
@@ -85,7 +93,8 @@ Values valuesOf(const Tokens& t) {
     add("t.micro", y.micro), add("t.caption", y.caption), add("t.small", y.small), add("t.body", y.body);
     add("t.control", y.control), add("t.large", y.large), add("t.lead", y.lead), add("t.title", y.title);
     add("t.appBar", y.appBar), add("t.keypad", y.keypad), add("t.headline", y.headline), add("t.display", y.display);
-    add("t.tiny", y.tiny);
+    add("t.tiny", y.tiny), add("t.tinyCaption", y.tinyCaption), add("t.heading", y.heading), add("t.big", y.big), add("t.banner", y.banner);
+    add("t.poster", y.poster), add("t.total", y.total);
     const Controls& c = t.controls;
     add("c.button", c.button), add("c.tallButton", c.tallButton), add("c.picker", c.picker), add("c.textButton", c.textButton), add("c.fab", c.fab), add("c.field", c.field);
     add("c.listItem", c.listItem), add("c.navBar", c.navBar), add("c.spin", c.spin), add("c.scrollBar", c.scrollBar);
@@ -93,6 +102,7 @@ Values valuesOf(const Tokens& t) {
     add("c.fieldPadY", c.fieldPadY), add("c.moduleFieldPadY", c.moduleFieldPadY), add("c.moduleFieldPadX", c.moduleFieldPadX);
     add("c.chip", c.chip), add("c.compactButton", c.compactButton), add("c.smallButton", c.smallButton);
     add("c.pillPadY", c.pillPadY), add("c.badgePadX", c.badgePadX), add("c.statusPadY", c.statusPadY), add("c.countPadX", c.countPadX), add("c.iconMargin", c.iconMargin);
+    add("c.thumbMin", c.thumbMin), add("c.tagPadX", c.tagPadX), add("c.tile", c.tile), add("c.authPadY", c.authPadY);
     // A focused module field's ring is a pixel wider on each side: its padding gives that pixel back.
     add("c.moduleFieldFocusPadY", c.moduleFieldPadY - s.hair), add("c.moduleFieldFocusPadX", c.moduleFieldPadX - s.hair);
     const std::pair<const char*, int> weights[] = {{"w.regular", 400}, {"w.medium", 500}, {"w.semibold", 600},
@@ -152,6 +162,8 @@ const ToneName kTones[] = {
     {Tone::softRed, "softRed", &Colors::softRed},
     {Tone::border, "border", &Colors::border},
     {Tone::brandDark, "brandDark", &Colors::brandDark},
+    {Tone::info, "info", &Colors::info},
+    {Tone::greyLight, "greyLight", &Colors::greyLight},
 };
 
 // The tinted pieces: a pill is its tone's text on that tone at 12 %, a badge white on the tone.
@@ -159,7 +171,7 @@ const ToneName kTones[] = {
 bool tints(Tone tone) {
     switch (tone) {
     case Tone::brand: case Tone::error: case Tone::success: case Tone::orange: case Tone::deepOrange: case Tone::softRed:
-    case Tone::slate: case Tone::grey: case Tone::slateDark: case Tone::brandDark: return true;
+    case Tone::slate: case Tone::grey: case Tone::slateDark: case Tone::brandDark: case Tone::info: return true;
     default: return false;
     }
 }
@@ -182,8 +194,11 @@ QString toneRules(const Tokens& t) {
         out += QStringLiteral("QLabel[look=\"notice\"]%1 { background: %2; }\n").arg(sel, share(0.08));
         out += QStringLiteral("QWidget[look=\"tintRow\"]%1 { background: %2; }\n").arg(sel, share(0.06));
         out += QStringLiteral("QWidget[look=\"accentCard\"]%1 { border-color: %2; }\n").arg(sel, share(0.45));
-        out += QStringLiteral("QPushButton[look~=\"bordered\"]%1, QPushButton[look~=\"outlined\"]%1 { border-color: %2; }\n").arg(sel, c);
+        out += QStringLiteral("QPushButton[look~=\"bordered\"]%1, QPushButton[look~=\"outlined\"]%1, QPushButton[look~=\"framed\"]%1 { border-color: %2; }\n").arg(sel, c);
         out += QStringLiteral("QPushButton[look~=\"chip\"][look~=\"filled\"]%1 { background: %2; border-color: %2; }\n").arg(sel, c);
+        // A solid button is white on its tone; a code tag is its tone on that tone at 8 %.
+        out += QStringLiteral("QPushButton[look~=\"solid\"]%1 { background: %2; color: %3; border: none; }\n").arg(sel, c, colour(t.colors.onBrand));
+        out += QStringLiteral("QLabel[look=\"codeTag\"]%1 { background: %2; }\n").arg(sel, share(0.08));
     }
     // Text tones come last: of two rules alike, the later wins, so a tone recolours any look.
     for (const ToneName& n : kTones) {
@@ -217,7 +232,6 @@ QPushButton[look~="round"]:disabled { background: @greyLight; }
 QPushButton[look~="secondary"] { background: @surface; color: @brand; border: @sp.xxs solid @brand; border-radius: @r.large;
   font-size: @t.body; font-weight: @w.heavy; }
 QPushButton[look~="secondary"]:disabled { color: @greyLight; border-color: @greyLight; }
-QPushButton[look~="bare"] { background: transparent; border: none; }
 QPushButton[look~="outline"] { color: @brand; font-size: @t.body; padding: @sp.m @sp.xl; }
 QPushButton[look~="outline"]:hover, QPushButton[look~="key"]:hover, QPushButton[look~="secondary"]:hover { background: @surface; }
 QPushButton[look~="quiet"] { color: @slate; border: none; padding: @sp.m @sp.xl; font-weight: @w.semibold; }
@@ -307,7 +321,6 @@ QWidget[look="dialogCard"] { background: @surface; border-radius: @r.card; }
 QWidget[look="heroCard"] { background: @surface; border-radius: @r.sheet; }
 QWidget[look="surface"] { background: @surface; }
 QWidget[look="brandWell"] { background: @brand/8; border-radius: @r.large; }
-QWidget[look="cardStrip"] { background: @brand/8; border-top-left-radius: @r.card; border-top-right-radius: @r.card; }
 QWidget[look="well"] { background: @paleField; border-radius: @r.large; }
 QWidget[look="tile"] { background: @paleField; border-radius: @r.control; }
 QWidget[look="headerBar"] { background: @surface; border-bottom: @sp.hair solid @border; }
@@ -352,7 +365,8 @@ QPushButton[look~="plainRound"]:disabled { color: @greyLight; }
 QPushButton[look~="light"] { font-weight: @w.semibold; }
 QPushButton[look~="inline"] { font-size: @t.body; }
 QPushButton[look~="snugPad"] { padding: 0 @sp.xl; }
-QPushButton[look~="greysOut"]:disabled { background: @greyLight; }
+/* A solid button takes its fill from a tone rule, which outweighs a one-word selector. */
+QPushButton[look~="greysOut"]:disabled, QPushButton[look~="solid"][look~="greysOut"]:disabled { background: @greyLight; }
 QPushButton[look~="waiting"], QPushButton[look~="waiting"]:hover, QPushButton[look~="waiting"]:pressed,
 QPushButton[look~="waiting"]:disabled { background: @grey; }
 QPushButton[look~="overlayPill"] { background: @shade/55; color: @onBrand; border: none; border-radius: @r.round; padding: @sp.s @sp.xl;
@@ -436,6 +450,119 @@ QWidget[look="brandBanner"] { background: qlineargradient(x1:0,y1:0,x2:1,y2:1,st
 QWidget[look="accentCard"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.large; }
 QWidget[look~="stepBar"] { background: @border; border-radius: @r.grip; }
 QWidget[look~="stepBar"][look~="done"] { background: @brand; }
+
+QPushButton[look~="still"] { background: @surface; }
+QPushButton[look~="pale"] { background: @paleField; color: @darkText; border: none; }
+QPushButton[look~="framed"] { background: @surface; border: @sp.hair solid; }
+QPushButton[look~="thick"] { border-width: @sp.xxs; }
+QPushButton[look~="brandEdge"] { border: @sp.hair solid @brand; }
+QPushButton[look~="chipSoft"] { font-size: @t.caption; font-weight: @w.bold; padding: 0 @sp.base; border-radius: @r.chip; color: @chipText;
+  background: @softChipFill; border: none; }
+QPushButton[look~="menuRow"] { background: transparent; border: none; border-top: @sp.hair solid @border; }
+QPushButton[look~="menuRow"]:pressed { background: @paleField; }
+QPushButton[look~="listRow"] { background: transparent; border: none; border-top: @sp.hair solid @divider; text-align: left; }
+QPushButton[look~="picked"] { background: @brand/8; }
+QPushButton[look="methodTile"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.card; min-height: @c.tile; }
+QPushButton[look="methodTile"]:hover { border: @sp.xxs solid @brand; }
+QPushButton[look="category"] { font-size: @t.lead; font-weight: @w.bold; padding: 0 @sp.xl; margin: 0; border-radius: @r.small;
+  border: @sp.hair solid @border; background: @surface; color: @black; }
+QPushButton[look="category"][selected="true"] { border: @sp.hair solid @nearBlack; background: @nearBlack; color: @onBrand; }
+QPushButton[look~="rounder"] { border-radius: @r.large; }
+QPushButton[look~="squarer"] { border-radius: @r.small; }
+QPushButton[look~="disc"] { border-radius: @r.disc; }
+QPushButton[look~="largeText"] { font-size: @t.large; }
+QPushButton[look~="titleText"] { font-size: @t.title; }
+QPushButton[look~="bigText"] { font-size: @t.big; }
+QPushButton[look~="medium"] { font-weight: @w.medium; }
+QPushButton[look~="heavy"] { font-weight: @w.heavy; }
+QPushButton[look~="leftText"] { text-align: left; }
+QPushButton[look~="rightText"] { text-align: right; }
+QPushButton[look~="tight"] { padding: 0 @sp.l; }
+QPushButton[look~="snug"] { padding: 0 @sp.xxl; }
+QPushButton[look~="wide"] { padding: 0 @sp.x6; }
+QPushButton[look~="flush"] { padding: 0; }
+QPushButton[look~="evenPad"] { padding: @sp.m; }
+QPushButton[look~="tilePad"] { padding: @sp.base @sp.xl; }
+QPushButton[look~="airy"] { padding: @sp.base @sp.x4; }
+QPushButton[look~="roomy"] { padding: @sp.m @sp.xxl; }
+QPushButton[look~="compactPad"] { padding: @sp.s @sp.xxl; }
+QPushButton[look~="indent"] { padding: 0 @sp.x5; }
+QPushButton[look~="chipPad"] { padding: @sp.s @sp.l; }
+QPushButton[look~="tall"] { min-height: @c.picker; }
+QPushButton[look~="leadText"] { font-size: @t.lead; }
+QPushButton[look~="subText"] { font-size: @t.small; }
+QPushButton[look~="roundest"] { border-radius: @r.round; }
+QPushButton[look~="edged"] { border: @sp.hair solid @border; }
+QPushButton[look~="borderless"] { border: none; }
+QPushButton[look~="solid"][look~="slateWhenOff"]:disabled { color: @slate; }
+QPushButton[look~="framed"][look~="dims"]:disabled { color: @grey; border-color: @border; }
+QPushButton[look~="inlineLink"] { min-height: @c.button; padding: 0 @sp.s; font-size: @t.body; font-weight: @w.heavy; }
+QPushButton[look~="inlineLink"]:pressed { border-radius: @r.small; }
+QPushButton[look="authCountry"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.large; min-height: @c.tallButton;
+  max-height: @c.tallButton; padding: 0 @sp.base 0 @sp.m; font-size: @t.control; font-weight: @w.bold; color: @darkText; text-align: left; }
+QPushButton[look="authCountry"]:pressed { background: @border; }
+QToolButton[look="paleRound"] { background: @paleField; border: none; border-radius: @r.circle; }
+QToolButton[look="paleRound"]:pressed { background: @border; }
+QToolButton[look="barText"] { color: @onBrand; border: none; background: transparent; font-size: @t.body; font-weight: @w.bold; padding: 0 @sp.base; }
+QToolButton[look="barText"]:pressed { background: @onBrand/16; border-radius: @r.small; }
+Card[look="authCard"] QLineEdit { background: @paleField; border: @sp.hair solid @border; border-radius: @r.large; padding: @c.authPadY @sp.l;
+  min-height: @c.field; font-size: @t.control; }
+Card[look="authCard"] QLineEdit:focus { background: @surface; border: @sp.hair solid @brand; }
+Card[look="authCard"] QLineEdit:disabled { background: @paleField; }
+QStackedWidget[look="backdrop"] { background: @stackBackdrop; }
+QToolButton[look="hoverIcon"] { border: none; background: transparent; border-radius: @r.circle; }
+QToolButton[look="hoverIcon"]:hover { background: @black/6; }
+QLineEdit[look~="paleInput"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.control; padding: 0 @sp.l;
+  font-size: @t.control; min-height: @c.button; }
+QLineEdit[look~="paleInput"]:focus { border: @sp.xxs solid @brand; }
+QLineEdit[look~="paleInput"][look~="large"] { border-radius: @r.large; font-size: @t.large; min-height: @c.tallButton; }
+QCheckBox[look="onBar"] { color: @onBrand; font-weight: @w.bold; }
+QCheckBox[look="formSwitch"] { font-size: @t.body; font-weight: @w.semibold; color: @darkText; spacing: @sp.base; }
+QLineEdit[look="formField"], QComboBox[look="formField"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.control;
+  padding: 0 @sp.base; min-height: @c.listItem; font-size: @t.body; color: @darkText; }
+QListWidget[look="pickList"] { border: none; font-size: @t.body; color: @darkText; }
+QListWidget[look="pickList"]::item { padding: @sp.base @sp.s; border-bottom: @sp.hair solid @divider; }
+QScrollBar[look="greyThumb"]:horizontal { height: @c.scrollBar; background: transparent; }
+QScrollBar[look="greyThumb"]::handle:horizontal { background: @greyLight; border-radius: @r.tiny; min-width: @c.thumbMin; }
+
+QLabel[look="successNotice"] { background: @successGreen/14; color: @successText; border-radius: @r.large; padding: @sp.l;
+  font-size: @t.body; font-weight: @w.semibold; }
+QLabel[look="emptyNotice"] { color: @slate; font-size: @t.body; padding: @sp.x4; }
+QLabel[look="hintBox"] { background: @paleField; color: @slateDark; border-radius: @r.control; padding: @sp.l; }
+QLabel[look="pickedBox"] { background: @brand/10; color: @brand; font-weight: @w.bold; border-radius: @r.control; padding: @sp.l; }
+QLabel[look="amberTag"] { background: @amber; color: @onBrand; font-size: @t.tinyCaption; font-weight: @w.heavy; border-radius: @r.item;
+  padding: @sp.hair @c.tagPadX; }
+QLabel[look="alertCount"] { background: @errorRed; color: @onBrand; border-radius: @r.dot; font-size: @t.micro; font-weight: @w.bold;
+  padding: 0 @sp.xs; }
+QLabel[look="countDisc"] { background: @brand; color: @onBrand; border-radius: @r.countBadge; padding: @sp.xxs @sp.m; font-weight: @w.heavy; }
+QLabel[look="avatar"] { background: @brand; color: @onBrand; border-radius: @r.sheet; font-size: @t.lead; font-weight: @w.heavy; }
+QLabel[look="barName"] { color: @onBrand; font-weight: @w.heavy; }
+QLabel[look="dashedBox"] { border: @sp.hair dashed @border; border-radius: @r.large; padding: @sp.x3; }
+QLabel[look="glassPill"] { background: @onBrand/22; color: @onBrand; border-radius: @r.card; padding: @sp.xs @sp.l; font-weight: @w.heavy; }
+QLabel[look="lightPill"] { color: @brand; background: @surface; border-radius: @r.control; padding: @c.pillPadY @sp.base; font-weight: @w.bold; }
+QLabel[look="brandSquare"] { background: @brand/12; border-radius: @r.large; color: @brand; }
+QLabel[look="sheetHeading"] { padding: 0 @sp.x3; }
+QLabel[look="mutedMedium"] { color: @slate; font-size: @t.control; font-weight: @w.medium; }
+QLabel[look="sheetTitle"] { color: @darkText; font-size: @t.title; font-weight: @w.heavy; padding: 0 @sp.x4 @sp.s @sp.x4; }
+QLabel[look="sheetMessage"] { color: @slate; font-size: @t.body; font-weight: @w.medium; padding: 0 @sp.x4; }
+QLabel[look="topInset"] { padding: @sp.m @sp.xxl 0 @sp.xxl; }
+QLabel[look="lightCount"] { background: @surface; color: @brand; border-radius: @r.card; padding: @sp.xs @sp.base; font-size: @t.small; font-weight: @w.heavy; }
+QLabel[look="lineNumber"] { background: @paleField; color: @brand; border-radius: @r.small; font-size: @t.control; font-weight: @w.heavy; }
+QLabel[look="codeTag"] { border-radius: @r.item; padding: @c.pillPadY @sp.m; }
+QLabel[look~="stepDot"] { background: @greyLight; color: @onBrand; border-radius: @r.card; }
+QFrame[look~="stepLine"] { background: @border; border-radius: @sp.hair; }
+QFrame[look~="reached"] { background: @brand; }
+QWidget[look="stepper"] { background: @divider; border-radius: @r.control; }
+QWidget[look="brandTile"] { background: @brand/10; border-radius: @r.control; }
+QWidget[look="warningTint"] { background: @orange/12; border-radius: @r.control; }
+QWidget[look="gradientBand"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @brand, stop:1 @brandDark); }
+QWidget[look="gradientHero"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @brand, stop:1 @brandDark); border-radius: @r.round; }
+QWidget[look="warningFramed"] { background: @orange/10; border: @sp.hair solid @orange/35; border-radius: @r.large; }
+QWidget[look="greyHandle"] { background: @greyLight; border-radius: @r.grip; }
+QWidget[look="paleCard"] { background: @paleField; border-radius: @r.card; }
+QWidget[look="paleFramed"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.large; }
+QWidget[look="brandFramed"] { background: @brand/8; border: @sp.hair solid @brand; border-radius: @r.large; }
+QWidget[look="brandNotice"] { background: @brand/8; border: @sp.hair solid @brand; border-radius: @r.control; }
 )";
 
 // Screens call sheet() as they build: the active set's names are looked up once per set.

@@ -42,6 +42,14 @@ constexpr Colors kLightColors{
     .tableMoney{0x1A, 0x20, 0x2C},
     .chipFill{0xEE, 0xEE, 0xEE},
     .shade{0x00, 0x00, 0x00},
+    .info{0x19, 0x76, 0xD2},
+    .successText{0x36, 0x7D, 0x39},
+    .chipText{0x6B, 0x72, 0x80},
+    .softChipFill{0xF4, 0xF6, 0xF8},
+    .black{0x00, 0x00, 0x00},
+    .charcoal{0x33, 0x33, 0x33},
+    .mist{0xF4, 0xF6, 0xF5},
+    .amber{0xFF, 0xA0, 0x00},
 };
 
 // Slate surfaces with light ink; the accents keep their hue, a shade brighter to hold on dark.
@@ -81,16 +89,28 @@ constexpr Colors kDarkColors{
     .tableMoney{0xEE, 0xF2, 0xF7},
     .chipFill{0x2A, 0x36, 0x4A},
     .shade{0x00, 0x00, 0x00},
+    .info{0x64, 0xB5, 0xF6},
+    .successText{0x8B, 0xD4, 0x8E},
+    .chipText{0xA0, 0xA8, 0xB4},
+    .softChipFill{0x22, 0x2C, 0x3C},
+    .black{0xF0, 0xF3, 0xF7},
+    .charcoal{0xD0, 0xD4, 0xDA},
+    .mist{0x12, 0x1A, 0x26},
+    .amber{0xFF, 0xB7, 0x4D},
 };
 
-constexpr Radii kRadii{.grip = 2, .hairline = 3, .tiny = 4, .item = 6, .small = 8, .control = 10, .large = 12, .card = 14, .round = 16, .sheet = 20, .snug = 9};
+constexpr Radii kRadii{.grip = 2, .hairline = 3, .tiny = 4, .item = 6, .small = 8, .control = 10, .large = 12, .card = 14, .round = 16, .sheet = 20,
+                       .snug = 9, .chip = 13, .disc = 30};
 constexpr Spacing kSpacing{
     .hair = 1, .xxs = 2, .xs = 4, .s = 6, .m = 8, .base = 10, .l = 12, .xl = 14, .xxl = 16, .x3 = 18, .x4 = 20, .x5 = 22, .x6 = 24};
 constexpr TypeScale kType{.micro = 11, .caption = 12, .small = 13, .body = 14, .control = 15, .large = 16,
-                          .lead = 17, .title = 18, .appBar = 21, .keypad = 22, .headline = 24, .display = 30, .tiny = 10};
+                          .lead = 17, .title = 18, .appBar = 21, .keypad = 22, .headline = 24, .display = 30,
+                          .tiny = 10, .tinyCaption = 9, .heading = 19, .big = 20, .banner = 32, .poster = 64, .total = 28};
 constexpr Controls kControls{.button = 44, .tallButton = 48, .picker = 46, .textButton = 40, .fab = 56, .field = 26, .listItem = 40, .navBar = 48, .spin = 22,
                               .scrollBar = 8, .scrollHandle = 32, .comboArrowBox = 34, .arrow = 22, .fieldPadY = 9,
-                              .moduleFieldPadY = 13, .moduleFieldPadX = 14, .pillPadY = 3, .badgePadX = 9, .statusPadY = 5, .countPadX = 7, .iconMargin = 5, .chip = 30, .compactButton = 36, .smallButton = 38, .countBadge = 22, .dot = 18};
+                              .moduleFieldPadY = 13, .moduleFieldPadX = 14, .pillPadY = 3, .badgePadX = 9, .statusPadY = 5, .countPadX = 7, .iconMargin = 5,
+                              .chip = 30, .compactButton = 36, .smallButton = 38, .countBadge = 22, .dot = 18,
+                              .thumbMin = 30, .tagPadX = 5, .tile = 104, .authPadY = 11};
 
 }  // namespace
 

@@ -45,6 +45,14 @@ struct Colors {
     QColor tableMoney;      // a table's amounts and names
     QColor chipFill;        // a borderless chip at rest
     QColor shade;           // veils and marks over a picture
+    QColor info;            // printing and other neutral actions (blue)
+    QColor successText;     // text on a success tint
+    QColor chipText;        // a neutral chip's text
+    QColor softChipFill;    // a neutral chip on a cart line, paler than chipFill
+    QColor black;           // a category's name on its white button; the shade under a pointed icon
+    QColor charcoal;        // the customer display's welcome
+    QColor mist;            // the customer display's background
+    QColor amber;           // a reserved table's tag
 };
 
 // Corner radii in pixels.
@@ -60,6 +68,8 @@ struct Radii {
     int round;     // floating button, filter card
     int sheet;     // a bottom sheet's top, hero cards
     int snug;      // a report figure's glyph box
+    int chip;      // a 26-high chip
+    int disc;      // a 60-wide round button
 };
 
 // Spacing steps in pixels, from a hairline to a page's gutter.
@@ -99,6 +109,12 @@ struct TypeScale {
     int headline;  // 24: a hero card's title
     int display;   // 30: a keypad's amount
     int tiny;      // 10: a count dot's digits
+    int tinyCaption;  // 9: a tag inside a card
+    int heading;   // 19: a detail sheet's number
+    int big;       // 20: the phone's order buttons
+    int banner;    // 32: the customer display's welcome
+    int poster;    // 64: the customer display's name
+    int total;     // 28: an invoice's total on its card
 };
 
 // Minimum heights of the controls, in pixels.
@@ -127,8 +143,12 @@ struct Controls {
     int chip;        // a filter chip's height
     int compactButton;  // a quantity's stepper and value
     int smallButton;    // a primary button inside a card's header
-    int countBadge;  // a round count beside a filter
-    int dot;         // a count dot on an icon button
+    int countBadge;  // a round count beside a filter or a heading
+    int dot;         // a count dot on an icon button or the app bar
+    int thumbMin;    // a category bar's scroll thumb, at its shortest
+    int tagPadX;     // beside a tag's text
+    int tile;        // a payment method's tile
+    int authPadY;    // above and below a sign-in field's text
 };
 
 struct Tokens {

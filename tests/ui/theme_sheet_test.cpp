@@ -67,7 +67,8 @@ QSet<QRgb> tokenColours(const Theme::Tokens& t) {
                             c.mutedText, c.disabledText, c.border, c.divider, c.surface, c.surfaceHover, c.disabledField, c.paleField,
                             c.pressedField, c.pageBackground, c.stackBackdrop, c.onBrand, c.errorRed, c.errorPressed, c.successGreen,
                             c.softRed, c.orange, c.deepOrange, c.warningText, c.grey, c.greyLight, c.closeGrey, c.nearBlack,
-                            c.tableRule, c.tableMoney, c.chipFill, c.shade})
+                            c.tableRule, c.tableMoney, c.chipFill, c.shade, c.info, c.successText, c.chipText, c.softChipFill,
+                            c.black, c.charcoal, c.mist, c.amber})
         out.insert(k.rgb());
     return out;
 }
@@ -137,7 +138,8 @@ TEST(ThemeSheet, PagePaddingFollowsTheBreakpoints) {
 }
 
 // A piece's colour holds where a rule of the same weight would take it back: a filled chip over
-// its tone's text colour, a closing or idle button over the primary's own states.
+// its tone's text colour, a closing or idle button over the primary's own states, a solid button
+// greyed when off over its tone's fill.
 TEST(ThemeSheet, PieceColoursHoldOverTheRulesTheyMustBeat) {
     testui::installTheme();
     const Theme::Colors& c = Theme::Tokens::light().colors;
@@ -150,6 +152,11 @@ TEST(ThemeSheet, PieceColoursHoldOverTheRulesTheyMustBeat) {
         {"primary idle", T::none, true, c.greyLight, c.onBrand},
         {"bordered light", T::error, true, c.surface, c.errorRed},
         {"pillButton", T::none, true, c.chipFill, c.darkText},
+        // A solid button is its tone's fill, grey when off; the secondary stays white, its text greyed.
+        {"chipSoft", T::none, true, c.softChipFill, c.chipText},
+        {"chipSoft solid", T::brand, true, c.brand, c.onBrand},
+        {"solid rounder greysOut", T::brand, false, c.greyLight, c.onBrand},
+        {"secondary", T::brand, false, c.surface, c.greyLight},
     };
     QWidget host;
     for (const Case& k : buttons) {

@@ -33,7 +33,7 @@ CashDaySheet::CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid
     body->addWidget(message);
     auto* box = new QWidget(panel());
     box->setObjectName(QStringLiteral("cashDayBox"));
-    box->setStyleSheet(Theme::sheet(QStringLiteral("#cashDayBox{background:@paleField;border:1px solid @border;border-radius:12px;}")));
+    Theme::setLook(box, "paleFramed");
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 12, 16, 12);
     bl->setSpacing(8);
@@ -44,8 +44,8 @@ CashDaySheet::CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid
     choose_ = new QPushButton(box);
     choose_->setObjectName(QStringLiteral("cashDayChoose"));
     choose_->setCursor(Qt::PointingHandCursor);
-    choose_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:white;color:@brand;border:1px solid @brand;border-radius:10px;padding:8px 16px;font-weight:700;}")));
+    Theme::setLook(choose_, "framed roomy");
+    Theme::setTone(choose_, Theme::Tone::brand);
     connect(choose_, &QPushButton::clicked, this, &CashDaySheet::pickDay);
     row->addWidget(choose_);
     bl->addLayout(row);
@@ -70,14 +70,13 @@ CashDaySheet::CashDaySheet(CashDevice device, Boutique shop, qint64 originalPaid
     actions->setSpacing(10);
     cancel_ = new QPushButton(::tr(QStringLiteral("cancel")), panel());
     cancel_->setObjectName(QStringLiteral("cashDayCancel"));
-    cancel_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:white;color:@slate;border:1px solid @border;border-radius:12px;min-height:46px;font-weight:700;}")));
+    Theme::setLook(cancel_, "still rounder tall");
+    Theme::setTone(cancel_, Theme::Tone::slate);
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
     confirm_ = new QPushButton(panel());
     confirm_->setObjectName(QStringLiteral("cashDayConfirm"));
-    confirm_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:@brand;color:white;border:none;border-radius:12px;min-height:46px;font-weight:800;}"
-        "QPushButton:disabled{background:@greyLight;color:@slate;}")));
+    Theme::setLook(confirm_, "solid rounder tall heavy greysOut slateWhenOff");
+    Theme::setTone(confirm_, Theme::Tone::brand);
     connect(confirm_, &QPushButton::clicked, this, [this] {
         if (state_->canConfirm()) close(QVariant(*state_->day()));
     });
@@ -97,7 +96,7 @@ void CashDaySheet::refresh() {
     original_->setText(state_->originalText());
     newAmount_->setText(state_->newText());
     difference_->setText(state_->differenceText());
-    difference_->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(state_->difference() < 0 ? Theme::errorRed : Theme::successGreen)));
+    Theme::setTone(difference_, state_->difference() < 0 ? Theme::Tone::error : Theme::Tone::success);
     note_->setText(state_->noteText());
     note_->setVisible(!state_->noteText().isEmpty());
     confirm_->setText(state_->confirmLabel());

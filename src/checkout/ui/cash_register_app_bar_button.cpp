@@ -53,7 +53,7 @@ void CashRegisterAppBarButton::setCompact(bool compact) {
     refresh();
 }
 
-QColor CashRegisterAppBarButton::pillColor() const { return session_ ? Theme::alpha(Qt::white, 0.18) : Theme::orange; }
+QColor CashRegisterAppBarButton::pillColor() const { return session_ ? Theme::alpha(Theme::onBrand, 0.18) : Theme::orange; }
 
 void CashRegisterAppBarButton::refresh() {
     const int size = compact_ ? 24 : 20;
@@ -61,7 +61,8 @@ void CashRegisterAppBarButton::refresh() {
     QFont f(Theme::iconFamily());
     f.setPixelSize(size);
     icon_->setFont(f);
-    icon_->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+    // A sheet of its own still: without one the icon's label measures shorter and the pill shrinks.
+    icon_->setStyleSheet(Theme::sheet(QStringLiteral("color:@onBrand;background:transparent;")));
     if (label_ && !compact_)
         label_->setText(session_ ? Money::moneyFormat(docdb::Value(session_->expectedBalance()), shop_.devise)
                                  : ::tr(QStringLiteral("cash_session_closed")));

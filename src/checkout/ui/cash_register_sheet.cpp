@@ -224,7 +224,7 @@ void CashRegisterSheet::refreshSummary() {
     const qint64 total = state_->transactionsTotal();
     initial_->setText(state_->moneyText(state_->session()->initialAmount));
     total_->setText(state_->moneyText(total));
-    total_->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(total < 0 ? Theme::errorRed : Theme::brand)));
+    Theme::setTone(total_, total < 0 ? Theme::Tone::error : Theme::Tone::brand);
     expected_->setText(state_->moneyText(state_->expectedBalance()));
     refreshVariance();
 }

@@ -16,7 +16,7 @@ ChequeNumberDialog::ChequeNumberDialog(QWidget* host) : ModalOverlay(host) {
     setDismissible(false);
     card_ = new QWidget(this);
     card_->setObjectName(QStringLiteral("chequeCard"));
-    card_->setStyleSheet(QStringLiteral("#chequeCard{background:white;border-radius:14px;}"));
+    Theme::setLook(card_, "dialogCard");
     auto* l = new QVBoxLayout(card_);
     l->setContentsMargins(24, 22, 20, 16);
     l->setSpacing(14);
@@ -27,9 +27,7 @@ ChequeNumberDialog::ChequeNumberDialog(QWidget* host) : ModalOverlay(host) {
     field_->setObjectName(QStringLiteral("chequeNumber"));
     field_->setPlaceholderText(::tr(QStringLiteral("check_number_optional")));
     field_->setMinimumHeight(46);
-    field_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QLineEdit{background:@paleField;border:1px solid @border;border-radius:10px;padding:0 12px;font-size:15px;min-height:44px;}"
-        "QLineEdit:focus{border:2px solid @brand;}")));
+    Theme::setLook(field_, "paleInput");
     l->addWidget(field_);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -38,12 +36,12 @@ ChequeNumberDialog::ChequeNumberDialog(QWidget* host) : ModalOverlay(host) {
     skip_->setObjectName(QStringLiteral("chequeSkip"));
     skip_->setFlat(true);
     skip_->setCursor(Qt::PointingHandCursor);
-    skip_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:@slate;border:none;padding:10px 14px;font-weight:600;}")));
+    Theme::setLook(skip_, "quiet tilePad");
     confirm_ = new QPushButton(::tr(QStringLiteral("confirm")), card_);
     confirm_->setObjectName(QStringLiteral("chequeConfirm"));
     confirm_->setCursor(Qt::PointingHandCursor);
-    confirm_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:@brand;color:white;border:none;border-radius:10px;padding:10px 20px;font-weight:700;}")));
+    Theme::setLook(confirm_, "solid airy");
+    Theme::setTone(confirm_, Theme::Tone::brand);
     connect(skip_, &QPushButton::clicked, this, [this] { close(QString()); });
     connect(confirm_, &QPushButton::clicked, this, [this] { close(field_->text().trimmed()); });
     connect(field_, &QLineEdit::returnPressed, confirm_, &QPushButton::click);

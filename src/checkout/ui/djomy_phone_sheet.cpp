@@ -50,9 +50,7 @@ DjomyPhoneSheet::DjomyPhoneSheet(qint64 amount, const QString& devise, const QSt
     field_->setPlaceholderText(::tr(QStringLiteral("djomy_withdrawal_phone")));
     field_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     field_->addAction(Icons::icon(QStringLiteral("phone"), Theme::slate, 20), QLineEdit::LeadingPosition);
-    field_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QLineEdit{background:@paleField;border:1px solid @border;border-radius:12px;padding:0 12px;font-size:16px;min-height:48px;}"
-        "QLineEdit:focus{border:2px solid @brand;}")));
+    Theme::setLook(field_, "paleInput large");
     body->addWidget(field_);
     error_ = HeadingKit::label(QString(), {Theme::font(12, 600), Theme::errorRed, 0}, panel());
     error_->setObjectName(QStringLiteral("djomyPhoneError"));

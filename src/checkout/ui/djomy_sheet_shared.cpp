@@ -39,7 +39,7 @@ QWidget* dragHandle(QWidget* parent) {
     auto* bar = new QWidget(holder);
     bar->setObjectName(QStringLiteral("djomyHandle"));
     bar->setFixedSize(40, 4);
-    bar->setStyleSheet(QStringLiteral("#djomyHandle{background:%1;border-radius:2px;}").arg(Theme::css(Theme::greyLight)));
+    Theme::setLook(bar, "greyHandle");
     l->addStretch(1);
     l->addWidget(bar);
     l->addStretch(1);
@@ -65,8 +65,7 @@ QWidget* summaryCard(qint64 amount, const QString& devise, const QString& image,
                      const QString& phone, QWidget* parent) {
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("djomySummary"));
-    card->setStyleSheet(QStringLiteral("#djomySummary{background:white;border:1px solid %1;border-radius:14px;}")
-                            .arg(Theme::css(Theme::border)));
+    Theme::setLook(card, "panel");
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);

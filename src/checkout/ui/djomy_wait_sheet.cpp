@@ -77,7 +77,7 @@ DjomyWaitSheet::DjomyWaitSheet(std::shared_ptr<DjomyWaitState> wait, qint64 amou
 
     auto* box = new QWidget(panel());
     box->setObjectName(QStringLiteral("djomyWaitPanel"));
-    box->setStyleSheet(QStringLiteral("#djomyWaitPanel{background:%1;border-radius:14px;}").arg(Theme::css(Theme::paleField)));
+    Theme::setLook(box, "paleCard");
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 18, 16, 16);
     bl->setSpacing(10);
@@ -107,9 +107,8 @@ DjomyWaitSheet::DjomyWaitSheet(std::shared_ptr<DjomyWaitState> wait, qint64 amou
     cancel_ = new QPushButton(panel());
     cancel_->setObjectName(QStringLiteral("djomyWaitCancel"));
     cancel_->setCursor(Qt::PointingHandCursor);
-    cancel_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:white;color:@errorRed;border:1px solid @errorRed;border-radius:12px;min-height:46px;font-weight:700;}"
-        "QPushButton:disabled{color:@grey;border-color:@border;}")));
+    Theme::setLook(cancel_, "framed rounder tall dims");
+    Theme::setTone(cancel_, Theme::Tone::error);
     connect(cancel_, &QPushButton::clicked, this, [this] { wait_->cancel(); });
     body->addWidget(cancel_);
     l->addLayout(body);
@@ -126,7 +125,8 @@ void DjomyWaitSheet::refresh() {
         const QColor c = toneColor(wait_->statusTone());
         const QString text = ::tr(*label);
         badge_->setText(text);
-        badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:4px 12px;}")
+        // The status's own colour, tinted: a sheet per status.
+        badge_->setStyleSheet(Theme::sheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:@r.control;padding:@sp.xs @sp.l;}"))
                                   .arg(Theme::css(c), Theme::css(Theme::alpha(c, 0.12))));
         badge_->setFixedSize(QFontMetrics(badge_->font()).horizontalAdvance(text) + 30, 28);
         badge_->show();

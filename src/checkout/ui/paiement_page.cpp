@@ -45,7 +45,7 @@ QScrollArea* scrolling(QWidget* inner) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    Theme::setLook(scroll, "clear");
     scroll->setWidget(inner);
     return scroll;
 }
@@ -77,12 +77,8 @@ QPushButton* actionButton(const QString& key, bool primary, bool enabled, std::f
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(48);
     b->setEnabled(enabled && onTap != nullptr);
-    b->setStyleSheet(Theme::sheet(primary ? QStringLiteral(
-        "QPushButton { background: @brand; color: white; border: none; border-radius: 12px; font-size: 14px; font-weight: 800; padding: 0 18px; }"
-        "QPushButton:disabled { background: @greyLight; }")
-                                          : QStringLiteral(
-        "QPushButton { background: white; color: @brand; border: 2px solid @brand; border-radius: 12px; font-size: 14px; font-weight: 800; padding: 0 18px; }"
-        "QPushButton:disabled { color: @greyLight; border-color: @greyLight; }")));
+    Theme::setLook(b, primary ? "solid rounder inline heavy greysOut" : "secondary");
+    Theme::setTone(b, Theme::Tone::brand);
     if (onTap) QObject::connect(b, &QPushButton::clicked, b, [cb = std::move(onTap)] { cb(); });
     return b;
 }
@@ -94,8 +90,7 @@ QToolButton* barAction(const QString& icon, const QString& key, const QColor& co
     b->setIconSize(QSize(24, 24));
     b->setToolTip(T(key));
     b->setAutoRaise(true);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 22px; }"
-                                    "QToolButton:hover { background: rgba(0,0,0,0.06); }"));
+    Theme::setLook(b, "hoverIcon");
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(44, 44);
     return b;
@@ -107,7 +102,7 @@ PaiementPage::PaiementPage(CheckoutPageContext context, CheckoutArgs args, Navig
     : QWidget(parent), context_(std::move(context)), nav_(nav), onSaved_(std::move(onSaved)) {
     setObjectName(QStringLiteral("paiementPage"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(Theme::sheet(QStringLiteral("#paiementPage { background: @pageBackground; }")));
+    Theme::setLook(this, "page");
     prompts_ = std::make_shared<CheckoutPrompts>(this);
     questions_ = std::make_unique<WindowCheckoutQuestions>(this, args.boutique, context_.cash);
     state_ = std::make_unique<PaiementPageState>(context_.clock, context_.cash.guard.get(), std::move(args), prompts_, context_.mobileMoney);
@@ -164,15 +159,15 @@ PaiementPage::PaiementPage(CheckoutPageContext context, CheckoutArgs args, Navig
     cartList_->setSelectionMode(QAbstractItemView::NoSelection);
     cartList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     cartList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cartList_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    Theme::setLook(cartList_, "clear");
     fab_ = new QPushButton(this);
     fab_->setObjectName(QStringLiteral("checkoutFab"));
-    fab_->setIcon(Icons::icon(QStringLiteral("save"), Qt::white, 26));
+    fab_->setIcon(Icons::icon(QStringLiteral("save"), Theme::onBrand, 26));
     fab_->setIconSize(QSize(26, 26));
     fab_->setFixedSize(60, 60);
     fab_->setCursor(Qt::PointingHandCursor);
-    fab_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton { background: @brand; border: none; border-radius: 30px; } QPushButton:disabled { background: @greyLight; }")));
+    Theme::setLook(fab_, "solid disc greysOut");
+    Theme::setTone(fab_, Theme::Tone::brand);
     connect(fab_, &QPushButton::clicked, this, [this] { save(); });
     for (QWidget* w : std::initializer_list<QWidget*>{picker_, amountField_, originField_, trackingField_, vatSwitch_, smsSwitch_, cartList_})
         if (w) w->hide();
@@ -423,10 +418,8 @@ QWidget* PaiementPage::appBar() {
     w->setObjectName(QStringLiteral("checkoutAppBar"));
     w->setAttribute(Qt::WA_StyledBackground, true);
     w->setFixedHeight(special ? 72 : 56);
-    w->setStyleSheet(special ? QStringLiteral("#checkoutAppBar { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-                                   .arg(Theme::brand.name(), Theme::brandDark.name())
-                             : QStringLiteral("#checkoutAppBar { background: white; border-bottom: 1px solid %1; }").arg(Theme::border.name()));
-    const QColor ink = special ? QColor(Qt::white) : Theme::darkText;
+    Theme::setLook(w, special ? "gradientBand" : "headerBar");
+    const QColor ink = special ? Theme::onBrand : Theme::darkText;
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(8, 0, 8, 0);
     l->setSpacing(4);
@@ -438,12 +431,12 @@ QWidget* PaiementPage::appBar() {
     auto* title = new QLabel(T(bar.titleKey));
     title->setObjectName(QStringLiteral("checkoutTitle"));
     title->setFont(Theme::font(special ? 18 : 17, 800));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    Theme::setTone(title, special ? Theme::Tone::onBrand : Theme::Tone::ink);
     titles->layout()->addWidget(title);
     if (special) {
         auto* sub = new QLabel(T(bar.subtitleKey));
         sub->setFont(Theme::font(12, 500));
-        sub->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85);"));
+        Theme::setTextColor(sub, Theme::alpha(Theme::onBrand, 0.85));
         titles->layout()->addWidget(sub);
     }
     l->addWidget(titles, 1);

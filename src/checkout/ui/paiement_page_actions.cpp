@@ -94,7 +94,7 @@ void PaiementPage::handleBonAchat() {
         auto* available = new QLabel(Money::moneyFormat(docdb::Value(balance), state_->devise()));
         available->setObjectName(QStringLiteral("voucherBalance"));
         available->setFont(Theme::font(22, 900));
-        available->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::brand.name()));
+        Theme::setTone(available, Theme::Tone::brand);
         l->addWidget(available);
         MakeForm::TextFieldOptions a;
         a.initialValue = state_->voucherAmountPrefill();
@@ -106,8 +106,8 @@ void PaiementPage::handleBonAchat() {
         auto* use = new QPushButton(T("use_as_discount"));
         use->setObjectName(QStringLiteral("voucherUse"));
         use->setMinimumHeight(46);
-        use->setStyleSheet(Theme::sheet(QStringLiteral(
-            "QPushButton { background: @brand; color: white; border: none; border-radius: 12px; font-size: 14px; font-weight: 800; }")));
+        Theme::setLook(use, "solid rounder inline heavy");
+        Theme::setTone(use, Theme::Tone::brand);
         connect(use, &QPushButton::clicked, sheet, [self, guard, amountEdit] {
             if (!self || !guard) return;
             if (self->state_->useVoucher(amountEdit->text())) guard->close();
@@ -125,14 +125,16 @@ void PaiementPage::handleBonAchat() {
     l->addWidget(percentField);
     auto* allocation = new QLabel;
     allocation->setObjectName(QStringLiteral("voucherAllocation"));
-    allocation->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(Theme::slateDark.name()));
+    QFont bold = allocation->font();
+    bold.setWeight(QFont::Bold);
+    allocation->setFont(bold);
+    Theme::setTone(allocation, Theme::Tone::slateDark);
     l->addWidget(allocation);
     auto* allocate = new QPushButton(T("allocate_voucher_action"));
     allocate->setObjectName(QStringLiteral("voucherAllocate"));
     allocate->setMinimumHeight(46);
-    allocate->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton { background: white; color: @brand; border: 2px solid @brand; border-radius: 12px; font-size: 14px; font-weight: 800; }"
-        "QPushButton:disabled { color: @greyLight; border-color: @greyLight; }")));
+    Theme::setLook(allocate, "secondary");
+    Theme::setTone(allocate, Theme::Tone::brand);
     l->addWidget(allocate);
     auto refresh = [self, percentEdit, allocation, allocate] {
         if (!self) return;
@@ -156,8 +158,7 @@ void PaiementPage::handleBonAchat() {
     auto* close = new QPushButton(T("close"));
     close->setObjectName(QStringLiteral("voucherClose"));
     close->setMinimumHeight(44);
-    close->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton { background: white; color: @darkText; border: 1px solid @border; border-radius: 12px; font-size: 14px; font-weight: 700; }")));
+    Theme::setLook(close, "still rounder inline");
     connect(close, &QPushButton::clicked, sheet, [guard] {
         if (guard) guard->close();
     });

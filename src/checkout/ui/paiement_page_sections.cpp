@@ -35,7 +35,7 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 QLabel* text(const QString& t, int size, int weight, const QColor& color, const QString& name = {}) {
     auto* l = new WrappingLabel(t);
     l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    Theme::setTextColor(l, color);
     if (!name.isEmpty()) l->setObjectName(name);
     return l;
 }
@@ -57,14 +57,14 @@ QPushButton* iconButton(const QString& icon, const QString& tooltipKey, const QC
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(34, 34);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    Theme::setLook(b, "bare");
     return b;
 }
 
 QFrame* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::border.name()));
+    Theme::setLook(line, "divider");
     return line;
 }
 
@@ -73,8 +73,7 @@ QLabel* countBadge(int count, const QString& name) {
     b->setObjectName(name);
     b->setAlignment(Qt::AlignCenter);
     b->setMinimumWidth(28);
-    b->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 11px; padding: 2px 8px; font-weight: 800;")
-                         .arg(Theme::brand.name()));
+    Theme::setLook(b, "countDisc");
     return b;
 }
 
@@ -94,8 +93,7 @@ QWidget* PaiementPage::customerCard() {
     auto* banner = new QWidget;
     banner->setObjectName(QStringLiteral("customerBanner"));
     banner->setAttribute(Qt::WA_StyledBackground, true);
-    banner->setStyleSheet(QStringLiteral("#customerBanner { background: %1; border-radius: 12px; }")
-                              .arg(Theme::alpha(Theme::brand, 0.08).name(QColor::HexArgb)));
+    Theme::setLook(banner, "brandWell");
     auto* h = new QHBoxLayout(banner);
     h->setContentsMargins(12, 10, 8, 10);
     h->setSpacing(12);
@@ -103,8 +101,7 @@ QWidget* PaiementPage::customerCard() {
     badge->setObjectName(QStringLiteral("customerInitial"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(40, 40);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 20px; font-size: 17px; font-weight: 800;")
-                             .arg(Theme::brand.name()));
+    Theme::setLook(badge, "avatar");
     h->addWidget(badge);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
@@ -209,12 +206,8 @@ QWidget* PaiementPage::amountBlock() {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(48);
         b->setEnabled(a.enabled);
-        b->setStyleSheet(Theme::sheet(a.primary ? QStringLiteral(
-            "QPushButton { background: @brand; color: white; border: none; border-radius: 12px; font-size: 14px; font-weight: 800; padding: 0 16px; }"
-            "QPushButton:disabled { background: @greyLight; }")
-                                                : QStringLiteral(
-            "QPushButton { background: white; color: @brand; border: 2px solid @brand; border-radius: 12px; font-size: 14px; font-weight: 800; padding: 0 16px; }"
-            "QPushButton:disabled { color: @greyLight; border-color: @greyLight; }")));
+        Theme::setLook(b, a.primary ? "solid rounder inline heavy snug greysOut" : "secondary snug");
+        Theme::setTone(b, Theme::Tone::brand);
         connect(b, &QPushButton::clicked, this, tap);
         buttons << b;
     }
@@ -263,7 +256,7 @@ QWidget* PaiementPage::paymentsBlock() {
     if (lines.empty()) {
         auto* none = text(T("amount_to_pay"), 14, 600, Theme::slate, QStringLiteral("paymentsPlaceholder"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(none->styleSheet() + QStringLiteral("border: 1px dashed %1; border-radius: 12px; padding: 18px;").arg(Theme::border.name()));
+        Theme::setLook(none, "dashedBox");
         l->addWidget(none);
         return box;
     }
@@ -340,8 +333,8 @@ QWidget* PaiementPage::pressingCard() {
     b->setIcon(Icons::icon(QStringLiteral("calendar"), Theme::brand, 20));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(46);
-    b->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton { background: white; color: @brand; border: 2px solid @brand; border-radius: 12px; font-size: 14px; font-weight: 700; }")));
+    Theme::setLook(b, "framed thick rounder inline");
+    Theme::setTone(b, Theme::Tone::brand);
     connect(b, &QPushButton::clicked, this, [this] { runInBackground(pickPickupDate()); });
     card->layout()->addWidget(b);
     return card;
@@ -353,13 +346,12 @@ QWidget* PaiementPage::totalBanner() {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("totalBanner"));
     w->setAttribute(Qt::WA_StyledBackground, true);
-    w->setStyleSheet(QStringLiteral("#totalBanner { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); border-radius: 14px; }")
-                         .arg(Theme::brand.name(), Theme::brandDark.name()));
+    Theme::setLook(w, "brandBanner");
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(18, 14, 18, 14);
     auto* v = new QVBoxLayout;
-    v->addWidget(text(T("final_amount"), 12, 600, QColor(255, 255, 255, 220)));
-    QLabel* amount = text(banner->amount, 24, 900, Qt::white, QStringLiteral("bannerAmount"));
+    v->addWidget(text(T("final_amount"), 12, 600, Theme::onBrand));
+    QLabel* amount = text(banner->amount, 24, 900, Theme::onBrand, QStringLiteral("bannerAmount"));
     amount->setWordWrap(false);
     v->addWidget(amount);
     h->addLayout(v, 1);
@@ -367,7 +359,7 @@ QWidget* PaiementPage::totalBanner() {
         auto* b = new QLabel(QString::number(*banner->lines));
         b->setObjectName(QStringLiteral("bannerBadge"));
         b->setAlignment(Qt::AlignCenter);
-        b->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.22); color: white; border-radius: 14px; padding: 4px 12px; font-weight: 800;"));
+        Theme::setLook(b, "glassPill");
         h->addWidget(b);
     }
     return w;

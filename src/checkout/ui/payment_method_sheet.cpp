@@ -23,9 +23,7 @@ QPushButton* methodTile(const QString& nom, const QString& image, QWidget* paren
     tile->setObjectName(QStringLiteral("method_") + nom);
     tile->setCursor(Qt::PointingHandCursor);
     tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    tile->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton{background:white;border:1px solid @border;border-radius:14px;min-height:104px;}"
-        "QPushButton:hover{border:2px solid @brand;}")));
+    Theme::setLook(tile, "methodTile");
     auto* l = new QVBoxLayout(tile);
     l->setContentsMargins(8, 10, 8, 8);
     l->setSpacing(6);
@@ -60,8 +58,7 @@ PaymentMethodSheet::PaymentMethodSheet(PaiementPageState& state, qint64 amount, 
     body->setSpacing(12);
     auto* box = new QWidget(panel());
     box->setObjectName(QStringLiteral("amountBox"));
-    box->setStyleSheet(QStringLiteral("#amountBox{background:%1;border-radius:12px;}")
-                           .arg(Theme::css(Theme::alpha(Theme::brand, 0.08))));
+    Theme::setLook(box, "brandWell");
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);

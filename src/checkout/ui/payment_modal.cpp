@@ -41,7 +41,8 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
     square->setFont(f);
     square->setAlignment(Qt::AlignCenter);
     square->setFixedSize(44, 44);
-    square->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:12px;")
+    // The caller's accent colours the modal (its kind of payment): computed, so sheets of their own.
+    square->setStyleSheet(Theme::sheet(QStringLiteral("background:%1;color:%2;border-radius:@r.large;"))
                               .arg(Theme::css(Theme::alpha(accent, 0.12)), Theme::css(accent)));
     header->addWidget(square, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -62,7 +63,7 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("payBody"));
-    body->setStyleSheet(QStringLiteral("#payBody{background:white;}"));
+    Theme::setLook(body, "surface");
     auto* outer = l;
     l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +71,8 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
 
     auto* box = new QWidget(panel());
     box->setObjectName(QStringLiteral("payAmountBox"));
-    box->setStyleSheet(QStringLiteral("#payAmountBox{background:%1;border-radius:12px;}").arg(Theme::css(Theme::alpha(accent, 0.07))));
+    // Tinted with the caller's accent.
+    box->setStyleSheet(Theme::sheet(QStringLiteral("#payAmountBox{background:%1;border-radius:@r.large;}")).arg(Theme::css(Theme::alpha(accent, 0.07))));
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);
@@ -146,14 +148,16 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
     auto* quit = new QPushButton(QStringLiteral("Quitter"), panel());
     quit->setObjectName(QStringLiteral("payQuit"));
     quit->setMinimumHeight(48);
-    quit->setStyleSheet(QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %1;border-radius:12px;font-weight:700;}")
+    // Outlined in the caller's accent.
+    quit->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:@surface;color:%1;border:@sp.hair solid %1;border-radius:@r.large;font-weight:@w.bold;}"))
                             .arg(Theme::css(accent)));
     connect(quit, &QPushButton::clicked, this, [this] { close(); });
-    pay_ = new QPushButton(Icons::icon(QStringLiteral("check"), Qt::white, 20), QString(), panel());
+    pay_ = new QPushButton(Icons::icon(QStringLiteral("check"), Theme::onBrand, 20), QString(), panel());
     pay_->setObjectName(QStringLiteral("payButton"));
     pay_->setMinimumHeight(48);
-    pay_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:800;}"
-                                       "QPushButton:disabled{background:%2;}")
+    // Filled with the caller's accent, paler while it cannot be pressed.
+    pay_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:%1;color:@onBrand;border:none;border-radius:@r.large;font-weight:@w.heavy;}"
+                                                    "QPushButton:disabled{background:%2;}"))
                             .arg(Theme::css(accent), Theme::css(Theme::alpha(accent, 0.5))));
     connect(pay_, &QPushButton::clicked, this, &PaymentModal::pay);
     buttons->addWidget(quit, 1);
@@ -175,9 +179,10 @@ void PaymentModal::refresh() {
     for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
         const bool on = state_->method() == it.key();
         const int border = on ? 2 : 1;
-        it.value()->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:12px;padding:0;"
-                                                 "min-width:%4px;max-width:%4px;min-height:%4px;max-height:%4px;}")
-                                      .arg(Theme::css(on ? Theme::alpha(accent, 0.12) : QColor(Qt::white)))
+        // The chosen tile takes the caller's accent: computed, so a sheet of its own.
+        it.value()->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:@r.large;padding:0;"
+                                                              "min-width:%4px;max-width:%4px;min-height:%4px;max-height:%4px;}"))
+                                      .arg(Theme::css(on ? Theme::alpha(accent, 0.12) : Theme::surface))
                                       .arg(border)
                                       .arg(Theme::css(on ? accent : Theme::alpha(Theme::border, 0.9)))
                                       .arg(tileSide_ - 2 * border));

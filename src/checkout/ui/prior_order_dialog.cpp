@@ -18,7 +18,7 @@ public:
     explicit PriorOrderDialog(const QString& date) : ModalOverlay(nullptr) {
         card_ = new QWidget(this);
         card_->setObjectName(QStringLiteral("priorCard"));
-        card_->setStyleSheet(QStringLiteral("#priorCard{background:white;border-radius:14px;}"));
+        Theme::setLook(card_, "dialogCard");
         auto* l = new QVBoxLayout(card_);
         l->setContentsMargins(22, 20, 22, 14);
         l->setSpacing(10);
@@ -36,7 +36,7 @@ public:
         auto* cancel = new QPushButton(::tr(QStringLiteral("cancel")), card_);
         cancel->setObjectName(QStringLiteral("priorCancel"));
         cancel->setFlat(true);
-        cancel->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:@slate;border:none;padding:8px;font-weight:600;}")));
+        Theme::setLook(cancel, "quiet evenPad");
         connect(cancel, &QPushButton::clicked, this, [this] { close(); });
         l->addWidget(cancel, 0, Qt::AlignRight);
     }
@@ -55,10 +55,8 @@ private:
         auto* b = new QPushButton(title + QLatin1Char('\n') + hint, card_);
         b->setObjectName(filled ? QStringLiteral("priorToday") : QStringLiteral("priorKeep"));
         b->setMinimumHeight(64);
-        b->setStyleSheet(Theme::sheet(filled ? QStringLiteral("QPushButton{background:@brand;color:white;border:none;border-radius:12px;"
-                                                              "text-align:left;padding:10px 14px;font-weight:600;}")
-                                             : QStringLiteral("QPushButton{background:white;color:@darkText;border:1px solid @brand;"
-                                                              "border-radius:12px;text-align:left;padding:10px 14px;font-weight:600;}")));
+        Theme::setLook(b, filled ? "solid rounder leftText tilePad light" : "still brandEdge rounder leftText tilePad light");
+        if (filled) Theme::setTone(b, Theme::Tone::brand);
         connect(b, &QPushButton::clicked, this, [this, answer] { close(answer); });
         return b;
     }

@@ -13,17 +13,18 @@ CustomerDisplayWindowApp::CustomerDisplayWindowApp(QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("customerDisplay"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF4, 0xF6, 0xF5));
+    pal.setColor(QPalette::Window, Theme::mist);
     setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     auto* brand = new QLabel(QStringLiteral("Dorvik"), this);
     brand->setAlignment(Qt::AlignCenter);
-    brand->setStyleSheet(Theme::sheet(QStringLiteral("color:@brand; font-size:64px; font-weight:800;")));
+    Theme::setText(brand, Theme::tokens().type.poster, 800, Theme::Tone::brand);
     auto* welcome = new QLabel(AppTranslations::tr(QStringLiteral("customer_display_welcome")), this);
     welcome->setAlignment(Qt::AlignCenter);
-    welcome->setStyleSheet(QStringLiteral("color:#333; font-size:32px; font-weight:600;"));
+    Theme::setText(welcome, Theme::tokens().type.banner, 600, Theme::Tone::none);
+    Theme::setTextColor(welcome, Theme::charcoal);
     layout->addWidget(brand);
     layout->addWidget(welcome);
     layout->addStretch(1);

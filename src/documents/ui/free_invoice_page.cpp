@@ -31,24 +31,20 @@ namespace {
 
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
-QLabel* text(const QString& t, const QString& style, const QString& name = {}) {
+QLabel* text(const QString& t, int size, int weight, Theme::Tone tone, const QString& name = {}) {
     auto* l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(Theme::sheet(style));
+    Theme::setText(l, size, weight, tone);
     if (!name.isEmpty()) l->setObjectName(name);
     return l;
 }
 
-const QString kField = QStringLiteral(
-    "QLineEdit, QComboBox { background: @paleField; border: 1px solid @border; border-radius: 10px; padding: 0 10px; "
-    "min-height: 40px; font-size: 14px; color: @darkText; }");
-const QString kSwitch = QStringLiteral("QCheckBox { font-size: 14px; font-weight: 600; color: @darkText; spacing: 10px; }");
 
 QLineEdit* field(const QString& name, const QString& placeholder) {
     auto* e = new QLineEdit;
     e->setObjectName(name);
     e->setPlaceholderText(placeholder);
-    e->setStyleSheet(Theme::sheet(kField));
+    Theme::setLook(e, "formField");
     return e;
 }
 
@@ -57,10 +53,8 @@ QPushButton* button(const QString& label, const QString& name, bool filled) {
     b->setObjectName(name);
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(filled ? QStringLiteral("QPushButton { background: @brand; color: white; border: none; border-radius: 12px; "
-                                                          "font-size: 15px; font-weight: 700; padding: 0 18px; }")
-                                         : QStringLiteral("QPushButton { background: white; color: @slate; border: 1px solid @border; "
-                                                          "border-radius: 12px; font-size: 15px; font-weight: 600; padding: 0 18px; }")));
+    Theme::setLook(b, filled ? "solid rounder" : "still rounder light");
+    Theme::setTone(b, filled ? Theme::Tone::brand : Theme::Tone::slate);
     return b;
 }
 
@@ -68,8 +62,8 @@ QPushButton* chip(const QString& label, const QString& name, const QString& icon
     auto* b = new QPushButton(Icons::icon(icon, Theme::brand, 18), label);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: @paleField; color: @brand; border: none; border-radius: 16px; "
-                                                 "padding: 6px 12px; font-size: 13px; font-weight: 700; }")));
+    Theme::setLook(b, "pale roundest chipPad subText");
+    Theme::setTone(b, Theme::Tone::brand);
     return b;
 }
 
@@ -99,7 +93,7 @@ FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite
     : QWidget(parent), nav_(nav), writer_(std::move(writer)), guard_(guard), state_(new FreeInvoiceState(std::move(args), writer_.clock(), this)) {
     setObjectName(QStringLiteral("freeInvoicePage"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(Theme::sheet(QStringLiteral("#freeInvoicePage { background: @pageBackground; }")));
+    Theme::setLook(this, "page");
     totals_ = buildTotals();
     client_ = buildClient();
     payment_ = buildPayment();
@@ -112,8 +106,8 @@ FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite
     auto* f = new QHBoxLayout(wideFooter_);
     f->setContentsMargins(8, 8, 8, 8);
     auto* sums = new QVBoxLayout;
-    totalHt_ = text(QString(), QStringLiteral("color: @slate; font-size: 14px; font-weight: 600;"), QStringLiteral("totalHt"));
-    footerTtc_ = text(QString(), QStringLiteral("color: @darkText; font-size: 17px; font-weight: 800;"), QStringLiteral("footerTtc"));
+    totalHt_ = text(QString(), Theme::tokens().type.body, 600, Theme::Tone::slate, QStringLiteral("totalHt"));
+    footerTtc_ = text(QString(), Theme::tokens().type.lead, 800, Theme::Tone::ink, QStringLiteral("footerTtc"));
     sums->addWidget(totalHt_);
     sums->addWidget(footerTtc_);
     f->addLayout(sums, 1);
@@ -125,7 +119,7 @@ FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite
     narrowBar_ = new QWidget;
     narrowBar_->setObjectName(QStringLiteral("narrowBar"));
     narrowBar_->setAttribute(Qt::WA_StyledBackground, true);
-    narrowBar_->setStyleSheet(Theme::sheet(QStringLiteral("#narrowBar { background: white; border-top: 1px solid @border; }")));
+    Theme::setLook(narrowBar_, "footerBar");
     auto* nb = new QHBoxLayout(narrowBar_);
     nb->setContentsMargins(12, 8, 12, 8);
     QPushButton* cancelNarrow = button(T(QStringLiteral("cancel")), QStringLiteral("cancelNarrow"), false);
@@ -141,7 +135,8 @@ FreeInvoicePage::FreeInvoicePage(FreeInvoiceArgs args, Navigator& nav, SaleWrite
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     if (const auto sub = state_->pageSubtitle()) {
-        QLabel* s = text(*sub, QStringLiteral("color: @slate; font-size: 13px; font-weight: 500; padding: 8px 16px 0 16px;"), QStringLiteral("pageSubtitle"));
+        QLabel* s = text(*sub, Theme::tokens().type.small, 500, Theme::Tone::slate, QStringLiteral("pageSubtitle"));
+        Theme::setLook(s, "topInset");
         root->addWidget(s);
     }
     arrange();
@@ -157,20 +152,23 @@ QWidget* FreeInvoicePage::buildTotals() {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("totalsCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#totalsCard { border-radius: 16px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                                       "stop:0 %1, stop:1 %2); }")
-                            .arg(Theme::brand.name(), Theme::brandDark.name()));
+    Theme::setLook(card, "gradientHero");
     auto* l = new QHBoxLayout(card);
     l->setContentsMargins(18, 16, 18, 16);
     auto* col = new QVBoxLayout;
-    col->addWidget(text(QStringLiteral("Total TTC"), QStringLiteral("color: rgba(255,255,255,0.85); font-size: 13px; font-weight: 600;")));
-    totalTtc_ = text(QString(), QStringLiteral("color: white; font-size: 28px; font-weight: 800;"), QStringLiteral("totalTtc"));
-    paidLine_ = text(QString(), QStringLiteral("color: rgba(255,255,255,0.9); font-size: 13px; font-weight: 600;"), QStringLiteral("paidLine"));
+    QLabel* ttc = text(QStringLiteral("Total TTC"), Theme::tokens().type.small, 600, Theme::Tone::none);
+    Theme::setTextColor(ttc, Theme::alpha(Theme::onBrand, 0.85));
+    col->addWidget(ttc);
+    totalTtc_ = text(QString(), Theme::tokens().type.total, 800, Theme::Tone::onBrand, QStringLiteral("totalTtc"));
+    paidLine_ = text(QString(), Theme::tokens().type.small, 600, Theme::Tone::none, QStringLiteral("paidLine"));
+    Theme::setTextColor(paidLine_, Theme::alpha(Theme::onBrand, 0.9));
     col->addWidget(totalTtc_);
     col->addWidget(paidLine_);
     l->addLayout(col, 1);
-    badge_ = text(QString(), QStringLiteral("background: white; color: @brand; border-radius: 14px; padding: 4px 10px; font-size: 13px; font-weight: 800;"),
-                  QStringLiteral("linesBadge"));
+    badge_ = new QLabel;
+    badge_->setTextFormat(Qt::PlainText);
+    badge_->setObjectName(QStringLiteral("linesBadge"));
+    Theme::setLook(badge_, "lightCount");
     l->addWidget(badge_, 0, Qt::AlignTop);
     return card;
 }
@@ -189,8 +187,8 @@ QWidget* FreeInvoicePage::buildClient() {
 
     sms_switch_ = new QCheckBox(T(QStringLiteral("send_sms")));
     sms_switch_->setObjectName(QStringLiteral("smsSwitch"));
-    sms_switch_->setStyleSheet(Theme::sheet(kSwitch));
-    smsHint_ = text(QString(), QStringLiteral("color: @slate; font-size: 12px;"), QStringLiteral("smsHint"));
+    Theme::setLook(sms_switch_, "formSwitch");
+    smsHint_ = text(QString(), Theme::tokens().type.caption, 400, Theme::Tone::slate, QStringLiteral("smsHint"));
     connect(sms_switch_, &QCheckBox::toggled, this, [this](bool on) { state_->setSendSms(on); });
     l->addWidget(sms_switch_);
     l->addWidget(smsHint_);
@@ -202,7 +200,7 @@ QWidget* FreeInvoicePage::buildClient() {
     }
     pays_ = new QComboBox;
     pays_->setObjectName(QStringLiteral("pays_provenance"));
-    pays_->setStyleSheet(Theme::sheet(kField));
+    Theme::setLook(pays_, "formField");
     pays_->setPlaceholderText(state_->isCargo() ? T(QStringLiteral("cargo_origin_country")) : QStringLiteral("Pays de provenance"));
     pays_->addItems(state_->paysItems());
     pays_->setCurrentIndex(state_->paysProvenance() ? int(pays_->findText(*state_->paysProvenance())) : -1);
@@ -225,8 +223,7 @@ QWidget* FreeInvoicePage::buildPayment() {
     dateTile_->setObjectName(QStringLiteral("dateTile"));
     dateTile_->setCursor(Qt::PointingHandCursor);
     dateTile_->setMinimumHeight(52);
-    dateTile_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { text-align: left; background: @paleField; border: 1px solid @border; "
-                                                         "border-radius: 10px; padding: 6px 12px; font-size: 14px; font-weight: 600; color: @darkText; }")));
+    Theme::setLook(dateTile_, "pale edged leftText chipPad inline light");
     connect(dateTile_, &QPushButton::clicked, this, [this] {
         const QDate today = state_->now().date();
         auto* dialog = new CalendarDialog(state_->dateCommande().date(), false, DateBounds::first, today, this);
@@ -241,8 +238,8 @@ QWidget* FreeInvoicePage::buildPayment() {
 
     paid_ = new QCheckBox(T(QStringLiteral("payment")));
     paid_->setObjectName(QStringLiteral("paidSwitch"));
-    paid_->setStyleSheet(Theme::sheet(kSwitch));
-    paidHint_ = text(QString(), QStringLiteral("color: @slate; font-size: 12px;"), QStringLiteral("paidHint"));
+    Theme::setLook(paid_, "formSwitch");
+    paidHint_ = text(QString(), Theme::tokens().type.caption, 400, Theme::Tone::slate, QStringLiteral("paidHint"));
     connect(paid_, &QCheckBox::toggled, this, [this](bool on) {
         if (on == state_->isPaid()) return;
         state_->setPaid(on);
@@ -260,7 +257,7 @@ QWidget* FreeInvoicePage::buildPayment() {
     p->setSpacing(8);
     method_ = new QComboBox;
     method_->setObjectName(QStringLiteral("paymentMethod"));
-    method_->setStyleSheet(Theme::sheet(kField));
+    Theme::setLook(method_, "formField");
     method_->setPlaceholderText(T(QStringLiteral("payment_method")));
     connect(method_, &QComboBox::activated, this, [this](int i) { state_->setPaymentMethod(method_->itemText(i)); });
     cheque_ = field(QStringLiteral("chequeNumber"), T(QStringLiteral("check_number_optional")));
@@ -268,7 +265,7 @@ QWidget* FreeInvoicePage::buildPayment() {
     connect(cheque_, &QLineEdit::textChanged, this, [this](const QString& t) { state_->setChequeNumber(t); });
     auto* amountRow = new QHBoxLayout;
     amountRow->setSpacing(6);
-    amountRow->addWidget(text(state_->devise() + QLatin1Char(' '), QStringLiteral("color: @slate; font-size: 14px; font-weight: 700;")));
+    amountRow->addWidget(text(state_->devise() + QLatin1Char(' '), Theme::tokens().type.body, 700, Theme::Tone::slate));
     amount_ = field(QStringLiteral("amountPaid"), T(QStringLiteral("amount_paid")));
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amount_->setText(state_->montantPayeText());
@@ -288,7 +285,7 @@ QWidget* FreeInvoicePage::buildLines() {
     l->setContentsMargins(4, 4, 4, 4);
     l->setSpacing(8);
     auto* head = new QHBoxLayout;
-    head->addWidget(text(T(QStringLiteral("free_invoice_section_lines")), QStringLiteral("color: @darkText; font-size: 17px; font-weight: 800;")), 1);
+    head->addWidget(text(T(QStringLiteral("free_invoice_section_lines")), Theme::tokens().type.lead, 800, Theme::Tone::ink), 1);
     QPushButton* manual = chip(T(QStringLiteral("manual_line")), QStringLiteral("manualLineChip"), QStringLiteral("edit_note"));
     connect(manual, &QPushButton::clicked, this, [this] { FreeInvoiceSheets::openManualLine(window(), *state_); });
     head->addWidget(manual);
@@ -313,27 +310,31 @@ QWidget* FreeInvoicePage::lineCard(int index, const FreeInvoiceLine& line) {
     l->setSpacing(10);
     QLabel* lead = nullptr;
     if (ProduitPictures::isValidProductImageUrl(line.image)) {
-        lead = text(QString(), QStringLiteral("background: @paleField; border-radius: 8px;"));
+        lead = new QLabel;
+        Theme::setLook(lead, "lineNumber");
     } else {
-        lead = text(QString::number(index + 1), QStringLiteral("background: @paleField; color: @brand; border-radius: 8px; font-size: 15px; font-weight: 800;"));
+        lead = new QLabel(QString::number(index + 1));
+        lead->setTextFormat(Qt::PlainText);
+        Theme::setLook(lead, "lineNumber");
         lead->setAlignment(Qt::AlignCenter);
     }
     lead->setFixedSize(48, 48);
     l->addWidget(lead, 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
-    QLabel* name = text(line.nom, QStringLiteral("color: @darkText; font-size: 14px; font-weight: 700;"));
+    QLabel* name = text(line.nom, Theme::tokens().type.body, 700, Theme::Tone::ink);
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
     mid->addWidget(name);
     auto* price = new QPushButton(state_->money(line.prixVente) + QStringLiteral(" × ") + QString::number(line.quantite) + QStringLiteral("  ✎"));
     price->setObjectName(QStringLiteral("editLine%1").arg(index));
     price->setCursor(Qt::PointingHandCursor);
-    price->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { text-align: left; border: none; color: @slate; font-size: 13px; font-weight: 600; padding: 0; }")));
+    Theme::setLook(price, "borderless leftText subText light flush");
+    Theme::setTone(price, Theme::Tone::slate);
     connect(price, &QPushButton::clicked, this, [this, index] { FreeInvoiceSheets::openLineEdit(window(), *state_, index); });
     mid->addWidget(price);
     if (!line.commentaire.isEmpty()) {
-        QLabel* c = text(line.commentaire, QStringLiteral("color: @mutedText; font-size: 12px;"));
+        QLabel* c = text(line.commentaire, Theme::tokens().type.caption, 400, Theme::Tone::muted);
         c->setWordWrap(true);
         c->setMaximumHeight(c->fontMetrics().lineSpacing() * 2 + 4);
         mid->addWidget(c);
@@ -341,12 +342,12 @@ QWidget* FreeInvoicePage::lineCard(int index, const FreeInvoiceLine& line) {
     l->addLayout(mid, 1);
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
-    QLabel* amount = text(state_->money(line.montant()), QStringLiteral("color: @darkText; font-size: 14px; font-weight: 800;"));
+    QLabel* amount = text(state_->money(line.montant()), Theme::tokens().type.body, 800, Theme::Tone::ink);
     amount->setAlignment(Qt::AlignRight);
     right->addWidget(amount);
     if (line.tva > 0) {
         QLabel* vat = text(T(QStringLiteral("vat")) + QLatin1Char(' ') + FreeInvoiceState::rateText(line.tva) + QLatin1Char('%'),
-                           QStringLiteral("color: @slate; font-size: 12px;"), QStringLiteral("lineVat%1").arg(index));
+                           Theme::tokens().type.caption, 400, Theme::Tone::slate, QStringLiteral("lineVat%1").arg(index));
         vat->setAlignment(Qt::AlignRight);
         right->addWidget(vat);
     }
@@ -370,11 +371,11 @@ void FreeInvoicePage::refreshLines() {
         l->setContentsMargins(12, 28, 12, 28);
         l->setSpacing(6);
         l->addWidget(Icons::label(QStringLiteral("receipt_long"), Theme::greyLight, 44), 0, Qt::AlignHCenter);
-        QLabel* t = text(T(QStringLiteral("free_invoice_no_lines")), QStringLiteral("color: @darkText; font-size: 15px; font-weight: 700;"));
+        QLabel* t = text(T(QStringLiteral("free_invoice_no_lines")), Theme::tokens().type.control, 700, Theme::Tone::ink);
         t->setAlignment(Qt::AlignCenter);
         l->addWidget(t);
         QLabel* h = text(T(state_->isCargo() ? QStringLiteral("free_invoice_add_manual_lines") : QStringLiteral("free_invoice_add_lines_hint")),
-                         QStringLiteral("color: @slate; font-size: 13px;"));
+                         Theme::tokens().type.small, 400, Theme::Tone::slate);
         h->setAlignment(Qt::AlignCenter);
         h->setWordWrap(true);
         l->addWidget(h);

@@ -29,16 +29,16 @@ namespace {
 
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
-QLabel* text(const QString& t, const QString& style, QWidget* parent = nullptr) {
+QLabel* text(const QString& t, int size, int weight, Theme::Tone tone, QWidget* parent = nullptr) {
     auto* l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(Theme::sheet(style));
+    Theme::setText(l, size, weight, tone);
     return l;
 }
 
 QLabel* errorLabel(const QString& name) {
-    auto* l = text(QString(), QStringLiteral("color: @errorRed; font-size: 12px;"));
+    auto* l = text(QString(), Theme::tokens().type.caption, 400, Theme::Tone::error);
     l->setObjectName(name);
     l->hide();
     return l;
@@ -54,8 +54,7 @@ QLineEdit* field(const QString& name, const QString& placeholder, const QString&
     e->setObjectName(name);
     e->setPlaceholderText(placeholder);
     e->setMinimumHeight(40);
-    e->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QLineEdit { background: @paleField; border: 1px solid @border; border-radius: 10px; padding: 0 10px; font-size: 14px; color: @darkText; }")));
+    Theme::setLook(e, "formField");
     return e;
 }
 
@@ -64,7 +63,7 @@ QWidget* labelled(const QString& label, QWidget* w) {
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
-    l->addWidget(text(label, QStringLiteral("color: @slate; font-size: 12px; font-weight: 600;")));
+    l->addWidget(text(label, Theme::tokens().type.caption, 600, Theme::Tone::slate));
     l->addWidget(w);
     return box;
 }
@@ -98,13 +97,12 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const doc
     auto* body = new QWidget;
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(16, 4, 16, 8);
-    auto* status = text(QString(), QStringLiteral("color: @slate; font-size: 14px;"));
+    auto* status = text(QString(), Theme::tokens().type.body, 400, Theme::Tone::slate);
     status->setObjectName(QStringLiteral("pickerStatus"));
     auto* search = field(QStringLiteral("pickerSearch"), T(QStringLiteral("search_product")));
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("pickerList"));
-    list->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QListWidget { border: none; font-size: 14px; color: @darkText; } QListWidget::item { padding: 10px 6px; border-bottom: 1px solid @divider; }")));
+    Theme::setLook(list, "pickList");
     l->addWidget(search);
     l->addWidget(status);
     l->addWidget(list, 1);
@@ -167,7 +165,7 @@ BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::M
     BottomSheet* sheet = newSheet(host, 0.7, BottomSheet::Height::FitContent, QStringLiteral("freeInvoiceQuantity"));
     QPointer<BottomSheet> guard(sheet);
     QPointer<BottomSheet> pickerGuard(picker);
-    auto* title = text(product.value(QStringLiteral("nom")).toString(), QStringLiteral("color: @darkText; font-size: 18px; font-weight: 700;"));
+    auto* title = text(product.value(QStringLiteral("nom")).toString(), Theme::tokens().type.title, 700, Theme::Tone::ink);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 8);
     auto* body = new QWidget;
     auto* l = new QVBoxLayout(body);
@@ -178,9 +176,9 @@ BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::M
     l->addWidget(text(QStringLiteral("Prix: ") + devise + QLatin1Char(' ') +
                           MoneyField::textOfStored(Commande::parseMoneyField(product.value(QStringLiteral("prix_vente"))),
                                                    MoneyField::decimalsOf(devise)),
-                      QStringLiteral("color: @slate; font-size: 14px;")));
+                      Theme::tokens().type.body, 400, Theme::Tone::slate));
     if (const auto stock = FreeInvoiceState::stockOf(product))
-        l->addWidget(text(QStringLiteral("Stock disponible: ") + QString::number(*stock), QStringLiteral("color: @slate; font-size: 14px;")));
+        l->addWidget(text(QStringLiteral("Stock disponible: ") + QString::number(*stock), Theme::tokens().type.body, 400, Theme::Tone::slate));
     auto* qty = field(QStringLiteral("quantite"), QString(), QStringLiteral("1"));
     qty->setInputMethodHints(Qt::ImhDigitsOnly);
     l->addWidget(labelled(QStringLiteral("Quantité"), qty));
@@ -285,7 +283,7 @@ BottomSheet* openLineEdit(QWidget* host, FreeInvoiceState& state, int index) {
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(16, 4, 16, 8);
     l->setSpacing(8);
-    l->addWidget(text(line.nom, QStringLiteral("color: @darkText; font-size: 16px; font-weight: 700;")));
+    l->addWidget(text(line.nom, Theme::tokens().type.large, 700, Theme::Tone::ink));
     const QString devise = state.devise();
     auto* prix = field(QStringLiteral("prix"), QString(), MoneyField::textOfStored(line.prixVente, MoneyField::decimalsOf(devise)));
     auto* qty = field(QStringLiteral("quantite"), QString(), QString::number(line.quantite));

@@ -41,14 +41,14 @@ ReceiptActionSheet::ReceiptActionSheet(const QString& title, const QString& mess
     t->setObjectName(QStringLiteral("receiptSheetTitle"));
     t->setAlignment(Qt::AlignCenter);
     t->setWordWrap(true);
-    t->setStyleSheet(Theme::sheet(QStringLiteral("color: @darkText; font-size: 18px; font-weight: 800; padding: 0 20px 6px 20px;")));
+    Theme::setLook(t, "sheetTitle");
     l->addWidget(t);
     if (!message.isEmpty()) {
         auto* m = new QLabel(message, panel());
         m->setObjectName(QStringLiteral("receiptSheetMessage"));
         m->setAlignment(Qt::AlignCenter);
         m->setWordWrap(true);
-        m->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 14px; font-weight: 500; padding: 0 20px;")));
+        Theme::setLook(m, "sheetMessage");
         l->addWidget(m);
     }
     l->addSpacing(14);
@@ -61,10 +61,7 @@ QPushButton* ReceiptActionSheet::addAction(const QString& icon, const QString& t
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumHeight(54);
     b->setIconSize(QSize(24, 24));
-    b->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton { background: transparent; border: none; border-top: 1px solid @border; color: @darkText;"
-        " font-size: 16px; font-weight: 500; text-align: left; padding: 0 22px; }"
-        "QPushButton:pressed { background: @paleField; }")));
+    Theme::setLook(b, "menuRow largeText medium leftText indent");
     panelLayout()->addWidget(b);
     actions_ << b;
     return b;
@@ -76,10 +73,8 @@ QPushButton* ReceiptActionSheet::addCancel() {
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumHeight(52);
-    b->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton { background: transparent; border: none; border-top: 1px solid @border; color: @errorRed;"
-        " font-size: 17px; font-weight: 700; }"
-        "QPushButton:pressed { background: @paleField; }")));
+    Theme::setLook(b, "menuRow leadText");
+    Theme::setTone(b, Theme::Tone::error);
     panelLayout()->addSpacing(6);
     panelLayout()->addWidget(b);
     return b;

@@ -15,8 +15,7 @@ NotificationBell::NotificationBell(std::optional<Boutique> shop, QWidget* parent
     setFixedSize(44, 44);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
-                                 "QToolButton:pressed { background: rgba(255,255,255,40); }"));
+    Theme::setLook(this, "barIcon");
     if (!state_->shopId().isEmpty()) setToolTip(AppTranslations::tr(QStringLiteral("notifications")));
     connect(state_, &NotificationBellState::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QToolButton::clicked, this, [this] { state_->tap(); });

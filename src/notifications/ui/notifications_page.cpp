@@ -21,7 +21,8 @@ QLabel* centredText(const QString& text, int size, int weight, const QColor& col
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;").arg(color.name()).arg(size).arg(weight));
+    Theme::setText(l, size, weight, Theme::Tone::none);
+    Theme::setTextColor(l, color);
     return l;
 }
 
@@ -65,7 +66,7 @@ NotificationsPage::NotificationsPage(Navigator& nav, Boutique boutique, QWidget*
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setMouseTracking(true);
     list_->setCursor(Qt::PointingHandCursor);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    Theme::setLook(list_, "clear");
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { state_.open(index.row()); });
     auto* listPane = new QWidget;
     auto* listLayout = new QVBoxLayout(listPane);
@@ -90,9 +91,7 @@ NotificationsPage::NotificationsPage(Navigator& nav, Boutique boutique, QWidget*
         markAll_->setText(AppTranslations::tr(QStringLiteral("notifications_mark_all_read")));
         markAll_->setCursor(Qt::PointingHandCursor);
         markAll_->setFocusPolicy(Qt::NoFocus);
-        markAll_->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent;"
-                                               " font-size: 14px; font-weight: 700; padding: 0 10px; }"
-                                               "QToolButton:pressed { background: rgba(255,255,255,40); border-radius: 8px; }"));
+        Theme::setLook(markAll_, "barText");
         markAll_->setMinimumHeight(40);
         markAll_->hide();
         connect(markAll_, &QToolButton::clicked, this, [this] { state_.markAllRead(); });

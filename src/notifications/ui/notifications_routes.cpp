@@ -39,7 +39,7 @@ QWidget* ordersPlaceholder(const docdb::Map& args, Navigator& nav) {
         auto* number = new QLabel(card);
         number->setObjectName(QStringLiteral("orderNumber"));
         number->setTextFormat(Qt::PlainText);
-        number->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(Theme::brand.name()));
+        Theme::setText(number, Theme::tokens().type.title, 800, Theme::Tone::brand);
         number->hide();
         card->layout()->addWidget(number);
         // After the first frame, as the real screen reads it.

@@ -35,8 +35,7 @@ QWidget* header(BottomSheet* sheet, const QString& icon, const QString& title, c
     auto* glyph = Icons::label(icon, Theme::brand, 24);
     glyph->setFixedSize(44, 44);
     glyph->setAlignment(Qt::AlignCenter);
-    glyph->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;color:%2;")
-                             .arg(Theme::css(Theme::alpha(Theme::brand, 0.12)), Theme::css(Theme::brand)));
+    Theme::setLook(glyph, "brandSquare");
     h->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -100,12 +99,13 @@ QWidget* summaryChip(const ArticlePrintSummaryItem& item) {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("summaryChip"));
     w->setAttribute(Qt::WA_StyledBackground, true);
-    w->setStyleSheet(QStringLiteral("#summaryChip{background:white;border:1px solid %1;border-radius:12px;}").arg(Theme::css(Theme::alpha(c, 0.2))));
+    // Outlined in the item's own colour: a sheet per chip.
+    w->setStyleSheet(Theme::sheet(QStringLiteral("#summaryChip{background:@surface;border:@sp.hair solid %1;border-radius:@r.large;}")).arg(Theme::css(Theme::alpha(c, 0.2))));
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(10, 8, 14, 8);
     h->setSpacing(8);
     auto* glyph = Icons::label(item.icon, c, 20);
-    glyph->setStyleSheet(QStringLiteral("color:%1;background:transparent;border:none;").arg(Theme::css(c)));
+    Theme::setTextColor(glyph, c);
     h->addWidget(glyph);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -116,13 +116,12 @@ QWidget* summaryChip(const ArticlePrintSummaryItem& item) {
 }
 
 QPushButton* button(const QString& name, const QString& label, const QString& icon, bool filled) {
-    auto* b = new QPushButton(Icons::icon(icon, filled ? QColor(Qt::white) : Theme::slateDark, 18), label);
+    auto* b = new QPushButton(Icons::icon(icon, filled ? Theme::onBrand : Theme::slateDark, 18), label);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(46);
-    b->setStyleSheet(Theme::sheet(filled ? QStringLiteral("QPushButton{background:@brand;color:white;border:none;border-radius:12px;font-weight:700;}")
-                                         : QStringLiteral("QPushButton{background:white;color:@slateDark;border:1px solid @border;"
-                                                          "border-radius:12px;font-weight:600;}")));
+    Theme::setLook(b, filled ? "solid rounder" : "still rounder light");
+    Theme::setTone(b, filled ? Theme::Tone::brand : Theme::Tone::slateDark);
     return b;
 }
 }  // namespace
@@ -190,7 +189,7 @@ BottomSheet* showArticleStockPdfPreview(QWidget* context, const QString& fileNam
     auto* rule = new QFrame;
     rule->setObjectName(QStringLiteral("previewDivider"));
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background:%1;").arg(Theme::css(Theme::border)));
+    Theme::setLook(rule, "divider");
     l->addWidget(rule);
     const auto printIt = [bytes, fileName] {
         runInBackground(ArticleStockPreview::print(bytes, fileName), logBackgroundFailure(QStringLiteral("stock list print")));

@@ -21,7 +21,7 @@ PrinterAutoPrintSection::PrinterAutoPrintSection(platform::KeyValueStore& store,
     : QWidget(parent), state_(new PrinterAutoPrintSectionState(store, this)) {
     setObjectName(QStringLiteral("autoPrintSection"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(Theme::sheet(QStringLiteral("#autoPrintSection { background:white; border:1px solid @border; border-radius:12px; }")));
+    Theme::setLook(this, "card");
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(16, 14, 16, 14);
     l->setSpacing(8);
@@ -32,7 +32,7 @@ PrinterAutoPrintSection::PrinterAutoPrintSection(platform::KeyValueStore& store,
         if (i == rows.size() - 1) {
             auto* line = new QFrame(this);
             line->setFrameShape(QFrame::HLine);
-            line->setStyleSheet(Theme::sheet(QStringLiteral("color:@border;")));
+            Theme::setLook(line, "rule");
             l->addWidget(line);
         }
         auto* row = new QHBoxLayout();

@@ -19,12 +19,8 @@ QPushButton* sheetRow(const QString& text, const QColor& color, bool bold, QWidg
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumHeight(52);
-    b->setStyleSheet(Theme::sheet(QStringLiteral(
-                                      "QPushButton { background: transparent; border: none; border-top: 1px solid @border;"
-                                      " color: %1; font-size: 16px; font-weight: %2; }"
-                                      "QPushButton:pressed { background: @paleField; }")
-                                      .arg(Theme::css(color))
-                                      .arg(bold ? 700 : 500)));
+    Theme::setLook(b, bold ? "menuRow largeText" : "menuRow largeText medium");
+    Theme::setTextColor(b, color);
     return b;
 }
 
@@ -33,7 +29,8 @@ QLabel* heading(const QString& text, int size, int weight, const QColor& color, 
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
     l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color:%1; padding: 0 18px;").arg(Theme::css(color)));
+    Theme::setLook(l, "sheetHeading");
+    Theme::setTextColor(l, color);
     return l;
 }
 
@@ -151,8 +148,8 @@ CategoriesSheet::CategoriesSheet(const QList<PrinterStationsSectionState::Catego
     save_->setObjectName(QStringLiteral("saveCategories"));
     save_->setMinimumHeight(46);
     save_->setCursor(Qt::PointingHandCursor);
-    save_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton { background: @brand; color: white; border: none; border-radius: 10px; font-size: 16px; font-weight: 700; }")));
+    Theme::setLook(save_, "solid largeText");
+    Theme::setTone(save_, Theme::Tone::brand);
     connect(save_, &QPushButton::clicked, this, [this] {
         const QStringList ids(selection_.ids().begin(), selection_.ids().end());
         close(QVariant(ids));

@@ -21,15 +21,15 @@ QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidge
     auto* l = new QLabel(t, parent);
     l->setWordWrap(true);
     l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color:%1;").arg(Theme::css(color)));
+    Theme::setTextColor(l, color);
     return l;
 }
 
 QPushButton* textButton(const QString& t, QWidget* parent) {
     auto* b = new QPushButton(t, parent);
-    b->setProperty("look", QStringLiteral("text"));
+    Theme::setLook(b, "text");
+    Theme::setTone(b, Theme::Tone::brand);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("color:%1; font-weight:700;").arg(Theme::css(Theme::brand)));
     return b;
 }
 
@@ -108,8 +108,7 @@ void PrinterStationsSection::rebuild() {
         auto* banner = new QWidget(this);
         banner->setObjectName(QStringLiteral("pendingRoleBanner"));
         banner->setAttribute(Qt::WA_StyledBackground);
-        banner->setStyleSheet(QStringLiteral("#pendingRoleBanner { background:%1; border:1px solid %2; border-radius:10px; }")
-                                  .arg(Theme::css(Theme::alpha(Theme::brand, 0.08)), Theme::css(Theme::brand)));
+        Theme::setLook(banner, "brandNotice");
         auto* bl = new QHBoxLayout(banner);
         bl->setContentsMargins(14, 10, 6, 10);
         auto* icon = new QLabel(banner);
@@ -133,7 +132,8 @@ void PrinterStationsSection::rebuild() {
         empty->setWordWrap(true);
         empty->setMinimumHeight(70);
         empty->setFont(Theme::font(14, 500));
-        empty->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate; background:@paleField; border-radius:10px; padding:12px;")));
+        Theme::setLook(empty, "hintBox");
+        Theme::setTone(empty, Theme::Tone::slate);
         body_->addWidget(empty);
         return;
     }
@@ -144,7 +144,7 @@ QWidget* PrinterStationsSection::card(const PrinterStation& s) {
     auto* c = new QWidget(this);
     c->setObjectName(QStringLiteral("stationCard"));
     c->setAttribute(Qt::WA_StyledBackground);
-    c->setStyleSheet(Theme::sheet(QStringLiteral("#stationCard { background:white; border:1px solid @border; border-radius:12px; }")));
+    Theme::setLook(c, "card");
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(14, 10, 8, 12);
     l->setSpacing(6);
@@ -152,7 +152,8 @@ QWidget* PrinterStationsSection::card(const PrinterStation& s) {
     auto* chip = new QLabel(PrinterRoles::label(s.role), c);
     chip->setObjectName(QStringLiteral("roleChip"));
     const QColor color = roleColor(s.role);
-    chip->setStyleSheet(QStringLiteral("color:%1; background:rgba(%2,%3,%4,30); border-radius:10px; padding:3px 10px; font-weight:700;")
+    // Each role has its own colour: a sheet per chip.
+    chip->setStyleSheet(Theme::sheet(QStringLiteral("color:%1; background:rgba(%2,%3,%4,30); border-radius:@r.control; padding:@c.pillPadY @sp.base; font-weight:@w.bold;"))
                             .arg(Theme::css(color))
                             .arg(color.red())
                             .arg(color.green())

@@ -10,7 +10,7 @@ inline QLabel* text(const QString& t, int size, int weight, const QColor& color,
     auto* l = new QLabel(t, parent);
     l->setWordWrap(true);
     l->setFont(Theme::font(size, weight));
-    l->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(Theme::css(color)));
+    Theme::setTextColor(l, color);
     return l;
 }
 }  // namespace PrinterUi

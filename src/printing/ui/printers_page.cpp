@@ -23,11 +23,11 @@ namespace {
 
 using PrinterUi::text;
 
-QWidget* cardFrame(const QString& name, const QString& background, const QString& border, QWidget* parent) {
+QWidget* cardFrame(const QString& name, const char* look, QWidget* parent) {
     auto* c = new QWidget(parent);
     c->setObjectName(name);
     c->setAttribute(Qt::WA_StyledBackground);
-    c->setStyleSheet(QStringLiteral("#%1 { background:%2; border:1px solid %3; border-radius:12px; }").arg(name, background, border));
+    Theme::setLook(c, look);
     return c;
 }
 
@@ -55,8 +55,7 @@ QLabel* chip(const QString& icon, const QString& t, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(t);
-    l->setStyleSheet(QStringLiteral("color:%1; background:white; border-radius:10px; padding:3px 10px; font-weight:700;")
-                         .arg(Theme::css(Theme::brand)));
+    Theme::setLook(l, "lightPill");
     l->setToolTip(icon);
     return l;
 }
@@ -68,7 +67,7 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget*
     setObjectName(QStringLiteral("printersPage"));
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("printersBody"));
-    body->setStyleSheet(Theme::sheet(QStringLiteral("#printersBody { background:@pageBackground; }")));
+    Theme::setLook(body, "page");
     content_ = new QVBoxLayout(body);
     content_->setContentsMargins(16, 16, 16, 24);
     content_->setSpacing(16);
@@ -82,7 +81,7 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget*
     body->setMaximumWidth(860);
     auto* centred = new QWidget();
     centred->setObjectName(QStringLiteral("printersBackdrop"));
-    centred->setStyleSheet(Theme::sheet(QStringLiteral("#printersBackdrop { background:@pageBackground; }")));
+    Theme::setLook(centred, "page");
     auto* cl = new QHBoxLayout(centred);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->addWidget(body);
@@ -147,8 +146,8 @@ void PrintersPage::rebuildLists() {
 
 QWidget* PrintersPage::connectedCard() {
     const std::optional<PrinterDevice> printer = state_->connectedPrinter();
-    QWidget* c = printer ? cardFrame(QStringLiteral("connectedCard"), Theme::css(Theme::alpha(Theme::brand, 0.08)), Theme::css(Theme::brand), nullptr)
-                         : cardFrame(QStringLiteral("connectedCard"), Theme::css(Theme::paleField), Theme::css(Theme::border), nullptr);
+    QWidget* c = printer ? cardFrame(QStringLiteral("connectedCard"), "brandFramed", nullptr)
+                         : cardFrame(QStringLiteral("connectedCard"), "paleFramed", nullptr);
     auto* l = new QHBoxLayout(c);
     l->setContentsMargins(16, 14, 10, 14);
     auto* icon = new QLabel(c);
@@ -187,7 +186,7 @@ QWidget* PrintersPage::connectedCard() {
 }
 
 QWidget* PrintersPage::availableCard() {
-    QWidget* c = cardFrame(QStringLiteral("availableCard"), QStringLiteral("white"), Theme::css(Theme::border), nullptr);
+    QWidget* c = cardFrame(QStringLiteral("availableCard"), "card", nullptr);
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(16, 12, 10, 12);
     l->setSpacing(8);
@@ -217,8 +216,8 @@ QWidget* PrintersPage::availableCard() {
     net->addWidget(networkField_, 1);
     auto* use = new QPushButton(AppTranslations::tr(QStringLiteral("printer_network_add")), c);
     use->setObjectName(QStringLiteral("useNetworkAddress"));
-    use->setProperty("look", QStringLiteral("text"));
-    use->setStyleSheet(QStringLiteral("color:%1; font-weight:700;").arg(Theme::css(Theme::brand)));
+    Theme::setLook(use, "text");
+    Theme::setTone(use, Theme::Tone::brand);
     connect(use, &QPushButton::clicked, this, &PrintersPage::useNetworkAddress);
     connect(networkField_, &QLineEdit::returnPressed, this, &PrintersPage::useNetworkAddress);
     net->addWidget(use);
@@ -246,8 +245,8 @@ QWidget* PrintersPage::availableCard() {
             auto* again = new QPushButton(AppTranslations::tr(QStringLiteral("rescan")), empty);
             again->setObjectName(QStringLiteral("rescan"));
             again->setCursor(Qt::PointingHandCursor);
-            again->setStyleSheet(QStringLiteral("QPushButton { color:%1; border:1px solid %1; border-radius:8px; padding:6px 16px; font-weight:700; background:white; }")
-                                     .arg(Theme::css(Theme::brand)));
+            Theme::setLook(again, "framed squarer compactPad");
+            Theme::setTone(again, Theme::Tone::brand);
             connect(again, &QPushButton::clicked, this, [this] {
                 runInBackground(state_->startScan(), logBackgroundFailure(QStringLiteral("printers.scan")));
             });
@@ -262,8 +261,7 @@ QWidget* PrintersPage::availableCard() {
         row->setObjectName(QStringLiteral("deviceRow"));
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(56);
-        row->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background:%1; border:none; border-top:1px solid @divider; text-align:left; }")
-                                            .arg(current ? Theme::css(Theme::alpha(Theme::brand, 0.08)) : QStringLiteral("transparent"))));
+        Theme::setLook(row, current ? "listRow picked" : "listRow");
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(6, 6, 6, 6);
         auto* icon = new QLabel(row);

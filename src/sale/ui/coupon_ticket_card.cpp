@@ -99,7 +99,6 @@ namespace HeadingKit {
 QWidget* ticketCard(const SocialPromotion& promo, const QDateTime& now, const QString& currencyCode, std::function<void()> onTap,
                     bool showChevron, TicketOptions options, QWidget* parent) {
     const bool active = CouponLogic::isCardActive(promo, options.disabledReason, now);
-    const QColor accent = active ? Theme::brand : Theme::grey;
     auto* frame = new TicketFrame(parent);
     frame->active = active;
     frame->onTap = std::move(onTap);
@@ -117,7 +116,7 @@ QWidget* ticketCard(const SocialPromotion& promo, const QDateTime& now, const QS
     top->setSpacing(8);
     auto* title = new ElidedLabel(promo.titre, frame);
     title->setFont(Theme::font(15, 700));
-    title->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(Theme::css(active ? Theme::darkText : Theme::slate)));
+    Theme::setTone(title, active ? Theme::Tone::ink : Theme::Tone::slate);
     title->setObjectName(QStringLiteral("ticketTitle"));
     top->addWidget(title, 1);
     auto* pill = statusChip(promo, now, frame);
@@ -133,8 +132,8 @@ QWidget* ticketCard(const SocialPromotion& promo, const QDateTime& now, const QS
     mono.setWeight(QFont::DemiBold);
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     code->setFont(mono);
-    code->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:3px 8px;")
-                            .arg(Theme::css(accent), Theme::css(Theme::alpha(accent, 0.08))));
+    Theme::setLook(code, "codeTag");
+    Theme::setTone(code, active ? Theme::Tone::brand : Theme::Tone::grey);
     code->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     col->addWidget(code, 0, Qt::AlignLeft);
     col->addSpacing(6);

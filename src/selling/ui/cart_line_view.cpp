@@ -21,18 +21,14 @@ namespace {
 
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-const QColor kStepperFill{0xF1, 0xF5, 0xF9};
-const QColor kCourseNeutralText{0x6B, 0x72, 0x80};
-const QColor kCourseNeutralFill{0xF4, 0xF6, 0xF8};
-
 QPushButton* qtyButton(const QString& icon, bool filled, int size) {
     auto* b = new QPushButton;
     b->setFixedSize(size, size);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(Icons::icon(icon, filled ? QColor(Qt::white) : Theme::slate, size * 5 / 8));
+    b->setIcon(Icons::icon(icon, filled ? Theme::onBrand : Theme::slate, size * 5 / 8));
     b->setIconSize(QSize(size * 5 / 8, size * 5 / 8));
-    b->setStyleSheet(filled ? Theme::sheet(QStringLiteral("QPushButton { background: @brand; border: none; border-radius: 8px; }"))
-                            : QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 8px; }"));
+    Theme::setLook(b, filled ? "solid squarer" : "bare squarer");
+    if (filled) Theme::setTone(b, Theme::Tone::brand);
     return b;
 }
 
@@ -63,7 +59,7 @@ CartLineView::CartLineView(const Panier& line, SellingController& controller, Ca
     title_->setWordWrap(true);
     title_->setFont(Theme::font(wide_ ? 14 : 13, 700));
     title_->setMaximumHeight(QFontMetrics(title_->font()).lineSpacing() * 2 + 2);
-    title_->setStyleSheet(Theme::sheet(QStringLiteral("color: @darkText;")));
+    Theme::setTone(title_, Theme::Tone::ink);
 
     const QString note = line_.produit.value(QStringLiteral("note")).toString();
     if (!note.isEmpty()) {
@@ -72,7 +68,7 @@ CartLineView::CartLineView(const Panier& line, SellingController& controller, Ca
         QFont f = Theme::font(12, 400);
         f.setItalic(wide_);
         note_->setFont(f);
-        note_->setStyleSheet(Theme::sheet(QStringLiteral("color: @grey;")));
+        Theme::setTone(note_, Theme::Tone::grey);
         note_->setText(note);  // one line: elided at paint by the label's width
         note_->setMinimumWidth(10);
         note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -83,8 +79,8 @@ CartLineView::CartLineView(const Panier& line, SellingController& controller, Ca
     amount_->setFlat(true);
     amount_->setCursor(Qt::PointingHandCursor);
     amount_->setFont(Theme::font(wide_ ? 15 : 14, 800));
-    amount_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { color: @brand; border: none; background: transparent; padding: 0; text-align: %1; }"))
-                               .arg(wide_ ? QStringLiteral("right") : QStringLiteral("left")));
+    Theme::setLook(amount_, wide_ ? "bare flush rightText" : "bare flush leftText");
+    Theme::setTone(amount_, Theme::Tone::brand);
     background(amount_, [this] { return controller_.editCartItemPrice(line_); }, "selling.editPrice");
 
     if (controller_.isHospitality()) {
@@ -94,10 +90,8 @@ CartLineView::CartLineView(const Panier& line, SellingController& controller, Ca
         course_->setCursor(Qt::PointingHandCursor);
         course_->setFixedHeight(26);
         const bool neutral = line_.course <= 1;
-        course_->setStyleSheet(QStringLiteral("QPushButton { font-size: 12px; font-weight: 700; padding: 0 10px; border-radius: 13px;"
-                                              " color: %1; background: %2; border: none; }")
-                                   .arg(neutral ? kCourseNeutralText.name() : QStringLiteral("white"),
-                                        neutral ? kCourseNeutralFill.name() : Theme::brand.name()));
+        Theme::setLook(course_, neutral ? "chipSoft" : "chipSoft solid");
+        if (!neutral) Theme::setTone(course_, Theme::Tone::brand);
         background(course_, [this] { return actions_.cycleCourse(line_); }, "selling.course");
     }
 
@@ -149,7 +143,7 @@ QWidget* CartLineView::stepper(bool compact) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("quantityStepper"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#quantityStepper { background: %1; border-radius: 10px; }").arg(kStepperFill.name()));
+    Theme::setLook(box, "stepper");
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(3, 3, 3, 3);
     l->setSpacing(2);
@@ -162,7 +156,7 @@ QWidget* CartLineView::stepper(bool compact) {
     quantity_->setMinimumWidth(compact ? 28 : 36);
     quantity_->setFixedHeight(side);
     quantity_->setCursor(Qt::PointingHandCursor);
-    quantity_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { border: none; background: transparent; font-weight: 800; font-size: 15px; color: @darkText; }")));
+    Theme::setLook(quantity_, "bare heavy");
     background(minus_, [this] { return actions_.minus(line_); }, "selling.minus");
     background(plus_, [this] { return actions_.plus(line_); }, "selling.plus");
     background(quantity_, [this] { return actions_.typeQuantity(line_); }, "selling.quantity");
@@ -200,8 +194,9 @@ void CartLineView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Theme::border, 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.setBrush(Theme::surface);
+    const int r = Theme::tokens().radii.large;
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
 }
 
 // ---- Order summary
@@ -216,13 +211,13 @@ OrderSummaryView::OrderSummaryView(qint64 total, qint64 reduction, const QString
     const int m = shortWindow ? 8 : 14;
     l->setContentsMargins(m, shortWindow ? 6 : 12, m, shortWindow ? 6 : 12);
     l->setSpacing(shortWindow ? 4 : 8);
-    const auto row = [&](const QString& label, const QString& amount, const QString& color, int size, int weight) {
+    const auto row = [&](const QString& label, const QString& amount, Theme::Tone tone, int size, int weight) {
         auto* h = new QHBoxLayout;
         auto* a = new QLabel(label);
         auto* b = new QLabel(amount);
         for (QLabel* x : {a, b}) {
             x->setFont(Theme::font(size, weight));
-            x->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+            Theme::setTone(x, tone);
         }
         b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         h->addWidget(a, 1);
@@ -230,15 +225,15 @@ OrderSummaryView::OrderSummaryView(qint64 total, qint64 reduction, const QString
         l->addLayout(h);
         rows_ << qMakePair(a, b);
     };
-    row(T("gross_total") + QLatin1Char(':'), Money::moneyFormat(docdb::Value(s.gross), devise), Theme::slateDark.name(), 13 + step, 600);
+    row(T("gross_total") + QLatin1Char(':'), Money::moneyFormat(docdb::Value(s.gross), devise), Theme::Tone::slateDark, 13 + step, 600);
     if (s.showsDiscount())
         row(T("discount") + QLatin1Char(':'), QLatin1Char('-') + Money::moneyFormat(docdb::Value(s.discount), devise),
-            Theme::errorRed.name(), 13 + step, 600);
+            Theme::Tone::error, 13 + step, 600);
     auto* rule = new QFrame;
     rule->setFixedHeight(1);
-    rule->setStyleSheet(Theme::sheet(QStringLiteral("background: @border;")));
+    Theme::setLook(rule, "divider");
     l->addWidget(rule);
-    row(T("net_to_pay") + QLatin1Char(':'), Money::moneyFormat(docdb::Value(s.net), devise), Theme::brand.name(), 17 + step, 800);
+    row(T("net_to_pay") + QLatin1Char(':'), Money::moneyFormat(docdb::Value(s.net), devise), Theme::Tone::brand, 17 + step, 800);
 }
 
 QList<QPair<QString, QString>> OrderSummaryView::rows() const {
@@ -251,6 +246,7 @@ void OrderSummaryView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Theme::border, 1));
-    p.setBrush(QColor(0xF8, 0xFA, 0xFC));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.setBrush(Theme::surfaceHover);
+    const int r = Theme::tokens().radii.large;
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
 }

@@ -28,11 +28,11 @@ CartLinesColumn::CartLinesColumn(SellingController& controller, CartLineActions&
     pl->addWidget(Icons::label(QStringLiteral("shopping_cart"), Theme::greyLight, 64), 0, Qt::AlignHCenter);
     auto* title = new QLabel(T("empty_cart"));
     title->setFont(Theme::font(16, 700));
-    title->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate;")));
+    Theme::setTone(title, Theme::Tone::slate);
     auto* hint = new QLabel(T("search_product_or_scan_barcode"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(Theme::sheet(QStringLiteral("color: @mutedText; font-size: 13px;")));
+    Theme::setText(hint, Theme::tokens().type.small, 400, Theme::Tone::muted);
     pl->addWidget(title, 0, Qt::AlignHCenter);
     pl->addWidget(hint);
     pl->addStretch(1);
@@ -41,7 +41,7 @@ CartLinesColumn::CartLinesColumn(SellingController& controller, CartLineActions&
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    Theme::setLook(scroll_, "clear");
     outer_->addWidget(placeholder_, 1);
     outer_->addWidget(scroll_, 1);
     connect(&controller_, &SellingController::changed, this, &CartLinesColumn::rebuild);

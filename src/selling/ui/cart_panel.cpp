@@ -21,7 +21,7 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 QFrame* rule() {
     auto* f = new QFrame;
     f->setFixedHeight(1);
-    f->setStyleSheet(Theme::sheet(QStringLiteral("background: @border;")));
+    Theme::setLook(f, "divider");
     return f;
 }
 
@@ -32,7 +32,7 @@ CartPanel::CartPanel(SellingController& controller, CartLineActions& actions, Op
     : QWidget(parent), controller_(controller), actions_(actions), options_(options), onOrderPress_(std::move(onOrderPress)) {
     setObjectName(QStringLiteral("cartPanel"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(Theme::sheet(QStringLiteral("#cartPanel { background: white; border: 1px solid @border; border-radius: 14px; }")));
+    Theme::setLook(this, "panel");
     layout_ = new QVBoxLayout(this);
     const int m = options_.wide ? 12 : 10;
     layout_->setContentsMargins(m, m, m, m);
@@ -43,16 +43,16 @@ CartPanel::CartPanel(SellingController& controller, CartLineActions& actions, Op
     auto* tile = Icons::label(QStringLiteral("shopping_cart"), Theme::brand, 22);
     tile->setFixedSize(38, 38);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(Theme::alpha(Theme::brand, 0.1).name(QColor::HexArgb)));
+    Theme::setLook(tile, "brandTile");
     header->addWidget(tile);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto* title = new QLabel(T(QStringLiteral("order")).toUpper());
     title->setFont(Theme::font(16, 800));
-    title->setStyleSheet(Theme::sheet(QStringLiteral("color: @darkText;")));
+    Theme::setTone(title, Theme::Tone::ink);
     count_ = new QLabel;
     count_->setObjectName(QStringLiteral("cartCount"));
-    count_->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 12px;")));
+    Theme::setLook(count_, "note");
     titles->addWidget(title);
     titles->addWidget(count_);
     header->addLayout(titles, 1);
@@ -63,7 +63,7 @@ CartPanel::CartPanel(SellingController& controller, CartLineActions& actions, Op
     clear_->setFixedSize(38, 38);
     clear_->setToolTip(T(QStringLiteral("empty_cart")));
     clear_->setCursor(Qt::PointingHandCursor);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    Theme::setLook(clear_, "bare");
     connect(clear_, &QPushButton::clicked, this, [this] {
         runInBackground(controller_.clearCart(), logBackgroundFailure(QStringLiteral("selling.clearCart")));
     });
@@ -119,8 +119,7 @@ QWidget* CartPanel::buildBanner() {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("editingBanner"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#editingBanner { background: %1; border-radius: 10px; }")
-                           .arg(Theme::alpha(Theme::orange, 0.12).name(QColor::HexArgb)));
+    Theme::setLook(box, "warningTint");
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 6, 8);
     row->addWidget(Icons::label(QStringLiteral("edit"), Theme::orange, 18));
@@ -134,15 +133,16 @@ QWidget* CartPanel::buildBanner() {
     auto* second = new QLabel(client.isEmpty() ? T(QStringLiteral("editing_order_banner_no_client"))
                                                : AppTranslations::trParams(QStringLiteral("editing_order_banner_client"),
                                                                            {{QStringLiteral("client"), client}}));
-    second->setStyleSheet(QStringLiteral("font-size: 12px;"));
-    for (QLabel* l : {first, second}) l->setStyleSheet(l->styleSheet() + QStringLiteral("color: %1;").arg(Theme::warningText.name()));
+    second->setFont(Theme::font(Theme::tokens().type.caption, 400));
+    for (QLabel* l : {first, second}) Theme::setTone(l, Theme::Tone::warning);
     texts->addWidget(first);
     texts->addWidget(second);
     row->addLayout(texts, 1);
     auto* cancel = new QPushButton(T(QStringLiteral("cancel")));
     cancel->setObjectName(QStringLiteral("cancelEditing"));
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { color: @deepOrange; font-weight: 700; border: none; background: transparent; }")));
+    Theme::setLook(cancel, "bare");
+    Theme::setTone(cancel, Theme::Tone::deepOrange);
     connect(cancel, &QPushButton::clicked, this, [this] {
         runInBackground(controller_.cancelEditingCommande(), logBackgroundFailure(QStringLiteral("selling.cancelEditing")));
     });
@@ -167,10 +167,8 @@ QWidget* CartPanel::buildButtons() {
         button->setProperty("proformat", b.proformat);
         button->setMinimumHeight(options_.wide ? 48 : 42);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(Theme::sheet(filled ? QStringLiteral("QPushButton { background: @brand; color: white; font-size: 16px; font-weight: 800;"
-                                                                   " border: none; border-radius: 12px; padding: 0 18px; }")
-                                                  : QStringLiteral("QPushButton { background: white; color: @brand; font-size: 15px; font-weight: 800;"
-                                                                   " border: 2px solid @brand; border-radius: 12px; padding: 0 18px; }")));
+        Theme::setLook(button, filled ? "solid rounder largeText heavy" : "framed thick rounder heavy");
+        Theme::setTone(button, Theme::Tone::brand);
         const bool proformat = b.proformat;
         connect(button, &QPushButton::clicked, this, [this, proformat] {
             if (onOrderPress_) onOrderPress_(options_.fromMobile, proformat);

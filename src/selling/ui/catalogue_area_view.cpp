@@ -61,16 +61,11 @@ CategoryBar::CategoryBar(CatalogueAreaState& state, bool mobile, QWidget* parent
     scroll_->setWidgetResizable(true);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->installEventFilter(this);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    Theme::setLook(scroll_, "clear");
     row_ = new QWidget;
     auto* rl = new QHBoxLayout(row_);
     rl->setContentsMargins(4, 0, 4, 0);
     rl->setSpacing(8);
-    // One sheet for every button: a style sheet of its own per button is parsed per button.
-    row_->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QPushButton#categoryButton { font-size: 17px; font-weight: 700; padding: 0 14px; margin: 0; border-radius: 8px;"
-        " border: 1px solid @border; background: white; color: black; }"
-        "QPushButton#categoryButton[selected=\"true\"] { border: 1px solid @nearBlack; background: @nearBlack; color: white; }")));
     rl->addStretch(1);
     scroll_->setWidget(row_);
     layout->addWidget(previous_);
@@ -84,10 +79,7 @@ void CategoryBar::setMobile(bool mobile) {
     previous_->setVisible(!mobile_);
     next_->setVisible(!mobile_);
     scroll_->setHorizontalScrollBarPolicy(mobile_ ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-    scroll_->horizontalScrollBar()->setStyleSheet(Theme::sheet(QStringLiteral(
-        "QScrollBar:horizontal { height: 8px; background: transparent; }"
-        "QScrollBar::handle:horizontal { background: @greyLight; border-radius: 4px; min-width: 30px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")));
+    Theme::setLook(scroll_->horizontalScrollBar(), "greyThumb");
     // The strip, and below it the always-shown thumb on wider screens.
     setFixedHeight(mobile_ ? 60 : 50 + 8);
     rebuild();
@@ -121,6 +113,8 @@ void CategoryBar::rebuild() {
         if (i >= buttons.size()) {
             auto* b = new QPushButton(categories[i].nom);
             b->setObjectName(QStringLiteral("categoryButton"));
+            // A property the application sheet keys the look by: no sheet of its own per button.
+            b->setProperty("look", QStringLiteral("category"));
             b->setProperty("selected", selected);
             b->setCursor(Qt::PointingHandCursor);
             b->setFixedHeight(height);

@@ -100,7 +100,7 @@ CategoryProduitsPanel::CategoryProduitsPanel(const Categorie& category, ProduitV
     sl->addWidget(new Spinner(28, 3, Theme::brand), 0, Qt::AlignCenter);
     emptyPage_ = new QLabel(T("no_product_available"));
     emptyPage_->setAlignment(Qt::AlignCenter);
-    emptyPage_->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 16px;")));
+    Theme::setText(emptyPage_, Theme::tokens().type.large, 400, Theme::Tone::slate);
 
     view_ = new QListView;
     view_->setObjectName(QStringLiteral("productsView"));
@@ -115,7 +115,7 @@ CategoryProduitsPanel::CategoryProduitsPanel(const Categorie& category, ProduitV
     view_->viewport()->installEventFilter(this);
     view_->setAutoFillBackground(false);
     view_->viewport()->setAutoFillBackground(false);
-    view_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    Theme::setLook(view_, "clear");
     const Shown kind = shown() == Shown::Loading ? (mobile_ && mode_ == ProduitViewMode::list ? Shown::List
                                                    : mode_ == ProduitViewMode::table && !mobile_ ? Shown::Table
                                                                                                  : Shown::Grid)

@@ -62,10 +62,10 @@ QWidget* infoRow(const QString& label, const QString& value) {
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, 4, 0, 4);
     auto* left = new QLabel(label);
-    left->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 14px;")));
+    Theme::setText(left, Theme::tokens().type.body, 400, Theme::Tone::slate);
     left->setWordWrap(true);
     auto* right = new QLabel(value);
-    right->setStyleSheet(Theme::sheet(QStringLiteral("color: @darkText; font-size: 14px; font-weight: 700;")));
+    Theme::setText(right, Theme::tokens().type.body, 700, Theme::Tone::ink);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->setWordWrap(true);
     l->addWidget(left, 1);
@@ -108,12 +108,11 @@ QString quantityText(const docdb::Value& line) {
 QPushButton* actionButton(const QString& icon, const QString& text, const QColor& color, const QString& name) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
-    b->setIcon(Icons::icon(icon, Qt::white, 20));
+    b->setIcon(Icons::icon(icon, Theme::onBrand, 20));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(46);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
-                                    " font-size: 15px; font-weight: 700; padding: 0 12px; }")
-                         .arg(color.name()));
+    Theme::setLook(b, "solid rounder tight");
+    Theme::setTone(b, Theme::toneOf(color));
     return b;
 }
 
@@ -138,8 +137,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, co
         b->setIcon(Icons::icon(QStringLiteral("date_range"), Theme::brand, 20));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(44);
-        b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: white; color: @darkText; border: 1px solid @border;"
-                                                     " border-radius: 12px; font-size: 14px; font-weight: 600; padding: 0 12px; }")));
+        Theme::setLook(b, "still rounder inline light tight");
         connect(b, &QPushButton::clicked, this, [this, start] { pickDay(start); });
         daysRow->addWidget(b, 1);
         return b;
@@ -153,7 +151,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, co
     stack_ = new QStackedLayout(holder);
     auto* progress = new QLabel(txt("loading"));
     progress->setAlignment(Qt::AlignCenter);
-    progress->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 15px;")));
+    Theme::setLook(progress, "muted");
     progress_ = progress;
     stack_->addWidget(progress_);
     list_ = new QListView;
@@ -162,7 +160,7 @@ CommandesBrouillonPage::CommandesBrouillonPage(Boutique shop, Navigator& nav, co
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setUniformItemSizes(true);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    Theme::setLook(list_, "clear");
     model_ = new DraftListModel(state_, this);
     list_->setModel(model_);
     list_->setItemDelegate(new DraftCardDelegate(model_, list_));
@@ -311,9 +309,9 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     hl->setContentsMargins(0, 0, 0, 0);
     auto* titles = new QVBoxLayout;
     auto* number = new QLabel(draft.numeroCommande);
-    number->setStyleSheet(Theme::sheet(QStringLiteral("color: @darkText; font-size: 19px; font-weight: 800;")));
+    Theme::setText(number, Theme::tokens().type.heading, 800, Theme::Tone::ink);
     auto* created = new QLabel(txt("created_on").replace(QStringLiteral("{date}"), CommandesBrouillonPageState::shortDate(draft.dateCreation)));
-    created->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 13px;")));
+    Theme::setLook(created, "subtitle");
     titles->addWidget(number);
     titles->addWidget(created);
     hl->addLayout(titles, 1);
@@ -351,7 +349,10 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
     if (!draft.note.isEmpty()) {
         auto* note = new QLabel(draft.note);
         note->setWordWrap(true);
-        note->setStyleSheet(Theme::sheet(QStringLiteral("color: @slateDark; font-size: 14px; font-style: italic;")));
+        QFont italic = Theme::font(Theme::tokens().type.body, 400);
+        italic.setItalic(true);
+        note->setFont(italic);
+        Theme::setTone(note, Theme::Tone::slateDark);
         sl->addWidget(infoSection(txt("note"), {note}));
     }
     if (draft.commande) {
@@ -404,7 +405,7 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
         });
         outputs->addWidget(b, 1);
     };
-    output(QStringLiteral("print"), "print", QColor(0x19, 0x76, 0xD2), QStringLiteral("printDraft"), &S::imprimer, false);
+    output(QStringLiteral("print"), "print", Theme::info, QStringLiteral("printDraft"), &S::imprimer, false);
     output(QStringLiteral("file_download"), "download", Theme::brand, QStringLiteral("downloadDraft"), &S::telecharger, false);
     output(QStringLiteral("share"), "share", Theme::orange, QStringLiteral("shareDraft"), &S::partager, true);
     l->addLayout(outputs);
@@ -412,9 +413,7 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
         auto* notice = new QLabel(QStringLiteral("Cette commande brouillon a été finalisée et ne peut plus être modifiée."));
         notice->setObjectName(QStringLiteral("finalisedNotice"));
         notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px; padding: 12px;"
-                                             " font-size: 14px; font-weight: 600;")
-                                  .arg(Theme::css(Theme::alpha(Theme::successGreen, 0.14)), Theme::successGreen.darker(140).name()));
+        Theme::setLook(notice, "successNotice");
         l->addWidget(notice);
     } else {
         auto* changes = new QHBoxLayout;

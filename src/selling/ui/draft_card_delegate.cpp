@@ -33,7 +33,7 @@ int pill(QPainter& p, QPoint at, const QString& text, const QColor& color, bool 
     p.setPen(QPen(Theme::alpha(color, filled ? 1.0 : 0.3), 1));
     p.setBrush(filled ? color : Theme::alpha(color, 0.12));
     p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2.0, r.height() / 2.0);
-    p.setPen(filled ? QColor(Qt::white) : color);
+    p.setPen(filled ? Theme::onBrand : color);
     p.drawText(r, Qt::AlignCenter, text);
     return r.width();
 }
@@ -95,7 +95,7 @@ void DraftCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect.marginsRemoved(Card::shadowMargins())).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(Theme::border, 1));
-    p.setBrush(Qt::white);
+    p.setBrush(Theme::surface);
     p.drawRoundedRect(card, 14, 14);
 
     const QRect in = inner(option.rect);
@@ -121,7 +121,7 @@ void DraftCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     // Chips: the total and the number of lines.
     int y = in.top() + big.height() + small.height() + 8;
     int x = in.left();
-    x += pill(p, QPoint(x, y), txt("total_amount") + QStringLiteral(": ") + state.moneyText(d.montantTotal), QColor(0x19, 0x76, 0xD2), false) + 8;
+    x += pill(p, QPoint(x, y), txt("total_amount") + QStringLiteral(": ") + state.moneyText(d.montantTotal), Theme::info, false) + 8;
     pill(p, QPoint(x, y), txt("products") + QStringLiteral(": ") + QString::number(d.lignes.size()), Theme::brand, false);
     y += QFontMetrics(Theme::font(11, 700)).height() + 8 + 6;
 
@@ -137,7 +137,7 @@ void DraftCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                small.elidedText(people, Qt::ElideRight, in.width()));
 
     const auto [print, details] = buttonRects(option.rect);
-    button(p, print, QStringLiteral("print"), txt("print"), QColor(0x19, 0x76, 0xD2));
+    button(p, print, QStringLiteral("print"), txt("print"), Theme::info);
     button(p, details, QStringLiteral("visibility"), txt("details"), Theme::brand);
     p.restore();
 }

@@ -74,7 +74,7 @@ QPixmap paintFrame(const FrameLook& f) {
                   f.hovered ? 18 : 10);
     QPainterPath face;
     face.addRoundedRect(rect, f.radius, f.radius);
-    p.fillPath(face, Qt::white);
+    p.fillPath(face, Theme::surface);
     p.setClipPath(face);
     p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), f.pictureHeight), kPictureFill);
     p.setClipping(false);
@@ -112,7 +112,7 @@ QPixmap badgeFor(const QString& text, const QSizeF& size, qreal dpr) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF badge(kBadgeMargin, kBadgeMargin, size.width(), size.height());
     Paint::shadow(p, badge, size.height() / 2, Theme::alpha(Theme::brand, 0.35), 2, 6);
-    pill(p, badge, Theme::brand, text, 12, 700, Qt::white);
+    pill(p, badge, Theme::brand, text, 12, 700, Theme::onBrand);
     p.end();
     QPixmapCache::insert(key, pm);
     return pm;
@@ -264,7 +264,7 @@ void tableRow(QPainter& p, const QRectF& rect, int rowIndex, const Produit& prod
         const QString text = CatalogueArea::badgeText(look.cartQuantity);
         const QSizeF s = pillSize(text, 12, 28, 8, 4);
         pill(p, QRectF(qty.center().x() - s.width() / 2, qty.center().y() - s.height() / 2, s.width(), s.height()),
-             Theme::brand, text, 12, 700, Qt::white);
+             Theme::brand, text, 12, 700, Theme::onBrand);
     } else {
         p.setFont(Theme::font(13, 500));
         p.setPen(PosTableUi::emptyCellText);
@@ -276,7 +276,7 @@ void tableRow(QPainter& p, const QRectF& rect, int rowIndex, const Produit& prod
 void listEntry(QPainter& p, const QRectF& rect, const Produit& produit, const Look& look) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect, look.hovered ? Theme::alpha(Theme::brand, 0.04) : QColor(Qt::white));
+    p.fillRect(rect, look.hovered ? Theme::alpha(Theme::brand, 0.04) : Theme::surface);
     p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), QColor::fromRgba(0x1A000000));
     const QRectF box(rect.left(), rect.top(), rect.width() * 0.3, rect.height());
     PosProduitImage::paint(p, QRectF(box.center().x() - 30, box.center().y() - 30, 60, 60),

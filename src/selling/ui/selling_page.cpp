@@ -230,8 +230,8 @@ void SellingPage::arrange() {
             button->setProperty("proformat", b.proformat);
             button->setFixedHeight(45);
             button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(Theme::sheet(primary ? QStringLiteral("QPushButton { background: @brand; color: white; font-size: 20px; font-weight: 800; border: none; border-radius: 10px; }")
-                                                       : QStringLiteral("QPushButton { background: @nearBlack; color: white; font-size: 20px; font-weight: 800; border: none; border-radius: 10px; }")));
+            Theme::setLook(button, primary ? "solid bigText heavy" : "dark bigText heavy");
+            if (primary) Theme::setTone(button, Theme::Tone::brand);
             const bool proformat = b.proformat;
             connect(button, &QPushButton::clicked, this, [this, proformat] { orderPress(false, proformat); });
             l->addWidget(button);

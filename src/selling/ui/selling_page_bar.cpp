@@ -110,7 +110,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     badge_->setObjectName(QStringLiteral("cartBadge"));
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setMinimumSize(18, 18);
-    badge_->setStyleSheet(Theme::sheet(QStringLiteral("background: @errorRed; color: white; border-radius: 9px; font-size: 11px; font-weight: 700; padding: 0 4px;")));
+    Theme::setLook(badge_, "alertCount");
     badge_->move(18, 0);
     if (shop.caisse) {
         pill_ = new CashRegisterAppBarButton(controller_->context().cash, controller_->neighbours().checkout.showCashSheet, shop, compact());
@@ -143,7 +143,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     drafts_->setVisible(false);
     wholesale_ = new QCheckBox(T(QStringLiteral("wholesale_price")));
     wholesale_->setObjectName(QStringLiteral("wholesaleSwitch"));
-    wholesale_->setStyleSheet(QStringLiteral("color: white; font-weight: 700;"));
+    Theme::setLook(wholesale_, "onBar");
     wholesale_->setVisible(false);
     connect(wholesale_, &QCheckBox::toggled, this, [this](bool on) { controller_->setVenteEnGros(on); });
     frame->addBarWidget(wholesale_);
@@ -183,7 +183,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
     });
     shopName_ = new QLabel(shop.nom.toUpper());
     shopName_->setObjectName(QStringLiteral("shopName"));
-    shopName_->setStyleSheet(QStringLiteral("color: white; font-weight: 800;"));
+    Theme::setLook(shopName_, "barName");
     shopName_->setMaximumWidth(qMax(120, window()->width() / 4));
     frame->addBarWidget(shopName_);
     refreshBar();

@@ -33,8 +33,7 @@ QCoro::Task<std::optional<int>> chooseAction(QWidget* host, QString title, QStri
         b->setObjectName(QStringLiteral("packagingAction"));
         b->setMinimumHeight(44);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { text-align: left; padding: 0 14px; font-size: 15px; font-weight: 600;"
-                                                     " color: @darkText; background: @paleField; border: none; border-radius: 10px; }")));
+        Theme::setLook(b, "pale leftText snugPad light");
         QObject::connect(b, &QPushButton::clicked, sheet, [guard, i] {
             if (guard) guard->close(i);
         });
@@ -42,7 +41,8 @@ QCoro::Task<std::optional<int>> chooseAction(QWidget* host, QString title, QStri
     }
     auto* quit = new QPushButton(T("quit"));
     quit->setMinimumHeight(44);
-    quit->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { color: @errorRed; font-weight: 700; background: transparent; border: none; }")));
+    Theme::setLook(quit, "bare");
+    Theme::setTone(quit, Theme::Tone::error);
     QObject::connect(quit, &QPushButton::clicked, sheet, [guard] {
         if (guard) guard->close();
     });

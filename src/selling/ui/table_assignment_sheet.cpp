@@ -23,7 +23,6 @@ namespace {
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
 const QColor kAmberBorder{0xFF, 0xB3, 0x00};
-const QColor kAmberTag{0xFF, 0xA0, 0x00};
 
 QLabel* notice(const QString& key, const QString& hintKey = {}) {
     auto* l = new QLabel(T(key) + (hintKey.isEmpty() ? QString() : QStringLiteral("\n") + T(hintKey)));
@@ -31,16 +30,17 @@ QLabel* notice(const QString& key, const QString& hintKey = {}) {
     l->setProperty("key", key);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
-    l->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 14px; padding: 20px;")));
+    Theme::setLook(l, "emptyNotice");
     return l;
 }
 
+// A card takes its section's colour from the floor plan's palette: computed per card, so its own sheet.
 QString cardSheet(const QColor& color, bool chosen, bool reserved, int radius) {
     const QColor fill = chosen ? Theme::brand : Theme::alpha(color, 0.08);
-    const QColor text = chosen ? QColor(Qt::white) : color;
+    const QColor text = chosen ? Theme::onBrand : color;
     const QColor border = chosen ? Theme::brand : reserved ? kAmberBorder : Theme::alpha(color, 0.35);
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
-                          " font-size: 14px; font-weight: 700; padding: 6px; }")
+    return Theme::sheet(QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
+                                       " font-size: @t.body; font-weight: @w.bold; padding: @sp.s; }"))
         .arg(fill.name(QColor::HexArgb), text.name(), QString::number(chosen ? 3 : 2), border.name(), QString::number(radius));
 }
 
@@ -64,9 +64,11 @@ TableAssignmentSheet::TableAssignmentSheet(std::shared_ptr<TableAssignmentState>
         b->setCursor(Qt::PointingHandCursor);
     }
     back_->setFixedWidth(56);
-    back_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: @paleField; color: @darkText; font-size: 18px; font-weight: 800; border: none; border-radius: 12px; }")));
-    next_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: @brand; color: white; font-size: 16px; font-weight: 800; border: none; border-radius: 12px; padding: 0 24px; }")));
-    cancel_->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton { background: white; color: @errorRed; font-size: 15px; font-weight: 700; border: 1px solid @border; border-radius: 12px; padding: 0 18px; }")));
+    Theme::setLook(back_, "pale rounder titleText heavy");
+    Theme::setLook(next_, "solid rounder largeText heavy wide");
+    Theme::setTone(next_, Theme::Tone::brand);
+    Theme::setLook(cancel_, "still rounder");
+    Theme::setTone(cancel_, Theme::Tone::error);
     footer->addWidget(back_);
     footer->addWidget(cancel_);
     footer->addStretch(1);
@@ -104,7 +106,7 @@ void TableAssignmentSheet::rebuild() {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    Theme::setLook(scroll, "clear");
     switch (state_.current()) {
     case TableAssignmentState::Kind::table: scroll->setWidget(tableStep()); break;
     case TableAssignmentState::Kind::server: scroll->setWidget(serverStep()); break;
@@ -124,23 +126,23 @@ QWidget* TableAssignmentSheet::header() {
     const QStringList labels = state_.stepLabels();
     for (int i = 0; i < labels.size(); ++i) {
         const bool passed = i < state_.step(), current = i == state_.step();
-        const QColor c = passed || current ? Theme::brand : Theme::greyLight;
+        const bool reached = passed || current;
         auto* dot = new QLabel(passed ? Icons::glyph(QStringLiteral("check")) : QString::number(i + 1));
         dot->setFixedSize(28, 28);
         dot->setAlignment(Qt::AlignCenter);
         QFont f = passed ? QFont(Theme::iconFamily()) : Theme::font(13, 800);
         f.setPixelSize(passed ? 16 : 13);
         dot->setFont(f);
-        dot->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 14px;").arg(c.name()));
+        Theme::setLook(dot, reached ? "stepDot reached" : "stepDot");
         auto* label = new QLabel(T(labels[i]));
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 700;").arg(c.name()));
+        Theme::setText(label, Theme::tokens().type.caption, 700, reached ? Theme::Tone::brand : Theme::Tone::greyLight);
         markers->addWidget(dot);
         if (!mobile_) markers->addWidget(label);
         if (i + 1 < labels.size()) {
             auto* bar = new QFrame;
             bar->setFixedHeight(3);
             bar->setMinimumWidth(20);
-            bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg((passed ? Theme::brand : Theme::border).name()));
+            Theme::setLook(bar, passed ? "stepLine reached" : "stepLine");
             markers->addWidget(bar, 1);
         }
     }
@@ -149,7 +151,7 @@ QWidget* TableAssignmentSheet::header() {
     title->setObjectName(QStringLiteral("assignmentTitle"));
     title->setFont(Theme::font(20, 800));
     auto* subtitle = new QLabel(T(state_.subtitleKey()));
-    subtitle->setStyleSheet(Theme::sheet(QStringLiteral("color: @slate; font-size: 13px;")));
+    Theme::setLook(subtitle, "subtitle");
     l->addSpacing(8);
     l->addWidget(title);
     l->addWidget(subtitle);
@@ -203,8 +205,7 @@ QWidget* TableAssignmentSheet::tableStep() {
                 card->setStyleSheet(cardSheet(color, chosen, reserved, bar ? 40 : 14));
                 if (reserved) {
                     auto* tag = new QLabel(T(QStringLiteral("reserved_badge")), card);
-                    tag->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 9px; font-weight: 800; border-radius: 6px; padding: 1px 5px;")
-                                           .arg(kAmberTag.name()));
+                    Theme::setLook(tag, "amberTag");
                     tag->adjustSize();
                     tag->move(bar ? 20 : 6, 4);
                 }
@@ -284,7 +285,7 @@ QWidget* TableAssignmentSheet::clientStep() {
     l->addLayout(heading);
     auto* info = new QLabel(T(QStringLiteral("client_association_optional")));
     info->setWordWrap(true);
-    info->setStyleSheet(Theme::sheet(QStringLiteral("background: @paleField; color: @slateDark; border-radius: 10px; padding: 12px;")));
+    Theme::setLook(info, "hintBox");
     if (!clientSearch_) {
         // Cargo shops may enter the recipient here.
         clientSearch_ = new UserSearchField(state_.boutique(), true, this);
@@ -296,8 +297,7 @@ QWidget* TableAssignmentSheet::clientStep() {
     l->addWidget(info);
     if (const auto& c = state_.client()) {
         auto* chosen = new QLabel(T(QStringLiteral("client_selected")) + QStringLiteral("\n") + c->nom);
-        chosen->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: 700; border-radius: 10px; padding: 12px;")
-                                  .arg(Theme::alpha(Theme::brand, 0.1).name(QColor::HexArgb), Theme::brand.name()));
+        Theme::setLook(chosen, "pickedBox");
         l->addWidget(chosen);
     }
     l->addStretch(1);

@@ -28,18 +28,6 @@ namespace {
 constexpr int kLogoHeight = 40;
 constexpr int kBackSize = 44;
 
-// Fields on the white card need a fill of their own to be seen.
-const char* kCardSheet = R"(
-QLineEdit { background: @paleField; border: 1px solid @border; border-radius: 12px; padding: 11px 12px;
-  min-height: 26px; font-size: 15px; }
-QLineEdit:focus { background: white; border: 1px solid @brand; }
-QLineEdit:disabled { background: @paleField; }
-)";
-
-const char* kCountrySheet =
-    "QPushButton{background:@paleField;border:1px solid @border;border-radius:12px;min-height:48px;max-height:48px;"
-    "padding:0 10px 0 8px;font-size:15px;font-weight:700;color:@darkText;text-align:left;}"
-    "QPushButton:pressed{background:@border;}";
 
 QIcon chevronLeft(const QColor& color) {
     QPixmap pm(48, 48);
@@ -82,7 +70,8 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     card_->setRadius(20);
     card_->setBorderColor(Qt::transparent);
     card_->setShadow(QColor(0, 0, 0, 60), 8, 28);
-    card_->setStyleSheet(Theme::sheet(QString::fromLatin1(kCardSheet)));
+    // Fields on the white card need a fill of their own to be seen: the card's look gives it to them.
+    Theme::setLook(card_, "authCard");
     card_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(card_, 100);
     row->addStretch(1);
@@ -101,8 +90,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     backButton_->setIconSize(QSize(26, 26));
     backButton_->setFixedSize(kBackSize, kBackSize);
     backButton_->setCursor(Qt::PointingHandCursor);
-    backButton_->setStyleSheet(Theme::sheet(QStringLiteral("QToolButton{background:@paleField;border:none;border-radius:22px;}"
-                                              "QToolButton:pressed{background:@border;}")));
+    Theme::setLook(backButton_, "paleRound");
     backButton_->hide();
     PageBack::mark(backButton_);
     auto* balance = new QWidget(card_);  // keeps the logo centred when the back button shows
@@ -122,7 +110,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     titleLabel->setWordWrap(true);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setFont(Theme::font(22, 800));
-    titleLabel->setStyleSheet(Theme::sheet(QStringLiteral("color:@darkText;")));
+    Theme::setTone(titleLabel, Theme::Tone::ink);
     cl->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         auto* sub = new QLabel(subtitle, card_);
@@ -130,7 +118,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
         sub->setWordWrap(true);
         sub->setAlignment(Qt::AlignCenter);
         sub->setFont(Theme::font(14, 500));
-        sub->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
+        Theme::setTone(sub, Theme::Tone::slate);
         cl->addSpacing(4);
         cl->addWidget(sub);
     }
@@ -147,7 +135,7 @@ AuthScaffold::AuthScaffold(const QString& title, const QString& subtitle, QWidge
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
     footer->setFont(Theme::font(12, 500));
-    footer->setStyleSheet(Theme::sheet(QStringLiteral("color:@mutedText;")));
+    Theme::setTone(footer, Theme::Tone::muted);
     cl->addWidget(footer);
 
     layoutForSize();
@@ -163,11 +151,9 @@ void AuthScaffold::setBackAction(std::function<void()> action) {
 
 QWidget* AuthScaffold::link(const QString& text, std::function<void()> action, Qt::Alignment align) {
     auto* b = new QPushButton(text);
-    b->setProperty("look", QStringLiteral("text"));
+    Theme::setLook(b, "text inlineLink");
+    Theme::setTone(b, Theme::Tone::brand);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(Theme::sheet(QStringLiteral("QPushButton{color:@brand;font-weight:800;font-size:14px;background:transparent;"
-                                    "border:none;min-height:44px;padding:0 6px;}"
-                                    "QPushButton:pressed{background:rgba(11,142,54,0.10);border-radius:8px;}")));
     QObject::connect(b, &QPushButton::clicked, b, [a = std::move(action)] {
         if (a) a();
     });
@@ -188,7 +174,7 @@ QWidget* AuthScaffold::promptLink(const QString& prompt, const QString& linkText
     l->addStretch(1);
     auto* q = new QLabel(prompt.trimmed());
     q->setFont(Theme::font(14, 500));
-    q->setStyleSheet(Theme::sheet(QStringLiteral("color:@slate;")));
+    Theme::setTone(q, Theme::Tone::slate);
     l->addWidget(q);
     l->addWidget(link(linkText, std::move(action), Qt::AlignLeft)->layout()->itemAt(0)->widget());
     l->addStretch(1);
@@ -221,7 +207,7 @@ QWidget* AuthScaffold::phoneField(FormState& form, const QString& name, const QS
         },
         QString(), QStringLiteral("phone"));
     if (auto* b = field->findChild<QPushButton*>(QStringLiteral("countryButton"))) {
-        b->setStyleSheet(Theme::sheet(QString::fromLatin1(kCountrySheet)));
+        Theme::setLook(b, "authCountry");
         // On a phone-wide card the number would squeeze the country to its arrow alone.
         QObject::connect(field->state(), &PhoneFieldState::countryKnown, b, [b] { b->setMinimumWidth(b->sizeHint().width()); });
     }

@@ -20,8 +20,7 @@ QWidget* consoleNotice() {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("consoleNotice"));
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("QWidget#consoleNotice{background:rgba(245,124,0,0.10);border:1px solid rgba(245,124,0,0.35);"
-                                    "border-radius:12px;}"));
+    Theme::setLook(w, "warningFramed");
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(12, 10, 12, 10);
     l->setSpacing(10);
@@ -29,7 +28,7 @@ QWidget* consoleNotice() {
     auto* text = new QLabel(::tr("verification_code_console"));
     text->setWordWrap(true);
     text->setFont(Theme::font(13, 600));
-    text->setStyleSheet(Theme::sheet(QStringLiteral("color:@warningText;background:transparent;border:none;")));
+    Theme::setTone(text, Theme::Tone::warning);
     l->addWidget(text, 1);
     return w;
 }
