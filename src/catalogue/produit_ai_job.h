@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 #include "docdb/value.h"
+#include "foundation/collections.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,7 +16,7 @@
 enum class ProduitAiJobStatus { pending, processing, completed, failed };
 
 namespace ProduitAiKeys {
-inline const QString collection = QStringLiteral("product_ai_jobs");
+inline const QString& collection = Collections::productAiJobs;
 inline const QString uid = QStringLiteral("uid");
 inline const QString status = QStringLiteral("status");
 inline const QString request = QStringLiteral("request");

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 
 // Stored keys of a "produits" document and the record's defaults.
 namespace ProduitKeys {
-inline const QString collection = QStringLiteral("produits");
+inline const QString& collection = Collections::produits;
 inline const QString id = QStringLiteral("id");
 inline const QString nom = QStringLiteral("nom");
 inline const QString suivreStock = QStringLiteral("suivre_stock");

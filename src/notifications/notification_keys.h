@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 
 // The stored names of the notification and push-token documents, in one place.
 namespace NotificationKeys {
-inline const QString collection = QStringLiteral("boutique_notifications");
+inline const QString& collection = Collections::boutiqueNotifications;
 inline const QString boutiqueId = QStringLiteral("boutique_id");
 inline const QString type = QStringLiteral("type");
 inline const QString commandeId = QStringLiteral("commande_id");
@@ -24,7 +26,7 @@ inline constexpr int kListLimit = 100;
 }  // namespace NotificationKeys
 
 namespace FcmTokenKeys {
-inline const QString collection = QStringLiteral("boutique_fcm_tokens");
+inline const QString& collection = Collections::boutiqueFcmTokens;
 inline const QString boutiqueId = QStringLiteral("boutique_id");
 inline const QString userId = QStringLiteral("user_id");
 inline const QString token = QStringLiteral("token");

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 
 // The stored names of an order document in "commandes", in one place.
 namespace CommandeKeys {
-inline const QString collection = QStringLiteral("commandes");
+inline const QString& collection = Collections::commandes;
 
 inline const QString ordre = QStringLiteral("ordre");
 inline const QString id = QStringLiteral("id");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/collections.h"
 #include "sale/social_promotion.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +16,7 @@
 // wait for the server. An empty shop id never reaches the database.
 namespace SocialPromotionService {
 
-inline const QString collectionId = QStringLiteral("promotions_sociales");
+inline const QString& collectionId = Collections::promotionsSociales;
 inline const QString updatedAt = QStringLiteral("updated_at");
 inline const QString createdAt = QStringLiteral("created_at");
 

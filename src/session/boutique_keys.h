@@ -1,12 +1,14 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 #include <QStringList>
 
 // Key names of the shop document and its embedded copies, and the record's defaults.
 namespace BoutiqueKeys {
-inline const QString collection = QStringLiteral("boutiques");
-inline const QString publicCollection = QStringLiteral("boutiques_public");
+inline const QString& collection = Collections::boutiques;
+inline const QString& publicCollection = Collections::boutiquesPublic;
 inline const QString id = QStringLiteral("id");
 inline const QString nom = QStringLiteral("nom");
 inline const QString email = QStringLiteral("email");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/collections.h"
 #include "orders/commande.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +19,7 @@ class Clock;
 // ("boutique_id"; documents written before it was recorded have none).
 namespace KitchenLedger {
 
-inline const QString collection = QStringLiteral("lignes_cuisine_imprimees");
+inline const QString& collection = Collections::lignesCuisineImprimees;
 inline const QString boutiqueIdField = QStringLiteral("boutique_id");
 
 struct PrintedInfo {
