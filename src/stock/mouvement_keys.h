@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/collections.h"
+
+#include <QString>
+
+// The stored names of a stock movement in "mouvements" and of its lines, in one place.
+namespace MouvementKeys {
+inline const QString& collection = Collections::mouvements;
+inline const QString date = QStringLiteral("date");
+inline const QString boutique = QStringLiteral("boutique");
+inline const QString entreprise = QStringLiteral("entreprise");
+inline const QString typeMouvement = QStringLiteral("type_mouvement");
+inline const QString lignes = QStringLiteral("lignes");
+
+// Line keys: the product's copy, the quantity moved and the lot it went to or came from.
+inline const QString id = QStringLiteral("id");
+inline const QString produit = QStringLiteral("produit");
+inline const QString stock = QStringLiteral("stock");
+inline const QString lot = QStringLiteral("lot");
+}  // namespace MouvementKeys
+
+// The transfers between a warehouse and a shop floor ("transferts_emplacements") and their lines.
+namespace TransfertEmplacementKeys {
+inline const QString& collection = Collections::transfertsEmplacements;
+inline const QString produit = QStringLiteral("produit");
+inline const QString quantite = QStringLiteral("quantite");
+}  // namespace TransfertEmplacementKeys
