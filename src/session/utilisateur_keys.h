@@ -28,4 +28,5 @@ inline const QString status = QStringLiteral("status");
 inline const QString employerId = QStringLiteral("employer_id");
 inline const QString notificationPrefs = QStringLiteral("notification_prefs");
 inline const QString searchTerme = QStringLiteral("search_terme");
+inline const QString boutiqueId = QStringLiteral("boutique.id");
 }  // namespace UtilisateurKeys
