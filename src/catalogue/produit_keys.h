@@ -54,6 +54,7 @@ inline const QString digitalExpirationJours = QStringLiteral("digital_expiration
 inline const QString digitalWatermark = QStringLiteral("digital_watermark");
 inline const QString formation = QStringLiteral("formation");
 inline const QString cleConfig = QStringLiteral("cle_config");
+inline const QString trashed = QStringLiteral("trashed");
 // Query paths through the embedded category and its shop.
 inline const QString categorieId = QStringLiteral("categorie.id");
 inline const QString categorieBoutiqueId = QStringLiteral("categorie.boutique.id");
