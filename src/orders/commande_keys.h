@@ -65,6 +65,10 @@ inline const QString livreurNom = QStringLiteral("livreur_nom");
 inline const QString livreurTelephone = QStringLiteral("livreur_telephone");
 inline const QString livraisonEnAttenteLivreur = QStringLiteral("livraison_en_attente_livreur");
 inline const QString trashed = QStringLiteral("trashed");
+// Query paths through the embedded shop, cashier and customer.
+inline const QString boutiqueId = QStringLiteral("boutique.id");
+inline const QString caissierId = QStringLiteral("caissier.id");
+inline const QString clientId = QStringLiteral("client.id");
 
 // Read, never written by the record.
 inline const QString affecterStock = QStringLiteral("affecter_stock");
