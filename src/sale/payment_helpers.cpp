@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
 
 #include <QUuid>
@@ -25,7 +26,7 @@ docdb::Map buildPaiementEntry(const QString& methode, qint64 montant, const QDat
 }
 
 qint64 cumulativePaidAt(const docdb::Map& order, qsizetype index) {
-    const docdb::Value list = order.value(QStringLiteral("paiements"));
+    const docdb::Value list = order.value(CommandeKeys::paiements);
     if (!list.isArray()) return 0;
     qint64 sum = 0;
     qsizetype i = 0;
