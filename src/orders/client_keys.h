@@ -17,6 +17,8 @@ inline const QString adresse = QStringLiteral("adresse");
 inline const QString carteReduction = QStringLiteral("carte_reduction");
 inline const QString soldeCompte = QStringLiteral("solde_compte");
 inline const QString boutique = QStringLiteral("boutique");
+// Set on the copy of a storefront order's customer.
+inline const QString vitrine = QStringLiteral("vitrine");
 inline const QString& searchTerme = SearchTerms::searchTermeKey;
 inline const QString boutiqueId = QStringLiteral("boutique.id");
 }  // namespace ClientKeys
