@@ -78,6 +78,9 @@ inline const QString benefice = QStringLiteral("benefice");
 inline const QString margeCaissier = QStringLiteral("marge_caissier");
 inline const QString utilisateur = QStringLiteral("utilisateur");
 inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
+inline const QString tva = QStringLiteral("tva");
+inline const QString couponId = QStringLiteral("coupon_id");
+inline const QString couponCode = QStringLiteral("coupon_code");
 
 // Line keys.
 inline const QString produit = QStringLiteral("produit");
@@ -89,6 +92,7 @@ inline const QString quantiteRetournee = QStringLiteral("quantite_retournee");
 inline const QString quantiteEntierementPayee = QStringLiteral("quantite_entierement_payee");
 inline const QString entierementPaye = QStringLiteral("entierement_paye");
 inline const QString commission = QStringLiteral("commission");
+inline const QString poidsKg = QStringLiteral("poids_kg");
 
 // "reduction_source" values.
 inline const QString sourceRemise = QStringLiteral("remise");
