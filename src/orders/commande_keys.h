@@ -93,6 +93,7 @@ inline const QString quantiteEntierementPayee = QStringLiteral("quantite_entiere
 inline const QString entierementPaye = QStringLiteral("entierement_paye");
 inline const QString commission = QStringLiteral("commission");
 inline const QString poidsKg = QStringLiteral("poids_kg");
+inline const QString commentaire = QStringLiteral("commentaire");
 
 // "reduction_source" values.
 inline const QString sourceRemise = QStringLiteral("remise");
