@@ -79,6 +79,8 @@ inline const QString margeCaissier = QStringLiteral("marge_caissier");
 inline const QString utilisateur = QStringLiteral("utilisateur");
 inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
 inline const QString tva = QStringLiteral("tva");
+// A restaurant order paid later keeps the time it was first taken.
+inline const QString dateCommandeOrigine = QStringLiteral("date_commande_origine");
 inline const QString couponId = QStringLiteral("coupon_id");
 inline const QString couponCode = QStringLiteral("coupon_code");
 
