@@ -3,6 +3,7 @@
 #include "backend/access_rights.h"
 #include "backend/hidden_fields.h"
 #include "docdb/doc_path.h"
+#include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
@@ -29,7 +30,7 @@ QString idAt(const docdb::Map& data, const QString& field) {
 
 bool shopBelongs(const Caller& caller, const QString& shopId, const Reader& read) {
     if (shopId.isEmpty() || shopId.contains(QLatin1Char('/'))) return false;
-    const auto shop = read(QStringLiteral("boutiques/") + shopId);
+    const auto shop = read(Collections::boutiques + QLatin1Char('/') + shopId);
     return shop && idAt(*shop, records::entrepriseIdPath) == caller.entrepriseId;
 }
 
@@ -107,7 +108,7 @@ void checkSwitches(const Caller& caller, const CollectionRule& rule, const QStri
         if (on == switchOn(before, field)) continue;
         if (rule.scope != Scope::EntrepriseDocument) {
             if (!on) continue;
-            if (!entreprise) entreprise = read(QStringLiteral("entreprises/") + caller.entrepriseId);
+            if (!entreprise) entreprise = read(Collections::entreprises + QLatin1Char('/') + caller.entrepriseId);
             if (switchOn(*entreprise ? &**entreprise : nullptr, field.section(QLatin1Char('.'), -1))) continue;
         }
         denied(QStringLiteral("The module switch %1 of %2 is changed by the back end only").arg(field, path));

@@ -3,6 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "sale/social_promotion_keys.h"
+#include "session/boutique_keys.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<SocialPromotion> readAll(const docdb::QuerySnapshot& snap) {
 namespace SocialPromotionService {
 
 docdb::CollectionReference collection(const QString& boutiqueId, const docdb::Database& db) {
-    return db.collection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, collectionId));
+    return db.collection(QStringLiteral("%1/%2/%3").arg(BoutiqueKeys::collection, boutiqueId, collectionId));
 }
 
 docdb::Query ordered(const QString& boutiqueId, const docdb::Database& db) {
