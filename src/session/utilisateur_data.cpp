@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "platform/auth_service.h"
 #include "session/boutique.h"
 
@@ -11,7 +12,6 @@ namespace K = UtilisateurKeys;
 namespace {
 // An order's fields the user's queries filter on: the orders' table sits above the session.
 const QString kCaissierId = QStringLiteral("caissier.id");
-const QString kCommandeBoutiqueId = QStringLiteral("boutique.id");
 const QString kDateOnly = QStringLiteral("date_only");
 }  // namespace
 
@@ -54,7 +54,7 @@ QCoro::Task<qint64> Utilisateur::dayCommandes(Boutique shop) {
     const int today = Dates::dayKey(platform::clock().now().date());
     const docdb::AggregateSnapshot counted = co_await docdb::Database::instance()
                                                  .collection(Collections::commandes)
-                                                 .whereEqualTo(kCommandeBoutiqueId, shop.id)
+                                                 .whereEqualTo(records::boutiqueIdPath, shop.id)
                                                  .whereEqualTo(kDateOnly, today)
                                                  .count();
     co_return counted.count();
