@@ -1,6 +1,7 @@
 #include "session/utilisateur.h"
 
 #include "clock/clock.h"
+#include "foundation/collections.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"

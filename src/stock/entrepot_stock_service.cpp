@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_keys.h"
 #include "clock/clock.h"
+#include "foundation/collections.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
