@@ -11,7 +11,6 @@ using docdb::Value;
 namespace backend {
 
 namespace {
-
 std::optional<QString> trimmedText(const Value* v) {
     if (!v || v->isNull()) return std::nullopt;
     const auto t = records::textForm(*v);

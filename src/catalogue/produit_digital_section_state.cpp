@@ -16,7 +16,6 @@
 namespace S = DigitalProduitService;
 
 namespace {
-
 std::optional<int> wholeText(const QString& text) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);

@@ -16,7 +16,6 @@ using docdb::Value;
 namespace SaleDocument {
 
 namespace {
-
 bool isDelivery(const Boutique& shop) { return shop.boutiqueType() == BoutiqueType::entrepriseLivraison; }
 }  // namespace
 

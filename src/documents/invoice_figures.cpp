@@ -15,7 +15,6 @@
 #include <cmath>
 
 namespace {
-
 // A whole number as stored (an integer, or a real without a fraction); absent when missing.
 std::optional<qint64> whole(const docdb::Map& map, const QString& key) {
     const docdb::Value v = map.value(key);

@@ -4,7 +4,6 @@
 
 namespace PosPaymentMethods {
 namespace {
-
 docdb::Map plain(const char* nom, const char* image) {
     return docdb::Map{{PaymentMethodKeys::nom, QString::fromUtf8(nom)}, {PaymentMethodKeys::image, QString::fromUtf8(image)}};
 }

@@ -11,7 +11,6 @@
 #include <QSet>
 
 namespace {
-
 QString textOf(const docdb::Map& map, const QString& key) { return records::textForm(map.value(key)).value_or(QString()); }
 }  // namespace
 

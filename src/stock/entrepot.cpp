@@ -13,7 +13,6 @@
 #include <algorithm>
 
 namespace {
-
 Q_LOGGING_CATEGORY(lcEntrepot, "dorvik.stock.entrepot")
 
 void requireManage(const Utilisateur& user) {

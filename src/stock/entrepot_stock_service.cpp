@@ -12,7 +12,6 @@
 #include "stock/stock_error.h"
 
 namespace {
-
 struct Ligne {
     QString produitId;
     std::optional<QString> nom;

@@ -9,7 +9,6 @@
 #include <tuple>
 
 namespace {
-
 QString safeIdPart(const QString& text) {
     QString out = text;
     for (QChar& c : out) {

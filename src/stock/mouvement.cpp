@@ -4,7 +4,6 @@
 #include "stock/mouvement_keys.h"
 
 namespace {
-
 QString dayText(const QDate& d) {
     return QStringLiteral("%1-%2-%3")
         .arg(d.year())

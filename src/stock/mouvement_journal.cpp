@@ -9,7 +9,6 @@
 namespace MouvementJournal {
 
 namespace {
-
 bool filled(const std::optional<QString>& s) { return s && !s->isEmpty(); }
 
 // A whole number from the value's text: "4" and 4 count, "5.0", 2.5 and "abc" do not.

@@ -12,7 +12,6 @@
 #include <limits>
 
 namespace {
-
 // Floors at 0; the stock before is what was read outside the batch.
 qint64 floored(qint64 before, qint64 change) { return std::max<qint64>(0, before + change); }
 }  // namespace
