@@ -1,6 +1,8 @@
 #include "stock/mouvement.h"
 
 #include "foundation/record_fields.h"
+#include "session/boutique_keys.h"
+#include "session/entreprise_keys.h"
 #include "stock/mouvement_keys.h"
 
 namespace {
@@ -16,7 +18,7 @@ Mouvement Mouvement::fromJson(const QString& id, const docdb::Map& map) {
     Mouvement m;
     m.id = id;
     m.date = records::textForm(map.value(MouvementKeys::date)).value_or(QStringLiteral("null"));
-    m.note = records::textOr(map, QStringLiteral("note"), QString());
+    m.note = records::textOr(map, MouvementKeys::note, QString());
     const docdb::Value lignes = map.value(MouvementKeys::lignes);
     if (!lignes.isNull() && !lignes.isArray())
         throw records::RecordError(records::ErrorKeys::invalidField, MouvementKeys::lignes);
@@ -52,16 +54,16 @@ docdb::Query Mouvement::paginate(const Utilisateur& user, const Filtre& filtre, 
                             QStringLiteral("journal: the user has no enterprise"));
     docdb::Query q = db.collection(MouvementKeys::collection);
     if (user.role && *user.role == QStringLiteral("Manager"))
-        q = q.whereEqualTo(QStringLiteral("boutique.id"),
-                           records::textForm(user.boutique.value(QStringLiteral("id"))).value_or(QString()));
+        q = q.whereEqualTo(MouvementKeys::boutiqueId,
+                           records::textForm(user.boutique.value(BoutiqueKeys::id)).value_or(QString()));
     else
-        q = q.whereEqualTo(QStringLiteral("boutique.entreprise.id"),
-                           records::textForm(user.entreprise->value(QStringLiteral("id"))).value_or(QString()));
+        q = q.whereEqualTo(MouvementKeys::boutiqueEntrepriseId,
+                           records::textForm(user.entreprise->value(EntrepriseKeys::id)).value_or(QString()));
     if (filtre.boutiqueId && !filtre.boutiqueId->isEmpty())
-        q = q.whereEqualTo(QStringLiteral("boutique.id"), *filtre.boutiqueId);
+        q = q.whereEqualTo(MouvementKeys::boutiqueId, *filtre.boutiqueId);
     if (filtre.typeMouvement && !filtre.typeMouvement->isEmpty()) q = q.whereEqualTo(MouvementKeys::typeMouvement, *filtre.typeMouvement);
     if (filtre.produitId && !filtre.produitId->isEmpty())
-        q = q.where(QStringLiteral("produit_ids"), docdb::Filter::Op::ArrayContains, *filtre.produitId);
+        q = q.where(MouvementKeys::produitIds, docdb::Filter::Op::ArrayContains, *filtre.produitId);
     if (filtre.jours) {
         const auto [from, until] = dayBounds(filtre.jours->first, filtre.jours->second);
         q = q.where(MouvementKeys::date, docdb::Filter::Op::Ge, from).where(MouvementKeys::date, docdb::Filter::Op::Lt, until);

@@ -1,5 +1,6 @@
 #include "stock/mouvement_form.h"
 
+#include "catalogue/conditionnement_keys.h"
 #include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "errors/error.h"
@@ -7,6 +8,8 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "orders/panier.h"
+#include "session/boutique_keys.h"
+#include "session/entreprise_keys.h"
 #include "session/utilisateur.h"
 #include "stock/lot_keys.h"
 #include "stock/lot_stock.h"
@@ -58,12 +61,12 @@ MouvementForm::MouvementForm(Map request, Hooks hooks, QObject* parent) : QObjec
     boutique_ = request.value(QStringLiteral("boutique")).toMap();
     type_ = records::textForm(request.value(MouvementKeys::typeMouvement)).value_or(QString());
     note_ = records::textForm(request.value(QStringLiteral("note"))).value_or(QString());
-    suivrePeremption_ = boutique_.value(QStringLiteral("suivre_peremption")) == Value(true);
+    suivrePeremption_ = boutique_.value(BoutiqueKeys::suivrePeremption) == Value(true);
     for (const Value& v : request.value(QStringLiteral("articles")).toArray()) {
         if (!v.isMap()) continue;
         const Map m = v.toMap();
         try {
-            produits_.push_back(Produit::fromJson(records::textForm(m.value(MouvementKeys::id)).value_or(QString()), m));
+            produits_.push_back(Produit::fromJson(records::textForm(m.value(ProduitKeys::id)).value_or(QString()), m));
         } catch (const std::exception& e) {
             qCWarning(lcMouvementForm) << "article left out:" << e.what();
             continue;
@@ -72,7 +75,7 @@ MouvementForm::MouvementForm(Map request, Hooks hooks, QObject* parent) : QObjec
         int position = 0;
         for (const Value& u : p.conditionnements) {
             const Map item = u.isMap() ? u.toMap() : Map();
-            const QString unitId = records::textForm(item.value(MouvementKeys::id)).value_or(QString());
+            const QString unitId = records::textForm(item.value(ConditionnementKeys::id)).value_or(QString());
             // A unit without an id is told apart by its place among the product's units.
             const QString key = p.id + QLatin1Char('|') + (unitId.isEmpty() ? QStringLiteral("#%1").arg(position) : unitId);
             cells_.push_back({p, item, key, Panier::unitesParConditionnement(item)});
@@ -257,10 +260,10 @@ QCoro::Task<bool> MouvementForm::save() {
 }
 
 QCoro::Task<void> MouvementForm::performSave(Array lignes) {
-    const QString shopId = records::textForm(boutique_.value(MouvementKeys::id)).value_or(QString());
+    const QString shopId = records::textForm(boutique_.value(BoutiqueKeys::id)).value_or(QString());
     std::optional<QString> entrepriseId;
-    if (const Value e = boutique_.value(QStringLiteral("entreprise")); e.isMap())
-        entrepriseId = records::textForm(e.toMap().value(MouvementKeys::id));
+    if (const Value e = boutique_.value(BoutiqueKeys::entreprise); e.isMap())
+        entrepriseId = records::textForm(e.toMap().value(EntrepriseKeys::id));
     docdb::Database db = docdb::Database::instance();
     docdb::WriteBatch batch = db.batch();
     std::vector<StockDelta> deltas;
@@ -292,7 +295,7 @@ QCoro::Task<void> MouvementForm::performSave(Array lignes) {
             }
         }
         deltas.push_back(StockDelta{pid, isEntry() ? q : -q, extra, true});
-        const QString listed = records::textForm(pmap.value(MouvementKeys::id)).value_or(pid);
+        const QString listed = records::textForm(pmap.value(ProduitKeys::id)).value_or(pid);
         if (!ids.contains(listed)) ids << listed;
     }
     QCoro::Task<void> queue = StockWrite::queueIncrements(batch, deltas, db);
@@ -300,16 +303,16 @@ QCoro::Task<void> MouvementForm::performSave(Array lignes) {
 
     Array produitIds;
     for (const QString& id : ids) produitIds.push_back(id);
-    Map doc{{QStringLiteral("date"), dateText(platform::clock().now())},
+    Map doc{{MouvementKeys::date, dateText(platform::clock().now())},
             {MouvementKeys::typeMouvement, type_},
-            {QStringLiteral("boutique"), withoutSecrets(boutique_)},
-            {QStringLiteral("note"), note_},
-            {QStringLiteral("lignes"), lignes},
-            {QStringLiteral("produit_ids"), produitIds},
-            {QStringLiteral("status"), QStringLiteral("synced")},
+            {MouvementKeys::boutique, withoutSecrets(boutique_)},
+            {MouvementKeys::note, note_},
+            {MouvementKeys::lignes, lignes},
+            {MouvementKeys::produitIds, produitIds},
+            {MouvementKeys::status, QStringLiteral("synced")},
             {StockAppliedKeys::applied, true},
             {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()}};
-    if (suivrePeremption_) doc.insert(QStringLiteral("suivre_peremption"), true);
+    if (suivrePeremption_) doc.insert(MouvementKeys::suivrePeremption, true);
     batch.set(db.collection(MouvementKeys::collection).doc(), doc);
     QCoro::Task<bool> commit = hooks_.commitBatch(std::move(batch), commitTag);
     const bool committed = co_await commit;

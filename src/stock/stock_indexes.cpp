@@ -1,5 +1,6 @@
 #include "stock/stock_indexes.h"
 
+#include "foundation/record_fields.h"
 #include "stock/emplacement_stock_keys.h"
 #include "stock/entrepot_keys.h"
 #include "stock/lot_keys.h"
@@ -17,11 +18,11 @@ const docdb::IndexTable& stockIndexes() {
             // A warehouse's rows with stock for one shop, and whether a warehouse still holds any.
             {S::collection, {S::boutiqueId, S::entrepotId, S::quantite}},
             // An enterprise's warehouses, those listing one shop, and the search by name.
-            {E::collection, {QStringLiteral("entreprise.id"), E::boutiqueIds, E::searchTerme}},
+            {E::collection, {records::entrepriseIdPath, E::boutiqueIds, E::searchTerme}},
             // The stock movement journal, newest first, by enterprise or shop, type and product.
             {M::collection,
-             {QStringLiteral("boutique.entreprise.id"), QStringLiteral("boutique.id"), M::typeMouvement,
-              QStringLiteral("produit_ids"), M::date}},
+             {M::boutiqueEntrepriseId, M::boutiqueId, M::typeMouvement,
+              M::produitIds, M::date}},
         },
         {},
     };
