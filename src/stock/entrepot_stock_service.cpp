@@ -2,14 +2,15 @@
 
 #include "catalogue/produit_keys.h"
 #include "clock/clock.h"
-#include "foundation/collections.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "session/entreprise_keys.h"
 #include "stock/emplacement_stock_keys.h"
-#include "stock/mouvement_keys.h"
+#include "stock/inventaire_keys.h"
 #include "stock/stock_applied_keys.h"
 #include "stock/stock_error.h"
+#include "stock/transfert_emplacement_keys.h"
 
 namespace {
 struct Ligne {
@@ -25,7 +26,7 @@ std::vector<Ligne> readLignes(const docdb::Array& lignes) {
         if (!v.isMap()) continue;
         const docdb::Value produit = v.toMap().value(TransfertEmplacementKeys::produit);
         if (!produit.isMap()) continue;
-        const QString id = records::textForm(produit.toMap().value(QStringLiteral("id"))).value_or(QString());
+        const QString id = records::textForm(produit.toMap().value(ProduitKeys::id)).value_or(QString());
         const qint64 q = StockWrite::parseQty(v.toMap().value(TransfertEmplacementKeys::quantite));
         if (id.isEmpty() || q <= 0) continue;
         out.push_back({id, records::textForm(produit.toMap().value(ProduitKeys::nom)), q});
@@ -179,19 +180,19 @@ QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementSt
     co_await flush(batch, rows, db);
 
     const QString entrepriseId =
-        user.entreprise ? records::textForm(user.entreprise->value(QStringLiteral("id"))).value_or(QString()) : QString();
+        user.entreprise ? records::textForm(user.entreprise->value(EntrepriseKeys::id)).value_or(QString()) : QString();
     batch.set(db.collection(TransfertEmplacementKeys::collection).doc(),
-              docdb::Map{{QStringLiteral("date"), localIsoNow()},
-                         {QStringLiteral("entreprise_id"), entrepriseId},
-                         {QStringLiteral("boutique"), shop.toJson()},
-                         {QStringLiteral("emplacement_src"), source.toJson()},
-                         {QStringLiteral("emplacement_dest"), destination.toJson()},
-                         {QStringLiteral("lignes"), lignes},
-                         {QStringLiteral("note"), records::nullable(note)},
-                         {QStringLiteral("status"), QStringLiteral("confirme")},
+              docdb::Map{{TransfertEmplacementKeys::date, localIsoNow()},
+                         {TransfertEmplacementKeys::entrepriseId, entrepriseId},
+                         {TransfertEmplacementKeys::boutique, shop.toJson()},
+                         {TransfertEmplacementKeys::emplacementSrc, source.toJson()},
+                         {TransfertEmplacementKeys::emplacementDest, destination.toJson()},
+                         {TransfertEmplacementKeys::lignes, lignes},
+                         {TransfertEmplacementKeys::note, records::nullable(note)},
+                         {TransfertEmplacementKeys::status, QStringLiteral("confirme")},
                          {StockAppliedKeys::applied, true},
                          {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()},
-                         {QStringLiteral("utilisateur"), user.toJson()}});
+                         {TransfertEmplacementKeys::utilisateur, user.toJson()}});
     co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.transfert"));
 }
 
@@ -228,7 +229,7 @@ QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqu
 QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacement, docdb::Map inventaire,
                                         docdb::Array lignes, docdb::Database db) {
     docdb::WriteBatch batch = db.batch();
-    batch.set(db.collection(Collections::inventaires).doc(), inventaire);
+    batch.set(db.collection(InventaireKeys::collection).doc(), inventaire);
 
     struct Compte {
         QString produitId;
@@ -239,12 +240,12 @@ QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacem
     for (const docdb::Value& v : lignes) {
         if (!v.isMap()) continue;
         const docdb::Map& l = v.toMap();
-        const docdb::Value produit = l.value(TransfertEmplacementKeys::produit);
+        const docdb::Value produit = l.value(InventaireKeys::produit);
         const docdb::Map p = produit.isMap() ? produit.toMap() : docdb::Map();
-        const QString id = records::textForm(p.value(QStringLiteral("id"))).value_or(QString());
+        const QString id = records::textForm(p.value(ProduitKeys::id)).value_or(QString());
         if (id.isEmpty()) continue;
-        const qint64 before = StockWrite::parseQty(l.value(QStringLiteral("ancien_stock")));
-        const qint64 counted = std::max<qint64>(0, StockWrite::parseQty(l.value(QStringLiteral("nouveau_stock"))));
+        const qint64 before = StockWrite::parseQty(l.value(InventaireKeys::ancienStock));
+        const qint64 counted = std::max<qint64>(0, StockWrite::parseQty(l.value(InventaireKeys::nouveauStock)));
         if (before == counted) continue;
         comptes.push_back({id, records::textForm(p.value(ProduitKeys::nom)), counted - before});
     }

@@ -1,7 +1,7 @@
 #include "stock/entrepot_wizard_common.h"
 
 #include "foundation/app_translations.h"
-#include "stock/mouvement_keys.h"
+#include "stock/transfert_emplacement_keys.h"
 
 qint64 WizardQuantities::read(const QString& text) {
     bool ok = false;

@@ -27,10 +27,3 @@ inline const QString produit = QStringLiteral("produit");
 inline const QString stock = QStringLiteral("stock");
 inline const QString lot = QStringLiteral("lot");
 }  // namespace MouvementKeys
-
-// The transfers between a warehouse and a shop floor ("transferts_emplacements") and their lines.
-namespace TransfertEmplacementKeys {
-inline const QString& collection = Collections::transfertsEmplacements;
-inline const QString produit = QStringLiteral("produit");
-inline const QString quantite = QStringLiteral("quantite");
-}  // namespace TransfertEmplacementKeys
