@@ -1,7 +1,7 @@
 #include "catalogue/digital_produit_service.h"
 
 #include "catalogue/catalogue_rights.h"
-#include "catalogue/produit_digital_keys.h"
+#include "catalogue/asset_digital_keys.h"
 #include "catalogue/produit_keys.h"
 #include "catalogue/produit_livraison.h"
 #include "errors/error.h"

@@ -1,9 +1,10 @@
 #include "catalogue/produit_digital_section_state.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/cle_config_keys.h"
 #include "catalogue/digital_produit_service.h"
 #include "catalogue/digital_routes.h"
-#include "catalogue/produit_digital_keys.h"
+#include "catalogue/formation_keys.h"
 #include "catalogue/produit_livraison.h"
 #include "catalogue/produit_option_vitrine.h"
 #include "foundation/app_translations.h"

@@ -1,6 +1,8 @@
 #include "catalogue/produit_livraison.h"
 
-#include "catalogue/produit_digital_keys.h"
+#include "catalogue/cle_config_keys.h"
+#include "catalogue/formation_keys.h"
+#include "catalogue/asset_digital_keys.h"
 #include "catalogue/produit_keys.h"
 #include "catalogue/readings.h"
 #include "foundation/record_fields.h"

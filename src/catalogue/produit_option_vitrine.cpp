@@ -2,6 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "catalogue/produit_option_vitrine_keys.h"
+#include "catalogue/produit_variante_vitrine_keys.h"
 #include "catalogue/readings.h"
 #include "foundation/record_fields.h"
 #include "session/site_web_boutique.h"

@@ -22,8 +22,3 @@ inline const QString quantite = QStringLiteral("quantite");
 inline const QString prixUnitaire = QStringLiteral("prix_unitaire");
 inline const QString quantiteRecue = QStringLiteral("quantite_recue");
 }  // namespace BonCommandeKeys
-
-namespace FournisseurKeys {
-inline const QString nom = QStringLiteral("nom");
-inline const QString telephone = QStringLiteral("telephone");
-}  // namespace FournisseurKeys

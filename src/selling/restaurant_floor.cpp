@@ -6,6 +6,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
+#include "selling/reservation_keys.h"
 #include "selling/table_section_keys.h"
 #include "session/section_keys.h"
 

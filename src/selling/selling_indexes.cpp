@@ -1,6 +1,6 @@
 #include "selling/selling_indexes.h"
 
-#include "selling/table_section_keys.h"
+#include "selling/reservation_keys.h"
 
 namespace {
 

@@ -15,14 +15,3 @@ inline const QString trashed = QStringLiteral("trashed");
 inline const QString sectionId = QStringLiteral("section.id");
 inline const QString sectionBoutiqueId = QStringLiteral("section.boutique.id");
 }  // namespace TableSectionKeys
-
-// A table's booking in "reservations".
-namespace ReservationKeys {
-inline const QString& collection = Collections::reservations;
-inline const QString boutiqueId = QStringLiteral("boutique.id");
-inline const QString dateHeure = QStringLiteral("date_heure");
-inline const QString status = QStringLiteral("status");
-inline const QString table = QStringLiteral("table");
-// The table's id of a booking written without the table's copy.
-inline const QString tableId = QStringLiteral("table_id");
-}  // namespace ReservationKeys

@@ -1,7 +1,8 @@
 #include "catalogue/ui/produit_digital_section.h"
 
 #include "catalogue/digital_produit_service.h"
-#include "catalogue/produit_digital_keys.h"
+#include "catalogue/formation_keys.h"
+#include "catalogue/asset_digital_keys.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"

@@ -7,6 +7,7 @@
 #include "orders/bon_commande_keys.h"
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
+#include "orders/fournisseur_keys.h"
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
 #include "session/utilisateur_keys.h"
