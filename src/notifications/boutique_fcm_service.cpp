@@ -6,6 +6,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "notifications/boutique_notification_service.h"
+#include "notifications/fcm_token_keys.h"
 #include "notifications/notification_keys.h"
 #include "notifications/notification_l10n.h"
 #include "notifications/notification_ui.h"

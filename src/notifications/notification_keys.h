@@ -24,12 +24,3 @@ inline const QString sourceCaisse = QStringLiteral("caisse");
 // A shop's notifications are read newest first, at most this many.
 inline constexpr int kListLimit = 100;
 }  // namespace NotificationKeys
-
-namespace FcmTokenKeys {
-inline const QString& collection = Collections::boutiqueFcmTokens;
-inline const QString boutiqueId = QStringLiteral("boutique_id");
-inline const QString userId = QStringLiteral("user_id");
-inline const QString token = QStringLiteral("token");
-inline const QString platform = QStringLiteral("platform");
-inline const QString updatedAt = QStringLiteral("updated_at");
-}  // namespace FcmTokenKeys
