@@ -1,11 +1,12 @@
 #include "app/dashboard_placeholder_page.h"
 
-#include "foundation/offline_safe.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
 #include "notifications/boutique_fcm_service.h"
 #include "notifications/ui/notification_bell.h"
 #include "session/auth_routes.h"
+#include "session/boutique_keys.h"
 #include "session/local_session.h"
 #include "session/utilisateur.h"
 #include "shell/drawer_menu_config.h"
@@ -44,7 +45,7 @@ DashboardPlaceholderPage::DashboardPlaceholderPage(Navigator& navigator, const s
                              card);
     hello->setWordWrap(true);
     Theme::setLook(hello, "headline");
-    const QString shop = user ? user->boutique.value(QStringLiteral("nom")).toString() : QString();
+    const QString shop = user ? user->boutique.value(BoutiqueKeys::nom).toString() : QString();
     auto* shopLine = new QLabel(shop, card);
     shopLine->setObjectName(QStringLiteral("shopName"));
     Theme::setText(shopLine, Theme::tokens().type.large, 600, Theme::Tone::slate);

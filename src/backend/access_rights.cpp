@@ -2,6 +2,8 @@
 
 #include "docdb/doc_path.h"
 #include "docdb/local_client.h"
+#include "foundation/collections.h"
+#include "session/boutique_keys.h"
 #include "session/utilisateur.h"
 
 #include <QHash>
@@ -68,36 +70,36 @@ const std::vector<WriteRight>& writeRights() {
     static const std::vector<WriteRight> rights = {
         // Catalogue: the product and category editors' rights; a sale moves a product's stock.
         // Removing a category removes its products.
-        {QStringLiteral("produits"), {A::ajouterModifierDesProduits}, {A::ajouterModifierDesProduits},
+        {Collections::produits, {A::ajouterModifierDesProduits}, {A::ajouterModifierDesProduits},
          {A::supprimerDesProduits, A::supprimerCategorie}, {{kStockFields, kMovesStock}}},
         // The storefront's copy follows its product and category.
-        {QStringLiteral("produits_vitrine"), kFollowsProducts, kFollowsProducts,
+        {Collections::produitsVitrine, kFollowsProducts, kFollowsProducts,
          {A::supprimerDesProduits, A::supprimerCategorie, A::ajouterModifierDesProduits, A::gererSiteVitrine}, {}},
         // A digital product's keys: imported by the editor, handed out by a sale.
-        {QStringLiteral("cles_digitales"), {A::ajouterModifierDesProduits}, {A::ajouterModifierDesProduits, A::vendreDesProduits},
+        {Collections::clesDigitales, {A::ajouterModifierDesProduits}, {A::ajouterModifierDesProduits, A::vendreDesProduits},
          {A::ajouterModifierDesProduits}, {}},
-        {QStringLiteral("categories"), {A::ajouterModifierCategorie}, {A::ajouterModifierCategorie}, {A::supprimerCategorie}, {}},
+        {Collections::categories, {A::ajouterModifierCategorie}, {A::ajouterModifierCategorie}, {A::supprimerCategorie}, {}},
         // Stock.
-        {QStringLiteral("mouvements"), kMovesStock, {A::ajouterModifierMouvements}, {A::ajouterModifierMouvements}, {}},
-        {QStringLiteral("lots_produits"), kMovesStock, kMovesStock, kMovesStock, {}},
-        {QStringLiteral("entrepots"), {A::gererEntrepot}, {A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot}, {}},
-        {QStringLiteral("stock_emplacements"), kMovesStock, kMovesStock, {A::gererEntrepot}, {}},
-        {QStringLiteral("transferts_emplacements"), {A::gererEntrepot, A::transfererEntrepot},
+        {Collections::mouvements, kMovesStock, {A::ajouterModifierMouvements}, {A::ajouterModifierMouvements}, {}},
+        {Collections::lotsProduits, kMovesStock, kMovesStock, kMovesStock, {}},
+        {Collections::entrepots, {A::gererEntrepot}, {A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot}, {}},
+        {Collections::stockEmplacements, kMovesStock, kMovesStock, {A::gererEntrepot}, {}},
+        {Collections::transfertsEmplacements, {A::gererEntrepot, A::transfererEntrepot},
          {A::gererEntrepot, A::transfererEntrepot}, {A::gererEntrepot}, {}},
-        {QStringLiteral("inventaires"), {A::creerInventaire, A::gererLInventaire}, {A::modifierInventaire, A::gererLInventaire},
+        {Collections::inventaires, {A::creerInventaire, A::gererLInventaire}, {A::modifierInventaire, A::gererLInventaire},
          {A::supprimerInventaire, A::gererLInventaire}, {}},
         // Selling.
-        {QStringLiteral("commandes"), kWritesOrders, kWritesOrders, {A::annulerCommande}, {}},
-        {QStringLiteral("commandes_brouillon"), {A::vendreDesProduits}, {A::vendreDesProduits}, {A::vendreDesProduits}, {}},
-        {QStringLiteral("clients"), {A::ajouterModifierClients, A::vendreDesProduits},
+        {Collections::commandes, kWritesOrders, kWritesOrders, {A::annulerCommande}, {}},
+        {Collections::commandesBrouillon, {A::vendreDesProduits}, {A::vendreDesProduits}, {A::vendreDesProduits}, {}},
+        {Collections::clients, {A::ajouterModifierClients, A::vendreDesProduits},
          {A::ajouterModifierClients, A::vendreDesProduits, A::effectuerDesPaiements}, {A::supprimerClient}, {}},
         // Settings. A shop's own copies that any till keeps current: the enterprise's copy,
         // exchange rates met while entering prices, the orders migration's mark.
-        {QStringLiteral("boutiques"), {A::ajouterModifierPointDeVente}, kEditsShop, {A::supprimerPointDeVente},
-         {{{QStringLiteral("entreprise"), QStringLiteral("taux_devises"), QStringLiteral("commande_stats_denorm_migration"),
-            QStringLiteral("commande_stats_denorm_migration_at")},
+        {Collections::boutiques, {A::ajouterModifierPointDeVente}, kEditsShop, {A::supprimerPointDeVente},
+         {{{BoutiqueKeys::entreprise, BoutiqueKeys::tauxDevises, BoutiqueKeys::commandeStatsDenormMigration,
+            BoutiqueKeys::commandeStatsDenormMigrationAt},
            {}}}},
-        {QStringLiteral("entreprises"), {A::ajouterModifierEntreprises},
+        {Collections::entreprises, {A::ajouterModifierEntreprises},
          {A::ajouterModifierEntreprises, A::configurerLesParametres}, {A::supprimerEntreprises}, {}},
     };
     return rights;

@@ -3,6 +3,7 @@
 #include "backend/access_rights.h"
 #include "backend/hidden_fields.h"
 #include "docdb/doc_path.h"
+#include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
@@ -18,9 +19,6 @@ namespace {
 using Scope = CollectionRule::Scope;
 using docdb::Code::PermissionDenied;
 
-const QString kEntrepriseId = records::entrepriseIdPath;
-const QString kBoutiqueId = QStringLiteral("boutique.id");
-
 [[noreturn]] void denied(const QString& what) { throw docdb::Error(PermissionDenied, what); }
 
 // The id a document holds at a dotted field: text, or a number written as one.
@@ -32,8 +30,8 @@ QString idAt(const docdb::Map& data, const QString& field) {
 
 bool shopBelongs(const Caller& caller, const QString& shopId, const Reader& read) {
     if (shopId.isEmpty() || shopId.contains(QLatin1Char('/'))) return false;
-    const auto shop = read(QStringLiteral("boutiques/") + shopId);
-    return shop && idAt(*shop, kEntrepriseId) == caller.entrepriseId;
+    const auto shop = read(Collections::boutiques + QLatin1Char('/') + shopId);
+    return shop && idAt(*shop, records::entrepriseIdPath) == caller.entrepriseId;
 }
 
 const CollectionRule& ruleFor(const QString& collectionPath) {
@@ -110,7 +108,7 @@ void checkSwitches(const Caller& caller, const CollectionRule& rule, const QStri
         if (on == switchOn(before, field)) continue;
         if (rule.scope != Scope::EntrepriseDocument) {
             if (!on) continue;
-            if (!entreprise) entreprise = read(QStringLiteral("entreprises/") + caller.entrepriseId);
+            if (!entreprise) entreprise = read(Collections::entreprises + QLatin1Char('/') + caller.entrepriseId);
             if (switchOn(*entreprise ? &**entreprise : nullptr, field.section(QLatin1Char('.'), -1))) continue;
         }
         denied(QStringLiteral("The module switch %1 of %2 is changed by the back end only").arg(field, path));
@@ -145,14 +143,14 @@ const std::vector<CollectionRule>& collectionRules() {
         };
         // The session's records.
         // Who may change which field of a user record: access_rights.h.
-        add("utilisateurs", Scope::Entreprise, kEntrepriseId);
+        add("utilisateurs", Scope::Entreprise, records::entrepriseIdPath);
         add("entreprises", Scope::EntrepriseDocument);
         // A shop's own messaging and payment credentials are read by the back end alone; a till
         // still learns that its mobile-money pair and its SMS account are configured.
-        CollectionRule* shops = add("boutiques", Scope::Entreprise, kEntrepriseId);
+        CollectionRule* shops = add("boutiques", Scope::Entreprise, records::entrepriseIdPath);
         shops->hiddenFields = BoutiqueKeys::secrets();
         shops->markedFields = {BoutiqueKeys::djomyClientSecret, BoutiqueKeys::token};
-        add("roles", Scope::Entreprise, kEntrepriseId);
+        add("roles", Scope::Entreprise, records::entrepriseIdPath);
         // The counters of numbering series are each enterprise's; the former shared ones are
         // only read, to start an enterprise's counter past the numbers they gave.
         add("sequences", Scope::SignedIn)->readOnly = true;
@@ -162,28 +160,28 @@ const std::vector<CollectionRule>& collectionRules() {
         // Catalogue and stock.
         add("produits", Scope::Boutique, QStringLiteral("categorie.boutique.id"));
         add("produits/*/cles_digitales", Scope::Parent);
-        add("categories", Scope::Boutique, kBoutiqueId);
+        add("categories", Scope::Boutique, records::boutiqueIdPath);
         add("paniers", Scope::Boutique, QStringLiteral("produit.categorie.boutique.id"));  // a line holds its product
-        add("mouvements", Scope::Boutique, kBoutiqueId);
-        add("entrepots", Scope::Entreprise, kEntrepriseId);
+        add("mouvements", Scope::Boutique, records::boutiqueIdPath);
+        add("entrepots", Scope::Entreprise, records::entrepriseIdPath);
         add("stock_emplacements", Scope::Boutique, QStringLiteral("boutique_id"));
         add("lots_produits", Scope::Boutique, QStringLiteral("boutique_id"));
         add("transferts_emplacements", Scope::Entreprise, QStringLiteral("entreprise_id"));
-        add("inventaires", Scope::Boutique, kBoutiqueId);
+        add("inventaires", Scope::Boutique, records::boutiqueIdPath);
         add("produits_vitrine", Scope::Boutique, QStringLiteral("categorie.boutique.id"));  // a product's copy
         add("boutiques/*/promotions_sociales", Scope::Parent);
         // The shop's public storefront copy, under the shop's id.
         add("boutiques_public", Scope::BoutiqueDocument);
         // Selling.
-        add("commandes", Scope::Boutique, kBoutiqueId);
-        add("commandes_brouillon", Scope::Boutique, kBoutiqueId);
-        add("caisses", Scope::Boutique, kBoutiqueId);
+        add("commandes", Scope::Boutique, records::boutiqueIdPath);
+        add("commandes_brouillon", Scope::Boutique, records::boutiqueIdPath);
+        add("caisses", Scope::Boutique, records::boutiqueIdPath);
         add("caisses/*/transactions", Scope::Parent);  // a session's transactions, one document each
-        add("clients", Scope::Boutique, kBoutiqueId);
+        add("clients", Scope::Boutique, records::boutiqueIdPath);
         // The restaurant floor; a table holds its section.
-        add("sections", Scope::Boutique, kBoutiqueId);
+        add("sections", Scope::Boutique, records::boutiqueIdPath);
         add("tables", Scope::Boutique, QStringLiteral("section.boutique.id"));
-        add("reservations", Scope::Boutique, kBoutiqueId);
+        add("reservations", Scope::Boutique, records::boutiqueIdPath);
         // What the kitchen already got of each order line.
         add("lignes_cuisine_imprimees", Scope::Boutique, QStringLiteral("boutique_id"));
         // A shop's mobile-money payments: written by the back end as the provider answers it.

@@ -1,5 +1,6 @@
 #include "backend/djomy_global_config.h"
 
+#include "backend/djomy_global_config_keys.h"
 #include "clock/clock.h"
 #include "foundation/record_fields.h"
 #include "platform/deployment_settings.h"
@@ -10,14 +11,6 @@ using docdb::Value;
 namespace backend {
 
 namespace {
-const QString kEnabled = QStringLiteral("enabled");
-const QString kClientId = QStringLiteral("djomy_client_id");
-const QString kClientSecret = QStringLiteral("djomy_client_secret");
-const QString kFallbackId = QStringLiteral("client_id");
-const QString kFallbackSecret = QStringLiteral("client_secret");
-const QString kPartnerDomain = QStringLiteral("partner_domain");
-const QString kUpdatedAt = QStringLiteral("updated_at");
-
 std::optional<QString> trimmedText(const Value* v) {
     if (!v || v->isNull()) return std::nullopt;
     const auto t = records::textForm(*v);
@@ -36,7 +29,7 @@ bool blank(const std::optional<QString>& t) { return !t || t->trimmed().isEmpty(
 
 DjomyGlobalConfig readDocument(const Map& data, bool* storedFalse) {
     DjomyGlobalConfig read = DjomyGlobalConfig::fromJson(data);
-    const Value* e = data.find(kEnabled);
+    const Value* e = data.find(DjomyGlobalConfigKeys::enabled);
     *storedFalse = e && e->isBool() && !e->toBool();
     return DjomyGlobalConfig::normalize(read);
 }
@@ -70,22 +63,22 @@ DjomyGlobalConfig DjomyGlobalConfig::defaults() {
 
 DjomyGlobalConfig DjomyGlobalConfig::fromJson(const Map& map) {
     DjomyGlobalConfig c;
-    c.enabled = map.has(kEnabled) ? parseBool(map.value(kEnabled)) : true;
-    c.clientId = credential(map, kClientId, kFallbackId);
-    c.clientSecret = credential(map, kClientSecret, kFallbackSecret);
-    c.partnerDomain = trimmedText(map.find(kPartnerDomain)).value_or(defaultPartnerDomain());
-    c.updatedAt = parseDate(map.value(kUpdatedAt));
+    c.enabled = map.has(DjomyGlobalConfigKeys::enabled) ? parseBool(map.value(DjomyGlobalConfigKeys::enabled)) : true;
+    c.clientId = credential(map, DjomyGlobalConfigKeys::clientId, DjomyGlobalConfigKeys::fallbackClientId);
+    c.clientSecret = credential(map, DjomyGlobalConfigKeys::clientSecret, DjomyGlobalConfigKeys::fallbackClientSecret);
+    c.partnerDomain = trimmedText(map.find(DjomyGlobalConfigKeys::partnerDomain)).value_or(defaultPartnerDomain());
+    c.updatedAt = parseDate(map.value(DjomyGlobalConfigKeys::updatedAt));
     return c;
 }
 
 Map DjomyGlobalConfig::toJson() const {
     Map m;
-    m.insert(kEnabled, enabled);
-    m.insert(kClientId, clientId.value_or(QString()).trimmed());
-    m.insert(kClientSecret, clientSecret.value_or(QString()).trimmed());
+    m.insert(DjomyGlobalConfigKeys::enabled, enabled);
+    m.insert(DjomyGlobalConfigKeys::clientId, clientId.value_or(QString()).trimmed());
+    m.insert(DjomyGlobalConfigKeys::clientSecret, clientSecret.value_or(QString()).trimmed());
     const QString domain = partnerDomain.trimmed();
-    m.insert(kPartnerDomain, domain.isEmpty() ? defaultPartnerDomain() : domain);
-    m.insert(kUpdatedAt, platform::clock().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    m.insert(DjomyGlobalConfigKeys::partnerDomain, domain.isEmpty() ? defaultPartnerDomain() : domain);
+    m.insert(DjomyGlobalConfigKeys::updatedAt, platform::clock().now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     return m;
 }
 

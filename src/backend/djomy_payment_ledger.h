@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/collections.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -11,7 +12,7 @@ namespace backend {
 // device could otherwise write itself a success); devices of the shop read it.
 namespace DjomyPaymentLedger {
 
-inline const QString kCollection = QStringLiteral("paiements_djomy");
+inline const QString& kCollection = Collections::paiementsDjomy;
 
 struct PosPayment {
     qint64 amount = 0;

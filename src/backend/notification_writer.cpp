@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "docdb/json.h"
 #include "docdb/owner_only_files.h"
+#include "foundation/collections.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -17,7 +18,6 @@ namespace backend {
 
 namespace {
 namespace C = CommandeKeys;
-inline const QString kNotifications = QStringLiteral("boutique_notifications");
 
 QString text(const docdb::Map& map, const QString& key) {
     const docdb::Value* v = map.findPath(key);
@@ -133,7 +133,7 @@ QCoro::Task<void> NotificationWriter::handle(const docdb::ChangeLogEntry& entry)
         co_return;
     docdb::Write w;
     w.kind = docdb::Write::Kind::Create;
-    w.path = kNotifications + QLatin1Char('/') + doc.id();
+    w.path = Collections::boutiqueNotifications + QLatin1Char('/') + doc.id();
     w.data = notificationFor(doc.id(), order);
     try {
         // Create-only: a replay never duplicates a notification nor touches its read marks.

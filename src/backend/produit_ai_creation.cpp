@@ -1,14 +1,15 @@
 #include "backend/produit_ai_creation.h"
 
 #include "catalogue/catalogue_creation.h"
+#include "catalogue/produit.h"
 #include "catalogue/produit_ai_job.h"
 #include "catalogue/produit_ai_service.h"
-#include "catalogue/produit.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "platform/file_storage.h"
 #include "session/boutique.h"
+#include "session/boutique_keys.h"
 
 #include <QLoggingCategory>
 
@@ -135,7 +136,7 @@ QCoro::Task<std::optional<docdb::Map>> callersShop(std::shared_ptr<BackendContex
                                                    QString boutiqueId) {
     boutiqueId = boutiqueId.trimmed();
     if (boutiqueId.isEmpty() || boutiqueId.contains(QLatin1Char('/'))) co_return std::nullopt;
-    QCoro::Task<docdb::DocumentSnapshot> read = ctx->db().collection(QStringLiteral("boutiques")).doc(boutiqueId).get();
+    QCoro::Task<docdb::DocumentSnapshot> read = ctx->db().collection(BoutiqueKeys::collection).doc(boutiqueId).get();
     const docdb::DocumentSnapshot snap = co_await read;
     if (!snap.exists() || entrepriseIdOf(snap.data()) != entrepriseId) co_return std::nullopt;
     co_return snap.data();

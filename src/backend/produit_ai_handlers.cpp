@@ -2,12 +2,14 @@
 
 #include "backend/djomy_payment_service.h"
 #include "backend/produit_ai_creation.h"
+#include "catalogue/produit_ai_job_keys.h"
 #include "docdb/json.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "platform/deployment_settings.h"
 #include "platform/http_client.h"
 #include "session/entreprise.h"
+#include "session/entreprise_keys.h"
 
 #include <QUrl>
 
@@ -17,7 +19,6 @@ using docdb::Value;
 namespace backend {
 
 namespace {
-const QString kJobs = QStringLiteral("product_ai_jobs");
 constexpr qint64 kMaxAiReplyBytes = 32 * 1024 * 1024;
 constexpr int kAiTimeoutMs = 120000;
 
@@ -53,10 +54,10 @@ bool flag(const Map& m, const QString& key) {
 }
 
 QCoro::Task<void> setJob(docdb::Database db, QString id, Map fields) {
-    fields.insert(QStringLiteral("updatedAt"), docdb::FieldValue::serverTimestamp());
+    fields.insert(ProduitAiKeys::updatedAt, docdb::FieldValue::serverTimestamp());
     docdb::SetOptions merge;
     merge.merge = true;
-    const docdb::DocumentReference ref = db.collection(kJobs).doc(id);
+    const docdb::DocumentReference ref = db.collection(ProduitAiKeys::collection).doc(id);
     QCoro::Task<void> write = ref.set(fields, merge);
     co_await write;
 }
@@ -75,13 +76,13 @@ std::optional<Map> resultOf(const platform::HttpResponse& r) {
 }
 
 Map failure(const QString& why) {
-    return Map{{QStringLiteral("status"), QStringLiteral("failed")}, {QStringLiteral("error"), why}};
+    return Map{{ProduitAiKeys::status, QStringLiteral("failed")}, {ProduitAiKeys::error, why}};
 }
 
 // Works one job to its end: "processing", the AI service, then "completed" or "failed"; a
 // create job completes once its product exists. A failed job keeps its request for a retry.
 QCoro::Task<void> workJob(std::shared_ptr<BackendContext> ctx, QString id, Map request, AiService ai, Caller caller) {
-    QCoro::Task<void> processing = setJob(ctx->db(), id, Map{{QStringLiteral("status"), QStringLiteral("processing")}});
+    QCoro::Task<void> processing = setJob(ctx->db(), id, Map{{ProduitAiKeys::status, QStringLiteral("processing")}});
     co_await processing;
     platform::HttpRequest req;
     req.method = QByteArrayLiteral("POST");
@@ -112,20 +113,20 @@ QCoro::Task<void> workJob(std::shared_ptr<BackendContext> ctx, QString id, Map r
         if (created.refusal) {
             end = failure(*created.refusal);
         } else {
-            end.insert(QStringLiteral("status"), QStringLiteral("completed"));
-            end.insert(QStringLiteral("result"), *result);
-            end.insert(QStringLiteral("createdProduitId"), created.produitId);
+            end.insert(ProduitAiKeys::status, QStringLiteral("completed"));
+            end.insert(ProduitAiKeys::result, *result);
+            end.insert(ProduitAiKeys::createdProduitId, created.produitId);
         }
     } else {
-        end.insert(QStringLiteral("status"), QStringLiteral("completed"));
-        end.insert(QStringLiteral("result"), *result);
+        end.insert(ProduitAiKeys::status, QStringLiteral("completed"));
+        end.insert(ProduitAiKeys::result, *result);
     }
     QCoro::Task<void> done = setJob(ctx->db(), id, end);
     co_await done;
 }
 
 QCoro::Task<ApiAnswer> startProductAiAssist(std::shared_ptr<BackendContext> ctx, Caller caller, Map request) {
-    const docdb::DocumentReference entRef = ctx->db().collection(QStringLiteral("entreprises")).doc(caller.entrepriseId);
+    const docdb::DocumentReference entRef = ctx->db().collection(EntrepriseKeys::collection).doc(caller.entrepriseId);
     QCoro::Task<docdb::DocumentSnapshot> readEnt = entRef.get();
     const docdb::DocumentSnapshot ent = co_await readEnt;
     if (!ent.exists() || !records::parseSwitch(ent.data().value(EntrepriseKeys::moduleProductAi)))
@@ -143,12 +144,12 @@ QCoro::Task<ApiAnswer> startProductAiAssist(std::shared_ptr<BackendContext> ctx,
     const std::optional<AiService> ai = aiService();
     if (!ai) co_return callableError(404, QStringLiteral("not-found"), QStringLiteral("No AI service is configured."));
 
-    const docdb::DocumentReference ref = ctx->db().collection(kJobs).doc();
+    const docdb::DocumentReference ref = ctx->db().collection(ProduitAiKeys::collection).doc();
     Map job;
-    job.insert(QStringLiteral("uid"), caller.uid);
-    job.insert(QStringLiteral("status"), QStringLiteral("pending"));
-    job.insert(QStringLiteral("request"), request);
-    job.insert(QStringLiteral("createdAt"), docdb::FieldValue::serverTimestamp());
+    job.insert(ProduitAiKeys::uid, caller.uid);
+    job.insert(ProduitAiKeys::status, QStringLiteral("pending"));
+    job.insert(ProduitAiKeys::request, request);
+    job.insert(ProduitAiKeys::createdAt, docdb::FieldValue::serverTimestamp());
     QCoro::Task<void> write = ref.set(job);
     co_await write;
     runInBackground(workJob(ctx, ref.id(), request, *ai, caller), [](std::exception_ptr) {

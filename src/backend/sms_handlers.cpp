@@ -1,6 +1,7 @@
 #include "backend/backend_handlers.h"
 
 #include "foundation/sms_phone.h"
+#include "session/boutique_keys.h"
 
 namespace backend {
 
@@ -9,10 +10,6 @@ const QString kTo = QStringLiteral("to");
 const QString kMessage = QStringLiteral("message");
 const QString kBoutiqueId = QStringLiteral("boutique_id");
 const QString kShopText = QStringLiteral("shop_text");
-const QString kShops = QStringLiteral("boutiques");
-const QString kSid = QStringLiteral("sid");
-const QString kToken = QStringLiteral("token");
-const QString kSenderName = QStringLiteral("sender_name");
 
 ApiAnswer sent() {
     ApiAnswer a;
@@ -63,15 +60,15 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
     QString text = *message;
     if (!shopId.isEmpty()) {
         if (shopId.contains(QLatin1Char('/'))) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
-        const docdb::DocumentSnapshot shop = co_await ctx->db().doc(kShops + QLatin1Char('/') + shopId).get();
+        const docdb::DocumentSnapshot shop = co_await ctx->db().doc(BoutiqueKeys::collection + QLatin1Char('/') + shopId).get();
         if (!shop.exists()) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
         if (entrepriseIdOf(shop.data()) != check.caller->entrepriseId)
             co_return errorAnswer(403, QStringLiteral("other_enterprise"));
-        const docdb::Value sid = shop.data().value(kSid);
-        const docdb::Value token = shop.data().value(kToken);
+        const docdb::Value sid = shop.data().value(BoutiqueKeys::sid);
+        const docdb::Value token = shop.data().value(BoutiqueKeys::token);
         // An empty identifier or token still names the shop's own account.
         if (sid.isString() && token.isString()) {
-            const docdb::Value name = shop.data().value(kSenderName);
+            const docdb::Value name = shop.data().value(BoutiqueKeys::senderName);
             sender = AccountSmsSender::forShop(sid.toString(), token.toString(), name.isString() ? name.toString() : QString());
             if (parsed.map.has(kShopText)) text = shopText;
         }

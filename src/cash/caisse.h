@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cash/caisse_keys.h"
 #include "cash/cash_device.h"
 #include "docdb/database.h"
 
@@ -16,36 +17,6 @@
 
 class Boutique;
 class CaisseWatch;
-
-namespace CaisseKeys {
-inline const QString collection = QStringLiteral("caisses");
-inline const QString openedAt = QStringLiteral("openedAt");
-inline const QString dateOnly = QStringLiteral("date_only");
-inline const QString closedAt = QStringLiteral("closedAt");
-inline const QString initialAmount = QStringLiteral("initialAmount");
-inline const QString closingAmount = QStringLiteral("closingAmount");
-inline const QString boutique = QStringLiteral("boutique");
-inline const QString utilisateur = QStringLiteral("utilisateur");
-// The former form's array of the session's transactions, still read and corrected.
-inline const QString transactions = QStringLiteral("transactions");
-// Each transaction's own document: caisses/{session}/transactions/{transactionId}.
-inline const QString transactionsCollection = QStringLiteral("transactions");
-// The session's running totals of those documents, kept by increments.
-inline const QString totalTransactions = QStringLiteral("total_transactions");
-inline const QString nombreTransactions = QStringLiteral("nombre_transactions");
-// When a transaction's document was written: its place among transactions of the same time
-// (an edit's carries its sale's time).
-inline const QString createdAt = QStringLiteral("created_at");
-inline const QString autoClosed = QStringLiteral("auto_closed");
-inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
-inline const QString boutiqueId = QStringLiteral("boutique.id");
-inline const QString utilisateurId = QStringLiteral("utilisateur.id");
-// One transaction's map.
-inline const QString transactionId = QStringLiteral("transactionId");
-inline const QString amount = QStringLiteral("amount");
-inline const QString type = QStringLiteral("type");
-inline const QString timestamp = QStringLiteral("timestamp");
-}  // namespace CaisseKeys
 
 namespace CaisseTags {
 inline const QString openDaily = QStringLiteral("caisse.openDaily");

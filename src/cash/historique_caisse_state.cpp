@@ -7,6 +7,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "foundation/write_guard_service.h"
+#include "session/utilisateur_keys.h"
 
 #include <QColor>
 
@@ -89,7 +90,7 @@ QVariant CaisseListModel::data(const QModelIndex& index, int role) const {
     const Caisse& c = rows_[size_t(index.row())];
     const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
     switch (role) {
-    case Qt::DisplayRole: return c.utilisateur.value(QStringLiteral("nom")).toString();
+    case Qt::DisplayRole: return c.utilisateur.value(UtilisateurKeys::nom).toString();
     case QueryListModel::IdRole: return c.id;
     case QueryListModel::SubtitleRole:
         return tr("opening_time") + QStringLiteral(" : ") + dateText(c.openedAt) + QStringLiteral("  ·  ") + tr("closing_time") +

@@ -1,20 +1,22 @@
 #include "catalogue/boutique_queries.h"
 
+#include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "roles/default_role_permissions.h"
+#include "session/section_keys.h"
+#include "session/utilisateur_keys.h"
 
 #include <QLoggingCategory>
 
 namespace {
 Q_LOGGING_CATEGORY(lcShopQueries, "dorvik.catalogue.shop_queries")
 
-const QString kBoutiqueId = QStringLiteral("boutique.id");
-const QString kRole = QStringLiteral("role");
+// An order's fields the shop's order list filters on: the orders' table sits above the catalogue.
 const QString kProFormat = QStringLiteral("pro_format");
 const QString kDateCommande = QStringLiteral("date_commande");
 
 docdb::Query inShop(const QString& collection, const QString& boutiqueId) {
-    return docdb::Database::instance().collection(collection).whereEqualTo(kBoutiqueId, boutiqueId);
+    return docdb::Database::instance().collection(collection).whereEqualTo(records::boutiqueIdPath, boutiqueId);
 }
 }  // namespace
 
@@ -33,19 +35,19 @@ QCoro::Task<std::vector<Boutique>> getList() {
     co_return out;
 }
 
-docdb::Query getUtilisateurs(const QString& boutiqueId) { return inShop(QStringLiteral("utilisateurs"), boutiqueId); }
+docdb::Query getUtilisateurs(const QString& boutiqueId) { return inShop(UtilisateurKeys::collection, boutiqueId); }
 
 docdb::Query getServeurs(const QString& boutiqueId) {
     return docdb::Database::instance()
-        .collection(QStringLiteral("utilisateurs"))
-        .whereEqualTo(kRole, RoleNames::serveur)
-        .whereEqualTo(kBoutiqueId, boutiqueId);
+        .collection(UtilisateurKeys::collection)
+        .whereEqualTo(UtilisateurKeys::role, RoleNames::serveur)
+        .whereEqualTo(UtilisateurKeys::boutiqueId, boutiqueId);
 }
 
-docdb::Query getClients(const QString& boutiqueId) { return inShop(QStringLiteral("clients"), boutiqueId); }
+docdb::Query getClients(const QString& boutiqueId) { return inShop(Collections::clients, boutiqueId); }
 
 QCoro::Task<std::vector<Section>> getSections(QString boutiqueId) {
-    const docdb::QuerySnapshot snap = co_await inShop(QStringLiteral("sections"), boutiqueId).get();
+    const docdb::QuerySnapshot snap = co_await inShop(SectionKeys::collection, boutiqueId).get();
     std::vector<Section> out;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         try {
@@ -58,7 +60,7 @@ QCoro::Task<std::vector<Section>> getSections(QString boutiqueId) {
 }
 
 docdb::Query getCommandes(const QString& boutiqueId, bool proFormat) {
-    return inShop(QStringLiteral("commandes"), boutiqueId).whereEqualTo(kProFormat, proFormat).orderBy(kDateCommande, true);
+    return inShop(Collections::commandes, boutiqueId).whereEqualTo(kProFormat, proFormat).orderBy(kDateCommande, true);
 }
 
 }  // namespace BoutiqueQueries

@@ -1,8 +1,15 @@
 #include "catalogue/catalogue_indexes.h"
 
+#include "catalogue/categorie_keys.h"
+#include "catalogue/produit_ai_job_keys.h"
+#include "catalogue/produit_keys.h"
+
 namespace {
 
 using Mode = docdb::CompositeIndex::Mode;
+namespace P = ProduitKeys;
+namespace C = CategorieKeys;
+namespace J = ProduitAiKeys;
 
 }  // namespace
 
@@ -13,39 +20,39 @@ const docdb::IndexTable& catalogueIndexes() {
     // walks the stock composite and probes the term.
     static const docdb::IndexTable table{
         {
-            {QStringLiteral("produits"),
+            {P::collection,
              // A look-up by code finds the products holding one of the code's written forms,
              // then holds each to every stored form.
-             {QStringLiteral("categorie.boutique.id"), QStringLiteral("categorie.id"), QStringLiteral("nom"),
-              QStringLiteral("code_barres"),
-              QStringLiteral("trashed"),
+             {P::categorieBoutiqueId, P::categorieId, P::nom,
+              P::codeBarres,
+              P::trashed,
               // The stock forms' product picker lists only stock-tracked products.
-              QStringLiteral("suivre_stock"),
+              P::suivreStock,
               // A shop's products by search term (see above).
-              QStringLiteral("search_terme")}},
+              P::searchTerme}},
             // A shop's categories.
-            {QStringLiteral("categories"), {QStringLiteral("boutique.id")}},
+            {C::collection, {C::boutiqueId}},
         },
         {
             // A shop's products, lowest stock first (with the term: the low-stock search).
-            {QStringLiteral("produits"),
-             {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("stock"), Mode::Ascending}}},
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::stock, Mode::Ascending}}},
             // The product list's filters on expiry, after-sales stock and critical threshold.
-            {QStringLiteral("produits"),
-             {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("prochaine_peremption"), Mode::Ascending}}},
-            {QStringLiteral("produits"),
-             {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("stock_defaut"), Mode::Ascending}}},
-            {QStringLiteral("produits"),
-             {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("seuil_critique"), Mode::Ascending}}},
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::prochainePeremption, Mode::Ascending}}},
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::stockDefaut, Mode::Ascending}}},
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::seuilCritique, Mode::Ascending}}},
             // A shop's products published in the storefront.
-            {QStringLiteral("produits"),
-             {{QStringLiteral("categorie.boutique.id"), Mode::Ascending}, {QStringLiteral("publie_en_ligne"), Mode::Ascending}}},
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::publieEnLigne, Mode::Ascending}}},
             // A shop's categories by search term.
-            {QStringLiteral("categories"),
-             {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("search_terme"), Mode::ArrayContains}}},
+            {C::collection,
+             {{C::boutiqueId, Mode::Ascending}, {C::searchTerme, Mode::ArrayContains}}},
             // A user's product assistant jobs, newest first.
-            {QStringLiteral("product_ai_jobs"),
-             {{QStringLiteral("uid"), Mode::Ascending}, {QStringLiteral("createdAt"), Mode::Descending}}},
+            {J::collection,
+             {{J::uid, Mode::Ascending}, {J::createdAt, Mode::Descending}}},
         },
     };
     return table;

@@ -1,22 +1,12 @@
 #pragma once
 
+#include "catalogue/categorie_keys.h"
 #include "docdb/database.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
-
-namespace CategorieKeys {
-inline const QString collection = QStringLiteral("categories");
-inline const QString id = QStringLiteral("id");
-inline const QString nom = QStringLiteral("nom");
-inline const QString description = QStringLiteral("description");
-inline const QString image = QStringLiteral("image");
-inline const QString boutique = QStringLiteral("boutique");
-inline const QString searchTerme = QStringLiteral("search_terme");
-inline const QString boutiqueId = QStringLiteral("boutique.id");
-}  // namespace CategorieKeys
 
 // A product category of one shop. Every product embeds toJson() of its category.
 class Categorie {

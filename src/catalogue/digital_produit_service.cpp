@@ -1,6 +1,7 @@
 #include "catalogue/digital_produit_service.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/asset_digital_keys.h"
 #include "catalogue/produit_keys.h"
 #include "catalogue/produit_livraison.h"
 #include "errors/error.h"
@@ -141,12 +142,12 @@ QString failureText(const std::exception_ptr& error) {
 
 docdb::Map assetMap(const QString& nom, const QString& storagePath, qint64 size, int ordre) {
     const auto mime = mimeFor(nom);
-    return docdb::Map{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                      {QStringLiteral("nom"), nom},
-                      {QStringLiteral("storage_path"), storagePath},
-                      {QStringLiteral("mime"), mime ? docdb::Value(*mime) : docdb::Value()},
-                      {QStringLiteral("taille_octets"), size},
-                      {QStringLiteral("ordre"), ordre}};
+    return docdb::Map{{AssetDigitalKeys::id, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                      {AssetDigitalKeys::nom, nom},
+                      {AssetDigitalKeys::storagePath, storagePath},
+                      {AssetDigitalKeys::mime, mime ? docdb::Value(*mime) : docdb::Value()},
+                      {AssetDigitalKeys::tailleOctets, size},
+                      {AssetDigitalKeys::ordre, ordre}};
 }
 
 namespace {

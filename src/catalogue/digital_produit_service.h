@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/collections.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -12,7 +13,7 @@
 
 // Stored names of the resale keys under produits/<id>/cles_digitales.
 namespace DigitalKeyFields {
-inline const QString collection = QStringLiteral("cles_digitales");
+inline const QString& collection = Collections::clesDigitales;
 inline const QString valeur = QStringLiteral("valeur");
 inline const QString statut = QStringLiteral("statut");
 inline const QString createdAt = QStringLiteral("created_at");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/produit_ai_job_keys.h"
 #include "docdb/database.h"
 #include "docdb/value.h"
 
@@ -13,20 +14,6 @@
 // A job of the product assistant, as the back end keeps it in "product_ai_jobs"/<id>. The
 // application reads it, deletes it and marks it applied; the back end alone moves its status.
 enum class ProduitAiJobStatus { pending, processing, completed, failed };
-
-namespace ProduitAiKeys {
-inline const QString collection = QStringLiteral("product_ai_jobs");
-inline const QString uid = QStringLiteral("uid");
-inline const QString status = QStringLiteral("status");
-inline const QString request = QStringLiteral("request");
-inline const QString result = QStringLiteral("result");
-inline const QString error = QStringLiteral("error");
-inline const QString createdAt = QStringLiteral("createdAt");
-inline const QString updatedAt = QStringLiteral("updatedAt");
-inline const QString clientApplied = QStringLiteral("clientApplied");
-inline const QString createdProduitId = QStringLiteral("createdProduitId");
-inline const QString callable = QStringLiteral("startProductAiAssist");
-}  // namespace ProduitAiKeys
 
 // What the assistant suggests for the form; prices as they would be typed (whole amounts in the
 // shop's currency), none when not whole numbers.

@@ -1,4 +1,6 @@
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/categorie_keys.h"
+#include "catalogue/produit_ai_pending_keys.h"
 #include "catalogue/produit_ai_service.h"
 #include "clock/clock.h"
 #include "foundation/local_keys.h"
@@ -11,11 +13,6 @@ namespace K = ProduitAiKeys;
 
 namespace {
 Q_LOGGING_CATEGORY(lcPending, "dorvik.catalogue.ai")
-
-const QString kJobId = QStringLiteral("jobId");
-const QString kBoutiqueId = QStringLiteral("boutiqueId");
-const QString kProduitId = QStringLiteral("produitId");
-const QString kCreatedAt = QStringLiteral("createdAt");
 
 platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
 
@@ -40,10 +37,10 @@ std::vector<docdb::Map> readPendingJobs() {
 
 void registerPendingJob(const QString& boutiqueId, const QString& jobId, const std::optional<QString>& produitId) {
     std::vector<docdb::Map> entries = readPendingJobs();
-    std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(kJobId)) == jobId; });
-    docdb::Map entry{{kJobId, jobId}, {kBoutiqueId, boutiqueId}};
-    entry.insert(kProduitId, produitId ? docdb::Value(*produitId) : docdb::Value());
-    entry.insert(kCreatedAt, platform::clock().nowMs());
+    std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(ProduitAiPendingKeys::jobId)) == jobId; });
+    docdb::Map entry{{ProduitAiPendingKeys::jobId, jobId}, {ProduitAiPendingKeys::boutiqueId, boutiqueId}};
+    entry.insert(ProduitAiPendingKeys::produitId, produitId ? docdb::Value(*produitId) : docdb::Value());
+    entry.insert(ProduitAiPendingKeys::createdAt, platform::clock().nowMs());
     entries.insert(entries.begin(), entry);
     if (entries.size() > std::size_t(kMaxPendingJobs)) entries.resize(kMaxPendingJobs);
     writePending(entries);
@@ -52,7 +49,7 @@ void registerPendingJob(const QString& boutiqueId, const QString& jobId, const s
 void clearPendingJob(const QString& jobId) {
     if (!store().read(LocalKeys::productAiPendingJobs).isArray()) return;
     std::vector<docdb::Map> entries = readPendingJobs();
-    std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(kJobId)) == jobId; });
+    std::erase_if(entries, [&](const docdb::Map& m) { return text(m.value(ProduitAiPendingKeys::jobId)) == jobId; });
     writePending(entries);
 }
 
@@ -96,8 +93,8 @@ QCoro::Task<std::optional<QString>> resolveCategoryId(ProduitAiAnalysis analysis
         qCInfo(lcPending) << "suggested category left out: the user may not add categories";
         co_return std::nullopt;
     }
-    const docdb::Map data{{QStringLiteral("nom"), name}, {QStringLiteral("description"), QString()},
-                          {QStringLiteral("boutique"), shop.toJson()}};
+    const docdb::Map data{{CategorieKeys::nom, name}, {CategorieKeys::description, QString()},
+                          {CategorieKeys::boutique, shop.toJson()}};
     const docdb::DocumentReference made = Categorie::create(data);
     const Categorie created = Categorie::fromJson(made.id(), data);
     if (onAdded) onAdded(created);

@@ -1,5 +1,6 @@
 #include "catalogue/produit_ai_service.h"
 
+#include "catalogue/categorie_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 #include "platform/http_client.h"
@@ -154,9 +155,9 @@ QCoro::Task<QString> retryJob(ProduitAiJob job) {
     if (cats.isArray())
         for (const docdb::Value& c : cats.toArray()) {
             if (!c.isMap()) continue;
-            const QString id = text(c.toMap().value(QStringLiteral("id")));
-            const QString nom = text(c.toMap().value(QStringLiteral("nom")));
-            if (!id.isEmpty() && !nom.isEmpty()) s.categories.push_back(docdb::Map{{QStringLiteral("id"), id}, {QStringLiteral("nom"), nom}});
+            const QString id = text(c.toMap().value(CategorieKeys::id));
+            const QString nom = text(c.toMap().value(CategorieKeys::nom));
+            if (!id.isEmpty() && !nom.isEmpty()) s.categories.push_back(docdb::Map{{CategorieKeys::id, id}, {CategorieKeys::nom, nom}});
         }
     s.entrepriseId = entrepriseIdFromRequest(q).value_or(QString());
     s.productName = text(q.value(QStringLiteral("productName")));

@@ -1,8 +1,10 @@
 #include "catalogue/produit_digital_section_state.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/cle_config_keys.h"
 #include "catalogue/digital_produit_service.h"
 #include "catalogue/digital_routes.h"
+#include "catalogue/formation_keys.h"
 #include "catalogue/produit_livraison.h"
 #include "catalogue/produit_option_vitrine.h"
 #include "foundation/app_translations.h"
@@ -15,8 +17,6 @@
 namespace S = DigitalProduitService;
 
 namespace {
-const QString kLienFixe = QStringLiteral("lien_fixe");
-
 std::optional<int> wholeText(const QString& text) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
@@ -54,22 +54,22 @@ ProduitDigitalSectionState::ProduitDigitalSectionState(Boutique shop, std::optio
       allowed_(SiteWebOffreProduits::allowedLivraisonTypes(shop_.siteWeb.typesOffre())) {
     type_ = produit_ ? produit_->typeLivraison : defaultType();
     mode_ = produit_ ? produit_->modeLivraisonDigital.value_or(DigitalModes::fichier) : DigitalModes::fichier;
-    accessType_ = kLienFixe;
+    accessType_ = FormationKeys::lienFixe;
     if (produit_) {
         assets_ = produit_->assetsDigitaux;
         maxDownloads_ = produit_->digitalMaxDownloads;
         expirationJours_ = produit_->digitalExpirationJours;
         watermark_ = produit_->digitalWatermark;
         if (const auto& f = produit_->formation) {
-            accessType_ = f->contains(QStringLiteral("type_acces")) ? mapText(*f, QStringLiteral("type_acces")) : kLienFixe;
-            accessUrl_ = mapText(*f, QStringLiteral("url_acces"));
-            courseInstructions_ = mapText(*f, QStringLiteral("instructions"));
-            if (f->contains(QStringLiteral("duree_acces_jours")))
-                accessDuration_ = mapText(*f, QStringLiteral("duree_acces_jours"));
+            accessType_ = f->contains(FormationKeys::typeAcces) ? mapText(*f, FormationKeys::typeAcces) : FormationKeys::lienFixe;
+            accessUrl_ = mapText(*f, FormationKeys::urlAcces);
+            courseInstructions_ = mapText(*f, FormationKeys::instructions);
+            if (f->contains(FormationKeys::dureeAccesJours))
+                accessDuration_ = mapText(*f, FormationKeys::dureeAccesJours);
         }
         if (const auto& c = produit_->cleConfig) {
-            keyInstructions_ = mapText(*c, QStringLiteral("instructions"));
-            activationUrl_ = mapText(*c, QStringLiteral("url_activation"));
+            keyInstructions_ = mapText(*c, CleConfigKeys::instructions);
+            activationUrl_ = mapText(*c, CleConfigKeys::urlActivation);
         }
     }
     if (!allowed_.contains(type_)) type_ = allowed_.first();
@@ -125,7 +125,7 @@ void ProduitDigitalSectionState::setMode(const QString& mode) {
 void ProduitDigitalSectionState::setMaxDownloadsText(const QString& text) { maxDownloads_ = wholeText(text).value_or(5); }
 void ProduitDigitalSectionState::setExpirationText(const QString& text) { expirationJours_ = wholeText(text).value_or(30); }
 void ProduitDigitalSectionState::setWatermark(bool on) { watermark_ = on; }
-void ProduitDigitalSectionState::setAccessType(const QString& type) { accessType_ = type.isEmpty() ? kLienFixe : type; }
+void ProduitDigitalSectionState::setAccessType(const QString& type) { accessType_ = type.isEmpty() ? FormationKeys::lienFixe : type; }
 
 void ProduitDigitalSectionState::setAccessDurationText(const QString& text) {
     if (text.isEmpty()) accessDuration_.reset();
@@ -195,18 +195,18 @@ docdb::Map ProduitDigitalSectionState::buildPatch() const {
     DigitalPatchSettings s = settingsWithoutMaps();
     const bool digital = type_ == LivraisonTypes::digital;
     if (digital && mode_ == DigitalModes::formation) {
-        docdb::Map f{{QStringLiteral("type_acces"), accessType_}};
-        putTrimmed(f, QStringLiteral("url_acces"), accessUrl_);
-        putTrimmed(f, QStringLiteral("instructions"), courseInstructions_);
+        docdb::Map f{{FormationKeys::typeAcces, accessType_}};
+        putTrimmed(f, FormationKeys::urlAcces, accessUrl_);
+        putTrimmed(f, FormationKeys::instructions, courseInstructions_);
         if (accessDuration_ && !accessDuration_->trimmed().isEmpty())
-            f.insert(QStringLiteral("duree_acces_jours"), wholeText(*accessDuration_).value_or(0));
+            f.insert(FormationKeys::dureeAccesJours, wholeText(*accessDuration_).value_or(0));
         s.formation = S::carryOver(f, produit_ ? produit_->formation : std::nullopt, S::formationKeysKept());
     }
     if (digital && mode_ == DigitalModes::cle) {
         docdb::Map c;
-        putTrimmed(c, QStringLiteral("instructions"), keyInstructions_);
-        putTrimmed(c, QStringLiteral("url_activation"), activationUrl_);
-        c.insert(QStringLiteral("stock_cles"), true);
+        putTrimmed(c, CleConfigKeys::instructions, keyInstructions_);
+        putTrimmed(c, CleConfigKeys::urlActivation, activationUrl_);
+        c.insert(CleConfigKeys::stockCles, true);
         s.cleConfig = S::carryOver(c, produit_ ? produit_->cleConfig : std::nullopt, S::cleConfigKeysKept());
     }
     return S::buildDigitalPatch(isNew, type_, s);
@@ -277,7 +277,7 @@ void ProduitDigitalSectionState::resetForNewProduct() {
     maxDownloads_ = 5;
     expirationJours_ = 30;
     watermark_ = false;
-    accessType_ = kLienFixe;
+    accessType_ = FormationKeys::lienFixe;
     accessUrl_.clear();
     courseInstructions_.clear();
     accessDuration_.reset();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 
 // Stored keys of a "produits" document and the record's defaults.
 namespace ProduitKeys {
-inline const QString collection = QStringLiteral("produits");
+inline const QString& collection = Collections::produits;
 inline const QString id = QStringLiteral("id");
 inline const QString nom = QStringLiteral("nom");
 inline const QString suivreStock = QStringLiteral("suivre_stock");
@@ -52,6 +54,7 @@ inline const QString digitalExpirationJours = QStringLiteral("digital_expiration
 inline const QString digitalWatermark = QStringLiteral("digital_watermark");
 inline const QString formation = QStringLiteral("formation");
 inline const QString cleConfig = QStringLiteral("cle_config");
+inline const QString trashed = QStringLiteral("trashed");
 // Query paths through the embedded category and its shop.
 inline const QString categorieId = QStringLiteral("categorie.id");
 inline const QString categorieBoutiqueId = QStringLiteral("categorie.boutique.id");

@@ -1,5 +1,8 @@
 #include "catalogue/produit_livraison.h"
 
+#include "catalogue/cle_config_keys.h"
+#include "catalogue/formation_keys.h"
+#include "catalogue/asset_digital_keys.h"
 #include "catalogue/produit_keys.h"
 #include "catalogue/readings.h"
 #include "foundation/record_fields.h"
@@ -40,18 +43,18 @@ std::vector<docdb::Map> parseAssets(const docdb::Value& value) {
     for (const docdb::Value& e : value.toArray()) {
         if (!e.isMap()) continue;
         const docdb::Map& m = e.toMap();
-        const QString id = readings::trimmedText(m.value(QStringLiteral("id")));
-        const QString nom = readings::trimmedText(m.value(QStringLiteral("nom")));
-        const QString path = readings::trimmedText(m.value(QStringLiteral("storage_path")));
+        const QString id = readings::trimmedText(m.value(AssetDigitalKeys::id));
+        const QString nom = readings::trimmedText(m.value(AssetDigitalKeys::nom));
+        const QString path = readings::trimmedText(m.value(AssetDigitalKeys::storagePath));
         if (id.isEmpty() || nom.isEmpty() || path.isEmpty()) continue;
-        docdb::Map a{{QStringLiteral("id"), id}, {QStringLiteral("nom"), nom}, {QStringLiteral("storage_path"), path}};
-        if (m.contains(QStringLiteral("mime")))
-            a.insert(QStringLiteral("mime"), records::textForm(m.value(QStringLiteral("mime"))).value_or(QString()));
-        if (m.contains(QStringLiteral("taille_octets")))
-            a.insert(QStringLiteral("taille_octets"), readings::wholeByTextOr(m.value(QStringLiteral("taille_octets")), 0));
-        if (m.contains(QStringLiteral("url_externe"))) putTrimmed(a, m, QStringLiteral("url_externe"));
-        if (m.contains(QStringLiteral("ordre")))
-            a.insert(QStringLiteral("ordre"), readings::wholeByTextOr(m.value(QStringLiteral("ordre")), 0));
+        docdb::Map a{{AssetDigitalKeys::id, id}, {AssetDigitalKeys::nom, nom}, {AssetDigitalKeys::storagePath, path}};
+        if (m.contains(AssetDigitalKeys::mime))
+            a.insert(AssetDigitalKeys::mime, records::textForm(m.value(AssetDigitalKeys::mime)).value_or(QString()));
+        if (m.contains(AssetDigitalKeys::tailleOctets))
+            a.insert(AssetDigitalKeys::tailleOctets, readings::wholeByTextOr(m.value(AssetDigitalKeys::tailleOctets), 0));
+        if (m.contains(AssetDigitalKeys::urlExterne)) putTrimmed(a, m, AssetDigitalKeys::urlExterne);
+        if (m.contains(AssetDigitalKeys::ordre))
+            a.insert(AssetDigitalKeys::ordre, readings::wholeByTextOr(m.value(AssetDigitalKeys::ordre), 0));
         out.push_back(std::move(a));
     }
     return out;
@@ -61,14 +64,14 @@ std::optional<docdb::Map> parseFormation(const docdb::Value& value) {
     if (!value.isMap()) return std::nullopt;
     const docdb::Map& m = value.toMap();
     docdb::Map out;
-    const QString typeKey = QStringLiteral("type_acces");
-    out.insert(typeKey, m.contains(typeKey) ? readings::trimmedText(m.value(typeKey)) : QStringLiteral("lien_fixe"));
-    putTrimmed(out, m, QStringLiteral("url_acces"));
-    putTrimmed(out, m, QStringLiteral("instructions"));
-    putTrimmed(out, m, QStringLiteral("calendrier_url"));
-    putPositive(out, m, QStringLiteral("duree_acces_jours"));
-    putPositive(out, m, QStringLiteral("places_max"));
-    out.insert(QStringLiteral("email_notification_boutique"), exactlyTrue(m, QStringLiteral("email_notification_boutique")));
+    const QString& typeKey = FormationKeys::typeAcces;
+    out.insert(typeKey, m.contains(typeKey) ? readings::trimmedText(m.value(typeKey)) : FormationKeys::lienFixe);
+    putTrimmed(out, m, FormationKeys::urlAcces);
+    putTrimmed(out, m, FormationKeys::instructions);
+    putTrimmed(out, m, FormationKeys::calendrierUrl);
+    putPositive(out, m, FormationKeys::dureeAccesJours);
+    putPositive(out, m, FormationKeys::placesMax);
+    out.insert(FormationKeys::emailNotificationBoutique, exactlyTrue(m, FormationKeys::emailNotificationBoutique));
     return out;
 }
 
@@ -76,10 +79,10 @@ std::optional<docdb::Map> parseCleConfig(const docdb::Value& value) {
     if (!value.isMap()) return std::nullopt;
     const docdb::Map& m = value.toMap();
     docdb::Map out;
-    putTrimmed(out, m, QStringLiteral("format_affichage"));
-    putTrimmed(out, m, QStringLiteral("instructions"));
-    putTrimmed(out, m, QStringLiteral("url_activation"));
-    out.insert(QStringLiteral("stock_cles"), exactlyTrue(m, QStringLiteral("stock_cles")));
+    putTrimmed(out, m, CleConfigKeys::formatAffichage);
+    putTrimmed(out, m, CleConfigKeys::instructions);
+    putTrimmed(out, m, CleConfigKeys::urlActivation);
+    out.insert(CleConfigKeys::stockCles, exactlyTrue(m, CleConfigKeys::stockCles));
     return out;
 }
 

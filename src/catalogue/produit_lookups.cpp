@@ -1,6 +1,7 @@
 #include "catalogue/produit.h"
 
 #include "catalogue/barcode_integrity.h"
+#include "catalogue/conditionnement_keys.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "platform/file_storage.h"
@@ -39,10 +40,10 @@ docdb::Map Produit::primaryConditionnement() const {
     docdb::Map unit;
     unit.insert(K::id, id + QStringLiteral("_unite"));
     unit.insert(K::nom, ProduitDefaults::uniteNom);
-    unit.insert(QStringLiteral("quantite"), 1);
-    unit.insert(QStringLiteral("total_unite"), 1);
+    unit.insert(ConditionnementKeys::quantite, 1);
+    unit.insert(ConditionnementKeys::totalUnite, 1);
     unit.insert(K::prixVente, prixVente);
-    unit.insert(QStringLiteral("unite_base"), docdb::Value());
+    unit.insert(ConditionnementKeys::uniteBase, docdb::Value());
     if (prixGros) unit.insert(K::prixGros, *prixGros);
     if (seuilGros) unit.insert(K::seuilGros, *seuilGros);
     return unit;

@@ -1,6 +1,8 @@
 #include "catalogue/produit_option_vitrine.h"
 
 #include "catalogue/produit.h"
+#include "catalogue/produit_option_vitrine_keys.h"
+#include "catalogue/produit_variante_vitrine_keys.h"
 #include "catalogue/readings.h"
 #include "foundation/record_fields.h"
 #include "session/site_web_boutique.h"
@@ -9,28 +11,19 @@
 
 #include <algorithm>
 
-namespace {
-const QString kId = QStringLiteral("id");
-const QString kNom = QStringLiteral("nom");
-const QString kValeurs = QStringLiteral("valeurs");
-const QString kObligatoire = QStringLiteral("obligatoire");
-const QString kSelection = QStringLiteral("selection");
-const QString kStock = QStringLiteral("stock");
-}  // namespace
-
 ProduitOptionVitrine ProduitOptionVitrine::fromJson(const docdb::Map& map) {
     ProduitOptionVitrine o;
-    const docdb::Value values = map.value(kValeurs);
+    const docdb::Value values = map.value(ProduitOptionVitrineKeys::valeurs);
     if (values.isArray()) {
         for (const docdb::Value& v : values.toArray()) {
             const QString t = readings::trimmedText(v);
             if (!t.isEmpty() && !o.valeurs.contains(t)) o.valeurs.append(t);
         }
     }
-    const QString id = readings::trimmedText(map.value(kId));
+    const QString id = readings::trimmedText(map.value(ProduitOptionVitrineKeys::id));
     o.id = id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id;
-    o.nom = readings::trimmedText(map.value(kNom));
-    const docdb::Value ob = map.value(kObligatoire);
+    o.nom = readings::trimmedText(map.value(ProduitOptionVitrineKeys::nom));
+    const docdb::Value ob = map.value(ProduitOptionVitrineKeys::obligatoire);
     o.obligatoire = !(ob.isBool() && !ob.toBool());
     return o;
 }
@@ -38,7 +31,7 @@ ProduitOptionVitrine ProduitOptionVitrine::fromJson(const docdb::Map& map) {
 docdb::Map ProduitOptionVitrine::toJson() const {
     docdb::Array values;
     for (const QString& v : valeurs) values.push_back(docdb::Value(v));
-    return docdb::Map{{kId, id}, {kNom, nom.trimmed()}, {kValeurs, values}, {kObligatoire, obligatoire}};
+    return docdb::Map{{ProduitOptionVitrineKeys::id, id}, {ProduitOptionVitrineKeys::nom, nom.trimmed()}, {ProduitOptionVitrineKeys::valeurs, values}, {ProduitOptionVitrineKeys::obligatoire, obligatoire}};
 }
 
 bool ProduitOptionVitrine::isValid() const {
@@ -83,13 +76,13 @@ QString ProduitOptionVitrine::selectionSignature(const docdb::Map& selection) {
 
 ProduitVarianteVitrine ProduitVarianteVitrine::fromJson(const docdb::Map& map) {
     ProduitVarianteVitrine v;
-    const docdb::Value sel = map.value(kSelection);
+    const docdb::Value sel = map.value(ProduitVarianteVitrineKeys::selection);
     if (sel.isMap()) v.selection = ProduitOptionVitrine::normalizeSelected(sel.toMap());
-    v.stock = Produit::parseStock(map.value(kStock));
+    v.stock = Produit::parseStock(map.value(ProduitVarianteVitrineKeys::stock));
     return v;
 }
 
-docdb::Map ProduitVarianteVitrine::toJson() const { return docdb::Map{{kSelection, selection}, {kStock, stock}}; }
+docdb::Map ProduitVarianteVitrine::toJson() const { return docdb::Map{{ProduitVarianteVitrineKeys::selection, selection}, {ProduitVarianteVitrineKeys::stock, stock}}; }
 
 std::vector<ProduitVarianteVitrine> ProduitVarianteVitrine::parseList(const docdb::Value& raw) {
     std::vector<ProduitVarianteVitrine> out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -8,7 +10,7 @@
 namespace ProduitRemoval {
 
 inline constexpr int kChunk = 450;
-inline const QString panierCollection = QStringLiteral("paniers");
+inline const QString& panierCollection = Collections::paniers;
 inline const QString panierProduitId = QStringLiteral("produit.id");
 
 // The carts holding the product, its storefront copy, then the product, in offline-safe

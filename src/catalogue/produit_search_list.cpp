@@ -1,14 +1,13 @@
 #include "catalogue/produit_search_list.h"
 
 #include "catalogue/barcode_integrity.h"
+#include "catalogue/categorie_keys.h"
+#include "catalogue/conditionnement_keys.h"
 #include "docdb/json.h"
 
 #include <limits>
 
 namespace {
-
-const QString kNom = QStringLiteral("nom");
-const QString kPrixGros = QStringLiteral("prix_gros");
 
 QString barcodesOf(const Produit& p) {
     QString h;
@@ -22,7 +21,7 @@ QString barcodesOf(const Produit& p) {
 QString haystackOf(const Produit& p) {
     QString h = p.nom.toLower();
     h += QLatin1Char('\n');
-    h += p.categorie.value(kNom).toString().toLower();
+    h += p.categorie.value(CategorieKeys::nom).toString().toLower();
     for (const docdb::Value& code : p.codeBarres) {
         h += QLatin1Char('\n');
         h += code.toString().toLower();
@@ -35,7 +34,7 @@ QString haystackOf(const Produit& p) {
 bool ProduitSearchList::hasWholesalePrice(const Produit& p) {
     if (p.prixGros.has_value()) return true;
     for (const docdb::Value& c : p.conditionnements)
-        if (c.isMap() && c.toMap().contains(kPrixGros) && !c.toMap().value(kPrixGros).isNull()) return true;
+        if (c.isMap() && c.toMap().contains(ConditionnementKeys::prixGros) && !c.toMap().value(ConditionnementKeys::prixGros).isNull()) return true;
     return false;
 }
 
@@ -76,7 +75,7 @@ void ProduitSearchList::assign(const std::vector<Produit>& produits) {
     std::vector<std::pair<QString, int>> keys;
     for (const Produit& p : produits) {
         const int index = int(entries_.size());
-        const QString category = p.categorie.value(kNom).toString().toLower();
+        const QString category = p.categorie.value(CategorieKeys::nom).toString().toLower();
         auto found = categoryIndex.constFind(category);
         if (found == categoryIndex.constEnd()) {
             found = categoryIndex.insert(category, int(categories_.size()));

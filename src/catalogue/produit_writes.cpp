@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/conditionnement_keys.h"
 #include "catalogue/lot_produit.h"
 #include "catalogue/produit_filters.h"
 #include "catalogue/produit_removal.h"
@@ -29,14 +30,14 @@ QString folded(const QString& text) { return SearchTerms::replaceAccentedCharact
 
 docdb::Map defaultUnit(const docdb::Map& data) {
     const auto orNull = [&](const QString& key) { return data.contains(key) ? data.value(key) : docdb::Value(); };
-    return docdb::Map{{QStringLiteral("nom"), ProduitDefaults::uniteNom},
-                      {QStringLiteral("quantite"), 1},
-                      {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                      {QStringLiteral("unite_base"), docdb::Value()},
-                      {QStringLiteral("total_unite"), 1},
-                      {QStringLiteral("prix_vente"), data.contains(K::prixVente) ? data.value(K::prixVente) : docdb::Value(0)},
-                      {QStringLiteral("prix_gros"), orNull(K::prixGros)},
-                      {QStringLiteral("seuil_gros"), orNull(K::seuilGros)}};
+    return docdb::Map{{ConditionnementKeys::nom, ProduitDefaults::uniteNom},
+                      {ConditionnementKeys::quantite, 1},
+                      {ConditionnementKeys::id, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                      {ConditionnementKeys::uniteBase, docdb::Value()},
+                      {ConditionnementKeys::totalUnite, 1},
+                      {ConditionnementKeys::prixVente, data.contains(K::prixVente) ? data.value(K::prixVente) : docdb::Value(0)},
+                      {ConditionnementKeys::prixGros, orNull(K::prixGros)},
+                      {ConditionnementKeys::seuilGros, orNull(K::seuilGros)}};
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "catalogue/sale_unit_form.h"
 
+#include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "catalogue/readings.h"
 #include "catalogue/wholesale_prices.h"
 #include "foundation/record_fields.h"
@@ -14,7 +16,7 @@ using docdb::Map;
 using docdb::Value;
 
 QString idOf(const Value& unit) {
-    return unit.isMap() ? records::textForm(unit.toMap().value(Keys::id)).value_or(QString()) : QString();
+    return unit.isMap() ? records::textForm(unit.toMap().value(ConditionnementKeys::id)).value_or(QString()) : QString();
 }
 
 std::optional<Map> unitWithId(const Array& units, const QString& id) {
@@ -57,29 +59,29 @@ Outcome build(const Array& currentUnits, const Input& input, const std::optional
 
     qint64 totalUnite = 1;
     if (base) {
-        if (!checkQuantity(input.quantite, true).isEmpty()) return failure(Keys::quantite, wholeNumberKey);
+        if (!checkQuantity(input.quantite, true).isEmpty()) return failure(ConditionnementKeys::quantite, wholeNumberKey);
         const qint64 qty = *readings::wholeByText(Value(input.quantite));
-        const auto baseTotal = readings::wholeByText(base->value(Keys::totalUnite));
+        const auto baseTotal = readings::wholeByText(base->value(ConditionnementKeys::totalUnite));
         if (!baseTotal) return failure({}, saveErrorKey);
         totalUnite = *baseTotal * qty;
     } else if (edited) {
         // The stored conversion as it stands now, the sheet's copy when the unit went meanwhile.
         const Map current = unitWithId(currentUnits, idOf(Value(*edited))).value_or(*edited);
-        const auto stored = readings::wholeByText(current.value(Keys::totalUnite));
+        const auto stored = readings::wholeByText(current.value(ConditionnementKeys::totalUnite));
         if (!stored) return failure({}, saveErrorKey);
         totalUnite = *stored;
     }
 
     const Map pair = WholesalePrices::parseGrosPricingPair(Value(input.prixGros), Value(input.seuilGros));
     const QString id = edited ? idOf(Value(*edited)) : newId();
-    Map unit{{Keys::nom, input.nom},
-             {Keys::id, id},
-             {Keys::uniteBase, base ? Value(*base) : Value()},
-             {Keys::quantite, input.quantite},
-             {Keys::totalUnite, totalUnite},
-             {Keys::prixVente, input.prixVente},
-             {Keys::prixGros, pair.value(Keys::prixGros)},
-             {Keys::seuilGros, pair.value(Keys::seuilGros)}};
+    Map unit{{ConditionnementKeys::nom, input.nom},
+             {ConditionnementKeys::id, id},
+             {ConditionnementKeys::uniteBase, base ? Value(*base) : Value()},
+             {ConditionnementKeys::quantite, input.quantite},
+             {ConditionnementKeys::totalUnite, totalUnite},
+             {ConditionnementKeys::prixVente, input.prixVente},
+             {ConditionnementKeys::prixGros, pair.value(ConditionnementKeys::prixGros)},
+             {ConditionnementKeys::seuilGros, pair.value(ConditionnementKeys::seuilGros)}};
 
     Array units;
     units.reserve(currentUnits.size() + 1);
@@ -98,7 +100,7 @@ Map deletionPatch(const Array& currentUnits, const QString& unitId) {
     Array kept;
     for (const Value& u : currentUnits)
         if (idOf(u) != unitId) kept.push_back(u);
-    return Map{{WholesalePrices::Keys::conditionnements, Value(kept)}};
+    return Map{{ProduitKeys::conditionnements, Value(kept)}};
 }
 
 QString newUnitId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

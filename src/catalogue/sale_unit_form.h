@@ -13,17 +13,6 @@
 // writes the whole list back. Pure: the caller writes the patch.
 namespace SaleUnitForm {
 
-namespace Keys {
-inline const QString id = QStringLiteral("id");
-inline const QString nom = QStringLiteral("nom");
-inline const QString quantite = QStringLiteral("quantite");
-inline const QString uniteBase = QStringLiteral("unite_base");
-inline const QString totalUnite = QStringLiteral("total_unite");
-inline const QString prixVente = QStringLiteral("prix_vente");
-inline const QString prixGros = QStringLiteral("prix_gros");
-inline const QString seuilGros = QStringLiteral("seuil_gros");
-}  // namespace Keys
-
 inline const QString saveErrorKey = trKey("sale_unit_save_error");
 inline const QString requiredKey = trKey("required");
 inline const QString wholeNumberKey = trKey("must_be_whole_number");

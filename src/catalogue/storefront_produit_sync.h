@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/collections.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -13,7 +14,7 @@ class Produit;
 // public form of a product is settled, syncFromMap publishes nothing.
 namespace StorefrontProduitSync {
 
-inline const QString collection = QStringLiteral("produits_vitrine");
+inline const QString& collection = Collections::produitsVitrine;
 
 // Product fields whose change reaches the storefront; a patch holding none is ignored.
 QStringList triggerKeys();

@@ -1,5 +1,7 @@
 #include "catalogue/wholesale_prices.h"
 
+#include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "foundation/integer_form.h"
 
 #include <cstring>
@@ -9,8 +11,17 @@ namespace WholesalePrices {
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
+namespace P = ProduitKeys;
+namespace U = ConditionnementKeys;
 
 namespace {
+
+// A cart or order line's keys; the lines' tables sit above the catalogue, which prices them.
+namespace LineKeys {
+const QString produit = QStringLiteral("produit");
+const QString conditionnement = QStringLiteral("conditionnement");
+const QString quantite = QStringLiteral("quantite");
+}  // namespace LineKeys
 
 // Read in place: the checkout asks these for every line after every change.
 std::optional<qint64> field(const Map& map, const QString& key) {
@@ -21,7 +32,7 @@ std::optional<qint64> field(const Map& map, const QString& key) {
 
 std::optional<qint64> reachedGros(const Map& map, qint64 quantity) { return prixGrosAtteint(map, quantity); }
 
-qint64 lineQuantity(const Map& line) { return field(line, Keys::quantite).value_or(0); }
+qint64 lineQuantity(const Map& line) { return field(line, LineKeys::quantite).value_or(0); }
 
 Value optionalToValue(const std::optional<qint64>& v) { return v ? Value(*v) : Value(); }
 
@@ -30,9 +41,9 @@ Value optionalToValue(const std::optional<qint64>& v) { return v ? Value(*v) : V
 std::optional<qint64> parseGrosInt(const Value& value) { return records::integerForm(value); }
 
 std::optional<qint64> prixGrosAtteint(const Map& map, qint64 quantity) {
-    const auto prix = field(map, Keys::prixGros);
+    const auto prix = field(map, U::prixGros);
     if (!prix) return std::nullopt;
-    const auto seuil = field(map, Keys::seuilGros);
+    const auto seuil = field(map, U::seuilGros);
     if (seuil && quantity >= *seuil) return prix;
     return std::nullopt;
 }
@@ -60,36 +71,34 @@ std::optional<qint64> gros(const Value& v) { return v.isInt() ? std::optional<qi
 }  // namespace
 
 LinePricing LinePricing::read(const Map& unit, const Map& product) {
-    static const QString kTva = QStringLiteral("tva");
-    static const QString kTarifAuPoids = QStringLiteral("tarif_au_poids");
     LinePricing l;
     // One pass per map; the key's length picks the one name it can be.
     for (const auto& [key, v] : unit) {
-        if (key.size() == 10 && sameKey(key, Keys::prixVente)) l.unitPrixVente = gros(v);
-        else if (key.size() == 9 && sameKey(key, Keys::prixGros)) l.unitPrixGros = gros(v);
-        else if (key.size() == 10 && sameKey(key, Keys::seuilGros)) l.unitSeuilGros = gros(v);
+        if (key.size() == 10 && sameKey(key, U::prixVente)) l.unitPrixVente = gros(v);
+        else if (key.size() == 9 && sameKey(key, U::prixGros)) l.unitPrixGros = gros(v);
+        else if (key.size() == 10 && sameKey(key, U::seuilGros)) l.unitSeuilGros = gros(v);
     }
     for (const auto& [key, v] : product) {
         switch (key.size()) {
         case 3:
-            if (sameKey(key, kTva)) l.tva = v.isBool() && v.toBool();
+            if (sameKey(key, P::tva)) l.tva = v.isBool() && v.toBool();
             break;
         case 9:
-            if (sameKey(key, Keys::prixGros)) l.produitPrixGros = gros(v);
+            if (sameKey(key, P::prixGros)) l.produitPrixGros = gros(v);
             break;
         case 10:
-            if (sameKey(key, Keys::prixVente)) {
+            if (sameKey(key, P::prixVente)) {
                 l.produitPrixVente = gros(v);
                 l.produitPrixVenteNombre = v.isNumber() ? v.toInt() : 0;
-            } else if (sameKey(key, Keys::seuilGros)) {
+            } else if (sameKey(key, P::seuilGros)) {
                 l.produitSeuilGros = gros(v);
             }
             break;
         case 14:
-            if (sameKey(key, kTarifAuPoids)) l.tarifAuPoids = v.isBool() && v.toBool();
+            if (sameKey(key, P::tarifAuPoids)) l.tarifAuPoids = v.isBool() && v.toBool();
             break;
         case 16:
-            if (sameKey(key, Keys::conditionnements)) l.conditionnementsCount = v.isArray() ? qsizetype(v.toArray().size()) : 0;
+            if (sameKey(key, P::conditionnements)) l.conditionnementsCount = v.isArray() ? qsizetype(v.toArray().size()) : 0;
             break;
         default: break;
         }
@@ -100,7 +109,7 @@ LinePricing LinePricing::read(const Map& unit, const Map& product) {
 bool LinePricing::mayHavePrixGros(const Map& unit, const Map& product) {
     for (const Map* m : {&unit, &product})
         for (const auto& [key, v] : *m)
-            if (key.size() == 9 && sameKey(key, Keys::prixGros) && !v.isNull()) return true;
+            if (key.size() == 9 && sameKey(key, U::prixGros) && !v.isNull()) return true;
     return false;
 }
 
@@ -131,22 +140,22 @@ qint64 calculerPrixVente(const Map& unit, qint64 quantity, const Map& product, b
 
 qint64 getPrixUnitaireLigne(bool wholesaleOrder, const Map& line) {
     const qint64 quantity = lineQuantity(line);
-    const Value produit = line.value(Keys::produit);
+    const Value produit = line.value(LineKeys::produit);
     if (!produit.isMap()) return 0;
     const Map& product = produit.toMap();
-    const Value cond = line.value(Keys::conditionnement);
+    const Value cond = line.value(LineKeys::conditionnement);
     const Map unit = cond.isMap() ? cond.toMap() : Map();
     if (!wholesaleOrder) return calculerPrixVente(unit, quantity, product, false);
-    if (const auto p = field(unit, Keys::prixGros)) return *p;
-    if (const auto p = field(product, Keys::prixGros)) return *p;
+    if (const auto p = field(unit, U::prixGros)) return *p;
+    if (const auto p = field(product, P::prixGros)) return *p;
     return prixVenteNormal(unit, product);
 }
 
 bool estPrixEnGrosApplique(const Map& unit, bool wholesaleOrder, qint64 price, const Map& product,
                            qint64 quantity) {
     if (wholesaleOrder) {
-        const auto u = field(unit, Keys::prixGros);
-        const auto p = field(product, Keys::prixGros);
+        const auto u = field(unit, U::prixGros);
+        const auto p = field(product, P::prixGros);
         if ((u && price == *u) || (p && price == *p)) return true;
     }
     if (const auto u = reachedGros(unit, quantity); u && price == *u) return true;
@@ -161,8 +170,8 @@ bool anyLine(const Array& lines, Visit visit) {
     for (const Value& v : lines) {
         if (!v.isMap()) continue;
         const Map& line = v.toMap();
-        const Value cond = line.value(Keys::conditionnement);
-        const Value produit = line.value(Keys::produit);
+        const Value cond = line.value(LineKeys::conditionnement);
+        const Value produit = line.value(LineKeys::produit);
         if (!cond.isMap() || !produit.isMap()) continue;
         if (visit(cond.toMap(), produit.toMap(), lineQuantity(line))) return true;
     }
@@ -191,20 +200,20 @@ bool estPanierEnGros(bool wholesaleOrder, const Array& lines) {
 Map parseGrosPricingPair(const Value& priceValue, const Value& thresholdValue) {
     const auto prix = parseOptionalGrosField(priceValue);
     const auto seuil = prix ? parseOptionalGrosField(thresholdValue) : std::nullopt;
-    return Map{{Keys::prixGros, optionalToValue(prix)}, {Keys::seuilGros, optionalToValue(seuil)}};
+    return Map{{U::prixGros, optionalToValue(prix)}, {U::seuilGros, optionalToValue(seuil)}};
 }
 
 Map productPricePatchFromConditionnement(const Map& unit) {
-    const Map pair = parseGrosPricingPair(unit.value(Keys::prixGros), unit.value(Keys::seuilGros));
-    return Map{{Keys::prixVente, Value(field(unit, Keys::prixVente).value_or(0))},
-               {Keys::prixGros, pair.value(Keys::prixGros)},
-               {Keys::seuilGros, pair.value(Keys::seuilGros)}};
+    const Map pair = parseGrosPricingPair(unit.value(U::prixGros), unit.value(U::seuilGros));
+    return Map{{P::prixVente, Value(field(unit, U::prixVente).value_or(0))},
+               {P::prixGros, pair.value(U::prixGros)},
+               {P::seuilGros, pair.value(U::seuilGros)}};
 }
 
 bool hasSingleConditionnement(const Array& units) { return units.size() == 1; }
 
 Map conditionnementUpdatePayload(const Map& savedUnit, const Array& units) {
-    Map payload{{Keys::conditionnements, Value(units)}};
+    Map payload{{P::conditionnements, Value(units)}};
     if (hasSingleConditionnement(units))
         for (const auto& [key, value] : productPricePatchFromConditionnement(savedUnit)) payload.insert(key, value);
     return payload;
@@ -214,15 +223,15 @@ Map applyProductPricesToSingleConditionnement(const Array& units, const Map& pat
     Map result = patch;
     if (!hasSingleConditionnement(units)) return result;
     Map unit = units.front().isMap() ? units.front().toMap() : Map();
-    if (patch.contains(Keys::prixVente)) {
-        const Value raw = patch.value(Keys::prixVente);
+    if (patch.contains(P::prixVente)) {
+        const Value raw = patch.value(P::prixVente);
         const auto i = parseGrosInt(raw);
-        unit.insert(Keys::prixVente, i ? Value(*i) : raw);
+        unit.insert(U::prixVente, i ? Value(*i) : raw);
     }
     // Here the threshold stays even without a wholesale price: the patch says what to keep.
-    for (const QString& key : {Keys::prixGros, Keys::seuilGros})
+    for (const QString& key : {P::prixGros, P::seuilGros})
         if (patch.contains(key)) unit.insert(key, optionalToValue(parseOptionalGrosField(patch.value(key))));
-    result.insert(Keys::conditionnements, Value(Array{Value(unit)}));
+    result.insert(P::conditionnements, Value(Array{Value(unit)}));
     return result;
 }
 

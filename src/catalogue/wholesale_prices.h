@@ -10,16 +10,6 @@
 // stored orders and returns share the same rules. Amounts are in the shop's stored unit.
 namespace WholesalePrices {
 
-namespace Keys {
-inline const QString prixVente = QStringLiteral("prix_vente");
-inline const QString prixGros = QStringLiteral("prix_gros");
-inline const QString seuilGros = QStringLiteral("seuil_gros");
-inline const QString conditionnements = QStringLiteral("conditionnements");
-inline const QString conditionnement = QStringLiteral("conditionnement");
-inline const QString produit = QStringLiteral("produit");
-inline const QString quantite = QStringLiteral("quantite");
-}  // namespace Keys
-
 // An integer, or an integer text; absent for anything else (a stored 1500.0 included).
 std::optional<qint64> parseGrosInt(const docdb::Value& value);
 // parseGrosInt kept only when greater than 0; blank texts are absent.

@@ -7,7 +7,9 @@
 #include "foundation/dates.h"
 #include "orders/commande.h"
 #include "orders/commande_brouillon.h"
+#include "orders/commande_brouillon_keys.h"
 #include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
 
@@ -30,8 +32,8 @@ Map draftDocument(const PaiementPageState& page, const std::optional<Utilisateur
     qint64 paye = 0;
     Array methodes;
     for (const Value& p : page.paiements()) {
-        paye += Commande::parseMoneyField(p.toMap().value(QStringLiteral("montant")));
-        methodes.push_back(p.toMap().value(QStringLiteral("methode")));
+        paye += Commande::parseMoneyField(p.toMap().value(PaiementKeys::montant));
+        methodes.push_back(p.toMap().value(PaiementKeys::methode));
     }
     Array produits;
     for (const Panier& line : page.panier()) produits.push_back(line.produit.value(K::id).toString());
@@ -52,21 +54,21 @@ Map draftDocument(const PaiementPageState& page, const std::optional<Utilisateur
     m.insert(K::restaurant, shop.isHospitality());
     m.insert(K::paiements, page.paiements());
     m.insert(K::methodes, methodes);
-    m.insert(QStringLiteral("tva"), page.tauxTva());
+    m.insert(CommandeKeys::tva, page.tauxTva());
     m.insert(K::montantTtc, page.montantTtc());
     m.insert(K::montantTva, page.montantTva());
     m.insert(K::montantHt, page.montantHt());
-    m.insert(QStringLiteral("credit_cadeau_utilise"), 0);
+    m.insert(CommandeBrouillonKeys::creditCadeauUtilise, 0);
     m.insert(K::reductionSource, page.reductionSource());
     if (page.reductionSource() == QStringLiteral("coupon") && page.couponId()) {
-        m.insert(QStringLiteral("coupon_id"), *page.couponId());
-        m.insert(QStringLiteral("coupon_code"), page.couponCode().value_or(QString()));
+        m.insert(CommandeKeys::couponId, *page.couponId());
+        m.insert(CommandeKeys::couponCode, page.couponCode().value_or(QString()));
     }
     m.insert(K::commandeEnGros, a.commandeEnGros);
     m.insert(K::economieGros, 0);
     m.insert(K::suivreLivraison, false);
-    m.insert(QStringLiteral("note"), QString());
-    m.insert(QStringLiteral("keys"), produits);
+    m.insert(CommandeBrouillonKeys::note, QString());
+    m.insert(CommandeBrouillonKeys::keys, produits);
     if (page.client()) m.insert(K::client, page.client()->toJson());
     if (shop.isHospitality()) {
         m.insert(K::table, Value());

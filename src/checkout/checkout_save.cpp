@@ -12,6 +12,7 @@
 #include "orders/commande_brouillon.h"
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
+#include "orders/paiement_keys.h"
 #include "session/session_user_source.h"
 #include "stock/stock_write.h"
 
@@ -59,7 +60,7 @@ Outcome failure(const std::exception& e) {
     return toast(trKey("order_save_error"), trKey("save_error"));
 }
 
-qint64 montantOf(const Value& line) { return Commande::parseMoneyField(line.toMap().value(QStringLiteral("montant"))); }
+qint64 montantOf(const Value& line) { return Commande::parseMoneyField(line.toMap().value(PaiementKeys::montant)); }
 
 qint64 paidSum(const PaiementPageState& page) {
     qint64 sum = 0;

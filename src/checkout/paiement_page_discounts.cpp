@@ -3,17 +3,11 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/money_keypad.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-const QString kRemise = QStringLiteral("remise");
-const QString kCoupon = QStringLiteral("coupon");
-const QString kBonAchat = QStringLiteral("bon_achat");
-
-}  // namespace
 
 bool PaiementPageState::applyManualDiscount(qint64 montant) {
     // Strict: a discount equal to the amount due would leave nothing to pay.
@@ -21,15 +15,15 @@ bool PaiementPageState::applyManualDiscount(qint64 montant) {
         emit notice(true, trKey("discount_exceeds_total_message"), trKey("discount_exceeds_total"));
         return false;
     }
-    setReduction(montant, kRemise);
+    setReduction(montant, CommandeKeys::sourceRemise);
     return true;
 }
 
 void PaiementPageState::applyCoupon(const QString& id, const QString& code, qint64 discount) {
     couponId_ = id;
     couponCode_ = code;
-    setReduction(discount, kCoupon);
-    if (reductionSource_ != kCoupon) {  // a discount below 1 is none: no coupon either
+    setReduction(discount, CommandeKeys::sourceCoupon);
+    if (reductionSource_ != CommandeKeys::sourceCoupon) {  // a discount below 1 is none: no coupon either
         couponId_.reset();
         couponCode_.reset();
     }
@@ -63,7 +57,7 @@ bool PaiementPageState::useVoucher(const QString& amountText) {
         emit notice(true, refusal, trKey("invalid_amount"));
         return false;
     }
-    setReduction(amount, kBonAchat);
+    setReduction(amount, CommandeKeys::sourceBonAchat);
     emit notice(false,
                 trParams(trKey("voucher_applied_as_discount"), {{QStringLiteral("amount"), Money::moneyFormat(docdb::Value(amount), devise())}}),
                 trKey("voucher_applied"));
@@ -112,9 +106,9 @@ QList<QPair<QString, qint64>> PaiementPageState::voucherMoves(bool editInPlace) 
     };
     // An order edited in place gives back what it took, then takes what the page holds now,
     // so the same customer moves only by the difference.
-    if (editInPlace && args_.historique && args_.historique->reductionSource == kBonAchat && args_.historique->client)
-        add(args_.historique->client->value(QStringLiteral("id")).toString(), args_.historique->reduction);
-    if (client_ && reductionSource_ == kBonAchat && reduction_ >= 1) add(client_->id, -reduction_);
+    if (editInPlace && args_.historique && args_.historique->reductionSource == CommandeKeys::sourceBonAchat && args_.historique->client)
+        add(args_.historique->client->value(ClientKeys::id).toString(), args_.historique->reduction);
+    if (client_ && reductionSource_ == CommandeKeys::sourceBonAchat && reduction_ >= 1) add(client_->id, -reduction_);
     if (client_) add(client_->id, pendingAllocation_);
     moves.erase(std::remove_if(moves.begin(), moves.end(), [](const auto& m) { return m.second == 0; }), moves.end());
     return moves;
@@ -124,9 +118,9 @@ QCoro::Task<bool> PaiementPageState::updateRecipient(Customer customer, QString 
                                                      QString telephoneDestinataire, QString adresse) {
     const auto alive = alive_;
     try {
-        QCoro::Task<void> write = Customer::update(customer, docdb::Map{{QStringLiteral("nom_destinataire"), nomDestinataire},
-                                                                        {QStringLiteral("telephone_destinataire"), telephoneDestinataire},
-                                                                        {QStringLiteral("adresse"), adresse}});
+        QCoro::Task<void> write = Customer::update(customer, docdb::Map{{ClientKeys::nomDestinataire, nomDestinataire},
+                                                                        {ClientKeys::telephoneDestinataire, telephoneDestinataire},
+                                                                        {ClientKeys::adresse, adresse}});
         co_await write;
         QCoro::Task<docdb::DocumentSnapshot> read = Customer::find(customer.id);
         const docdb::DocumentSnapshot snap = co_await read;

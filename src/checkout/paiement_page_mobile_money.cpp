@@ -4,7 +4,9 @@
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "sale/payment_helpers.h"
+#include "sale/payment_method_keys.h"
 #include "sale/pos_payment_methods.h"
+#include "session/entreprise_keys.h"
 
 #include <QUuid>
 
@@ -24,7 +26,7 @@ MobileMoneyPayments::LedgerEntry ledgerEntry(const Boutique& shop, const Paiemen
     e.boutiqueNom = shop.nom;
     e.credentialsSource = p.credentialsSource;
     e.devise = shop.devise;
-    e.entrepriseId = shop.entreprise.value(QStringLiteral("id")).toString();
+    e.entrepriseId = shop.entreprise.value(EntrepriseKeys::id).toString();
     e.methodCode = p.methodCode;
     e.payerNumber = p.payerNumber;
     e.reference = p.reference;
@@ -51,8 +53,8 @@ QCoro::Task<void> PaiementPageState::handleMobileMoney(Map method, qint64 montan
         emit notice(true, trKey("djomy_global_not_configured"), kError);
         co_return;
     }
-    MobileMoneyPayments::Method m{method.value(QStringLiteral("nom")).toString(),
-                                  method.value(QStringLiteral("image")).toString(),
+    MobileMoneyPayments::Method m{method.value(PaymentMethodKeys::nom).toString(),
+                                  method.value(PaymentMethodKeys::image).toString(),
                                   PosPaymentMethods::djomyMethodId(method).value_or(QString())};
     QCoro::Task<std::optional<QString>> ask = service->askPayerNumber(montant, devise(), m);
     const std::optional<QString> number = co_await ask;

@@ -9,9 +9,13 @@
 #include "foundation/write_guard_service.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
 #include "orders/local_panier.h"
+#include "orders/panier_keys.h"
 #include "sale/paiement_page_rules.h"
 #include "sale/payment_helpers.h"
+#include "sale/payment_method_keys.h"
 #include "sale/pos_payment_methods.h"
 #include "session/local_session.h"
 
@@ -123,12 +127,12 @@ QCoro::Task<void> PaiementPageState::loadData() {
 
 void PaiementPageState::setClient() {
     auto take = [this](const Map& m) {
-        client_ = Customer::fromJson(m.value(QStringLiteral("id")).toString(), m);
+        client_ = Customer::fromJson(m.value(ClientKeys::id).toString(), m);
         clientNameText_ = client_->nom;
     };
     if (args_.historique && args_.historique->client) take(*args_.historique->client);
     if (args_.brouillon) {
-        const Value c = args_.brouillon->value(QStringLiteral("client"));
+        const Value c = args_.brouillon->value(CommandeKeys::client);
         if (c.isMap()) take(c.toMap());
     }
     emit changed();
@@ -140,7 +144,7 @@ void PaiementPageState::chooseClient(std::optional<Customer> client) {
     clientNameText_ = client_ ? client_->nom : QString();
     if (other) {
         pendingAllocation_ = 0;
-        if (reductionSource_ == QStringLiteral("bon_achat")) {
+        if (reductionSource_ == CommandeKeys::sourceBonAchat) {
             setReduction(0, QString());  // recomputes and emits
             return;
         }
@@ -159,11 +163,11 @@ void PaiementPageState::loadMontant(bool reset) {
     }
     lignes_.clear();
     for (const Panier& p : panier_) {
-        lignes_.push_back(Map{{QStringLiteral("id"), p.id},
-                              {QStringLiteral("produit"), p.produit},
-                              {QStringLiteral("quantite"), p.quantite},
-                              {QStringLiteral("conditionnement"), p.conditionnement},
-                              {QStringLiteral("course"), p.course}});
+        lignes_.push_back(Map{{PanierKeys::id, p.id},
+                              {PanierKeys::produit, p.produit},
+                              {PanierKeys::quantite, p.quantite},
+                              {PanierKeys::conditionnement, p.conditionnement},
+                              {PanierKeys::course, p.course}});
     }
     // A full computation from zero, whatever the caller asked: adding to earlier sums would
     // count the cart twice.
@@ -267,7 +271,7 @@ QCoro::Task<void> PaiementPageState::choosePaymentMethod(Map method, qint64 mont
         co_return;
     }
     const auto alive = alive_;
-    const QString nom = method.value(QStringLiteral("nom")).toString();
+    const QString nom = method.value(PaymentMethodKeys::nom).toString();
     std::optional<QString> noCheque;
     if (PaymentHelpers::isChequePaymentMethod(nom) && prompts_) {
         QCoro::Task<QString> ask = prompts_->promptOptionalChequeNumber();

@@ -1,19 +1,19 @@
 #include "checkout/paiement_page_view.h"
 
+#include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "catalogue/wholesale_prices.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
+#include "orders/commande_keys.h"
 #include "sale/paiement_page_rules.h"
 
 namespace PaiementPageView {
 
 namespace {
-
-const QString kCoupon = QStringLiteral("coupon");
-const QString kPrixModifie = QStringLiteral("prix_modifie");
 
 QString money(const PaiementPageState& page, qint64 amount, bool symbol = true) {
     return Money::moneyFormat(docdb::Value(amount), page.devise(), symbol);
@@ -78,7 +78,7 @@ std::vector<SummaryLine> summaryLines(const PaiementPageState& page) {
                            trParams(QStringLiteral("savings"), {{QStringLiteral("amount"), money(page, calc.economieGros)}}),
                        {}, false});
     if (!proforma && page.reduction() > 0) {
-        const bool coupon = page.reductionSource() == kCoupon;
+        const bool coupon = page.reductionSource() == CommandeKeys::sourceCoupon;
         const QString text =
             coupon && page.couponCode()
                 ? trParams(QStringLiteral("coupon_applied_label"),
@@ -99,8 +99,8 @@ std::vector<Action> actions(const PaiementPageState& page, const std::optional<U
     std::vector<Action> out;
     if (page.args().proformat) return out;
     if (!commerciale(user)) out.push_back({QStringLiteral("pay"), true, true});
-    if (page.reductionSource() == kPrixModifie) return out;
-    out.push_back({QStringLiteral("discount"), false, page.reductionSource() != kCoupon});
+    if (page.reductionSource() == CommandeKeys::sourcePrixModifie) return out;
+    out.push_back({QStringLiteral("discount"), false, page.reductionSource() != CommandeKeys::sourceCoupon});
     out.push_back({QStringLiteral("coupon"), true, true});
     return out;
 }
@@ -111,10 +111,10 @@ QString saveButtonKey(const PaiementPageState& page, const std::optional<Utilisa
 }
 
 QString cartItemTitle(const docdb::Map& produit, const docdb::Map& conditionnement) {
-    const QString nom = produit.value(QStringLiteral("nom")).toString();
-    const docdb::Value packs = produit.value(QStringLiteral("conditionnements"));
+    const QString nom = produit.value(ProduitKeys::nom).toString();
+    const docdb::Value packs = produit.value(ProduitKeys::conditionnements);
     if (packs.isArray() && packs.toArray().size() >= 2)
-        return nom + QStringLiteral(" (") + conditionnement.value(QStringLiteral("nom")).toString() + QStringLiteral(")");
+        return nom + QStringLiteral(" (") + conditionnement.value(ConditionnementKeys::nom).toString() + QStringLiteral(")");
     return nom;
 }
 
@@ -122,15 +122,15 @@ CartLine cartLine(const PaiementPageState& page, const Panier& line) {
     CartLine out;
     const qint64 unit = page.calculator().calculerPrixVente(line.conditionnement, line.quantite, line.produit);
     const std::optional<qint64> gros = WholesalePrices::prixGrosAtteint(line.produit, line.quantite);
-    const qint64 prixVente = Money::truncate(line.produit.value(QStringLiteral("prix_vente")).toDouble());
+    const qint64 prixVente = Money::truncate(line.produit.value(ProduitKeys::prixVente).toDouble());
     out.title = cartItemTitle(line.produit, line.conditionnement);
     out.quantity = QStringLiteral("x") + QString::number(line.quantite);
     out.gros = gros && unit == *gros;
     out.unitPrice = money(page, unit, false);
     if (gros && unit < prixVente) out.struckPrice = money(page, prixVente, false);
     out.lineTotal = money(page, unit * line.quantite, false);
-    out.image = line.produit.value(QStringLiteral("image")).toString();
-    const QString nom = line.produit.value(QStringLiteral("nom")).toString();
+    out.image = line.produit.value(ProduitKeys::image).toString();
+    const QString nom = line.produit.value(ProduitKeys::nom).toString();
     out.initial = nom.isEmpty() ? QLatin1Char('?') : nom.at(0).toUpper();
     return out;
 }

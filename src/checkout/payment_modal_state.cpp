@@ -10,6 +10,7 @@
 #include "foundation/write_guard_service.h"
 #include "sale/payment_helpers.h"
 #include "session/boutique.h"
+#include "session/boutique_keys.h"
 
 #include <exception>
 
@@ -72,7 +73,7 @@ QCoro::Task<std::optional<bool>> PaymentModalState::ensureCashRegisterOpen() {
     std::optional<Boutique> shop;
     const docdb::Value last = device_.store->read(LocalKeys::lastCaisse);
     try {
-        if (last.isMap() && last.toMap().value(QStringLiteral("id")).toString() == args_.shopId)
+        if (last.isMap() && last.toMap().value(BoutiqueKeys::id).toString() == args_.shopId)
             shop = Boutique::fromJson(args_.shopId, last.toMap());
     } catch (const std::exception&) {
         shop.reset();

@@ -1,9 +1,11 @@
 #include "checkout/sale_document.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/dates.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
 #include "session/utilisateur.h"
 
 namespace K = CommandeKeys;
@@ -14,12 +16,6 @@ using docdb::Value;
 namespace SaleDocument {
 
 namespace {
-const QString kCouponId = QStringLiteral("coupon_id");
-const QString kCouponCode = QStringLiteral("coupon_code");
-const QString kTva = QStringLiteral("tva");
-const QString kPoidsKg = QStringLiteral("poids_kg");
-const QString kTarifAuPoids = QStringLiteral("tarif_au_poids");
-
 bool isDelivery(const Boutique& shop) { return shop.boutiqueType() == BoutiqueType::entrepriseLivraison; }
 }  // namespace
 
@@ -46,7 +42,7 @@ Map build(const PaiementPageState& page, const Inputs& in) {
     const bool cargo = BoutiqueCargo::isCargoBoutique(shop) && !a.proformat;
 
     Array methodes;
-    for (const Value& p : page.paiements()) methodes.push_back(p.toMap().value(QStringLiteral("methode")));
+    for (const Value& p : page.paiements()) methodes.push_back(p.toMap().value(PaiementKeys::methode));
     Array lignes;
     Array produits;
     double poidsTotal = 0;
@@ -54,9 +50,9 @@ Map build(const PaiementPageState& page, const Inputs& in) {
         Map l = v.toMap();
         const Map produit = l.value(K::produit).toMap();
         produits.push_back(produit.value(K::id).toString());
-        if (cargo && produit.value(kTarifAuPoids) == Value(true)) {
+        if (cargo && produit.value(ProduitKeys::tarifAuPoids) == Value(true)) {
             const double kg = double(l.value(K::quantite).toInt());
-            l.insert(kPoidsKg, kg);
+            l.insert(CommandeKeys::poidsKg, kg);
             poidsTotal += kg;
         }
         lignes.push_back(std::move(l));
@@ -79,9 +75,9 @@ Map build(const PaiementPageState& page, const Inputs& in) {
     m.insert(K::boutique, shop.toJson());
     m.insert(K::reduction, page.reduction());
     m.insert(K::reductionSource, page.reduction() >= 1 && !page.reductionSource().isEmpty() ? Value(page.reductionSource()) : Value());
-    if (page.reductionSource() == QStringLiteral("coupon") && page.couponId() && page.reduction() >= 1) {
-        m.insert(kCouponId, *page.couponId());
-        m.insert(kCouponCode, page.couponCode().value_or(QString()));
+    if (page.reductionSource() == CommandeKeys::sourceCoupon && page.couponId() && page.reduction() >= 1) {
+        m.insert(CommandeKeys::couponId, *page.couponId());
+        m.insert(CommandeKeys::couponCode, page.couponCode().value_or(QString()));
     }
     m.insert(K::commandeEnGros, a.commandeEnGros || page.calculator().estCommandeEnGros(page.panier()));
     m.insert(K::economieGros, page.calculator().calculerEconomieGros(page.panier()));
@@ -90,7 +86,7 @@ Map build(const PaiementPageState& page, const Inputs& in) {
         previous.remove(K::historique);
         m.insert(K::historique, previous);
     }
-    m.insert(kTva, page.tauxTva());
+    m.insert(CommandeKeys::tva, page.tauxTva());
     m.insert(K::montantTtc, page.montantTtc());
     m.insert(K::montantTva, page.montantTva());
     m.insert(K::montantHt, page.montantHt());

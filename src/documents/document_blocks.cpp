@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "session/auth_form_rules.h"
+#include "session/boutique_keys.h"
 
 using namespace pdf;
 
@@ -26,7 +27,7 @@ bool isSignInAddress(const QString& email) {
 
 BlockPtr shopHeader(const docdb::Map& shop, const QByteArray& logo) {
     const TextStyle small = TextStyle{}.withSize(10);
-    std::vector<BlockPtr> lines{text(field(shop, QStringLiteral("nom")), TextStyle{}.withSize(14).withBold(), Align::Right)};
+    std::vector<BlockPtr> lines{text(field(shop, BoutiqueKeys::nom), TextStyle{}.withSize(14).withBold(), Align::Right)};
     const std::pair<QString, QString> optional[] = {{trKey("address"), QStringLiteral("adresse")},
                                                     {trKey("phone"), QStringLiteral("telephone")},
                                                     {trKey("email"), QStringLiteral("email")},

@@ -3,11 +3,12 @@
 #include "foundation/offline_safe.h"
 #include "pdf/pdf_image_bytes.h"
 #include "session/boutique.h"
+#include "session/boutique_keys.h"
 
 namespace DocumentSources {
 
 QCoro::Task<std::optional<docdb::Map>> shopDocument(docdb::Map shopCopy) {
-    const docdb::Value id = shopCopy.value(QStringLiteral("id"));
+    const docdb::Value id = shopCopy.value(BoutiqueKeys::id);
     if (!id.isString() || id.toString().isEmpty()) co_return std::nullopt;
     auto reading = getDocOfflineSafe(Boutique::find(id.toString()));
     const docdb::DocumentSnapshot snap = co_await reading;
@@ -19,7 +20,7 @@ QCoro::Task<QByteArray> shopLogo(docdb::Map shopCopy) {
     auto reading = shopDocument(std::move(shopCopy));
     const std::optional<docdb::Map> doc = co_await reading;
     if (!doc) co_return PdfImageBytes::fallbackLogo();
-    auto loading = PdfImageBytes::loadLogo(doc->value(QStringLiteral("logo")));
+    auto loading = PdfImageBytes::loadLogo(doc->value(BoutiqueKeys::logo));
     co_return co_await loading;
 }
 

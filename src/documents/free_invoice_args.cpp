@@ -1,11 +1,13 @@
 #include "documents/free_invoice_args.h"
 
+#include "orders/commande_keys.h"
+#include "session/boutique_keys.h"
+
 namespace R = FreeInvoiceRoutes;
 using docdb::Map;
 using docdb::Value;
 
 namespace {
-const QString kId = QStringLiteral("id");
 }
 
 Map FreeInvoiceArgs::toMap() const {
@@ -18,10 +20,10 @@ Map FreeInvoiceArgs::toMap() const {
 FreeInvoiceArgs FreeInvoiceArgs::fromMap(const Map& args) {
     FreeInvoiceArgs a;
     const Map shop = args.value(R::argBoutique).toMap();
-    a.boutique = Boutique::fromJson(shop.value(kId).toString(), shop);
+    a.boutique = Boutique::fromJson(shop.value(BoutiqueKeys::id).toString(), shop);
     a.fromBottom = args.value(R::argFromBottom).toBool();
     a.proFormat = args.value(R::argProFormat).toBool();
     const Value c = args.value(R::argCommande);
-    if (c.isMap()) a.commande = Commande::fromJson(c.toMap().value(kId).toString(), c.toMap());
+    if (c.isMap()) a.commande = Commande::fromJson(c.toMap().value(CommandeKeys::id).toString(), c.toMap());
     return a;
 }

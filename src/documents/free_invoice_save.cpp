@@ -1,6 +1,7 @@
 #include "documents/free_invoice_save.h"
 
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "documents/free_invoice_state.h"
 #include "errors/error.h"
@@ -13,6 +14,8 @@
 #include "orders/boutique_cargo.h"
 #include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
+#include "orders/paiement_keys.h"
+#include "orders/panier_keys.h"
 #include "sale/payment_helpers.h"
 #include "session/session_user_source.h"
 
@@ -29,9 +32,6 @@ namespace FreeInvoiceSave {
 namespace {
 Q_LOGGING_CATEGORY(lcFree, "dorvik.documents.free_invoice")
 
-const QString kMethode = QStringLiteral("methode");
-const QString kMontant = QStringLiteral("montant");
-
 Outcome toast(const QString& message, const QString& title, bool error = true) {
     return Outcome{.title = title, .message = message, .error = error};
 }
@@ -43,13 +43,13 @@ QString amount(qint64 stored, const QString& devise) {
 Map savedLine(const FreeInvoiceLine& l) {
     Map produit{{K::id, l.id},
                 {K::nom, l.nom},
-                {QStringLiteral("prix_vente"), l.prixVente},
+                {ProduitKeys::prixVente, l.prixVente},
                 {K::prixAchat, l.prixAchat},
-                {QStringLiteral("image"), l.image},
-                {QStringLiteral("suivre_stock"), false},
-                {QStringLiteral("tva"), l.tva},
-                {QStringLiteral("note"), l.commentaire}};
-    return Map{{K::id, l.id}, {K::produit, produit}, {QStringLiteral("commentaire"), l.commentaire}, {K::quantite, l.quantite}};
+                {ProduitKeys::image, l.image},
+                {ProduitKeys::suivreStock, false},
+                {ProduitKeys::tva, l.tva},
+                {PanierKeys::note, l.commentaire}};
+    return Map{{K::id, l.id}, {K::produit, produit}, {K::commentaire, l.commentaire}, {K::quantite, l.quantite}};
 }
 
 // The method an edit's difference is paid with when none is chosen: the stored one.
@@ -57,7 +57,7 @@ std::optional<QString> storedMethod(const Map& stored) {
     for (const Value& m : stored.value(K::methodes).toArray())
         if (m.isString() && !m.toString().trimmed().isEmpty()) return m.toString().trimmed();
     for (const Value& p : stored.value(K::paiements).toArray()) {
-        const Value m = p.toMap().value(kMethode);
+        const Value m = p.toMap().value(PaiementKeys::methode);
         if (m.isString() && !m.toString().trimmed().isEmpty()) return m.toString().trimmed();
     }
     return std::nullopt;
@@ -210,7 +210,7 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite
         map.insert(K::dateRappel, Value());
         map.insert(K::paysProvenance, records::nullable(state.paysProvenance()));
         map.insert(K::status, true);
-        map.insert(QStringLiteral("tva"), shop.tva);
+        map.insert(K::tva, shop.tva);
         map.insert(K::ordre, qint64(0));
         if (BoutiqueCargo::isCargoBoutique(shop)) {
             const QString suivi = state.referenceSuivi().value_or(QString()).trimmed();

@@ -1,12 +1,16 @@
 #include "documents/free_invoice_state.h"
 
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
 #include "foundation/offline_safe.h"
 #include "orders/boutique_cargo.h"
+#include "orders/client_keys.h"
 #include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
+#include "orders/panier_keys.h"
 #include "sale/payment_helpers.h"
 #include "sale/pos_payment_methods.h"
 #include "session/entreprise.h"
@@ -22,12 +26,6 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-const QString kStock = QStringLiteral("stock");
-const QString kTva = QStringLiteral("tva");
-const QString kNote = QStringLiteral("note");
-const QString kImage = QStringLiteral("image");
-const QString kTelephone = QStringLiteral("telephone");
-const QString kPrixVente = QStringLiteral("prix_vente");
 const QString kOriginSetting = QStringLiteral("showOriginCountryOnFreeInvoice");
 
 QString textOf(const Value& v) { return v.isString() ? v.toString() : QString(); }
@@ -102,8 +100,8 @@ QString FreeInvoiceState::rateText(double rate) {
 // ---- Lines
 
 std::optional<qint64> FreeInvoiceState::stockOf(const Map& product) {
-    const Value v = product.value(kStock);
-    if (v.isNull() || !product.contains(kStock)) return std::nullopt;
+    const Value v = product.value(ProduitKeys::stock);
+    if (v.isNull() || !product.contains(ProduitKeys::stock)) return std::nullopt;
     return moneyOf(v);
 }
 
@@ -133,12 +131,12 @@ FreeInvoiceNotice FreeInvoiceState::addProduct(const Map& product, qint64 quanti
     FreeInvoiceLine line;
     line.id = id;
     line.nom = textOf(product.value(K::nom));
-    line.prixVente = moneyOf(product.value(kPrixVente));
+    line.prixVente = moneyOf(product.value(ProduitKeys::prixVente));
     line.prixAchat = moneyOf(product.value(K::prixAchat));
     line.quantite = quantite;
-    line.tva = rateOf(product.value(kTva));
-    line.commentaire = textOf(product.value(kNote));
-    line.image = textOf(product.value(kImage));
+    line.tva = rateOf(product.value(ProduitKeys::tva));
+    line.commentaire = textOf(product.value(PanierKeys::note));
+    line.image = textOf(product.value(ProduitKeys::image));
     lignes_.push_back(line);
     emit changed();
     return {true, QStringLiteral("Succès"), QStringLiteral("Produit ajouté avec succès (Quantité: %1)").arg(quantite)};
@@ -326,7 +324,7 @@ QStringList FreeInvoiceState::paymentMethodOptions(const std::optional<QString>&
     if (editing()) {
         for (const QString& m : args_.commande->methodes) add(m);
         for (const Value& p : args_.commande->paiements)
-            if (p.isMap()) add(textOf(p.toMap().value(QStringLiteral("methode"))));
+            if (p.isMap()) add(textOf(p.toMap().value(PaiementKeys::methode)));
     }
     const std::optional<QString> selected = includeSelected ? includeSelected : paymentMethod_;
     if (selected) add(*selected);
@@ -375,7 +373,7 @@ void FreeInvoiceState::loadExistingData() {
     if (c.client) {
         const Map& m = *c.client;
         client_ = Customer::fromJson(m.value(K::id).toString(), m);
-        clientText_ = textOf(m.value(K::nom)) + QStringLiteral(" (") + textOf(m.value(kTelephone)) + QStringLiteral(")");
+        clientText_ = textOf(m.value(K::nom)) + QStringLiteral(" (") + textOf(m.value(ClientKeys::telephone)) + QStringLiteral(")");
     }
     dateCommande_ = c.dateCommande;
     if (c.montantPayer > 0) {
@@ -385,9 +383,9 @@ void FreeInvoiceState::loadExistingData() {
         if (!c.methodes.isEmpty()) paymentMethod_ = resolvePaymentMethodValue(c.methodes.front());
         if (!c.paiements.empty() && c.paiements.front().isMap()) {
             const Map first = c.paiements.front().toMap();
-            if (first.contains(QStringLiteral("no_cheque"))) chequeNumber_ = textOf(first.value(QStringLiteral("no_cheque")));
-            if (!paymentMethod_ && first.contains(QStringLiteral("methode")))
-                paymentMethod_ = resolvePaymentMethodValue(textOf(first.value(QStringLiteral("methode"))));
+            if (first.contains(PaiementKeys::noCheque)) chequeNumber_ = textOf(first.value(PaiementKeys::noCheque));
+            if (!paymentMethod_ && first.contains(PaiementKeys::methode))
+                paymentMethod_ = resolvePaymentMethodValue(textOf(first.value(PaiementKeys::methode)));
         }
     }
     paysProvenance_ = c.paysProvenance;
@@ -401,11 +399,11 @@ void FreeInvoiceState::loadExistingData() {
         l.id = line.value(K::id).toString();
         l.quantite = moneyOf(line.value(K::quantite));
         l.nom = textOf(p.value(K::nom));
-        l.prixVente = moneyOf(p.value(kPrixVente));
+        l.prixVente = moneyOf(p.value(ProduitKeys::prixVente));
         l.prixAchat = moneyOf(p.value(K::prixAchat));
-        l.tva = rateOf(p.value(kTva));
-        l.commentaire = textOf(p.value(kNote));
-        l.image = textOf(p.value(kImage));
+        l.tva = rateOf(p.value(ProduitKeys::tva));
+        l.commentaire = textOf(p.value(PanierKeys::note));
+        l.image = textOf(p.value(ProduitKeys::image));
         lignes_.push_back(l);
     }
 }

@@ -1,7 +1,11 @@
 #include "documents/invoice_figures.h"
 
+#include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
 #include "pdf/numbers_to_letters.h"
 #include "sale/paiement_page_rules.h"
 #include "sale/payment_helpers.h"
@@ -11,13 +15,6 @@
 #include <cmath>
 
 namespace {
-const QString kQuantite = QStringLiteral("quantite");
-const QString kProduit = QStringLiteral("produit");
-const QString kConditionnement = QStringLiteral("conditionnement");
-const QString kPrixVente = QStringLiteral("prix_vente");
-const QString kPrixGros = QStringLiteral("prix_gros");
-const QString kSeuilGros = QStringLiteral("seuil_gros");
-
 // A whole number as stored (an integer, or a real without a fraction); absent when missing.
 std::optional<qint64> whole(const docdb::Map& map, const QString& key) {
     const docdb::Value v = map.value(key);
@@ -42,27 +39,27 @@ docdb::Map mapAt(const docdb::Map& map, const QString& key) {
 
 namespace InvoiceRules {
 
-qint64 quantity(const docdb::Map& line) { return required(line, kQuantite); }
+qint64 quantity(const docdb::Map& line) { return required(line, CommandeKeys::quantite); }
 
 qint64 unitPrice(const docdb::Map& line, bool wholesale) {
-    const docdb::Map product = mapAt(line, kProduit);
-    const docdb::Value unitValue = line.value(kConditionnement);
+    const docdb::Map product = mapAt(line, CommandeKeys::produit);
+    const docdb::Value unitValue = line.value(CommandeKeys::conditionnement);
     const bool hasUnit = unitValue.isMap();
     const docdb::Map unit = hasUnit ? unitValue.toMap() : docdb::Map();
     if (wholesale) {
         if (hasUnit)
-            if (const auto p = whole(unit, kPrixGros)) return *p;
-        if (const auto p = whole(product, kPrixGros)) return *p;
-        return required(product, kPrixVente);
+            if (const auto p = whole(unit, ConditionnementKeys::prixGros)) return *p;
+        if (const auto p = whole(product, ProduitKeys::prixGros)) return *p;
+        return required(product, ProduitKeys::prixVente);
     }
     const qint64 q = quantity(line);
-    qint64 price = required(product, kPrixVente);
-    const auto productGros = whole(product, kPrixGros);
-    const auto productSeuil = whole(product, kSeuilGros);
+    qint64 price = required(product, ProduitKeys::prixVente);
+    const auto productGros = whole(product, ProduitKeys::prixGros);
+    const auto productSeuil = whole(product, ProduitKeys::seuilGros);
     if (productGros && productSeuil && q >= *productSeuil) price = *productGros;
     if (hasUnit) {
-        const auto unitGros = whole(unit, kPrixGros);
-        const auto unitSeuil = whole(unit, kSeuilGros);
+        const auto unitGros = whole(unit, ConditionnementKeys::prixGros);
+        const auto unitSeuil = whole(unit, ConditionnementKeys::seuilGros);
         if (unitGros && unitSeuil && q >= *unitSeuil) price = *unitGros;
     }
     return price;
@@ -72,7 +69,7 @@ QString rateText(const Commande& commande, const Boutique& shop) {
     if (commande.freeForm) {
         QStringList rates;
         for (const docdb::Value& l : commande.lignes) {
-            const docdb::Value tva = mapAt(l.toMap(), kProduit).value(QStringLiteral("tva"));
+            const docdb::Value tva = mapAt(l.toMap(), CommandeKeys::produit).value(ProduitKeys::tva);
             if (!tva.isNumber() || tva.toDouble() <= 0) continue;
             const QString text = PaiementPageRules::tauxPercentDocument(tva.toDouble() / 100.0);
             if (!rates.contains(text)) rates << text;
@@ -107,14 +104,14 @@ InvoiceFigures InvoiceFigures::compute(const Commande& commande, const Boutique&
     f.refunds = commande.montantRembourseSav();
     f.net = std::max<qint64>(0, commande.montantTtcNet());
     if (f.receiptMode) {
-        const docdb::Map order{{QStringLiteral("paiements"), commande.paiements}};
+        const docdb::Map order{{CommandeKeys::paiements, commande.paiements}};
         f.paid = PaymentHelpers::cumulativePaidAt(order, *paymentIndex);
         f.remaining = std::clamp<qint64>(f.net - f.paid, 0, f.net);
-        const docdb::Value montant = paiement->value(QStringLiteral("montant"));
+        const docdb::Value montant = paiement->value(PaiementKeys::montant);
         f.paymentAmount = montant.isNumber() ? montant.toInt() : 0;
-        const docdb::Value methode = paiement->value(QStringLiteral("methode"));
+        const docdb::Value methode = paiement->value(PaiementKeys::methode);
         f.paymentMethod = methode.isString() ? methode.toString() : QString();
-        const docdb::Value cheque = paiement->value(QStringLiteral("no_cheque"));
+        const docdb::Value cheque = paiement->value(PaiementKeys::noCheque);
         if (!cheque.isNull()) f.chequeNumber = (cheque.isString() ? cheque.toString() : cheque.debugString()).trimmed();
     } else {
         f.paid = std::max<qint64>(0, commande.montantPayer - f.refunds);

@@ -1,8 +1,11 @@
 #include "documents/pdf_bon_livraison_api.h"
 
+#include "catalogue/produit_keys.h"
 #include "documents/document_blocks.h"
 #include "documents/invoice_figures.h"
 #include "foundation/app_translations.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
 #include "pdf/file_handle_api.h"
 #include "session/api_service.h"
 
@@ -33,7 +36,7 @@ const QColor kBand(224, 224, 224);
 BlockPtr customerBlock(const docdb::Map& client) {
     const TextStyle small = TextStyle{}.withSize(10);
     std::vector<BlockPtr> lines{text(tr(QStringLiteral("client")), TextStyle{}.withSize(12).withBold()),
-                                text(DocumentBlocks::field(client, QStringLiteral("nom")), small)};
+                                text(DocumentBlocks::field(client, ClientKeys::nom), small)};
     for (const char* key : {"adresse", "telephone", "email"})
         if (DocumentBlocks::hasValue(client, QString::fromUtf8(key)))
             lines.push_back(text(DocumentBlocks::field(client, QString::fromUtf8(key)), small));
@@ -77,7 +80,7 @@ pdf::Document generateDocument(const Commande& c, const QByteArray& logo, const 
     std::vector<QStringList> rows;
     for (const docdb::Value& v : c.lignes) {
         const docdb::Map line = v.toMap();
-        rows.push_back({DocumentBlocks::field(line.value(QStringLiteral("produit")).toMap(), QStringLiteral("nom")),
+        rows.push_back({DocumentBlocks::field(line.value(CommandeKeys::produit).toMap(), ProduitKeys::nom),
                         QString::number(InvoiceRules::quantity(line))});
     }
     TableStyle style;

@@ -5,6 +5,7 @@
 #include "foundation/money.h"
 #include "pdf/file_handle_api.h"
 #include "pdf/pdf_printing.h"
+#include "session/utilisateur_keys.h"
 
 using namespace pdf;
 
@@ -21,7 +22,7 @@ QString dateText(const MouvementCompteClient& m) { return m.date.toString(QStrin
 QString trimmedNote(const MouvementCompteClient& m) { return m.note ? m.note->trimmed() : QString(); }
 QString cashier(const MouvementCompteClient& m) {
     if (!m.utilisateur) return {};
-    const docdb::Value nom = m.utilisateur->value(QStringLiteral("nom"));
+    const docdb::Value nom = m.utilisateur->value(UtilisateurKeys::nom);
     return nom.isString() ? nom.toString() : QString();
 }
 

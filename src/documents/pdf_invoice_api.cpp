@@ -8,7 +8,9 @@
 #include "pdf/pdf_image_bytes.h"
 #include "platform/key_value_store.h"
 #include "session/api_service.h"
+#include "session/boutique_keys.h"
 #include "session/entreprise.h"
+#include "session/entreprise_keys.h"
 
 namespace PdfInvoiceApi {
 
@@ -29,7 +31,7 @@ QCoro::Task<InvoiceSources> loadSources(PrintSources sources, Commande commande)
     InvoiceSources s;
     s.now = sources.clock.now();
     s.wordsLocale = getLocalLangue(sources.store);
-    const docdb::Value idValue = commande.boutiqueMap.value(QStringLiteral("id"));
+    const docdb::Value idValue = commande.boutiqueMap.value(BoutiqueKeys::id);
     const QString shopId = idValue.isString() ? idValue.toString() : commande.boutique.id;
     std::optional<docdb::DocumentSnapshot> snap;
     if (!shopId.isEmpty()) {
@@ -39,15 +41,15 @@ QCoro::Task<InvoiceSources> loadSources(PrintSources sources, Commande commande)
     if (snap && snap->exists()) {
         s.shopDocumentFound = true;
         s.shop = Boutique::fromJson(shopId, snap->data());
-        auto logo = PdfImageBytes::loadLogo(snap->data().value(QStringLiteral("logo")));
+        auto logo = PdfImageBytes::loadLogo(snap->data().value(BoutiqueKeys::logo));
         s.logo = co_await logo;
-        auto signature = PdfImageBytes::prepare(snap->data().value(QStringLiteral("signature")));
+        auto signature = PdfImageBytes::prepare(snap->data().value(BoutiqueKeys::signature));
         s.signature = co_await signature;
     } else {
         s.shop = commande.boutique;
         s.logo = PdfImageBytes::fallbackLogo();
     }
-    const docdb::Value entreprise = s.shop.entreprise.value(QStringLiteral("id"));
+    const docdb::Value entreprise = s.shop.entreprise.value(EntrepriseKeys::id);
     auto setting = Entreprise::showsDeliveryStatusOnDocuments(entreprise.isString() ? entreprise.toString() : QString());
     s.showDeliveryStatus = co_await setting;
     co_return s;

@@ -1,14 +1,18 @@
 #include "documents/pdf_invoice_brouillon_api.h"
 
+#include "catalogue/produit_keys.h"
 #include "documents/document_blocks.h"
 #include "documents/invoice_figures.h"
 #include "documents/pdf_bon_livraison_api.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
 #include "pdf/file_handle_api.h"
 #include "pdf/pdf_image_bytes.h"
 #include "sale/paiement_page_rules.h"
 #include "session/api_service.h"
+#include "session/boutique_keys.h"
 
 using namespace pdf;
 
@@ -22,7 +26,7 @@ BlockPtr customerBlock(const docdb::Map& client) {
     const TextStyle small = TextStyle{}.withSize(10);
     return aligned(
         column({text(tr(QStringLiteral("attention")), TextStyle{}.withSize(12).withBold()),
-                text(DocumentBlocks::field(client, QStringLiteral("nom")), TextStyle{}.withSize(11).withBold()),
+                text(DocumentBlocks::field(client, ClientKeys::nom), TextStyle{}.withSize(11).withBold()),
                 text(tr(QStringLiteral("phone_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("telephone")), small),
                 text(tr(QStringLiteral("address_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("adresse")), small)},
                Align::Left, 1),
@@ -58,8 +62,8 @@ BlockPtr totalsBlock(const CommandeBrouillon& b, const QString& currency) {
 }  // namespace
 
 qint64 unitPrice(const docdb::Map& line, const CommandeBrouillon& brouillon) {
-    const docdb::Value produit = line.value(QStringLiteral("produit"));
-    if (!produit.isMap() || !produit.toMap().has(QStringLiteral("id"))) return 0;
+    const docdb::Value produit = line.value(CommandeKeys::produit);
+    if (!produit.isMap() || !produit.toMap().has(ProduitKeys::id)) return 0;
     return InvoiceRules::unitPrice(line, brouillon.commandeEnGros);
 }
 
@@ -71,12 +75,12 @@ QCoro::Task<Sources> loadSources(CommandeBrouillon brouillon) {
         s.logo = PdfImageBytes::fallbackLogo();
         co_return s;
     }
-    auto logo = PdfImageBytes::loadLogo(doc->value(QStringLiteral("logo")));
+    auto logo = PdfImageBytes::loadLogo(doc->value(BoutiqueKeys::logo));
     s.logo = co_await logo;
-    auto signature = PdfImageBytes::prepare(doc->value(QStringLiteral("signature_commercial")));
+    auto signature = PdfImageBytes::prepare(doc->value(BoutiqueKeys::signatureCommercial));
     s.signature = co_await signature;
-    if (DocumentBlocks::hasValue(*doc, QStringLiteral("pied_facture")))
-        s.footer = DocumentBlocks::field(*doc, QStringLiteral("pied_facture"));
+    if (DocumentBlocks::hasValue(*doc, BoutiqueKeys::piedFacture))
+        s.footer = DocumentBlocks::field(*doc, BoutiqueKeys::piedFacture);
     co_return s;
 }
 
@@ -105,7 +109,7 @@ pdf::Document generateDocument(const CommandeBrouillon& b, const Sources& s) {
         const docdb::Map line = v.toMap();
         const qint64 q = InvoiceRules::quantity(line);
         const qint64 price = unitPrice(line, b);
-        rows.push_back({DocumentBlocks::field(line.value(QStringLiteral("produit")).toMap(), QStringLiteral("nom")),
+        rows.push_back({DocumentBlocks::field(line.value(CommandeKeys::produit).toMap(), ProduitKeys::nom),
                         QString::number(q), Money::moneyFormat(price, currency), Money::moneyFormat(price * q, currency)});
     }
     TableStyle style;
@@ -125,7 +129,7 @@ pdf::Document generateDocument(const CommandeBrouillon& b, const Sources& s) {
     }
     doc.add(space(20));
     BlockPtr left = b.client ? column({text(tr(QStringLiteral("for_client")), TextStyle{}.withSize(12)),
-                                       text(DocumentBlocks::field(*b.client, QStringLiteral("nom")), TextStyle{}.withSize(12))})
+                                       text(DocumentBlocks::field(*b.client, ClientKeys::nom), TextStyle{}.withSize(12))})
                              : space(0);
     std::vector<BlockPtr> right{text(b.boutique.titreCommercial, TextStyle{}.withSize(12), Align::Center)};
     if (s.signature) right.push_back(image(*s.signature, 100, 100));

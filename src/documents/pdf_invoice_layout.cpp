@@ -1,6 +1,10 @@
+#include "catalogue/produit_keys.h"
 #include "documents/document_blocks.h"
 #include "documents/invoice_figures.h"
 #include "documents/pdf_invoice_api.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -14,7 +18,7 @@ const QColor kBand(224, 224, 224);
 const QColor kClosingBar(189, 189, 189);
 
 QString paymentDateText(const docdb::Map& paiement, const QDateTime& now) {
-    const docdb::Value v = paiement.value(QStringLiteral("date_paiement"));
+    const docdb::Value v = paiement.value(PaiementKeys::datePaiement);
     QDateTime when = now;
     if (v.isTimestamp()) when = v.toDateTime();
     return Dates::formatDateTime(when.toString(Qt::ISODateWithMs));
@@ -55,7 +59,7 @@ BlockPtr customerBlock(const Commande& c) {
     const TextStyle times = TextStyle{}.withFace(Face::Serif);
     std::vector<BlockPtr> lines{
         text(tr(QStringLiteral("attention")), times.withSize(12)),
-        text(DocumentBlocks::field(client, QStringLiteral("nom")), times.withSize(11)),
+        text(DocumentBlocks::field(client, ClientKeys::nom), times.withSize(11)),
         text(tr(QStringLiteral("phone_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("telephone")),
              times.withSize(10)),
         text(tr(QStringLiteral("address_colon")) + QStringLiteral(": ") + DocumentBlocks::field(client, QStringLiteral("adresse")),
@@ -73,7 +77,7 @@ BlockPtr linesTable(const Commande& c, const QString& currency) {
         const docdb::Map line = v.toMap();
         const qint64 q = InvoiceRules::quantity(line);
         const qint64 price = InvoiceRules::unitPrice(line, c.commandeEnGros);
-        rows.push_back({DocumentBlocks::field(line.value(QStringLiteral("produit")).toMap(), QStringLiteral("nom")),
+        rows.push_back({DocumentBlocks::field(line.value(CommandeKeys::produit).toMap(), ProduitKeys::nom),
                         QString::number(q), Money::moneyFormat(price, currency), Money::moneyFormat(price * q, currency)});
     }
     TableStyle style;
@@ -127,7 +131,7 @@ BlockPtr signatureRow(const Commande& c, const InvoiceSources& s) {
     BlockPtr left;
     if (c.client)
         left = column({text(tr(QStringLiteral("for_client")), TextStyle{}.withSize(12)),
-                       text(DocumentBlocks::field(*c.client, QStringLiteral("nom")), TextStyle{}.withSize(12))});
+                       text(DocumentBlocks::field(*c.client, ClientKeys::nom), TextStyle{}.withSize(12))});
     std::vector<BlockPtr> right{text(s.shop.titreGerant, TextStyle{}.withSize(12), Align::Center)};
     if (s.signature) right.push_back(image(*s.signature, 100, 100));
     return row({{left ? left : space(0), 1}, {column(std::move(right), Align::Center, 4)}}, VAlign::Top, 10);

@@ -16,6 +16,12 @@ inline const QString locale = QStringLiteral("locale");        // "fr_FR" (defau
 // Selling
 inline QString panier(const QString& userId) { return QStringLiteral("panier_") + userId; }
 inline QString editingCommande(const QString& userId) { return QStringLiteral("editing_commande_") + userId; }
+// The order being edited, under editingCommande: its shop, whether it is a refund, the order.
+namespace EditingCommande {
+inline const QString boutiqueId = QStringLiteral("boutique_id");
+inline const QString remboursement = QStringLiteral("remboursement");
+inline const QString commande = QStringLiteral("commande");
+}  // namespace EditingCommande
 inline const QString caisse = QStringLiteral("caisse");
 inline const QString caisseDate = QStringLiteral("caisse_date");
 inline const QString caisseBoutiqueId = QStringLiteral("caisse_boutique_id");
@@ -43,6 +49,11 @@ inline QString rolesPermissionsCache(const QString& entrepriseId) { return QStri
 inline QString rolesPermissionsVersion(const QString& entrepriseId) { return QStringLiteral("roles_permissions_version_") + entrepriseId; }
 // Map: "boutiques" (shop ids done), "updatedAt" (ms), "complete" (bool) of the order-statistics back-fill.
 inline QString migrationCmdStatsDenorm(const QString& entrepriseId) { return QStringLiteral("migration_cmd_stats_denorm_v1_") + entrepriseId; }
+namespace MigrationCmdStatsDenorm {
+inline const QString boutiques = QStringLiteral("boutiques");
+inline const QString updatedAt = QStringLiteral("updatedAt");
+inline const QString complete = QStringLiteral("complete");
+}  // namespace MigrationCmdStatsDenorm
 
 // The product assistant's jobs an editor still has to apply: a list of maps {"jobId",
 // "boutiqueId", "produitId" (null for a new product), "createdAt" (ms)}, newest first.

@@ -25,6 +25,8 @@ private:
 
 // The path of the enterprise a record belongs to, the field every per-enterprise query filters on.
 inline const QString entrepriseIdPath = QStringLiteral("entreprise.id");
+// The path of the shop a record belongs to, the field every per-shop query filters on.
+inline const QString boutiqueIdPath = QStringLiteral("boutique.id");
 
 namespace ErrorKeys {
 inline const QString missingField = QStringLiteral("record_missing_field");

@@ -15,7 +15,7 @@ QString formatNumero(const QString& prefix, qint64 number) {
 }
 
 QString counterPath(const QString& entrepriseId, const QString& series) {
-    return QStringLiteral("entreprises/%1/%2/%3").arg(entrepriseId, collection, series);
+    return QStringLiteral("%1/%2/%3/%4").arg(Collections::entreprises, entrepriseId, collection, series);
 }
 
 }  // namespace SequenceCounter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/collections.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -17,8 +18,8 @@
 // repeat ones already handed out. Offline numbers are still only unique on their device.
 namespace SequenceCounter {
 
-inline const QString collection = QStringLiteral("compteurs");
-inline const QString sharedCollection = QStringLiteral("sequences");
+inline const QString& collection = Collections::compteurs;
+inline const QString& sharedCollection = Collections::sequences;
 inline const QString valueKey = QStringLiteral("value");
 
 // "entreprises/<entrepriseId>/compteurs/<series>".

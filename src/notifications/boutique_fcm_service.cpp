@@ -6,11 +6,13 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "notifications/boutique_notification_service.h"
+#include "notifications/fcm_token_keys.h"
 #include "notifications/notification_keys.h"
 #include "notifications/notification_l10n.h"
 #include "notifications/notification_ui.h"
 #include "platform/auth_service.h"
 #include "platform/wait_latch.h"
+#include "session/boutique_keys.h"
 #include "session/local_session.h"
 #include "session/utilisateur.h"
 
@@ -75,7 +77,7 @@ void BoutiqueFcmService::setMessaging(std::shared_ptr<PushMessaging> messaging) 
 
 QString BoutiqueFcmService::currentShopId() {
     if (const auto user = Utilisateur::auth()) {
-        const QString id = records::textForm(user->boutique.value(QStringLiteral("id"))).value_or(QString());
+        const QString id = records::textForm(user->boutique.value(BoutiqueKeys::id)).value_or(QString());
         if (!id.isEmpty()) return id;
     }
     if (const auto favourite = LocalSession::getFavorisStore(); favourite && !favourite->id.isEmpty()) return favourite->id;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 
 // The stored names of the notification and push-token documents, in one place.
 namespace NotificationKeys {
-inline const QString collection = QStringLiteral("boutique_notifications");
+inline const QString& collection = Collections::boutiqueNotifications;
 inline const QString boutiqueId = QStringLiteral("boutique_id");
 inline const QString type = QStringLiteral("type");
 inline const QString commandeId = QStringLiteral("commande_id");
@@ -22,12 +24,3 @@ inline const QString sourceCaisse = QStringLiteral("caisse");
 // A shop's notifications are read newest first, at most this many.
 inline constexpr int kListLimit = 100;
 }  // namespace NotificationKeys
-
-namespace FcmTokenKeys {
-inline const QString collection = QStringLiteral("boutique_fcm_tokens");
-inline const QString boutiqueId = QStringLiteral("boutique_id");
-inline const QString userId = QStringLiteral("user_id");
-inline const QString token = QStringLiteral("token");
-inline const QString platform = QStringLiteral("platform");
-inline const QString updatedAt = QStringLiteral("updated_at");
-}  // namespace FcmTokenKeys

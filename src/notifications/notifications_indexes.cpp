@@ -1,5 +1,7 @@
 #include "notifications/notifications_indexes.h"
 
+#include "notifications/notification_keys.h"
+
 namespace {
 
 using Mode = docdb::CompositeIndex::Mode;
@@ -11,8 +13,8 @@ const docdb::IndexTable& notificationsIndexes() {
         {},
         {
             // A shop's notifications, newest first.
-            {QStringLiteral("boutique_notifications"),
-             {{QStringLiteral("boutique_id"), Mode::Ascending}, {QStringLiteral("created_at"), Mode::Descending}}},
+            {NotificationKeys::collection,
+             {{NotificationKeys::boutiqueId, Mode::Ascending}, {NotificationKeys::createdAt, Mode::Descending}}},
         },
     };
     return table;

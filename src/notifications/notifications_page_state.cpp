@@ -4,6 +4,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "notifications/boutique_notification_service.h"
+#include "session/boutique_keys.h"
 #include "session/utilisateur.h"
 
 #include <QLocale>
@@ -104,7 +105,7 @@ NotificationBellState::NotificationBellState(std::optional<Boutique> shop, QObje
     if (shop_) {
         shopId_ = shop_->id;
     } else if (const auto user = Utilisateur::auth()) {
-        shopId_ = records::textForm(user->boutique.value(QStringLiteral("id"))).value_or(QString());
+        shopId_ = records::textForm(user->boutique.value(BoutiqueKeys::id)).value_or(QString());
     }
     if (shopId_.isEmpty()) return;
     listener_ = BoutiqueNotificationService::instance().watchForBoutique(

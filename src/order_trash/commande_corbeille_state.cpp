@@ -1,6 +1,8 @@
 #include "order_trash/commande_corbeille_state.h"
 
 #include "cash/cash_device.h"
+#include "catalogue/categorie_keys.h"
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
@@ -9,7 +11,10 @@
 #include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
 #include "order_trash/commande_trash.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
 #include "roles/user_action.h"
+#include "session/utilisateur_keys.h"
 
 #include <QColor>
 
@@ -105,12 +110,12 @@ QString CommandeCorbeilleState::moneyText(qint64 amount) const { return Money::m
 
 QString CommandeCorbeilleState::clientText(const Commande& order, bool card) {
     if (!order.client) return txt(card ? "anonymous" : "client");
-    const QString nom = text(order.client->value(QStringLiteral("nom")));
+    const QString nom = text(order.client->value(ClientKeys::nom));
     return nom.isEmpty() ? txt("client") : nom;
 }
 
 QString CommandeCorbeilleState::cashierText(const Commande& order, const QString& missing) {
-    const QString nom = text(order.caissier.value(QStringLiteral("nom")));
+    const QString nom = text(order.caissier.value(UtilisateurKeys::nom));
     return nom.isEmpty() ? missing : nom;
 }
 
@@ -119,14 +124,14 @@ std::vector<CommandeCorbeilleState::Line> CommandeCorbeilleState::lines(const Co
     for (const docdb::Value& v : order.lignes) {
         if (!v.isMap()) continue;
         const docdb::Map line = v.toMap();
-        const docdb::Map produit = line.value(QStringLiteral("produit")).toMap();
+        const docdb::Map produit = line.value(CommandeKeys::produit).toMap();
         Line l;
-        const QString nom = text(produit.value(QStringLiteral("nom")));
+        const QString nom = text(produit.value(ProduitKeys::nom));
         l.name = nom.isEmpty() ? QStringLiteral("—") : nom;
-        l.category = text(produit.value(QStringLiteral("categorie")).toMap().value(QStringLiteral("nom")));
-        l.image = text(produit.value(QStringLiteral("image")));
-        const docdb::Value q = line.value(QStringLiteral("quantite"));
-        const docdb::Value p = produit.value(QStringLiteral("prix_vente"));
+        l.category = text(produit.value(ProduitKeys::categorie).toMap().value(CategorieKeys::nom));
+        l.image = text(produit.value(ProduitKeys::image));
+        const docdb::Value q = line.value(CommandeKeys::quantite);
+        const docdb::Value p = produit.value(ProduitKeys::prixVente);
         l.quantity = q.isNull() ? QStringLiteral("—") : text(q);
         l.unitPrice = Commande::parseMoneyField(p);
         bool ok = false;

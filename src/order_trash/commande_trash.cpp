@@ -1,10 +1,13 @@
 #include "order_trash/commande_trash.h"
 
 #include "cash/caisse.h"
+#include "catalogue/produit_keys.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/write_guard_service.h"
+#include "orders/client_keys.h"
+#include "orders/paiement_keys.h"
 #include "stock/stock_applied_keys.h"
 #include "stock/stock_write.h"
 
@@ -14,13 +17,6 @@ using docdb::Value;
 
 namespace {
 
-const QString kClients = QStringLiteral("clients");
-const QString kCarteReduction = QStringLiteral("carte_reduction");
-const QString kBonAchat = QStringLiteral("bon_achat");
-const QString kRetourDefectueux = QStringLiteral("retour_defectueux");
-const QString kDatePaiement = QStringLiteral("date_paiement");
-const QString kMontant = QStringLiteral("montant");
-
 [[noreturn]] void fail(const char* code, const QString& key, const QString& detail) {
     throw dorvik::Error(QString::fromLatin1(code), key, detail);
 }
@@ -28,7 +24,7 @@ const QString kMontant = QStringLiteral("montant");
 QString textOf(const Value& v) { return records::textForm(v).value_or(QString()); }
 
 bool isRefund(const Map& entry) {
-    const Value v = entry.value(kRetourDefectueux);
+    const Value v = entry.value(PaiementKeys::retourDefectueux);
     return (v.isBool() && v.toBool()) || (v.isInt() && v.toInt() == 1) || (v.isString() && v.toString() == QStringLiteral("true"));
 }
 
@@ -104,9 +100,9 @@ QCoro::Task<void> run(Commande order, CashDevice device, Move move) {
     co_await StockWrite::queueMap(batch, std::move(deltas), device.db);
 
     const QString clientId = c.client ? textOf(c.client->value(K::id)) : QString();
-    if (c.reduction > 0 && c.reductionSource == kBonAchat && !clientId.isEmpty())
-        batch.update(device.db.collection(kClients).doc(clientId),
-                     Map{{kCarteReduction, docdb::FieldValue::increment(qint64(-move.sign) * c.reduction)}});
+    if (c.reduction > 0 && c.reductionSource == CommandeKeys::sourceBonAchat && !clientId.isEmpty())
+        batch.update(device.db.collection(ClientKeys::collection).doc(clientId),
+                     Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(qint64(-move.sign) * c.reduction)}});
 
     if (move.toTrash)
         batch.update(ref, Map{{K::trashed, true}, {StockAppliedKeys::applied, false}, {StockAppliedKeys::qtys, Map{}}});
@@ -131,7 +127,7 @@ QString caisseDescription(const Commande& order, const QString& prefix, const QS
         if (!l.isMap()) continue;
         const Value produit = l.toMap().value(K::produit);
         if (!produit.isMap()) continue;
-        const QString nom = textOf(produit.toMap().value(QStringLiteral("nom")));
+        const QString nom = textOf(produit.toMap().value(ProduitKeys::nom));
         if (!nom.isEmpty()) names << nom;
     }
     QString text = prefix + QStringLiteral(" (") + order.numeroCommande + QLatin1Char(')');
@@ -157,9 +153,9 @@ QCoro::Task<void> queueCaisseAdjustmentInBatch(docdb::WriteBatch& batch, Command
         const Value& e = order.paiements[i];
         if (!e.isMap() || isRefund(e.toMap())) continue;
         const Map entry = e.toMap();
-        const qint64 montant = Commande::parseMoneyField(entry.value(kMontant));
+        const qint64 montant = Commande::parseMoneyField(entry.value(PaiementKeys::montant));
         if (montant == 0) continue;
-        const Value paid = entry.value(kDatePaiement);
+        const Value paid = entry.value(PaiementKeys::datePaiement);
         const QString id = textOf(entry.value(K::id));
         amounts.push_back({montant, paid.isTimestamp() ? paid.toDateTime() : order.dateCommande,
                            id.isEmpty() ? QString::number(i) : id});

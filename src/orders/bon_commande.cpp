@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/record_fields.h"
+#include "orders/bon_commande_keys.h"
 #include "orders/commande.h"
 
 namespace {
@@ -42,17 +43,17 @@ QString BonCommande::statutLabel(StatutBonCommande statut) {
 BonCommande BonCommande::fromJson(const QString& id, const docdb::Map& map) {
     BonCommande b;
     b.id = id;
-    b.numero = records::textOr(map, QStringLiteral("numero"), QString());
-    b.date = readDate(map, QStringLiteral("date")).value_or(QDateTime());
-    b.dateReception = readDate(map, QStringLiteral("date_reception"));
-    b.statut = statutFromCode(records::textOr(map, QStringLiteral("statut"), QString()));
-    b.fournisseur = records::optionalMap(map, QStringLiteral("fournisseur")).value_or(docdb::Map());
-    b.boutique = records::optionalMap(map, QStringLiteral("boutique")).value_or(docdb::Map());
-    b.utilisateur = records::optionalMap(map, QStringLiteral("utilisateur"));
-    b.note = records::optionalText(map, QStringLiteral("note"));
-    b.total = Commande::parseMoneyField(map.value(QStringLiteral("total")));
-    const docdb::Value lignes = map.value(QStringLiteral("lignes"));
+    b.numero = records::textOr(map, BonCommandeKeys::numero, QString());
+    b.date = readDate(map, BonCommandeKeys::date).value_or(QDateTime());
+    b.dateReception = readDate(map, BonCommandeKeys::dateReception);
+    b.statut = statutFromCode(records::textOr(map, BonCommandeKeys::statut, QString()));
+    b.fournisseur = records::optionalMap(map, BonCommandeKeys::fournisseur).value_or(docdb::Map());
+    b.boutique = records::optionalMap(map, BonCommandeKeys::boutique).value_or(docdb::Map());
+    b.utilisateur = records::optionalMap(map, BonCommandeKeys::utilisateur);
+    b.note = records::optionalText(map, BonCommandeKeys::note);
+    b.total = Commande::parseMoneyField(map.value(BonCommandeKeys::total));
+    const docdb::Value lignes = map.value(BonCommandeKeys::lignes);
     if (lignes.isArray()) b.lignes = lignes.toArray();
-    else if (!lignes.isNull()) throw records::RecordError(records::ErrorKeys::invalidField, QStringLiteral("lignes"));
+    else if (!lignes.isNull()) throw records::RecordError(records::ErrorKeys::invalidField, BonCommandeKeys::lignes);
     return b;
 }

@@ -1,8 +1,10 @@
 #include "orders/boutique_cargo.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
+#include "orders/client_keys.h"
 #include "orders/commande_readings.h"
 #include "session/sms_message.h"
 
@@ -26,9 +28,6 @@ std::optional<QString> firstPhone(const std::optional<Map>& client, const QStrin
     }
     return std::nullopt;
 }
-
-const QString kTelephone = QStringLiteral("telephone");
-const QString kTelephoneDestinataire = QStringLiteral("telephone_destinataire");
 
 }  // namespace
 
@@ -63,9 +62,9 @@ Map syncLegacyStatus(Map order) {
 }
 
 qint64 calculerMontantLigneCargo(const Map& produit, qint64 quantite) {
-    const Value prix = produit.value(QStringLiteral("prix_vente"));
+    const Value prix = produit.value(ProduitKeys::prixVente);
     const qint64 price = prix.isNumber() && std::isfinite(prix.toDouble()) ? prix.toInt() : 0;
-    if (produit.value(QStringLiteral("tarif_au_poids")) == Value(true))
+    if (produit.value(ProduitKeys::tarifAuPoids) == Value(true))
         return Money::roundHalfAwayFromZero(double(price) * double(quantite));
     return price * quantite;
 }
@@ -91,11 +90,11 @@ bool boutiqueSmsApiReady(const Boutique& shop) {
 bool boutiqueSmsConfigured(const Boutique& shop) { return boutiqueSmsApiReady(shop) && !blank(shop.modeleMessageAchat); }
 
 std::optional<QString> clientPhoneForSms(const std::optional<Map>& client) {
-    return firstPhone(client, {kTelephone, kTelephoneDestinataire});
+    return firstPhone(client, {ClientKeys::telephone, ClientKeys::telephoneDestinataire});
 }
 
 std::optional<QString> clientPhoneForExpeditionSms(const std::optional<Map>& client) {
-    return firstPhone(client, {kTelephoneDestinataire, kTelephone});
+    return firstPhone(client, {ClientKeys::telephoneDestinataire, ClientKeys::telephone});
 }
 
 QString defaultExpeditionStatusSmsTemplate() { return tr(QStringLiteral("cargo_sms_expedition_template")); }
@@ -108,7 +107,7 @@ QString buildExpeditionStatusSmsMessage(const Boutique& shop, const Commande& co
     QString name;
     if (commande.client) {
         const QString recipient =
-            OrderReadings::looseText(*commande.client, QStringLiteral("nom_destinataire")).value_or(QString()).trimmed();
+            OrderReadings::looseText(*commande.client, ClientKeys::nomDestinataire).value_or(QString()).trimmed();
         name = recipient.isEmpty() ? commande.clientName() : recipient;
     }
     QString text = expeditionStatusSmsTemplate(shop);

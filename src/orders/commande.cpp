@@ -5,9 +5,11 @@
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "orders/client_keys.h"
 #include "orders/commande_readings.h"
 #include "orders/customer.h"
 #include "orders/paiement_entry.h"
+#include "orders/paiement_keys.h"
 
 #include <cmath>
 #include <limits>
@@ -42,11 +44,11 @@ qint64 Commande::parseMoneyField(const Value& value) {
 
 PaiementEntry PaiementEntry::fromJson(const Map& map) {
     PaiementEntry e;
-    e.id = records::textForm(map.value(QStringLiteral("id"))).value_or(QString());
-    e.montant = Commande::parseMoneyField(map.value(QStringLiteral("montant")));
-    const Value date = map.value(QStringLiteral("date_paiement"));
+    e.id = records::textForm(map.value(PaiementKeys::id)).value_or(QString());
+    e.montant = Commande::parseMoneyField(map.value(PaiementKeys::montant));
+    const Value date = map.value(PaiementKeys::datePaiement);
     if (date.isTimestamp()) e.datePaiement = date.toDateTime();
-    const Value retour = map.value(QStringLiteral("retour_defectueux"));
+    const Value retour = map.value(PaiementKeys::retourDefectueux);
     e.retourDefectueux = (retour.isBool() && retour.toBool()) || (retour.isNumber() && retour.toDouble() == 1) ||
                          (retour.isString() && retour.toString() == QStringLiteral("true"));
     return e;
@@ -56,25 +58,25 @@ Customer Customer::fromJson(const QString& id, const Map& map) {
     using OrderReadings::looseText;
     Customer c;
     c.id = id;
-    c.nom = looseText(map, QStringLiteral("nom")).value_or(QString());
-    c.telephone = looseText(map, QStringLiteral("telephone"));
-    c.telephoneDestinataire = looseText(map, QStringLiteral("telephone_destinataire"));
-    c.nomDestinataire = looseText(map, QStringLiteral("nom_destinataire"));
-    c.adresse = looseText(map, QStringLiteral("adresse"));
-    c.carteReduction = Commande::parseMoneyField(map.value(QStringLiteral("carte_reduction")));
-    c.soldeCompte = Commande::parseMoneyField(map.value(QStringLiteral("solde_compte")));
+    c.nom = looseText(map, ClientKeys::nom).value_or(QString());
+    c.telephone = looseText(map, ClientKeys::telephone);
+    c.telephoneDestinataire = looseText(map, ClientKeys::telephoneDestinataire);
+    c.nomDestinataire = looseText(map, ClientKeys::nomDestinataire);
+    c.adresse = looseText(map, ClientKeys::adresse);
+    c.carteReduction = Commande::parseMoneyField(map.value(ClientKeys::carteReduction));
+    c.soldeCompte = Commande::parseMoneyField(map.value(ClientKeys::soldeCompte));
     return c;
 }
 
 Map Customer::toJson() const {
-    return Map{{QStringLiteral("id"), id},
-               {QStringLiteral("nom"), nom},
-               {QStringLiteral("telephone"), records::nullable(telephone)},
-               {QStringLiteral("telephone_destinataire"), records::nullable(telephoneDestinataire)},
-               {QStringLiteral("nom_destinataire"), records::nullable(nomDestinataire)},
-               {QStringLiteral("adresse"), records::nullable(adresse)},
-               {QStringLiteral("carte_reduction"), carteReduction},
-               {QStringLiteral("solde_compte"), soldeCompte}};
+    return Map{{ClientKeys::id, id},
+               {ClientKeys::nom, nom},
+               {ClientKeys::telephone, records::nullable(telephone)},
+               {ClientKeys::telephoneDestinataire, records::nullable(telephoneDestinataire)},
+               {ClientKeys::nomDestinataire, records::nullable(nomDestinataire)},
+               {ClientKeys::adresse, records::nullable(adresse)},
+               {ClientKeys::carteReduction, carteReduction},
+               {ClientKeys::soldeCompte, soldeCompte}};
 }
 
 Commande Commande::fromJson(const QString& id, const Map& map) {

@@ -17,15 +17,6 @@ using docdb::Value;
 
 namespace {
 
-const QString kTerme = QStringLiteral("terme");
-const QString kTotalTva = QStringLiteral("total_tva");
-const QString kTotalTtc = QStringLiteral("total_ttc");
-const QString kTotalHt = QStringLiteral("total_ht");
-const QString kCreditCadeau = QStringLiteral("credit_cadeau_utilise");
-const QString kNote = QStringLiteral("note");
-const QString kKeys = QStringLiteral("keys");
-const QString kCommande = QStringLiteral("commande");
-
 docdb::CollectionReference drafts() { return docdb::Database::instance().collection(B::collection); }
 
 // The record's total, else the checkout's name for it.
@@ -61,22 +52,22 @@ CommandeBrouillon CommandeBrouillon::fromJson(const QString& id, const Map& map)
     d.boutique = OrderReadings::shopFromCopy(*shop);
     d.table = records::optionalMap(map, K::table);
     d.serveur = records::optionalMap(map, K::serveur);
-    d.terme = optionalList(map, kTerme);
-    d.totalTva = totalOr(map, kTotalTva, K::montantTva);
-    d.totalTtc = totalOr(map, kTotalTtc, K::montantTtc);
-    d.totalHt = totalOr(map, kTotalHt, K::montantHt);
-    d.creditCadeauUtilise = intOr(map, kCreditCadeau, 0);
+    d.terme = optionalList(map, CommandeBrouillonKeys::terme);
+    d.totalTva = totalOr(map, CommandeBrouillonKeys::totalTva, K::montantTva);
+    d.totalTtc = totalOr(map, CommandeBrouillonKeys::totalTtc, K::montantTtc);
+    d.totalHt = totalOr(map, CommandeBrouillonKeys::totalHt, K::montantHt);
+    d.creditCadeauUtilise = intOr(map, CommandeBrouillonKeys::creditCadeauUtilise, 0);
     d.reductionSource = textOr(map, K::reductionSource, QString());
     d.commandeEnGros = boolOr(map, K::commandeEnGros, false);
     d.economieGros = intOr(map, K::economieGros, 0);
     d.suivreLivraison = boolOr(map, K::suivreLivraison, false);
     d.dateLivraison = OrderReadings::timestampOrNull(map, K::dateLivraison);
-    d.note = textOr(map, kNote, QString());
+    d.note = textOr(map, CommandeBrouillonKeys::note, QString());
     d.statut = textOr(map, B::statut, B::brouillon);
-    d.keys = OrderReadings::strictList(map, kKeys);
+    d.keys = OrderReadings::strictList(map, CommandeBrouillonKeys::keys);
     d.restaurant = boolOr(map, K::restaurant, false);
     d.paiements = OrderReadings::strictList(map, K::paiements);
-    if (const auto order = records::optionalMap(map, kCommande)) {
+    if (const auto order = records::optionalMap(map, CommandeBrouillonKeys::commande)) {
         d.commande = std::make_shared<const Commande>(
             Commande::fromJson(records::textForm(order->value(K::id)).value_or(QString()), *order));
     }
@@ -97,22 +88,22 @@ Map CommandeBrouillon::toJson() const {
                {K::boutique, boutiqueMap},
                {K::table, optionalMap(table)},
                {K::serveur, optionalMap(serveur)},
-               {kTerme, terme ? Value(*terme) : Value()},
-               {kTotalTva, totalTva},
-               {kTotalTtc, totalTtc},
-               {kTotalHt, totalHt},
-               {kCreditCadeau, creditCadeauUtilise},
+               {CommandeBrouillonKeys::terme, terme ? Value(*terme) : Value()},
+               {CommandeBrouillonKeys::totalTva, totalTva},
+               {CommandeBrouillonKeys::totalTtc, totalTtc},
+               {CommandeBrouillonKeys::totalHt, totalHt},
+               {CommandeBrouillonKeys::creditCadeauUtilise, creditCadeauUtilise},
                {K::reductionSource, reductionSource},
                {K::commandeEnGros, commandeEnGros},
                {K::economieGros, economieGros},
                {K::suivreLivraison, suivreLivraison},
                {K::dateLivraison, dateLivraison},
-               {kNote, note},
+               {CommandeBrouillonKeys::note, note},
                {B::statut, statut},
-               {kKeys, keys},
+               {CommandeBrouillonKeys::keys, keys},
                {K::restaurant, restaurant},
                {K::paiements, paiements},
-               {kCommande, commande ? Value(commande->toJson()) : Value()}};
+               {CommandeBrouillonKeys::commande, commande ? Value(commande->toJson()) : Value()}};
 }
 
 qint64 CommandeBrouillon::calculateTotalHT() const {
@@ -155,7 +146,7 @@ QCoro::Task<void> CommandeBrouillon::remove() const {
 
 QCoro::Task<void> CommandeBrouillon::finaliser(Commande commande, QString brouillonId) {
     guardedUpdate(drafts().doc(brouillonId), Map{{B::statut, B::finalisee},
-                                                 {kCommande, commande.toJson()},
+                                                 {CommandeBrouillonKeys::commande, commande.toJson()},
                                                  {B::dateFinalisation, Value(platform::clock().now())}});
     co_return;
 }
@@ -167,9 +158,9 @@ QString CommandeBrouillon::generateNumeroCommande() {
 docdb::Query CommandeBrouillon::getBrouillonsUtilisateur(const QString& boutiqueId, const std::optional<QDate>& endDay,
                                                          const std::optional<QDate>& startDay, const QString& search,
                                                          const QString& userId) {
-    docdb::Query q = drafts().whereEqualTo(QStringLiteral("boutique.id"), boutiqueId);
+    docdb::Query q = drafts().whereEqualTo(CommandeBrouillonKeys::boutiqueId, boutiqueId);
     const auto user = Utilisateur::auth();
-    if (user && user->isCommerciale()) q = q.whereEqualTo(QStringLiteral("utilisateur.id"), userId);
+    if (user && user->isCommerciale()) q = q.whereEqualTo(CommandeBrouillonKeys::utilisateurId, userId);
     // Folded like the stored terms, so an accent typed or not finds the same drafts.
     if (!search.isEmpty())
         q = q.whereArrayContains(SearchTerms::searchTermeKey, SearchTerms::replaceAccentedCharacters(search).toLower());

@@ -2,6 +2,7 @@
 
 #include "docdb/value.h"
 #include "orders/commande.h"
+#include "orders/commande_brouillon_keys.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -16,16 +17,6 @@ namespace docdb {
 class DocumentReference;
 class Query;
 }  // namespace docdb
-
-namespace CommandeBrouillonKeys {
-inline const QString collection = QStringLiteral("commandes_brouillon");
-inline const QString statut = QStringLiteral("statut");
-inline const QString brouillon = QStringLiteral("brouillon");
-inline const QString finalisee = QStringLiteral("finalisee");
-inline const QString dateCreation = QStringLiteral("date_creation");
-inline const QString dateFinalisation = QStringLiteral("date_finalisation");
-inline const QString numeroPrefix = QStringLiteral("BR");
-}  // namespace CommandeBrouillonKeys
 
 // A cart saved from the checkout to be resumed later, in "commandes_brouillon". It stays
 // "brouillon" until the sale resumed from it is done, then becomes "finalisee" with a copy of

@@ -73,7 +73,7 @@ QCoro::Task<void> Commande::remove() const {
 
 QCoro::Task<std::optional<Commande>> Commande::getByCommandNumber(Boutique shop, QString numero, QString id) {
     const docdb::QuerySnapshot snap =
-        co_await commandes().whereEqualTo(QStringLiteral("boutique.id"), shop.id).whereEqualTo(K::numeroCommande, numero).get();
+        co_await commandes().whereEqualTo(K::boutiqueId, shop.id).whereEqualTo(K::numeroCommande, numero).get();
     std::optional<Commande> found;
     for (const docdb::DocumentSnapshot& doc : snap.docs()) {
         Commande c = fromJson(doc.id(), doc.data());
@@ -90,8 +90,8 @@ QCoro::Task<QList<Commande>> Commande::getByCaissier(Boutique shop, QDate date) 
     const docdb::QuerySnapshot snap = co_await commandes()
                                           .whereEqualTo(K::dateOnly, Dates::dayKey(date))
                                           .whereEqualTo(K::proFormat, false)
-                                          .whereEqualTo(QStringLiteral("boutique.id"), shop.id)
-                                          .whereEqualTo(QStringLiteral("caissier.id"), user->id)
+                                          .whereEqualTo(K::boutiqueId, shop.id)
+                                          .whereEqualTo(K::caissierId, user->id)
                                           .get();
     for (const docdb::DocumentSnapshot& doc : snap.docs()) orders.append(fromJson(doc.id(), doc.data()));
     co_return orders;
@@ -99,7 +99,7 @@ QCoro::Task<QList<Commande>> Commande::getByCaissier(Boutique shop, QDate date) 
 
 docdb::Query Commande::getTrashed(const Boutique& shop, bool proFormat,
                                   const std::optional<std::pair<QDate, QDate>>& range, const QString& terme) {
-    docdb::Query q = commandes().whereEqualTo(QStringLiteral("boutique.id"), shop.id).whereEqualTo(K::trashed, true);
+    docdb::Query q = commandes().whereEqualTo(K::boutiqueId, shop.id).whereEqualTo(K::trashed, true);
     if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
     q = dayRange(q, range);
     return q.whereEqualTo(K::proFormat, proFormat).orderBy(K::dateCommande, true);
@@ -108,7 +108,7 @@ docdb::Query Commande::getTrashed(const Boutique& shop, bool proFormat,
 docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<QDate, QDate>>& range, bool proFormat,
                            const OrderFilters& f, bool includeOpenRestaurantOrders) {
     using S = OrderFilters::Server;
-    docdb::Query q = commandes().whereEqualTo(QStringLiteral("boutique.id"), shop.id);
+    docdb::Query q = commandes().whereEqualTo(K::boutiqueId, shop.id);
     if (includeOpenRestaurantOrders && !proFormat)
         q = q.whereIn(K::proFormat, Array{Value(false), Value(true)});
     else
@@ -121,8 +121,8 @@ docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<Q
         case S::produit: q = q.whereArrayContains(K::produits, f.produit); break;
         case S::methode: q = q.whereArrayContains(K::methodes, f.methode); break;
         // Equal to a non-empty id: never null.
-        case S::client: q = q.whereEqualTo(QStringLiteral("client.id"), f.client); break;
-        case S::caissier: q = q.whereEqualTo(QStringLiteral("caissier.id"), f.caissier); break;
+        case S::client: q = q.whereEqualTo(K::clientId, f.client); break;
+        case S::caissier: q = q.whereEqualTo(K::caissierId, f.caissier); break;
         case S::statutExpedition: q = q.whereEqualTo(K::statutExpedition, f.statutExpedition); break;
         case S::statutPressing: q = q.whereEqualTo(K::statutPressing, f.statutPressing); break;
         case S::commandeEnGros: q = q.whereEqualTo(K::commandeEnGros, true); break;

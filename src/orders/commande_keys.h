@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 
 // The stored names of an order document in "commandes", in one place.
 namespace CommandeKeys {
-inline const QString collection = QStringLiteral("commandes");
+inline const QString& collection = Collections::commandes;
 
 inline const QString ordre = QStringLiteral("ordre");
 inline const QString id = QStringLiteral("id");
@@ -63,6 +65,10 @@ inline const QString livreurNom = QStringLiteral("livreur_nom");
 inline const QString livreurTelephone = QStringLiteral("livreur_telephone");
 inline const QString livraisonEnAttenteLivreur = QStringLiteral("livraison_en_attente_livreur");
 inline const QString trashed = QStringLiteral("trashed");
+// Query paths through the embedded shop, cashier and customer.
+inline const QString boutiqueId = QStringLiteral("boutique.id");
+inline const QString caissierId = QStringLiteral("caissier.id");
+inline const QString clientId = QStringLiteral("client.id");
 
 // Read, never written by the record.
 inline const QString affecterStock = QStringLiteral("affecter_stock");
@@ -72,6 +78,11 @@ inline const QString benefice = QStringLiteral("benefice");
 inline const QString margeCaissier = QStringLiteral("marge_caissier");
 inline const QString utilisateur = QStringLiteral("utilisateur");
 inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
+inline const QString tva = QStringLiteral("tva");
+// A restaurant order paid later keeps the time it was first taken.
+inline const QString dateCommandeOrigine = QStringLiteral("date_commande_origine");
+inline const QString couponId = QStringLiteral("coupon_id");
+inline const QString couponCode = QStringLiteral("coupon_code");
 
 // Line keys.
 inline const QString produit = QStringLiteral("produit");
@@ -83,6 +94,8 @@ inline const QString quantiteRetournee = QStringLiteral("quantite_retournee");
 inline const QString quantiteEntierementPayee = QStringLiteral("quantite_entierement_payee");
 inline const QString entierementPaye = QStringLiteral("entierement_paye");
 inline const QString commission = QStringLiteral("commission");
+inline const QString poidsKg = QStringLiteral("poids_kg");
+inline const QString commentaire = QStringLiteral("commentaire");
 
 // "reduction_source" values.
 inline const QString sourceRemise = QStringLiteral("remise");

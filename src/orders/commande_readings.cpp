@@ -40,13 +40,13 @@ std::optional<QString> looseText(const docdb::Map& map, const QString& key) {
 Boutique shopFromCopy(const docdb::Map& copy) {
     Boutique shop;
     if (copy.isEmpty()) return shop;
-    const QString id = records::textForm(copy.value(QStringLiteral("id"))).value_or(QString());
+    const QString id = records::textForm(copy.value(BoutiqueKeys::id)).value_or(QString());
     try {
         return Boutique::fromJson(id, copy);
     } catch (const std::exception&) {
         // Copies written by older tills may lack what the full record requires.
         shop.id = id;
-        shop.nom = looseText(copy, QStringLiteral("nom")).value_or(QString());
+        shop.nom = looseText(copy, BoutiqueKeys::nom).value_or(QString());
         shop.commission = parseFirestoreBool(copy.value(BoutiqueKeys::commission));
         shop.beneficeSurCredit = parseFirestoreBool(copy.value(BoutiqueKeys::beneficeSurCredit));
         const Value delais = copy.value(BoutiqueKeys::delais);

@@ -8,6 +8,7 @@
 #include "foundation/write_guard_service.h"
 #include "orders/commande.h"
 #include "platform/key_value_store.h"
+#include "session/boutique_keys.h"
 #include "session/utilisateur.h"
 
 #include <QDebug>
@@ -21,13 +22,6 @@ using docdb::Value;
 namespace K = CommandeKeys;
 
 namespace {
-
-const QString kBoutiques = QStringLiteral("boutiques");
-const QString kDoneFlag = QStringLiteral("commande_stats_denorm_migration");
-const QString kDoneAt = QStringLiteral("commande_stats_denorm_migration_at");
-const QString kStateShops = QStringLiteral("boutiques");
-const QString kStateUpdatedAt = QStringLiteral("updatedAt");
-const QString kStateComplete = QStringLiteral("complete");
 const QString kNA = QStringLiteral("N/A");
 
 platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
@@ -58,7 +52,7 @@ Map localState(const QString& entrepriseId) {
 
 QStringList doneShops(const Map& state) {
     QStringList out;
-    const Value list = state.value(kStateShops);
+    const Value list = state.value(LocalKeys::MigrationCmdStatsDenorm::boutiques);
     if (list.isArray())
         for (const Value& e : list.toArray()) out << textOf(e);
     return out;
@@ -72,9 +66,9 @@ void markShopLocally(const QString& entrepriseId, const QString& shopId) {
         Array list;
         for (const QString& id : done) list.push_back(id);
         list.push_back(shopId);
-        state.insert(kStateShops, list);
+        state.insert(LocalKeys::MigrationCmdStatsDenorm::boutiques, list);
     }
-    state.insert(kStateUpdatedAt, platform::clock().nowMs());
+    state.insert(LocalKeys::MigrationCmdStatsDenorm::updatedAt, platform::clock().nowMs());
     store().write(LocalKeys::migrationCmdStatsDenorm(entrepriseId), state);
 }
 
@@ -82,12 +76,12 @@ void writeComplete(const QString& entrepriseId, const QStringList& shopIds) {
     Array list;
     for (const QString& id : shopIds) list.push_back(id);
     store().write(LocalKeys::migrationCmdStatsDenorm(entrepriseId),
-                  Map{{kStateComplete, true}, {kStateShops, list}, {kStateUpdatedAt, platform::clock().nowMs()}});
+                  Map{{LocalKeys::MigrationCmdStatsDenorm::complete, true}, {LocalKeys::MigrationCmdStatsDenorm::boutiques, list}, {LocalKeys::MigrationCmdStatsDenorm::updatedAt, platform::clock().nowMs()}});
 }
 
 QCoro::Task<void> markShopDocument(QString shopId) {
-    const Map patch{{kDoneFlag, true}, {kDoneAt, docdb::FieldValue::serverTimestamp()}};
-    co_await db().collection(kBoutiques).doc(shopId).update(patch);
+    const Map patch{{BoutiqueKeys::commandeStatsDenormMigration, true}, {BoutiqueKeys::commandeStatsDenormMigrationAt, docdb::FieldValue::serverTimestamp()}};
+    co_await db().collection(BoutiqueKeys::collection).doc(shopId).update(patch);
 }
 
 Map result(bool success, const QString& message, qint64 total = 0, qint64 migrees = 0, qint64 dejaAJour = 0,
@@ -116,7 +110,7 @@ QCoro::Task<void> processChunk(std::vector<docdb::DocumentSnapshot> docs, Counts
     for (const auto& doc : docs) {
         const Map& data = doc.data();
         const Value shop = data.value(K::boutique);
-        const QString shopName = shop.isMap() ? records::textForm(shop.toMap().value(QStringLiteral("nom"))).value_or(kNA) : kNA;
+        const QString shopName = shop.isMap() ? records::textForm(shop.toMap().value(BoutiqueKeys::nom)).value_or(kNA) : kNA;
         const QString numero = records::textForm(data.value(K::numeroCommande)).value_or(kNA);
         const QString date = storedText(data.value(K::dateCommande));
         std::optional<QString> error;
@@ -162,7 +156,7 @@ QCoro::Task<bool> migrateBoutique(QString shopId) {
     const Map r = co_await CommandesMigration::migrerChampBenefice(shopId);
     if (r.value(QStringLiteral("success")) != Value(true)) co_return false;
     co_await markShopDocument(shopId);
-    const docdb::DocumentSnapshot again = co_await db().collection(kBoutiques).doc(shopId).get();
+    const docdb::DocumentSnapshot again = co_await db().collection(BoutiqueKeys::collection).doc(shopId).get();
     markShopLocally(entrepriseIdOf(again.data()), shopId);
     co_return true;
 }
@@ -225,7 +219,7 @@ QCoro::Task<void> CommandesMigration::runOnce() {
             co_return;
 
         const docdb::QuerySnapshot shops =
-            co_await db().collection(kBoutiques).whereEqualTo(records::entrepriseIdPath, entrepriseId).get();
+            co_await db().collection(BoutiqueKeys::collection).whereEqualTo(records::entrepriseIdPath, entrepriseId).get();
         if (shops.empty()) {
             writeComplete(entrepriseId, {});
             co_return;
@@ -235,7 +229,7 @@ QCoro::Task<void> CommandesMigration::runOnce() {
         const QStringList done = doneShops(localState(entrepriseId));
         for (const auto& shop : shops.docs()) {
             all << shop.id();
-            if (!done.contains(shop.id()) && shop.data().value(kDoneFlag) != Value(true)) pending << shop.id();
+            if (!done.contains(shop.id()) && shop.data().value(BoutiqueKeys::commandeStatsDenormMigration) != Value(true)) pending << shop.id();
         }
         for (const QString& shopId : pending)
             if (!co_await migrateBoutique(shopId)) co_return;  // the rest waits for the next run
@@ -249,11 +243,11 @@ QCoro::Task<void> CommandesMigration::runOnce() {
 
 QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutiqueId) {
     try {
-        const docdb::DocumentSnapshot shop = co_await db().collection(kBoutiques).doc(boutiqueId).get();
+        const docdb::DocumentSnapshot shop = co_await db().collection(BoutiqueKeys::collection).doc(boutiqueId).get();
         if (shop.exists()) {
             const QString entrepriseId = entrepriseIdOf(shop.data());
             const bool listed = !entrepriseId.isEmpty() && doneShops(localState(entrepriseId)).contains(boutiqueId);
-            const bool flagged = shop.data().value(kDoneFlag) == Value(true);
+            const bool flagged = shop.data().value(BoutiqueKeys::commandeStatsDenormMigration) == Value(true);
             if (listed || flagged) {
                 if (flagged) markShopLocally(entrepriseId, boutiqueId);
                 Map skipped = result(true, QStringLiteral("Migration benefice/marge déjà effectuée pour cette boutique"));
@@ -266,7 +260,7 @@ QCoro::Task<docdb::Map> CommandesMigration::migrerChampBenefice(QString boutique
         // Pages by cursor in the order of the document ids: a shop's orders are never held
         // whole in memory.
         const docdb::Query orders = db().collection(K::collection)
-                                        .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
+                                        .whereEqualTo(K::boutiqueId, boutiqueId)
                                         .orderBy(docdb::FieldPath::documentId())
                                         .limit(kChunkSize);
         docdb::QuerySnapshot page = co_await orders.get();

@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 #include "docdb/value.h"
+#include "orders/client_keys.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -30,7 +31,7 @@ public:
     docdb::Map toJson() const;
 
     // ---- Data operations (customer_data.cpp), on "clients" ----
-    static inline const QString collection = QStringLiteral("clients");
+    static inline const QString& collection = ClientKeys::collection;
     static docdb::DocumentReference doc(const QString& id);
     // The customer's document, server first then the cache; it may not exist.
     static QCoro::Task<docdb::DocumentSnapshot> find(QString id);

@@ -3,6 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "orders/client_keys.h"
 #include "session/boutique.h"
 
 #include <QUuid>
@@ -20,11 +21,11 @@ QCoro::Task<docdb::DocumentSnapshot> Customer::find(QString id) {
 }
 
 QCoro::Task<void> Customer::update(Customer customer, Map fields) {
-    const QString nomKey = QStringLiteral("nom");
+    const QString& nomKey = ClientKeys::nom;
     if (fields.contains(nomKey)) {
         Array terms;
         for (const QString& t : SearchTerms::setSearchParam(fields.value(nomKey).toString())) terms.push_back(t);
-        fields.insert(SearchTerms::searchTermeKey, std::move(terms));
+        fields.insert(ClientKeys::searchTerme, std::move(terms));
     }
     guardedUpdate(doc(customer.id), fields);
     co_return;
@@ -32,15 +33,15 @@ QCoro::Task<void> Customer::update(Customer customer, Map fields) {
 
 void Customer::ajouterBonAchat(const Customer& customer, qint64 amount) {
     if (customer.id.isEmpty() || amount == 0) return;
-    guardedUpdate(doc(customer.id), Map{{QStringLiteral("carte_reduction"), docdb::FieldValue::increment(amount)}});
+    guardedUpdate(doc(customer.id), Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(amount)}});
 }
 
 QString Customer::offlineCreate(const Boutique& shop, Map fields) {
-    const QString nom = records::requiredText(fields, QStringLiteral("nom"));
-    fields.insert(QStringLiteral("boutique"), shop.toEmbeddedJson());
+    const QString nom = records::requiredText(fields, ClientKeys::nom);
+    fields.insert(ClientKeys::boutique, shop.toEmbeddedJson());
     Array terms;
     for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(t);
-    fields.insert(SearchTerms::searchTermeKey, std::move(terms));
+    fields.insert(ClientKeys::searchTerme, std::move(terms));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     guardedSet(doc(id), fields);
     return id;

@@ -7,10 +7,6 @@
 
 namespace {
 
-const QString kBoutiqueId = QStringLiteral("boutique_id");
-const QString kRemboursement = QStringLiteral("remboursement");
-const QString kCommande = QStringLiteral("commande");
-
 std::optional<QString> storeKey() {
     const auto user = Utilisateur::auth();
     if (!user || user->id.isEmpty()) return std::nullopt;
@@ -23,7 +19,7 @@ std::optional<docdb::Map> sessionOf(const QString& boutiqueId) {
     if (boutiqueId.isEmpty() || !key) return std::nullopt;
     const docdb::Value stored = platform::KeyValueStore::instance().read(*key);
     if (!stored.isMap()) return std::nullopt;
-    if (records::textForm(stored.toMap().value(kBoutiqueId)) != boutiqueId) return std::nullopt;
+    if (records::textForm(stored.toMap().value(LocalKeys::EditingCommande::boutiqueId)) != boutiqueId) return std::nullopt;
     return stored.toMap();
 }
 
@@ -37,13 +33,13 @@ void save(const QString& boutiqueId, const Commande& commande, bool remboursemen
     docdb::Map order = commande.toJson();
     order.insert(CommandeKeys::id, commande.id);
     platform::KeyValueStore::instance().write(
-        *key, docdb::Map{{kBoutiqueId, boutiqueId}, {kRemboursement, remboursement}, {kCommande, order}});
+        *key, docdb::Map{{LocalKeys::EditingCommande::boutiqueId, boutiqueId}, {LocalKeys::EditingCommande::remboursement, remboursement}, {LocalKeys::EditingCommande::commande, order}});
 }
 
 std::optional<Commande> loadForBoutique(const QString& boutiqueId) {
     const auto session = sessionOf(boutiqueId);
     if (!session) return std::nullopt;
-    const docdb::Value order = session->value(kCommande);
+    const docdb::Value order = session->value(LocalKeys::EditingCommande::commande);
     if (!order.isMap()) return std::nullopt;
     const QString id = records::textForm(order.toMap().value(CommandeKeys::id)).value_or(QString());
     if (id.isEmpty()) return std::nullopt;
@@ -56,7 +52,7 @@ std::optional<Commande> loadForBoutique(const QString& boutiqueId) {
 
 bool isRemboursementForBoutique(const QString& boutiqueId) {
     const auto session = sessionOf(boutiqueId);
-    return session && session->value(kRemboursement) == docdb::Value(true);
+    return session && session->value(LocalKeys::EditingCommande::remboursement) == docdb::Value(true);
 }
 
 void clear() {

@@ -1,7 +1,10 @@
 #include "orders/local_panier.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/local_keys.h"
+#include "orders/panier_keys.h"
 #include "platform/key_value_store.h"
+#include "session/utilisateur_keys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,13 +12,6 @@
 namespace LocalPanier {
 
 namespace {
-
-const QString kId = QStringLiteral("id");
-const QString kProduit = QStringLiteral("produit");
-const QString kCourse = QStringLiteral("course");
-const QString kNote = QStringLiteral("note");
-const QString kPrixVente = QStringLiteral("prix_vente");
-const QString kPrixOriginal = QStringLiteral("prix_original");
 
 UserIdProvider& provider() {
     static UserIdProvider p;
@@ -25,9 +21,9 @@ UserIdProvider& provider() {
 // The session user is stored as the JSON text of its record (a map is accepted too).
 QString storedSessionUserId() {
     const docdb::Value user = platform::KeyValueStore::instance().read(LocalKeys::user);
-    if (user.isMap()) return user.toMap().value(kId).toString();
+    if (user.isMap()) return user.toMap().value(UtilisateurKeys::id).toString();
     if (!user.isString()) return QString();
-    return QJsonDocument::fromJson(user.toString().toUtf8()).object().value(kId).toString();
+    return QJsonDocument::fromJson(user.toString().toUtf8()).object().value(UtilisateurKeys::id).toString();
 }
 
 docdb::Array readLines(const QString& key) {
@@ -51,8 +47,8 @@ void patchLines(const std::function<bool(const docdb::Map& line)>& match,
 }
 
 bool productIdIs(const docdb::Map& line, const docdb::Value& productId) {
-    const docdb::Value produit = line.value(kProduit);
-    return produit.isMap() && produit.toMap().value(kId) == productId;
+    const docdb::Value produit = line.value(PanierKeys::produit);
+    return produit.isMap() && produit.toMap().value(ProduitKeys::id) == productId;
 }
 
 }  // namespace
@@ -68,7 +64,7 @@ QCoro::Task<QList<Panier>> recupererPanier(QString userId) {
     if (userId.isEmpty()) co_return panier;
     for (const docdb::Value& v : readLines(LocalKeys::panier(userId))) {
         const docdb::Map line = v.isMap() ? v.toMap() : docdb::Map();
-        const docdb::Value id = line.value(kId);
+        const docdb::Value id = line.value(PanierKeys::id);
         panier.append(Panier::fromJson(id.isString() ? std::optional<QString>(id.toString()) : std::nullopt, line));
     }
     co_return panier;
@@ -76,15 +72,15 @@ QCoro::Task<QList<Panier>> recupererPanier(QString userId) {
 
 QCoro::Task<void> updatePanierCourse(int course, QString lineId) {
     const docdb::Value id(lineId);
-    patchLines([&](const docdb::Map& line) { return line.value(kId) == id; },
-               [&](docdb::Map& line) { line.insert(kCourse, course); });
+    patchLines([&](const docdb::Map& line) { return line.value(PanierKeys::id) == id; },
+               [&](docdb::Map& line) { line.insert(PanierKeys::course, course); });
     co_return;
 }
 
 QCoro::Task<void> updatePanierNote(QString note, docdb::Map produit) {
-    const docdb::Value productId = produit.value(kId);
+    const docdb::Value productId = produit.value(ProduitKeys::id);
     patchLines([&](const docdb::Map& line) { return productIdIs(line, productId); },
-               [&](docdb::Map& line) { line[kProduit].mapRef().insert(kNote, note); });
+               [&](docdb::Map& line) { line[PanierKeys::produit].mapRef().insert(PanierKeys::note, note); });
     co_return;
 }
 
@@ -92,9 +88,9 @@ QCoro::Task<void> updatePanierItem(qint64 prix, QString productId) {
     const docdb::Value id(productId);
     patchLines([&](const docdb::Map& line) { return productIdIs(line, id); },
                [&](docdb::Map& line) {
-                   docdb::Map& p = line[kProduit].mapRef();
-                   if (!p.has(kPrixOriginal)) p.insert(kPrixOriginal, p.value(kPrixVente));
-                   p.insert(kPrixVente, prix);
+                   docdb::Map& p = line[PanierKeys::produit].mapRef();
+                   if (!p.has(PanierKeys::prixOriginal)) p.insert(PanierKeys::prixOriginal, p.value(ProduitKeys::prixVente));
+                   p.insert(ProduitKeys::prixVente, prix);
                });
     co_return;
 }

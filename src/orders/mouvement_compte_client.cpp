@@ -1,7 +1,9 @@
 #include "orders/mouvement_compte_client.h"
 
 #include "foundation/record_fields.h"
+#include "orders/client_keys.h"
 #include "orders/commande.h"
+#include "orders/mouvement_compte_client_keys.h"
 
 namespace {
 // A timestamp, milliseconds since the epoch (older writers), or an ISO-8601 text.
@@ -20,19 +22,19 @@ MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const d
     MouvementCompteClient m;
     m.id = id;
     // Older tills and hand entries wrote the kind in capitals.
-    m.type = records::textForm(map.value(QStringLiteral("type"))).value_or(QString()).toLower() == QLatin1String("retrait")
+    m.type = records::textForm(map.value(MouvementCompteClientKeys::type)).value_or(QString()).toLower() == QLatin1String("retrait")
                  ? TypeMouvementCompteClient::retrait
                  : TypeMouvementCompteClient::depot;
-    m.montant = Commande::parseMoneyField(map.value(QStringLiteral("montant")));
-    m.soldeApres = Commande::parseMoneyField(map.value(QStringLiteral("solde_apres")));
-    const docdb::Value client = map.value(QStringLiteral("client"));
-    if (client.isMap() && client.toMap().value(QStringLiteral("nom")).isString())
-        m.clientNom = client.toMap().value(QStringLiteral("nom")).toString();
-    else if (map.value(QStringLiteral("client_nom")).isString())
-        m.clientNom = map.value(QStringLiteral("client_nom")).toString();
-    m.date = readDate(map.value(QStringLiteral("date")));
-    if (map.value(QStringLiteral("note")).isString()) m.note = map.value(QStringLiteral("note")).toString();
-    if (map.value(QStringLiteral("utilisateur")).isMap()) m.utilisateur = map.value(QStringLiteral("utilisateur")).toMap();
+    m.montant = Commande::parseMoneyField(map.value(MouvementCompteClientKeys::montant));
+    m.soldeApres = Commande::parseMoneyField(map.value(MouvementCompteClientKeys::soldeApres));
+    const docdb::Value client = map.value(MouvementCompteClientKeys::client);
+    if (client.isMap() && client.toMap().value(ClientKeys::nom).isString())
+        m.clientNom = client.toMap().value(ClientKeys::nom).toString();
+    else if (map.value(MouvementCompteClientKeys::clientNom).isString())
+        m.clientNom = map.value(MouvementCompteClientKeys::clientNom).toString();
+    m.date = readDate(map.value(MouvementCompteClientKeys::date));
+    if (map.value(MouvementCompteClientKeys::note).isString()) m.note = map.value(MouvementCompteClientKeys::note).toString();
+    if (map.value(MouvementCompteClientKeys::utilisateur).isMap()) m.utilisateur = map.value(MouvementCompteClientKeys::utilisateur).toMap();
     return m;
 }
 

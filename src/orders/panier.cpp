@@ -1,8 +1,11 @@
 #include "orders/panier.h"
 
+#include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
 #include "orders/local_panier.h"
+#include "orders/panier_keys.h"
 #include "platform/key_value_store.h"
 
 #include <QUuid>
@@ -10,41 +13,32 @@
 #include <algorithm>
 #include <map>
 
-namespace {
-const QString kId = QStringLiteral("id");
-const QString kProduit = QStringLiteral("produit");
-const QString kQuantite = QStringLiteral("quantite");
-const QString kCourse = QStringLiteral("course");
-const QString kConditionnement = QStringLiteral("conditionnement");
-const QString kConditionnements = QStringLiteral("conditionnements");
-}  // namespace
-
 docdb::Map Panier::defaultConditionnement(const docdb::Map& produit) {
-    const docdb::Value prix = produit.value(QStringLiteral("prix_vente"));
-    return docdb::Map{{QStringLiteral("nom"), QStringLiteral("Unité")},
-                      {QStringLiteral("quantite"), 1},
-                      {QStringLiteral("total_unite"), 1},
-                      {QStringLiteral("prix_vente"), prix.isNull() ? docdb::Value(0) : prix},
-                      {QStringLiteral("unite_base"), docdb::Value()}};
+    const docdb::Value prix = produit.value(ProduitKeys::prixVente);
+    return docdb::Map{{ConditionnementKeys::nom, ProduitDefaults::uniteNom},
+                      {ConditionnementKeys::quantite, 1},
+                      {ConditionnementKeys::totalUnite, 1},
+                      {ConditionnementKeys::prixVente, prix.isNull() ? docdb::Value(0) : prix},
+                      {ConditionnementKeys::uniteBase, docdb::Value()}};
 }
 
 Panier Panier::fromJson(const std::optional<QString>& id, const docdb::Map& map) {
-    const docdb::Value produit = map.value(kProduit);
+    const docdb::Value produit = map.value(PanierKeys::produit);
     if (!produit.isMap()) throw TypeError("cart line: \"produit\" is not a map");
-    const docdb::Value quantite = map.value(kQuantite);
+    const docdb::Value quantite = map.value(PanierKeys::quantite);
     if (!quantite.isInt()) throw TypeError("cart line: \"quantite\" is not an integer");
 
     Panier line;
     line.id = id ? *id : QUuid::createUuid().toString(QUuid::WithoutBraces);
     line.produit = produit.toMap();
     line.quantite = quantite.toInt();
-    const docdb::Value course = map.value(kCourse);
+    const docdb::Value course = map.value(PanierKeys::course);
     line.course = course.isNumber() ? int(course.toInt()) : 1;
-    const docdb::Value cond = map.value(kConditionnement);
+    const docdb::Value cond = map.value(PanierKeys::conditionnement);
     if (cond.isMap()) {
         line.conditionnement = cond.toMap();
     } else {
-        const docdb::Value units = line.produit.value(kConditionnements);
+        const docdb::Value units = line.produit.value(ProduitKeys::conditionnements);
         if (units.isArray() && !units.toArray().empty() && units.toArray().front().isMap())
             line.conditionnement = units.toArray().front().toMap();
         else
@@ -54,13 +48,13 @@ Panier Panier::fromJson(const std::optional<QString>& id, const docdb::Map& map)
 }
 
 docdb::Map Panier::toJson() const {
-    return docdb::Map{{kId, id}, {kProduit, produit}, {kQuantite, quantite}, {kConditionnement, conditionnement},
-                      {kCourse, course}};
+    return docdb::Map{{PanierKeys::id, id}, {PanierKeys::produit, produit}, {PanierKeys::quantite, quantite}, {PanierKeys::conditionnement, conditionnement},
+                      {PanierKeys::course, course}};
 }
 
 qint64 Panier::unitesParConditionnement(const docdb::Map& conditionnement) {
-    docdb::Value v = conditionnement.value(QStringLiteral("total_unite"));
-    if (v.isNull()) v = conditionnement.value(kQuantite);
+    docdb::Value v = conditionnement.value(ConditionnementKeys::totalUnite);
+    if (v.isNull()) v = conditionnement.value(ConditionnementKeys::quantite);
     if (v.isNumber()) return std::max<qint64>(1, v.toInt());
     if (v.isString()) {
         bool ok = false;
@@ -74,7 +68,7 @@ QList<Panier> Panier::groupQuantiteByProduit(const QList<Panier>& lines) {
     QList<Panier> grouped;
     std::map<QString, qsizetype> position;
     for (const Panier& line : lines) {
-        const QString key = line.produit.value(kId).toString();
+        const QString key = line.produit.value(ProduitKeys::id).toString();
         const qint64 units = unitesParConditionnement(line.conditionnement) * line.quantite;
         const auto found = position.find(key);
         if (found == position.end()) {
@@ -96,6 +90,6 @@ QCoro::Task<void> Panier::empty() {
 }
 
 QCoro::Task<void> Panier::remove() const {
-    guardedDelete(docdb::Database::instance().collection(QStringLiteral("paniers")).doc(id));
+    guardedDelete(docdb::Database::instance().collection(PanierKeys::collection).doc(id));
     co_return;
 }

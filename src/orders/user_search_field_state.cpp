@@ -2,6 +2,7 @@
 
 #include "catalogue/boutique_queries.h"
 #include "orders/boutique_cargo.h"
+#include "orders/client_keys.h"
 
 #include <QLoggingCategory>
 
@@ -82,24 +83,24 @@ void UserSearchFieldState::clear() {
 
 QMap<QString, QString> UserSearchFieldState::validate(const Registration& r) const {
     QMap<QString, QString> errors;
-    if (r.nom.trimmed().isEmpty()) errors.insert(QStringLiteral("nom"), kRequired);
+    if (r.nom.trimmed().isEmpty()) errors.insert(ClientKeys::nom, kRequired);
     // The field is labelled required: a customer without a phone cannot be told apart later.
-    if (r.telephone.trimmed().isEmpty()) errors.insert(QStringLiteral("telephone"), kRequired);
+    if (r.telephone.trimmed().isEmpty()) errors.insert(ClientKeys::telephone, kRequired);
     if (needsRecipientSection()) {
-        if (r.nomDestinataire.trimmed().isEmpty()) errors.insert(QStringLiteral("nom_destinataire"), kRequired);
-        if (r.telephoneDestinataire.trimmed().isEmpty()) errors.insert(QStringLiteral("telephone_destinataire"), kRequired);
+        if (r.nomDestinataire.trimmed().isEmpty()) errors.insert(ClientKeys::nomDestinataire, kRequired);
+        if (r.telephoneDestinataire.trimmed().isEmpty()) errors.insert(ClientKeys::telephoneDestinataire, kRequired);
     }
     return errors;
 }
 
 std::optional<Customer> UserSearchFieldState::registerClient(const Registration& r) {
     if (!validate(r).isEmpty()) return std::nullopt;
-    docdb::Map fields{{QStringLiteral("nom"), r.nom.trimmed()},
-                      {QStringLiteral("telephone"), r.telephone.trimmed()},
-                      {QStringLiteral("adresse"), r.adresse.trimmed()}};
+    docdb::Map fields{{ClientKeys::nom, r.nom.trimmed()},
+                      {ClientKeys::telephone, r.telephone.trimmed()},
+                      {ClientKeys::adresse, r.adresse.trimmed()}};
     if (needsRecipientSection()) {
-        fields.insert(QStringLiteral("nom_destinataire"), r.nomDestinataire.trimmed());
-        fields.insert(QStringLiteral("telephone_destinataire"), r.telephoneDestinataire.trimmed());
+        fields.insert(ClientKeys::nomDestinataire, r.nomDestinataire.trimmed());
+        fields.insert(ClientKeys::telephoneDestinataire, r.telephoneDestinataire.trimmed());
     }
     const QString id = Customer::offlineCreate(shop_, fields);
     const Customer created = Customer::fromJson(id, fields);

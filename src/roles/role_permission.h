@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 #include "foundation/record_fields.h"
+#include "roles/role_permission_keys.h"
 #include "roles/user_action.h"
 
 #include <QDateTime>
@@ -10,18 +11,6 @@
 
 #include <optional>
 #include <vector>
-
-namespace RolePermissionKeys {
-inline const QString collection = QStringLiteral("roles");
-inline const QString id = QStringLiteral("id");
-inline const QString nom = QStringLiteral("nom");
-inline const QString permissions = QStringLiteral("permissions");
-inline const QString entreprise = QStringLiteral("entreprise");
-inline const QString isSystem = QStringLiteral("is_system");
-inline const QString searchTerme = QStringLiteral("search_terme");
-inline const QString updatedAt = QStringLiteral("updated_at");
-inline const QString& entrepriseIdPath = records::entrepriseIdPath;
-}  // namespace RolePermissionKeys
 
 // One role of one enterprise (collection "roles").
 class RolePermission {

@@ -2,10 +2,9 @@
 
 #include "catalogue/wholesale_prices.h"
 #include "foundation/money.h"
+#include "orders/commande_keys.h"
 
 namespace {
-
-const QString kPrixModifie = QStringLiteral("prix_modifie");
 
 // The weight price: the product's "prix_vente" as a whole number, whatever the sale unit.
 qint64 prixLigne(const WholesalePrices::LinePricing& l, qint64 quantite, bool commandeEnGros) {
@@ -58,7 +57,7 @@ void PaiementCalculator::calculerMontants(bool appliquerTva, const QList<Panier>
     montantHt = montantTaxable + montantNonTaxable;
 
     // Lowered selling prices are already in the line amounts: carried, never deducted again.
-    const bool deduite = reduction > 0 && reductionSource != kPrixModifie;
+    const bool deduite = reduction > 0 && reductionSource != CommandeKeys::sourcePrixModifie;
     const qint64 base = deduite ? montantHt - reduction : montantHt;
     qint64 partTaxable = montantTaxable;
     if (deduite && montantHt > 0) {

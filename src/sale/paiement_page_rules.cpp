@@ -1,6 +1,8 @@
 #include "sale/paiement_page_rules.h"
 
 #include "catalogue/wholesale_prices.h"
+#include "orders/commande_keys.h"
+#include "orders/panier_keys.h"
 
 #include <cmath>
 
@@ -24,7 +26,7 @@ Reduction reductionPrixModifie(const PaiementCalculator& calc, const QList<Panie
     qint64 total = 0;
     for (const Panier& line : panier) {
         const qint64 prix = calc.calculerPrixVente(line.conditionnement, line.quantite, line.produit);
-        const docdb::Value original = line.produit.value(QStringLiteral("prix_original"));
+        const docdb::Value original = line.produit.value(PanierKeys::prixOriginal);
         const qint64 reference = original.isNumber()
                                      ? original.toInt()
                                      : WholesalePrices::prixVenteNormal(line.conditionnement, line.produit);
@@ -34,7 +36,7 @@ Reduction reductionPrixModifie(const PaiementCalculator& calc, const QList<Panie
             continue;
         total += line.quantite * (reference - prix);
     }
-    if (total >= 1) return {total, QStringLiteral("prix_modifie")};
+    if (total >= 1) return {total, CommandeKeys::sourcePrixModifie};
     return {0, QString()};
 }
 

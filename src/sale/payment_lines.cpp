@@ -1,10 +1,11 @@
 #include "sale/payment_lines.h"
 
+#include "orders/paiement_keys.h"
 #include "sale/payment_helpers.h"
 
 namespace {
 qint64 montantOf(const docdb::Value& line) {
-    const docdb::Value m = line.toMap().value(QStringLiteral("montant"));
+    const docdb::Value m = line.toMap().value(PaiementKeys::montant);
     return m.isNumber() ? m.toInt() : 0;
 }
 }  // namespace

@@ -1,19 +1,16 @@
 #include "sale/pos_payment_methods.h"
 
+#include "sale/payment_method_keys.h"
+
 namespace PosPaymentMethods {
 namespace {
-const QString kNom = QStringLiteral("nom");
-const QString kImage = QStringLiteral("image");
-const QString kDjomy = QStringLiteral("djomy");
-const QString kDjomyMethod = QStringLiteral("djomy_method");
-
 docdb::Map plain(const char* nom, const char* image) {
-    return docdb::Map{{kNom, QString::fromUtf8(nom)}, {kImage, QString::fromUtf8(image)}};
+    return docdb::Map{{PaymentMethodKeys::nom, QString::fromUtf8(nom)}, {PaymentMethodKeys::image, QString::fromUtf8(image)}};
 }
 docdb::Map provider(const char* nom, const char* image, const char* code) {
     docdb::Map m = plain(nom, image);
-    m.insert(kDjomy, true);
-    m.insert(kDjomyMethod, QString::fromUtf8(code));
+    m.insert(PaymentMethodKeys::djomy, true);
+    m.insert(PaymentMethodKeys::djomyMethod, QString::fromUtf8(code));
     return m;
 }
 }  // namespace
@@ -33,20 +30,20 @@ docdb::Array buildPosPaymentMethods(const Boutique& boutique) {
 }
 
 std::optional<QString> djomyMethodId(const docdb::Map& method) {
-    const docdb::Value v = method.value(kDjomyMethod);
+    const docdb::Value v = method.value(PaymentMethodKeys::djomyMethod);
     if (!v.isString()) return std::nullopt;
     return v.toString();
 }
 
 bool isDjomyPaymentMethod(const docdb::Map& method) {
-    const docdb::Value v = method.value(kDjomy);
+    const docdb::Value v = method.value(PaymentMethodKeys::djomy);
     return v.isBool() && v.toBool();
 }
 
 std::optional<QString> imageForPaymentMethodName(const QString& nom, const Boutique& boutique) {
     for (const docdb::Value& m : buildPosPaymentMethods(boutique)) {
         const docdb::Map& map = m.toMap();
-        if (map.value(kNom).toString() == nom) return map.value(kImage).toString();
+        if (map.value(PaymentMethodKeys::nom).toString() == nom) return map.value(PaymentMethodKeys::image).toString();
     }
     return std::nullopt;
 }

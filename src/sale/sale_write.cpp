@@ -9,6 +9,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/order_numbers.h"
 #include "foundation/search_terms.h"
+#include "orders/client_keys.h"
 #include "orders/commande_keys.h"
 #include "orders/customer.h"
 #include "orders/editing_commande_session.h"
@@ -179,7 +180,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
             qCWarning(lcSaleWrite) << "voucher not moved, customer gone:" << move.first;
             continue;
         }
-        batch.update(customerRef, Map{{QStringLiteral("carte_reduction"), docdb::FieldValue::increment(move.second)}});
+        batch.update(customerRef, Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(move.second)}});
     }
 
     const QString orderId = ref.id();

@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/storefront_urls.h"
+#include "sale/social_promotion_keys.h"
 
 #include <QUrl>
 
@@ -51,44 +52,44 @@ docdb::Value textOrRemove(const QString& s) {
 std::optional<SocialPromotion> SocialPromotion::fromFirestore(const QString& id, const docdb::Map& map) {
     SocialPromotion p;
     p.id = id;
-    p.titre = optionalText(map.value(QStringLiteral("titre")));
-    const QString canal = optionalText(map.value(QStringLiteral("canal")));
-    if (map.contains(QStringLiteral("canal")) && !map.value(QStringLiteral("canal")).isNull()) p.canal = canal;
-    p.message = optionalText(map.value(QStringLiteral("message")));
-    p.influenceurNom = optionalText(map.value(QStringLiteral("influenceur_nom")));
-    p.code = optionalText(map.value(QStringLiteral("code"))).trimmed().toUpper();
-    p.type = map.value(QStringLiteral("type")).toString() == QStringLiteral("fixed") ? QStringLiteral("fixed")
+    p.titre = optionalText(map.value(SocialPromotionKeys::titre));
+    const QString canal = optionalText(map.value(SocialPromotionKeys::canal));
+    if (map.contains(SocialPromotionKeys::canal) && !map.value(SocialPromotionKeys::canal).isNull()) p.canal = canal;
+    p.message = optionalText(map.value(SocialPromotionKeys::message));
+    p.influenceurNom = optionalText(map.value(SocialPromotionKeys::influenceurNom));
+    p.code = optionalText(map.value(SocialPromotionKeys::code)).trimmed().toUpper();
+    p.type = map.value(SocialPromotionKeys::type).toString() == QStringLiteral("fixed") ? QStringLiteral("fixed")
                                                                                      : QStringLiteral("percent");
-    const docdb::Value actif = map.value(QStringLiteral("actif"));
+    const docdb::Value actif = map.value(SocialPromotionKeys::actif);
     p.actif = !(actif.isBool() && !actif.toBool());
-    p.valeur = wholeNumber(map.value(QStringLiteral("valeur")));
-    p.montantMinimum = wholeNumber(map.value(QStringLiteral("montant_minimum")));
-    p.utilisationMax = int(wholeNumber(map.value(QStringLiteral("utilisation_max"))));
-    p.utilisations = int(wholeNumber(map.value(QStringLiteral("utilisations"))));
-    p.commandesAttribuees = wholeNumber(map.value(QStringLiteral("commandes_attribuees")));
-    p.caAttribue = wholeNumber(map.value(QStringLiteral("ca_attribue")));
-    p.reductionsAccordees = wholeNumber(map.value(QStringLiteral("reductions_accordees")));
-    if (!readDate(map.value(QStringLiteral("date_debut")), p.dateDebut)) return std::nullopt;
-    if (!readDate(map.value(QStringLiteral("date_fin")), p.dateFin)) return std::nullopt;
+    p.valeur = wholeNumber(map.value(SocialPromotionKeys::valeur));
+    p.montantMinimum = wholeNumber(map.value(SocialPromotionKeys::montantMinimum));
+    p.utilisationMax = int(wholeNumber(map.value(SocialPromotionKeys::utilisationMax)));
+    p.utilisations = int(wholeNumber(map.value(SocialPromotionKeys::utilisations)));
+    p.commandesAttribuees = wholeNumber(map.value(SocialPromotionKeys::commandesAttribuees));
+    p.caAttribue = wholeNumber(map.value(SocialPromotionKeys::caAttribue));
+    p.reductionsAccordees = wholeNumber(map.value(SocialPromotionKeys::reductionsAccordees));
+    if (!readDate(map.value(SocialPromotionKeys::dateDebut), p.dateDebut)) return std::nullopt;
+    if (!readDate(map.value(SocialPromotionKeys::dateFin), p.dateFin)) return std::nullopt;
     return p;
 }
 
 docdb::Map SocialPromotion::toFirestore() const {
     docdb::Map m;
-    m.insert(QStringLiteral("titre"), titre);
-    m.insert(QStringLiteral("code"), code.trimmed().toUpper());
-    m.insert(QStringLiteral("type"), isPercent() ? QStringLiteral("percent") : QStringLiteral("fixed"));
-    m.insert(QStringLiteral("valeur"), valeur);
-    m.insert(QStringLiteral("actif"), actif);
-    m.insert(QStringLiteral("canal"), canal);
-    m.insert(QStringLiteral("message"), textOrRemove(message));
-    m.insert(QStringLiteral("date_debut"), dateOrRemove(dateDebut));
-    m.insert(QStringLiteral("date_fin"), dateOrRemove(dateFin));
-    m.insert(QStringLiteral("montant_minimum"), montantMinimum);
-    m.insert(QStringLiteral("utilisation_max"), utilisationMax);
-    m.insert(QStringLiteral("utilisations"), utilisations);
-    m.insert(QStringLiteral("influenceur_nom"), textOrRemove(influenceurNom));
-    m.insert(QStringLiteral("updated_at"), docdb::FieldValue::serverTimestamp());
+    m.insert(SocialPromotionKeys::titre, titre);
+    m.insert(SocialPromotionKeys::code, code.trimmed().toUpper());
+    m.insert(SocialPromotionKeys::type, isPercent() ? QStringLiteral("percent") : QStringLiteral("fixed"));
+    m.insert(SocialPromotionKeys::valeur, valeur);
+    m.insert(SocialPromotionKeys::actif, actif);
+    m.insert(SocialPromotionKeys::canal, canal);
+    m.insert(SocialPromotionKeys::message, textOrRemove(message));
+    m.insert(SocialPromotionKeys::dateDebut, dateOrRemove(dateDebut));
+    m.insert(SocialPromotionKeys::dateFin, dateOrRemove(dateFin));
+    m.insert(SocialPromotionKeys::montantMinimum, montantMinimum);
+    m.insert(SocialPromotionKeys::utilisationMax, utilisationMax);
+    m.insert(SocialPromotionKeys::utilisations, utilisations);
+    m.insert(SocialPromotionKeys::influenceurNom, textOrRemove(influenceurNom));
+    m.insert(SocialPromotionKeys::updatedAt, docdb::FieldValue::serverTimestamp());
     return m;
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "sale/social_promotion_keys.h"
+#include "session/boutique_keys.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ std::vector<SocialPromotion> readAll(const docdb::QuerySnapshot& snap) {
 namespace SocialPromotionService {
 
 docdb::CollectionReference collection(const QString& boutiqueId, const docdb::Database& db) {
-    return db.collection(QStringLiteral("boutiques/%1/%2").arg(boutiqueId, collectionId));
+    return db.collection(QStringLiteral("%1/%2/%3").arg(BoutiqueKeys::collection, boutiqueId, collectionId));
 }
 
 docdb::Query ordered(const QString& boutiqueId, const docdb::Database& db) {
@@ -68,7 +70,7 @@ void save(const QString& boutiqueId, const SocialPromotion& promotion, const doc
     docdb::Map map = promotion.toFirestore();
     map.insert(createdAt, docdb::FieldValue::serverTimestamp());
     if (!promotion.id.isEmpty()) {
-        map.remove(QStringLiteral("utilisations"));
+        map.remove(SocialPromotionKeys::utilisations);
         docdb::SetOptions merge;
         merge.merge = true;
         guardedSet(collection(boutiqueId, db).doc(promotion.id), map, merge);
@@ -88,7 +90,7 @@ void remove(const QString& boutiqueId, const QString& promotionId, const docdb::
 QCoro::Task<std::optional<SocialPromotion>> findByCode(QString boutiqueId, QString code, docdb::Database db) {
     const QString wanted = code.trimmed().toUpper();
     if (boutiqueId.isEmpty() || wanted.isEmpty()) co_return std::nullopt;
-    auto task = getQueryOfflineSafe(collection(boutiqueId, db).whereEqualTo(QStringLiteral("code"), wanted).limit(1));
+    auto task = getQueryOfflineSafe(collection(boutiqueId, db).whereEqualTo(SocialPromotionKeys::code, wanted).limit(1));
     const docdb::QuerySnapshot snap = co_await task;
     if (snap.docs().empty()) co_return std::nullopt;
     co_return read(snap.docs().front());
@@ -103,7 +105,7 @@ QCoro::Task<bool> isCodeAvailable(QString boutiqueId, QString code, std::optiona
 void incrementUsage(const QString& boutiqueId, const QString& promotionId, const docdb::Database& db) {
     if (boutiqueId.isEmpty() || promotionId.isEmpty()) return;
     guardedUpdate(collection(boutiqueId, db).doc(promotionId),
-                  docdb::Map{{QStringLiteral("utilisations"), docdb::FieldValue::increment(qint64(1))},
+                  docdb::Map{{SocialPromotionKeys::utilisations, docdb::FieldValue::increment(qint64(1))},
                              {updatedAt, docdb::FieldValue::serverTimestamp()}});
 }
 

@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 #include "sale/social_promotion.h"
+#include "sale/social_promotion_keys.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -15,9 +16,9 @@
 // wait for the server. An empty shop id never reaches the database.
 namespace SocialPromotionService {
 
-inline const QString collectionId = QStringLiteral("promotions_sociales");
-inline const QString updatedAt = QStringLiteral("updated_at");
-inline const QString createdAt = QStringLiteral("created_at");
+inline const QString& collectionId = SocialPromotionKeys::collection;
+inline const QString& updatedAt = SocialPromotionKeys::updatedAt;
+inline const QString& createdAt = SocialPromotionKeys::createdAt;
 
 docdb::CollectionReference collection(const QString& boutiqueId, const docdb::Database& db);
 docdb::Query ordered(const QString& boutiqueId, const docdb::Database& db);

@@ -1,5 +1,6 @@
 #include "selling/cart_line_actions.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "orders/local_panier.h"
 #include "selling/selling_controller.h"
@@ -9,7 +10,7 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
 Produit produitOf(const Panier& line) {
-    return Produit::fromJson(line.produit.value(QStringLiteral("id")).toString(), line.produit);
+    return Produit::fromJson(line.produit.value(ProduitKeys::id).toString(), line.produit);
 }
 }  // namespace
 

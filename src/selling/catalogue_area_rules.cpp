@@ -1,5 +1,6 @@
 #include "selling/catalogue_area_rules.h"
 
+#include "catalogue/categorie_keys.h"
 #include "foundation/device_helpers.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ std::vector<int> suggestions(const ProduitSearchList& list, const QString& text)
 }
 
 QString suggestionLine(const Produit& p) {
-    const QString category = p.categorie.value(QStringLiteral("nom")).toString();
+    const QString category = p.categorie.value(CategorieKeys::nom).toString();
     return category.isEmpty() ? p.nom : p.nom + QStringLiteral(" - ") + category;
 }
 

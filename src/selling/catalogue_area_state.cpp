@@ -3,16 +3,17 @@
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/produit_editor_args.h"
 #include "docdb/database.h"
-#include "foundation/navigator.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
 #include "platform/key_value_store.h"
+#include "selling/catalogue_area_rules.h"
+#include "selling/selling_controller.h"
 #include "selling/selling_screen_layout.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
-#include "foundation/offline_safe.h"
-#include "selling/catalogue_area_rules.h"
-#include "selling/selling_controller.h"
+#include "session/utilisateur_keys.h"
 
 #include <QLoggingCategory>
 
@@ -60,7 +61,7 @@ void CatalogueAreaState::toggleViewType() {
     const SellingContext& ctx = controller_.context();
     ctx.store.write(LocalKeys::viewTypeProduit, text);
     if (const auto user = ctx.session.user(); user && !user->id.isEmpty())
-        guardedUpdate(ctx.db.collection(QStringLiteral("utilisateurs")).doc(user->id),
+        guardedUpdate(ctx.db.collection(UtilisateurKeys::collection).doc(user->id),
                       docdb::Map{{UtilisateurKeys::viewTypeProduit, text}});
     emit changed();
 }

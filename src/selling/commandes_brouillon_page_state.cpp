@@ -1,5 +1,6 @@
 #include "selling/commandes_brouillon_page_state.h"
 
+#include "catalogue/produit_keys.h"
 #include "checkout/checkout_args.h"
 #include "docdb/types.h"
 #include "documents/pdf_invoice_brouillon_api.h"
@@ -8,10 +9,12 @@
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "foundation/write_guard_service.h"
+#include "orders/commande_keys.h"
 #include "orders/local_panier.h"
 #include "pdf/pdf_printing.h"
 #include "session/session_user_source.h"
 #include "session/utilisateur.h"
+#include "session/utilisateur_keys.h"
 
 #include <QPointer>
 
@@ -25,7 +28,7 @@ QString failure(const char* key, const std::exception& e) {
 
 std::optional<qint64> priceIn(const docdb::Value& map) {
     if (!map.isMap()) return std::nullopt;
-    const docdb::Value p = map.toMap().value(QStringLiteral("prix_vente"));
+    const docdb::Value p = map.toMap().value(ProduitKeys::prixVente);
     if (!p.isNumber()) return std::nullopt;
     return p.toInt();
 }
@@ -98,20 +101,20 @@ QString CommandesBrouillonPageState::shortDate(const QDateTime& moment) {
 QString CommandesBrouillonPageState::moneyText(qint64 amount) const { return Money::moneyFormat(amount, shop_.devise); }
 
 QString CommandesBrouillonPageState::cashierText(const CommandeBrouillon& draft) {
-    const docdb::Value nom = draft.caissier.value(QStringLiteral("nom"));
+    const docdb::Value nom = draft.caissier.value(UtilisateurKeys::nom);
     const QString name = nom.isString() ? nom.toString() : QString();
     return name.isEmpty() ? txt("not_defined") : name;
 }
 
 qint64 CommandesBrouillonPageState::prixUnitaire(const docdb::Map& line) {
     if (const auto own = priceIn(docdb::Value(line))) return *own;
-    if (const auto pack = priceIn(line.value(QStringLiteral("conditionnement")))) return *pack;
-    if (const auto product = priceIn(line.value(QStringLiteral("produit")))) return *product;
+    if (const auto pack = priceIn(line.value(CommandeKeys::conditionnement))) return *pack;
+    if (const auto product = priceIn(line.value(CommandeKeys::produit))) return *product;
     return 0;
 }
 
 qint64 CommandesBrouillonPageState::prixUnitaireCommande(const docdb::Map& line) {
-    return priceIn(line.value(QStringLiteral("produit"))).value_or(0);
+    return priceIn(line.value(CommandeKeys::produit)).value_or(0);
 }
 
 QString CommandesBrouillonPageState::commandeStatus(const Commande& order, const QString& currency) {
@@ -134,7 +137,7 @@ QCoro::Task<CommandesBrouillonPageState::Outcome> CommandesBrouillonPageState::r
     if (auto no = resumeRefusal(draft)) co_return *no;
     SellingEntry::Options options;
     docdb::Map stored = draft.toJson();
-    stored.insert(QStringLiteral("id"), draft.id);
+    stored.insert(CommandeKeys::id, draft.id);
     options.commandeBrouillon = stored;
     options.fromBottom = true;
     options.replaceAll = true;

@@ -5,6 +5,10 @@
 #include "docdb/database.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+#include "selling/reservation_keys.h"
+#include "selling/table_section_keys.h"
+#include "session/section_keys.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -13,8 +17,6 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcFloor, "dorvik.selling.floor")
-
-const QString kId = QStringLiteral("id");
 
 QDateTime dateOf(const docdb::Value& v) {
     if (v.isTimestamp()) return v.toTimestamp().toDateTime();
@@ -26,8 +28,8 @@ QDateTime dateOf(const docdb::Value& v) {
 QString idText(const docdb::Value& v) { return records::textForm(v).value_or(QString()).trimmed(); }
 
 QString tableIdOf(const docdb::Map& order) {
-    const docdb::Value t = order.value(QStringLiteral("table"));
-    return t.isMap() ? idText(t.toMap().value(kId)) : QString();
+    const docdb::Value t = order.value(CommandeKeys::table);
+    return t.isMap() ? idText(t.toMap().value(TableSectionKeys::id)) : QString();
 }
 }  // namespace
 
@@ -37,8 +39,8 @@ QCoro::Task<bool> shouldSkipAssignment(docdb::Database db, QString boutiqueId) {
     if (boutiqueId.isEmpty()) co_return false;
     try {
         // Both reads at once, one document each.
-        auto tables = db.collection(QStringLiteral("tables"))
-                          .whereEqualTo(QStringLiteral("section.boutique.id"), boutiqueId)
+        auto tables = db.collection(TableSectionKeys::collection)
+                          .whereEqualTo(TableSectionKeys::sectionBoutiqueId, boutiqueId)
                           .limit(1)
                           .get();
         auto serveurs = BoutiqueQueries::getServeurs(boutiqueId).limit(1).get();
@@ -55,15 +57,15 @@ QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutique
     QSet<QString> out;
     const auto take = [&](const docdb::QuerySnapshot& snap) {
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
-            if (d.data().value(QStringLiteral("trashed")).toBool()) continue;
+            if (d.data().value(TableSectionKeys::trashed).toBool()) continue;
             const QString table = tableIdOf(d.data());
             if (!table.isEmpty()) out.insert(table);
         }
     };
     try {
-        auto credit = db.collection(QStringLiteral("commandes"))
-                          .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
-                          .whereGreaterThan(QStringLiteral("credit"), 0)
+        auto credit = db.collection(CommandeKeys::collection)
+                          .whereEqualTo(CommandeKeys::boutiqueId, boutiqueId)
+                          .whereGreaterThan(CommandeKeys::credit, 0)
                           .get();
         const docdb::QuerySnapshot withCredit = co_await credit;
         take(withCredit);
@@ -73,10 +75,10 @@ QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutique
         throw;
     }
     try {
-        auto open = db.collection(QStringLiteral("commandes"))
-                        .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
-                        .whereEqualTo(QStringLiteral("restaurant"), true)
-                        .whereEqualTo(QStringLiteral("pro_format"), true)
+        auto open = db.collection(CommandeKeys::collection)
+                        .whereEqualTo(CommandeKeys::boutiqueId, boutiqueId)
+                        .whereEqualTo(CommandeKeys::restaurant, true)
+                        .whereEqualTo(CommandeKeys::proFormat, true)
                         .get();
         const docdb::QuerySnapshot openOrders = co_await open;
         take(openOrders);
@@ -88,7 +90,7 @@ QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutique
 }
 
 QCoro::Task<QList<TableSection>> listAvailableTables(docdb::Database db, QString sectionId, QSet<QString> occupied) {
-    auto read = db.collection(QStringLiteral("tables")).whereEqualTo(QStringLiteral("section.id"), sectionId).get();
+    auto read = db.collection(TableSectionKeys::collection).whereEqualTo(TableSectionKeys::sectionId, sectionId).get();
     const docdb::QuerySnapshot snap = co_await read;
     QList<TableSection> out;
     for (const docdb::DocumentSnapshot& d : snap.docs())
@@ -103,20 +105,20 @@ QCoro::Task<QSet<QString>> reservedTableIdsNearNow(docdb::Database db, platform:
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
         const QDateTime dayStart(now.date(), QTime(0, 0)), dayEnd(now.date().addDays(1), QTime(0, 0));
         // Only today's bookings: a shop's past ones are never read again.
-        auto read = db.collection(QStringLiteral("reservations"))
-                        .whereEqualTo(QStringLiteral("boutique.id"), boutiqueId)
-                        .whereGreaterThanOrEqualTo(QStringLiteral("date_heure"), dayStart)
-                        .whereLessThan(QStringLiteral("date_heure"), dayEnd)
+        auto read = db.collection(ReservationKeys::collection)
+                        .whereEqualTo(ReservationKeys::boutiqueId, boutiqueId)
+                        .whereGreaterThanOrEqualTo(ReservationKeys::dateHeure, dayStart)
+                        .whereLessThan(ReservationKeys::dateHeure, dayEnd)
                         .get();
         const docdb::QuerySnapshot snap = co_await read;
         const QDateTime from = now.addSecs(-30 * 60), to = now.addSecs(3 * 3600);
         for (const docdb::DocumentSnapshot& d : snap.docs()) {
             const docdb::Map& r = d.data();
-            if (r.value(QStringLiteral("status")).toString() != QLatin1String("prevue")) continue;
-            const QDateTime at = dateOf(r.value(QStringLiteral("date_heure")));
+            if (r.value(ReservationKeys::status).toString() != QLatin1String("prevue")) continue;
+            const QDateTime at = dateOf(r.value(ReservationKeys::dateHeure));
             if (!at.isValid() || at < dayStart || at >= dayEnd || at < from || at > to) continue;
-            const docdb::Value table = r.value(QStringLiteral("table"));
-            const QString id = idText(table.isMap() ? table.toMap().value(kId) : r.value(QStringLiteral("table_id")));
+            const docdb::Value table = r.value(ReservationKeys::table);
+            const QString id = idText(table.isMap() ? table.toMap().value(TableSectionKeys::id) : r.value(ReservationKeys::tableId));
             if (!id.isEmpty()) out.insert(id);
         }
     } catch (const std::exception& e) {
@@ -130,7 +132,7 @@ QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock,
     if (boutiqueId.isEmpty()) co_return plan;
     // The three reads start together.
     auto sectionsRead =
-        getQueryOfflineSafe(db.collection(QStringLiteral("sections")).whereEqualTo(QStringLiteral("boutique.id"), boutiqueId));
+        getQueryOfflineSafe(db.collection(SectionKeys::collection).whereEqualTo(SectionKeys::boutiqueId, boutiqueId));
     auto reserved = reservedTableIdsNearNow(db, clock, boutiqueId);
     auto occupiedRead = occupiedTableIds(db, boutiqueId);
     try {

@@ -16,8 +16,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRestaurantBatch, "dorvik.selling.restaurant")
 
-const QString kDateCommandeOrigine = QStringLiteral("date_commande_origine");
-
 QString saleLabel(const Map& commande) {
     QStringList names;
     for (const Value& v : commande.value(K::lignes).toArray())
@@ -44,7 +42,7 @@ QCoro::Task<Map> RestaurantSale::commitBatch(bool stockMoves, Map map, std::opti
         Map& own = draft.editFields;
         own.insert(K::numeroCommande, edited->numeroCommande);
         if (options.moveOrderToToday) {
-            own.insert(kDateCommandeOrigine, edited->dateCommande);
+            own.insert(CommandeKeys::dateCommandeOrigine, edited->dateCommande);
             own.insert(K::dateCommande, now);
             own.insert(K::dateOnly, Dates::dateTimeToInt(now));
         } else {

@@ -1,5 +1,6 @@
 #include "selling/selling_args.h"
 
+#include "orders/commande_keys.h"
 #include "selling/selling_routes.h"
 #include "shell/shell_routes.h"
 
@@ -19,12 +20,12 @@ SellingArgs SellingArgs::fromMap(const docdb::Map& a) {
     out.fromBottom = a.value(R::argFromBottom).toBool();
     if (a.value(R::argCommande).isMap()) {
         const docdb::Map m = a.value(R::argCommande).toMap();
-        out.commande = Commande::fromJson(m.value(QStringLiteral("id")).toString(), m);
+        out.commande = Commande::fromJson(m.value(CommandeKeys::id).toString(), m);
     }
     out.remboursement = a.value(R::argRemboursement).toBool();
     if (a.value(R::argBrouillon).isMap()) {
         const docdb::Map m = a.value(R::argBrouillon).toMap();
-        out.commandeBrouillon = CommandeBrouillon::fromJson(m.value(QStringLiteral("id")).toString(), m);
+        out.commandeBrouillon = CommandeBrouillon::fromJson(m.value(CommandeKeys::id).toString(), m);
     }
     return out;
 }

@@ -1,6 +1,9 @@
 #include "selling/selling_cart.h"
 
+#include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "catalogue/produit_search_list.h"
+#include "orders/panier_keys.h"
 #include "selling/customer_display_feed.h"
 
 #include "catalogue/wholesale_prices.h"
@@ -18,32 +21,20 @@
 
 namespace {
 
-const QString kId = QStringLiteral("id");
-const QString kNom = QStringLiteral("nom");
-const QString kProduit = QStringLiteral("produit");
-const QString kQuantite = QStringLiteral("quantite");
-const QString kConditionnement = QStringLiteral("conditionnement");
-const QString kConditionnements = QStringLiteral("conditionnements");
-const QString kPrixVente = QStringLiteral("prix_vente");
-const QString kPrixOriginal = QStringLiteral("prix_original");
-const QString kPrixGros = QStringLiteral("prix_gros");
-const QString kSeuilGros = QStringLiteral("seuil_gros");
-const QString kNote = QStringLiteral("note");
-
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
 const QString kStockShortage = QStringLiteral("Quantité insuffisante en stock pour ce produit.");
 
 qint64 baseUnits(const docdb::Map& line) {
-    return line.value(kQuantite).toInt() * Panier::unitesParConditionnement(line.value(kConditionnement).toMap());
+    return line.value(PanierKeys::quantite).toInt() * Panier::unitesParConditionnement(line.value(PanierKeys::conditionnement).toMap());
 }
 
-QString packagingId(const docdb::Map& line) { return line.value(kConditionnement).toMap().value(kId).toString(); }
-QString productId(const docdb::Map& line) { return line.value(kProduit).toMap().value(kId).toString(); }
+QString packagingId(const docdb::Map& line) { return line.value(PanierKeys::conditionnement).toMap().value(ConditionnementKeys::id).toString(); }
+QString productId(const docdb::Map& line) { return line.value(PanierKeys::produit).toMap().value(ProduitKeys::id).toString(); }
 
 // Reference price of a line: what it would cost without a hand-lowered price.
 qint64 referencePrice(const Panier& line) {
-    if (line.produit.contains(kPrixOriginal)) return line.produit.value(kPrixOriginal).toInt();
+    if (line.produit.contains(PanierKeys::prixOriginal)) return line.produit.value(PanierKeys::prixOriginal).toInt();
     return WholesalePrices::prixVenteNormal(line.conditionnement, line.produit);
 }
 
@@ -60,7 +51,7 @@ QCoro::Task<void> SellingCart::readBack() {
 }
 
 QCoro::Task<void> SellingCart::addOrRemove(Produit produit, docdb::Map pack, Change change) {
-    if (pack.value(kPrixVente).toInt() > 0) produit.prixVente = pack.value(kPrixVente).toInt();
+    if (pack.value(ConditionnementKeys::prixVente).toInt() > 0) produit.prixVente = pack.value(ConditionnementKeys::prixVente).toInt();
     co_await update(change, std::move(produit), std::move(pack));
     changed_();
 }
@@ -71,7 +62,7 @@ QCoro::Task<void> SellingCart::update(Change change, Produit produit, docdb::Map
     const QString key = LocalKeys::panier(userId);
     const docdb::Value stored = store_.read(key);
     docdb::Array lines = stored.isArray() ? stored.toArray() : docdb::Array();
-    const QString packId = pack.value(kId).toString();
+    const QString packId = pack.value(ConditionnementKeys::id).toString();
     int found = -1;
     for (int i = 0; i < int(lines.size()); ++i)
         if (lines[size_t(i)].isMap() && packagingId(lines[size_t(i)].toMap()) == packId) {
@@ -106,29 +97,29 @@ QCoro::Task<void> SellingCart::update(Change change, Produit produit, docdb::Map
             co_return;
         }
         docdb::Map pmap = produit.toJson();
-        if (pack.contains(kNote)) pmap.insert(kNote, pack.value(kNote));
-        if (pack.contains(kPrixOriginal)) pmap.insert(kPrixOriginal, pack.value(kPrixOriginal));
-        lines.push_back(docdb::Map{{kId, packId}, {kProduit, pmap}, {kQuantite, change.quantite}, {kConditionnement, pack}});
+        if (pack.contains(PanierKeys::note)) pmap.insert(PanierKeys::note, pack.value(PanierKeys::note));
+        if (pack.contains(PanierKeys::prixOriginal)) pmap.insert(PanierKeys::prixOriginal, pack.value(PanierKeys::prixOriginal));
+        lines.push_back(docdb::Map{{PanierKeys::id, packId}, {PanierKeys::produit, pmap}, {PanierKeys::quantite, change.quantite}, {PanierKeys::conditionnement, pack}});
     } else {
         docdb::Map& line = lines[size_t(found)].mapRef();
-        const qint64 current = line.value(kQuantite).toInt();
+        const qint64 current = line.value(PanierKeys::quantite).toInt();
         if (change.add) {
             const qint64 next = change.reset ? change.quantite : current + change.quantite;
             if (refuse(next * units + other)) {
                 shortage();
                 co_return;
             }
-            line.insert(kQuantite, next);
+            line.insert(PanierKeys::quantite, next);
         } else if (current - change.quantite <= 0) {
             lines.erase(lines.begin() + found);
             found = -1;
         } else {
-            line.insert(kQuantite, current - change.quantite);
+            line.insert(PanierKeys::quantite, current - change.quantite);
         }
         if (found >= 0) {
-            docdb::Map& pmap = line[kProduit].mapRef();
-            if (pack.contains(kNote)) pmap.insert(kNote, pack.value(kNote));
-            if (pack.contains(kPrixOriginal)) pmap.insert(kPrixOriginal, pack.value(kPrixOriginal));
+            docdb::Map& pmap = line[PanierKeys::produit].mapRef();
+            if (pack.contains(PanierKeys::note)) pmap.insert(PanierKeys::note, pack.value(PanierKeys::note));
+            if (pack.contains(PanierKeys::prixOriginal)) pmap.insert(PanierKeys::prixOriginal, pack.value(PanierKeys::prixOriginal));
         }
     }
     writeLocalStoreSafe(store_, key, docdb::Value(std::move(lines)));
@@ -172,23 +163,23 @@ QCoro::Task<void> SellingCart::setComment(Panier line, QString note) {
 QCoro::Task<void> SellingCart::editPrice(Panier line) {
     if (!asks_.keyPad) co_return;
     const qint64 amount = co_await asks_.keyPad(T(QStringLiteral("edit_price")), true, shop_.devise);
-    const bool several = line.produit.value(kConditionnements).toArray().size() >= 2;
+    const bool several = line.produit.value(ProduitKeys::conditionnements).toArray().size() >= 2;
     const qint64 current = several ? WholesalePrices::prixVenteNormal(line.conditionnement, line.produit)
-                                   : line.produit.value(kPrixVente).toInt();
+                                   : line.produit.value(ProduitKeys::prixVente).toInt();
     if (amount <= 0 || (!shop_.smallPrice && amount <= current)) co_return;
     if (!several) {
-        co_await LocalPanier::updatePanierItem(amount, line.produit.value(kId).toString());
+        co_await LocalPanier::updatePanierItem(amount, line.produit.value(ProduitKeys::id).toString());
     } else {
         // With several packagings the line's own packaging sets its price: the change goes there.
         const QString key = LocalKeys::panier(LocalPanier::currentUserId());
         docdb::Array lines = store_.read(key).toArray();
         for (docdb::Value& v : lines) {
-            if (!v.isMap() || packagingId(v.toMap()) != line.conditionnement.value(kId).toString()) continue;
+            if (!v.isMap() || packagingId(v.toMap()) != line.conditionnement.value(ConditionnementKeys::id).toString()) continue;
             docdb::Map& l = v.mapRef();
-            docdb::Map& pmap = l[kProduit].mapRef();
-            if (!pmap.contains(kPrixOriginal))
-                pmap.insert(kPrixOriginal, WholesalePrices::prixVenteNormal(l.value(kConditionnement).toMap(), pmap));
-            l[kConditionnement].mapRef().insert(kPrixVente, amount);
+            docdb::Map& pmap = l[PanierKeys::produit].mapRef();
+            if (!pmap.contains(PanierKeys::prixOriginal))
+                pmap.insert(PanierKeys::prixOriginal, WholesalePrices::prixVenteNormal(l.value(PanierKeys::conditionnement).toMap(), pmap));
+            l[PanierKeys::conditionnement].mapRef().insert(ConditionnementKeys::prixVente, amount);
         }
         writeLocalStoreSafe(store_, key, docdb::Value(std::move(lines)));
     }
@@ -202,7 +193,7 @@ void SellingCart::setVenteEnGros(bool on) {
 
 bool SellingCart::peutActiverVenteEnGros() const {
     for (const Panier& line : lines_)
-        if (line.produit.contains(kPrixGros) || line.conditionnement.contains(kPrixGros)) return true;
+        if (line.produit.contains(ProduitKeys::prixGros) || line.conditionnement.contains(ConditionnementKeys::prixGros)) return true;
     return products_.anyWholesalePrice();
 }
 
@@ -217,14 +208,14 @@ qint64 SellingCart::calculerPrixReel(const Produit& produit, qint64 n) const {
 qint64 SellingCart::quantityFor(const Produit& produit) const {
     qint64 n = 0;
     for (const Panier& line : lines_)
-        if (line.produit.value(kId).toString() == produit.id) n += line.quantite;
+        if (line.produit.value(ProduitKeys::id).toString() == produit.id) n += line.quantite;
     return n;
 }
 
 QString SellingCart::itemTitle(const Panier& line) const {
-    const QString nom = line.produit.value(kNom).toString();
-    if (line.produit.value(kConditionnements).toArray().size() < 2) return nom;
-    return nom + QStringLiteral(" (") + line.conditionnement.value(kNom).toString() + QLatin1Char(')');
+    const QString nom = line.produit.value(ProduitKeys::nom).toString();
+    if (line.produit.value(ProduitKeys::conditionnements).toArray().size() < 2) return nom;
+    return nom + QStringLiteral(" (") + line.conditionnement.value(ConditionnementKeys::nom).toString() + QLatin1Char(')');
 }
 
 QString SellingCart::lineTotal(const Panier& line) const {
@@ -249,12 +240,12 @@ QCoro::Task<void> SellingCart::selectStockItem(Produit produit) {
     for (const docdb::Value& v : produit.conditionnements) {
         if (!v.isMap()) continue;
         const docdb::Map c = v.toMap();
-        QString label = c.value(kNom).toString() + QLatin1Char(' ');
-        if (c.contains(kPrixVente)) label += QStringLiteral(": ") + Money::moneyFormat(c.value(kPrixVente), devise);
-        if (c.contains(kPrixGros) && c.contains(kSeuilGros))
+        QString label = c.value(ConditionnementKeys::nom).toString() + QLatin1Char(' ');
+        if (c.contains(ConditionnementKeys::prixVente)) label += QStringLiteral(": ") + Money::moneyFormat(c.value(ConditionnementKeys::prixVente), devise);
+        if (c.contains(ConditionnementKeys::prixGros) && c.contains(ConditionnementKeys::seuilGros))
             label += QStringLiteral(" (") + T(QStringLiteral("wholesale_label")) + QStringLiteral(": ") +
-                     Money::moneyFormat(c.value(kPrixGros), devise) + QLatin1Char(' ') + T(QStringLiteral("from_quantity")) +
-                     QLatin1Char(' ') + QString::number(c.value(kSeuilGros).toInt()) + QLatin1Char(')');
+                     Money::moneyFormat(c.value(ConditionnementKeys::prixGros), devise) + QLatin1Char(' ') + T(QStringLiteral("from_quantity")) +
+                     QLatin1Char(' ') + QString::number(c.value(ConditionnementKeys::seuilGros).toInt()) + QLatin1Char(')');
         labels << label;
         packs.push_back(c);
     }

@@ -1,6 +1,8 @@
 #include "selling/selling_controller.h"
 
 #include "cash/caisse.h"
+#include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "documents/free_invoice_args.h"
 #include "foundation/app_translations.h"
@@ -10,8 +12,10 @@
 #include "foundation/record_fields.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
+#include "orders/commande_keys.h"
 #include "orders/editing_commande_session.h"
 #include "orders/local_panier.h"
+#include "orders/panier_keys.h"
 #include "platform/key_value_store.h"
 #include "selling/selling_neighbours.h"
 #include "selling/selling_routes.h"
@@ -22,18 +26,6 @@
 #include <QPointer>
 
 Q_LOGGING_CATEGORY(lcSelling, "dorvik.selling")
-
-namespace {
-const QString kLignes = QStringLiteral("lignes");
-const QString kProduit = QStringLiteral("produit");
-const QString kId = QStringLiteral("id");
-const QString kQuantite = QStringLiteral("quantite");
-const QString kConditionnement = QStringLiteral("conditionnement");
-const QString kPrixVente = QStringLiteral("prix_vente");
-const QString kPrixOriginal = QStringLiteral("prix_original");
-const QString kTotalUnite = QStringLiteral("total_unite");
-const QString kNote = QStringLiteral("note");
-}  // namespace
 
 namespace ProduitViewModes {
 QString text(ProduitViewMode mode) {
@@ -191,18 +183,18 @@ QCoro::Task<void> SellingController::restoreCommande() {
     co_await Panier::empty();
     for (const docdb::Value& v : order.lignes) {
         const docdb::Map line = v.isMap() ? v.toMap() : docdb::Map();
-        const docdb::Map pmap = line.value(kProduit).toMap();
+        const docdb::Map pmap = line.value(CommandeKeys::produit).toMap();
         try {
-            Produit produit = Produit::fromJson(pmap.value(kId).toString(), pmap);
-            const qint64 quantite = line.value(kQuantite).toInt();
-            if (pmap.contains(kPrixVente)) produit.prixVente = pmap.value(kPrixVente).toInt();
-            docdb::Map pack = line.value(kConditionnement).isMap() ? line.value(kConditionnement).toMap()
+            Produit produit = Produit::fromJson(pmap.value(ProduitKeys::id).toString(), pmap);
+            const qint64 quantite = line.value(CommandeKeys::quantite).toInt();
+            if (pmap.contains(ProduitKeys::prixVente)) produit.prixVente = pmap.value(ProduitKeys::prixVente).toInt();
+            docdb::Map pack = line.value(CommandeKeys::conditionnement).isMap() ? line.value(CommandeKeys::conditionnement).toMap()
                                                                    : produit.primaryConditionnement();
-            if (!pack.contains(kId)) pack.insert(kId, produit.id);
+            if (!pack.contains(ConditionnementKeys::id)) pack.insert(ConditionnementKeys::id, produit.id);
             // A packaging stored without its unit count keeps the one its other fields give.
-            if (!pack.contains(kTotalUnite)) pack.insert(kTotalUnite, Panier::unitesParConditionnement(pack));
-            if (pmap.contains(kNote)) pack.insert(kNote, pmap.value(kNote));
-            pack.insert(kPrixOriginal, pmap.contains(kPrixOriginal) ? pmap.value(kPrixOriginal)
+            if (!pack.contains(ConditionnementKeys::totalUnite)) pack.insert(ConditionnementKeys::totalUnite, Panier::unitesParConditionnement(pack));
+            if (pmap.contains(PanierKeys::note)) pack.insert(PanierKeys::note, pmap.value(PanierKeys::note));
+            pack.insert(PanierKeys::prixOriginal, pmap.contains(PanierKeys::prixOriginal) ? pmap.value(PanierKeys::prixOriginal)
                                                                     : docdb::Value(produit.prixVente));
             co_await addOrRemoveItemInCart(produit, pack, CartChange{true, quantite, false, true});
         } catch (const std::exception& e) {

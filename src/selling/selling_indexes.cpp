@@ -1,5 +1,7 @@
 #include "selling/selling_indexes.h"
 
+#include "selling/reservation_keys.h"
+
 namespace {
 
 using Mode = docdb::CompositeIndex::Mode;
@@ -11,8 +13,8 @@ const docdb::IndexTable& sellingIndexes() {
         {},
         {
             // A shop's reservations of a day, earliest first: the tables booked around now.
-            {QStringLiteral("reservations"),
-             {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("date_heure"), Mode::Ascending}}},
+            {ReservationKeys::collection,
+             {{ReservationKeys::boutiqueId, Mode::Ascending}, {ReservationKeys::dateHeure, Mode::Ascending}}},
         },
     };
     return table;

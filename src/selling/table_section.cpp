@@ -1,17 +1,13 @@
 #include "selling/table_section.h"
 
-namespace {
-const QString kId = QStringLiteral("id");
-const QString kNom = QStringLiteral("nom");
-const QString kSection = QStringLiteral("section");
-}  // namespace
+#include "selling/table_section_keys.h"
 
 TableSection TableSection::fromJson(const QString& id, const docdb::Map& map) {
     TableSection t;
     t.id = id;
-    t.nom = map.value(kNom).toString();
-    if (map.value(kSection).isMap()) t.section = map.value(kSection).toMap();
+    t.nom = map.value(TableSectionKeys::nom).toString();
+    if (map.value(TableSectionKeys::section).isMap()) t.section = map.value(TableSectionKeys::section).toMap();
     return t;
 }
 
-docdb::Map TableSection::toJson() const { return {{kId, id}, {kNom, nom}, {kSection, section}}; }
+docdb::Map TableSection::toJson() const { return {{TableSectionKeys::id, id}, {TableSectionKeys::nom, nom}, {TableSectionKeys::section, section}}; }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "foundation/collections.h"
+
 #include <QString>
 #include <QStringList>
 
 // Key names of the shop document and its embedded copies, and the record's defaults.
 namespace BoutiqueKeys {
-inline const QString collection = QStringLiteral("boutiques");
-inline const QString publicCollection = QStringLiteral("boutiques_public");
+inline const QString& collection = Collections::boutiques;
+inline const QString& publicCollection = Collections::boutiquesPublic;
 inline const QString id = QStringLiteral("id");
 inline const QString nom = QStringLiteral("nom");
 inline const QString email = QStringLiteral("email");
@@ -70,6 +72,9 @@ inline const QString siteWeb = QStringLiteral("site_web");
 inline const QString type = QStringLiteral("type");
 inline const QString sectionBoutique = QStringLiteral("boutique");  // a section's shop copy
 inline const QString searchTerme = QStringLiteral("search_terme");
+// Set once the shop's orders carry their profit figures (see CommandesMigration).
+inline const QString commandeStatsDenormMigration = QStringLiteral("commande_stats_denorm_migration");
+inline const QString commandeStatsDenormMigrationAt = QStringLiteral("commande_stats_denorm_migration_at");
 
 // The shop's service secrets: kept in its own document only, never in an embedded copy.
 inline QStringList secrets() { return {djomyClientSecret, token, whatsappApiKey}; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "session/entreprise_keys.h"
 #include "session/site_web_boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -8,31 +9,6 @@
 #include <QStringList>
 
 #include <optional>
-
-namespace EntrepriseKeys {
-inline const QString collection = QStringLiteral("entreprises");
-inline const QString id = QStringLiteral("id");
-inline const QString nom = QStringLiteral("nom");
-inline const QString email = QStringLiteral("email");
-inline const QString telephone = QStringLiteral("telephone");
-inline const QString adresse = QStringLiteral("adresse");
-inline const QString logo = QStringLiteral("logo");
-inline const QString entreprise = QStringLiteral("entreprise");
-inline const QString appLogo = QStringLiteral("app_logo");
-inline const QString appColor = QStringLiteral("app_color");
-inline const QString modeleBulletin = QStringLiteral("modele_bulletin");
-inline const QString siteWeb = QStringLiteral("site_web");
-inline const QString moduleRh = QStringLiteral("module_rh");
-inline const QString moduleImmo = QStringLiteral("module_immo");
-inline const QString moduleReseau = QStringLiteral("module_reseau");
-inline const QString moduleVitrine = QStringLiteral("module_vitrine");
-inline const QString moduleCamions = QStringLiteral("module_camions");
-inline const QString moduleProductAi = QStringLiteral("module_product_ai");
-// The modules' switches, turned on by the back end only.
-inline const QStringList moduleSwitches = {moduleRh, moduleImmo, moduleReseau, moduleVitrine, moduleCamions, moduleProductAi};
-inline const QString modePreparation = QStringLiteral("mode_preparation");
-inline const QString searchTerme = QStringLiteral("search_terme");
-}  // namespace EntrepriseKeys
 
 // The business that owns shops and users. Users and shops embed toJson() copies of it.
 class Entreprise {

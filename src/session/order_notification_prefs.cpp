@@ -1,26 +1,21 @@
 #include "session/order_notification_prefs.h"
 
-namespace {
-const QString kOrdersSite = QStringLiteral("orders_site");
-const QString kOrdersCaisse = QStringLiteral("orders_caisse");
-const QString kNotifyOrdersSite = QStringLiteral("notify_orders_site");
-const QString kNotifyOrdersCaisse = QStringLiteral("notify_orders_caisse");
-}  // namespace
+#include "session/order_notification_prefs_keys.h"
 
 OrderNotificationPrefs OrderNotificationPrefs::fromJson(const docdb::Value& stored) {
     if (!stored.isMap()) return {};
     const docdb::Map& m = stored.toMap();
-    const docdb::Value site = m.value(kOrdersSite);
-    const docdb::Value caisse = m.value(kOrdersCaisse);
+    const docdb::Value site = m.value(OrderNotificationPrefsKeys::ordersSite);
+    const docdb::Value caisse = m.value(OrderNotificationPrefsKeys::ordersCaisse);
     return OrderNotificationPrefs(!(site.isBool() && !site.toBool()), caisse.isBool() && caisse.toBool());
 }
 
 docdb::Map OrderNotificationPrefs::toJson() const {
-    return docdb::Map{{kOrdersSite, ordersSite_}, {kOrdersCaisse, ordersCaisse_}};
+    return docdb::Map{{OrderNotificationPrefsKeys::ordersSite, ordersSite_}, {OrderNotificationPrefsKeys::ordersCaisse, ordersCaisse_}};
 }
 
 docdb::Map OrderNotificationPrefs::toFcmFields() const {
-    return docdb::Map{{kNotifyOrdersSite, ordersSite_}, {kNotifyOrdersCaisse, ordersCaisse_}};
+    return docdb::Map{{OrderNotificationPrefsKeys::notifyOrdersSite, ordersSite_}, {OrderNotificationPrefsKeys::notifyOrdersCaisse, ordersCaisse_}};
 }
 
 OrderNotificationPrefs OrderNotificationPrefs::copyWith(std::optional<bool> ordersSite,

@@ -1,27 +1,23 @@
 #include "session/section.h"
 
-#include "session/boutique.h"
 #include "foundation/record_fields.h"
-
-namespace {
-const QString kId = QStringLiteral("id");
-const QString kNom = QStringLiteral("nom");
-const QString kBoutique = QStringLiteral("boutique");
-}  // namespace
+#include "session/boutique.h"
+#include "session/boutique_keys.h"
+#include "session/section_keys.h"
 
 Section Section::fromJson(const QString& id, const docdb::Map& map) {
     Section s;
     s.id = id;
-    s.nom = records::requiredText(map, kNom);
-    if (std::optional<docdb::Map> shop = records::optionalMap(map, kBoutique))
-        s.boutique = std::make_shared<const Boutique>(Boutique::fromJson(shop->value(kId).toString(), *shop));
+    s.nom = records::requiredText(map, SectionKeys::nom);
+    if (std::optional<docdb::Map> shop = records::optionalMap(map, SectionKeys::boutique))
+        s.boutique = std::make_shared<const Boutique>(Boutique::fromJson(shop->value(BoutiqueKeys::id).toString(), *shop));
     return s;
 }
 
 docdb::Map Section::toJson() const {
     docdb::Map m;
-    m.insert(kId, id);
-    m.insert(kNom, nom);
-    m.insert(kBoutique, boutique ? docdb::Value(boutique->toJson()) : docdb::Value());
+    m.insert(SectionKeys::id, id);
+    m.insert(SectionKeys::nom, nom);
+    m.insert(SectionKeys::boutique, boutique ? docdb::Value(boutique->toJson()) : docdb::Value());
     return m;
 }

@@ -1,8 +1,12 @@
 #include "session/session_indexes.h"
 
+#include "foundation/record_fields.h"
+#include "session/utilisateur_keys.h"
+
 namespace {
 
 using Mode = docdb::CompositeIndex::Mode;
+namespace K = UtilisateurKeys;
 
 }  // namespace
 
@@ -11,13 +15,11 @@ const docdb::IndexTable& sessionIndexes() {
         {
             // A shop's users, and its waiters; the shared server holds every query to the
             // caller's enterprise.
-            {QStringLiteral("utilisateurs"),
-             {QStringLiteral("boutique.id"), QStringLiteral("role"), QStringLiteral("entreprise.id")}},
+            {K::collection, {K::boutiqueId, K::role, records::entrepriseIdPath}},
         },
         {
             // A shop's users by search term.
-            {QStringLiteral("utilisateurs"),
-             {{QStringLiteral("boutique.id"), Mode::Ascending}, {QStringLiteral("search_terme"), Mode::ArrayContains}}},
+            {K::collection, {{K::boutiqueId, Mode::Ascending}, {K::searchTerme, Mode::ArrayContains}}},
         },
     };
     return table;

@@ -4,6 +4,7 @@
 #include "roles/default_role_permissions.h"
 #include "roles/user_action.h"
 #include "session/order_notification_prefs.h"
+#include "session/utilisateur_keys.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -11,31 +12,6 @@
 #include <optional>
 
 class Boutique;
-
-namespace UtilisateurKeys {
-inline const QString collection = QStringLiteral("utilisateurs");
-inline const QString id = QStringLiteral("id");
-inline const QString nom = QStringLiteral("nom");
-inline const QString telephone = QStringLiteral("telephone");
-inline const QString code = QStringLiteral("code");
-inline const QString isRoot = QStringLiteral("is_root");
-inline const QString email = QStringLiteral("email");
-inline const QString boutique = QStringLiteral("boutique");
-inline const QString entreprise = QStringLiteral("entreprise");
-inline const QString role = QStringLiteral("role");
-inline const QString signupDate = QStringLiteral("signup_date");
-inline const QString lastNotificationDate = QStringLiteral("last_notification_date");
-inline const QString viewType = QStringLiteral("viewType");
-inline const QString viewTypeCommande = QStringLiteral("viewTypeCommande");
-inline const QString viewTypeInventaire = QStringLiteral("viewTypeInventaire");
-inline const QString viewTypeBonCommande = QStringLiteral("viewTypeBonCommande");
-inline const QString viewTypeProduit = QStringLiteral("viewTypeProduit");
-inline const QString commission = QStringLiteral("commission");
-inline const QString status = QStringLiteral("status");
-inline const QString employerId = QStringLiteral("employer_id");
-inline const QString notificationPrefs = QStringLiteral("notification_prefs");
-inline const QString searchTerme = QStringLiteral("search_terme");
-}  // namespace UtilisateurKeys
 
 namespace UtilisateurDefaults {
 inline const QString signupDate = QStringLiteral("2024-07-30 00:00:00.000");

@@ -1,17 +1,18 @@
 #include "session/utilisateur.h"
 
 #include "clock/clock.h"
+#include "foundation/collections.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
 #include "platform/auth_service.h"
 #include "session/boutique.h"
 
 namespace K = UtilisateurKeys;
 
 namespace {
-const QString kCommandes = QStringLiteral("commandes");
+// An order's fields the user's queries filter on: the orders' table sits above the session.
 const QString kCaissierId = QStringLiteral("caissier.id");
-const QString kBoutiqueId = QStringLiteral("boutique.id");
 const QString kDateOnly = QStringLiteral("date_only");
 }  // namespace
 
@@ -43,18 +44,18 @@ QCoro::Task<void> Utilisateur::remove() const {
 docdb::Query Utilisateur::paginate(const Boutique& shop, const QString& terme) {
     docdb::Query q = docdb::Database::instance().collection(K::collection);
     if (!terme.isEmpty()) q = q.whereArrayContains(K::searchTerme, terme.toLower());
-    return q.whereEqualTo(kBoutiqueId, shop.id);
+    return q.whereEqualTo(K::boutiqueId, shop.id);
 }
 
 docdb::Query Utilisateur::getCommandes() const {
-    return docdb::Database::instance().collection(kCommandes).whereEqualTo(kCaissierId, id);
+    return docdb::Database::instance().collection(Collections::commandes).whereEqualTo(kCaissierId, id);
 }
 
 QCoro::Task<qint64> Utilisateur::dayCommandes(Boutique shop) {
     const int today = Dates::dayKey(platform::clock().now().date());
     const docdb::AggregateSnapshot counted = co_await docdb::Database::instance()
-                                                 .collection(kCommandes)
-                                                 .whereEqualTo(kBoutiqueId, shop.id)
+                                                 .collection(Collections::commandes)
+                                                 .whereEqualTo(records::boutiqueIdPath, shop.id)
                                                  .whereEqualTo(kDateOnly, today)
                                                  .count();
     co_return counted.count();

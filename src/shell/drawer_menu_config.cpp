@@ -3,6 +3,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/record_fields.h"
 #include "platform/key_value_store.h"
+#include "session/boutique_keys.h"
 #include "session/entreprise.h"
 #include "shell/shell_session.h"
 
@@ -13,15 +14,10 @@ namespace DrawerMenuConfig {
 namespace {
 namespace EK = EntrepriseKeys;
 
-const QString kId = QStringLiteral("id");
-const QString kNom = QStringLiteral("nom");
-const QString kEntreprise = QStringLiteral("entreprise");
-const QString kDevise = QStringLiteral("devise");
-
 // The switches the shop's enterprise copy decides, in the order they are laid over.
 const QStringList& moduleKeys() { return EK::moduleSwitches; }
 
-QString idText(const docdb::Map& map) { return records::textForm(map.value(kId)).value_or(QString()); }
+QString idText(const docdb::Map& map) { return records::textForm(map.value(BoutiqueKeys::id)).value_or(QString()); }
 
 bool switchOf(const std::optional<docdb::Map>& map, const QString& key) {
     return map && records::parseSwitch(map->value(key));
@@ -39,10 +35,10 @@ std::optional<docdb::Map> resolvedEntrepriseMap(const std::optional<Boutique>& s
 
     std::optional<docdb::Map> copy;
     if (shop) copy = shop->entreprise;
-    else if (user && user->boutique.value(kEntreprise).isMap()) copy = user->boutique.value(kEntreprise).toMap();
+    else if (user && user->boutique.value(BoutiqueKeys::entreprise).isMap()) copy = user->boutique.value(BoutiqueKeys::entreprise).toMap();
 
     if (copy && !copy->isEmpty()) {
-        for (const QString& key : {kId, kNom})
+        for (const QString& key : {EK::id, EK::nom})
             if (result.value(key).isNull() && copy->find(key)) result.insert(key, copy->value(key));
         for (const QString& key : moduleKeys())
             if (copy->find(key)) result.insert(key, copy->value(key));  // a null decides too
@@ -80,9 +76,9 @@ std::optional<Boutique> contextBoutique(const std::optional<Boutique>& override)
             docdb::Map copy = user->boutique;
             const QString id = idText(copy);
             if (!id.isEmpty()) {
-                if (copy.value(kNom).isNull()) copy.insert(kNom, QString());
-                if (copy.value(kEntreprise).isNull()) copy.insert(kEntreprise, docdb::Map{{kId, QString()}, {kNom, QString()}});
-                if (copy.value(kDevise).isNull()) copy.insert(kDevise, QStringLiteral("GNF"));
+                if (copy.value(BoutiqueKeys::nom).isNull()) copy.insert(BoutiqueKeys::nom, QString());
+                if (copy.value(BoutiqueKeys::entreprise).isNull()) copy.insert(BoutiqueKeys::entreprise, docdb::Map{{EK::id, QString()}, {EK::nom, QString()}});
+                if (copy.value(BoutiqueKeys::devise).isNull()) copy.insert(BoutiqueKeys::devise, BoutiqueDefaults::devise);
                 return Boutique::fromJson(id, copy);
             }
         }

@@ -1,6 +1,7 @@
 #include "shell/shell_routes.h"
 
 #include "foundation/record_fields.h"
+#include "session/boutique_keys.h"
 
 #include <exception>
 
@@ -37,7 +38,7 @@ std::optional<Boutique> shopOf(const docdb::Map& args) {
     const docdb::Value v = args.value(boutique);
     if (!v.isMap()) return std::nullopt;
     try {
-        return Boutique::fromJson(records::textForm(v.toMap().value(QStringLiteral("id"))).value_or(QString()), v.toMap());
+        return Boutique::fromJson(records::textForm(v.toMap().value(BoutiqueKeys::id)).value_or(QString()), v.toMap());
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "shell/shop_selection.h"
 
 #include "foundation/record_fields.h"
+#include "session/boutique_keys.h"
 #include "shell/cash_session_seam.h"
 #include "shell/shell_session.h"
 
@@ -13,7 +14,7 @@ namespace {
 std::optional<Boutique> sessionShop(const Utilisateur& user) {
     try {
         docdb::Map copy = user.boutique;
-        const QString id = records::textForm(copy.value(QStringLiteral("id"))).value_or(QString());
+        const QString id = records::textForm(copy.value(BoutiqueKeys::id)).value_or(QString());
         if (!id.isEmpty()) return Boutique::fromJson(id, copy);
     } catch (const std::exception&) {
     }

@@ -1,22 +1,16 @@
 #include "stock/emplacement_stock.h"
 
+#include "catalogue/produit_keys.h"
 #include "catalogue/readings.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "stock/emplacement_stock_keys.h"
 
 #include <QHash>
 #include <QSet>
 
 namespace {
-const QString kType = QStringLiteral("type");
-const QString kEntrepotId = QStringLiteral("entrepot_id");
-const QString kEntrepotNom = QStringLiteral("entrepot_nom");
-const QString kProduitId = QStringLiteral("produit_id");
-const QString kBoutiqueId = QStringLiteral("boutique_id");
-const QString kProduitNom = QStringLiteral("produit_nom");
-const QString kQuantite = QStringLiteral("quantite");
-
 QString textOf(const docdb::Map& map, const QString& key) { return records::textForm(map.value(key)).value_or(QString()); }
 }  // namespace
 
@@ -26,16 +20,16 @@ EmplacementStock EmplacementStock::entrepot(const QString& id, const QString& no
 
 EmplacementStock EmplacementStock::fromJson(const docdb::Map& map) {
     EmplacementStock e;
-    e.type = records::textForm(map.value(kType)).value_or(rayonType);
-    e.entrepotId = records::textForm(map.value(kEntrepotId));
-    e.entrepotNom = records::textForm(map.value(kEntrepotNom));
+    e.type = records::textForm(map.value(EmplacementStockKeys::type)).value_or(rayonType);
+    e.entrepotId = records::textForm(map.value(EmplacementStockKeys::entrepotId));
+    e.entrepotNom = records::textForm(map.value(EmplacementStockKeys::entrepotNom));
     return e;
 }
 
 docdb::Map EmplacementStock::toJson() const {
-    docdb::Map m{{kType, type}};
-    if (entrepotId) m.insert(kEntrepotId, *entrepotId);
-    if (entrepotNom) m.insert(kEntrepotNom, *entrepotNom);
+    docdb::Map m{{EmplacementStockKeys::type, type}};
+    if (entrepotId) m.insert(EmplacementStockKeys::entrepotId, *entrepotId);
+    if (entrepotNom) m.insert(EmplacementStockKeys::entrepotNom, *entrepotNom);
     return m;
 }
 
@@ -51,27 +45,27 @@ docdb::DocumentReference StockEmplacement::ref(const QString& boutiqueId, const 
 StockEmplacement StockEmplacement::fromJson(const QString& id, const docdb::Map& map) {
     StockEmplacement s;
     s.id = id;
-    s.produitId = textOf(map, kProduitId);
-    s.boutiqueId = textOf(map, kBoutiqueId);
-    s.entrepotId = textOf(map, kEntrepotId);
-    s.quantite = StockWrite::parseQty(map.value(kQuantite));
-    s.entrepotNom = records::textForm(map.value(kEntrepotNom));
-    s.produitNom = records::textForm(map.value(kProduitNom));
+    s.produitId = textOf(map, EmplacementStockKeys::produitId);
+    s.boutiqueId = textOf(map, EmplacementStockKeys::boutiqueId);
+    s.entrepotId = textOf(map, EmplacementStockKeys::entrepotId);
+    s.quantite = StockWrite::parseQty(map.value(EmplacementStockKeys::quantite));
+    s.entrepotNom = records::textForm(map.value(EmplacementStockKeys::entrepotNom));
+    s.produitNom = records::textForm(map.value(EmplacementStockKeys::produitNom));
     return s;
 }
 
 docdb::Map StockEmplacement::toJson() const {
-    docdb::Map m{{kProduitId, produitId}, {kBoutiqueId, boutiqueId}, {kEntrepotId, entrepotId}, {kQuantite, quantite}};
-    if (entrepotNom) m.insert(kEntrepotNom, *entrepotNom);
-    if (produitNom) m.insert(kProduitNom, *produitNom);
-    m.insert(QStringLiteral("updated_at"), docdb::FieldValue::serverTimestamp());
+    docdb::Map m{{EmplacementStockKeys::produitId, produitId}, {EmplacementStockKeys::boutiqueId, boutiqueId}, {EmplacementStockKeys::entrepotId, entrepotId}, {EmplacementStockKeys::quantite, quantite}};
+    if (entrepotNom) m.insert(EmplacementStockKeys::entrepotNom, *entrepotNom);
+    if (produitNom) m.insert(EmplacementStockKeys::produitNom, *produitNom);
+    m.insert(EmplacementStockKeys::updatedAt, docdb::FieldValue::serverTimestamp());
     return m;
 }
 
 QCoro::Task<qint64> StockEmplacement::readQty(QString boutiqueId, QString entrepotId, QString produitId,
                                               docdb::Database db) {
     const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(ref(boutiqueId, entrepotId, produitId, db));
-    co_return snap.exists() ? StockWrite::parseQty(snap.data().value(kQuantite)) : 0;
+    co_return snap.exists() ? StockWrite::parseQty(snap.data().value(EmplacementStockKeys::quantite)) : 0;
 }
 
 QCoro::Task<QuantiteMap> StockEmplacement::readQtysForProduits(QString boutiqueId, QString entrepotId,
@@ -90,16 +84,16 @@ QCoro::Task<QuantiteMap> StockEmplacement::readQtysForProduits(QString boutiqueI
     QuantiteMap out;
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const docdb::DocumentSnapshot snap = co_await std::move(reads[size_t(i)]);
-        if (snap.exists()) out.emplace_back(ids[i], StockWrite::parseQty(snap.data().value(kQuantite)));
+        if (snap.exists()) out.emplace_back(ids[i], StockWrite::parseQty(snap.data().value(EmplacementStockKeys::quantite)));
     }
     co_return out;
 }
 
 docdb::Query StockEmplacement::forEntrepot(const QString& boutiqueId, const QString& entrepotId, docdb::Database db) {
     return db.collection(collection)
-        .whereEqualTo(kBoutiqueId, boutiqueId)
-        .whereEqualTo(kEntrepotId, entrepotId)
-        .whereGreaterThan(kQuantite, 0);
+        .whereEqualTo(EmplacementStockKeys::boutiqueId, boutiqueId)
+        .whereEqualTo(EmplacementStockKeys::entrepotId, entrepotId)
+        .whereGreaterThan(EmplacementStockKeys::quantite, 0);
 }
 
 docdb::Array StockEmplacement::searchTerms(const QString& nom) {
@@ -129,14 +123,14 @@ QCoro::Task<EntrepotSummary> StockEmplacement::computeStats(QString boutiqueId, 
     out.skuCount = qint64(ids.size());
     // Each product is read by its id, a group at a time: a query over the id would walk the
     // whole catalogue here.
-    auto produits = db.collection(QStringLiteral("produits"));
+    auto produits = db.collection(ProduitKeys::collection);
     for (const QStringList& group : idGroups(ids)) {
         std::vector<QCoro::Task<docdb::DocumentSnapshot>> reads;
         for (const QString& id : group) reads.push_back(produits.doc(id).get());
         for (qsizetype i = 0; i < group.size(); ++i) {
             const docdb::DocumentSnapshot snap = co_await std::move(reads[size_t(i)]);
             if (!snap.exists()) continue;
-            const qint64 prix = readings::wholeByTextOr(snap.data().value(QStringLiteral("prix_achat")), 0);
+            const qint64 prix = readings::wholeByTextOr(snap.data().value(ProduitKeys::prixAchat), 0);
             out.purchaseValue += perProduct.value(group[i]) * prix;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/collections.h"
 #include "stock/stock_write.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,7 @@ struct EntrepotSummary {
 // warehouse stock service only, by increments, never below 0.
 class StockEmplacement {
 public:
-    static inline const QString collection = QStringLiteral("stock_emplacements");
+    static inline const QString& collection = Collections::stockEmplacements;
 
     QString id;
     QString produitId;

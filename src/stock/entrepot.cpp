@@ -4,6 +4,8 @@
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "stock/emplacement_stock.h"
+#include "stock/emplacement_stock_keys.h"
+#include "stock/entrepot_keys.h"
 #include "stock/stock_error.h"
 
 #include <QLoggingCategory>
@@ -11,14 +13,6 @@
 #include <algorithm>
 
 namespace {
-const QString kNom = QStringLiteral("nom");
-const QString kAdresse = QStringLiteral("adresse");
-const QString kEntreprise = QStringLiteral("entreprise");
-const QString kBoutiques = QStringLiteral("boutiques");
-const QString kBoutiqueIds = QStringLiteral("boutique_ids");
-const QString kActif = QStringLiteral("actif");
-const QString kSearch = SearchTerms::searchTermeKey;
-
 Q_LOGGING_CATEGORY(lcEntrepot, "dorvik.stock.entrepot")
 
 void requireManage(const Utilisateur& user) {
@@ -31,13 +25,13 @@ docdb::Array searchTerms(const docdb::Value& nom) {
 
 // "boutique_ids" from "boutiques": the id of each map entry, in order.
 void deriveBoutiqueIds(docdb::Map& map) {
-    const docdb::Value boutiques = map.value(kBoutiques);
+    const docdb::Value boutiques = map.value(EntrepotKeys::boutiques);
     if (!boutiques.isArray()) return;
     docdb::Array ids;
     for (const docdb::Value& b : boutiques.toArray())
         if (b.isMap())
             if (const auto id = records::textForm(b.toMap().value(QStringLiteral("id")))) ids.emplace_back(*id);
-    map.insert(kBoutiqueIds, ids);
+    map.insert(EntrepotKeys::boutiqueIds, ids);
 }
 
 QString entrepriseIdOf(const Utilisateur& user) {
@@ -55,15 +49,15 @@ std::vector<Entrepot> read(const docdb::QuerySnapshot& snap) {
 Entrepot Entrepot::fromJson(const QString& id, const docdb::Map& map) {
     Entrepot e;
     e.id = id;
-    e.nom = records::textForm(map.value(kNom)).value_or(QString());
-    e.adresse = records::textForm(map.value(kAdresse));
-    const docdb::Value entreprise = map.value(kEntreprise);
+    e.nom = records::textForm(map.value(EntrepotKeys::nom)).value_or(QString());
+    e.adresse = records::textForm(map.value(EntrepotKeys::adresse));
+    const docdb::Value entreprise = map.value(EntrepotKeys::entreprise);
     if (entreprise.isMap()) e.entreprise = entreprise.toMap();
-    const docdb::Value boutiques = map.value(kBoutiques);
+    const docdb::Value boutiques = map.value(EntrepotKeys::boutiques);
     if (boutiques.isArray())
         for (const docdb::Value& b : boutiques.toArray())
             if (b.isMap()) e.boutiques.push_back(b.toMap());
-    const docdb::Value ids = map.value(kBoutiqueIds);
+    const docdb::Value ids = map.value(EntrepotKeys::boutiqueIds);
     if (ids.isArray()) {
         for (const docdb::Value& v : ids.toArray())
             if (const auto t = records::textForm(v); t && !t->isEmpty()) e.boutiqueIds << *t;
@@ -71,7 +65,7 @@ Entrepot Entrepot::fromJson(const QString& id, const docdb::Map& map) {
         for (const docdb::Map& b : e.boutiques)
             if (const auto t = records::textForm(b.value(QStringLiteral("id")))) e.boutiqueIds << *t;
     }
-    const docdb::Value actif = map.value(kActif);
+    const docdb::Value actif = map.value(EntrepotKeys::actif);
     e.actif = !(actif.isBool() && !actif.toBool());
     return e;
 }
@@ -81,9 +75,9 @@ docdb::Map Entrepot::toJson() const {
     for (const docdb::Map& b : boutiques) boutiquesArray.emplace_back(b);
     docdb::Array ids;
     for (const QString& id : boutiqueIds) ids.emplace_back(id);
-    return docdb::Map{{QStringLiteral("id"), id},   {kNom, nom},          {kAdresse, records::nullable(adresse)},
-                      {kEntreprise, entreprise},    {kBoutiques, boutiquesArray}, {kBoutiqueIds, ids},
-                      {kActif, actif}};
+    return docdb::Map{{QStringLiteral("id"), id},   {EntrepotKeys::nom, nom},          {EntrepotKeys::adresse, records::nullable(adresse)},
+                      {EntrepotKeys::entreprise, entreprise},    {EntrepotKeys::boutiques, boutiquesArray}, {EntrepotKeys::boutiqueIds, ids},
+                      {EntrepotKeys::actif, actif}};
 }
 
 docdb::DocumentReference Entrepot::create(const Utilisateur& user, docdb::Map fields, docdb::Database db) {
@@ -91,17 +85,17 @@ docdb::DocumentReference Entrepot::create(const Utilisateur& user, docdb::Map fi
     if (!user.entreprise)
         throw dorvik::Error(dorvik::Code::FailedPrecondition, dorvik::kUnknownErrorKey,
                             QStringLiteral("warehouse: the user has no enterprise"));
-    fields.insert(kEntreprise, *user.entreprise);
-    fields.insert(kSearch, searchTerms(fields.value(kNom)));
-    if (!fields.contains(kActif)) fields.insert(kActif, true);
+    fields.insert(EntrepotKeys::entreprise, *user.entreprise);
+    fields.insert(EntrepotKeys::searchTerme, searchTerms(fields.value(EntrepotKeys::nom)));
+    if (!fields.contains(EntrepotKeys::actif)) fields.insert(EntrepotKeys::actif, true);
     deriveBoutiqueIds(fields);
     return guardedAdd(db.collection(collection), fields);
 }
 
 void Entrepot::update(const Utilisateur& user, docdb::Map patch, docdb::Database db) const {
     requireManage(user);
-    if (patch.contains(kNom)) patch.insert(kSearch, searchTerms(patch.value(kNom)));
-    if (patch.contains(kBoutiques)) deriveBoutiqueIds(patch);
+    if (patch.contains(EntrepotKeys::nom)) patch.insert(EntrepotKeys::searchTerme, searchTerms(patch.value(EntrepotKeys::nom)));
+    if (patch.contains(EntrepotKeys::boutiques)) deriveBoutiqueIds(patch);
     guardedUpdate(db.collection(collection).doc(id), patch);
 }
 
@@ -109,11 +103,11 @@ QCoro::Task<void> Entrepot::remove(Utilisateur user, docdb::Database db) const {
     requireManage(user);
     const QString entrepotId = id;
     const docdb::QuerySnapshot held = co_await getQueryOfflineSafe(db.collection(StockEmplacement::collection)
-                                                                       .whereEqualTo(QStringLiteral("entrepot_id"), entrepotId)
-                                                                       .whereGreaterThan(QStringLiteral("quantite"), 0)
+                                                                       .whereEqualTo(EmplacementStockKeys::entrepotId, entrepotId)
+                                                                       .whereGreaterThan(EmplacementStockKeys::quantite, 0)
                                                                        .limit(1));
     if (!held.empty()) throw StockError(StockErrors::warehouseNotEmpty);
-    guardedUpdate(db.collection(collection).doc(entrepotId), docdb::Map{{kActif, false}});
+    guardedUpdate(db.collection(collection).doc(entrepotId), docdb::Map{{EntrepotKeys::actif, false}});
 }
 
 docdb::Query Entrepot::forBoutique(const Utilisateur& user, const QString& boutiqueId, docdb::Database db) {
@@ -122,7 +116,7 @@ docdb::Query Entrepot::forBoutique(const Utilisateur& user, const QString& bouti
                             QStringLiteral("warehouses: the user has no enterprise"));
     return db.collection(collection)
         .whereEqualTo(records::entrepriseIdPath, entrepriseIdOf(user))
-        .whereArrayContains(kBoutiqueIds, boutiqueId);
+        .whereArrayContains(EntrepotKeys::boutiqueIds, boutiqueId);
 }
 
 QCoro::Task<std::vector<Entrepot>> Entrepot::fetchForBoutique(Utilisateur user, QString boutiqueId, docdb::Database db) {
@@ -131,7 +125,7 @@ QCoro::Task<std::vector<Entrepot>> Entrepot::fetchForBoutique(Utilisateur user, 
     const auto enterprise = db.collection(collection).whereEqualTo(records::entrepriseIdPath, entrepriseId);
     std::vector<Entrepot> found;
     try {
-        found = read(co_await enterprise.whereArrayContains(kBoutiqueIds, boutiqueId).get());
+        found = read(co_await enterprise.whereArrayContains(EntrepotKeys::boutiqueIds, boutiqueId).get());
     } catch (const std::exception& e) {
         qCWarning(lcEntrepot) << "linked warehouses unreadable:" << e.what();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "foundation/collections.h"
 #include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +15,7 @@
 // deleted by becoming inactive. Its stock lives in stock_emplacements, per shop.
 class Entrepot {
 public:
-    static inline const QString collection = QStringLiteral("entrepots");
+    static inline const QString& collection = Collections::entrepots;
 
     QString id;
     QString nom;

@@ -2,6 +2,7 @@
 
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "session/boutique_keys.h"
 #include "stock/entrepot_page_state.h"
 
 EntrepotDetailState::EntrepotDetailState(Boutique shop, Entrepot entrepot, Handlers handlers, QObject* parent)
@@ -21,7 +22,7 @@ std::optional<QString> EntrepotDetailState::address() const {
 QString EntrepotDetailState::linkedShopsText() const {
     QStringList names;
     for (const docdb::Map& b : entrepot_.boutiques)
-        if (const auto nom = records::textForm(b.value(QStringLiteral("nom"))); nom && !nom->isEmpty()) names << *nom;
+        if (const auto nom = records::textForm(b.value(BoutiqueKeys::nom)); nom && !nom->isEmpty()) names << *nom;
     return names.isEmpty() ? EntrepotPageState::shopCountText(entrepot_) : names.join(QStringLiteral(", "));
 }
 

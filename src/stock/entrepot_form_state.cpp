@@ -1,7 +1,9 @@
 #include "stock/entrepot_form_state.h"
 
 #include "foundation/app_translations.h"
+#include "session/boutique_keys.h"
 #include "session/utilisateur.h"
+#include "stock/entrepot_keys.h"
 
 QCoro::Task<std::vector<Boutique>> EntrepotFormState::loadBoutiques() {
     auto read = Boutique::get().get();
@@ -31,11 +33,11 @@ std::optional<QString> EntrepotFormState::nomError(const QString& nom) {
 docdb::Map EntrepotFormState::buildMap(const QString& nom, const std::optional<QString>& adresse) const {
     docdb::Array boutiques;
     for (const Boutique& b : boutiques_)
-        if (selected_.contains(b.id)) boutiques.emplace_back(docdb::Map{{QStringLiteral("id"), b.id}, {QStringLiteral("nom"), b.nom}});
-    return docdb::Map{{QStringLiteral("nom"), nom},
-                      {QStringLiteral("adresse"), adresse ? docdb::Value(*adresse) : docdb::Value()},
-                      {QStringLiteral("boutiques"), boutiques},
-                      {QStringLiteral("actif"), true}};
+        if (selected_.contains(b.id)) boutiques.emplace_back(docdb::Map{{BoutiqueKeys::id, b.id}, {BoutiqueKeys::nom, b.nom}});
+    return docdb::Map{{EntrepotKeys::nom, nom},
+                      {EntrepotKeys::adresse, adresse ? docdb::Value(*adresse) : docdb::Value()},
+                      {EntrepotKeys::boutiques, boutiques},
+                      {EntrepotKeys::actif, true}};
 }
 
 EntrepotOutcome EntrepotFormState::save(const QString& nom, const std::optional<QString>& adresse) const {

@@ -1,19 +1,18 @@
 #include "stock/entrepot_stock_service.h"
 
+#include "catalogue/produit_keys.h"
+#include "clock/clock.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
+#include "session/entreprise_keys.h"
+#include "stock/emplacement_stock_keys.h"
+#include "stock/inventaire_keys.h"
 #include "stock/stock_applied_keys.h"
-#include "clock/clock.h"
 #include "stock/stock_error.h"
+#include "stock/transfert_emplacement_keys.h"
 
 namespace {
-const QString kProduit = QStringLiteral("produit");
-const QString kQuantite = QStringLiteral("quantite");
-const QString kNom = QStringLiteral("nom");
-const QString kUpdatedAt = QStringLiteral("updated_at");
-const QString kProduitNom = QStringLiteral("produit_nom");
-
 struct Ligne {
     QString produitId;
     std::optional<QString> nom;
@@ -25,12 +24,12 @@ std::vector<Ligne> readLignes(const docdb::Array& lignes) {
     std::vector<Ligne> out;
     for (const docdb::Value& v : lignes) {
         if (!v.isMap()) continue;
-        const docdb::Value produit = v.toMap().value(kProduit);
+        const docdb::Value produit = v.toMap().value(TransfertEmplacementKeys::produit);
         if (!produit.isMap()) continue;
-        const QString id = records::textForm(produit.toMap().value(QStringLiteral("id"))).value_or(QString());
-        const qint64 q = StockWrite::parseQty(v.toMap().value(kQuantite));
+        const QString id = records::textForm(produit.toMap().value(ProduitKeys::id)).value_or(QString());
+        const qint64 q = StockWrite::parseQty(v.toMap().value(TransfertEmplacementKeys::quantite));
         if (id.isEmpty() || q <= 0) continue;
-        out.push_back({id, records::textForm(produit.toMap().value(kNom)), q});
+        out.push_back({id, records::textForm(produit.toMap().value(ProduitKeys::nom)), q});
     }
     return out;
 }
@@ -78,23 +77,23 @@ void queueRowChange(docdb::WriteBatch& batch, const docdb::DocumentReference& re
                     const EntrepotDelta& d) {
     const bool named = d.produitNom && !d.produitNom->isEmpty();
     if (exists) {
-        docdb::Map update{{kQuantite, docdb::FieldValue::increment(change)}, {kUpdatedAt, docdb::FieldValue::serverTimestamp()}};
+        docdb::Map update{{EmplacementStockKeys::quantite, docdb::FieldValue::increment(change)}, {EmplacementStockKeys::updatedAt, docdb::FieldValue::serverTimestamp()}};
         if (named) {
-            update.insert(kProduitNom, *d.produitNom);
+            update.insert(EmplacementStockKeys::produitNom, *d.produitNom);
             update.insert(SearchTerms::searchTermeKey, StockEmplacement::searchTerms(*d.produitNom));
         }
         batch.update(ref, update);
         return;
     }
     if (change < 1) return;
-    docdb::Map row{{QStringLiteral("produit_id"), d.produitId},
-                   {QStringLiteral("boutique_id"), d.boutiqueId},
-                   {QStringLiteral("entrepot_id"), d.entrepotId},
-                   {kProduitNom, records::nullable(d.produitNom)},
-                   {QStringLiteral("entrepot_nom"), records::nullable(d.entrepotNom)},
-                   {kQuantite, change}};
+    docdb::Map row{{EmplacementStockKeys::produitId, d.produitId},
+                   {EmplacementStockKeys::boutiqueId, d.boutiqueId},
+                   {EmplacementStockKeys::entrepotId, d.entrepotId},
+                   {EmplacementStockKeys::produitNom, records::nullable(d.produitNom)},
+                   {EmplacementStockKeys::entrepotNom, records::nullable(d.entrepotNom)},
+                   {EmplacementStockKeys::quantite, change}};
     if (named) row.insert(SearchTerms::searchTermeKey, StockEmplacement::searchTerms(*d.produitNom));
-    row.insert(kUpdatedAt, docdb::FieldValue::serverTimestamp());
+    row.insert(EmplacementStockKeys::updatedAt, docdb::FieldValue::serverTimestamp());
     batch.set(ref, row);
 }
 
@@ -103,7 +102,7 @@ QCoro::Task<void> flush(docdb::WriteBatch& batch, const EntrepotDeltas& deltas, 
     for (const EntrepotDelta& d : deltas.all()) {
         const auto ref = StockEmplacement::ref(d.boutiqueId, d.entrepotId, d.produitId, db);
         const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(ref);
-        const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(kQuantite)) : 0;
+        const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(EmplacementStockKeys::quantite)) : 0;
         const qint64 after = held + d.change;
         if (d.change < 0 && after < 0) throw StockError(StockErrors::insufficientSource);
         queueRowChange(batch, ref, row.exists(), std::max<qint64>(0, after) - held, d);
@@ -128,8 +127,8 @@ namespace EntrepotStockService {
 QCoro::Task<qint64> qtyAtEmplacement(QString boutiqueId, EmplacementStock emplacement, QString produitId,
                                      docdb::Database db) {
     if (emplacement.isRayon()) {
-        const docdb::DocumentSnapshot p = co_await getDocOfflineSafe(db.collection(QStringLiteral("produits")).doc(produitId));
-        co_return p.exists() ? StockWrite::parseQty(p.data().value(QStringLiteral("stock"))) : 0;
+        const docdb::DocumentSnapshot p = co_await getDocOfflineSafe(db.collection(ProduitKeys::collection).doc(produitId));
+        co_return p.exists() ? StockWrite::parseQty(p.data().value(ProduitKeys::stock)) : 0;
     }
     co_return co_await StockEmplacement::readQty(boutiqueId, entrepotIdOf(emplacement), produitId, db);
 }
@@ -181,19 +180,19 @@ QCoro::Task<void> commitTransfert(Utilisateur user, Boutique shop, EmplacementSt
     co_await flush(batch, rows, db);
 
     const QString entrepriseId =
-        user.entreprise ? records::textForm(user.entreprise->value(QStringLiteral("id"))).value_or(QString()) : QString();
-    batch.set(db.collection(QStringLiteral("transferts_emplacements")).doc(),
-              docdb::Map{{QStringLiteral("date"), localIsoNow()},
-                         {QStringLiteral("entreprise_id"), entrepriseId},
-                         {QStringLiteral("boutique"), shop.toJson()},
-                         {QStringLiteral("emplacement_src"), source.toJson()},
-                         {QStringLiteral("emplacement_dest"), destination.toJson()},
-                         {QStringLiteral("lignes"), lignes},
-                         {QStringLiteral("note"), records::nullable(note)},
-                         {QStringLiteral("status"), QStringLiteral("confirme")},
+        user.entreprise ? records::textForm(user.entreprise->value(EntrepriseKeys::id)).value_or(QString()) : QString();
+    batch.set(db.collection(TransfertEmplacementKeys::collection).doc(),
+              docdb::Map{{TransfertEmplacementKeys::date, localIsoNow()},
+                         {TransfertEmplacementKeys::entrepriseId, entrepriseId},
+                         {TransfertEmplacementKeys::boutique, shop.toJson()},
+                         {TransfertEmplacementKeys::emplacementSrc, source.toJson()},
+                         {TransfertEmplacementKeys::emplacementDest, destination.toJson()},
+                         {TransfertEmplacementKeys::lignes, lignes},
+                         {TransfertEmplacementKeys::note, records::nullable(note)},
+                         {TransfertEmplacementKeys::status, QStringLiteral("confirme")},
                          {StockAppliedKeys::applied, true},
                          {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()},
-                         {QStringLiteral("utilisateur"), user.toJson()}});
+                         {TransfertEmplacementKeys::utilisateur, user.toJson()}});
     co_await commitOrFail(std::move(batch), QStringLiteral("entrepotStock.transfert"));
 }
 
@@ -230,7 +229,7 @@ QCoro::Task<void> queueReceptionDeltas(docdb::WriteBatch& batch, QString boutiqu
 QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacement, docdb::Map inventaire,
                                         docdb::Array lignes, docdb::Database db) {
     docdb::WriteBatch batch = db.batch();
-    batch.set(db.collection(QStringLiteral("inventaires")).doc(), inventaire);
+    batch.set(db.collection(InventaireKeys::collection).doc(), inventaire);
 
     struct Compte {
         QString produitId;
@@ -241,14 +240,14 @@ QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacem
     for (const docdb::Value& v : lignes) {
         if (!v.isMap()) continue;
         const docdb::Map& l = v.toMap();
-        const docdb::Value produit = l.value(kProduit);
+        const docdb::Value produit = l.value(InventaireKeys::produit);
         const docdb::Map p = produit.isMap() ? produit.toMap() : docdb::Map();
-        const QString id = records::textForm(p.value(QStringLiteral("id"))).value_or(QString());
+        const QString id = records::textForm(p.value(ProduitKeys::id)).value_or(QString());
         if (id.isEmpty()) continue;
-        const qint64 before = StockWrite::parseQty(l.value(QStringLiteral("ancien_stock")));
-        const qint64 counted = std::max<qint64>(0, StockWrite::parseQty(l.value(QStringLiteral("nouveau_stock"))));
+        const qint64 before = StockWrite::parseQty(l.value(InventaireKeys::ancienStock));
+        const qint64 counted = std::max<qint64>(0, StockWrite::parseQty(l.value(InventaireKeys::nouveauStock)));
         if (before == counted) continue;
-        comptes.push_back({id, records::textForm(p.value(kNom)), counted - before});
+        comptes.push_back({id, records::textForm(p.value(ProduitKeys::nom)), counted - before});
     }
 
     if (emplacement.isRayon()) {
@@ -261,7 +260,7 @@ QCoro::Task<void> applyInventaireDeltas(Boutique shop, EmplacementStock emplacem
         for (const Compte& c : comptes) {
             const auto ref = StockEmplacement::ref(shop.id, entrepotId, c.produitId, db);
             const docdb::DocumentSnapshot row = co_await getDocOfflineSafe(ref);
-            const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(kQuantite)) : 0;
+            const qint64 held = row.exists() ? StockWrite::parseQty(row.data().value(EmplacementStockKeys::quantite)) : 0;
             // Sold since the count began: the row falls to 0 at most.
             const qint64 change = held + c.change < 0 ? -held : c.change;
             queueRowChange(batch, ref, row.exists(), change,

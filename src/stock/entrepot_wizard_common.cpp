@@ -1,6 +1,7 @@
 #include "stock/entrepot_wizard_common.h"
 
 #include "foundation/app_translations.h"
+#include "stock/transfert_emplacement_keys.h"
 
 qint64 WizardQuantities::read(const QString& text) {
     bool ok = false;
@@ -17,7 +18,7 @@ docdb::Array WizardQuantities::lines(const std::vector<Produit>& selection) cons
     docdb::Array out;
     for (const Produit& p : selection) {
         const qint64 q = value(p.id);
-        if (q >= 1) out.emplace_back(docdb::Map{{QStringLiteral("produit"), p.toJson()}, {QStringLiteral("quantite"), q}});
+        if (q >= 1) out.emplace_back(docdb::Map{{TransfertEmplacementKeys::produit, p.toJson()}, {TransfertEmplacementKeys::quantite, q}});
     }
     return out;
 }

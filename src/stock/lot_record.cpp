@@ -1,19 +1,13 @@
 #include "stock/lot_record.h"
 
 #include "foundation/record_fields.h"
+#include "stock/lot_keys.h"
 #include "stock/lot_stock.h"
 #include "stock/stock_write.h"
 
 #include <algorithm>
 
 namespace {
-const QString kBoutique = QStringLiteral("boutique_id");
-const QString kProduit = QStringLiteral("produit_id");
-const QString kProduitNom = QStringLiteral("produit_nom");
-const QString kNumero = QStringLiteral("numero_lot");
-const QString kDate = QStringLiteral("date_peremption");
-const QString kQuantite = QStringLiteral("quantite");
-const QString kEntreprise = QStringLiteral("entreprise_id");
 constexpr qint64 kAlertDays = 30;
 
 QString textOf(const docdb::Map& map, const QString& key) { return records::textForm(map.value(key)).value_or(QString()); }
@@ -24,23 +18,23 @@ namespace LotProduit {
 Lot fromJson(const QString& id, const docdb::Map& map) {
     Lot lot;
     lot.id = id;
-    lot.boutiqueId = textOf(map, kBoutique);
-    lot.produitId = textOf(map, kProduit);
-    lot.produitNom = records::textForm(map.value(kProduitNom));
-    lot.numeroLot = textOf(map, kNumero);
-    lot.datePeremption = textOf(map, kDate);
-    lot.quantite = StockWrite::parseQty(map.value(kQuantite));
-    lot.entrepriseId = records::textForm(map.value(kEntreprise));
+    lot.boutiqueId = textOf(map, LotKeys::boutiqueId);
+    lot.produitId = textOf(map, LotKeys::produitId);
+    lot.produitNom = records::textForm(map.value(LotKeys::produitNom));
+    lot.numeroLot = textOf(map, LotKeys::numeroLot);
+    lot.datePeremption = textOf(map, LotKeys::datePeremption);
+    lot.quantite = StockWrite::parseQty(map.value(LotKeys::quantite));
+    lot.entrepriseId = records::textForm(map.value(LotKeys::entrepriseId));
     return lot;
 }
 
 docdb::Map Lot::toJson() const {
-    docdb::Map m{{kBoutique, boutiqueId}, {kProduit, produitId}};
-    if (produitNom) m.insert(kProduitNom, *produitNom);
-    m.insert(kNumero, numeroLot);
-    m.insert(kDate, datePeremption);
-    m.insert(kQuantite, quantite);
-    if (entrepriseId) m.insert(kEntreprise, *entrepriseId);
+    docdb::Map m{{LotKeys::boutiqueId, boutiqueId}, {LotKeys::produitId, produitId}};
+    if (produitNom) m.insert(LotKeys::produitNom, *produitNom);
+    m.insert(LotKeys::numeroLot, numeroLot);
+    m.insert(LotKeys::datePeremption, datePeremption);
+    m.insert(LotKeys::quantite, quantite);
+    if (entrepriseId) m.insert(LotKeys::entrepriseId, *entrepriseId);
     return m;
 }
 

@@ -1,6 +1,7 @@
 #include "stock/lot_stock.h"
 
 #include "foundation/offline_safe.h"
+#include "stock/lot_keys.h"
 #include "stock/lot_record.h"
 #include "stock/stock_write.h"
 
@@ -8,13 +9,6 @@
 #include <tuple>
 
 namespace {
-const QString kLots = QStringLiteral("lots_produits");
-const QString kQuantite = QStringLiteral("quantite");
-const QString kDate = QStringLiteral("date_peremption");
-const QString kNumero = QStringLiteral("numero_lot");
-const QString kUpdatedAt = QStringLiteral("updated_at");
-const QString kSansLot = QStringLiteral("SANS-LOT");
-
 QString safeIdPart(const QString& text) {
     QString out = text;
     for (QChar& c : out) {
@@ -45,24 +39,24 @@ std::optional<QString> applyEntree(const std::optional<QString>& prochaineCouran
                                    const QString& produitId, const std::optional<QString>& produitNom,
                                    qint64 quantite, docdb::Database db) {
     if (quantite < 1) return std::nullopt;
-    const QString numero = numeroLot.trimmed().isEmpty() ? kSansLot : numeroLot.trimmed();
+    const QString numero = numeroLot.trimmed().isEmpty() ? LotKeys::sansLot : numeroLot.trimmed();
     docdb::Map data{{QStringLiteral("boutique_id"), boutiqueId}, {QStringLiteral("produit_id"), produitId}};
     if (produitNom) data.insert(QStringLiteral("produit_nom"), *produitNom);
     if (entrepriseId) data.insert(QStringLiteral("entreprise_id"), *entrepriseId);
-    data.insert(kNumero, numero);
-    data.insert(kDate, datePeremption);
-    data.insert(kQuantite, docdb::FieldValue::increment(quantite));
-    data.insert(kUpdatedAt, docdb::FieldValue::serverTimestamp());
-    batch.set(db.collection(kLots).doc(docIdFor(boutiqueId, datePeremption, numero, produitId)), data,
+    data.insert(LotKeys::numeroLot, numero);
+    data.insert(LotKeys::datePeremption, datePeremption);
+    data.insert(LotKeys::quantite, docdb::FieldValue::increment(quantite));
+    data.insert(LotKeys::updatedAt, docdb::FieldValue::serverTimestamp());
+    batch.set(db.collection(LotKeys::collection).doc(docIdFor(boutiqueId, datePeremption, numero, produitId)), data,
               docdb::SetOptions{true, std::nullopt});
     return prochaineApresEntree(prochaineCourante, datePeremption);
 }
 
 docdb::Query queryActiveByProduit(const QString& boutiqueId, const QString& produitId, docdb::Database db) {
-    return db.collection(kLots)
+    return db.collection(LotKeys::collection)
         .where(QStringLiteral("boutique_id"), docdb::Filter::Op::Eq, boutiqueId)
         .where(QStringLiteral("produit_id"), docdb::Filter::Op::Eq, produitId)
-        .where(kQuantite, docdb::Filter::Op::Gt, 0);
+        .where(LotKeys::quantite, docdb::Filter::Op::Gt, 0);
 }
 
 QCoro::Task<Consommation> consumeFefo(docdb::WriteBatch& batch, QString boutiqueId, QString produitId,
@@ -84,9 +78,9 @@ QCoro::Task<Consommation> consumeFefo(docdb::WriteBatch& batch, QString boutique
     for (Lot& lot : lots) {
         if (reste <= 0) break;
         const qint64 pris = std::max<qint64>(0, std::min(lot.quantite, reste));
-        batch.update(db.collection(kLots).doc(lot.id),
-                     docdb::Map{{kQuantite, docdb::FieldValue::increment(-pris)},
-                                {kUpdatedAt, docdb::FieldValue::serverTimestamp()}});
+        batch.update(db.collection(LotKeys::collection).doc(lot.id),
+                     docdb::Map{{LotKeys::quantite, docdb::FieldValue::increment(-pris)},
+                                {LotKeys::updatedAt, docdb::FieldValue::serverTimestamp()}});
         lot.quantite -= pris;
         reste -= pris;
     }

@@ -1,14 +1,11 @@
 #include "stock/mouvement.h"
 
 #include "foundation/record_fields.h"
+#include "session/boutique_keys.h"
+#include "session/entreprise_keys.h"
+#include "stock/mouvement_keys.h"
 
 namespace {
-const QString kDate = QStringLiteral("date");
-const QString kBoutique = QStringLiteral("boutique");
-const QString kEntreprise = QStringLiteral("entreprise");
-const QString kType = QStringLiteral("type_mouvement");
-const QString kLignes = QStringLiteral("lignes");
-
 QString dayText(const QDate& d) {
     return QStringLiteral("%1-%2-%3")
         .arg(d.year())
@@ -20,28 +17,28 @@ QString dayText(const QDate& d) {
 Mouvement Mouvement::fromJson(const QString& id, const docdb::Map& map) {
     Mouvement m;
     m.id = id;
-    m.date = records::textForm(map.value(kDate)).value_or(QStringLiteral("null"));
-    m.note = records::textOr(map, QStringLiteral("note"), QString());
-    const docdb::Value lignes = map.value(kLignes);
+    m.date = records::textForm(map.value(MouvementKeys::date)).value_or(QStringLiteral("null"));
+    m.note = records::textOr(map, MouvementKeys::note, QString());
+    const docdb::Value lignes = map.value(MouvementKeys::lignes);
     if (!lignes.isNull() && !lignes.isArray())
-        throw records::RecordError(records::ErrorKeys::invalidField, kLignes);
+        throw records::RecordError(records::ErrorKeys::invalidField, MouvementKeys::lignes);
     if (lignes.isArray()) m.lignes = lignes.toArray();
-    const std::optional<docdb::Map> boutique = records::optionalMap(map, kBoutique);
-    if (!boutique) throw records::RecordError(records::ErrorKeys::missingField, kBoutique);
+    const std::optional<docdb::Map> boutique = records::optionalMap(map, MouvementKeys::boutique);
+    if (!boutique) throw records::RecordError(records::ErrorKeys::missingField, MouvementKeys::boutique);
     m.boutique = *boutique;
-    m.entreprise = records::optionalMap(map, kEntreprise);
-    if (!m.entreprise) m.entreprise = records::optionalMap(m.boutique, kEntreprise);
-    m.typeMouvement = records::textOr(map, kType, entree);
+    m.entreprise = records::optionalMap(map, MouvementKeys::entreprise);
+    if (!m.entreprise) m.entreprise = records::optionalMap(m.boutique, MouvementKeys::entreprise);
+    m.typeMouvement = records::textOr(map, MouvementKeys::typeMouvement, entree);
     return m;
 }
 
 docdb::Map Mouvement::toJson() const {
     return docdb::Map{{QStringLiteral("id"), id},
-                      {kDate, date},
-                      {kLignes, lignes},
-                      {kEntreprise, entreprise ? docdb::Value(*entreprise) : docdb::Value()},
-                      {kType, typeMouvement},
-                      {kBoutique, boutique}};
+                      {MouvementKeys::date, date},
+                      {MouvementKeys::lignes, lignes},
+                      {MouvementKeys::entreprise, entreprise ? docdb::Value(*entreprise) : docdb::Value()},
+                      {MouvementKeys::typeMouvement, typeMouvement},
+                      {MouvementKeys::boutique, boutique}};
 }
 
 std::pair<QString, QString> Mouvement::dayBounds(const QDate& first, const QDate& last) {
@@ -55,21 +52,21 @@ docdb::Query Mouvement::paginate(const Utilisateur& user, const Filtre& filtre, 
     if (!user.entreprise)
         throw dorvik::Error(dorvik::Code::FailedPrecondition, dorvik::kUnknownErrorKey,
                             QStringLiteral("journal: the user has no enterprise"));
-    docdb::Query q = db.collection(QStringLiteral("mouvements"));
+    docdb::Query q = db.collection(MouvementKeys::collection);
     if (user.role && *user.role == QStringLiteral("Manager"))
-        q = q.whereEqualTo(QStringLiteral("boutique.id"),
-                           records::textForm(user.boutique.value(QStringLiteral("id"))).value_or(QString()));
+        q = q.whereEqualTo(MouvementKeys::boutiqueId,
+                           records::textForm(user.boutique.value(BoutiqueKeys::id)).value_or(QString()));
     else
-        q = q.whereEqualTo(QStringLiteral("boutique.entreprise.id"),
-                           records::textForm(user.entreprise->value(QStringLiteral("id"))).value_or(QString()));
+        q = q.whereEqualTo(MouvementKeys::boutiqueEntrepriseId,
+                           records::textForm(user.entreprise->value(EntrepriseKeys::id)).value_or(QString()));
     if (filtre.boutiqueId && !filtre.boutiqueId->isEmpty())
-        q = q.whereEqualTo(QStringLiteral("boutique.id"), *filtre.boutiqueId);
-    if (filtre.typeMouvement && !filtre.typeMouvement->isEmpty()) q = q.whereEqualTo(kType, *filtre.typeMouvement);
+        q = q.whereEqualTo(MouvementKeys::boutiqueId, *filtre.boutiqueId);
+    if (filtre.typeMouvement && !filtre.typeMouvement->isEmpty()) q = q.whereEqualTo(MouvementKeys::typeMouvement, *filtre.typeMouvement);
     if (filtre.produitId && !filtre.produitId->isEmpty())
-        q = q.where(QStringLiteral("produit_ids"), docdb::Filter::Op::ArrayContains, *filtre.produitId);
+        q = q.where(MouvementKeys::produitIds, docdb::Filter::Op::ArrayContains, *filtre.produitId);
     if (filtre.jours) {
         const auto [from, until] = dayBounds(filtre.jours->first, filtre.jours->second);
-        q = q.where(kDate, docdb::Filter::Op::Ge, from).where(kDate, docdb::Filter::Op::Lt, until);
+        q = q.where(MouvementKeys::date, docdb::Filter::Op::Ge, from).where(MouvementKeys::date, docdb::Filter::Op::Lt, until);
     }
-    return q.orderBy(kDate, true);
+    return q.orderBy(MouvementKeys::date, true);
 }

@@ -1,5 +1,6 @@
 #include "stock/mouvement_documents.h"
 
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -9,6 +10,7 @@
 #include "pdf/pdf_image_bytes.h"
 #include "pdf/pdf_printing.h"
 #include "session/boutique.h"
+#include "session/boutique_keys.h"
 
 #include <QLoggingCategory>
 
@@ -55,7 +57,7 @@ std::vector<Line> linesOf(const Mouvement& m) {
     for (const docdb::Value& v : m.lignes) {
         const Map line = v.isMap() ? v.toMap() : Map();
         const Map produit = line.value(QStringLiteral("produit")).toMap();
-        const QString nom = produit.value(QStringLiteral("nom")).toString();
+        const QString nom = produit.value(ProduitKeys::nom).toString();
         out.push_back({nom.isEmpty() ? kDash : nom, whole(produit.value(QStringLiteral("stock"))), whole(line.value(QStringLiteral("stock")))});
     }
     return out;
@@ -194,7 +196,7 @@ pdf::Document printout(const Mouvement& m, const QByteArray& logo) {
     const Map shop = m.boutique;
     const bool entry = m.typeMouvement == Mouvement::entree;
     std::vector<BlockPtr> right = {
-        text(shop.value(QStringLiteral("nom")).toString(), noto(20, true), Align::Right),
+        text(shop.value(BoutiqueKeys::nom).toString(), noto(20, true), Align::Right),
         text(T(QStringLiteral("address")) + QStringLiteral(": ") + shop.value(QStringLiteral("adresse")).toString(), noto(11), Align::Right),
         text(T(QStringLiteral("phone")) + QStringLiteral(": ") + shop.value(QStringLiteral("telephone")).toString(), noto(11), Align::Right),
     };
@@ -284,7 +286,7 @@ pdf::Document report(const std::vector<Mouvement>& movements, const ReportContex
     for (const Mouvement& m : movements) {
         if (m.typeMouvement == Mouvement::entree) ++entries;
         else if (m.typeMouvement == Mouvement::sortie) ++exits;
-        QString nom = m.boutique.value(QStringLiteral("nom")).toString();
+        QString nom = m.boutique.value(BoutiqueKeys::nom).toString();
         if (nom.isEmpty()) nom = kDash;
         auto it = std::find_if(perShop.begin(), perShop.end(), [&](const auto& e) { return e.first == nom; });
         if (it == perShop.end()) perShop.emplace_back(nom, 1);
@@ -322,7 +324,7 @@ pdf::Document report(const std::vector<Mouvement>& movements, const ReportContex
     doc.add(space(16));
     for (const Mouvement& m : movements) {
         const bool entry = m.typeMouvement == Mouvement::entree;
-        const QString nom = m.boutique.value(QStringLiteral("nom")).toString();
+        const QString nom = m.boutique.value(BoutiqueKeys::nom).toString();
         std::vector<BlockPtr> parts;
         parts.push_back(box(row({{text(T(QStringLiteral("date")) + QStringLiteral(": ") + displayDate(m.date), noto(10, true)), 1},
                                  {text(nom.isEmpty() ? kDash : nom, noto(10, true), Align::Center), 1},

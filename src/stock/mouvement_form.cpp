@@ -1,14 +1,20 @@
 #include "stock/mouvement_form.h"
 
+#include "catalogue/conditionnement_keys.h"
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "orders/panier.h"
+#include "session/boutique_keys.h"
+#include "session/entreprise_keys.h"
 #include "session/utilisateur.h"
+#include "stock/lot_keys.h"
 #include "stock/lot_stock.h"
 #include "stock/mouvement.h"
+#include "stock/mouvement_keys.h"
 #include "stock/stock_applied_keys.h"
 #include "stock/stock_write.h"
 
@@ -24,15 +30,6 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
-
-const QString kId = QStringLiteral("id");
-const QString kProduit = QStringLiteral("produit");
-const QString kStock = QStringLiteral("stock");
-const QString kLot = QStringLiteral("lot");
-const QString kNumeroLot = QStringLiteral("numero_lot");
-const QString kDatePeremption = QStringLiteral("date_peremption");
-const QString kProchaine = QStringLiteral("prochaine_peremption");
-const QString kSansLot = QStringLiteral("SANS-LOT");
 
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
@@ -62,14 +59,14 @@ MouvementForm::MouvementForm(Map request, Hooks hooks, QObject* parent) : QObjec
     if (!hooks_.commitBatch)
         hooks_.commitBatch = [](docdb::WriteBatch b, QString tag) { return commitBatchOfflineSafe(std::move(b), tag); };
     boutique_ = request.value(QStringLiteral("boutique")).toMap();
-    type_ = records::textForm(request.value(QStringLiteral("type_mouvement"))).value_or(QString());
+    type_ = records::textForm(request.value(MouvementKeys::typeMouvement)).value_or(QString());
     note_ = records::textForm(request.value(QStringLiteral("note"))).value_or(QString());
-    suivrePeremption_ = boutique_.value(QStringLiteral("suivre_peremption")) == Value(true);
+    suivrePeremption_ = boutique_.value(BoutiqueKeys::suivrePeremption) == Value(true);
     for (const Value& v : request.value(QStringLiteral("articles")).toArray()) {
         if (!v.isMap()) continue;
         const Map m = v.toMap();
         try {
-            produits_.push_back(Produit::fromJson(records::textForm(m.value(kId)).value_or(QString()), m));
+            produits_.push_back(Produit::fromJson(records::textForm(m.value(ProduitKeys::id)).value_or(QString()), m));
         } catch (const std::exception& e) {
             qCWarning(lcMouvementForm) << "article left out:" << e.what();
             continue;
@@ -78,7 +75,7 @@ MouvementForm::MouvementForm(Map request, Hooks hooks, QObject* parent) : QObjec
         int position = 0;
         for (const Value& u : p.conditionnements) {
             const Map item = u.isMap() ? u.toMap() : Map();
-            const QString unitId = records::textForm(item.value(kId)).value_or(QString());
+            const QString unitId = records::textForm(item.value(ConditionnementKeys::id)).value_or(QString());
             // A unit without an id is told apart by its place among the product's units.
             const QString key = p.id + QLatin1Char('|') + (unitId.isEmpty() ? QStringLiteral("#%1").arg(position) : unitId);
             cells_.push_back({p, item, key, Panier::unitesParConditionnement(item)});
@@ -193,7 +190,7 @@ bool MouvementForm::showsLotHint(int cell) const {
 std::optional<QString> MouvementForm::lotHint(int cell) const {
     const auto lot = lotInfo(cells_[size_t(cell)].produit.id);
     if (!lot || lot->datePeremption.isEmpty()) return std::nullopt;
-    const QString numero = lot->numeroLot.trimmed().isEmpty() ? kSansLot : lot->numeroLot;
+    const QString numero = lot->numeroLot.trimmed().isEmpty() ? LotKeys::sansLot : lot->numeroLot;
     return numero + QStringLiteral(" · ") + lot->datePeremption;
 }
 
@@ -208,10 +205,10 @@ Array MouvementForm::buildLignes() const {
     for (const Produit& p : produits_) {
         const qint64 total = produitTotal(p.id);
         if (total <= 0) continue;
-        Map line{{kId, p.id}, {kProduit, p.toJson()}, {kStock, total}};
+        Map line{{MouvementKeys::id, p.id}, {MouvementKeys::produit, p.toJson()}, {MouvementKeys::stock, total}};
         const auto lot = lotInfo(p.id);
         if (needsLotInfo() && lot && p.suivreStock && p.suivrePeremption)
-            line.insert(kLot, Map{{kNumeroLot, lot->numeroLot}, {kDatePeremption, lot->datePeremption}});
+            line.insert(MouvementKeys::lot, Map{{LotKeys::numeroLot, lot->numeroLot}, {LotKeys::datePeremption, lot->datePeremption}});
         lignes.push_back(line);
     }
     return lignes;
@@ -263,32 +260,32 @@ QCoro::Task<bool> MouvementForm::save() {
 }
 
 QCoro::Task<void> MouvementForm::performSave(Array lignes) {
-    const QString shopId = records::textForm(boutique_.value(kId)).value_or(QString());
+    const QString shopId = records::textForm(boutique_.value(BoutiqueKeys::id)).value_or(QString());
     std::optional<QString> entrepriseId;
-    if (const Value e = boutique_.value(QStringLiteral("entreprise")); e.isMap())
-        entrepriseId = records::textForm(e.toMap().value(kId));
+    if (const Value e = boutique_.value(BoutiqueKeys::entreprise); e.isMap())
+        entrepriseId = records::textForm(e.toMap().value(EntrepriseKeys::id));
     docdb::Database db = docdb::Database::instance();
     docdb::WriteBatch batch = db.batch();
     std::vector<StockDelta> deltas;
     QStringList ids;
     for (const Value& v : lignes) {
         const Map line = v.toMap();
-        const QString pid = line.value(kId).toString();
+        const QString pid = line.value(MouvementKeys::id).toString();
         if (pid.isEmpty()) continue;
-        const Map pmap = line.value(kProduit).toMap();
+        const Map pmap = line.value(MouvementKeys::produit).toMap();
         const Produit p = Produit::fromJson(pid, pmap);
-        const qint64 q = line.value(kStock).toInt();
+        const qint64 q = line.value(MouvementKeys::stock).toInt();
         std::optional<Map> extra;
         if (suivrePeremption_ && !shopId.isEmpty() && tracksExpiry(p)) {
             if (isEntry()) {
-                const Map lot = line.value(kLot).toMap();
-                const QString d = lot.value(kDatePeremption).toString();
+                const Map lot = line.value(MouvementKeys::lot).toMap();
+                const QString d = lot.value(LotKeys::datePeremption).toString();
                 if (!d.isEmpty()) {
                     const std::optional<QString> next =
                         LotProduit::applyEntree(p.prochainePeremption, batch, shopId, d, entrepriseId,
-                                                lot.value(kNumeroLot).toString(), pid, p.nom, q, db);
-                    if (next && !next->isEmpty()) extra = Map{{kProchaine, *next}};
-                    else extra = Map{{kProchaine, docdb::FieldValue::deleteField()}};
+                                                lot.value(LotKeys::numeroLot).toString(), pid, p.nom, q, db);
+                    if (next && !next->isEmpty()) extra = Map{{ProduitKeys::prochainePeremption, *next}};
+                    else extra = Map{{ProduitKeys::prochainePeremption, docdb::FieldValue::deleteField()}};
                 }
             } else {
                 QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, shopId, pid, q, db);
@@ -298,7 +295,7 @@ QCoro::Task<void> MouvementForm::performSave(Array lignes) {
             }
         }
         deltas.push_back(StockDelta{pid, isEntry() ? q : -q, extra, true});
-        const QString listed = records::textForm(pmap.value(kId)).value_or(pid);
+        const QString listed = records::textForm(pmap.value(ProduitKeys::id)).value_or(pid);
         if (!ids.contains(listed)) ids << listed;
     }
     QCoro::Task<void> queue = StockWrite::queueIncrements(batch, deltas, db);
@@ -306,17 +303,17 @@ QCoro::Task<void> MouvementForm::performSave(Array lignes) {
 
     Array produitIds;
     for (const QString& id : ids) produitIds.push_back(id);
-    Map doc{{QStringLiteral("date"), dateText(platform::clock().now())},
-            {QStringLiteral("type_mouvement"), type_},
-            {QStringLiteral("boutique"), withoutSecrets(boutique_)},
-            {QStringLiteral("note"), note_},
-            {QStringLiteral("lignes"), lignes},
-            {QStringLiteral("produit_ids"), produitIds},
-            {QStringLiteral("status"), QStringLiteral("synced")},
+    Map doc{{MouvementKeys::date, dateText(platform::clock().now())},
+            {MouvementKeys::typeMouvement, type_},
+            {MouvementKeys::boutique, withoutSecrets(boutique_)},
+            {MouvementKeys::note, note_},
+            {MouvementKeys::lignes, lignes},
+            {MouvementKeys::produitIds, produitIds},
+            {MouvementKeys::status, QStringLiteral("synced")},
             {StockAppliedKeys::applied, true},
             {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()}};
-    if (suivrePeremption_) doc.insert(QStringLiteral("suivre_peremption"), true);
-    batch.set(db.collection(QStringLiteral("mouvements")).doc(), doc);
+    if (suivrePeremption_) doc.insert(MouvementKeys::suivrePeremption, true);
+    batch.set(db.collection(MouvementKeys::collection).doc(), doc);
     QCoro::Task<bool> commit = hooks_.commitBatch(std::move(batch), commitTag);
     const bool committed = co_await commit;
     if (!committed) throw FormError(T(QStringLiteral("stock_batch_failed")));

@@ -1,16 +1,14 @@
 #include "stock/mouvement_journal.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "platform/key_value_store.h"
+#include "session/boutique_keys.h"
+#include "stock/mouvement_keys.h"
 
 namespace MouvementJournal {
 
 namespace {
-const QString kNom = QStringLiteral("nom");
-const QString kProduit = QStringLiteral("produit");
-const QString kStock = QStringLiteral("stock");
-const QString kLignes = QStringLiteral("lignes");
-
 bool filled(const std::optional<QString>& s) { return s && !s->isEmpty(); }
 
 // A whole number from the value's text: "4" and 4 count, "5.0", 2.5 and "abc" do not.
@@ -52,12 +50,12 @@ bool matchesSearch(const Mouvement& m, const QString& search) {
     const QString needle = search.trimmed().toLower();
     if (needle.isEmpty()) return true;
     if (m.note.toLower().contains(needle)) return true;
-    if (m.boutique.value(kNom).toString().toLower().contains(needle)) return true;
+    if (m.boutique.value(BoutiqueKeys::nom).toString().toLower().contains(needle)) return true;
     if (m.typeMouvement.toLower().contains(needle)) return true;
     for (const docdb::Value& l : m.lignes) {
         if (!l.isMap()) continue;
-        const docdb::Value p = l.toMap().value(kProduit);
-        if (p.isMap() && p.toMap().value(kNom).toString().toLower().contains(needle)) return true;
+        const docdb::Value p = l.toMap().value(MouvementKeys::produit);
+        if (p.isMap() && p.toMap().value(ProduitKeys::nom).toString().toLower().contains(needle)) return true;
     }
     return false;
 }
@@ -70,12 +68,12 @@ ArticlesCell articlesCell(const Mouvement& m) {
     const qsizetype shown = std::min<qsizetype>(5, qsizetype(m.lignes.size()));
     for (qsizetype i = 0; i < shown; ++i) {
         const docdb::Map line = m.lignes[size_t(i)].isMap() ? m.lignes[size_t(i)].toMap() : docdb::Map();
-        const docdb::Map p = line.value(kProduit).toMap();
-        const QString nom = p.value(kNom).toString().isEmpty() ? QStringLiteral("—") : p.value(kNom).toString();
-        const qint64 before = p.value(kStock).isInt() ? p.value(kStock).toInt() : 0;
+        const docdb::Map p = line.value(MouvementKeys::produit).toMap();
+        const QString nom = p.value(ProduitKeys::nom).toString().isEmpty() ? QStringLiteral("—") : p.value(ProduitKeys::nom).toString();
+        const qint64 before = p.value(MouvementKeys::stock).isInt() ? p.value(MouvementKeys::stock).toInt() : 0;
         cell.lines << QStringLiteral("• %1: %2%3 (%4)")
                           .arg(nom, entry ? QStringLiteral("+") : QStringLiteral("\u2212"))
-                          .arg(lineQuantity(line.value(kStock)))
+                          .arg(lineQuantity(line.value(MouvementKeys::stock)))
                           .arg(trParams(QStringLiteral("stock_before_movement"), {{QStringLiteral("stock"), QString::number(before)}}));
     }
     if (m.lignes.size() > 5)
@@ -105,11 +103,11 @@ Stats statistics(const std::vector<docdb::Map>& stored, const QString& search) {
         const QString type = m.value(QStringLiteral("type_mouvement")).toString();
         if (type == Mouvement::entree) ++s.entries;
         else if (type == Mouvement::sortie) ++s.exits;
-        const docdb::Value lignes = m.value(kLignes);
+        const docdb::Value lignes = m.value(MouvementKeys::lignes);
         if (!lignes.isArray()) continue;
         s.lines += qint64(lignes.toArray().size());
         for (const docdb::Value& l : lignes.toArray())
-            if (l.isMap()) s.units += wholeFromText(l.toMap().value(kStock));
+            if (l.isMap()) s.units += wholeFromText(l.toMap().value(MouvementKeys::stock));
     }
     return s;
 }

@@ -5,7 +5,9 @@
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
 #include "roles/user_action.h"
+#include "session/boutique_keys.h"
 #include "session/local_session.h"
+#include "stock/mouvement_keys.h"
 
 #include <QLoggingCategory>
 
@@ -183,7 +185,7 @@ void MouvementJournalState::restartList() {
     listError_.reset();
     std::unique_ptr<QSortFilterProxyModel> oldProxy = std::move(proxy_);
     std::unique_ptr<QueryListModel> oldSource = std::move(source_);
-    docdb::Query query = docdb::Database::instance().collection(QStringLiteral("mouvements"));
+    docdb::Query query = docdb::Database::instance().collection(MouvementKeys::collection);
     try {
         query = Mouvement::paginate(user_, MouvementJournal::queryFilter(filters_));
     } catch (const std::exception& e) {
@@ -229,7 +231,7 @@ QVariant MouvementJournalState::format(const docdb::DocumentSnapshot& doc, int r
         } catch (const std::exception&) {
             return m.date;
         }
-    case ShopRole: return m.boutique.value(QStringLiteral("nom")).toString();
+    case ShopRole: return m.boutique.value(BoutiqueKeys::nom).toString();
     case EntryRole: return entry;
     case TypeLabelRole: return T(entry ? QStringLiteral("stock_entry") : QStringLiteral("stock_exit"));
     case NoteRole: return m.note;

@@ -1,5 +1,6 @@
 #include "stock/produit_detail_rules.h"
 
+#include "catalogue/conditionnement_keys.h"
 #include "catalogue/sale_unit_form.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
@@ -8,7 +9,7 @@
 namespace ProduitDetailRules {
 
 namespace {
-namespace U = SaleUnitForm::Keys;
+namespace U = ConditionnementKeys;
 
 QString money(qint64 amount, const QString& devise) { return Money::moneyFormat(docdb::Value(amount), devise); }
 

@@ -1,21 +1,28 @@
 #include "stock/stock_indexes.h"
 
+#include "foundation/record_fields.h"
+#include "stock/emplacement_stock_keys.h"
+#include "stock/entrepot_keys.h"
+#include "stock/lot_keys.h"
+#include "stock/mouvement_keys.h"
+
 const docdb::IndexTable& stockIndexes() {
+    namespace L = LotKeys;
+    namespace S = EmplacementStockKeys;
+    namespace E = EntrepotKeys;
+    namespace M = MouvementKeys;
     static const docdb::IndexTable table{
         {
             // A product's lots in stock in one shop, consumed earliest expiry first.
-            {QStringLiteral("lots_produits"),
-             {QStringLiteral("boutique_id"), QStringLiteral("produit_id"), QStringLiteral("quantite")}},
+            {L::collection, {L::boutiqueId, L::produitId, L::quantite}},
             // A warehouse's rows with stock for one shop, and whether a warehouse still holds any.
-            {QStringLiteral("stock_emplacements"),
-             {QStringLiteral("boutique_id"), QStringLiteral("entrepot_id"), QStringLiteral("quantite")}},
+            {S::collection, {S::boutiqueId, S::entrepotId, S::quantite}},
             // An enterprise's warehouses, those listing one shop, and the search by name.
-            {QStringLiteral("entrepots"),
-             {QStringLiteral("entreprise.id"), QStringLiteral("boutique_ids"), QStringLiteral("search_terme")}},
+            {E::collection, {records::entrepriseIdPath, E::boutiqueIds, E::searchTerme}},
             // The stock movement journal, newest first, by enterprise or shop, type and product.
-            {QStringLiteral("mouvements"),
-             {QStringLiteral("boutique.entreprise.id"), QStringLiteral("boutique.id"), QStringLiteral("type_mouvement"),
-              QStringLiteral("produit_ids"), QStringLiteral("date")}},
+            {M::collection,
+             {M::boutiqueEntrepriseId, M::boutiqueId, M::typeMouvement,
+              M::produitIds, M::date}},
         },
         {},
     };

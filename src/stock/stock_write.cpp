@@ -1,6 +1,9 @@
 #include "stock/stock_write.h"
 
+#include "catalogue/produit_keys.h"
+#include "catalogue/storefront_produit_sync.h"
 #include "foundation/offline_safe.h"
+#include "orders/commande_keys.h"
 #include "orders/panier.h"
 #include "stock/stock_applied_keys.h"
 
@@ -9,10 +12,6 @@
 #include <limits>
 
 namespace {
-const QString kProduits = QStringLiteral("produits");
-const QString kVitrine = QStringLiteral("produits_vitrine");
-const QString kStock = QStringLiteral("stock");
-
 // Floors at 0; the stock before is what was read outside the batch.
 qint64 floored(qint64 before, qint64 change) { return std::max<qint64>(0, before + change); }
 }  // namespace
@@ -65,19 +64,19 @@ QuantiteMap soldQtysFromLignes(const docdb::Array& lignes) {
     for (const docdb::Value& line : lignes) {
         if (!line.isMap()) continue;
         const docdb::Map& ligne = line.toMap();
-        const docdb::Value produit = ligne.value(QStringLiteral("produit"));
+        const docdb::Value produit = ligne.value(CommandeKeys::produit);
         if (!produit.isMap()) continue;
-        const docdb::Value suivre = produit.toMap().value(QStringLiteral("suivre_stock"));
+        const docdb::Value suivre = produit.toMap().value(ProduitKeys::suivreStock);
         if (suivre.isBool() && !suivre.toBool()) continue;
-        const docdb::Value idValue = produit.toMap().value(QStringLiteral("id"));
+        const docdb::Value idValue = produit.toMap().value(ProduitKeys::id);
         const QString id = idValue.isString() ? idValue.toString()
                            : idValue.isInt()  ? QString::number(idValue.toInt())
                            : idValue.isNull() ? QString()
                                               : idValue.debugString();
         if (id.isEmpty()) continue;
-        const qint64 quantite = parseQty(ligne.value(QStringLiteral("quantite")));
+        const qint64 quantite = parseQty(ligne.value(CommandeKeys::quantite));
         if (quantite == 0) continue;
-        const docdb::Value cond = ligne.value(QStringLiteral("conditionnement"));
+        const docdb::Value cond = ligne.value(CommandeKeys::conditionnement);
         const qint64 unites = cond.isMap() ? Panier::unitesParConditionnement(cond.toMap()) : 1;
         addQuantite(out, id, quantite * unites);
     }
@@ -133,7 +132,7 @@ QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDel
     // Started together (tasks run until their first wait), then collected in order.
     std::vector<QCoro::Task<docdb::DocumentSnapshot>> reads;
     reads.reserve(merged.size());
-    for (const StockDelta& d : merged) reads.push_back(getDocOfflineSafe(db.collection(kProduits).doc(d.produitId)));
+    for (const StockDelta& d : merged) reads.push_back(getDocOfflineSafe(db.collection(ProduitKeys::collection).doc(d.produitId)));
     std::vector<docdb::DocumentSnapshot> snaps;
     snaps.reserve(reads.size());
     for (auto& r : reads) snaps.push_back(co_await std::move(r));
@@ -142,27 +141,27 @@ QCoro::Task<void> queueIncrements(docdb::WriteBatch& batch, std::vector<StockDel
     for (std::size_t i = 0; i < merged.size(); ++i) {
         const StockDelta& d = merged[i];
         if (!snaps[i].exists()) continue;
-        const qint64 before = parseQty(snaps[i].data().value(kStock));
+        const qint64 before = parseQty(snaps[i].data().value(ProduitKeys::stock));
         const qint64 after = floored(before, d.quantite);
         docdb::Map update = d.extraFields.value_or(docdb::Map());
-        if (before != after) update.insert(kStock, docdb::FieldValue::increment(after - before));
-        if (docdb::Value* s = update.find(kStock); s && s->isNumber())
+        if (before != after) update.insert(ProduitKeys::stock, docdb::FieldValue::increment(after - before));
+        if (docdb::Value* s = update.find(ProduitKeys::stock); s && s->isNumber())
             *s = std::max<qint64>(0, s->toInt());
-        if (!update.isEmpty()) batch.update(db.collection(kProduits).doc(d.produitId), update);
+        if (!update.isEmpty()) batch.update(db.collection(ProduitKeys::collection).doc(d.produitId), update);
         if (d.syncVitrine && before != after) mirror.emplace_back(d.produitId, after - before);
     }
     if (mirror.empty()) co_return;
 
     std::vector<QCoro::Task<docdb::DocumentSnapshot>> copies;
-    for (const auto& [id, change] : mirror) copies.push_back(getDocOfflineSafe(db.collection(kVitrine).doc(id)));
+    for (const auto& [id, change] : mirror) copies.push_back(getDocOfflineSafe(db.collection(StorefrontProduitSync::collection).doc(id)));
     for (std::size_t i = 0; i < mirror.size(); ++i) {
         const docdb::DocumentSnapshot copy = co_await std::move(copies[i]);
         if (!copy.exists()) continue;
-        const qint64 before = parseQty(copy.data().value(kStock));
+        const qint64 before = parseQty(copy.data().value(ProduitKeys::stock));
         const qint64 after = floored(before, mirror[i].second);
         if (before == after) continue;
-        batch.set(db.collection(kVitrine).doc(mirror[i].first),
-                  docdb::Map{{kStock, docdb::FieldValue::increment(after - before)},
+        batch.set(db.collection(StorefrontProduitSync::collection).doc(mirror[i].first),
+                  docdb::Map{{ProduitKeys::stock, docdb::FieldValue::increment(after - before)},
                              {QStringLiteral("updated_at"), docdb::FieldValue::serverTimestamp()}},
                   docdb::SetOptions{true, std::nullopt});
     }

@@ -1,6 +1,7 @@
 #include "users/role_editor_state.h"
 
 #include "foundation/record_fields.h"
+#include "session/entreprise_keys.h"
 
 namespace {
 bool on(const docdb::Map& m, const char* key) { return records::parseSwitch(m.value(QString::fromLatin1(key))); }
@@ -63,7 +64,7 @@ RoleEditorState::Box RoleEditorState::groupBox(const PermissionGroup& group) con
 
 QCoro::Task<void> RoleEditorState::load() {
     loading_ = true;
-    const QString id = shop_.entreprise.value(QStringLiteral("id")).toString();
+    const QString id = shop_.entreprise.value(EntrepriseKeys::id).toString();
     std::exception_ptr failure;
     try {
         // A local, not a temporary of the awaited call: the compiler mishandles those.
@@ -108,7 +109,6 @@ void RoleEditorState::selectRole(const RolePermission& role) {
     selected_ = role;
     selection_ = role.permissions;
 }
-
 
 void RoleEditorState::toggle(UserAction action) {
     const QString n = UserActions::name(action);

@@ -1,5 +1,7 @@
 #include "catalogue/sale_unit_form.h"
 
+#include "catalogue/conditionnement_keys.h"
+
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -7,7 +9,7 @@
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
-namespace U = SaleUnitForm::Keys;
+namespace U = ConditionnementKeys;
 
 namespace {
 Map unit(const char* id, const char* nom, Value total, qint64 prix = 0, Value gros = Value(), Value seuil = Value()) {

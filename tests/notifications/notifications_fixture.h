@@ -2,6 +2,7 @@
 
 #include "foundation/navigator.h"
 #include "notifications/boutique_notification_service.h"
+#include "notifications/fcm_token_keys.h"
 #include "notifications/notification_keys.h"
 #include "notifications/notification_ui.h"
 #include "session/session_user.h"

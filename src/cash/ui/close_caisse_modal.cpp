@@ -3,9 +3,10 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/offline_safe.h"
+#include "session/utilisateur_keys.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/heading_kit.h"
 #include "ui/form_state.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/primary_button.h"
@@ -63,7 +64,7 @@ CloseCaisseModal::CloseCaisseModal(Caisse session, Boutique shop, std::function<
     } catch (const std::exception&) {
     }
     row(info, txt("opening_time"), value(opened, this), this);
-    row(info, txt("cashier"), value(s.utilisateur.value(QStringLiteral("nom")).toString(), this), this);
+    row(info, txt("cashier"), value(s.utilisateur.value(UtilisateurKeys::nom).toString(), this), this);
     row(info, txt("cash_initial_amount"), value(state_->moneyText(s.initialAmount), this), this);
     row(info, txt("transactions_count"), value(QString::number(s.transactionCount()), this), this);
 

@@ -1,5 +1,6 @@
 #include "catalogue/editor/produit_ai_assist_state.h"
 
+#include "catalogue/categorie_keys.h"
 #include "catalogue/failure_text.h"
 #include "catalogue/produit_image_loader.h"
 #include "clock/clock.h"
@@ -117,7 +118,7 @@ ProduitAiStart ProduitAiAssistState::startRequest(const AiAssistOptions& o, cons
     s.mimeType = QStringLiteral("image/jpeg");
     s.barcodes = SearchTerms::dedupeBarcodes(editor_.barcodes());
     for (const Categorie& c : editor_.categories())
-        if (!c.id.isEmpty()) s.categories.push_back(docdb::Map{{QStringLiteral("id"), c.id}, {QStringLiteral("nom"), c.nom}});
+        if (!c.id.isEmpty()) s.categories.push_back(docdb::Map{{CategorieKeys::id, c.id}, {CategorieKeys::nom, c.nom}});
     s.boutiqueId = shop.id;
     s.entrepriseId = editor_.currentEntrepriseId().value_or(QString());
     s.produitId = editor_.currentProduitId().value_or(QString());

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "catalogue/categorie.h"
-#include "catalogue/produit_digital_section_state.h"
 #include "catalogue/editor/editor_ports.h"
 #include "catalogue/editor/editor_rules.h"
 #include "catalogue/produit.h"
+#include "catalogue/produit_digital_section_state.h"
 #include "catalogue/produit_editor_args.h"
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "session/boutique.h"
 
@@ -28,16 +29,16 @@ class ProduitEditorState : public QObject {
     Q_OBJECT
 public:
     // Text fields by stored name.
-    static inline const QString nom = QStringLiteral("nom");
-    static inline const QString description = QStringLiteral("description");
-    static inline const QString prixVente = QStringLiteral("prix_vente");
-    static inline const QString prixAchat = QStringLiteral("prix_achat");
-    static inline const QString prixGros = QStringLiteral("prix_gros");
-    static inline const QString seuilGros = QStringLiteral("seuil_gros");
-    static inline const QString stock = QStringLiteral("stock");
-    static inline const QString seuilCritique = QStringLiteral("seuil_critique");
-    static inline const QString roleCadeau = QStringLiteral("role_cadeau");
-    static inline const QString categorie = QStringLiteral("categorie");
+    static inline const QString& nom = ProduitKeys::nom;
+    static inline const QString& description = ProduitKeys::description;
+    static inline const QString& prixVente = ProduitKeys::prixVente;
+    static inline const QString& prixAchat = ProduitKeys::prixAchat;
+    static inline const QString& prixGros = ProduitKeys::prixGros;
+    static inline const QString& seuilGros = ProduitKeys::seuilGros;
+    static inline const QString& stock = ProduitKeys::stock;
+    static inline const QString& seuilCritique = ProduitKeys::seuilCritique;
+    static inline const QString& roleCadeau = ProduitKeys::roleCadeau;
+    static inline const QString& categorie = ProduitKeys::categorie;
 
     ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker, Navigator& nav,
                        QObject* parent = nullptr);

@@ -1,6 +1,8 @@
 #include "catalogue/ui/produit_digital_section.h"
 
 #include "catalogue/digital_produit_service.h"
+#include "catalogue/formation_keys.h"
+#include "catalogue/asset_digital_keys.h"
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
@@ -249,7 +251,7 @@ QWidget* ProduitDigitalSection::fileSettings(FormState&) {
     if (!s.hasProductId()) col->addWidget(hint(::tr("digital_upload_staged_hint")));
     for (int i = 0; i < int(s.assets().size()); ++i) {
         const docdb::Map& a = s.assets()[size_t(i)];
-        col->addWidget(fileRow(QStringLiteral("check_circle"), Theme::brand, a.value(QStringLiteral("nom")).toString(),
+        col->addWidget(fileRow(QStringLiteral("check_circle"), Theme::brand, a.value(AssetDigitalKeys::nom).toString(),
                                ProduitLivraison::formatFileSize(a.value(QStringLiteral("taille_octets")).toInt()),
                                [this, i] { state_->removeAsset(i); }));
     }
@@ -291,10 +293,10 @@ QWidget* ProduitDigitalSection::courseSettings(FormState& form) {
     o.padding = noPadding();
     o.onChanged = [this](const QVariant& v) { state_->setAccessType(v.toString()); };
     col->addWidget(MakeForm::comboBox(form, ::tr("digital_formation_access_type"),
-                                      {{QStringLiteral("lien_fixe"), ::tr("digital_formation_lien_fixe")},
+                                      {{FormationKeys::lienFixe, ::tr("digital_formation_lien_fixe")},
                                        {QStringLiteral("lien_personnel"), ::tr("digital_formation_lien_personnel")},
                                        {QStringLiteral("invitation_manuelle"), ::tr("digital_formation_invitation")}},
-                                      QStringLiteral("type_acces"), o));
+                                      FormationKeys::typeAcces, o));
     col->addWidget(plainField(form, ::tr("digital_formation_url"), QStringLiteral("url_acces"), s.accessUrl(), 1,
                               [this](const QString& t) { state_->setAccessUrl(t); }));
     col->addWidget(plainField(form, ::tr("digital_formation_instructions"), QStringLiteral("formation_instructions"),

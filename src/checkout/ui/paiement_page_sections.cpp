@@ -10,6 +10,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "orders/paiement_keys.h"
 #include "orders/ui/user_search_field.h"
 #include "sale/payment_helpers.h"
 #include "sale/pos_payment_methods.h"
@@ -262,7 +263,7 @@ QWidget* PaiementPage::paymentsBlock() {
     }
     for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
         const docdb::Map entry = lines[size_t(i)].toMap();
-        const QString methode = entry.value(QStringLiteral("methode")).toString();
+        const QString methode = entry.value(PaiementKeys::methode).toString();
         Card* tile = plainCard(QStringLiteral("paymentTile"));
         auto* h = new QHBoxLayout;
         static_cast<QVBoxLayout*>(tile->layout())->addLayout(h);
@@ -275,7 +276,7 @@ QWidget* PaiementPage::paymentsBlock() {
         auto* v = new QVBoxLayout;
         v->setSpacing(2);
         v->addWidget(text(methode, 14, 700, Theme::darkText));
-        QString amount = Money::moneyFormat(entry.value(QStringLiteral("montant")), state_->devise());
+        QString amount = Money::moneyFormat(entry.value(PaiementKeys::montant), state_->devise());
         if (const auto cheque = PaymentHelpers::paiementChequeSubtitle(entry)) amount += QStringLiteral(" · ") + *cheque;
         v->addWidget(text(amount, 13, 600, Theme::brand));
         h->addLayout(v, 1);

@@ -1,11 +1,12 @@
 #include "checkout/ui/payment_method_sheet.h"
 
 #include "checkout/paiement_page_state.h"
-#include "ui/checkout_ui_theme.h"
 #include "checkout/ui/payment_method_pictures.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "sale/payment_method_keys.h"
+#include "ui/checkout_ui_theme.h"
 #include "ui/heading_kit.h"
 #include "ui/theme.h"
 
@@ -89,8 +90,8 @@ PaymentMethodSheet::PaymentMethodSheet(PaiementPageState& state, qint64 amount, 
     int index = 0;
     for (const docdb::Value& v : state_.methodesPaiement()) {
         const docdb::Map m = v.toMap();
-        const QString nom = m.value(QStringLiteral("nom")).toString();
-        auto* tile = methodTile(nom, m.value(QStringLiteral("image")).toString(), panel());
+        const QString nom = m.value(PaymentMethodKeys::nom).toString();
+        auto* tile = methodTile(nom, m.value(PaymentMethodKeys::image).toString(), panel());
         connect(tile, &QPushButton::clicked, this, [this, nom] { choose(nom); });
         grid->addWidget(tile, index / columns, index % columns);
         ++index;
@@ -106,7 +107,7 @@ PaymentMethodSheet::PaymentMethodSheet(PaiementPageState& state, qint64 amount, 
 void PaymentMethodSheet::choose(const QString& nom) {
     for (const docdb::Value& v : state_.methodesPaiement()) {
         const docdb::Map m = v.toMap();
-        if (m.value(QStringLiteral("nom")).toString() != nom) continue;
+        if (m.value(PaymentMethodKeys::nom).toString() != nom) continue;
         QCoro::Task<void> step = state_.choosePaymentMethod(m, amount_);
         runInBackground(std::move(step), logBackgroundFailure(QStringLiteral("payment method")));
         return;

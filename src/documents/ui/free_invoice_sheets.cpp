@@ -1,5 +1,6 @@
 #include "documents/ui/free_invoice_sheets.h"
 
+#include "catalogue/produit_keys.h"
 #include "catalogue/produit_pictures.h"
 #include "documents/free_invoice_produits.h"
 #include "documents/free_invoice_state.h"
@@ -120,7 +121,7 @@ BottomSheet* openProductPicker(QWidget* host, FreeInvoiceState& state, const doc
         list->clear();
         for (const docdb::Map& p : *shown) {
             const docdb::Value code = p.value(QStringLiteral("code"));
-            QString line = p.value(QStringLiteral("nom")).toString() + QLatin1Char('\n') + T(QStringLiteral("code")) + QStringLiteral(": ") +
+            QString line = p.value(ProduitKeys::nom).toString() + QLatin1Char('\n') + T(QStringLiteral("code")) + QStringLiteral(": ") +
                            (code.isString() && !code.toString().isEmpty() ? code.toString() : QStringLiteral("N/A")) + QStringLiteral("  ·  ") +
                            T(QStringLiteral("price")) + QStringLiteral(": ") + devise + QLatin1Char(' ') +
                            MoneyField::textOfStored(Commande::parseMoneyField(p.value(QStringLiteral("prix_vente"))), MoneyField::decimalsOf(devise));
@@ -165,7 +166,7 @@ BottomSheet* openQuantity(QWidget* host, FreeInvoiceState& state, const docdb::M
     BottomSheet* sheet = newSheet(host, 0.7, BottomSheet::Height::FitContent, QStringLiteral("freeInvoiceQuantity"));
     QPointer<BottomSheet> guard(sheet);
     QPointer<BottomSheet> pickerGuard(picker);
-    auto* title = text(product.value(QStringLiteral("nom")).toString(), Theme::tokens().type.title, 700, Theme::Tone::ink);
+    auto* title = text(product.value(ProduitKeys::nom).toString(), Theme::tokens().type.title, 700, Theme::Tone::ink);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 8);
     auto* body = new QWidget;
     auto* l = new QVBoxLayout(body);

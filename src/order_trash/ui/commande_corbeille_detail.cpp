@@ -5,6 +5,7 @@
 #include "foundation/dates.h"
 #include "foundation/device_helpers.h"
 #include "foundation/record_fields.h"
+#include "orders/client_keys.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/icons.h"
 #include "ui/pos_mobile_list_ui.h"
@@ -167,8 +168,8 @@ CommandeCorbeilleDetail::CommandeCorbeilleDetail(const CommandeCorbeilleState& s
     il->addWidget(infoRow(txt("date"), o.dateCommande.isValid() ? Dates::formatDateTime(isoOf(o.dateCommande)) : QStringLiteral("N/A")));
     il->addWidget(infoRow(txt("cashier"), CommandeCorbeilleState::cashierText(o, QStringLiteral("N/A"))));
     if (o.client) {
-        const QString nom = records::textForm(o.client->value(QStringLiteral("nom"))).value_or(QString());
-        const QString tel = records::textForm(o.client->value(QStringLiteral("telephone"))).value_or(QString());
+        const QString nom = records::textForm(o.client->value(ClientKeys::nom)).value_or(QString());
+        const QString tel = records::textForm(o.client->value(ClientKeys::telephone)).value_or(QString());
         // A client copy without one of the two shows what it has.
         QString shown = nom;
         if (!tel.isEmpty()) shown = nom.isEmpty() ? tel : nom + QStringLiteral(" (") + tel + QStringLiteral(")");

@@ -2,6 +2,7 @@
 
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
+#include "session/utilisateur_keys.h"
 
 namespace AccountReceiptTicket {
 
@@ -31,7 +32,7 @@ QCoro::Task<QByteArray> createCompteClientRecuBytes(PrintSources sources, Boutiq
     b += TicketKit::createTotalText(g, QStringLiteral("Solde apres"), TicketKit::money(m.soldeApres, shop.devise));
     const QString note = m.note ? m.note->trimmed() : QString();
     if (!note.isEmpty()) b += g.text(clean(QStringLiteral("Note: ") + note));
-    const QString cashier = TicketHeader::field(m.utilisateur, QStringLiteral("nom"));
+    const QString cashier = TicketHeader::field(m.utilisateur, UtilisateurKeys::nom);
     if (!cashier.isEmpty()) b += g.text(clean(QStringLiteral("Caissier: ") + cashier));
     b += g.rule();
     b += g.text(QStringLiteral("Merci pour votre confiance."), Style::centred());

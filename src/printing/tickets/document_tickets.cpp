@@ -1,9 +1,15 @@
 #include "printing/tickets/document_tickets.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/dates.h"
 #include "foundation/record_fields.h"
+#include "orders/bon_commande_keys.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
+#include "orders/fournisseur_keys.h"
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
+#include "session/utilisateur_keys.h"
 
 namespace DocumentTickets {
 
@@ -30,7 +36,7 @@ docdb::Map lineMap(const docdb::Value& line) {
 QString productName(const docdb::Map& line) {
     const std::optional<docdb::Map> produit = records::optionalMap(line, QStringLiteral("produit"));
     if (!produit) throw records::RecordError(records::ErrorKeys::missingField, QStringLiteral("produit"));
-    return records::requiredText(*produit, QStringLiteral("nom"));
+    return records::requiredText(*produit, ProduitKeys::nom);
 }
 
 QString present(const std::optional<docdb::Map>& map, const QString& key) { return TicketHeader::field(map, key); }
@@ -62,7 +68,7 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
     const TicketKit::ShopSource src = co_await reading;
     const QString devise = src.shop.devise;
     const bool recu = bc.statut == StatutBonCommande::recu;
-    const QString fournisseur = records::requiredText(bc.fournisseur, QStringLiteral("nom"));
+    const QString fournisseur = records::requiredText(bc.fournisseur, FournisseurKeys::nom);
     EscPos::Generator g(paper);
 
     QByteArray b = g.reset();
@@ -74,7 +80,7 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
     b += g.rule();
     b += g.text(QStringLiteral("FOURNISSEUR"), Style::heading());
     b += g.text(clean(fournisseur), Style::centred());
-    if (const std::optional<QString> tel = records::optionalText(bc.fournisseur, QStringLiteral("telephone")))
+    if (const std::optional<QString> tel = records::optionalText(bc.fournisseur, FournisseurKeys::telephone))
         b += g.text(QStringLiteral("Tel: ") + *tel, Style::centred());
     b += g.rule();
     b += g.row({{QStringLiteral("Article"), 6, Style::boldLeft()}, {QStringLiteral("Qte"), 3, Style::heading()},
@@ -83,12 +89,12 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
     for (const docdb::Value& value : bc.lignes) {
         const docdb::Map line = lineMap(value);
         const QString nom = productName(line);
-        const qint64 quantite = wholeNumber(line, QStringLiteral("quantite"));
-        const qint64 total = wholeNumber(line, QStringLiteral("total"));
+        const qint64 quantite = wholeNumber(line, BonCommandeKeys::quantite);
+        const qint64 total = wholeNumber(line, BonCommandeKeys::total);
         b += g.row({{clean(nom), 12, Style::plain()}});
         b += g.row({{QString(), 6, Style::plain()}, {QString::number(quantite), 3, Style::centred()},
                     {TicketKit::money(total, devise), 3, Style::right()}});
-        const docdb::Value recue = line.value(QStringLiteral("quantite_recue"));
+        const docdb::Value recue = line.value(BonCommandeKeys::quantiteRecue);
         if (recu && !recue.isNull())
             b += g.row({{QStringLiteral("Recu: ") + records::textForm(recue).value_or(QString()), 12, Style::right()}});
     }
@@ -104,7 +110,7 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
         b += g.text(QStringLiteral("Date de reception: ") + longDate(*bc.dateReception), Style::centred());
         b += g.rule();
     }
-    b += g.text(clean(QStringLiteral("Par: ") + present(bc.utilisateur, QStringLiteral("nom"))), Style::centred());
+    b += g.text(clean(QStringLiteral("Par: ") + present(bc.utilisateur, UtilisateurKeys::nom)), Style::centred());
     b += numberAndEnd(g, bc.numero, sources.productWebAddress);
     co_return b;
 }
@@ -122,10 +128,10 @@ QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande 
     b += g.rule();
     if (c.client) {
         b += g.text(QStringLiteral("CLIENT"), Style::heading());
-        b += g.text(clean(records::requiredText(*c.client, QStringLiteral("nom"))), Style::centred());
-        if (const std::optional<QString> tel = records::optionalText(*c.client, QStringLiteral("telephone")))
+        b += g.text(clean(records::requiredText(*c.client, ClientKeys::nom)), Style::centred());
+        if (const std::optional<QString> tel = records::optionalText(*c.client, ClientKeys::telephone))
             b += g.text(QStringLiteral("Tel: ") + *tel, Style::centred());
-        if (const std::optional<QString> adresse = records::optionalText(*c.client, QStringLiteral("adresse")))
+        if (const std::optional<QString> adresse = records::optionalText(*c.client, ClientKeys::adresse))
             b += g.text(clean(QStringLiteral("Adresse: ") + *adresse), Style::centred());
         b += g.rule();
     }
@@ -134,7 +140,7 @@ QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande 
     for (const docdb::Value& value : c.lignes) {
         const docdb::Map line = lineMap(value);
         const QString nom = productName(line);
-        const qint64 quantite = wholeNumber(line, QStringLiteral("quantite"));
+        const qint64 quantite = wholeNumber(line, CommandeKeys::quantite);
         b += g.row({{clean(nom), 9, Style::plain()}, {QString::number(quantite), 3, Style::centred()}});
     }
     b += g.rule();
@@ -165,14 +171,14 @@ QCoro::Task<QByteArray> createBonExpeditionReceip(Commande c, PaperSize paper) {
     b += g.rule();
     if (c.client) {
         b += g.text(QStringLiteral("EXPEDITEUR"), Style::heading());
-        b += g.text(clean(present(c.client, QStringLiteral("nom"))), Style::centred());
-        if (const std::optional<QString> tel = records::textForm(c.client->value(QStringLiteral("telephone"))))
+        b += g.text(clean(present(c.client, ClientKeys::nom)), Style::centred());
+        if (const std::optional<QString> tel = records::textForm(c.client->value(ClientKeys::telephone)))
             b += g.text(QStringLiteral("Tel: ") + *tel, Style::centred());
         b += g.rule();
         b += g.text(QStringLiteral("DESTINATAIRE"), Style::heading());
-        b += g.text(clean(present(c.client, QStringLiteral("nom_destinataire"))), Style::centred());
-        b += g.text(QStringLiteral("Tel: ") + present(c.client, QStringLiteral("telephone_destinataire")), Style::centred());
-        if (const std::optional<QString> adresse = records::textForm(c.client->value(QStringLiteral("adresse"))))
+        b += g.text(clean(present(c.client, ClientKeys::nomDestinataire)), Style::centred());
+        b += g.text(QStringLiteral("Tel: ") + present(c.client, ClientKeys::telephoneDestinataire), Style::centred());
+        if (const std::optional<QString> adresse = records::textForm(c.client->value(ClientKeys::adresse)))
             b += g.text(clean(QStringLiteral("Adresse: ") + *adresse), Style::centred());
         b += g.rule();
     }
@@ -188,7 +194,7 @@ QCoro::Task<QByteArray> createBonExpeditionReceip(Commande c, PaperSize paper) {
         QString text = productName(line);
         const docdb::Value poids = line.value(QStringLiteral("poids_kg"));
         if (poids.isNull())
-            text += QStringLiteral(" x ") + records::textForm(line.value(QStringLiteral("quantite"))).value_or(QString());
+            text += QStringLiteral(" x ") + records::textForm(line.value(CommandeKeys::quantite)).value_or(QString());
         else
             text += QStringLiteral(" (") + records::textForm(poids).value_or(QString()) + QStringLiteral(" kg)");
         b += g.text(clean(text));

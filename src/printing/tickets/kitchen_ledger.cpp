@@ -1,9 +1,13 @@
 #include "printing/tickets/kitchen_ledger.h"
 
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+#include "orders/panier_keys.h"
+#include "printing/tickets/kitchen_ledger_keys.h"
 
 #include <QDebug>
 
@@ -25,15 +29,15 @@ QCoro::Task<PrintedInfo> getLignePrintedInfo(docdb::Database db, QString boutiqu
     std::optional<docdb::Query> line;
     try {
         line = db.collection(collection)
-                   .whereEqualTo(QStringLiteral("numero_commande"), numeroCommande)
-                   .whereEqualTo(QStringLiteral("ligne_index"), ligneIndex);
+                   .whereEqualTo(KitchenLedgerKeys::numeroCommande, numeroCommande)
+                   .whereEqualTo(KitchenLedgerKeys::ligneIndex, ligneIndex);
     } catch (const std::exception& e) {
         qWarning().noquote() << "kitchen ledger: not read" << e.what();
         co_return info;
     }
     const auto add = [&](const docdb::DocumentSnapshot& doc) {
         info.printed = true;
-        info.quantiteImprimee += wholeFromText(doc.data().value(QStringLiteral("quantite")));
+        info.quantiteImprimee += wholeFromText(doc.data().value(KitchenLedgerKeys::quantite));
     };
     // Both reads at once: the shop's records, and those of a till's own store from before
     // records named their shop (a shared server holds none and may refuse the unnamed read).
@@ -76,23 +80,23 @@ QCoro::Task<void> markCuisineLinesAsPrinted(docdb::Database db, platform::Clock&
             const docdb::Value& lineValue = commande.lignes[size_t(i)];
             if (!lineValue.isMap()) continue;
             const docdb::Map& line = lineValue.toMap();
-            const std::optional<docdb::Map> produit = records::optionalMap(line, QStringLiteral("produit"));
-            if (!produit || !records::isExactlyTrue(*produit, QStringLiteral("passage_cuisine"))) continue;
-            const qint64 quantite = records::intOr(line, QStringLiteral("quantite"), 0);
+            const std::optional<docdb::Map> produit = records::optionalMap(line, CommandeKeys::produit);
+            if (!produit || !records::isExactlyTrue(*produit, ProduitKeys::passageCuisine)) continue;
+            const qint64 quantite = records::intOr(line, CommandeKeys::quantite, 0);
             auto counting = quantityToPrint(db, commande.boutique.id, commande.numeroCommande, i, quantite);
             const qint64 fresh = co_await counting;
             if (fresh <= 0) continue;
             prepared.push_back(docdb::Map{
                 {boutiqueIdField, commande.boutique.id},
-                {QStringLiteral("numero_commande"), commande.numeroCommande},
-                {QStringLiteral("ligne_index"), i},
-                {QStringLiteral("produit_id"), records::textForm(produit->value(QStringLiteral("id"))).value_or(QString())},
-                {QStringLiteral("produit_nom"), records::textForm(produit->value(QStringLiteral("nom"))).value_or(QString())},
-                {QStringLiteral("quantite"), fresh},
-                {QStringLiteral("quantite_totale"), quantite},
-                {QStringLiteral("note"), records::textOr(*produit, QStringLiteral("note"), QString())},
-                {QStringLiteral("printed_at"), docdb::FieldValue::serverTimestamp()},
-                {QStringLiteral("timestamp"), QString::number(now)},
+                {KitchenLedgerKeys::numeroCommande, commande.numeroCommande},
+                {KitchenLedgerKeys::ligneIndex, i},
+                {KitchenLedgerKeys::produitId, records::textForm(produit->value(ProduitKeys::id)).value_or(QString())},
+                {KitchenLedgerKeys::produitNom, records::textForm(produit->value(ProduitKeys::nom)).value_or(QString())},
+                {KitchenLedgerKeys::quantite, fresh},
+                {KitchenLedgerKeys::quantiteTotale, quantite},
+                {KitchenLedgerKeys::note, records::textOr(*produit, PanierKeys::note, QString())},
+                {KitchenLedgerKeys::printedAt, docdb::FieldValue::serverTimestamp()},
+                {KitchenLedgerKeys::timestamp, QString::number(now)},
             });
         }
         const docdb::CollectionReference ledger = db.collection(collection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "printing/tickets/kitchen_ledger_keys.h"
 #include "orders/commande.h"
 
 #include <QCoro/QCoroTask>
@@ -18,8 +19,8 @@ class Clock;
 // ("boutique_id"; documents written before it was recorded have none).
 namespace KitchenLedger {
 
-inline const QString collection = QStringLiteral("lignes_cuisine_imprimees");
-inline const QString boutiqueIdField = QStringLiteral("boutique_id");
+inline const QString& collection = KitchenLedgerKeys::collection;
+inline const QString& boutiqueIdField = KitchenLedgerKeys::boutiqueId;
 
 struct PrintedInfo {
     bool printed = false;

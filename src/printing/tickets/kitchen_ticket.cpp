@@ -1,11 +1,16 @@
 #include "printing/tickets/kitchen_ticket.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
+#include "orders/panier_keys.h"
 #include "printing/tickets/kitchen_ledger.h"
 #include "printing/tickets/storefront_fulfillment.h"
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
+#include "session/boutique_keys.h"
 
 namespace KitchenTicket {
 
@@ -13,8 +18,8 @@ using EscPos::Style;
 
 bool isKitchenLine(const docdb::Value& line) {
     if (!line.isMap()) return false;
-    const docdb::Value produit = line.toMap().value(QStringLiteral("produit"));
-    return produit.isMap() && records::isExactlyTrue(produit.toMap(), QStringLiteral("passage_cuisine"));
+    const docdb::Value produit = line.toMap().value(CommandeKeys::produit);
+    return produit.isMap() && records::isExactlyTrue(produit.toMap(), ProduitKeys::passageCuisine);
 }
 
 QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, PaperSize paper,
@@ -26,13 +31,13 @@ QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, 
         if (lineIndices && !lineIndices->contains(i)) continue;
         if (!isKitchenLine(c.lignes[size_t(i)])) continue;
         const docdb::Map& line = c.lignes[size_t(i)].toMap();
-        const docdb::Map produit = line.value(QStringLiteral("produit")).toMap();
-        const qint64 quantite = records::intOr(line, QStringLiteral("quantite"), 0);
-        const QString note = records::textOr(produit, QStringLiteral("note"), QString());
+        const docdb::Map produit = line.value(CommandeKeys::produit).toMap();
+        const qint64 quantite = records::intOr(line, CommandeKeys::quantite, 0);
+        const QString note = records::textOr(produit, PanierKeys::note, QString());
         auto counting = KitchenLedger::quantityToPrint(sources.db, c.boutique.id, c.numeroCommande, i, quantite);
         const qint64 toPrint = co_await counting;
         if (toPrint <= 0) continue;
-        const QString nom = records::textForm(produit.value(QStringLiteral("nom"))).value_or(QString());
+        const QString nom = records::textForm(produit.value(ProduitKeys::nom)).value_or(QString());
         rows += g.row({{TicketKit::clean(nom + QStringLiteral(" x ") + QString::number(toPrint)), 8, Style::plain()},
                        {TicketKit::clean(note), 4, Style::right()}});
         ++printed;
@@ -41,7 +46,7 @@ QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, 
 
     EscPos::Generator head(paper);
     QByteArray b = head.reset();
-    b += head.text(TicketKit::clean(records::textForm(c.boutiqueMap.value(QStringLiteral("nom"))).value_or(QString())), Style::title());
+    b += head.text(TicketKit::clean(records::textForm(c.boutiqueMap.value(BoutiqueKeys::nom)).value_or(QString())), Style::title());
     b += head.rule(true);
     b += head.text(QStringLiteral("TICKET DE CUISINE"), Style::centred());
     b += head.rule();
@@ -49,7 +54,7 @@ QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, 
     b += head.text(TicketKit::clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)));
     if (StorefrontFulfillment::isStorefrontCommande(c)) b += head.text(TicketKit::clean(AppTranslations::tr(QStringLiteral("online_order"))));
     b += head.rule();
-    b += TicketHeader::customer(head, c, QStringLiteral("nom"), QStringLiteral("telephone"));
+    b += TicketHeader::customer(head, c, ClientKeys::nom, ClientKeys::telephone);
     b += TicketHeader::serviceBlocks(head, c);
     b += head.row({{QStringLiteral("Article"), 6, Style::plain()}, {QStringLiteral("Note"), 6, Style::right()}});
     b += head.rule();

@@ -1,10 +1,16 @@
 #include "printing/tickets/nyx_forms.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
+#include "orders/bon_commande_keys.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
+#include "orders/fournisseur_keys.h"
 #include "printing/tickets/ticket_header.h"
 #include "printing/tickets/ticket_kit.h"
+#include "session/utilisateur_keys.h"
 
 #include <QDebug>
 
@@ -62,18 +68,18 @@ QCoro::Task<void> purchaseOrder(PrintSources sources, BonCommande bc) {
     t.append({QStringLiteral("Statut: ") + BonCommande::statutLabel(bc.statut), 24, C, B});
     t.append({QString(), 24, L, N});
     t.append({QStringLiteral("FOURNISSEUR"), 24, C, B});
-    t.append({records::requiredText(bc.fournisseur, QStringLiteral("nom")), 24, C, N});
+    t.append({records::requiredText(bc.fournisseur, FournisseurKeys::nom), 24, C, N});
     t.append({QString(), 24, L, N});
     for (const docdb::Value& value : bc.lignes) {
         const docdb::Map line = value.isMap() ? value.toMap() : docdb::Map();
-        const docdb::Value produit = line.value(QStringLiteral("produit"));
-        t.append({produit.isMap() ? textOf(produit.toMap(), QStringLiteral("nom")) : QString(), 24, L, N});
-        t.append({QStringLiteral("Qte: ") + textOf(line, QStringLiteral("quantite")) + QStringLiteral(" x ") +
-                      money(Commande::parseMoneyField(line.value(QStringLiteral("prix_unitaire"))), devise) + QStringLiteral(" = ") +
-                      money(Commande::parseMoneyField(line.value(QStringLiteral("total"))), devise),
+        const docdb::Value produit = line.value(BonCommandeKeys::produit);
+        t.append({produit.isMap() ? textOf(produit.toMap(), ProduitKeys::nom) : QString(), 24, L, N});
+        t.append({QStringLiteral("Qte: ") + textOf(line, BonCommandeKeys::quantite) + QStringLiteral(" x ") +
+                      money(Commande::parseMoneyField(line.value(BonCommandeKeys::prixUnitaire)), devise) + QStringLiteral(" = ") +
+                      money(Commande::parseMoneyField(line.value(BonCommandeKeys::total)), devise),
                   24, L, N});
-        if (bc.statut == StatutBonCommande::recu && !line.value(QStringLiteral("quantite_recue")).isNull())
-            t.append({QStringLiteral("Recu: ") + textOf(line, QStringLiteral("quantite_recue")), 24, L, N});
+        if (bc.statut == StatutBonCommande::recu && !line.value(BonCommandeKeys::quantiteRecue).isNull())
+            t.append({QStringLiteral("Recu: ") + textOf(line, BonCommandeKeys::quantiteRecue), 24, L, N});
     }
     t.append({QString(), 24, L, N});
     t.append({QStringLiteral("TOTAL: ") + money(bc.total, devise), 32, C, B});
@@ -98,16 +104,16 @@ QCoro::Task<void> deliveryNote(PrintSources sources, Commande c) {
     t.append({QString(), 24, L, N});
     if (c.client) {
         t.append({QStringLiteral("CLIENT"), 24, C, B});
-        t.append({TicketHeader::field(c.client, QStringLiteral("nom")), 24, C, N});
-        if (const std::optional<QString> tel = records::textForm(c.client->value(QStringLiteral("telephone"))))
+        t.append({TicketHeader::field(c.client, ClientKeys::nom), 24, C, N});
+        if (const std::optional<QString> tel = records::textForm(c.client->value(ClientKeys::telephone)))
             t.append({QStringLiteral("Tel: ") + *tel, 24, C, N});
         t.append({QString(), 24, L, N});
     }
     for (const docdb::Value& value : c.lignes) {
         const docdb::Map line = value.isMap() ? value.toMap() : docdb::Map();
-        const docdb::Value produit = line.value(QStringLiteral("produit"));
-        t.append({produit.isMap() ? textOf(produit.toMap(), QStringLiteral("nom")) : QString(), 24, L, N});
-        t.append({QStringLiteral("Qte: ") + textOf(line, QStringLiteral("quantite")), 24, L, N});
+        const docdb::Value produit = line.value(CommandeKeys::produit);
+        t.append({produit.isMap() ? textOf(produit.toMap(), ProduitKeys::nom) : QString(), 24, L, N});
+        t.append({QStringLiteral("Qte: ") + textOf(line, CommandeKeys::quantite), 24, L, N});
     }
     t.append({QString(), 24, L, N});
     t.append({QStringLiteral("NOTE DE LIVRAISON"), 24, C, B});
@@ -161,7 +167,7 @@ QCoro::Task<void> printCompteClientRecuNyx(Boutique shop, MouvementCompteClient 
          {QStringLiteral("Solde apres: ") + money(m.soldeApres, shop.devise), 24, L, N}};
     const QString note = m.note ? m.note->trimmed() : QString();
     if (!note.isEmpty()) t.append({clean(QStringLiteral("Note: ") + note), 24, L, N});
-    const QString cashier = TicketHeader::field(m.utilisateur, QStringLiteral("nom"));
+    const QString cashier = TicketHeader::field(m.utilisateur, UtilisateurKeys::nom);
     if (!cashier.isEmpty()) t.append({clean(QStringLiteral("Caissier: ") + cashier), 24, L, N});
     auto body = sayAll(t);
     co_await body;

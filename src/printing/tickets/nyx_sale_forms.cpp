@@ -1,8 +1,13 @@
 #include "printing/tickets/nyx_forms.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
+#include "orders/client_keys.h"
+#include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
+#include "orders/panier_keys.h"
 #include "printing/tickets/kitchen_ledger.h"
 #include "printing/tickets/kitchen_ticket.h"
 #include "printing/tickets/receipt_totals.h"
@@ -11,6 +16,9 @@
 #include "printing/tickets/ticket_kit.h"
 #include "sale/paiement_page_rules.h"
 #include "sale/payment_helpers.h"
+#include "session/boutique_keys.h"
+#include "session/section_keys.h"
+#include "session/utilisateur_keys.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -33,9 +41,9 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     auto logo = shopLogo(c.boutiqueMap);
     co_await logo;
     const QString devise = c.boutique.devise;
-    const QString nom = TicketHeader::field(c.boutiqueMap, QStringLiteral("nom"));
-    const QString telephone = TicketHeader::field(c.boutiqueMap, QStringLiteral("telephone"));
-    const QString adresse = TicketHeader::field(c.boutiqueMap, QStringLiteral("adresse"));
+    const QString nom = TicketHeader::field(c.boutiqueMap, BoutiqueKeys::nom);
+    const QString telephone = TicketHeader::field(c.boutiqueMap, BoutiqueKeys::telephone);
+    const QString adresse = TicketHeader::field(c.boutiqueMap, BoutiqueKeys::adresse);
     QList<std::tuple<QString, int, NyxAlign>> head{
         {clean(nom), 32, NyxAlign::center},
         {telephone, 24, NyxAlign::center},
@@ -45,9 +53,9 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     head.append({QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande), 24, NyxAlign::left});
     head.append({clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)), 24, NyxAlign::left});
     if (c.client) {
-        head.append({clean(QStringLiteral("Client: ") + TicketHeader::field(c.client, QStringLiteral("nom"))), 24, NyxAlign::left});
-        head.append({QStringLiteral("Telephone: ") + TicketHeader::field(c.client, QStringLiteral("telephone")), 24, NyxAlign::left});
-        head.append({clean(QStringLiteral("Adresse: ") + TicketHeader::field(c.client, QStringLiteral("adresse"))), 24, NyxAlign::left});
+        head.append({clean(QStringLiteral("Client: ") + TicketHeader::field(c.client, ClientKeys::nom)), 24, NyxAlign::left});
+        head.append({QStringLiteral("Telephone: ") + TicketHeader::field(c.client, ClientKeys::telephone), 24, NyxAlign::left});
+        head.append({clean(QStringLiteral("Adresse: ") + TicketHeader::field(c.client, ClientKeys::adresse)), 24, NyxAlign::left});
     }
     for (const auto& [text, size, align] : head) {
         auto t = say(text, size, align);
@@ -94,7 +102,7 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     } else {
         totals << QStringLiteral("Total HT: ") + money(c.montantHt, devise);
         if (c.montantTva > 0) {
-            const docdb::Value tva = c.boutiqueMap.value(QStringLiteral("tva"));
+            const docdb::Value tva = c.boutiqueMap.value(BoutiqueKeys::tva);
             totals << QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva.isNumber() ? tva.toDouble() : 0.0) +
                           QStringLiteral("%): ") + money(c.montantTva, devise);
             totals << QStringLiteral("Total TTC: ") + money(c.montantTtc + c.reduction, devise);
@@ -123,7 +131,7 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
 // The quantity as text read as a whole number: "2" is 2, "1.5" or "2.0" is 0.
 qint64 wholeQuantity(const docdb::Map& line) {
     bool ok = false;
-    const qint64 q = records::textForm(line.value(QStringLiteral("quantite"))).value_or(QString()).toLongLong(&ok);
+    const qint64 q = records::textForm(line.value(CommandeKeys::quantite)).value_or(QString()).toLongLong(&ok);
     return ok ? q : 0;
 }
 
@@ -140,28 +148,28 @@ QCoro::Task<void> kitchenTicket(PrintSources sources, Commande c) {
         auto asking = KitchenLedger::quantityToPrint(sources.db, c.boutique.id, c.numeroCommande, i, wholeQuantity(line));
         const qint64 q = co_await asking;
         if (q <= 0) continue;
-        const docdb::Value produit = line.value(QStringLiteral("produit"));
+        const docdb::Value produit = line.value(CommandeKeys::produit);
         const std::optional<docdb::Map> p = produit.isMap() ? std::optional<docdb::Map>(produit.toMap()) : std::nullopt;
-        rows.append({clean(TicketHeader::field(p, QStringLiteral("nom")) + QStringLiteral(" x ") + QString::number(q)),
-                     TicketHeader::field(p, QStringLiteral("note"))});
+        rows.append({clean(TicketHeader::field(p, ProduitKeys::nom) + QStringLiteral(" x ") + QString::number(q)),
+                     TicketHeader::field(p, PanierKeys::note)});
     }
     if (rows.isEmpty()) co_return;
     QList<std::tuple<QString, int, NyxAlign>> head{
-        {clean(TicketHeader::field(c.boutiqueMap, QStringLiteral("nom"))), 32, NyxAlign::center},
+        {clean(TicketHeader::field(c.boutiqueMap, BoutiqueKeys::nom)), 32, NyxAlign::center},
         {QStringLiteral("TICKET DE CUISINE"), 26, NyxAlign::center},
         {QStringLiteral("Date: ") + TicketKit::dateTime(c.dateCommande), 24, NyxAlign::left},
         {clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)), 24, NyxAlign::left}};
     if (c.client) {
-        head.append({clean(QStringLiteral("Client: ") + TicketHeader::field(c.client, QStringLiteral("nom"))), 24, NyxAlign::left});
-        head.append({QStringLiteral("Telephone: ") + TicketHeader::field(c.client, QStringLiteral("telephone")), 24, NyxAlign::left});
-        head.append({clean(QStringLiteral("Adresse: ") + TicketHeader::field(c.client, QStringLiteral("adresse"))), 24, NyxAlign::left});
+        head.append({clean(QStringLiteral("Client: ") + TicketHeader::field(c.client, ClientKeys::nom)), 24, NyxAlign::left});
+        head.append({QStringLiteral("Telephone: ") + TicketHeader::field(c.client, ClientKeys::telephone), 24, NyxAlign::left});
+        head.append({clean(QStringLiteral("Adresse: ") + TicketHeader::field(c.client, ClientKeys::adresse)), 24, NyxAlign::left});
     }
-    if (c.serveur) head.append({clean(QStringLiteral("Serveur: ") + TicketHeader::field(c.serveur, QStringLiteral("nom"))), 24, NyxAlign::left});
+    if (c.serveur) head.append({clean(QStringLiteral("Serveur: ") + TicketHeader::field(c.serveur, UtilisateurKeys::nom)), 24, NyxAlign::left});
     if (c.table) {
         head.append({clean(QStringLiteral("Table: ") + TicketHeader::field(c.table, QStringLiteral("nom"))), 24, NyxAlign::left});
         const docdb::Value section = c.table->value(QStringLiteral("section"));
         const std::optional<docdb::Map> s = section.isMap() ? std::optional<docdb::Map>(section.toMap()) : std::nullopt;
-        head.append({clean(QStringLiteral("Section: ") + TicketHeader::field(s, QStringLiteral("nom"))), 24, NyxAlign::left});
+        head.append({clean(QStringLiteral("Section: ") + TicketHeader::field(s, SectionKeys::nom)), 24, NyxAlign::left});
     }
     for (const auto& [text, size, align] : head) {
         auto t = say(text, size, align);
@@ -265,11 +273,11 @@ QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique, Command
     const qint64 paid = PaymentHelpers::cumulativePaidAt(c.toJson(), paymentIndex);
     // The rest against the stored total, not the net of after-sales refunds.
     const qint64 rest = std::clamp<qint64>(c.montantTtc - paid, 0, std::max<qint64>(0, c.montantTtc));
-    const docdb::Value montant = paiement.value(QStringLiteral("montant"));
+    const docdb::Value montant = paiement.value(PaiementKeys::montant);
     if (!montant.isNumber()) throw records::RecordError(records::ErrorKeys::invalidField, QStringLiteral("montant"));
     const auto labelled = [](const char* key, const QString& value) { return tr(key) + QStringLiteral(": ") + value; };
 
-    auto name = say(clean(TicketHeader::field(c.boutiqueMap, QStringLiteral("nom"))), 32, NyxAlign::center, NyxFontStyle::bold);
+    auto name = say(clean(TicketHeader::field(c.boutiqueMap, BoutiqueKeys::nom)), 32, NyxAlign::center, NyxFontStyle::bold);
     co_await name;
     auto title = say(clean(tr("payment_receipt_title")), 28, NyxAlign::center);
     co_await title;
@@ -277,7 +285,7 @@ QCoro::Task<void> printPaymentReceiptNyx(PrintSources sources, Boutique, Command
         {labelled("number", c.numeroCommande), 24, NyxFontStyle::normal},
         {labelled("payment_date", TicketKit::dateTime(ReceiptTotals::paymentDate(paiement, sources.clock))), 24, NyxFontStyle::normal},
         {labelled("payment_amount", money(qint64(montant.toDouble()), devise)), 28, NyxFontStyle::bold},
-        {labelled("payment_method", records::textForm(paiement.value(QStringLiteral("methode"))).value_or(QString())), 24,
+        {labelled("payment_method", records::textForm(paiement.value(PaiementKeys::methode)).value_or(QString())), 24,
          NyxFontStyle::normal}};
     if (const std::optional<QString> cheque = ReceiptTotals::chequeSubtitle(paiement)) lines.append({*cheque, 24, NyxFontStyle::normal});
     lines.append({labelled("paid", money(paid, devise)), 24, NyxFontStyle::normal});

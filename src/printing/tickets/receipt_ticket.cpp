@@ -4,6 +4,7 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "orders/boutique_pressing.h"
+#include "orders/client_keys.h"
 #include "printing/tickets/kitchen_ticket.h"
 #include "printing/tickets/receipt_totals.h"
 #include "printing/tickets/storefront_fulfillment.h"
@@ -11,7 +12,9 @@
 #include "printing/tickets/ticket_kit.h"
 #include "sale/paiement_page_rules.h"
 #include "sale/payment_helpers.h"
+#include "session/boutique_keys.h"
 #include "session/entreprise.h"
+#include "session/entreprise_keys.h"
 
 namespace ReceiptTicket {
 
@@ -32,7 +35,7 @@ QCoro::Task<ShopSources> loadShop(const Commande& c) {
     TicketKit::ShopSource stored = co_await reading;
     s.shop = std::move(stored.shop);
     s.logo = std::move(stored.logo);
-    const QString entrepriseId = records::textForm(s.shop.entreprise.value(QStringLiteral("id"))).value_or(QString());
+    const QString entrepriseId = records::textForm(s.shop.entreprise.value(EntrepriseKeys::id)).value_or(QString());
     auto setting = Entreprise::showsDeliveryStatusOnDocuments(entrepriseId);
     s.showDeliveryStatus = co_await setting;
     co_return s;
@@ -60,9 +63,9 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
     }
 
     const bool paymentReceipt = options.paiement.has_value();
-    const QString nom = records::requiredText(c.boutiqueMap, QStringLiteral("nom"));
-    const QString telephone = records::requiredText(c.boutiqueMap, QStringLiteral("telephone"));
-    const QString adresse = records::textOr(c.boutiqueMap, QStringLiteral("adresse"), QString());
+    const QString nom = records::requiredText(c.boutiqueMap, BoutiqueKeys::nom);
+    const QString telephone = records::requiredText(c.boutiqueMap, BoutiqueKeys::telephone);
+    const QString adresse = records::textOr(c.boutiqueMap, BoutiqueKeys::adresse, QString());
 
     QByteArray b = g.reset();
     if (options.pictures) b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.logo));
@@ -86,8 +89,8 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
     if (StorefrontFulfillment::isStorefrontCommande(c)) b += g.text(clean(AppTranslations::tr(QStringLiteral("online_order"))));
     b += g.rule();
     const bool delivery = shop.boutiqueType() == BoutiqueType::entrepriseLivraison;
-    b += TicketHeader::customer(g, c, delivery ? QStringLiteral("nom_destinataire") : QStringLiteral("nom"),
-                                delivery ? QStringLiteral("telephone_destinataire") : QStringLiteral("telephone"));
+    b += TicketHeader::customer(g, c, delivery ? ClientKeys::nomDestinataire : ClientKeys::nom,
+                                delivery ? ClientKeys::telephoneDestinataire : ClientKeys::telephone);
     if (c.paysProvenance) {
         b += g.text(clean(QStringLiteral("Provenance: ") + *c.paysProvenance));
         b += g.rule();

@@ -1,11 +1,16 @@
 #include "printing/tickets/receipt_totals.h"
 
+#include "catalogue/produit_keys.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
+#include "orders/panier_keys.h"
 #include "printing/tickets/ticket_kit.h"
 #include "sale/paiement_page_rules.h"
 #include "sale/payment_helpers.h"
+#include "session/boutique_keys.h"
 
 namespace ReceiptTotals {
 
@@ -28,23 +33,23 @@ double quantityOf(const docdb::Value& v) { return v.isNumber() ? v.toDouble() : 
 Line readLine(const docdb::Map& line, bool hospitality) {
     Line l;
     static const docdb::Map none;
-    const docdb::Value produitValue = line.value(QStringLiteral("produit"));
+    const docdb::Value produitValue = line.value(CommandeKeys::produit);
     const docdb::Map& produit = produitValue.isMap() ? produitValue.toMap() : none;
-    l.nom = records::textForm(produit.value(QStringLiteral("nom"))).value_or(QString());
-    const docdb::Value quantite = line.value(QStringLiteral("quantite"));
+    l.nom = records::textForm(produit.value(ProduitKeys::nom)).value_or(QString());
+    const docdb::Value quantite = line.value(CommandeKeys::quantite);
     l.quantiteText = records::textForm(quantite).value_or(QString());
-    const qint64 vente = price(produit, QStringLiteral("prix_vente"), hospitality, 0);
-    const qint64 original = price(produit, QStringLiteral("prix_original"), hospitality, vente);
+    const qint64 vente = price(produit, ProduitKeys::prixVente, hospitality, 0);
+    const qint64 original = price(produit, PanierKeys::prixOriginal, hospitality, vente);
     const double q = quantityOf(quantite);
     l.montant = qint64(double(vente) * q);
     l.brut = qint64(double(original) * q);
     l.prixChange = original != vente;
-    l.note = records::optionalText(produit, QStringLiteral("note"));
+    l.note = records::optionalText(produit, PanierKeys::note);
     return l;
 }
 
 QDateTime paymentDate(const docdb::Map& paiement, platform::Clock& clock) {
-    const docdb::Value v = paiement.value(QStringLiteral("date_paiement"));
+    const docdb::Value v = paiement.value(PaiementKeys::datePaiement);
     if (v.isTimestamp()) return v.toDateTime();
     if (v.isString()) {
         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
@@ -76,11 +81,11 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
     const Amounts a = amounts(c, paiement, paymentIndex);
     QByteArray b;
     const auto paymentLines = [&] {
-        const docdb::Value montant = paiement->value(QStringLiteral("montant"));
+        const docdb::Value montant = paiement->value(PaiementKeys::montant);
         if (!montant.isNumber()) throw records::RecordError(records::ErrorKeys::invalidField, QStringLiteral("montant"));
         b += row(AppTranslations::tr(QStringLiteral("payment_amount")), m(qint64(montant.toDouble())));
         b += row(AppTranslations::tr(QStringLiteral("payment_method")),
-                 clean(records::textForm(paiement->value(QStringLiteral("methode"))).value_or(QString())));
+                 clean(records::textForm(paiement->value(PaiementKeys::methode)).value_or(QString())));
         if (const std::optional<QString> cheque = chequeSubtitle(*paiement)) b += g.text(clean(*cheque));
     };
 
@@ -104,7 +109,7 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
     } else {
         b += row(QStringLiteral("TOTAL HT"), m(c.montantHt));
         if (c.montantTva > 0) {
-            const double tva = c.boutiqueMap.value(QStringLiteral("tva")).isNumber() ? c.boutiqueMap.value(QStringLiteral("tva")).toDouble() : 0.0;
+            const double tva = c.boutiqueMap.value(BoutiqueKeys::tva).isNumber() ? c.boutiqueMap.value(BoutiqueKeys::tva).toDouble() : 0.0;
             b += row(QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva) + QStringLiteral("%)"), m(c.montantTva));
             b += row(QStringLiteral("TOTAL TTC"), m(c.montantTtc + c.reduction));
         }

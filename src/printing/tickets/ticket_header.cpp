@@ -1,7 +1,10 @@
 #include "printing/tickets/ticket_header.h"
 
 #include "foundation/record_fields.h"
+#include "orders/client_keys.h"
 #include "printing/tickets/ticket_kit.h"
+#include "session/section_keys.h"
+#include "session/utilisateur_keys.h"
 
 namespace TicketHeader {
 
@@ -17,7 +20,7 @@ QByteArray customer(EscPos::Generator& g, const Commande& c, const QString& name
     QByteArray b;
     b += g.text(TicketKit::clean(QStringLiteral("Client: ") + field(c.client, nameKey)));
     b += g.text(QStringLiteral("Telephone: ") + field(c.client, phoneKey));
-    b += g.text(TicketKit::clean(QStringLiteral("Adresse: ") + field(c.client, QStringLiteral("adresse"))));
+    b += g.text(TicketKit::clean(QStringLiteral("Adresse: ") + field(c.client, ClientKeys::adresse)));
     b += g.rule();
     return b;
 }
@@ -25,14 +28,14 @@ QByteArray customer(EscPos::Generator& g, const Commande& c, const QString& name
 QByteArray serviceBlocks(EscPos::Generator& g, const Commande& c) {
     QByteArray b;
     if (c.serveur) {
-        b += g.text(TicketKit::clean(QStringLiteral("Serveur: ") + field(c.serveur, QStringLiteral("nom"))));
+        b += g.text(TicketKit::clean(QStringLiteral("Serveur: ") + field(c.serveur, UtilisateurKeys::nom)));
         b += g.rule();
     }
     if (c.table) {
         b += g.text(TicketKit::clean(QStringLiteral("Table: ") + field(c.table, QStringLiteral("nom"))));
         const docdb::Value section = c.table->value(QStringLiteral("section"));
         const std::optional<docdb::Map> sectionMap = section.isMap() ? std::optional<docdb::Map>(section.toMap()) : std::nullopt;
-        b += g.text(TicketKit::clean(QStringLiteral("Section: ") + field(sectionMap, QStringLiteral("nom"))));
+        b += g.text(TicketKit::clean(QStringLiteral("Section: ") + field(sectionMap, SectionKeys::nom)));
         b += g.rule();
     }
     return b;

@@ -1,8 +1,11 @@
 #include "printing/tickets/tickets_indexes.h"
 
+#include "printing/tickets/kitchen_ledger_keys.h"
+
 namespace {
 
 using Mode = docdb::CompositeIndex::Mode;
+namespace K = KitchenLedgerKeys;
 
 }  // namespace
 
@@ -12,11 +15,11 @@ const docdb::IndexTable& ticketsIndexes() {
         {
             // What the kitchen already got of one order line: the shop's records, and a till's
             // records from before they named their shop.
-            {QStringLiteral("lignes_cuisine_imprimees"),
-             {{QStringLiteral("boutique_id"), Mode::Ascending}, {QStringLiteral("numero_commande"), Mode::Ascending},
-              {QStringLiteral("ligne_index"), Mode::Ascending}}},
-            {QStringLiteral("lignes_cuisine_imprimees"),
-             {{QStringLiteral("numero_commande"), Mode::Ascending}, {QStringLiteral("ligne_index"), Mode::Ascending}}},
+            {K::collection,
+             {{K::boutiqueId, Mode::Ascending}, {K::numeroCommande, Mode::Ascending},
+              {K::ligneIndex, Mode::Ascending}}},
+            {K::collection,
+             {{K::numeroCommande, Mode::Ascending}, {K::ligneIndex, Mode::Ascending}}},
         },
     };
     return table;

@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "orders/client_keys.h"
 #include "selling/selling_controller.h"
 #include "selling/ui/cart_lines_column.h"
 #include "session/session_user_source.h"
@@ -129,7 +130,7 @@ QWidget* CartPanel::buildBanner() {
                                                        {{QStringLiteral("type"), kind}, {QStringLiteral("number"), order->numeroCommande}}));
     first->setFont(Theme::font(13, 700));
     first->setWordWrap(true);
-    const QString client = order->client ? order->client->value(QStringLiteral("nom")).toString().trimmed() : QString();
+    const QString client = order->client ? order->client->value(ClientKeys::nom).toString().trimmed() : QString();
     auto* second = new QLabel(client.isEmpty() ? T(QStringLiteral("editing_order_banner_no_client"))
                                                : AppTranslations::trParams(QStringLiteral("editing_order_banner_client"),
                                                                            {{QStringLiteral("client"), client}}));

@@ -1,9 +1,11 @@
 #include "selling/ui/commandes_brouillon_page.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "orders/commande_keys.h"
 #include "selling/drafts_args.h"
 #include "selling/selling_routes.h"
 #include "selling/ui/draft_card_delegate.h"
@@ -11,13 +13,13 @@
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
-#include "ui/surfaces.h"
 #include "ui/date_fields.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/route_table.h"
+#include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/wait_overlay.h"
 
@@ -91,15 +93,15 @@ QString nameOf(const std::optional<docdb::Map>& m) {
 
 QString lineName(const docdb::Value& line) {
     if (!line.isMap()) return QString();
-    const docdb::Value p = line.toMap().value(QStringLiteral("produit"));
+    const docdb::Value p = line.toMap().value(CommandeKeys::produit);
     if (!p.isMap()) return QString();
-    const docdb::Value n = p.toMap().value(QStringLiteral("nom"));
+    const docdb::Value n = p.toMap().value(ProduitKeys::nom);
     return n.isString() ? n.toString() : QString();
 }
 
 QString quantityText(const docdb::Value& line) {
     if (!line.isMap()) return QString();
-    const docdb::Value q = line.toMap().value(QStringLiteral("quantite"));
+    const docdb::Value q = line.toMap().value(CommandeKeys::quantite);
     if (q.isInt()) return QString::number(q.toInt());
     if (q.isDouble()) return QString::number(q.toDouble());
     return q.isString() ? q.toString() : QStringLiteral("0");

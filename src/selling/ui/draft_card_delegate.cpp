@@ -1,6 +1,7 @@
 #include "selling/ui/draft_card_delegate.h"
 
 #include "foundation/app_translations.h"
+#include "orders/client_keys.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -130,7 +131,7 @@ void DraftCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     p.setPen(Theme::slateDark);
     QString people = txt("cashier") + QStringLiteral(": ") + CommandesBrouillonPageState::cashierText(d);
     if (d.client) {
-        const docdb::Value nom = d.client->value(QStringLiteral("nom"));
+        const docdb::Value nom = d.client->value(ClientKeys::nom);
         if (nom.isString() && !nom.toString().isEmpty()) people += QStringLiteral("   ·   ") + nom.toString();
     }
     p.drawText(QRect(in.left(), y, in.width(), small.height()), Qt::AlignLeft | Qt::AlignVCenter,

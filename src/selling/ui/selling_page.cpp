@@ -1,5 +1,6 @@
 #include "selling/ui/selling_page.h"
 
+#include "catalogue/categorie_keys.h"
 #include "catalogue/visible_categories.h"
 #include "checkout/ui/cash_register_app_bar_button.h"
 #include "foundation/app_translations.h"
@@ -21,9 +22,9 @@
 #include "selling/ui/selling_sheets.h"
 #include "selling/ui/selling_ui.h"
 #include "selling/ui/table_assignment_sheet.h"
+#include "session/session_user_source.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
-#include "session/session_user_source.h"
 #include "ui/bottom_sheet.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/icons.h"
@@ -118,7 +119,7 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingContext contex
         QList<Categorie> out;
         for (const docdb::Map& m : maps) {
             try {
-                out << Categorie::fromJson(m.value(QStringLiteral("id")).toString(), m);
+                out << Categorie::fromJson(m.value(CategorieKeys::id).toString(), m);
             } catch (const std::exception&) {
                 // A category that does not read is left out of the bar.
             }

@@ -6,6 +6,7 @@
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "foundation/touch_input.h"
+#include "session/boutique_keys.h"
 #include "shell/ui/module_page_frame.h"
 #include "stock/mouvement.h"
 #include "ui/bottom_sheet.h"
@@ -127,7 +128,7 @@ MouvementFormPage::MouvementFormPage(docdb::Map request, Navigator& nav, QWidget
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(text(T("stock_movement"), 13, 600, Theme::slate, header));
-    const QString shopName = form_->boutique().value(QStringLiteral("nom")).toString();
+    const QString shopName = form_->boutique().value(BoutiqueKeys::nom).toString();
     auto* shop = text(shopName.isEmpty() ? QStringLiteral("—") : shopName, 18, 800, Theme::darkText, header);
     shop->setObjectName(QStringLiteral("mouvementShop"));
     texts->addWidget(shop);

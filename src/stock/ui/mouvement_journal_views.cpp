@@ -1,5 +1,6 @@
 #include "stock/ui/mouvement_journal_views.h"
 
+#include "catalogue/produit_keys.h"
 #include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
 #include "stock/mouvement_journal_state.h"
@@ -347,7 +348,7 @@ QWidget* detailPanel(const Mouvement& m, std::function<void()> onPrint) {
                                            image.isEmpty() ? std::nullopt : std::optional<QString>(image), 60, 60, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        const QString nom = produit.value(QStringLiteral("nom")).toString();
+        const QString nom = produit.value(ProduitKeys::nom).toString();
         auto* name = label(nom.isEmpty() ? QStringLiteral("—") : nom, 14, 700, Theme::darkText, row);
         name->setMinimumWidth(1);
         texts->addWidget(name);

@@ -1,5 +1,6 @@
 #include "stock/ui/produit_detail_sections.h"
 
+#include "catalogue/categorie_keys.h"
 #include "catalogue/ui/code128_image.h"
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
@@ -154,7 +155,7 @@ QWidget* mainCard(const Produit& p, QWidget* image) {
     QLayout* body = nullptr;
     QWidget* card = sectionCard(QStringLiteral("detail_main"), QStringLiteral("inventory_2"), p.nom, nullptr, &body);
     body->addWidget(image);
-    const QString categorie = records::textForm(p.categorie.value(QStringLiteral("nom"))).value_or(QString()).trimmed();
+    const QString categorie = records::textForm(p.categorie.value(CategorieKeys::nom)).value_or(QString()).trimmed();
     if (!categorie.isEmpty()) {
         auto* c = new QLabel(categorie);
         c->setObjectName(QStringLiteral("detail_category"));

@@ -1,3 +1,4 @@
+#include "catalogue/conditionnement_keys.h"
 #include "stock/ui/sale_unit_sheet.h"
 #include "ui/fit_scroll.h"
 
@@ -20,7 +21,7 @@
 namespace SaleUnitSheet {
 
 namespace {
-namespace U = SaleUnitForm::Keys;
+namespace U = ConditionnementKeys;
 constexpr int kMaxWidth = 640;
 constexpr double kHeightFactor = 0.82;
 

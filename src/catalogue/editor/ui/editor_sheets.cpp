@@ -1,5 +1,6 @@
 #include "catalogue/editor/ui/editor_sheets.h"
 
+#include "catalogue/categorie_keys.h"
 #include "catalogue/editor/category_sheet_state.h"
 #include "catalogue/ui/produit_image_box.h"
 #include "foundation/app_translations.h"
@@ -189,7 +190,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     b->setSpacing(8);
     const auto money = [&](const docdb::Value& v) { return Money::moneyFormat(v, shop.devise); };
     b->addWidget(mergeCard(t("product_merge_existing"), existing.nom,
-                           records::textForm(existing.categorie.value(QStringLiteral("nom"))).value_or(QString()),
+                           records::textForm(existing.categorie.value(CategorieKeys::nom)).value_or(QString()),
                            money(docdb::Value(existing.prixVente)), Theme::grey,
                            existing.suivreStock ? std::optional<qint64>(existing.stock) : std::nullopt, existing.image, body));
     b->addWidget(Icons::label(QStringLiteral("call_merge"), Theme::slate, 24, body), 0, Qt::AlignHCenter);
@@ -199,7 +200,7 @@ QCoro::Task<std::optional<ProduitDuplicateAction>> showProductDuplicateMergeShee
     if (!(track.isBool() && !track.toBool()))
         inStock = ProduitMerge::mergeIntField(incoming.contains(K::stock) ? incoming.value(K::stock) : docdb::Value(QStringLiteral("0")));
     b->addWidget(mergeCard(t("product_merge_new_entry"), records::textForm(incoming.value(K::nom)).value_or(QString()),
-                           cat.isMap() ? records::textForm(cat.toMap().value(QStringLiteral("nom"))).value_or(QString()) : QString(),
+                           cat.isMap() ? records::textForm(cat.toMap().value(CategorieKeys::nom)).value_or(QString()) : QString(),
                            money(incoming.contains(K::prixVente) ? incoming.value(K::prixVente) : docdb::Value(0)),
                            Theme::brand, inStock, QString(), body));
     auto* preview = text(t("product_merge_preview"), "value", body);

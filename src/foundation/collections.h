@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+// Every collection's stored name, in one table: a record's keys refer to its collection here
+// (`CommandeKeys::collection`), and code of an area below the record's names it from here.
+namespace Collections {
+// Session and roles
+inline const QString entreprises = QStringLiteral("entreprises");
+inline const QString boutiques = QStringLiteral("boutiques");
+inline const QString boutiquesPublic = QStringLiteral("boutiques_public");
+inline const QString utilisateurs = QStringLiteral("utilisateurs");
+inline const QString roles = QStringLiteral("roles");
+inline const QString sections = QStringLiteral("sections");
+inline const QString tables = QStringLiteral("tables");
+inline const QString reservations = QStringLiteral("reservations");
+// Numbering: an enterprise's counters under it, the shared sequences at the top.
+inline const QString compteurs = QStringLiteral("compteurs");
+inline const QString sequences = QStringLiteral("sequences");
+
+// Catalogue
+inline const QString produits = QStringLiteral("produits");
+inline const QString produitsVitrine = QStringLiteral("produits_vitrine");
+inline const QString categories = QStringLiteral("categories");
+inline const QString clesDigitales = QStringLiteral("cles_digitales");
+inline const QString productAiJobs = QStringLiteral("product_ai_jobs");
+
+// Orders
+inline const QString commandes = QStringLiteral("commandes");
+inline const QString commandesBrouillon = QStringLiteral("commandes_brouillon");
+inline const QString clients = QStringLiteral("clients");
+inline const QString paniers = QStringLiteral("paniers");
+inline const QString lignesCuisineImprimees = QStringLiteral("lignes_cuisine_imprimees");
+
+// Stock
+inline const QString mouvements = QStringLiteral("mouvements");
+inline const QString lotsProduits = QStringLiteral("lots_produits");
+inline const QString entrepots = QStringLiteral("entrepots");
+inline const QString stockEmplacements = QStringLiteral("stock_emplacements");
+inline const QString transfertsEmplacements = QStringLiteral("transferts_emplacements");
+inline const QString inventaires = QStringLiteral("inventaires");
+
+// Cash: a session's transactions are its subcollection.
+inline const QString caisses = QStringLiteral("caisses");
+inline const QString transactions = QStringLiteral("transactions");
+
+// Sale: a shop's coupons are its subcollection.
+inline const QString promotionsSociales = QStringLiteral("promotions_sociales");
+
+// Notifications
+inline const QString boutiqueNotifications = QStringLiteral("boutique_notifications");
+inline const QString boutiqueFcmTokens = QStringLiteral("boutique_fcm_tokens");
+
+// Mobile money, written by the back end only.
+inline const QString paiementsDjomy = QStringLiteral("paiements_djomy");
+}  // namespace Collections

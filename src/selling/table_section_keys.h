@@ -1,0 +1,17 @@
+#pragma once
+
+#include "foundation/collections.h"
+
+#include <QString>
+
+// The stored names of a restaurant table in "tables", in one place.
+namespace TableSectionKeys {
+inline const QString& collection = Collections::tables;
+inline const QString id = QStringLiteral("id");
+inline const QString nom = QStringLiteral("nom");
+inline const QString section = QStringLiteral("section");
+inline const QString trashed = QStringLiteral("trashed");
+// Query paths through the embedded section and its shop.
+inline const QString sectionId = QStringLiteral("section.id");
+inline const QString sectionBoutiqueId = QStringLiteral("section.boutique.id");
+}  // namespace TableSectionKeys

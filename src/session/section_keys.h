@@ -1,0 +1,14 @@
+#pragma once
+
+#include "foundation/collections.h"
+
+#include <QString>
+
+// The stored names of a shop's section in "sections" (restaurant tables are grouped by them).
+namespace SectionKeys {
+inline const QString& collection = Collections::sections;
+inline const QString id = QStringLiteral("id");
+inline const QString nom = QStringLiteral("nom");
+inline const QString boutique = QStringLiteral("boutique");
+inline const QString boutiqueId = QStringLiteral("boutique.id");
+}  // namespace SectionKeys
