@@ -336,6 +336,23 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
         scan.emplace(sql.prepare(db));
     }
+    std::vector<DocumentSnapshot> hits;
+    // The ranged rows' documents are read a page at a time, as many as the limit still wants.
+    QHash<QString, QByteArray> fetched;
+    size_t fetchedUpTo = 0;
+    const auto fetch = [&] {
+        const size_t want = size_t(std::max<qint64>(1, *q.limit - qint64(hits.size())));
+        const size_t n = std::min({want, sorted.size() - nextSorted, size_t(64)});
+        Sql sql;
+        sql.text = QStringLiteral("SELECT name, data FROM docs WHERE coll=%1 AND name IN (").arg(sql.p(coll));
+        for (size_t i = 0; i < n; ++i)
+            sql.text += (i ? QStringLiteral(", ") : QString()) + sql.p(sorted[nextSorted + i].second);
+        sql.text += QLatin1Char(')');
+        fetched.clear();
+        store::Stmt read = sql.prepare(db);
+        while (read.step()) fetched.insert(read.text(0), read.blob(1));
+        fetchedUpTo = nextSorted + n;
+    };
     const auto nextRow = [&](QString& name, QByteArray& data) {
         if (scan) {
             if (!scan->step()) return false;
@@ -344,18 +361,17 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             return true;
         }
         while (nextSorted < sorted.size()) {
+            if (nextSorted >= fetchedUpTo) fetch();
             name = sorted[nextSorted++].second;
-            store::Stmt read = db.prepare(QStringLiteral("SELECT data FROM docs WHERE coll=?1 AND name=?2"));
-            read.bind(1, coll).bind(2, name);
-            if (!read.step()) continue;  // gone meanwhile: its index rows go with it
-            data = read.blob(0);
+            const auto it = fetched.constFind(name);
+            if (it == fetched.constEnd()) continue;  // gone meanwhile: its index rows go with it
+            data = *it;
             return true;
         }
         return false;
     };
 
-    std::vector<DocumentSnapshot> hits;
-    QByteArray lastLead;
+    QByteArray lastLead, lastComponent;
     bool full = false, stopAtNext = false;
     const auto leadKey = [&](const DocumentSnapshot& doc) {
         const Value* v = doc.data().findPath(lead.field);
@@ -363,8 +379,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     };
     QString name;
     QByteArray data;
-    while (nextRow(name, data)) {
+    while (true) {
         if (full && stopAtNext) break;
+        // Past the limit a ranged row whose lead key differs from the last hit's cannot tie with
+        // it: the rest is left unread.
+        if (full && keyOrdered && nextSorted < sorted.size() && sorted[nextSorted].first != lastComponent) break;
+        if (!nextRow(name, data)) break;
         const QString path = collPath + QLatin1Char('/') + name;
         DocumentSnapshot doc(path, db.decodeStored(path, data), meta);  // damaged: missing
         if (!doc.exists()) continue;
@@ -377,6 +397,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         hits.push_back(std::move(doc));
         if (!full && qint64(hits.size()) >= *q.limit) {
             full = true;
+            if (keyOrdered) lastComponent = sorted[nextSorted - 1].first;
             if (leadKeyed) lastLead = leadKey(hits.back());
             // Arrays and maps share one key per kind: eval orders those, so read all of them.
             const Value* v = hits.back().data().findPath(lead.field);
