@@ -211,15 +211,14 @@ std::pair<QByteArray, QByteArray> keyBounds(const Fit& fit, const QuerySpec& q, 
 // when every probe finds its row.
 // enforced, when given, gets the equalities ("=" + field) and array-contains ("[" + field)
 // whose held key the SQL checks.
-Sql scanSql(store::DocumentStore& db, qint64 coll, const Fit& best, const QuerySpec& q, const OrderBy& lead,
-            const Held& held, const QString& columns, QSet<QString>* enforced = nullptr) {
-    const auto [from, to] = keyBounds(best, q, lead);
-    Sql sql;
-    const QString c = sql.p(coll);
-    sql.text = QStringLiteral("SELECT %1 FROM composite_index c WHERE c.idx=%2 AND c.coll=%3 AND c.key>=%4")
-                   .arg(columns, sql.p(best.declared->id), c, sql.p(from));
-    if (!to.isEmpty()) sql.text += QStringLiteral(" AND c.key<%1").arg(sql.p(to));
-
+// The probes alone, on the rows named by nameColumn.
+void addProbes(Sql& sql, store::DocumentStore& db, qint64 coll, const Fit& best, const QuerySpec& q,
+               const OrderBy& lead, const Held& held, const QString& nameColumn, QSet<QString>* enforced = nullptr) {
+    QString collParam;  // bound once, with the first probe
+    const auto c = [&]() -> const QString& {
+        if (collParam.isEmpty()) collParam = sql.p(coll);
+        return collParam;
+    };
     QSet<QString> covered;
     const auto enforce = [&](const CompositeIndex::Field& f, size_t at, size_t heldCount) {
         covered.insert(f.path);
@@ -232,8 +231,8 @@ Sql scanSql(store::DocumentStore& db, qint64 coll, const Fit& best, const QueryS
         const auto other = fitOf(*d, held, q, lead);
         if (!other || other->held != d->index.fields.size()) continue;
         sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM composite_index p WHERE p.idx=%1 AND p.coll=%2"
-                                   " AND p.key=%3 AND p.name=c.name)")
-                        .arg(sql.p(d->id), c, sql.p(other->prefix));
+                                   " AND p.key=%3 AND p.name=%4)")
+                        .arg(sql.p(d->id), c(), sql.p(other->prefix), nameColumn);
         for (size_t i = 0; i < d->index.fields.size(); ++i) enforce(d->index.fields[i], i, other->held);
     }
     const store::IndexedFields* declared = db.declaredFields(coll);
@@ -242,12 +241,22 @@ Sql scanSql(store::DocumentStore& db, qint64 coll, const Fit& best, const QueryS
             if (covered.contains(it.key()) || (declared && !declared->has(it.key()))) continue;
             if (enforced) enforced->insert(QLatin1String(table[0] == 'f' ? "=" : "[") + it.key());
             sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4"
-                                       " AND name=c.name)")
-                            .arg(QLatin1String(table), c, sql.p(it.key()), sql.p(it.value()));
+                                       " AND name=%5)")
+                            .arg(QLatin1String(table), c(), sql.p(it.key()), sql.p(it.value()), nameColumn);
         }
     };
     probe(held.equal, "field_index");
     probe(held.contains, "element_index");
+}
+
+Sql scanSql(store::DocumentStore& db, qint64 coll, const Fit& best, const QuerySpec& q, const OrderBy& lead,
+            const Held& held, const QString& columns, QSet<QString>* enforced = nullptr, bool probed = true) {
+    const auto [from, to] = keyBounds(best, q, lead);
+    Sql sql;
+    sql.text = QStringLiteral("SELECT %1 FROM composite_index c WHERE c.idx=%2 AND c.coll=%3 AND c.key>=%4")
+                   .arg(columns, sql.p(best.declared->id), sql.p(coll), sql.p(from));
+    if (!to.isEmpty()) sql.text += QStringLiteral(" AND c.key<%1").arg(sql.p(to));
+    if (probed) addProbes(sql, db, coll, best, q, lead, held, QStringLiteral("c.name"), enforced);
     return sql;
 }
 
@@ -315,7 +324,8 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     std::vector<std::pair<QByteArray, QString>> sorted;  // (lead's key component, name)
     size_t nextSorted = 0;
     if (keyOrdered) {
-        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.key"));
+        // The probes wait for the rows a page reads: most of a day's rows are never read.
+        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.key"), nullptr, false);
         store::Stmt s = sql.prepare(db);
         const bool rangeDesc = fields[best->held].mode == Mode::Descending;
         while (s.step()) {
@@ -336,6 +346,24 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
         scan.emplace(sql.prepare(db));
     }
+    std::vector<DocumentSnapshot> hits;
+    // The ranged rows' documents are read a page at a time, as many as the limit still wants.
+    QHash<QString, QByteArray> fetched;
+    size_t fetchedUpTo = 0;
+    const auto fetch = [&] {
+        const size_t want = size_t(std::max<qint64>(1, *q.limit - qint64(hits.size())));
+        const size_t n = std::min({want, sorted.size() - nextSorted, size_t(64)});
+        Sql sql;
+        sql.text = QStringLiteral("SELECT name, data FROM docs WHERE coll=%1 AND name IN (").arg(sql.p(coll));
+        for (size_t i = 0; i < n; ++i)
+            sql.text += (i ? QStringLiteral(", ") : QString()) + sql.p(sorted[nextSorted + i].second);
+        sql.text += QLatin1Char(')');
+        addProbes(sql, db, coll, *best, q, lead, held, QStringLiteral("docs.name"));
+        fetched.clear();
+        store::Stmt read = sql.prepare(db);
+        while (read.step()) fetched.insert(read.text(0), read.blob(1));
+        fetchedUpTo = nextSorted + n;
+    };
     const auto nextRow = [&](QString& name, QByteArray& data) {
         if (scan) {
             if (!scan->step()) return false;
@@ -344,18 +372,17 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             return true;
         }
         while (nextSorted < sorted.size()) {
+            if (nextSorted >= fetchedUpTo) fetch();
             name = sorted[nextSorted++].second;
-            store::Stmt read = db.prepare(QStringLiteral("SELECT data FROM docs WHERE coll=?1 AND name=?2"));
-            read.bind(1, coll).bind(2, name);
-            if (!read.step()) continue;  // gone meanwhile: its index rows go with it
-            data = read.blob(0);
+            const auto it = fetched.constFind(name);
+            if (it == fetched.constEnd()) continue;  // gone meanwhile: its index rows go with it
+            data = *it;
             return true;
         }
         return false;
     };
 
-    std::vector<DocumentSnapshot> hits;
-    QByteArray lastLead;
+    QByteArray lastLead, lastComponent;
     bool full = false, stopAtNext = false;
     const auto leadKey = [&](const DocumentSnapshot& doc) {
         const Value* v = doc.data().findPath(lead.field);
@@ -363,8 +390,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     };
     QString name;
     QByteArray data;
-    while (nextRow(name, data)) {
+    while (true) {
         if (full && stopAtNext) break;
+        // Past the limit a ranged row whose lead key differs from the last hit's cannot tie with
+        // it: the rest is left unread.
+        if (full && keyOrdered && nextSorted < sorted.size() && sorted[nextSorted].first != lastComponent) break;
+        if (!nextRow(name, data)) break;
         const QString path = collPath + QLatin1Char('/') + name;
         DocumentSnapshot doc(path, db.decodeStored(path, data), meta);  // damaged: missing
         if (!doc.exists()) continue;
@@ -377,6 +408,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         hits.push_back(std::move(doc));
         if (!full && qint64(hits.size()) >= *q.limit) {
             full = true;
+            if (keyOrdered) lastComponent = sorted[nextSorted - 1].first;
             if (leadKeyed) lastLead = leadKey(hits.back());
             // Arrays and maps share one key per kind: eval orders those, so read all of them.
             const Value* v = hits.back().data().findPath(lead.field);

@@ -357,6 +357,7 @@ QString DocumentStore::collectionPathOf(qint64 coll) {
 
 void DocumentStore::purge(qint64 coll, const QString& id) {
     takePrefetched(coll, id);
+    ++writes_[coll];
     for (const char* sql : {"DELETE FROM docs WHERE coll=?1 AND name=?2",
                             "DELETE FROM field_index WHERE coll=?1 AND name=?2",
                             "DELETE FROM element_index WHERE coll=?1 AND name=?2",
@@ -381,11 +382,13 @@ void DocumentStore::put(qint64 coll, const QString& id, const Map* oldData, cons
     auto s = prepare(QStringLiteral("INSERT INTO docs(coll, name, version, data) VALUES(?1, ?2, ?3, ?4)"
                                     " ON CONFLICT(coll, name) DO UPDATE SET version=excluded.version, data=excluded.data"));
     s.bind(1, coll).bind(2, id).bind(3, version).bind(4, codec::encodeDocument(newData)).run();
+    ++writes_[coll];
     writeIndex(coll, id, oldData, &newData);
 }
 
 void DocumentStore::remove(qint64 coll, const QString& id, const Map& oldData) {
     takePrefetched(coll, id);
+    ++writes_[coll];
     auto s = prepare(QStringLiteral("DELETE FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id).run();
     writeIndex(coll, id, &oldData, nullptr);
@@ -411,6 +414,31 @@ void DocumentStore::writeIndex(qint64 coll, const QString& id, const Map* oldDat
     apply(0, before.scalars, after.scalars);
     apply(1, before.elements, after.elements);
     writeComposite(coll, id, oldData, newData);
+}
+
+namespace {
+QByteArray pointKey(qint64 coll, const QString& table, const QString& field, const QByteArray& key) {
+    return QByteArray::number(coll) + '\0' + table.toUtf8() + '\0' + field.toUtf8() + '\0' + key;
+}
+}  // namespace
+
+std::optional<qint64> DocumentStore::knownLarge(qint64 coll, const QString& table, const QString& field,
+                                                const QByteArray& key, qint64 cap) const {
+    const auto it = large_.constFind(pointKey(coll, table, field, key));
+    if (it == large_.constEnd() || cap > it->n || writes_.value(coll) - it->writes >= it->n / 4) return std::nullopt;
+    return cap;
+}
+
+void DocumentStore::noteCount(qint64 coll, const QString& table, const QString& field, const QByteArray& key,
+                              qint64 n, qint64 cap) {
+    const QByteArray at = pointKey(coll, table, field, key);
+    if (n < cap) {
+        large_.remove(at);
+        return;
+    }
+    // A planner's sets are few (its queries' shops and terms); a store that met many starts over.
+    if (large_.size() >= 4096) large_.clear();
+    large_.insert(at, Counted{n, writes_.value(coll)});
 }
 
 qint64 DocumentStore::count(qint64 coll) {

@@ -162,6 +162,14 @@ public:
     // Inside the first write of the process: the entries of indexes built by an earlier run but
     // not declared by this one are dropped, since this run's writes would not maintain them.
     void dropUndeclaredIndexes();
+    // Point sets (a table's rows of one field and key) that a planner's count found at its cap.
+    // Counting such a set again walks as many rows for the same answer, so it stays large until
+    // the collection has taken a quarter of the cap in document writes through this store. Only
+    // the plan rests on it, never a result (writes through other connections go unseen).
+    std::optional<qint64> knownLarge(qint64 coll, const QString& table, const QString& field, const QByteArray& key,
+                                     qint64 cap) const;
+    void noteCount(qint64 coll, const QString& table, const QString& field, const QByteArray& key, qint64 n,
+                   qint64 cap);
     // Queries answered from a composite index, for tests.
     qint64 compositeScans = 0;
     // Counts and sums answered from composite index rows, for tests.
@@ -218,6 +226,12 @@ private:
     QSet<QString> damageLogged_;
     QHash<QString, std::shared_ptr<const IndexedFields>> indexedFields_;  // by collection id
     QHash<qint64, QString> groups_;                                       // collection key -> id
+    QHash<qint64, qint64> writes_;  // documents written or removed, by collection key
+    struct Counted {
+        qint64 n;
+        qint64 writes;  // the collection's count in writes_ when counted
+    };
+    QHash<QByteArray, Counted> large_;
 };
 
 template <typename A>

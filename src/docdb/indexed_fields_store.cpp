@@ -33,6 +33,7 @@ void DocumentStore::declareIndexedFields(const QString& collectionId, const QStr
     if (auto it = indexedFields_.constFind(collectionId); it != indexedFields_.constEnd() && stored(**it) == def)
         return;
 
+    large_.clear();  // the rows counted are rebuilt or dropped
     std::optional<IndexedFields> before;
     {
         auto s = prepare(QStringLiteral("SELECT fields FROM indexed_fields WHERE grp=?1"));

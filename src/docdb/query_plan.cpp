@@ -138,12 +138,16 @@ QuerySpec withoutDecidedPoints(const QuerySpec& q) {
 
 qint64 boundedCount(DocumentStore& db, qint64 coll, const QString& table, const QString& field, const QByteArray& key,
                     int cap = kCountCap) {
+    // A shop's products or a short search term: counted to the cap once, not at every query.
+    if (const auto large = db.knownLarge(coll, table, field, key, cap)) return *large;
     Sql sql;
     sql.text = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4 LIMIT %5) AS hits")
                    .arg(table, sql.p(coll), sql.p(field), sql.p(key))
                    .arg(cap);
     Stmt s = sql.prepare(db);
-    return s.step() ? s.integer(0) : 0;
+    const qint64 n = s.step() ? s.integer(0) : 0;
+    db.noteCount(coll, table, field, key, n, cap);
+    return n;
 }
 
 // Adds "AND EXISTS(...)" probes for every point filter except the driving one.

@@ -427,7 +427,13 @@ void Map::appendUnique(QString key, Value&& v) {
     indexLast();
 }
 
-void Map::reserve(qsizetype n) { entries_.reserve(size_t(n)); }
+void Map::reserve(qsizetype n) {
+    entries_.reserve(size_t(n));
+    // The table sized once for the keys to come, rather than rebuilt twice as a decoded map fills.
+    if (n < qsizetype(kIndexedFrom) || n > (1 << 16)) return;
+    const size_t want = std::bit_ceil(size_t(n) * 4);
+    if (slots_.size() < want) rebuildIndex(want);
+}
 
 void Map::clear() {
     entries_.clear();

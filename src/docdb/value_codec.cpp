@@ -2,6 +2,8 @@
 
 #include "docdb/types.h"
 
+#include <QHashFunctions>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -131,11 +133,81 @@ void put(QByteArray& out, const Value& v, bool wire) {
     }
 }
 
+// Field names repeat in every document, and so do short texts (a shop's id, a method of
+// payment, a product's search prefixes): those of pure ASCII are made once per thread and
+// shared, instead of one allocation each time they are read.
+class Texts {
+public:
+    static constexpr qsizetype kLongest = 24;
+
+    QString get(const char* p, qsizetype n) {
+        quint32 h = 2166136261u;
+        for (qsizetype i = 0; i < n; ++i) {
+            const quint8 c = quint8(p[i]);
+            if (c >= 0x80) return QString::fromUtf8(p, n);
+            h = (h ^ c) * 16777619u;
+        }
+        QString& slot = slots_[(h ^ (h >> 15)) & (kSlots - 1)];
+        if (!same(slot, p, n)) slot = QString::fromLatin1(p, n);
+        return slot;
+    }
+
+private:
+    static constexpr size_t kSlots = 2048;
+    static bool same(const QString& s, const char* p, qsizetype n) {
+        if (s.size() != n) return false;
+        const ushort* u = s.utf16();
+        for (qsizetype i = 0; i < n; ++i)
+            if (u[i] != ushort(quint8(p[i]))) return false;
+        return true;
+    }
+    QString slots_[kSlots];
+};
+
+// A nested map seen again with the same bytes (the shop's and the cashier's copies in every
+// order of a shop) is shared rather than built again: a value is only changed through
+// mapRef(), which copies a shared map first. A map is kept from its second sight, so that the
+// many seen once (a line's product) cost a hash and no copy.
+class SharedMaps {
+public:
+    static constexpr qsizetype kShortest = 48;
+    static constexpr qsizetype kLongest = 16 * 1024;
+    static constexpr int kDeepest = 2;
+
+    const Value* find(size_t hash, const char* p, qsizetype n) const {
+        const Slot& s = slots_[hash & (kSlots - 1)];
+        if (s.hash != hash || s.bytes.size() != n || std::memcmp(s.bytes.constData(), p, size_t(n)) != 0) return nullptr;
+        return &s.map;
+    }
+    void offer(size_t hash, const char* p, qsizetype n, const Value& map) {
+        Slot& s = slots_[hash & (kSlots - 1)];
+        if (s.hash == hash && s.bytes.isEmpty()) {
+            s.bytes = QByteArray(p, n);
+            s.map = map;
+            return;
+        }
+        s.hash = hash;
+        s.bytes.clear();
+        s.map = Value();
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        size_t hash = 0;
+        QByteArray bytes;
+        Value map;
+    };
+    Slot slots_[kSlots];
+};
+
 struct Reader {
     const char* p;
     const char* end;
     bool wire = false;
     int maxDepth = kMaxDepth;
+    Texts* texts = nullptr;
+    SharedMaps* shared = nullptr;  // stored documents only: a request's maps are checked as they are read
 
     [[noreturn]] void bad() const {
         if (wire) throw Error(Code::InvalidArgument, QStringLiteral("Malformed request"));
@@ -164,9 +236,68 @@ struct Reader {
     QString text() {
         const quint64 n = varint();
         if (n > quint64(end - p)) bad();
-        QString s = QString::fromUtf8(p, qsizetype(n));
+        QString s = texts && n <= quint64(Texts::kLongest) ? texts->get(p, qsizetype(n)) : QString::fromUtf8(p, qsizetype(n));
         p += n;
         return s;
+    }
+    void skipBytes() {
+        const quint64 n = varint();
+        if (n > quint64(end - p)) bad();
+        p += n;
+    }
+    // Past one value without building it, as far as value() would read.
+    void skip(int depth) {
+        if (depth > maxDepth) bad();
+        switch (byte()) {
+        case TNull:
+        case TFalse:
+        case TTrue: return;
+        case TInt: varint(); return;
+        case TDouble:
+            if (end - p < 8) bad();
+            p += 8;
+            return;
+        case TTimestamp:
+            varint();
+            varint();
+            return;
+        case TString:
+        case TBytes:
+        case TReference: return skipBytes();
+        case TArray: {
+            const quint64 n = varint();
+            if (n > quint64(end - p)) bad();
+            for (quint64 i = 0; i < n; ++i) skip(depth + 1);
+            return;
+        }
+        case TMap: return skipMap(depth);
+        default: bad();
+        }
+    }
+    void skipMap(int depth) {
+        const quint64 n = varint();
+        if (n > quint64(end - p)) bad();
+        for (quint64 i = 0; i < n; ++i) {
+            skipBytes();
+            skip(depth + 1);
+        }
+    }
+    Value nestedMap(int depth) {
+        // Near the top only, so that finding a map's end reads a document at most twice more.
+        if (!shared || depth > SharedMaps::kDeepest) return Value(map(depth));
+        const char* from = p;
+        skipMap(depth);
+        const qsizetype n = p - from;
+        if (n < SharedMaps::kShortest || n > SharedMaps::kLongest) {
+            p = from;
+            return Value(map(depth));
+        }
+        const size_t hash = qHash(QByteArrayView(from, n));
+        if (const Value* known = shared->find(hash, from, n)) return *known;
+        p = from;
+        Value v(map(depth));
+        shared->offer(hash, from, n, v);
+        return v;
     }
     Map map(int depth) {
         const quint64 n = varint();
@@ -219,7 +350,7 @@ struct Reader {
             for (quint64 i = 0; i < n; ++i) a.push_back(value(depth + 1));
             return Value(std::move(a));
         }
-        case TMap: return Value(map(depth));
+        case TMap: return nestedMap(depth);
         case TTransform:
             if (!wire) bad();
             return transform(depth);
@@ -249,6 +380,16 @@ struct Reader {
     }
 };
 
+Texts& threadTexts() {
+    thread_local Texts texts;
+    return texts;
+}
+
+SharedMaps& threadSharedMaps() {
+    thread_local SharedMaps maps;
+    return maps;
+}
+
 void putBigEndian(QByteArray& out, quint64 v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.append(char(quint8(v >> (8 * i))));
 }
@@ -276,6 +417,8 @@ QByteArray encodeDocument(const Map& data) {
 
 Map decodeDocument(const QByteArray& bytes) {
     Reader r{bytes.constData(), bytes.constData() + bytes.size()};
+    r.texts = &threadTexts();
+    r.shared = &threadSharedMaps();
     if (r.byte() != TMap) r.bad();
     Map m = r.map(0);
     if (r.p != r.end) r.bad();
@@ -290,6 +433,8 @@ QByteArray encodeValue(const Value& v) {
 
 Value decodeValue(const QByteArray& bytes) {
     Reader r{bytes.constData(), bytes.constData() + bytes.size()};
+    r.texts = &threadTexts();
+    r.shared = &threadSharedMaps();
     Value v = r.value(0);
     if (r.p != r.end) r.bad();
     return v;
@@ -305,6 +450,7 @@ Value decodeWire(const QByteArray& bytes) {
     // A message wraps documents in a few levels of its own; the documents' depth is checked
     // where they are stored.
     Reader r{bytes.constData(), bytes.constData() + bytes.size(), true, kMaxDepth + kWireEnvelopeDepth};
+    r.texts = &threadTexts();
     Value v = r.value(0);
     if (r.p != r.end) r.bad();
     return v;
