@@ -14,6 +14,8 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 
+#include <stdexcept>
+
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
@@ -91,6 +93,24 @@ Till::Till(const QList<Panier>& cartLines, const Wrap& wrap) : lines(cartLines) 
     }
     QCoro::waitFor(batch.commit());
     QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, processTill()));
+    platform::KeyValueStore::instance().flush();
+}
+
+Till::Till(InTheBusyShop, int cartLines, const Wrap& wrap)
+    : busyClock(std::make_unique<BusyShopClockScope>()), busy(std::make_unique<BusyShop>()) {
+    QDir().mkpath(dir.path() + QStringLiteral("/kv"));
+    platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
+    engine = busy->open();
+    client = wrap ? wrap(engine) : std::shared_ptr<docdb::Client>(engine);
+    docdb::Database::setInstance(client);
+    platform::KeyValueStore::instance().write(LocalKeys::user,
+                                              QString::fromUtf8(docdb::json::write(Value(BusyShop::cashier().toJson()))));
+    docdb::Database db = docdb::Database::instance();
+    shop = Boutique::fromJson(BusyShop::shopId, QCoro::waitFor(db.collection("boutiques").doc(BusyShop::shopId).get()).data());
+    lines = BusyShop::cart(db, cartLines);
+    // The open session of the day, already holding its sales, becomes this till's.
+    if (!QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, processTill())))
+        throw std::runtime_error("the busy shop's session did not open on this till");
     platform::KeyValueStore::instance().flush();
 }
 

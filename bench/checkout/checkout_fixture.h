@@ -7,6 +7,9 @@
 #include "sale/sale_write.h"
 #include "session/boutique.h"
 
+#include "busy_shop.h"
+#include "busy_shop_clock.h"
+
 #include <QTemporaryDir>
 
 #include <functional>
@@ -28,9 +31,17 @@ CashDevice processTill();
 // The sale writer over the same process services, as the application's wiring builds it.
 SaleWrite processSaleWrite(SaleWrite::Committer commit = {});
 
+// Chooses the busy shop's till.
+struct InTheBusyShop {};
+inline constexpr InTheBusyShop inTheBusyShop{};
+
 struct Till {
     using Wrap = std::function<std::shared_ptr<docdb::Client>(std::shared_ptr<docdb::Client>)>;
     explicit Till(const QList<Panier>& lines, const Wrap& wrap = {});
+    // A copy of the busy shop ("B1"), its cashier "U1" signed in on today's session (the day's
+    // 5,000 sales in it), the process clock on the shop's last day, and a cart of cartLines of
+    // its products (BusyShop::cart).
+    Till(InTheBusyShop, int cartLines, const Wrap& wrap = {});
     ~Till();
     Till(const Till&) = delete;
     Till& operator=(const Till&) = delete;
@@ -38,6 +49,9 @@ struct Till {
     // The cart back in the cashier's local store, as the selling screen leaves it.
     void storeCart() const;
 
+    // Declared first: the clock outlives everything bound to it, the copy the engine over it.
+    std::unique_ptr<BusyShopClockScope> busyClock;
+    std::unique_ptr<BusyShop> busy;
     QTemporaryDir dir;
     std::shared_ptr<docdb::LocalClient> engine;
     std::shared_ptr<docdb::Client> client;  // the process database's client

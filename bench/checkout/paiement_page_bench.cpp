@@ -1,6 +1,7 @@
 // One manual discount on a 200-line cart in the checkout page's wide layout (1280 x 800): the
 // recomputation, the one redraw it causes and the page painted offscreen into an image, against
-// a repaint of the unchanged page in the same run.
+// a repaint of the unchanged page in the same run; in the busy shop, and beside it on a fresh
+// till with a made-up cart.
 #include "checkout/paiement_page_state.h"
 #include "checkout/ui/paiement_page.h"
 #include "checkout_fixture.h"
@@ -25,10 +26,15 @@ struct NoNavigator : Navigator {
     void back() override {}
 };
 
+std::unique_ptr<checkout_bench::Till> tillOf(bool busy) {
+    return busy ? std::make_unique<checkout_bench::Till>(checkout_bench::inTheBusyShop, 200)
+                : std::make_unique<checkout_bench::Till>(checkout_bench::cart(200));
+}
+
 // The page over a till's 200-line cart, laid out but never shown on a screen: each paint goes
 // into one image of the page's size.
 struct Page {
-    checkout_bench::Till till{checkout_bench::cart(200)};
+    std::unique_ptr<checkout_bench::Till> till;
     NoNavigator nav;
     LocalSessionUserSource session;
     std::unique_ptr<PaiementPage> page;
@@ -36,11 +42,11 @@ struct Page {
     int rebuilds = 0;
     QString failure;
 
-    Page() {
+    explicit Page(bool busy) : till(tillOf(busy)) {
         Theme::install(*qApp);
-        till.storeCart();
+        till->storeCart();
         CheckoutArgs a;
-        a.boutique = till.shop;
+        a.boutique = till->shop;
         page = std::make_unique<PaiementPage>(
             CheckoutPageContext{checkout_bench::processTill(), checkout_bench::processSaleWrite(), session, platform::clock()}, a, nav);
         page->setAttribute(Qt::WA_DontShowOnScreen);
@@ -67,8 +73,8 @@ struct Page {
     }
 };
 
-void BM_Discount_200Lines_Wide(benchmark::State& state) {
-    Page p;
+void discount(benchmark::State& state, bool busy) {
+    Page p(busy);
     if (!p.failure.isEmpty()) {
         state.SkipWithError(p.failure.toStdString().c_str());
         return;
@@ -87,8 +93,8 @@ void BM_Discount_200Lines_Wide(benchmark::State& state) {
     state.counters["rebuilds_per_change"] = double(p.rebuilds - before) / double(state.iterations());
 }
 
-void BM_Baseline_Repaint_200Lines_Wide(benchmark::State& state) {
-    Page p;
+void repaint(benchmark::State& state, bool busy) {
+    Page p(busy);
     if (!p.failure.isEmpty()) {
         state.SkipWithError(p.failure.toStdString().c_str());
         return;
@@ -96,7 +102,14 @@ void BM_Baseline_Repaint_200Lines_Wide(benchmark::State& state) {
     for (auto _ : state) p.paint();
 }
 
-BENCHMARK(BM_Baseline_Repaint_200Lines_Wide)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_Discount_200Lines_Wide)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+void BM_Baseline_Repaint_200Lines_Wide_BusyShop(benchmark::State& state) { repaint(state, true); }
+void BM_Discount_200Lines_Wide_BusyShop(benchmark::State& state) { discount(state, true); }
+void BM_Baseline_Repaint_200Lines_Wide_Fresh(benchmark::State& state) { repaint(state, false); }
+void BM_Discount_200Lines_Wide_Fresh(benchmark::State& state) { discount(state, false); }
+
+BENCHMARK(BM_Baseline_Repaint_200Lines_Wide_BusyShop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Discount_200Lines_Wide_BusyShop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Baseline_Repaint_200Lines_Wide_Fresh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Discount_200Lines_Wide_Fresh)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

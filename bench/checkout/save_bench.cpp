@@ -1,7 +1,8 @@
 // A paid 20-line sale saved by the checkout (the document built, stock read and queued, the
 // cash transaction queued, the batch committed, the cart emptied) against the commit of the
-// same writes prepared beforehand, in the same run, on a file database; the save also in a
-// session that already holds a busy day's transactions.
+// same writes prepared beforehand, in the same run, in the busy shop at closing time; beside
+// them the same pair on a fresh till, the save also in a fresh session that holds a busy day's
+// transactions.
 #include "cash/caisse.h"
 #include "foundation/write_guard_service.h"
 #include "checkout/checkout_save.h"
@@ -79,12 +80,15 @@ QList<Panier> twentyLines() {
     return out;
 }
 
-// The till of the sale, its client recording the writes of each order batch.
+std::shared_ptr<docdb::Client> recording(std::shared_ptr<docdb::Client> inner) {
+    return std::make_shared<RecordingClient>(std::move(inner));
+}
+
+// The till of the sale, its client recording the writes of each order batch: the busy shop's,
+// with a 20-line cart of its products, or a fresh one holding only the cart's products.
 struct Till : checkout_bench::Till {
-    Till()
-        : checkout_bench::Till(twentyLines(), [](std::shared_ptr<docdb::Client> inner) {
-              return std::make_shared<RecordingClient>(std::move(inner));
-          }) {}
+    Till() : checkout_bench::Till(twentyLines(), recording) {}
+    explicit Till(checkout_bench::InTheBusyShop busy) : checkout_bench::Till(busy, 20, recording) {}
     RecordingClient& recorder() { return static_cast<RecordingClient&>(*client); }
     // The cart stored and the page loaded and paid in cash, as the cashier leaves it.
     std::unique_ptr<PaiementPageState> page() {
@@ -111,15 +115,19 @@ void fillSession(int transactions) {
     }
 }
 
-// The argument: the transactions the session holds before the first save.
-void BM_SaveCommande20Lines(benchmark::State& state) {
-    Till till;
-    fillSession(int(state.range(0)));
+std::unique_ptr<Till> tillOf(bool busy) {
+    return busy ? std::make_unique<Till>(checkout_bench::inTheBusyShop) : std::make_unique<Till>();
+}
+
+// busy: the busy shop, else a fresh till whose session first gets fresh transactions of its own.
+void saveCommande(benchmark::State& state, bool busy, int freshTransactions) {
+    const std::unique_ptr<Till> till = tillOf(busy);
+    fillSession(freshTransactions);
     YesQuestions questions;
     const SaleWrite writer = checkout_bench::processSaleWrite();
     for (auto _ : state) {
         state.PauseTiming();
-        auto p = till.page();
+        auto p = till->page();
         state.ResumeTiming();
         const CheckoutSave::Outcome o = QCoro::waitFor(CheckoutSave::saveCommande(*p, questions, writer));
         if (!o.result) {
@@ -129,32 +137,43 @@ void BM_SaveCommande20Lines(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_SaveCommande20Lines)->Arg(0)->Arg(5000)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveCommande20Lines_BusyShop(benchmark::State& state) { saveCommande(state, true, 0); }
+BENCHMARK(BM_SaveCommande20Lines_BusyShop)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The argument: the transactions the fresh session holds before the first save.
+void BM_SaveCommande20Lines_Fresh(benchmark::State& state) { saveCommande(state, false, int(state.range(0))); }
+BENCHMARK(BM_SaveCommande20Lines_Fresh)->Arg(0)->Arg(5000)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The batch of each such sale (a new order, its stock, a new cash transaction), prepared by a
 // save whose commit is held back, then committed bare (a fresh operation id each time).
-void BM_Baseline_SameBatchCommit(benchmark::State& state) {
-    Till till;
+void sameBatchCommit(benchmark::State& state, bool busy) {
+    const std::unique_ptr<Till> till = tillOf(busy);
     YesQuestions questions;
     const SaleWrite writer = checkout_bench::processSaleWrite();
     size_t writes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        till.recorder().holding = true;
-        auto p = till.page();
+        till->recorder().holding = true;
+        auto p = till->page();
         const bool prepared = QCoro::waitFor(CheckoutSave::saveCommande(*p, questions, writer)).result.has_value();
-        till.recorder().holding = false;
-        const std::vector<docdb::Write> batch = till.recorder().lastOrderBatch;
+        till->recorder().holding = false;
+        const std::vector<docdb::Write> batch = till->recorder().lastOrderBatch;
         writes = batch.size();
         state.ResumeTiming();
         if (!prepared) {
             state.SkipWithError("no sale to copy");
             return;
         }
-        QCoro::waitFor(till.engine->commit(batch, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        QCoro::waitFor(till->engine->commit(batch, QUuid::createUuid().toString(QUuid::WithoutBraces)));
     }
     state.counters["writes"] = double(writes);
 }
-BENCHMARK(BM_Baseline_SameBatchCommit)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Baseline_SameBatchCommit_BusyShop(benchmark::State& state) { sameBatchCommit(state, true); }
+BENCHMARK(BM_Baseline_SameBatchCommit_BusyShop)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Baseline_SameBatchCommit_Fresh(benchmark::State& state) { sameBatchCommit(state, false); }
+BENCHMARK(BM_Baseline_SameBatchCommit_Fresh)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

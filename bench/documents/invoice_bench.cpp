@@ -1,7 +1,13 @@
 // The A4 invoice built with the layout kit and rendered to bytes, against a baseline that draws
 // the same texts with QPainter at fixed positions on one QPdfWriter page (no measuring, no
-// wrapping, no flow), in the same faces.
+// wrapping, no flow), in the same faces: for a made-up order and shop, and for a sale of the
+// busy shop at closing time written by the sale core's writer, its sources read from that
+// store as the print button reads them.
+#include "busy_shop.h"
+#include "clock/clock.h"
+#include "docdb/database.h"
 #include "documents/pdf_invoice_api.h"
+#include "platform/key_value_store.h"
 #include "foundation/money.h"
 #include "pdf/pdf_fonts.h"
 #include "pdf/pdf_image_bytes.h"
@@ -10,7 +16,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <QCoro/QCoroTask>
+
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 using docdb::Array;
 using docdb::Map;
@@ -112,7 +122,55 @@ void BM_Invoice_FixedPositions(benchmark::State& state) {
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A copy of the busy shop with its sales of 20 and 300 lines, for the process's run.
+struct BusyStore {
+    BusyShop copy;
+    std::shared_ptr<docdb::LocalClient> client = copy.open();
+    std::map<int, Commande> orders;
+    BusyStore() {
+        docdb::Database::setInstance(client);
+        for (int lines : {20, 300}) {
+            const SaleWrite::Saved saved = BusyShop::sell(docdb::Database::instance(), lines);
+            orders.emplace(lines, Commande::fromJson(saved.orderId, saved.order));
+        }
+    }
+    PrintSources sources() const {
+        return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString()};
+    }
+};
+
+BusyStore& busyStore() {
+    static BusyStore s;
+    return s;
+}
+
+// The same work as BM_Invoice_Kit, the sources read beforehand from the busy store.
+void BM_Invoice_Kit_BusyShop(benchmark::State& state) {
+    BusyStore& busy = busyStore();
+    const Commande& c = busy.orders.at(int(state.range(0)));
+    const InvoiceSources s = QCoro::waitFor(PdfInvoiceApi::loadSources(busy.sources(), c));
+    for (auto _ : state) {
+        const QByteArray bytes = PdfInvoiceApi::generateDocument(c, s).render();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["us_per_line"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// What the print button reads before it builds: the shop's document, its logo and signature,
+// the enterprise's delivery-status setting.
+void BM_Invoice_LoadSources_BusyShop(benchmark::State& state) {
+    BusyStore& busy = busyStore();
+    const Commande& c = busy.orders.at(20);
+    for (auto _ : state) {
+        const InvoiceSources s = QCoro::waitFor(PdfInvoiceApi::loadSources(busy.sources(), c));
+        benchmark::DoNotOptimize(s.logo.data());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Invoice_FixedPositions)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Invoice_Kit)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Invoice_Kit_BusyShop)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Invoice_LoadSources_BusyShop)->Unit(benchmark::kMicrosecond);

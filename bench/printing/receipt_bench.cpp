@@ -1,7 +1,10 @@
 // The 80 mm receipt of a 30-line order, its shop in the embedded store, against a baseline that
-// reads that shop document and encodes the ticket's texts to Latin-1 into one buffer. The
-// pictures (the order barcode, a logo) are measured on their own beside it.
+// reads that shop document and encodes the ticket's texts to Latin-1 into one buffer: in the
+// busy shop at closing time (the order one more sale of its day, written by the sale core's
+// writer), and beside it in a fresh store holding only the shop. The pictures (the order
+// barcode, a logo) are measured on their own beside it.
 #include "app_indexes/application_indexes.h"
+#include "busy_shop.h"
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
@@ -81,8 +84,33 @@ struct Store {
     }
 };
 
+// Its store becomes the process's again (the other store's benches may have taken its place).
 Store& store() {
     static Store s;
+    docdb::Database::setInstance(s.client);
+    return s;
+}
+
+// A copy of the busy shop and its 30-line sale, for the process's run.
+struct BusyStore {
+    BusyShop copy;
+    std::shared_ptr<docdb::LocalClient> client = copy.open();
+    Commande order;
+    BusyStore() {
+        docdb::Database::setInstance(client);
+        const SaleWrite::Saved saved = BusyShop::sell(docdb::Database::instance(), kLines);
+        order = Commande::fromJson(saved.orderId, saved.order);
+    }
+    void setLogo(bool on) {
+        Map m = BusyShop::shopDocument();
+        if (on) m.insert("logo", logoBase64());
+        QCoro::waitFor(docdb::Database::instance().doc("boutiques/" + BusyShop::shopId).set(m));
+    }
+};
+
+BusyStore& busyStore() {
+    static BusyStore s;
+    docdb::Database::setInstance(s.client);
     return s;
 }
 
@@ -107,8 +135,8 @@ QStringList receiptTexts(const Commande& c) {
     return t;
 }
 
-QCoro::Task<QByteArray> baseline(QStringList texts) {
-    auto reading = getDocOfflineSafe(Boutique::find(QStringLiteral("b1")));
+QCoro::Task<QByteArray> baseline(QStringList texts, QString shopId) {
+    auto reading = getDocOfflineSafe(Boutique::find(shopId));
     const docdb::DocumentSnapshot snap = co_await reading;
     benchmark::DoNotOptimize(snap.exists());
     QByteArray out;
@@ -116,21 +144,30 @@ QCoro::Task<QByteArray> baseline(QStringList texts) {
     co_return out;
 }
 
-void BM_Baseline_ReadShopAndEncodeTexts(benchmark::State& state) {
-    store().setLogo(false);
-    const QStringList texts = receiptTexts(order());
+void readShopAndEncodeTexts(benchmark::State& state, const Commande& c) {
+    const QStringList texts = receiptTexts(c);
+    const QString shopId = c.boutique.id;
     for (auto _ : state) {
-        const QByteArray bytes = QCoro::waitFor(baseline(texts));
+        const QByteArray bytes = QCoro::waitFor(baseline(texts, shopId));
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_Baseline_ReadShopAndEncodeTexts)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Baseline_ReadShopAndEncodeTexts_BusyShop(benchmark::State& state) {
+    busyStore().setLogo(false);
+    readShopAndEncodeTexts(state, busyStore().order);
+}
+BENCHMARK(BM_Baseline_ReadShopAndEncodeTexts_BusyShop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Baseline_ReadShopAndEncodeTexts_Fresh(benchmark::State& state) {
+    store().setLogo(false);
+    readShopAndEncodeTexts(state, order());
+}
+BENCHMARK(BM_Baseline_ReadShopAndEncodeTexts_Fresh)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The target's figure: the same receipt, its shop without a logo, printed without pictures
 // (no order barcode either).
-void BM_Receipt80_Lines30_NoPictures(benchmark::State& state) {
-    store().setLogo(false);
-    const Commande c = order();
+void receiptWithoutPictures(benchmark::State& state, const Commande& c) {
     ReceiptTicket::Options texts;
     texts.pictures = false;
     for (auto _ : state) {
@@ -138,19 +175,39 @@ void BM_Receipt80_Lines30_NoPictures(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_Receipt80_Lines30_NoPictures)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// With its pictures. 0: the shop without a logo (the order barcode is the only picture); 1: with
-// a base64 logo.
-void BM_Receipt80_Lines30(benchmark::State& state) {
-    store().setLogo(state.range(0) == 1);
-    const Commande c = order();
+void BM_Receipt80_Lines30_NoPictures_BusyShop(benchmark::State& state) {
+    busyStore().setLogo(false);
+    receiptWithoutPictures(state, busyStore().order);
+}
+BENCHMARK(BM_Receipt80_Lines30_NoPictures_BusyShop)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Receipt80_Lines30_NoPictures_Fresh(benchmark::State& state) {
+    store().setLogo(false);
+    receiptWithoutPictures(state, order());
+}
+BENCHMARK(BM_Receipt80_Lines30_NoPictures_Fresh)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void receiptWithPictures(benchmark::State& state, const Commande& c) {
     for (auto _ : state) {
         const QByteArray bytes = QCoro::waitFor(ReceiptTicket::createReceip(sources(), c, PaperSize::mm80));
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_Receipt80_Lines30)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// With its pictures. 0: the shop without a logo (the order barcode is the only picture); 1: with
+// a base64 logo.
+void BM_Receipt80_Lines30_BusyShop(benchmark::State& state) {
+    busyStore().setLogo(state.range(0) == 1);
+    receiptWithPictures(state, busyStore().order);
+}
+BENCHMARK(BM_Receipt80_Lines30_BusyShop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Receipt80_Lines30_Fresh(benchmark::State& state) {
+    store().setLogo(state.range(0) == 1);
+    receiptWithPictures(state, order());
+}
+BENCHMARK(BM_Receipt80_Lines30_Fresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The order barcode drawn and rastered, as the receipt does.
 void BM_Image_OrderBarcode(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // The selling screen's three costs that grow with the shop: a scan into a 30-line cart with the
-// shop's offline product cache in the local store (500 against 100,000 products, flush to disk
-// included), the memory of the search list against the JSON text of its products, and saving a
-// paid 20-line restaurant order against the bare commit of its writes.
+// shop's offline product cache in the local store (the busy shop's 50,000 products; beside it
+// fresh shops of 500 and 100,000, flush to disk included), the memory of the search list against
+// the JSON text of its products, and saving a paid 20-line restaurant order against the bare
+// commit of its writes (in the busy shop turned restaurant, and in a fresh one).
 #include "cash/caisse.h"
 #include "catalogue/offline_produit_cache.h"
 #include "catalogue/produit_search_list.h"
@@ -26,6 +27,9 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include "busy_shop.h"
+#include "busy_shop_clock.h"
 
 #include "session/session_user_source.h"
 
@@ -71,18 +75,28 @@ Boutique shop(const QString& type) {
                                          {"entreprise", Map{{"id", "E1"}}}});
 }
 
+enum class Start { Fresh, BusyShop };
+
 // One device: its local store and database files in a temporary folder, a signed-in cashier.
+// In the busy shop: a copy of its store, its cashier, the process clock on its last day.
 struct Device {
+    std::unique_ptr<BusyShopClockScope> busyClock;
+    std::unique_ptr<BusyShop> busy;
     QTemporaryDir dir;
     std::shared_ptr<docdb::LocalClient> client;
-    explicit Device(bool fileDatabase) {
+    explicit Device(bool fileDatabase, Start start = Start::Fresh) {
+        if (start == Start::BusyShop) {
+            busyClock = std::make_unique<BusyShopClockScope>();
+            busy = std::make_unique<BusyShop>();
+        }
         QDir().mkpath(dir.path() + QStringLiteral("/kv"));
         platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
-        client = fileDatabase ? docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"))
-                              : docdb::LocalClient::openInMemory();
+        client = busy               ? busy->open()
+                 : fileDatabase ? docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"))
+                                : docdb::LocalClient::openInMemory();
         declareApplicationIndexes(*client);
         docdb::Database::setInstance(client);
-        const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
+        const Utilisateur cashier = busy ? BusyShop::cashier() : Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
         platform::KeyValueStore::instance().write(LocalKeys::user,
                                                   QString::fromUtf8(docdb::json::write(Value(cashier.toJson()))));
         platform::KeyValueStore::instance().flush();
@@ -103,17 +117,30 @@ struct ScanFixture {
     std::vector<QString> codes;  // the cart's 30 products
 };
 
+Boutique storedShop() {
+    return Boutique::fromJson(BusyShop::shopId, QCoro::waitFor(Boutique::find(BusyShop::shopId).get()).data());
+}
+
+// count: the products of a fresh shop; 0: the busy shop, its cache read from its store as the
+// till fetches it.
 std::unique_ptr<ScanFixture> scanFixture(int count) {
     auto f = std::make_unique<ScanFixture>();
-    f->count = count;
-    f->device = std::make_unique<Device>(false);
     std::vector<Produit> all;
-    all.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) all.push_back(product(i, false));
-    OfflineProduitCache::save(kShop, all);
+    if (count > 0) {
+        f->device = std::make_unique<Device>(false);
+        all.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) all.push_back(product(i, false));
+        OfflineProduitCache::save(kShop, all);
+    } else {
+        f->device = std::make_unique<Device>(true, Start::BusyShop);
+        all = QCoro::waitFor(OfflineProduitCache::loadOrFetch(BusyShop::shopId));
+        count = int(all.size());
+    }
+    f->count = count;
     platform::KeyValueStore::instance().flush();
-    f->controller = std::make_unique<SellingController>(SellingArgs{shop(QStringLiteral("Commerce"))}, f->nav,
-                                                        selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours());
+    const Boutique at = f->device->busy ? storedShop() : shop(QStringLiteral("Commerce"));
+    f->controller = std::make_unique<SellingController>(SellingArgs{at}, f->nav, selling_fixture::processSellingContext(),
+                                                        selling_fixture::processStandInNeighbours());
     QCoro::waitFor(f->controller->ensureSearchProduitsLoaded());
     // Thirty lines spread over the catalogue.
     for (int k = 0; k < 30; ++k) {
@@ -132,9 +159,9 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
     return f;
 }
 
-void BM_ScanToCart(benchmark::State& state) {
+void scanToCart(benchmark::State& state, int count) {
     // Built for the one run of the benchmark (fixed iterations), gone before the next.
-    const std::unique_ptr<ScanFixture> fixture = scanFixture(int(state.range(0)));
+    const std::unique_ptr<ScanFixture> fixture = scanFixture(count);
     ScanFixture& f = *fixture;
     if (f.controller->searchList().size() != f.count || f.controller->panier().size() != 30) {
         state.SkipWithError("fixture not loaded");
@@ -152,7 +179,13 @@ void BM_ScanToCart(benchmark::State& state) {
     }
     state.counters["lines"] = double(f.controller->panier().size());
 }
-BENCHMARK(BM_ScanToCart)->Arg(500)->Arg(100000)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanToCart_BusyShop(benchmark::State& state) { scanToCart(state, 0); }
+BENCHMARK(BM_ScanToCart_BusyShop)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The argument: the fresh shop's products.
+void BM_ScanToCart_Fresh(benchmark::State& state) { scanToCart(state, int(state.range(0))); }
+BENCHMARK(BM_ScanToCart_Fresh)->Arg(500)->Arg(100000)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The search list's memory ----
 
@@ -191,14 +224,26 @@ BENCHMARK(BM_SearchListMemory)->Arg(100000)->Iterations(3)->Unit(benchmark::kMil
 
 // ---- A paid restaurant order ----
 
-void BM_RestaurantPaidSave(benchmark::State& state) {
-    Device device(true);
-    const Boutique resto = shop(QStringLiteral("Restauration"));
+// busy: the busy shop's copy, its shop made a restaurant and 20 of its products in the order;
+// else a fresh restaurant holding only those 20.
+void restaurantPaidSave(benchmark::State& state, bool busy) {
+    Device device(true, busy ? Start::BusyShop : Start::Fresh);
+    Boutique resto = shop(QStringLiteral("Restauration"));
+    if (busy) {
+        Map doc = BusyShop::shopDocument();
+        doc.insert("type_activite", "Restauration");
+        resto = Boutique::fromJson(BusyShop::shopId, doc);
+    }
     QCoro::waitFor(Boutique::find(kShop).set(resto.toDocumentJson()));
     std::vector<Produit> lines;
-    for (int i = 0; i < 20; ++i) {
-        lines.push_back(product(i, true));
-        QCoro::waitFor(docdb::Database::instance().collection("produits").doc(lines.back().id).set(lines.back().toJson()));
+    if (busy) {
+        for (const Panier& line : BusyShop::cart(docdb::Database::instance(), 20))
+            lines.push_back(Produit::fromJson(line.produit.value("id").toString(), line.produit));
+    } else {
+        for (int i = 0; i < 20; ++i) {
+            lines.push_back(product(i, true));
+            QCoro::waitFor(docdb::Database::instance().collection("produits").doc(lines.back().id).set(lines.back().toJson()));
+        }
     }
     if (!QCoro::waitFor(Caisse::openDailyCashRegister(resto, 0, selling_fixture::processSellingContext().cash))) {
         state.SkipWithError("no cash session");
@@ -248,6 +293,11 @@ void BM_RestaurantPaidSave(benchmark::State& state) {
     state.counters["commit_ms"] = double(commitNs) / 1e6 / double(commits);
     state.counters["ratio"] = double(wholeNs) / double(commitNs);
 }
-BENCHMARK(BM_RestaurantPaidSave)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RestaurantPaidSave_BusyShop(benchmark::State& state) { restaurantPaidSave(state, true); }
+BENCHMARK(BM_RestaurantPaidSave_BusyShop)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RestaurantPaidSave_Fresh(benchmark::State& state) { restaurantPaidSave(state, false); }
+BENCHMARK(BM_RestaurantPaidSave_Fresh)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

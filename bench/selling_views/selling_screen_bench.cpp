@@ -1,9 +1,14 @@
-// The whole selling screen in a shop of 100,000 products (200 categories) against one of 500,
-// each pair in the same run:
+// The whole selling screen in the busy shop at closing time (50,000 products in 200 categories,
+// a year of orders, today's session open), and beside it in fresh shops of 100,000 products
+// (200 categories) and of 500, each fresh pair in the same run:
 // - first paint: from opening the screen to the first painted frame that shows the category bar
 //   and the first category's first page, with the screen's own caches cold;
 // - a sale committed while the screen is open (categories stream, product panel, cash watch),
-//   until the event loop is idle again.
+//   until the event loop is idle again: in the busy shop a checkout sale through the sale
+//   core's writer, in the fresh shops its batch written by hand.
+#include "busy_shop.h"
+#include "busy_shop_clock.h"
+#include "cash/caisse.h"
 #include "docdb/database.h"
 #include "docdb/json.h"
 #include "foundation/local_keys.h"
@@ -36,7 +41,8 @@
 using docdb::Map;
 using docdb::Value;
 
-// The catalogue and category documents of both shops come from the catalogue-half benchmarks.
+// The catalogue and category documents of both fresh shops come from the catalogue-half
+// benchmarks, which make their database the process's.
 void ensureSellingShops();
 // The pictures come from a scripted server, never the network.
 void ensureSellingThumbnails();
@@ -94,12 +100,29 @@ bool waitFor(const std::function<bool()>& done, int limitMs = 120000) {
     return true;
 }
 
-// Arg 0: the small shop, 1: the large one.
-void BM_SellingScreen_FirstPaint(benchmark::State& state) {
-    ensureSellingShops();
-    ensureSellingThumbnails();
-    session();
-    const Boutique shop = shopOf(state.range(0) == 1);
+// A copy of the busy shop as the process's database, the clock on its last day and today's
+// session this till's, for as long as it is held.
+struct BusyScreenShop {
+    BusyShopClockScope clock;
+    BusyShop copy;
+    std::shared_ptr<docdb::LocalClient> client = copy.open();
+    Boutique shop;
+    bool open = false;
+    BusyScreenShop() {
+        ensureSellingThumbnails();
+        session();
+        docdb::Database::setInstance(client);
+        const docdb::DocumentSnapshot doc = QCoro::waitFor(docdb::Database::instance().collection("boutiques").doc(BusyShop::shopId).get());
+        shop = Boutique::fromJson(BusyShop::shopId, doc.data());
+        open = QCoro::waitFor(Caisse::openDailyCashRegister(shop, 0, selling_fixture::processSellingContext().cash)).has_value();
+    }
+    ~BusyScreenShop() {
+        Caisse::clearLocalSession(selling_fixture::processSellingContext().cash);
+        docdb::Database::setInstance(nullptr);
+    }
+};
+
+void firstPaint(benchmark::State& state, const Boutique& shop) {
     NoNavigator nav;
     QImage frame;
     for (auto _ : state) {
@@ -119,14 +142,28 @@ void BM_SellingScreen_FirstPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SellingScreen_FirstPaint)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SellingScreen_SaleCommitted(benchmark::State& state) {
+void BM_SellingScreen_FirstPaint_BusyShop(benchmark::State& state) {
+    const BusyScreenShop busy;
+    if (!busy.open) {
+        state.SkipWithError("today's session did not open");
+        return;
+    }
+    firstPaint(state, busy.shop);
+}
+BENCHMARK(BM_SellingScreen_FirstPaint_BusyShop)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg 0: the small fresh shop, 1: the large one.
+void BM_SellingScreen_FirstPaint_Fresh(benchmark::State& state) {
     ensureSellingShops();
     ensureSellingThumbnails();
     session();
-    const bool big = state.range(0) == 1;
-    const Boutique shop = shopOf(big);
+    firstPaint(state, shopOf(state.range(0) == 1));
+}
+BENCHMARK(BM_SellingScreen_FirstPaint_Fresh)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The screen of shop open, then each iteration's sale committed by sell(n) until idle.
+void saleCommitted(benchmark::State& state, const Boutique& shop, const std::function<void(int)>& sell) {
     NoNavigator nav;
     auto page = std::make_unique<SellingPage>(SellingArgs{shop}, nav, selling_fixture::processSellingContext(), selling_fixture::processStandInNeighbours(),
                                                   ToastCenter::instance());
@@ -137,22 +174,69 @@ void BM_SellingScreen_SaleCommitted(benchmark::State& state) {
         return;
     }
     idle();
-    docdb::Database& db = docdb::Database::instance();
     int n = 0;
     for (auto _ : state) {
-        // Three lines of the first category: their stock down by one, and the order itself.
-        docdb::WriteBatch batch = db.batch();
-        for (int k = 0; k < 3; ++k)
-            batch.update(db.collection("produits").doc(QStringLiteral("%1_%2").arg(shop.id).arg(k * (big ? 200 : 10))),
-                         Map{{"stock", docdb::FieldValue::increment(-1)}});
-        batch.set(db.collection("commandes").doc(QStringLiteral("bench_%1_%2").arg(shop.id).arg(n++)),
-                  Map{{"numero_commande", QString::number(n)}, {"montant_total", 3000}, {"boutique", Map{{"id", shop.id}}}});
-        QCoro::waitFor(batch.commit());
+        sell(n++);
         idle();
     }
     page.reset();
     idle();
 }
-BENCHMARK(BM_SellingScreen_SaleCommitted)->Arg(0)->Arg(1)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Three products of the first category sold at the checkout, one of each, through the writer.
+void BM_SellingScreen_SaleCommitted_BusyShop(benchmark::State& state) {
+    const BusyScreenShop busy;
+    if (!busy.open) {
+        state.SkipWithError("today's session did not open");
+        return;
+    }
+    QList<Panier> lines;
+    for (int k = 0; k < 3; ++k) {
+        const int i = k * BusyShop::kCategories;  // product i is in category i % kCategories
+        Map produit = QCoro::waitFor(docdb::Database::instance().collection("produits").doc(BusyShop::productId(i)).get()).data();
+        produit.insert("id", BusyShop::productId(i));
+        Panier line;
+        line.id = QStringLiteral("l%1").arg(k);
+        line.conditionnement = produit.value("conditionnements").toArray().front().toMap();
+        line.produit = std::move(produit);
+        line.quantite = 1;
+        lines.push_back(line);
+    }
+    const SaleWrite writer = selling_fixture::processSellingContext().saleWrite({});
+    SaleWrite::Questions questions;
+    QString refusal;
+    saleCommitted(state, busy.shop, [&](int n) {
+        try {
+            if (!QCoro::waitFor(writer.commit(BusyShop::checkoutSale(lines, platform::clock().now(), BusyShop::kOrders + 1 + n),
+                                              questions)))
+                refusal = QStringLiteral("no sale saved");
+        } catch (const std::exception& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+    });
+    if (!refusal.isEmpty()) state.SkipWithError(refusal.toStdString().c_str());
+}
+BENCHMARK(BM_SellingScreen_SaleCommitted_BusyShop)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg 0: the small fresh shop, 1: the large one. Three lines of the first category: their stock
+// down by one, and the order itself.
+void BM_SellingScreen_SaleCommitted_Fresh(benchmark::State& state) {
+    ensureSellingShops();
+    ensureSellingThumbnails();
+    session();
+    const bool big = state.range(0) == 1;
+    const Boutique shop = shopOf(big);
+    saleCommitted(state, shop, [&](int n) {
+        docdb::Database& db = docdb::Database::instance();
+        docdb::WriteBatch batch = db.batch();
+        for (int k = 0; k < 3; ++k)
+            batch.update(db.collection("produits").doc(QStringLiteral("%1_%2").arg(shop.id).arg(k * (big ? 200 : 10))),
+                         Map{{"stock", docdb::FieldValue::increment(-1)}});
+        batch.set(db.collection("commandes").doc(QStringLiteral("bench_%1_%2").arg(shop.id).arg(n)),
+                  Map{{"numero_commande", QString::number(n + 1)}, {"montant_total", 3000}, {"boutique", Map{{"id", shop.id}}}});
+        QCoro::waitFor(batch.commit());
+    });
+}
+BENCHMARK(BM_SellingScreen_SaleCommitted_Fresh)->Arg(0)->Arg(1)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

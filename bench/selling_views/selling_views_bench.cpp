@@ -1,10 +1,13 @@
 // The catalogue half of the selling screen, each against a baseline in the same run:
 // - suggestions for a typed text over 100,000 products, against a plain loop that finds and
 //   sorts the same matches among 100,000 pre-lowered names;
-// - a category switch until its first 48 products are painted, in a shop of 100,000 products
-//   (200 categories) against a shop of 500;
+// - a category switch until its first 48 products are painted, in the busy shop at closing time
+//   (50,000 products in 200 categories, a year of orders), and beside it in fresh shops of
+//   100,000 products (200 categories) against 500;
 // - painting a screenful of 48 product cards from cached thumbnails, against 48 labels of the
 //   same names.
+#include "busy_shop.h"
+#include "busy_shop_clock.h"
 #include "catalogue/produit_search_list.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/database.h"
@@ -29,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace docdb;
@@ -218,21 +222,20 @@ struct Shops {
         }
     }
 };
+// Their database becomes the process's again (a busy shop's bench may have taken its place).
 Shops& shops() {
     static Shops s;
+    Database::setInstance(s.client);
     return s;
 }
 
-// Arg 0: the small shop, 1: the large one. Each switch goes to the next category.
-void BM_CategorySwitch_First48(benchmark::State& state) {
-    shops();
+// Each switch goes to the next category, category(n).
+void categorySwitch(benchmark::State& state, const std::function<QString(int)>& categoryOf) {
     warmThumbnails();
-    const bool big = state.range(0) == 1;
-    const int categories = big ? 200 : 10;
     QImage canvas(kCols * kCellW, 8 * kCellH, QImage::Format_ARGB32_Premultiplied);
     int n = 0;
     for (auto _ : state) {
-        const QString category = QStringLiteral("%1_c%2").arg(big ? "big" : "small").arg(n++ % categories);
+        const QString category = categoryOf(n++);
         CategoryProduitsFeed feed(category);
         if (!feed.hasResult()) {
             QEventLoop loop;
@@ -246,7 +249,23 @@ void BM_CategorySwitch_First48(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.constBits());
     }
 }
-BENCHMARK(BM_CategorySwitch_First48)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CategorySwitch_First48_BusyShop(benchmark::State& state) {
+    const BusyShopClockScope clock;
+    const BusyShop copy;
+    Database::setInstance(copy.open());
+    categorySwitch(state, [](int n) { return BusyShop::categoryId(n % BusyShop::kCategories); });
+    Database::setInstance(nullptr);
+}
+BENCHMARK(BM_CategorySwitch_First48_BusyShop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg 0: the small fresh shop, 1: the large one.
+void BM_CategorySwitch_First48_Fresh(benchmark::State& state) {
+    shops();
+    const bool big = state.range(0) == 1;
+    categorySwitch(state, [big](int n) { return QStringLiteral("%1_c%2").arg(big ? "big" : "small").arg(n % (big ? 200 : 10)); });
+}
+BENCHMARK(BM_CategorySwitch_First48_Fresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
