@@ -91,10 +91,13 @@ struct Device {
         }
         QDir().mkpath(dir.path() + QStringLiteral("/kv"));
         platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
-        client = busy               ? busy->open()
-                 : fileDatabase ? docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"))
-                                : docdb::LocalClient::openInMemory();
-        declareApplicationIndexes(*client);
+        if (busy) {
+            client = busy->open();
+        } else {
+            client = fileDatabase ? docdb::LocalClient::open(dir.path() + QStringLiteral("/db.sqlite"))
+                                  : docdb::LocalClient::openInMemory();
+            declareApplicationIndexes(*client);
+        }
         docdb::Database::setInstance(client);
         const Utilisateur cashier = busy ? BusyShop::cashier() : Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
         platform::KeyValueStore::instance().write(LocalKeys::user,
