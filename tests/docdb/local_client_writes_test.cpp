@@ -67,7 +67,7 @@ TEST_P(LocalClientTest, DocumentsReadTogetherComeInTheOrderAsked) {
     EXPECT_EQ(snaps[3].data(), snaps[0].data());
     for (int i = 0; i < 70; ++i) {
         const DocumentSnapshot& p = snaps[size_t(4 + 69 - i)];
-        EXPECT_EQ(p.data(), (Map{{"n", i}, {"r", i + 0.5}})) << p.path();
+        EXPECT_EQ(p.data(), (Map{{"n", i}, {"r", i + 0.5}})) << p.path().toStdString();
     }
     EXPECT_TRUE(await(db.client()->getDocuments({}, Source::Default)).empty());
 }
