@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace docdb {
 
@@ -24,6 +25,10 @@ public:
     virtual ~Client() = default;
 
     virtual QCoro::Task<DocumentSnapshot> getDocument(QString path, Source source) = 0;
+    // The documents at these paths, in their order. The embedded engine reads them in one
+    // statement, so they come from one moment of the store; the default reads them one by one
+    // through getDocument (a wrapper that watches reads sees each).
+    virtual QCoro::Task<std::vector<DocumentSnapshot>> getDocuments(std::vector<QString> paths, Source source);
     virtual QCoro::Task<QuerySnapshot> getQuery(QuerySpec query, Source source) = 0;
     virtual QCoro::Task<AggregateSnapshot> aggregate(QuerySpec query,
                                                      std::vector<AggregateField> fields) = 0;

@@ -67,6 +67,16 @@ ListenerId Client::listenQueryChanges(QuerySpec query, QueryCallback onChanges, 
         std::move(onError));
 }
 
+QCoro::Task<std::vector<DocumentSnapshot>> Client::getDocuments(std::vector<QString> paths, Source source) {
+    std::vector<DocumentSnapshot> out;
+    out.reserve(paths.size());
+    for (QString& path : paths) {
+        auto reading = getDocument(std::move(path), source);
+        out.push_back(co_await reading);
+    }
+    co_return out;
+}
+
 QCoro::Task<ChangeLogPage> Client::readChanges(ChangeLogQuery) {
     throw Error(Code::Unimplemented, QStringLiteral("This database client keeps no change log"));
     co_return ChangeLogPage{};

@@ -117,6 +117,9 @@ public:
     // documents at those paths in one statement, and the write's first get() of each is
     // answered from it. Elsewhere it does nothing.
     void prefetch(const std::vector<QString>& documentPaths);
+    // The stored documents at these (collection key, id) pairs, in their order, nullopt where
+    // absent: read in one statement, so from one read transaction.
+    std::vector<std::optional<StoredDocument>> getMany(const std::vector<std::pair<qint64, QString>>& keys);
     qint64 version(qint64 coll, const QString& id);  // 0 when absent
     void put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version);
     void remove(qint64 coll, const QString& id, const Map& oldData);
@@ -197,6 +200,10 @@ private:
     std::optional<Prefetched> takePrefetched(qint64 coll, const QString& id);
     StoredDocument decodeGot(qint64 coll, const QString& id, const QByteArray& data, qint64 version);
     QHash<std::pair<qint64, QString>, Prefetched> prefetched_;  // until the write ends
+    // "SELECT coll, name, data, version FROM docs WHERE (coll=?1 AND name=?2) OR ..." for n
+    // documents, built once per n.
+    const QString& readManySql(size_t n);
+    std::vector<QString> readManySql_;
     QString collectionPathOf(qint64 coll);
     void noteDamaged(const QString& path, const Error& e);
     void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData);

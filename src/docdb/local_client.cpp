@@ -166,6 +166,10 @@ void LocalClient::checkSource(Source source) const {
 std::optional<Map> LocalClient::readStored(qint64 coll, const QString& path, const QString& id, qint64* version) {
     auto doc = db_->get(coll, id);
     if (version) *version = doc ? doc->version : 0;
+    return dataOf(std::move(doc), path);
+}
+
+std::optional<Map> LocalClient::dataOf(std::optional<store::StoredDocument> doc, const QString& path) {
     if (!doc) return std::nullopt;
     if (doc->damaged) {
         takeDamaged();
@@ -183,6 +187,24 @@ QCoro::Task<DocumentSnapshot> LocalClient::getDocument(QString path, Source sour
     checkSource(source);
     std::optional<Map> data = read(path);
     co_return DocumentSnapshot(path, std::move(data), metadata());
+}
+
+QCoro::Task<std::vector<DocumentSnapshot>> LocalClient::getDocuments(std::vector<QString> documentPaths, Source source) {
+    checkSource(source);
+    std::vector<std::pair<qint64, QString>> keys;
+    keys.reserve(documentPaths.size());
+    for (const QString& path : documentPaths) {
+        const auto p = paths::parseDocument(path);
+        keys.emplace_back(db_->collectionKey(p.collection, false), p.id);
+    }
+    std::vector<std::optional<store::StoredDocument>> stored = db_->getMany(keys);
+    std::vector<DocumentSnapshot> out;
+    out.reserve(documentPaths.size());
+    for (size_t i = 0; i < documentPaths.size(); ++i) {
+        std::optional<Map> data = dataOf(std::move(stored[i]), documentPaths[i]);
+        out.emplace_back(std::move(documentPaths[i]), std::move(data), metadata());
+    }
+    co_return out;
 }
 
 QCoro::Task<QuerySnapshot> LocalClient::getQuery(QuerySpec query, Source source) {

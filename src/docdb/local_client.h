@@ -16,6 +16,7 @@ namespace docdb {
 
 namespace store {
 class DocumentStore;
+struct StoredDocument;
 struct PgSettings;
 class PgWakeups;
 }
@@ -66,6 +67,7 @@ public:
     ~LocalClient() override;
 
     QCoro::Task<DocumentSnapshot> getDocument(QString path, Source source) override;
+    QCoro::Task<std::vector<DocumentSnapshot>> getDocuments(std::vector<QString> paths, Source source) override;
     QCoro::Task<QuerySnapshot> getQuery(QuerySpec query, Source source) override;
     QCoro::Task<AggregateSnapshot> aggregate(QuerySpec query, std::vector<AggregateField> fields) override;
     QCoro::Task<void> commit(std::vector<Write> writes, QString operationId) override;
@@ -201,6 +203,7 @@ private:
     // Reads a document for a reader that cannot skip it: a damaged record fails "data-loss".
     // *version is 0 when the document is absent.
     std::optional<Map> readStored(qint64 coll, const QString& path, const QString& id, qint64* version = nullptr);
+    std::optional<Map> dataOf(std::optional<store::StoredDocument> doc, const QString& path);
     // The records the last reads found damaged, marked in the file (DocumentStore::markDamaged).
     QStringList takeDamaged();
 

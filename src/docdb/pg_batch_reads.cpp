@@ -1,5 +1,6 @@
 // On the shared server every read is a round trip, and a sale's batch reads half a dozen
-// documents before writing them: they are read in one statement instead.
+// documents before writing them: they are read in one statement instead. A reader that wants
+// several documents together reads them the same way.
 #include "docdb/document_store.h"
 
 #include "docdb/doc_path.h"
@@ -28,18 +29,65 @@ void DocumentStore::prefetch(const std::vector<QString>& documentPaths) {
     constexpr size_t kChunk = 64;
     for (size_t at = 0; at < wanted.size(); at += kChunk) {
         const size_t n = std::min(kChunk, wanted.size() - at);
-        QString sql = QStringLiteral("SELECT coll, name, data, version FROM docs WHERE ");
-        for (size_t i = 0; i < n; ++i) {
-            if (i) sql += QStringLiteral(" OR ");
-            sql += QStringLiteral("(coll=?%1 AND name=?%2)").arg(2 * i + 1).arg(2 * i + 2);
-        }
-        auto s = prepare(sql);
+        auto s = prepare(readManySql(n));
         for (size_t i = 0; i < n; ++i) s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
         while (s.step()) prefetched_.insert({s.integer(0), s.text(1)}, Prefetched{true, s.blob(2), s.integer(3)});
         // Only a read that went through says what is absent.
         for (size_t i = 0; i < n; ++i)
             if (!prefetched_.contains(wanted[at + i])) prefetched_.insert(wanted[at + i], Prefetched{});
     }
+}
+
+const QString& DocumentStore::readManySql(size_t n) {
+    if (readManySql_.size() <= n) readManySql_.resize(n + 1);
+    QString& sql = readManySql_[n];
+    if (sql.isEmpty()) {
+        sql = QStringLiteral("SELECT coll, name, data, version FROM docs WHERE ");
+        for (size_t i = 0; i < n; ++i) {
+            if (i) sql += QStringLiteral(" OR ");
+            sql += QStringLiteral("(coll=?%1 AND name=?%2)").arg(2 * i + 1).arg(2 * i + 2);
+        }
+    }
+    return sql;
+}
+
+std::vector<std::optional<StoredDocument>> DocumentStore::getMany(const std::vector<std::pair<qint64, QString>>& keys) {
+    QHash<std::pair<qint64, QString>, size_t> asked;  // key -> its place in wanted
+    std::vector<std::pair<qint64, QString>> wanted;
+    for (const auto& key : keys)
+        if (key.first >= 0 && !asked.contains(key)) {
+            asked.insert(key, wanted.size());
+            wanted.push_back(key);
+        }
+    std::vector<std::optional<StoredDocument>> found(wanted.size());
+    // Up to 64 documents a statement, each statement its own read transaction.
+    constexpr size_t kChunk = 64;
+    for (size_t at = 0; at < wanted.size(); at += kChunk) {
+        const size_t n = std::min(kChunk, wanted.size() - at);
+        auto s = prepare(readManySql(n));
+        for (size_t i = 0; i < n; ++i) s.bind(int(2 * i + 1), wanted[at + i].first).bind(int(2 * i + 2), wanted[at + i].second);
+        while (s.step()) {
+            const qint64 coll = s.integer(0);
+            const QString id = s.text(1);
+            if (auto it = asked.constFind({coll, id}); it != asked.constEnd())
+                found[*it] = decodeGot(coll, id, s.blob(2), s.integer(3));
+        }
+    }
+    std::vector<std::optional<StoredDocument>> out(keys.size());
+    constexpr size_t kNone = size_t(-1);
+    std::vector<size_t> firstAsker(wanted.size(), kNone);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto it = asked.constFind(keys[i]);
+        if (it == asked.constEnd()) continue;
+        // The first asker takes the document; a key asked again gets a copy of it.
+        if (firstAsker[*it] == kNone) {
+            out[i] = std::move(found[*it]);
+            firstAsker[*it] = i;
+        } else {
+            out[i] = out[firstAsker[*it]];
+        }
+    }
+    return out;
 }
 
 std::optional<DocumentStore::Prefetched> DocumentStore::takePrefetched(qint64 coll, const QString& id) {

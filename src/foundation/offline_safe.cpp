@@ -171,6 +171,27 @@ QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference 
     co_return co_await readOfflineSafe(std::move(ref), true);
 }
 
+QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(std::vector<docdb::DocumentReference> refs) {
+    if (refs.empty()) co_return {};
+    const std::shared_ptr<docdb::Client> client = refs.front().client();
+    std::vector<QString> paths;
+    paths.reserve(refs.size());
+    for (const docdb::DocumentReference& ref : refs)
+        if (ref.client() == client) paths.push_back(ref.path());
+    if (client && paths.size() == refs.size()) {
+        const docdb::Source source = WriteGuardService::I().isOffline() ? docdb::Source::Cache : docdb::Source::Default;
+        auto together = co_await attempt(client->getDocuments(std::move(paths), source));
+        if (together.value) co_return std::move(*together.value);
+    }
+    std::vector<docdb::DocumentSnapshot> out;
+    out.reserve(refs.size());
+    for (docdb::DocumentReference& ref : refs) {
+        auto reading = getDocOfflineSafe(std::move(ref));
+        out.push_back(co_await reading);
+    }
+    co_return out;
+}
+
 bool isFirestoreCacheMiss(const std::exception& error) {
     if (dorvik::hasCode(error, docdb::Code::Unavailable) || dorvik::hasCode(error, docdb::Code::DeadlineExceeded))
         return true;

@@ -39,6 +39,8 @@ public:
     // "showDeliveryStatusOnDocuments" of the enterprise's document: off when absent or when the
     // document cannot be read, since a missing status line must never stop a document.
     static QCoro::Task<bool> showsDeliveryStatusOnDocuments(QString entrepriseId);
+    // The same switch in an enterprise's document already read (off when it does not exist).
+    static bool showsDeliveryStatusOnDocuments(const docdb::DocumentSnapshot& entreprise);
     // Writes "search_terme" (the search terms of "nom") into the caller's map, then adds it.
     static QCoro::Task<docdb::DocumentReference> create(docdb::Map& map);
     // Makes sure the shops' copies follow, then updates the document; never waits for the

@@ -63,9 +63,13 @@ QCoro::Task<bool> Entreprise::showsDeliveryStatusOnDocuments(QString entrepriseI
     try {
         auto reading = getDocOfflineSafe(find(entrepriseId));
         const docdb::DocumentSnapshot snap = co_await reading;
-        const docdb::Value v = snap.data().value(QStringLiteral("showDeliveryStatusOnDocuments"));
-        co_return v.isBool() && v.toBool();
+        co_return showsDeliveryStatusOnDocuments(snap);
     } catch (const std::exception&) {
         co_return false;
     }
+}
+
+bool Entreprise::showsDeliveryStatusOnDocuments(const docdb::DocumentSnapshot& entreprise) {
+    const docdb::Value v = entreprise.data().value(QStringLiteral("showDeliveryStatusOnDocuments"));
+    return v.isBool() && v.toBool();
 }

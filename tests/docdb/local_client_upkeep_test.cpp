@@ -103,6 +103,7 @@ TEST(LocalClientDamage, ADamagedDocumentFailsAloneAndCanBeReplacedOrDeleted) {
 
     // Reading it fails; so does anything that would merge into it.
     EXPECT_EQ(codeOf([&] { await(d.doc("produits/p2").get()); }), Code::DataLoss);
+    EXPECT_EQ(codeOf([&] { await(client->getDocuments({"produits/p1", "produits/p2"}, Source::Default)); }), Code::DataLoss);
     EXPECT_EQ(codeOfTask(d.doc("produits/p2").update(Map{{"n", 9}})), Code::DataLoss);
     EXPECT_EQ(codeOfTask(d.doc("produits/p2").set(Map{{"n", 9}}, SetOptions{true, {}})), Code::DataLoss);
     EXPECT_EQ(codeOfTask(d.doc("produits/p2").create(Map{{"n", 9}})), Code::AlreadyExists);

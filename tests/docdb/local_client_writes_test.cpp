@@ -48,6 +48,30 @@ TEST_P(LocalClientTest, MissingDocumentIsANonExistingSnapshot) {
     EXPECT_EQ(snap.id(), "nope");
 }
 
+TEST_P(LocalClientTest, DocumentsReadTogetherComeInTheOrderAsked) {
+    // More than one statement's worth (64), asked backwards, with an absent one, one asked
+    // twice and one in a collection nothing was ever written to.
+    auto batch = db.batch();
+    for (int i = 0; i < 70; ++i) batch.set(db.doc(QStringLiteral("produits/p%1").arg(i)), Map{{"n", i}, {"r", i + 0.5}});
+    batch.set(db.doc("entreprises/E1"), Map{{"showDeliveryStatusOnDocuments", true}});
+    await(batch.commit());
+    std::vector<QString> paths{"entreprises/E1", "produits/nope", "jamais/x", "entreprises/E1"};
+    for (int i = 69; i >= 0; --i) paths.push_back(QStringLiteral("produits/p%1").arg(i));
+
+    const std::vector<DocumentSnapshot> snaps = await(db.client()->getDocuments(paths, Source::Default));
+    ASSERT_EQ(snaps.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(snaps[i].path(), paths[i]);
+    EXPECT_EQ(snaps[0].get("showDeliveryStatusOnDocuments"), Value(true));
+    EXPECT_FALSE(snaps[1].exists());
+    EXPECT_FALSE(snaps[2].exists());
+    EXPECT_EQ(snaps[3].data(), snaps[0].data());
+    for (int i = 0; i < 70; ++i) {
+        const DocumentSnapshot& p = snaps[size_t(4 + 69 - i)];
+        EXPECT_EQ(p.data(), (Map{{"n", i}, {"r", i + 0.5}})) << p.path().toStdString();
+    }
+    EXPECT_TRUE(await(db.client()->getDocuments({}, Source::Default)).empty());
+}
+
 TEST_P(LocalClientTest, CommittedDataSurvivesReopeningTheFile) {
     QTemporaryDir dir;
     const QString file = dir.filePath("sub/dorvik.db");

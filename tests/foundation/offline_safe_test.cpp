@@ -275,6 +275,36 @@ TEST_F(OfflineSafe, OnlineServerFailure_FallsBackToCacheThenLocalView) {
     EXPECT_FALSE(await(std::move(t)).exists());
 }
 
+TEST_F(OfflineSafe, DocumentsReadTogether_FallBackOneByOneAsEachWouldAlone) {
+    seed(QStringLiteral("produits/p1"), Map{{"a", 1}});
+    seed(QStringLiteral("produits/p2"), Map{{"a", 2}}, /*cached=*/false);
+
+    startGuard(S::online);
+    const auto online = await(getDocsOfflineSafe({produit("p2"), produit("p1")}));
+    ASSERT_EQ(online.size(), 2u);
+    EXPECT_EQ(online[0].get("a"), Value(2));
+    EXPECT_EQ(online[1].get("a"), Value(1));
+    EXPECT_EQ(client->cacheReads, 0);
+
+    // Offline the read together misses p2 in the cache: p1 comes from the cache, p2 from the
+    // local view, which has never seen it.
+    WriteGuardService::resetForTests();
+    startGuard(S::offline);
+    const int serverReads = client->serverReads;
+    auto t = getDocsOfflineSafe({produit("p1"), produit("p2")});
+    clock.advance(client->listenerDelayMs);
+    ASSERT_TRUE(t.isReady());
+    const auto offline = await(std::move(t));
+    ASSERT_EQ(offline.size(), 2u);
+    EXPECT_EQ(offline[0].get("a"), Value(1));
+    EXPECT_TRUE(offline[0].metadata().fromCache);
+    EXPECT_FALSE(offline[1].exists());
+    EXPECT_EQ(client->serverReads, serverReads);
+
+    client->cacheReadError = docdb::Error(docdb::Code::Internal, QStringLiteral("cache corrupted"));
+    EXPECT_THROW(await(getDocsOfflineSafe({produit("p1")})), docdb::Error);
+}
+
 TEST_F(OfflineSafe, CachePathErrorThatIsNoCacheMiss_GoesToTheCaller) {
     startGuard(S::offline);
     client->cacheReadError = docdb::Error(docdb::Code::Internal, QStringLiteral("cache corrupted"));

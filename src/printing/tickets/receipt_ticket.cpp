@@ -13,8 +13,6 @@
 #include "sale/paiement_page_rules.h"
 #include "sale/payment_helpers.h"
 #include "session/boutique_keys.h"
-#include "session/entreprise.h"
-#include "session/entreprise_keys.h"
 
 namespace ReceiptTicket {
 
@@ -31,13 +29,11 @@ struct ShopSources {
 
 QCoro::Task<ShopSources> loadShop(const Commande& c) {
     ShopSources s;
-    auto reading = TicketKit::readShop(c.boutiqueMap);
-    TicketKit::ShopSource stored = co_await reading;
-    s.shop = std::move(stored.shop);
-    s.logo = std::move(stored.logo);
-    const QString entrepriseId = records::textForm(s.shop.entreprise.value(EntrepriseKeys::id)).value_or(QString());
-    auto setting = Entreprise::showsDeliveryStatusOnDocuments(entrepriseId);
-    s.showDeliveryStatus = co_await setting;
+    auto reading = TicketKit::readShopAndDeliveryStatus(c.boutiqueMap);
+    TicketKit::ShopAndDeliveryStatus stored = co_await reading;
+    s.shop = std::move(stored.source.shop);
+    s.logo = std::move(stored.source.logo);
+    s.showDeliveryStatus = stored.showDeliveryStatus;
     co_return s;
 }
 

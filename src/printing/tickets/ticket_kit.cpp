@@ -5,6 +5,8 @@
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "pdf/pdf_fonts.h"
+#include "session/boutique_keys.h"
+#include "session/entreprise.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -53,18 +55,58 @@ QByteArray createTotalText(EscPos::Generator& g, const QString& label, const QSt
 
 QImage orderBarcode(const QString& numero) { return barcodeImage(numero, 300, 120); }
 
-QCoro::Task<ShopSource> readShop(docdb::Map copy) {
+namespace {
+QString idOf(const docdb::Map& map) { return records::textForm(map.value(QStringLiteral("id"))).value_or(QString()); }
+
+ShopSource shopFrom(const QString& id, const docdb::Map& copy, const docdb::DocumentSnapshot& snap) {
     ShopSource s;
-    const QString id = records::textForm(copy.value(QStringLiteral("id"))).value_or(QString());
-    auto reading = getDocOfflineSafe(Boutique::find(id));
-    const docdb::DocumentSnapshot snap = co_await reading;
     if (snap.exists()) {
         s.shop = Boutique::fromJson(id, snap.data());
         s.logo = snap.data().value(QStringLiteral("logo"));
     } else {
         s.shop = Boutique::fromJson(id, copy);
     }
-    co_return s;
+    return s;
+}
+}  // namespace
+
+QCoro::Task<ShopSource> readShop(docdb::Map copy) {
+    const QString id = idOf(copy);
+    auto reading = getDocOfflineSafe(Boutique::find(id));
+    const docdb::DocumentSnapshot snap = co_await reading;
+    co_return shopFrom(id, copy, snap);
+}
+
+QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(docdb::Map copy) {
+    const QString id = idOf(copy);
+    const docdb::Value copied = copy.value(BoutiqueKeys::entreprise);
+    const QString named = copied.isMap() ? idOf(copied.toMap()) : QString();
+    std::optional<std::vector<docdb::DocumentSnapshot>> both;
+    if (!id.isEmpty() && !named.isEmpty()) {
+        try {
+            std::vector<docdb::DocumentReference> refs{Boutique::find(id), Entreprise::find(named)};
+            auto reading = getDocsOfflineSafe(std::move(refs));
+            both = co_await reading;
+        } catch (const std::exception&) {
+            // Each read again on its own below, with its own outcome: a missing switch never
+            // stops the ticket, a shop that cannot be read does.
+        }
+    }
+    ShopAndDeliveryStatus out;
+    if (both) {
+        out.source = shopFrom(id, copy, (*both)[0]);
+    } else {
+        auto reading = readShop(copy);
+        out.source = co_await reading;
+    }
+    const QString entrepriseId = idOf(out.source.shop.entreprise);
+    if (both && entrepriseId == named) {
+        out.showDeliveryStatus = Entreprise::showsDeliveryStatusOnDocuments((*both)[1]);
+    } else {
+        auto setting = Entreprise::showsDeliveryStatusOnDocuments(entrepriseId);
+        out.showDeliveryStatus = co_await setting;
+    }
+    co_return out;
 }
 
 QImage barcodeImage(const QString& numero, int width, int height) {

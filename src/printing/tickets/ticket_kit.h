@@ -40,6 +40,14 @@ struct ShopSource {
     docdb::Value logo;
 };
 QCoro::Task<ShopSource> readShop(docdb::Map copy);
+// readShop and the delivery-status switch of the shop's enterprise
+// (Entreprise::showsDeliveryStatusOnDocuments). Both documents come in one read when the copy
+// names the enterprise the stored shop has, as it does unless the shop changed enterprise.
+struct ShopAndDeliveryStatus {
+    ShopSource source;
+    bool showDeliveryStatus = false;
+};
+QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(docdb::Map copy);
 // "Powered by " and the product's web address (its name alone without one), centred.
 QByteArray footer(EscPos::Generator& g, const QString& productWebAddress);
 QString footerText(const QString& productWebAddress);

@@ -118,10 +118,27 @@ TEST_F(ReceiptTicketTest, AnOpenRestaurantOrderOfARetailShopOwesNothingOnItsRece
 }
 
 TEST_F(ReceiptTicketTest, DeliveryStatusFollowsTheEnterpriseSetting) {
-    await(world.db().doc(QStringLiteral("entreprises/E1")).set(docdb::Map{{QStringLiteral("showDeliveryStatusOnDocuments"), true}}));
+    const auto showStatus = [&](const QString& entreprise, bool on) {
+        await(world.db().doc(QStringLiteral("entreprises/") + entreprise).set(docdb::Map{{QStringLiteral("showDeliveryStatusOnDocuments"), on}}));
+    };
+    const QString status = QStringLiteral("Statut: Livre");
+    showStatus(QStringLiteral("E1"), true);
     Commande c = retail();
     c.status = true;
-    EXPECT_TRUE(receiptText(c).contains(QStringLiteral("Statut: Livre")));
+    EXPECT_TRUE(receiptText(c).contains(status));
+
+    // The stored shop's enterprise decides, not the one the order's copy of the shop names.
+    storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("entreprise"), docdb::Map{{QStringLiteral("id"), QStringLiteral("E2")}}}});
+    EXPECT_FALSE(receiptText(c).contains(status));
+    showStatus(QStringLiteral("E2"), true);
+    showStatus(QStringLiteral("E1"), false);
+    EXPECT_TRUE(receiptText(c).contains(status));
+
+    // A shop no longer stored prints from the order's copy, with its enterprise's switch.
+    await(world.db().doc(QStringLiteral("boutiques/b1")).remove());
+    EXPECT_FALSE(receiptText(c).contains(status));
+    showStatus(QStringLiteral("E1"), true);
+    EXPECT_TRUE(receiptText(c).contains(status));
 }
 
 TEST_F(ReceiptTicketTest, LogosAndForeignSymbols) {
