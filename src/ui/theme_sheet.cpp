@@ -518,8 +518,10 @@ QLineEdit[look~="paleInput"]:focus { border: @sp.xxs solid @brand; }
 QLineEdit[look~="paleInput"][look~="large"] { border-radius: @r.large; font-size: @t.large; min-height: @c.tallButton; }
 QCheckBox[look="onBar"] { color: @onBrand; font-weight: @w.bold; }
 QCheckBox[look="formSwitch"] { font-size: @t.body; font-weight: @w.semibold; color: @darkText; spacing: @sp.base; }
-QLineEdit[look="formField"], QComboBox[look="formField"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.control;
+QLineEdit[look~="formField"], QComboBox[look~="formField"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.control;
   padding: 0 @sp.base; min-height: @c.listItem; font-size: @t.body; color: @darkText; }
+/* A sheet's form field is only as high as a plain field. */
+QLineEdit[look~="formField"][look~="slim"] { min-height: @c.field; }
 QListWidget[look="pickList"] { border: none; font-size: @t.body; color: @darkText; }
 QListWidget[look="pickList"]::item { padding: @sp.base @sp.s; border-bottom: @sp.hair solid @divider; }
 QScrollBar[look="greyThumb"]:horizontal { height: @c.scrollBar; background: transparent; }

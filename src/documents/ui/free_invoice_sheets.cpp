@@ -55,7 +55,7 @@ QLineEdit* field(const QString& name, const QString& placeholder, const QString&
     e->setObjectName(name);
     e->setPlaceholderText(placeholder);
     e->setMinimumHeight(40);
-    Theme::setLook(e, "formField");
+    Theme::setLook(e, "formField slim");
     return e;
 }
 
