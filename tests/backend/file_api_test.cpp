@@ -87,7 +87,10 @@ TEST_F(FileApiTest, ADevicePutsDescribesAndDownloadsByTheObjectsTokenOnly) {
     EXPECT_EQ(got.nosniff, "nosniff");
 
     const QString base = url.section('?', 0, 0);
-    for (const QString& wrong : {base, base + "?token=", base + "?token=00" + url.section('=', 1).mid(2),
+    const QString token = url.section('=', 1);
+    // One digit changed: a fixed prefix would be the real token whenever it starts with it.
+    const QString otherToken = QString(token.front() == '0' ? '1' : '0') + token.mid(1);
+    for (const QString& wrong : {base, base + "?token=", base + "?token=" + otherToken,
                                  QStringLiteral("http://127.0.0.1:%1/files/images/produits/pb.jpg?").arg(port()) + url.section('?', 1)})
         EXPECT_EQ(fetch(wrong).status, 404) << wrong.toStdString();
 
