@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QStringListModel>
 #include <QToolButton>
@@ -66,8 +67,15 @@ CategoryBar::CategoryBar(CatalogueAreaState& state, bool mobile, QWidget* parent
     auto* rl = new QHBoxLayout(row_);
     rl->setContentsMargins(4, 0, 4, 0);
     rl->setSpacing(8);
+    measure_ = new QPushButton(row_);
+    measure_->setObjectName(QStringLiteral("categoryButton"));
+    measure_->setProperty("look", QStringLiteral("category"));
+    measure_->hide();
+    rest_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    rl->addItem(rest_);
     rl->addStretch(1);
     scroll_->setWidget(row_);
+    connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeButtonsInView(); });
     layout->addWidget(previous_);
     layout->addWidget(scroll_, 1);
     layout->addWidget(next_);
@@ -85,66 +93,92 @@ void CategoryBar::setMobile(bool mobile) {
     rebuild();
 }
 
-namespace {
-QList<QPushButton*> barButtons(QWidget* row) {
-    QList<QPushButton*> out;
-    for (int i = 0; i < row->layout()->count(); ++i)
-        if (auto* b = qobject_cast<QPushButton*>(row->layout()->itemAt(i)->widget())) out << b;
-    return out;
-}
-}  // namespace
-
 void CategoryBar::rebuild() {
     const QList<Categorie>& categories = state_.categories();
     const int height = mobile_ ? 40 : 30;
     auto* rl = static_cast<QHBoxLayout*>(row_->layout());
     // The buttons stay and only what changed is redrawn, so a new list costs what differs from
     // the last one however many categories the shop has.
-    QList<QPushButton*> buttons = barButtons(row_);
-    while (buttons.size() > categories.size()) {
+    while (buttons_.size() > categories.size()) {
         // It goes later: a press on it may have got here.
-        QPushButton* b = buttons.takeLast();
+        QPushButton* b = buttons_.takeLast();
         rl->removeWidget(b);
         b->hide();
         b->deleteLater();
     }
+    widths_.resize(categories.size());
     for (int i = 0; i < categories.size(); ++i) {
-        const bool selected = CatalogueArea::buttonSelected(i, state_.selectedIndex());
-        if (i >= buttons.size()) {
-            auto* b = new QPushButton(categories[i].nom);
-            b->setObjectName(QStringLiteral("categoryButton"));
-            // A property the application sheet keys the look by: no sheet of its own per button.
-            b->setProperty("look", QStringLiteral("category"));
-            b->setProperty("selected", selected);
-            b->setCursor(Qt::PointingHandCursor);
-            b->setFixedHeight(height);
-            connect(b, &QPushButton::clicked, this, [this, i] { state_.select(i); });
-            rl->insertWidget(i, b, 0, Qt::AlignVCenter);  // before the closing stretch
+        if (i >= buttons_.size()) {
+            measure_->setText(categories[i].nom);
+            widths_[i] = measure_->sizeHint().width();
             continue;
         }
-        QPushButton* b = buttons[i];
+        QPushButton* b = buttons_[i];
         if (b->text() != categories[i].nom) b->setText(categories[i].nom);
         if (b->minimumHeight() != height) b->setFixedHeight(height);
+        widths_[i] = b->sizeHint().width();
+        const bool selected = CatalogueArea::buttonSelected(i, state_.selectedIndex());
         if (b->property("selected").toBool() == selected) continue;
         b->setProperty("selected", selected);
         b->style()->unpolish(b);
         b->style()->polish(b);
         b->update();
     }
+    makeButtonsInView();
+}
+
+void CategoryBar::makeButtonsInView() {
+    // Before the first layout the viewport's width is not yet known: a wide screen's worth.
+    constexpr int kAtLeastSeen = 1600;
+    constexpr int kAhead = 600;
+    makeButtonsUpTo(offset() + qMax(scroll_->viewport()->width(), kAtLeastSeen) + kAhead);
+}
+
+void CategoryBar::makeButtonsUpTo(int reach, int atLeast) {
+    if (!rest_) return;  // still being made
+    const QList<Categorie>& categories = state_.categories();
+    auto* rl = static_cast<QHBoxLayout*>(row_->layout());
+    const int spacing = rl->spacing();
+    const int count = int(qMin(categories.size(), widths_.size()));
+    int x = rl->contentsMargins().left();
+    for (int i = 0; i < buttons_.size(); ++i) x += widths_[i] + spacing;
+    const int height = mobile_ ? 40 : 30;
+    while (buttons_.size() < count && (x < reach || buttons_.size() < atLeast)) {
+        const int i = int(buttons_.size());
+        auto* b = new QPushButton(categories[i].nom);
+        b->setObjectName(QStringLiteral("categoryButton"));
+        // A property the application sheet keys the look by: no sheet of its own per button.
+        b->setProperty("look", QStringLiteral("category"));
+        b->setProperty("selected", CatalogueArea::buttonSelected(i, state_.selectedIndex()));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFixedHeight(height);
+        connect(b, &QPushButton::clicked, this, [this, i] { state_.select(i); });
+        rl->insertWidget(i, b, 0, Qt::AlignVCenter);  // before the gap and the closing stretch
+        buttons_ << b;
+        x += widths_[i] + spacing;
+    }
+    // The gap takes no spacing of its own, so each button still to come brings its own.
+    int rest = 0;
+    for (int i = int(buttons_.size()); i < count; ++i) rest += widths_[i] + spacing;
+    if (rest_->sizeHint().width() != rest) {
+        rest_->changeSize(rest, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        rl->invalidate();
+    }
 }
 
 int CategoryBar::offset() const { return scroll_->horizontalScrollBar()->value(); }
 
-int CategoryBar::buttonCount() const { return int(barButtons(row_).size()); }
+int CategoryBar::buttonCount() const { return int(widths_.size()); }
 
 bool CategoryBar::buttonSelected(int position) const {
-    const auto buttons = barButtons(row_);
-    return position >= 0 && position < buttons.size() && buttons[position]->property("selected").toBool();
+    if (position >= 0 && position < buttons_.size()) return buttons_[position]->property("selected").toBool();
+    return position >= 0 && position < widths_.size() && CatalogueArea::buttonSelected(position, state_.selectedIndex());
 }
 
-QPushButton* CategoryBar::button(int position) const {
-    const auto buttons = barButtons(row_);
-    return position >= 0 && position < buttons.size() ? buttons[position] : nullptr;
+QPushButton* CategoryBar::button(int position) {
+    if (position < 0 || position >= widths_.size()) return nullptr;
+    if (position >= buttons_.size()) makeButtonsUpTo(0, position + 1);
+    return position < buttons_.size() ? buttons_[position] : nullptr;
 }
 
 void CategoryBar::scrollBy(int distance, bool animate) {
@@ -164,6 +198,7 @@ void CategoryBar::scrollBy(int distance, bool animate) {
 }
 
 bool CategoryBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) makeButtonsInView();
     if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint d = wheel->angleDelta();

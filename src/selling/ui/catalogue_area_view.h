@@ -59,6 +59,8 @@ private:
 };
 
 // The row of category buttons: arrows on wider screens, sideways scrolling, the selected one dark.
+// Only the buttons up to a little past the visible end exist; a gap as wide as the rest keeps the
+// thumb and the scrolling range, and scrolling makes the next ones as they come near.
 class CategoryBar : public QWidget {
     Q_OBJECT
 public:
@@ -70,16 +72,27 @@ public:
     int offset() const;
     int buttonCount() const;
     bool buttonSelected(int position) const;
-    class QPushButton* button(int position) const;
+    // Makes the button first if it does not exist yet.
+    class QPushButton* button(int position);
+    // How many buttons exist so far.
+    int madeButtons() const { return int(buttons_.size()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeButtonsUpTo(int reach, int atLeast = 0);
+    void makeButtonsInView();
+
     CatalogueAreaState& state_;
     bool mobile_;
     class QScrollArea* scroll_;
     QWidget* row_;
     class QToolButton* previous_;
     class QToolButton* next_;
+    QList<class QPushButton*> buttons_;
+    // A button never shown, styled like the others, that gives each name's width.
+    class QPushButton* measure_ = nullptr;
+    class QSpacerItem* rest_ = nullptr;
+    QList<int> widths_;
 };

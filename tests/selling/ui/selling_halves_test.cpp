@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 
 using namespace selling_halves;
@@ -96,6 +97,41 @@ TEST_F(SellingHalves, ACashierPicksTapsScansSearchesAndSteersQuantitiesAndCourse
         ASSERT_TRUE(until([&] { return c->panier()[1].course == expected; })) << expected;
     }
     render("halves_restaurant_fr_1280");
+}
+
+TEST_F(SellingHalves, ALongCategoryBarMakesItsButtonsAsTheyComeNearAndKeepsItsRange) {
+    build();
+    QList<Map> many;
+    for (int i = 0; i < 200; ++i) many << categorie(QString("c%1").arg(i, 3, 10, QChar('0')), QString("Rayon %1").arg(i));
+    categories(many);
+    CategoryBar* bar = area->categoryBar();
+    QScrollBar* thumb = bar->findChild<QScrollArea*>()->horizontalScrollBar();
+    EXPECT_EQ(bar->buttonCount(), 200);
+    EXPECT_GT(bar->madeButtons(), 0);
+    EXPECT_LT(bar->madeButtons(), 60) << "the buttons far past the view wait";
+    const int range = thumb->maximum();
+    ASSERT_GT(range, 0);
+
+    // At the far end every button exists and the range is what the gap promised.
+    bar->scrollBy(range);
+    settle();
+    EXPECT_EQ(bar->madeButtons(), 200);
+    EXPECT_EQ(thumb->maximum(), range);
+    EXPECT_EQ(thumb->value(), range);
+    QPushButton* last = bar->button(199);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(), "Rayon 199");
+    QWidget* view = bar->findChild<QScrollArea*>()->viewport();
+    EXPECT_TRUE(view->rect().contains(QRect(last->mapTo(view, QPoint(0, 0)), last->size()))) << "the last button shows whole";
+    last->click();
+    settle();
+    EXPECT_TRUE(bar->buttonSelected(199));
+    EXPECT_FALSE(bar->buttonSelected(0));
+
+    // A shorter list drops the buttons past its end.
+    categories(many.mid(0, 3));
+    EXPECT_EQ(bar->buttonCount(), 3);
+    EXPECT_EQ(bar->madeButtons(), 3);
 }
 
 TEST_F(SellingHalves, LineControlsKeepTypedQuantitiesAndRefuseEmptyingAnEdit) {
