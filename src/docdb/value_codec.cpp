@@ -141,27 +141,40 @@ public:
     static constexpr qsizetype kLongest = 24;
 
     QString get(const char* p, qsizetype n) {
-        quint32 h = 2166136261u;
-        for (qsizetype i = 0; i < n; ++i) {
-            const quint8 c = quint8(p[i]);
-            if (c >= 0x80) return QString::fromUtf8(p, n);
-            h = (h ^ c) * 16777619u;
+        // Eight bytes at a time: a page of products holds hundreds of search prefixes.
+        quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
+        quint64 high = 0;
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            high |= w;
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
         }
-        QString& slot = slots_[(h ^ (h >> 15)) & (kSlots - 1)];
-        if (!same(slot, p, n)) slot = QString::fromLatin1(p, n);
-        return slot;
+        if (i < n) {
+            quint64 w = 0;
+            std::memcpy(&w, p + i, size_t(n - i));
+            high |= w;
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        }
+        if (high & 0x8080808080808080ull) return QString::fromUtf8(p, n);
+        Slot& slot = slots_[(h ^ (h >> 29)) & (kSlots - 1)];
+        if (slot.size != n || std::memcmp(slot.bytes, p, size_t(n)) != 0) {
+            slot.text = QString::fromLatin1(p, n);
+            slot.size = qint8(n);
+            std::memcpy(slot.bytes, p, size_t(n));
+        }
+        return slot.text;
     }
 
 private:
     static constexpr size_t kSlots = 2048;
-    static bool same(const QString& s, const char* p, qsizetype n) {
-        if (s.size() != n) return false;
-        const ushort* u = s.utf16();
-        for (qsizetype i = 0; i < n; ++i)
-            if (u[i] != ushort(quint8(p[i]))) return false;
-        return true;
-    }
-    QString slots_[kSlots];
+    struct Slot {
+        QString text;
+        qint8 size = -1;
+        char bytes[kLongest];
+    };
+    Slot slots_[kSlots];
 };
 
 // A nested map seen again with the same bytes (the shop's and the cashier's copies in every
