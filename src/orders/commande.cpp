@@ -48,10 +48,14 @@ PaiementEntry PaiementEntry::fromJson(const Map& map) {
     e.montant = Commande::parseMoneyField(map.value(PaiementKeys::montant));
     const Value date = map.value(PaiementKeys::datePaiement);
     if (date.isTimestamp()) e.datePaiement = date.toDateTime();
-    const Value retour = map.value(PaiementKeys::retourDefectueux);
-    e.retourDefectueux = (retour.isBool() && retour.toBool()) || (retour.isNumber() && retour.toDouble() == 1) ||
-                         (retour.isString() && retour.toString() == QStringLiteral("true"));
+    e.retourDefectueux = refundsDefectiveReturn(map);
     return e;
+}
+
+bool PaiementEntry::refundsDefectiveReturn(const Map& map) {
+    const Value retour = map.value(PaiementKeys::retourDefectueux);
+    return (retour.isBool() && retour.toBool()) || (retour.isNumber() && retour.toDouble() == 1) ||
+           (retour.isString() && retour.toString() == QStringLiteral("true"));
 }
 
 Customer Customer::fromJson(const QString& id, const Map& map) {

@@ -7,6 +7,7 @@
 #include "foundation/record_fields.h"
 #include "orders/commande_readings.h"
 #include "orders/paiement_entry.h"
+#include "orders/paiement_keys.h"
 #include "orders/panier.h"
 
 #include <algorithm>
@@ -62,8 +63,9 @@ qint64 Commande::montantRembourseSav() const {
     qint64 refunds = 0;
     for (const Value& p : paiements) {
         if (!p.isMap()) continue;
-        const PaiementEntry entry = PaiementEntry::fromJson(p.toMap());
-        if (entry.retourDefectueux) refunds += std::llabs(entry.montant);
+        const Map& entry = p.toMap();
+        if (PaiementEntry::refundsDefectiveReturn(entry))
+            refunds += std::llabs(parseMoneyField(entry.value(PaiementKeys::montant)));
     }
     return std::max(refunds, montantRembourseSavStored);
 }

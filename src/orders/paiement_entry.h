@@ -16,4 +16,7 @@ struct PaiementEntry {
     bool retourDefectueux = false;  // true, 1 or "true"
 
     static PaiementEntry fromJson(const docdb::Map& map);
+    // The one flag without reading the rest: the totals ask it of every payment, and reading
+    // a payment's date in local time costs more than all the sums together.
+    static bool refundsDefectiveReturn(const docdb::Map& map);
 };
