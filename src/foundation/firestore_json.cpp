@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QSequentialIterable>
 
+#include <optional>
+
 namespace {
 
 enum class Target { firestore, localStore };
@@ -45,20 +47,38 @@ docdb::Value convert(const QVariant& v, Target target) {
     return docdb::Value::fromVariant(v);
 }
 
-docdb::Value convertValue(const docdb::Value& v) {
+// nullopt when the value is kept as it stands: most of what is saved (a cart at every scan)
+// holds no timestamp, and rebuilding it whole cost more than writing it.
+std::optional<docdb::Value> convertedValue(const docdb::Value& v) {
     if (v.isTimestamp()) return docdb::Value(floorMillis(v.toTimestamp()));
     if (v.isArray()) {
-        docdb::Array out;
-        for (const auto& e : v.toArray()) out.push_back(convertValue(e));
-        return docdb::Value(std::move(out));
+        const docdb::Array& in = v.toArray();
+        std::optional<docdb::Array> out;
+        for (size_t i = 0; i < in.size(); ++i) {
+            auto e = convertedValue(in[i]);
+            if (!e) continue;
+            if (!out) out = in;
+            (*out)[i] = std::move(*e);
+        }
+        if (out) return docdb::Value(std::move(*out));
+        return std::nullopt;
     }
     if (v.isMap()) {
-        docdb::Map out;
-        for (const auto& [k, e] : v.toMap()) out.insert(k, convertValue(e));
-        return docdb::Value(std::move(out));
+        const docdb::Map& in = v.toMap();
+        std::optional<docdb::Map> out;
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            auto e = convertedValue(in.at(i).second);
+            if (!e) continue;
+            if (!out) out = in;
+            (out->begin() + i)->second = std::move(*e);
+        }
+        if (out) return docdb::Value(std::move(*out));
+        return std::nullopt;
     }
-    return v;
+    return std::nullopt;
 }
+
+docdb::Value convertValue(const docdb::Value& v) { return convertedValue(v).value_or(v); }
 
 }  // namespace
 

@@ -58,6 +58,15 @@ TEST(SanitizeForLocalStorage, NestedMapsWithNumberKeysAndValueTrees) {
 
     const Value tree(docdb::Map{{"l", Value(docdb::Array{Value(docdb::Timestamp{12, 345678901})})}});
     EXPECT_EQ(sanitizeForLocalStorage(tree).toMap().value("l").toArray().at(0), Value(qint64(12345)));
+
+    // Only the branch holding a timestamp changes; the rest, and the value given, stay as they were.
+    const docdb::Map kept{{"nom", "Riz"}, {"prix", 1500}};
+    const Value cart(docdb::Map{{"a", kept}, {"b", docdb::Map{{"n", 1}, {"at", docdb::Timestamp{2, 5000000}}}}});
+    const Value out = sanitizeForLocalStorage(cart);
+    EXPECT_EQ(out.toMap().value("a"), Value(kept));
+    EXPECT_EQ(out.toMap().value("b"), Value(docdb::Map{{"n", 1}, {"at", qint64(2005)}}));
+    EXPECT_EQ(out.toMap().keys(), cart.toMap().keys());
+    EXPECT_TRUE(cart.toMap().value("b").toMap().value("at").isTimestamp());
 }
 
 TEST(WriteLocalStoreSafe, StoresTheConvertedCopy) {
