@@ -34,6 +34,16 @@ docdb::Query dayRange(docdb::Query q, const std::optional<std::pair<QDate, QDate
         .whereLessThanOrEqualTo(K::dateOnly, Dates::dayKey(range->second));
 }
 
+// The list is ordered by "date_commande": bounding it to the same local days lets the scan
+// start at the period instead of walking every newer order. Both fields move together on
+// every write, so the days asked stay those of "date_only".
+docdb::Query listDayRange(docdb::Query q, const std::optional<std::pair<QDate, QDate>>& range) {
+    if (!range) return q;
+    return dayRange(q, range)
+        .whereGreaterThanOrEqualTo(K::dateCommande, Value(range->first.startOfDay()))
+        .whereLessThan(K::dateCommande, Value(range->second.addDays(1).startOfDay()));
+}
+
 }  // namespace
 
 docdb::DocumentReference Commande::create(Map map) {
@@ -129,7 +139,7 @@ docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<Q
         case S::vitrine: q = q.whereEqualTo(K::vitrine, true); break;
         case S::none: break;
     }
-    if (!f.spansAllDays()) q = dayRange(q, range);
+    if (!f.spansAllDays()) q = listDayRange(q, range);
     return q.orderBy(K::dateCommande, true);
 }
 
