@@ -35,4 +35,6 @@ struct OrderFilters {
     // The order's stored map passes every active filter but the server one; with open
     // restaurant orders, other pro-formas fail; an order of a currency archive always fails.
     bool matchesClientFilters(const docdb::Map& order, bool includeOpenRestaurantOrders) const;
+
+    friend bool operator==(const OrderFilters&, const OrderFilters&) = default;
 };
