@@ -106,6 +106,19 @@ T sync(QCoro::Task<T>&& task) {
     return std::move(*out);
 }
 
+void sync(QCoro::Task<void>&& task) {
+    std::exception_ptr error;
+    auto wrapper = [](QCoro::Task<void> t, std::exception_ptr* e) -> QCoro::Task<void> {
+        try {
+            co_await t;
+        } catch (...) {
+            *e = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper(std::move(task), &error));
+    if (error) std::rethrow_exception(error);
+}
+
 void build(Fixture& o) {
     sqlite3_exec(o.raw,
                  "PRAGMA journal_mode=WAL;"
