@@ -33,7 +33,7 @@ void BM_OrderList_Service(benchmark::State& state) {
     Fixture& o = Fixture::get();
     docdb::Database::setInstance(o.docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
-    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}});
+    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "E1"}}}});
     const int c = int(state.range(0));
     qint64 rows = 0;
     for (auto _ : state) {
@@ -45,6 +45,32 @@ void BM_OrderList_Service(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         rows = model->rowCount();
         benchmark::DoNotOptimize(model->document(0));
+    }
+    if (rows != kPage) state.SkipWithError("the first page is not full");
+    state.counters["orders"] = double(rows);
+    state.SetLabel(kLabels[c]);
+}
+
+// The service's query alone, one read of its first page: what the live model adds shows beside it.
+void BM_OrderList_Query(benchmark::State& state) {
+    Fixture& o = Fixture::get();
+    docdb::Database::setInstance(o.docdb);
+    platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
+    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"},
+                                                                   {"entreprise", docdb::Map{{"id", "E1"}}}});
+    const int c = int(state.range(0));
+    OrderListFilterState filters(shop, clock);
+    setUp(filters, c);
+    const docdb::QuerySpec q = [&] {
+        docdb::QuerySpec spec = OrderListService::query(filters).spec();
+        spec.limit = kPage;
+        return spec;
+    }();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const docdb::QuerySnapshot snap = QCoro::waitFor(o.docdb->getQuery(q, docdb::Source::Default));
+        rows = qint64(snap.size());
+        benchmark::DoNotOptimize(snap);
     }
     if (rows != kPage) state.SkipWithError("the first page is not full");
     state.counters["orders"] = double(rows);
@@ -106,4 +132,5 @@ void BM_OrderList_RawSqlite(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OrderList_Service)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_OrderList_Query)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_OrderList_RawSqlite)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);

@@ -179,6 +179,27 @@ TEST_F(OrderListTest, QueryCasesOnTheDeclaredIndexes) {
     }
 }
 
+// The period is asked of "date_commande" as local days: from the first day's midnight to the
+// last moment of the last day.
+TEST_F(OrderListTest, APeriodHoldsItsDaysFromMidnightToMidnight) {
+    const QDate d = today.date();
+    put("nextMidnight", d.addDays(1).startOfDay(), {});
+    put("lastMoment", d.addDays(1).startOfDay().addMSecs(-1), {});
+    put("yesterdayMidnight", d.addDays(-1).startOfDay(), {});
+    put("beforeIt", d.addDays(-1).startOfDay().addMSecs(-1), {});
+    OrderListFilterState state(shopOfKind(""), world.clock);
+    struct Case {
+        std::optional<std::pair<QDate, QDate>> period;
+        QStringList expected;
+    };
+    for (const Case& c : std::vector<Case>{{{{d, d}}, {"lastMoment"}},
+                                           {{{d.addDays(-1), d}}, {"lastMoment", "yesterdayMidnight"}},
+                                           {{{d.addDays(1), d.addDays(-2)}}, {"nextMidnight", "lastMoment", "yesterdayMidnight", "beforeIt"}}}) {
+        state.setPeriod(c.period);
+        EXPECT_EQ(listed(state), c.expected) << c.period->first.toString().toStdString();
+    }
+}
+
 TEST_F(OrderListTest, TheListRestartsOnlyWhenItsIdentityChanges) {
     OrderListFilterState state(shopOfKind(""), world.clock);
     int restarts = 0, retests = 0;
