@@ -1,9 +1,13 @@
 // The order screen's first page of 20 through the order-list service (its filter state, its
 // query, the live model and the device-side test) against raw SQLite's indexed query on the
 // same rows: today, a day 200 days back, all dates, a search for "12" and the orders with credit.
+// The raw side reads each row's JSON (as the engine's day list bench does: /0), or also decodes
+// it into the engine's value (as the catalogue's look-up does: /1); the engine's own documents
+// come decoded from its binary form.
 #include "order_list_fixture.h"
 
 #include "clock/clock.h"
+#include "docdb/json.h"
 #include "foundation/query_list_model.h"
 #include "orders/order_list_filter_state.h"
 #include "orders/order_list_service.h"
@@ -80,6 +84,7 @@ void BM_OrderList_Query(benchmark::State& state) {
 void BM_OrderList_RawSqlite(benchmark::State& state) {
     Fixture& o = Fixture::get();
     const int c = int(state.range(0));
+    const bool decode = state.range(1) != 0;
     const char* sql = nullptr;
     switch (c) {
         case today:
@@ -117,8 +122,9 @@ void BM_OrderList_RawSqlite(benchmark::State& state) {
         sqlite3_bind_int(s, 4, kPage);
         rows = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(
-                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1)));
+            const QByteArray data(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+            if (decode) benchmark::DoNotOptimize(docdb::json::read(data));
+            else benchmark::DoNotOptimize(data);
             ++rows;
         }
         sqlite3_reset(s);
@@ -126,11 +132,11 @@ void BM_OrderList_RawSqlite(benchmark::State& state) {
     sqlite3_finalize(s);
     if (rows != kPage) state.SkipWithError("the first page is not full");
     state.counters["orders"] = double(rows);
-    state.SetLabel(kLabels[c]);
+    state.SetLabel(std::string(kLabels[c]) + (decode ? ", decoded" : ""));
 }
 
 }  // namespace
 
 BENCHMARK(BM_OrderList_Service)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_OrderList_Query)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_OrderList_RawSqlite)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_OrderList_RawSqlite)->ArgsProduct({{today, day200, allDates, search12, credit}, {0, 1}})->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
