@@ -64,8 +64,8 @@ public:
     bool isLoaded() const { return loaded_; }
     // The limit the query runs with now.
     qint64 limit() const { return limit_; }
-    // A further page has been asked for and has not arrived yet.
-    bool fetching() const { return fetching_; }
+    // A further page has been asked for, or is about to be, and has not arrived yet.
+    bool fetching() const { return fetching_ || fillQueued_; }
 
     // Rows failing the test are held but not shown. With a test, the model asks further pages by
     // itself until wantedRows() rows are shown or the query is exhausted, at most kBurstPages
