@@ -13,9 +13,10 @@ OrderListService::OrderListService(OrderListFilterState& filters, int pageSize, 
     : QObject(parent), filters_(filters) {
     model_ = new QueryListModel(query(filters_), {}, pageSize, this);
     model_->setLocalTest(localTest(filters_));
+    // The new query first: the rows held go with the old one rather than being tested again.
     connect(&filters_, &OrderListFilterState::restartRequested, this, [this] {
-        model_->setLocalTest(localTest(filters_));
         model_->setQuery(query(filters_));
+        model_->setLocalTest(localTest(filters_));
     });
     connect(&filters_, &OrderListFilterState::localTestChanged, this,
             [this] { model_->setLocalTest(localTest(filters_)); });
