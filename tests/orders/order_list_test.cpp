@@ -34,13 +34,8 @@ protected:
     static Boutique shopOfKind(const QString& type) {
         return Boutique::fromJson("b1", type.isEmpty() ? shopCopy() : shopCopy({{"type_activite", type}}));
     }
-    void put(const QString& id, const QDateTime& at, Map extra) {
-        Map m = order({line("p1", 1, 1500, 1000)}, extra);
-        m.insert("date_commande", Value(at));
-        m.insert("date_only", Dates::dateTimeToInt(at));
-        m.insert("pro_format", extra.value("pro_format", false));
-        m.insert("trashed", extra.value("trashed", false));
-        await(world.db().collection("commandes").doc(id).set(m));
+    void put(const QString& id, const QDateTime& at, const Map& extra) {
+        await(world.db().collection("commandes").doc(id).set(datedOrder(at, extra)));
     }
     // Several orders of each kind the filters tell apart, newest first within a day.
     void putShop() {
