@@ -51,7 +51,7 @@ std::vector<Commande> OrderListService::filteredArchiveCommandes() const {
     if (!archived_) return out;
     const OrderFilters f = filters_.filters();
     for (const Commande& c : archived_->orders)
-        if (f.matchesClientFilters(c.toJson(), false)) out.push_back(c);
+        if (f.matchesAllFilters(c.toJson())) out.push_back(c);
     return out;
 }
 

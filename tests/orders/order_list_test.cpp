@@ -301,7 +301,8 @@ TEST_F(OrderListTest, AnArchiveListsItsOrdersAsReadWithoutDates) {
         return Commande::fromJson(id, m);
     };
     const std::vector<Commande> read = {archived("a2", today.addDays(-30), {{"commande_en_gros", true}}),
-                                        archived("a1", today, {}), archived("a3", today.addDays(-90), {})};
+                                        archived("a1", today, {{"client", Map{{"id", "K1"}}}}),
+                                        archived("a3", today.addDays(-90), {})};
     int reads = 0;
     OrderListService service(
         state,
@@ -322,6 +323,9 @@ TEST_F(OrderListTest, AnArchiveListsItsOrdersAsReadWithoutDates) {
     // The period (today) does not restrict the archive; the filters tested on the device do.
     state.update([](OrderFilters& f) { f.commandeEnGros = false; });
     EXPECT_EQ(ids(), QStringList({"a1", "a3"}));
+    // No query ran: the filter a query would have asked is tested here too.
+    state.update([](OrderFilters& f) { f.client = "K1"; });
+    EXPECT_EQ(ids(), QStringList({"a1"}));
     EXPECT_EQ(reads, 1);
 }
 
