@@ -37,4 +37,30 @@ QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveI
     co_return caissesFromRows(rows);
 }
 
+std::vector<Commande> commandesFromRows(const docdb::Array& rows) {
+    std::vector<Commande> out;
+    for (const docdb::Value& row : rows) {
+        if (!row.isMap()) continue;
+        const docdb::Map r = row.toMap();
+        const docdb::Value snapshot = r.value(QStringLiteral("snapshot"));
+        if (!snapshot.isMap()) continue;
+        docdb::Map order = snapshot.toMap();
+        if (r.contains(QStringLiteral("credit"))) order.insert(QStringLiteral("credit"), r.value(QStringLiteral("credit")));
+        const QString id = records::textForm(r.value(QStringLiteral("commande_id"))).value_or(QString());
+        try {
+            out.push_back(Commande::fromJson(id, order));
+        } catch (const std::exception&) {
+            // as for the sessions: one damaged row does not hide the archive
+        }
+    }
+    return out;
+}
+
+QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId) {
+    if (!loader) co_return {};
+    auto reading = loader(archiveId);
+    const docdb::Array rows = co_await reading;
+    co_return commandesFromRows(rows);
+}
+
 }  // namespace CurrencyArchiveSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cash/caisse.h"
+#include "orders/commande.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -8,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-// What the cash screens use of a currency change's archive until that area is built: the
-// shop shown in the archive's currency, and the sessions saved in one archive.
+// What the cash and order screens use of a currency change's archive until that area is built:
+// the shop shown in the archive's currency, and the sessions and credit orders saved in one archive.
 namespace CurrencyArchiveSupport {
 
 // A copy of the shop, from its map without logo, whose "devise" is the given code.
@@ -22,5 +23,11 @@ std::vector<Caisse> caissesFromRows(const docdb::Array& rows);
 // How an archive's rows are read, given by the archive area; without one an archive holds none.
 using RowsLoader = std::function<QCoro::Task<docdb::Array>(QString archiveId)>;
 QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId);
+
+// One order per archived credit row, in the rows' order: the row's "snapshot" read as an order
+// whose "credit" is the row's when it has one (payments on the archive move only the row's),
+// its "commande_id" as the id ("" when missing). A row that cannot be read is left out.
+std::vector<Commande> commandesFromRows(const docdb::Array& rows);
+QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId);
 
 }  // namespace CurrencyArchiveSupport

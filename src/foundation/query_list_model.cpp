@@ -1,5 +1,7 @@
 #include "foundation/query_list_model.h"
 
+#include "foundation/firestore_index_debug.h"
+
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
@@ -26,6 +28,7 @@ QueryListModel::QueryListModel(docdb::Query query, Formatter formatter, int page
       pageSize_(qMax(1, pageSize)),
       cap_(query_.spec().limit) {
     limit_ = cap_ ? qMin<qint64>(pageSize_, *cap_) : pageSize_;
+    burstLeft_ = kBurstPages;
     listen();
 }
 
@@ -41,17 +44,145 @@ void QueryListModel::listen() {
     docdb::QuerySpec spec = query_.spec();
     spec.limit = limit_;
     fresh_ = true;
+    waiting_ = true;
     registration_ = docdb::Query(query_.client(), std::move(spec))
                         .addSnapshotListener(
                             [this, alive](const docdb::QuerySnapshot& s) {
                                 if (alive.lock()) applySnapshot(s);
                             },
                             [this, alive](const docdb::Error& e) {
-                                if (!alive.lock()) return;
-                                fetching_ = false;
-                                qCWarning(lcQueryListModel) << "live query ended:" << e.toString();
-                                emit failed(e.code(), e.message());
+                                if (alive.lock()) onError(e);
                             });
+}
+
+void QueryListModel::onError(const docdb::Error& e) {
+    fetching_ = false;
+    waiting_ = false;
+    failed_ = true;
+    errorCode_ = e.code();
+    errorMessage_ = e.message();
+    // A missing index gets the banner with the link that creates it.
+    if (FirestoreIndexDebug::isIndexError(&e)) FirestoreIndexDebug::logError(&e, QStringLiteral("list ") + query_.spec().collectionPath);
+    else qCWarning(lcQueryListModel) << "live query ended:" << e.toString();
+    emit failed(e.code(), e.message());
+    updateStatus();
+}
+
+std::vector<DocumentSnapshot> QueryListModel::passing() const {
+    std::vector<DocumentSnapshot> out;
+    out.reserve(held_.size());
+    for (const auto& d : held_)
+        if (test_(d)) out.push_back(d);
+    return out;
+}
+
+int QueryListModel::wantedRows() const { return wantedRows_.value_or(pageSize_); }
+
+void QueryListModel::setWantedRows(int rows) {
+    if (wantedRows_ == rows) return;
+    wantedRows_ = qMax(1, rows);
+    startBurst();
+}
+
+void QueryListModel::setLocalTest(LocalTest test) {
+    if (!test_ && !test) return;
+    if (!test_) held_ = rows_;
+    test_ = std::move(test);
+    if (test_) {
+        reconcile(passing());
+    } else {
+        reconcile(held_);
+        held_.clear();
+    }
+    startBurst();
+}
+
+bool QueryListModel::exhausted() const {
+    if (!loaded_ || waiting_ || failed_) return false;
+    if (cap_ && limit_ >= *cap_) return true;
+    return heldCount_ < limit_;
+}
+
+QueryListModel::Status QueryListModel::status() const {
+    if (failed_) return Status::failed;
+    if (!loaded_ || !rows_.empty()) return loaded_ ? Status::ready : Status::loading;
+    // Nothing shown: pages still to come may hold a match.
+    return exhausted() ? Status::empty : Status::loading;
+}
+
+void QueryListModel::updateStatus() {
+    const Status now = status();
+    if (now == lastStatus_) return;
+    lastStatus_ = now;
+    emit statusChanged();
+}
+
+void QueryListModel::startBurst() {
+    burstLeft_ = kBurstPages;
+    keepFilling();
+    updateStatus();
+}
+
+// Asking for a page replaces the listener, which must not happen inside its own callback, and
+// only once the current limit's result is in: the next page is asked from the event loop.
+void QueryListModel::keepFilling() {
+    if (!test_ || fillQueued_ || waiting_ || failed_ || burstLeft_ <= 0) return;
+    if (int(rows_.size()) >= wantedRows() || exhausted()) return;
+    fillQueued_ = true;
+    QMetaObject::invokeMethod(this, &QueryListModel::fillStep, Qt::QueuedConnection);
+}
+
+void QueryListModel::fillStep() {
+    fillQueued_ = false;
+    if (!test_ || waiting_ || failed_ || burstLeft_ <= 0) return;
+    if (int(rows_.size()) >= wantedRows() || !canFetchMore(QModelIndex())) return;
+    --burstLeft_;
+    limit_ += pageSize_;
+    if (cap_) limit_ = qMin(limit_, *cap_);
+    fetching_ = true;
+    listen();
+}
+
+void QueryListModel::setQuery(docdb::Query query) {
+    registration_.remove();
+    token_.reset();
+    beginResetModel();
+    rows_.clear();
+    held_.clear();
+    endResetModel();
+    query_ = std::move(query);
+    cap_ = query_.spec().limit;
+    limit_ = cap_ ? qMin<qint64>(pageSize_, *cap_) : pageSize_;
+    heldCount_ = 0;
+    loaded_ = false;
+    fetching_ = false;
+    failed_ = false;
+    errorCode_.clear();
+    errorMessage_.clear();
+    burstLeft_ = kBurstPages;
+    listen();
+    updateStatus();
+}
+
+void QueryListModel::restart() {
+    limit_ = cap_ ? qMin<qint64>(pageSize_, *cap_) : pageSize_;
+    fetching_ = false;
+    failed_ = false;
+    errorCode_.clear();
+    errorMessage_.clear();
+    burstLeft_ = kBurstPages;
+    listen();
+    updateStatus();
+}
+
+void QueryListModel::retry() {
+    if (!failed_) return;
+    failed_ = false;
+    errorCode_.clear();
+    errorMessage_.clear();
+    burstLeft_ = kBurstPages;
+    listen();
+    updateStatus();
 }
 
 int QueryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -76,10 +207,8 @@ QHash<int, QByteArray> QueryListModel::roleNames() const {
 }
 
 bool QueryListModel::canFetchMore(const QModelIndex& parent) const {
-    if (parent.isValid() || !loaded_ || fetching_) return false;
-    if (cap_ && limit_ >= *cap_) return false;
     // A page that came back short holds everything there is.
-    return qint64(rows_.size()) >= limit_;
+    return !parent.isValid() && loaded_ && !waiting_ && !failed_ && !exhausted();
 }
 
 void QueryListModel::fetchMore(const QModelIndex& parent) {
@@ -87,16 +216,25 @@ void QueryListModel::fetchMore(const QModelIndex& parent) {
     limit_ += pageSize_;
     if (cap_) limit_ = qMin(limit_, *cap_);
     fetching_ = true;
+    burstLeft_ = kBurstPages;
     listen();
+    updateStatus();
 }
 
 void QueryListModel::applySnapshot(const docdb::QuerySnapshot& snapshot) {
     const bool first = fresh_;
     fresh_ = false;
     fetching_ = false;
-    // A new listener's first snapshot lists every document as added; the rows held already
-    // show most of them, so bring them to it instead of starting over.
-    if (first) {
+    waiting_ = false;
+    failed_ = false;
+    heldCount_ = qint64(snapshot.docs().size());
+    if (test_) {
+        // The shown rows are a subset of the documents: follow it with the fewest row signals.
+        held_ = snapshot.docs();
+        reconcile(passing());
+    } else if (first) {
+        // A new listener's first snapshot lists every document as added; the rows held already
+        // show most of them, so bring them to it instead of starting over.
         reconcile(snapshot.docs());
     } else if (!applyChanges(snapshot.docChanges()) || rows_.size() != snapshot.docs().size()) {
         // Changes that do not fit the rows held would leave the list wrong: follow the
@@ -108,7 +246,9 @@ void QueryListModel::applySnapshot(const docdb::QuerySnapshot& snapshot) {
         loaded_ = true;
         emit loaded();
     }
+    keepFilling();
     emit snapshotApplied();
+    updateStatus();
 }
 
 bool QueryListModel::applyChanges(const std::vector<DocumentChange>& changes) {

@@ -13,6 +13,8 @@
 // signals (inserted, removed, moved, changed), so a view keeps its scroll position and
 // selection and only repaints what moved. Long lists are paged: the query runs with a limit
 // that fetchMore() raises a page at a time, which views call as the user scrolls down.
+// A local test hides the documents it refuses (what the query cannot filter on); the model then
+// asks the further pages itself until the view is filled, so a match far down still shows.
 class QueryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -30,7 +32,20 @@ public:
     // The value of one role for one document; an invalid QVariant when the row has none.
     using Formatter = std::function<QVariant(const docdb::DocumentSnapshot& doc, int role)>;
 
+    // Whether a document held is shown.
+    using LocalTest = std::function<bool(const docdb::DocumentSnapshot&)>;
+
+    enum class Status {
+        loading,  // no result yet, or nothing shown while further pages may hold a match
+        ready,
+        empty,    // the query is exhausted with nothing shown
+        failed,
+    };
+
     static constexpr int kDefaultPageSize = 100;
+    // The pages the model asks by itself in one burst, which starts at each fetchMore(), restart
+    // or change of test: a test that refuses everything does not read the whole collection.
+    static constexpr int kBurstPages = 10;
 
     // Starts listening at once. A limit already on the query caps the paging.
     explicit QueryListModel(docdb::Query query, Formatter formatter = {}, int pageSize = kDefaultPageSize,
@@ -43,13 +58,36 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // The shown rows only.
     const docdb::DocumentSnapshot& document(int row) const { return rows_.at(size_t(row)); }
     // The first snapshot of the current page has arrived.
     bool isLoaded() const { return loaded_; }
     // The limit the query runs with now.
     qint64 limit() const { return limit_; }
-    // A further page has been asked for and has not arrived yet.
-    bool fetching() const { return fetching_; }
+    // A further page has been asked for, or is about to be, and has not arrived yet.
+    bool fetching() const { return fetching_ || fillQueued_; }
+
+    // Rows failing the test are held but not shown. With a test, the model asks further pages by
+    // itself until wantedRows() rows are shown or the query is exhausted, at most kBurstPages
+    // pages per burst. Setting it tests the documents held again, without a new query.
+    void setLocalTest(LocalTest test);
+    // The rows that fill the view; the page size unless set.
+    void setWantedRows(int rows);
+    int wantedRows() const;
+
+    Status status() const;
+    // The last result was shorter than the limit, or the limit reached the query's own.
+    bool exhausted() const;
+    // The last listener's error; empty unless status() is failed.
+    QString errorCode() const { return errorCode_; }
+    QString errorMessage() const { return errorMessage_; }
+
+    // Another query: the list starts over from its first page, as a new list.
+    void setQuery(docdb::Query query);
+    // The same query from its first page; the rows held stay until its result arrives.
+    void restart();
+    // After failed(): listens again at the same limit.
+    void retry();
 
     // Applies one snapshot of the query: its changes when they fit the rows held, else the
     // rows are brought to the snapshot's documents with the fewest row signals. The listener
@@ -62,9 +100,16 @@ signals:
     void snapshotApplied();
     // The listener ended with an error; the rows stay as they were.
     void failed(const QString& code, const QString& message);
+    void statusChanged();
 
 private:
     void listen();
+    void onError(const docdb::Error& e);
+    std::vector<docdb::DocumentSnapshot> passing() const;
+    void startBurst();
+    void keepFilling();
+    void fillStep();
+    void updateStatus();
     bool applyChanges(const std::vector<docdb::DocumentChange>& changes);
     void reconcile(const std::vector<docdb::DocumentSnapshot>& target);
     void replaceRow(int row, const docdb::DocumentSnapshot& doc);
@@ -72,13 +117,25 @@ private:
 
     docdb::Query query_;
     Formatter formatter_;
+    LocalTest test_;
+    std::optional<int> wantedRows_;
+    QString errorCode_;
+    QString errorMessage_;
     int pageSize_;
     std::optional<qint64> cap_;
     qint64 limit_ = 0;
     docdb::ListenerRegistration registration_;
     std::shared_ptr<char> token_;  // the current listener's: its callbacks hold it weakly
-    std::vector<docdb::DocumentSnapshot> rows_;
+    std::vector<docdb::DocumentSnapshot> rows_;  // the shown rows
+    // With a test, every document of the last result; without one the rows are those.
+    std::vector<docdb::DocumentSnapshot> held_;
+    qint64 heldCount_ = 0;  // the documents of the last result
     bool fresh_ = true;    // the next snapshot is a new listener's first
     bool loaded_ = false;
     bool fetching_ = false;
+    bool waiting_ = false;  // the current listener has given no result yet
+    bool failed_ = false;
+    bool fillQueued_ = false;
+    int burstLeft_ = 0;
+    Status lastStatus_ = Status::loading;
 };

@@ -34,6 +34,17 @@ docdb::Query dayRange(docdb::Query q, const std::optional<std::pair<QDate, QDate
         .whereLessThanOrEqualTo(K::dateOnly, Dates::dayKey(range->second));
 }
 
+// The list is ordered by "date_commande": its days bound that field, from the first day's
+// local midnight to the one after the last, so the scan of the list's index starts at the
+// period and stops after its page. Every write moves "date_only" with it (the invoice date, an
+// earlier day's payment), so these are the days "date_only" holds; a range on both would make
+// the planner read and sort the whole period's rows of the days' index first.
+docdb::Query listDayRange(docdb::Query q, const std::optional<std::pair<QDate, QDate>>& range) {
+    if (!range) return q;
+    return q.whereGreaterThanOrEqualTo(K::dateCommande, Value(range->first.startOfDay()))
+        .whereLessThan(K::dateCommande, Value(range->second.addDays(1).startOfDay()));
+}
+
 }  // namespace
 
 docdb::DocumentReference Commande::create(Map map) {
@@ -129,7 +140,7 @@ docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<Q
         case S::vitrine: q = q.whereEqualTo(K::vitrine, true); break;
         case S::none: break;
     }
-    if (!f.spansAllDays()) q = dayRange(q, range);
+    if (!f.spansAllDays()) q = listDayRange(q, range);
     return q.orderBy(K::dateCommande, true);
 }
 

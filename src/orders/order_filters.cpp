@@ -66,7 +66,12 @@ bool OrderFilters::matchesClientFilters(const Map& order, bool includeOpenRestau
         !parseFirestoreBool(order.value(K::restaurant)))
         return false;
     if (Commande::isCurrencyArchived(order)) return false;
-    const S server = serverFilter();
+    return matches(order, serverFilter());
+}
+
+bool OrderFilters::matchesAllFilters(const Map& order) const { return matches(order, S::none); }
+
+bool OrderFilters::matches(const Map& order, Server server) const {
     const auto check = [&](S which, bool active, const auto& holds) { return !active || which == server || holds(); };
     return check(S::terme, !terme.isEmpty(), [&] { return listHolds(order, K::searchTerme, terme.toLower()); }) &&
            check(S::credit, credit, [&] { return Commande::parseMoneyField(order.value(K::credit)) > 0; }) &&

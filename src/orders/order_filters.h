@@ -35,4 +35,12 @@ struct OrderFilters {
     // The order's stored map passes every active filter but the server one; with open
     // restaurant orders, other pro-formas fail; an order of a currency archive always fails.
     bool matchesClientFilters(const docdb::Map& order, bool includeOpenRestaurantOrders) const;
+    // Every active filter, the server one too: for orders no query has narrowed (an archive's).
+    bool matchesAllFilters(const docdb::Map& order) const;
+
+private:
+    // Every active filter but the one the query already asked (none: all of them).
+    bool matches(const docdb::Map& order, Server skipped) const;
+
+    friend bool operator==(const OrderFilters&, const OrderFilters&) = default;
 };

@@ -39,6 +39,14 @@ const docdb::IndexTable& ordersIndexes() {
             // A shop's order list, newest first.
             {K::collection,
              {{K::boutiqueId, Mode::Ascending}, {K::dateCommande, Mode::Descending}}},
+            // The order list's search over all days, newest first: a term a few old orders hold
+            // is not looked for in every newer order's row. The second for a restaurant's list.
+            {K::collection,
+             {{K::boutiqueId, Mode::Ascending}, {K::proFormat, Mode::Ascending},
+              {K::searchTerme, Mode::ArrayContains}, {K::dateCommande, Mode::Descending}}},
+            {K::collection,
+             {{K::boutiqueId, Mode::Ascending}, {K::searchTerme, Mode::ArrayContains},
+              {K::dateCommande, Mode::Descending}}},
             // A shop's order drafts, newest first.
             {B::collection,
              {{B::boutiqueId, Mode::Ascending}, {B::dateCreation, Mode::Descending}}},

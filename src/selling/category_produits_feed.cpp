@@ -1,41 +1,36 @@
 #include "selling/category_produits_feed.h"
 
 #include "catalogue/categorie.h"
-
-#include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcPanel, "dorvik.selling.panel")
-}
+#include "catalogue/produit_keys.h"
+#include "foundation/record_fields.h"
 
 CategoryProduitsFeed::CategoryProduitsFeed(QString categoryId, QObject* parent)
     : QObject(parent), categoryId_(std::move(categoryId)) {
-    listen();
-}
-
-CategoryProduitsFeed::~CategoryProduitsFeed() { registration_.remove(); }
-
-void CategoryProduitsFeed::listen() {
-    registration_.remove();
     Categorie category;
     category.id = categoryId_;
-    registration_ = category.getProduits().limit(paging_.limit()).addSnapshotListener(
-        [this](const docdb::QuerySnapshot& snap) {
-            QList<Produit> produits;
-            produits.reserve(snap.size());
-            for (const docdb::DocumentSnapshot& doc : snap.docs()) produits << Produit::fromJson(doc.id(), doc.data());
-            paging_.resultArrived(int(snap.size()));
-            shown_ = CategoryProduitsPaging::shown(produits);
-            emit changed();
-        },
-        // A failed query keeps the progress indicator until a result arrives.
-        [this](const docdb::Error& e) { qCInfo(lcPanel) << "products of" << categoryId_ << "not read:" << e.what(); });
+    list_ = std::make_unique<QueryListModel>(category.getProduits(), QueryListModel::Formatter{}, kPage);
+    list_->setLocalTest([](const docdb::DocumentSnapshot& doc) { return isShown(doc.data()); });
+    connect(list_.get(), &QueryListModel::snapshotApplied, this, [this] {
+        shown_.clear();
+        shown_.reserve(list_->rowCount());
+        for (int r = 0; r < list_->rowCount(); ++r) {
+            const docdb::DocumentSnapshot& doc = list_->document(r);
+            shown_ << Produit::fromJson(doc.id(), doc.data());
+        }
+        emit changed();
+    });
+    // A failed query keeps the progress indicator until a result arrives.
+    connect(list_.get(), &QueryListModel::statusChanged, this, &CategoryProduitsFeed::changed);
+}
+
+CategoryProduitsFeed::~CategoryProduitsFeed() = default;
+
+bool CategoryProduitsFeed::isShown(const docdb::Map& produit) {
+    return !records::boolOr(produit, ProduitKeys::suivreStock, false) || Produit::parseStock(produit.value(ProduitKeys::stock)) > 0;
 }
 
 void CategoryProduitsFeed::scrolled(double position, double maxExtent) {
-    if (paging_.scrolled(position, maxExtent)) listen();
+    if (position >= maxExtent - kNearEnd) list_->fetchMore(QModelIndex());
 }
 
-void CategoryProduitsFeed::rowsLaidOut(bool rowsFillView) {
-    if (paging_.rowsLaidOut(rowsFillView)) listen();
-}
+void CategoryProduitsFeed::setRowsThatFillView(int rows) { list_->setWantedRows(rows); }

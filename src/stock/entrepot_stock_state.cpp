@@ -5,18 +5,6 @@
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 
-void StockRowsFilter::setSearch(const QString& text) {
-    needle_ = text.trimmed().toLower();
-    invalidateFilter();
-}
-
-bool StockRowsFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    if (needle_.isEmpty()) return true;
-    const auto* docs = qobject_cast<const QueryListModel*>(sourceModel());
-    if (!docs || sourceRow < 0 || sourceRow >= docs->rowCount()) return false;
-    return EntrepotStockState::displayName(docs->document(sourceRow).data()).toLower().contains(needle_);
-}
-
 EntrepotStockState::EntrepotStockState(Boutique shop, Entrepot entrepot, QObject* parent)
     : QObject(parent),
       shop_(std::move(shop)),
@@ -50,13 +38,22 @@ void EntrepotStockState::toggleView() {
 
 void EntrepotStockState::setSearchText(const QString& text) {
     searchText_ = text;
-    restart();
+    applySearch();
+    emit emptyStateChanged();
+}
+
+// The rows held are searched at once; a search that shows too few reads further pages until
+// a product further down is found, and "no results" is said only once nothing is left.
+void EntrepotStockState::applySearch() {
+    if (searchText_.trimmed().isEmpty()) {
+        documents_->setLocalTest({});
+        return;
+    }
+    documents_->setLocalTest([search = searchText_](const docdb::DocumentSnapshot& doc) { return matches(doc.data(), search); });
 }
 
 void EntrepotStockState::restart() {
-    auto oldRows = std::move(rows_);
     auto oldDocs = std::move(documents_);
-    failed_ = false;
     documents_ = std::make_unique<QueryListModel>(
         StockEmplacement::forEntrepot(shop_.id, entrepot_.id),
         [](const docdb::DocumentSnapshot& doc, int role) -> QVariant {
@@ -68,36 +65,19 @@ void EntrepotStockState::restart() {
             return {};
         },
         kPageSize);
-    rows_ = std::make_unique<StockRowsFilter>();
-    rows_->setSearch(searchText_);
-    rows_->setSourceModel(documents_.get());
+    applySearch();
     connect(documents_.get(), &QueryListModel::snapshotApplied, this, &EntrepotStockState::emptyStateChanged);
-    // Out of the listener's own call: asking for a page restarts that listener.
-    connect(documents_.get(), &QueryListModel::snapshotApplied, this, &EntrepotStockState::keepLooking, Qt::QueuedConnection);
-    connect(documents_.get(), &QueryListModel::failed, this, [this] {
-        failed_ = true;
-        emit emptyStateChanged();
-    });
+    connect(documents_.get(), &QueryListModel::statusChanged, this, &EntrepotStockState::emptyStateChanged);
     emit listChanged();
-    if (oldRows) oldRows.release()->deleteLater();
+    // The old model goes only after the views let go of it (listChanged).
     if (oldDocs) oldDocs.release()->deleteLater();
 }
 
-// A search that hides every loaded row asks for the next page, until the query has no more:
-// a product further down is found, and "no results" is said only once nothing is left.
-void EntrepotStockState::keepLooking() {
-    if (searchText_.trimmed().isEmpty() || rows_->rowCount() > 0) return;
-    if (documents_->canFetchMore(QModelIndex())) documents_->fetchMore(QModelIndex());
-}
-
 std::optional<QString> EntrepotStockState::emptyText() const {
-    if (rows_->rowCount() > 0) return std::nullopt;
-    if (!failed_) {
-        if (!documents_->isLoaded()) return std::nullopt;
-        // With a search, the pages still coming may hold a match.
-        const bool more = documents_->fetching() || documents_->canFetchMore(QModelIndex());
-        if (more && !searchText_.trimmed().isEmpty()) return std::nullopt;
-    }
+    // A failed list says there is nothing, as an exhausted one does.
+    const QueryListModel::Status status = documents_->status();
+    if (documents_->rowCount() > 0) return std::nullopt;
+    if (status != QueryListModel::Status::empty && status != QueryListModel::Status::failed) return std::nullopt;
     const QString term = searchText_.trimmed();
     if (term.isEmpty()) return AppTranslations::tr(QStringLiteral("no_data"));
     return AppTranslations::tr(QStringLiteral("no_results_found_for")).replace(QStringLiteral("{term}"), term);

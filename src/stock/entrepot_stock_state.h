@@ -7,27 +7,11 @@
 #include "stock/entrepot_view_mode.h"
 
 #include <QObject>
-#include <QSortFilterProxyModel>
 
 #include <memory>
 
-// The loaded stock rows whose display name (the product's name, else its id) contains the
-// search text, compared in lower case with its accents as typed.
-class StockRowsFilter : public QSortFilterProxyModel {
-    Q_OBJECT
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-    void setSearch(const QString& text);
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
-private:
-    QString needle_;
-};
-
 // One warehouse's stock for one shop without its widgets: the live rows in pages of 10, the
-// search over the loaded rows, the three figures and the view mode.
+// search as the list's local test, the three figures and the view mode.
 class EntrepotStockState : public QObject {
     Q_OBJECT
 public:
@@ -47,15 +31,17 @@ public:
 
     const QString& searchText() const { return searchText_; }
     void setSearchText(const QString& text);
+    // The display name (the product's name, else its id) contains the search, compared in
+    // lower case with its accents as typed.
     static bool matches(const docdb::Map& row, const QString& search);
     static QString displayName(const docdb::Map& row);
 
     QueryListModel* documents() const { return documents_.get(); }
-    QAbstractItemModel* rows() const { return rows_.get(); }
+    QAbstractItemModel* rows() const { return documents_.get(); }
     // Nothing to show: once the query is exhausted, "no_results_found_for" with a search,
     // otherwise "no_data"; none while rows show or pages are still coming.
     std::optional<QString> emptyText() const;
-    bool loading() const { return !failed_ && !documents_->isLoaded(); }
+    bool loading() const { return documents_->status() == QueryListModel::Status::loading; }
 
     EntrepotFigures& figures() { return *figures_; }
     // After a stock-in that reported success: a new list and the figures again.
@@ -67,14 +53,12 @@ signals:
     void emptyStateChanged();
 
 private:
-    void keepLooking();
+    void applySearch();
 
     Boutique shop_;
     Entrepot entrepot_;
     EntrepotViewMode mode_;
     QString searchText_;
-    bool failed_ = false;
     std::unique_ptr<QueryListModel> documents_;
-    std::unique_ptr<StockRowsFilter> rows_;
     EntrepotFigures* figures_;
 };

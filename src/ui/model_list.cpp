@@ -1,17 +1,18 @@
 #include "foundation/query_list_model.h"
 #include "ui/card_delegate.h"
+#include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
 #include "ui/theme.h"
 
 #include <QListView>
-#include <QStackedLayout>
 
 namespace ModulePageUi {
 
 QWidget* modelList(QueryListModel* model, QWidget* emptyState, std::function<void(int row)> onTap) {
-    auto* holder = new QWidget;
-    auto* stack = new QStackedLayout(holder);
-    stack->setContentsMargins(0, 0, 0, 0);
+    return modelList(model, ListStateTexts{}, std::move(onTap), emptyState);
+}
+
+QWidget* modelList(QueryListModel* model, const ListStateTexts& texts, std::function<void(int row)> onTap, QWidget* emptyState) {
     auto* view = new QListView;
     view->setObjectName(QStringLiteral("moduleList"));
     view->setFrameShape(QFrame::NoFrame);
@@ -28,18 +29,7 @@ QWidget* modelList(QueryListModel* model, QWidget* emptyState, std::function<voi
     view->setModel(model);
     if (onTap)
         QObject::connect(view, &QListView::clicked, view, [cb = std::move(onTap)](const QModelIndex& i) { cb(i.row()); });
-    stack->addWidget(view);
-    if (emptyState) {
-        stack->addWidget(emptyState);
-        const auto update = [stack, view, emptyState, model] {
-            stack->setCurrentWidget(model->isLoaded() && model->rowCount() == 0 ? emptyState : static_cast<QWidget*>(view));
-        };
-        QObject::connect(model, &QueryListModel::loaded, holder, update);
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, holder, update);
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, holder, update);
-        update();
-    }
-    return holder;
+    return new ModelStatusView(model, view, texts, emptyState);
 }
 
 }  // namespace ModulePageUi

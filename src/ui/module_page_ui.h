@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/model_status_view.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QString>
@@ -61,9 +63,12 @@ BottomSheet* showSheet(QWidget* child, QWidget* context, const QString& icon, co
 QWidget* statusChip(const QColor& color, const QString& text);
 QWidget* fieldDecoration(QLineEdit* edit, const QString& label, const QString& icon = QString());
 // A long list drawn as cards (CardDelegate): only the rows on screen are painted, and the next
-// page is asked for as the view nears the end. With an empty state, that shows instead once
-// the model has loaded no row. The model must outlive the list.
+// page is asked for as the view nears the end. It stands in a ModelStatusView: the loading,
+// the empty state (emptyState, else one from the texts) and the error with its retry follow
+// the model's status. The model must outlive the list.
 QWidget* modelList(QueryListModel* model, QWidget* emptyState = nullptr, std::function<void(int row)> onTap = {});
+QWidget* modelList(QueryListModel* model, const ListStateTexts& texts, std::function<void(int row)> onTap = {},
+                   QWidget* emptyState = nullptr);
 
 }  // namespace ModulePageUi
 

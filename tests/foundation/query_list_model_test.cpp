@@ -1,6 +1,8 @@
 #include "docdb/database.h"
 #include "docdb/local_client.h"
+#include "foundation/firestore_index_debug.h"
 #include "foundation/query_list_model.h"
+#include "support/faulty_client.h"
 #include "support/test_util.h"
 
 #include <QAbstractItemModelTester>
@@ -68,6 +70,11 @@ protected:
     static void drain() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
+    // Until the model asks for nothing more by itself.
+    static void settle(const QueryListModel& m) {
+        for (int i = 0; i < 500 && (m.fetching() || i < 5); ++i) QCoreApplication::processEvents();
+        drain();
+    }
     static QStringList rows(const QueryListModel& m) {
         QStringList out;
         for (int r = 0; r < m.rowCount(); ++r) out << m.index(r).data(QueryListModel::IdRole).toString();
@@ -80,11 +87,27 @@ protected:
         return out;
     }
     QStringList takeLog() { return std::exchange(log, {}); }
+    // Products p000, p001... of shop b1 in price order, flagged "match" where wanted.
+    void seed(int count, const std::function<bool(int)>& match) {
+        WriteBatch batch = db.batch();
+        for (int i = 0; i < count; ++i)
+            batch.set(db.doc(QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin1Char('0'))),
+                      Map{{"boutique", "b1"}, {"prix", i}, {"match", match(i)}});
+        await(batch.commit());
+    }
+    static QStringList ids(int from, int to) {
+        QStringList out;
+        for (int i = from; i < to; ++i) out << QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+        return out;
+    }
 };
 
 Query shopProducts(const Database& db) {
     return db.collection("produits").whereEqualTo("boutique", "b1").orderBy("prix");
 }
+
+bool matching(const DocumentSnapshot& d) { return d.data().value("match").toBool(); }
+bool none(const DocumentSnapshot&) { return false; }
 
 }  // namespace
 
@@ -249,4 +272,156 @@ TEST_F(QueryListModelTest, ModelDestroyedBeforeItsFirstSnapshotIsNeverCalled) {
     watch(shopProducts(db)).reset();
     drain();
     EXPECT_EQ(client->listenerCount(), 0);
+}
+
+// The first pages hold no match: the model reads on by itself until the view is filled, and
+// the matches further down show without a scroll.
+TEST_F(QueryListModelTest, ATestThatRefusesTheFirstPagesReadsOnUntilTheViewIsFilled) {
+    seed(200, [](int i) { return i >= 65 && i < 110; });
+    auto m = watch(shopProducts(db), 30, false);
+    m->setLocalTest(matching);
+    EXPECT_EQ(m->status(), QueryListModel::Status::loading);
+    settle(*m);
+    EXPECT_EQ(m->limit(), 120) << "the fourth page fills the 30 rows wanted";
+    EXPECT_EQ(rows(*m), ids(65, 110));
+    EXPECT_EQ(m->status(), QueryListModel::Status::ready);
+    EXPECT_TRUE(m->canFetchMore({}));
+    EXPECT_FALSE(log.contains("reset"));
+
+    // Once filled, further pages come only as the view asks.
+    m->fetchMore({});
+    settle(*m);
+    EXPECT_EQ(m->limit(), 150);
+    EXPECT_EQ(rows(*m), ids(65, 110));
+
+    // A match leaving and one entering far down follow the test.
+    await(db.doc("produits/p070").update(Map{{"match", false}}));
+    await(db.doc("produits/p140").update(Map{{"match", true}}));
+    drain();
+    EXPECT_EQ(rows(*m), ids(65, 70) + ids(71, 110) + QStringList{"p140"});
+}
+
+// The model reads at most kBurstPages pages by itself; a view's fetchMore() starts another
+// burst. A new test is tried on the documents held, without a query.
+TEST_F(QueryListModelTest, ABurstIsBoundedAndANewTestIsTriedOnTheDocumentsHeld) {
+    auto faulty = std::make_shared<FaultyClient>(client);
+    Database fdb{faulty};
+    seed(500, [](int i) { return i == 300; });
+    auto m = watch(shopProducts(fdb), 10, false);
+    m->setLocalTest(none);
+    settle(*m);
+    constexpr int burst = QueryListModel::kBurstPages;
+    EXPECT_EQ(m->limit(), 10 * (1 + burst));
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_EQ(m->status(), QueryListModel::Status::loading) << "later pages may still match";
+    EXPECT_TRUE(m->canFetchMore({}));
+
+    m->fetchMore({});
+    settle(*m);
+    EXPECT_EQ(m->limit(), 10 * (2 + 2 * burst));
+
+    const int listens = faulty->calls(FaultyClient::Kind::Listen);
+    m->setLocalTest([](const DocumentSnapshot& d) { return d.id() < "p010"; });
+    drain();
+    EXPECT_EQ(rows(*m), ids(0, 10));
+    // A redraw reads the rows and the status only.
+    for (int r = 0; r < m->rowCount(); ++r) m->index(r).data(Qt::DisplayRole);
+    (void)m->status();
+    m->setWantedRows(m->wantedRows());
+    drain();
+    EXPECT_EQ(faulty->calls(FaultyClient::Kind::Listen), listens) << "no new query";
+
+    // Showing fewer than wanted starts a new burst, which finds the one match further down.
+    m->setLocalTest(matching);
+    settle(*m);
+    EXPECT_EQ(rows(*m), QStringList{"p300"});
+    EXPECT_EQ(m->limit(), 10 * (2 + 3 * burst));
+    EXPECT_EQ(m->status(), QueryListModel::Status::ready);
+}
+
+TEST_F(QueryListModelTest, AnExhaustedQueryWithNothingShownIsEmptyUntilAMatchIsWritten) {
+    seed(25, [](int) { return false; });
+    auto m = watch(shopProducts(db), 10);
+    QList<QueryListModel::Status> seen;
+    QObject::connect(m.get(), &QueryListModel::statusChanged, [&] { seen << m->status(); });
+    m->setLocalTest(matching);
+    settle(*m);
+    EXPECT_TRUE(m->exhausted());
+    EXPECT_EQ(m->status(), QueryListModel::Status::empty);
+    EXPECT_EQ(seen, QList{QueryListModel::Status::empty}) << "never empty while pages were still coming";
+
+    // Written to the store after the list opened: it shows without a restart.
+    set("produits/new", Map{{"boutique", "b1"}, {"prix", 3}, {"match", true}});
+    drain();
+    EXPECT_EQ(rows(*m), QStringList{"new"});
+    EXPECT_EQ(m->status(), QueryListModel::Status::ready);
+}
+
+// A refused read and a missing index fail with their code; once the right or the index is
+// there, retry() shows the rows. A missing index is reported with its banner.
+TEST_F(QueryListModelTest, AFailedQueryReportsItsErrorAndRetryShowsTheRows) {
+    QStringList console;
+    FirestoreIndexDebug::setConsoleSink([&](const QString& line) { console << line; });
+    struct Case {
+        const char* what;
+        QString code;
+        bool indexBanner;
+    };
+    for (const Case& c : {Case{"refused", Code::PermissionDenied, false}, Case{"missing index", Code::FailedPrecondition, true}}) {
+        SCOPED_TRACE(c.what);
+        console.clear();
+        auto local = LocalClient::openInMemory();
+        auto faulty = std::make_shared<FaultyClient>(local);
+        Database fdb{faulty};
+        await(fdb.doc("produits/a").set(Map{{"boutique", "b1"}, {"prix", 1}}));
+        if (c.indexBanner) local->declareIndexedFields("produits", {"boutique"});
+        else faulty->failWith(FaultyClient::Kind::Listen, Error(Code::PermissionDenied, "refused"), false, 1);
+        auto m = watch(shopProducts(fdb));
+        QString signalled;
+        QObject::connect(m.get(), &QueryListModel::failed, [&](const QString& code, const QString&) { signalled = code; });
+        drain();
+        EXPECT_EQ(m->status(), QueryListModel::Status::failed);
+        EXPECT_EQ(signalled, c.code);
+        EXPECT_EQ(m->errorCode(), c.code);
+        EXPECT_FALSE(m->errorMessage().isEmpty());
+        EXPECT_FALSE(m->canFetchMore({}));
+        EXPECT_EQ(console.join('\n').contains("INDEX"), c.indexBanner) << console.join('\n').toStdString();
+
+        if (c.indexBanner) local->declareIndexedFields("produits", {"boutique", "prix"});
+        m->retry();
+        EXPECT_EQ(m->status(), QueryListModel::Status::loading);
+        drain();
+        EXPECT_EQ(m->status(), QueryListModel::Status::ready);
+        EXPECT_EQ(rows(*m), QStringList{"a"});
+        EXPECT_TRUE(m->errorCode().isEmpty());
+    }
+    FirestoreIndexDebug::setConsoleSink({});
+}
+
+TEST_F(QueryListModelTest, SetQueryStartsANewListAndRestartGoesBackToTheFirstPage) {
+    seed(30, [](int i) { return i % 2 == 0; });
+    auto m = watch(shopProducts(db), 10, false);
+    drain();
+    m->fetchMore({});
+    drain();
+    ASSERT_EQ(m->limit(), 20);
+    takeLog();
+
+    m->restart();
+    drain();
+    EXPECT_EQ(m->limit(), 10);
+    EXPECT_EQ(rows(*m), ids(0, 10));
+    EXPECT_EQ(takeLog(), QStringList{"remove 10-19"}) << "the first page's rows stay";
+
+    m->fetchMore({});
+    drain();
+    takeLog();
+    m->setQuery(db.collection("produits").whereEqualTo("match", true).orderBy("prix", true));
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_FALSE(m->isLoaded());
+    EXPECT_EQ(m->status(), QueryListModel::Status::loading);
+    drain();
+    EXPECT_EQ(takeLog(), (QStringList{"reset", "insert 0-9"}));
+    EXPECT_EQ(m->limit(), 10);
+    EXPECT_EQ(m->index(0).data(QueryListModel::IdRole).toString(), "p028");
 }

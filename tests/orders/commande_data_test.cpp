@@ -29,13 +29,8 @@ protected:
         if (!role.isEmpty()) user.insert("code", "1234"), user.insert("role", role);
         LocalSession::setSessionUser(Utilisateur::fromJson("u1", user));
     }
-    void put(const QString& id, const QDateTime& at, Map extra) {
-        Map m = order({line("p1", 1, 1500, 1000)}, extra);
-        m.insert("date_commande", Value(at));
-        m.insert("date_only", Dates::dateTimeToInt(at));
-        m.insert("pro_format", extra.value("pro_format", false));
-        m.insert("trashed", extra.value("trashed", false));
-        await(world.db().collection("commandes").doc(id).set(m));
+    void put(const QString& id, const QDateTime& at, const Map& extra) {
+        await(world.db().collection("commandes").doc(id).set(datedOrder(at, extra)));
     }
     QStringList ids(const docdb::Query& q, const OrderFilters& f = {}, bool open = false) {
         QStringList out;

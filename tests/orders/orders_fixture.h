@@ -1,6 +1,9 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "foundation/dates.h"
+
+#include <QDateTime>
 
 // Small order maps the orders tests share.
 namespace orders_fixture {
@@ -24,6 +27,17 @@ inline Map line(const QString& productId, qint64 quantity, qint64 price, qint64 
 inline Map order(const Array& lignes, const Map& extra = {}) {
     Map m{{"numero_commande", "C-001"}, {"lignes", lignes}, {"boutique", shopCopy()}};
     for (const auto& [k, v] : extra) m.insert(k, v);
+    return m;
+}
+
+// A stored order of one line at a time: its day from the time, a sale not in the trash unless
+// extra says otherwise.
+inline Map datedOrder(const QDateTime& at, const Map& extra = {}) {
+    Map m = order({line("p1", 1, 1500, 1000)}, extra);
+    m.insert("date_commande", Value(at));
+    m.insert("date_only", Dates::dateTimeToInt(at));
+    m.insert("pro_format", extra.value("pro_format", false));
+    m.insert("trashed", extra.value("trashed", false));
     return m;
 }
 

@@ -250,7 +250,7 @@ TEST_F(EntrepotScreensTest, StockViewPagesByTenWithFiguresOverEveryRow) {
     state.setSearchText("zzz");
     pumpUntil([&] { return state.emptyText().has_value(); });
     EXPECT_EQ(state.emptyText(), AppTranslations::tr("no_results_found_for").replace("{term}", "zzz"));
-    EXPECT_GE(state.documents()->rowCount(), 25);
+    EXPECT_TRUE(state.documents()->exhausted()) << "every page was read before saying so";
     // Another shop's row in the shared warehouse never shows.
     state.setSearchText("autre");
     pumpUntil([&] { return state.emptyText().has_value(); });

@@ -18,7 +18,6 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -160,8 +159,9 @@ CategoryProduitsPanel::CategoryProduitsPanel(const Categorie& category, ProduitV
 CategoryProduitsPanel::~CategoryProduitsPanel() = default;
 
 CategoryProduitsPanel::Shown CategoryProduitsPanel::shown() const {
-    if (!feed_->hasResult()) return Shown::Loading;
-    if (feed_->shown().isEmpty()) return Shown::Empty;
+    // Nothing shown yet while further pages may hold a product, or after a failed read.
+    if (feed_->status() == QueryListModel::Status::empty) return Shown::Empty;
+    if (feed_->shown().isEmpty()) return Shown::Loading;
     if (mobile_ && mode_ == ProduitViewMode::list) return Shown::List;
     if (!mobile_ && mode_ == ProduitViewMode::table) return Shown::Table;
     return Shown::Grid;
@@ -178,13 +178,6 @@ void CategoryProduitsPanel::onFeedChanged() {
     default: stack_->setCurrentWidget(viewPage_);
     }
     relayout();
-    // Once laid out: rows that do not fill the view ask for the next page while pages come full.
-    QPointer<CategoryProduitsPanel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->feed_->hasResult()) return;
-        const bool fills = self->view_->verticalScrollBar()->maximum() > 0;
-        self->feed_->rowsLaidOut(fills && !self->feed_->shown().isEmpty());
-    });
 }
 
 bool CategoryProduitsPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -198,9 +191,19 @@ void CategoryProduitsPanel::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+// The rows that fill the view and one more line: fewer shown reads the next pages.
+void CategoryProduitsPanel::askRowsThatFillView() {
+    const QSize cell = delegate_->sizeHint(QStyleOptionViewItem(), QModelIndex());
+    const QSize viewport = view_->viewport()->size();
+    if (cell.height() <= 0 || viewport.height() <= 0) return;
+    const int columns = view_->viewMode() == QListView::IconMode && cell.width() > 0 ? qMax(1, viewport.width() / cell.width()) : 1;
+    feed_->setRowsThatFillView(columns * (viewport.height() / cell.height() + 1));
+}
+
 void CategoryProduitsPanel::relayout() {
     if (view_->viewMode() != QListView::IconMode) {
         view_->doItemsLayout();
+        askRowsThatFillView();
         return;
     }
     // The grid follows the panel's own width, not the window's.
@@ -218,4 +221,5 @@ void CategoryProduitsPanel::relayout() {
         view_->setGridSize(QSize(cell, height));
         view_->doItemsLayout();
     }
+    askRowsThatFillView();
 }

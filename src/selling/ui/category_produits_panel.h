@@ -38,6 +38,7 @@ protected:
 
 private:
     void relayout();
+    void askRowsThatFillView();
     void onFeedChanged();
 
     ProduitViewMode mode_;

@@ -1,0 +1,142 @@
+// The order screen's first page of 20 through the order-list service (its filter state, its
+// query, the live model and the device-side test) against raw SQLite's indexed query on the
+// same rows: today, a day 200 days back, all dates, a search for "12" and the orders with credit.
+// The raw side reads each row's JSON (as the engine's day list bench does: /0), or also decodes
+// it into the engine's value (as the catalogue's look-up does: /1); the engine's own documents
+// come decoded from its binary form.
+#include "order_list_fixture.h"
+
+#include "clock/clock.h"
+#include "docdb/json.h"
+#include "foundation/query_list_model.h"
+#include "orders/order_list_filter_state.h"
+#include "orders/order_list_service.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace order_list_bench;
+
+namespace {
+
+enum Case { today, day200, allDates, search12, credit };
+const char* const kLabels[] = {"today", "a day 200 days back", "all dates", "search \"12\"", "credit > 0"};
+constexpr int kPage = 20;
+
+void setUp(OrderListFilterState& state, int c) {
+    const QDate d = lastDay().addDays(c == day200 ? -200 : 0);
+    if (c == today || c == day200) state.setPeriod({{d, d}});
+    if (c == allDates) state.setPeriod({});
+    if (c == search12) state.update([](OrderFilters& f) { f.terme = "12"; });
+    if (c == credit) state.update([](OrderFilters& f) { f.credit = true; });
+}
+
+void BM_OrderList_Service(benchmark::State& state) {
+    Fixture& o = Fixture::get();
+    docdb::Database::setInstance(o.docdb);
+    platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
+    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "E1"}}}});
+    const int c = int(state.range(0));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        OrderListFilterState filters(shop, clock);
+        setUp(filters, c);
+        OrderListService service(filters, kPage);
+        QueryListModel* model = service.model();
+        while (model->status() == QueryListModel::Status::loading || model->fetching())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        rows = model->rowCount();
+        benchmark::DoNotOptimize(model->document(0));
+    }
+    if (rows != kPage) state.SkipWithError("the first page is not full");
+    state.counters["orders"] = double(rows);
+    state.SetLabel(kLabels[c]);
+}
+
+// The service's query alone, one read of its first page: what the live model adds shows beside it.
+void BM_OrderList_Query(benchmark::State& state) {
+    Fixture& o = Fixture::get();
+    docdb::Database::setInstance(o.docdb);
+    platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
+    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"},
+                                                                   {"entreprise", docdb::Map{{"id", "E1"}}}});
+    const int c = int(state.range(0));
+    OrderListFilterState filters(shop, clock);
+    setUp(filters, c);
+    const docdb::QuerySpec q = [&] {
+        docdb::QuerySpec spec = OrderListService::query(filters).spec();
+        spec.limit = kPage;
+        return spec;
+    }();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const docdb::QuerySnapshot snap = QCoro::waitFor(o.docdb->getQuery(q, docdb::Source::Default));
+        rows = qint64(snap.size());
+        benchmark::DoNotOptimize(snap);
+    }
+    if (rows != kPage) state.SkipWithError("the first page is not full");
+    state.counters["orders"] = double(rows);
+    state.SetLabel(kLabels[c]);
+}
+
+void BM_OrderList_RawSqlite(benchmark::State& state) {
+    Fixture& o = Fixture::get();
+    const int c = int(state.range(0));
+    const bool decode = state.range(1) != 0;
+    const char* sql = nullptr;
+    switch (c) {
+        case today:
+        case day200:
+            sql = "SELECT id, data FROM orders INDEXED BY orders_list WHERE boutique_id=?1 AND pro_format=0 AND trashed=0"
+                  " AND date_commande>=?2 AND date_commande<?3 ORDER BY date_commande DESC LIMIT ?4";
+            break;
+        case allDates:
+            sql = "SELECT id, data FROM orders INDEXED BY orders_list WHERE boutique_id=?1 AND pro_format=0 AND trashed=0"
+                  " ORDER BY date_commande DESC LIMIT ?4";
+            break;
+        case search12:
+            sql = "SELECT o.id, o.data FROM order_terms t INDEXED BY order_terms_list JOIN orders o ON o.id=t.id"
+                  " WHERE t.boutique_id=?1 AND t.term='12' AND t.pro_format=0 AND t.trashed=0"
+                  " ORDER BY t.date_commande DESC LIMIT ?4";
+            break;
+        default:
+            sql = "SELECT id, data FROM orders INDEXED BY orders_list WHERE boutique_id=?1 AND pro_format=0 AND trashed=0"
+                  " AND credit>0 ORDER BY date_commande DESC LIMIT ?4";
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(o.raw, sql, -1, &s, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(o.raw));
+        return;
+    }
+    const QDate d = lastDay().addDays(c == day200 ? -200 : 0);
+    const QByteArray shop = shopId(0).toUtf8();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(s, 1, shop.constData(), -1, SQLITE_TRANSIENT);
+        if (c == today || c == day200) {
+            sqlite3_bind_int64(s, 2, d.startOfDay().toMSecsSinceEpoch());
+            sqlite3_bind_int64(s, 3, d.addDays(1).startOfDay().toMSecsSinceEpoch());
+        }
+        sqlite3_bind_int(s, 4, kPage);
+        rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const QByteArray data(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+            if (decode) benchmark::DoNotOptimize(docdb::json::read(data));
+            else benchmark::DoNotOptimize(data);
+            ++rows;
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    if (rows != kPage) state.SkipWithError("the first page is not full");
+    state.counters["orders"] = double(rows);
+    state.SetLabel(std::string(kLabels[c]) + (decode ? ", decoded" : ""));
+}
+
+}  // namespace
+
+BENCHMARK(BM_OrderList_Service)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_OrderList_Query)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_OrderList_RawSqlite)->ArgsProduct({{today, day200, allDates, search12, credit}, {0, 1}})->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);

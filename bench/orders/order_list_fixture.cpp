@@ -1,0 +1,226 @@
+#include "order_list_fixture.h"
+
+#include "app_indexes/application_indexes.h"
+#include "clock/clock.h"
+#include "docdb/json.h"
+#include "foundation/write_guard_service.h"
+#include "orders/commande_keys.h"
+#include "platform/key_value_store.h"
+#include "sale/sale_write.h"
+#include "session/session_user_source.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace K = CommandeKeys;
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace order_list_bench {
+
+QString shopId(int shop) { return QStringLiteral("B%1").arg(shop); }
+QDate lastDay() { return QDate(2026, 12, 15); }
+
+namespace {
+
+Boutique shopOf(int shop) {
+    const Map doc{{"id", shopId(shop)}, {"nom", "Boutique Kaloum"}, {"caisse", true}, {"entreprise", Map{{"id", "E1"}}}};
+    return Boutique::fromJson(shopId(shop), doc);
+}
+
+// The n-th sale of a shop that sells count orders over the days; the numbers count up from 1.
+SaleDraft checkoutSale(int n, int count, const Boutique& shop, const Utilisateur& cashier) {
+    const QDate day = lastDay().addDays(-qint64(count - 1 - n) * kDays / count);
+    const QDateTime at(day, QTime(8, 0).addSecs((n * 7919) % 43200));
+    SaleDraft d;
+    d.shop = shop;
+    Array lignes, produits;
+    qint64 total = 0;
+    for (int k = 0; k <= n % 3; ++k) {
+        const QString pid = QStringLiteral("P%1").arg((n * 31 + k * 977) % 5000, 5, 10, QLatin1Char('0'));
+        const qint64 prix = 500 + (n * 7 + k * 131) % 20000;
+        const qint64 quantite = 1 + (n + k) % 4;
+        const Map produit{{"id", pid}, {"nom", QStringLiteral("Article %1").arg(pid)}, {"prix_vente", prix},
+                          {"prix_achat", prix * 4 / 5}};
+        lignes.push_back(Map{{K::id, QStringLiteral("l%1").arg(k)}, {K::produit, produit}, {K::quantite, quantite},
+                             {K::conditionnement, Map{{"prix_vente", prix}}}});
+        produits.push_back(pid);
+        total += prix * quantite;
+        Panier line;
+        line.id = QStringLiteral("l%1").arg(k);
+        line.produit = produit;
+        line.quantite = double(quantite);
+        line.conditionnement = Map{{"prix_vente", prix}};
+        d.lines.push_back(line);
+    }
+    // A credit on one order in ten.
+    const qint64 paid = n % 10 == 0 ? total / 2 : total;
+    const QString methode = n % 4 == 0 ? QStringLiteral("Mobile money") : QStringLiteral("Cash");
+    d.order = Map{{K::ordre, n},
+                  {K::proFormat, n % 25 == 3},
+                  {K::montantTotal, total},
+                  {K::montantPayer, paid},
+                  {K::paiements, Array{Map{{"methode", methode}, {"montant", paid}}}},
+                  {K::methodes, Array{methode}},
+                  {K::dateCommande, at},
+                  {K::dateOnly, qint64(day.year() * 10000 + day.month() * 100 + day.day())},
+                  {K::lignes, lignes},
+                  {K::produits, produits},
+                  {K::client, n % 3 == 0 ? Value(Map{{"id", "CL01"}, {"nom", "Client comptoir"}}) : Value()},
+                  {K::numeroCommande, QString::number(n + 1)},
+                  {K::caissier, cashier.toJson()},
+                  {K::boutique, shop.toJson()},
+                  {K::reduction, 0},
+                  {K::commandeEnGros, false},
+                  {K::montantTtc, total},
+                  {K::montantTva, 0},
+                  {K::montantHt, total},
+                  {K::credit, total - paid}};
+    if (n % 50 == 7) d.order.insert(K::trashed, true);
+    d.paid = paid;
+    d.unmoved = SaleDraft::Unmoved::NotTracked;
+    return d;
+}
+
+template <typename T>
+T sync(QCoro::Task<T>&& task) {
+    std::optional<T> out;
+    std::exception_ptr error;
+    auto wrapper = [](QCoro::Task<T> t, std::exception_ptr* e, std::optional<T>* o) -> QCoro::Task<void> {
+        try {
+            o->emplace(co_await t);
+        } catch (...) {
+            *e = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper(std::move(task), &error, &out));
+    if (error) std::rethrow_exception(error);
+    return std::move(*out);
+}
+
+void sync(QCoro::Task<void>&& task) {
+    std::exception_ptr error;
+    auto wrapper = [](QCoro::Task<void> t, std::exception_ptr* e) -> QCoro::Task<void> {
+        try {
+            co_await t;
+        } catch (...) {
+            *e = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper(std::move(task), &error));
+    if (error) std::rethrow_exception(error);
+}
+
+void build(Fixture& o) {
+    sqlite3_exec(o.raw,
+                 "PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE orders(id TEXT PRIMARY KEY, boutique_id TEXT, pro_format INTEGER, trashed INTEGER,"
+                 " date_only INTEGER, date_commande INTEGER, credit INTEGER, data TEXT);"
+                 "CREATE INDEX orders_list ON orders(boutique_id, pro_format, trashed, date_commande);"
+                 "CREATE TABLE order_terms(term TEXT, id TEXT, boutique_id TEXT, pro_format INTEGER, trashed INTEGER,"
+                 " date_commande INTEGER);"
+                 "CREATE INDEX order_terms_list ON order_terms(boutique_id, term, pro_format, trashed, date_commande);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_stmt* term = nullptr;
+    sqlite3_prepare_v2(o.raw, "INSERT INTO orders VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", -1, &ins, nullptr);
+    sqlite3_prepare_v2(o.raw, "INSERT INTO order_terms VALUES(?1, ?2, ?3, ?4, ?5, ?6)", -1, &term, nullptr);
+
+    // The writer's batches are kept and committed 500 orders at a time, as in the engine's benches.
+    std::vector<docdb::Write> pending;
+    const auto keep = [&pending](docdb::WriteBatch batch, QString) -> QCoro::Task<bool> {
+        for (const docdb::Write& w : batch.writes()) pending.push_back(w);
+        co_return true;
+    };
+    const Utilisateur cashier = Utilisateur::fromJson("U001", Map{{"id", "U001"}, {"nom", "Mariama Diallo"}});
+    const FixedSessionUserSource session(cashier);
+    const SaleWrite writer(docdb::Database(o.docdb), platform::KeyValueStore::instance(), platform::clock(), session,
+                           WriteGuardService::I(), keep);
+    SaleWrite::Questions questions;
+    std::vector<Boutique> shops;
+    for (int s = 0; s <= kOtherShops; ++s) shops.push_back(shopOf(s));
+    QElapsedTimer total;
+    total.start();
+    const int all = kShopOrders + kOtherOrders;
+    // Shop 0's orders and the others' interleaved, as the days go.
+    int made[kOtherShops + 1] = {};
+    for (int start = 0; start < all; start += 500) {
+        sqlite3_exec(o.raw, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = start; i < std::min(all, start + 500); ++i) {
+            const int s = i % 3 == 2 ? 1 + (i / 3) % kOtherShops : 0;
+            const int count = s == 0 ? kShopOrders : kOtherOrders / kOtherShops;
+            const auto saved = sync(writer.commit(checkoutSale(made[s]++, count, shops[size_t(s)], cashier), questions));
+            if (!saved) throw std::runtime_error("the writer saved no order");
+            const Map& m = saved->order;
+            const QByteArray id = saved->orderId.toUtf8(), shop = shops[size_t(s)].id.toUtf8();
+            const QByteArray data = docdb::json::write(Value(m));
+            const int pro = m.value(K::proFormat).toBool() ? 1 : 0, trashed = m.value(K::trashed).toBool() ? 1 : 0;
+            const qint64 at = m.value(K::dateCommande).toDateTime().toMSecsSinceEpoch();
+            sqlite3_bind_text(ins, 1, id.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 2, shop.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(ins, 3, pro);
+            sqlite3_bind_int(ins, 4, trashed);
+            sqlite3_bind_int(ins, 5, int(m.value(K::dateOnly).toInt()));
+            sqlite3_bind_int64(ins, 6, at);
+            sqlite3_bind_int64(ins, 7, m.value(K::credit).toInt());
+            sqlite3_bind_text(ins, 8, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+            for (const Value& t : m.value(K::searchTerme).toArray()) {
+                const QByteArray text = t.toString().toUtf8();
+                sqlite3_bind_text(term, 1, text.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(term, 2, id.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(term, 3, shop.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(term, 4, pro);
+                sqlite3_bind_int(term, 5, trashed);
+                sqlite3_bind_int64(term, 6, at);
+                sqlite3_step(term);
+                sqlite3_reset(term);
+            }
+        }
+        sqlite3_exec(o.raw, "COMMIT", nullptr, nullptr, nullptr);
+        sync(o.docdb->commit(std::move(pending), docdb::newOperationId()));
+        pending.clear();
+    }
+    sqlite3_finalize(ins);
+    sqlite3_finalize(term);
+    std::fprintf(stderr, "fixture: %d orders of the shop and %d of others over %d days, made in %lld s\n", kShopOrders,
+                 kOtherOrders, kDays, total.elapsed() / 1000);
+}
+
+}  // namespace
+
+Fixture& Fixture::get() {
+    static Fixture o = [] {
+        Fixture o;
+        const QString folder = QStringLiteral(DORVIK_ORDER_LIST_DIR);
+        QDir().mkpath(folder);
+        const QString base = folder + QStringLiteral("/order_list_v%1").arg(kVersion);
+        const QString done = base + QStringLiteral(".done");
+        const bool cached = QFileInfo::exists(done);
+        if (!cached)
+            for (const QString& f : {base + "_docdb.sqlite", base + "_raw.sqlite"})
+                for (const QString& s : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(f + s);
+        o.docdb = docdb::LocalClient::open(base + "_docdb.sqlite");
+        declareApplicationIndexes(*o.docdb);
+        if (sqlite3_open((base + "_raw.sqlite").toUtf8().constData(), &o.raw) != SQLITE_OK)
+            throw std::runtime_error("cannot open the raw orders database");
+        if (!cached) {
+            build(o);
+            QFile marker(done);
+            if (!marker.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot mark the fixture made");
+        }
+        return o;
+    }();
+    return o;
+}
+
+}  // namespace order_list_bench

@@ -1,0 +1,74 @@
+#include "orders/order_list_service.h"
+
+#include "foundation/offline_safe.h"
+#include "foundation/query_list_model.h"
+#include "orders/order_list_filter_state.h"
+
+struct OrderListService::Archive {
+    bool loading = true;
+    std::vector<Commande> orders;
+};
+
+OrderListService::OrderListService(OrderListFilterState& filters, int pageSize, QObject* parent)
+    : QObject(parent), filters_(filters) {
+    model_ = new QueryListModel(query(filters_), {}, pageSize, this);
+    model_->setLocalTest(localTest(filters_));
+    // The new query first: the rows held go with the old one rather than being tested again.
+    connect(&filters_, &OrderListFilterState::restartRequested, this, [this] {
+        model_->setQuery(query(filters_));
+        model_->setLocalTest(localTest(filters_));
+    });
+    connect(&filters_, &OrderListFilterState::localTestChanged, this,
+            [this] { model_->setLocalTest(localTest(filters_)); });
+}
+
+OrderListService::OrderListService(OrderListFilterState& filters, ArchiveLoader archive, QString archiveId,
+                                   QObject* parent)
+    : QObject(parent), filters_(filters), archived_(std::make_unique<Archive>()) {
+    connect(&filters_, &OrderListFilterState::restartRequested, this, &OrderListService::archiveChanged);
+    connect(&filters_, &OrderListFilterState::localTestChanged, this, &OrderListService::archiveChanged);
+    runInBackground(loadArchive(std::move(archive), std::move(archiveId)),
+                    logBackgroundFailure(QStringLiteral("order list archive")));
+}
+
+OrderListService::~OrderListService() { *alive_ = false; }
+
+docdb::Query OrderListService::query(const OrderListFilterState& filters) {
+    return Commande::get(filters.shop(), filters.period(), filters.proFormat(), filters.filters(),
+                         filters.includeOpenRestaurantOrders());
+}
+
+std::function<bool(const docdb::DocumentSnapshot&)> OrderListService::localTest(const OrderListFilterState& filters) {
+    return [f = filters.filters(), open = filters.includeOpenRestaurantOrders()](const docdb::DocumentSnapshot& doc) {
+        return f.matchesClientFilters(doc.data(), open);
+    };
+}
+
+bool OrderListService::archiveLoading() const { return archived_ && archived_->loading; }
+
+std::vector<Commande> OrderListService::filteredArchiveCommandes() const {
+    std::vector<Commande> out;
+    if (!archived_) return out;
+    const OrderFilters f = filters_.filters();
+    for (const Commande& c : archived_->orders)
+        if (f.matchesAllFilters(c.toJson())) out.push_back(c);
+    return out;
+}
+
+QCoro::Task<void> OrderListService::loadArchive(ArchiveLoader loader, QString archiveId) {
+    const std::shared_ptr<bool> alive = alive_;
+    std::vector<Commande> orders;
+    try {
+        if (loader) {
+            auto reading = loader(archiveId);
+            orders = co_await reading;
+        }
+    } catch (const std::exception&) {
+        // an unreadable archive shows as one without orders
+        orders.clear();
+    }
+    if (!*alive) co_return;
+    archived_->orders = std::move(orders);
+    archived_->loading = false;
+    emit archiveChanged();
+}

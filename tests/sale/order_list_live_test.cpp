@@ -1,0 +1,67 @@
+// A sale the sale core's writer commits joins the order screen's open list without a restart.
+#include "app_indexes/application_indexes.h"
+#include "docdb/local_client.h"
+#include "foundation/dates.h"
+#include "foundation/query_list_model.h"
+#include "foundation/write_guard_service.h"
+#include "orders/commande_keys.h"
+#include "orders/order_list_filter_state.h"
+#include "orders/order_list_service.h"
+#include "sale/sale_write.h"
+#include "session/session_user_source.h"
+#include "support/test_util.h"
+#include "support/test_world.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace K = CommandeKeys;
+using docdb::Array;
+using docdb::Map;
+
+TEST(OrderListLive, ACommittedSaleJoinsTheOpenList) {
+    TestWorld world;
+    declareApplicationIndexes(*world.local);
+    const Boutique shop = Boutique::fromJson("B1", Map{{"id", "B1"}, {"nom", "Kaloum"}, {"entreprise", Map{{"id", "E1"}}}});
+    const Utilisateur cashier = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}});
+    const FixedSessionUserSource session(cashier);
+    const SaleWrite writer(world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I());
+
+    OrderListFilterState filters(shop, world.clock);
+    OrderListService list(filters, OrderListService::tablePageSize);
+    QueryListModel* model = list.model();
+    const auto spin = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) QCoreApplication::processEvents();
+    };
+    spin([&] { return model->status() == QueryListModel::Status::empty; });
+    ASSERT_EQ(model->status(), QueryListModel::Status::empty);
+
+    SaleDraft d;
+    d.shop = shop;
+    Panier line;
+    line.id = "l1";
+    line.produit = Map{{"id", "p1"}, {"nom", "Lait"}, {"prix_vente", 1000}};
+    line.quantite = 1;
+    line.conditionnement = Map{{"prix_vente", 1000}};
+    d.lines.push_back(line);
+    const QDateTime now = world.clock.now();
+    d.order = Map{{K::numeroCommande, "0001"}, {K::dateCommande, now}, {K::dateOnly, qint64(Dates::dateTimeToInt(now))},
+                  {K::montantTotal, 1000}, {K::montantTtc, 1000}, {K::montantPayer, 1000}, {K::proFormat, false},
+                  {K::lignes, Array{Map{{K::id, "l1"}, {K::produit, line.produit}, {K::quantite, 1}}}},
+                  {K::boutique, shop.toJson()}, {K::caissier, cashier.toJson()}};
+    d.paid = 1000;
+    d.unmoved = SaleDraft::Unmoved::NotTracked;
+    SaleWrite::Questions questions;
+    const auto saved = await(writer.commit(d, questions));
+    ASSERT_TRUE(saved);
+
+    spin([&] { return model->rowCount() == 1; });
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->document(0).id(), saved->orderId);
+    EXPECT_EQ(model->status(), QueryListModel::Status::ready);
+}
+
+}  // namespace
