@@ -1,13 +1,12 @@
 #include "order_list_fixture.h"
 
+#include "checkout_order.h"
+#include "kept_sales.h"
+
 #include "app_indexes/application_indexes.h"
-#include "clock/clock.h"
 #include "docdb/json.h"
-#include "foundation/write_guard_service.h"
 #include "orders/commande_keys.h"
-#include "platform/key_value_store.h"
 #include "sale/sale_write.h"
-#include "session/session_user_source.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,85 +38,29 @@ Boutique shopOf(int shop) {
 // The n-th sale of a shop that sells count orders over the days; the numbers count up from 1.
 SaleDraft checkoutSale(int n, int count, const Boutique& shop, const Utilisateur& cashier) {
     const QDate day = lastDay().addDays(-qint64(count - 1 - n) * kDays / count);
-    const QDateTime at(day, QTime(8, 0).addSecs((n * 7919) % 43200));
+    bench::CheckoutLines lines = bench::checkoutLines(n, false);
+    bench::CheckoutOrder o;
+    o.number = n;
+    o.proFormat = n % 25 == 3;
+    o.at = QDateTime(day, QTime(8, 0).addSecs((n * 7919) % 43200));
+    o.lignes = std::move(lines.lignes);
+    o.produits = std::move(lines.produits);
+    o.total = lines.total;
+    o.paiement = Map{{"methode", bench::methodOf(n)}, {"montant", bench::paidOf(n, lines.total)}};
+    o.numero = QString::number(n + 1);
+    o.caissier = cashier.toJson();
+    o.boutique = shop.toJson();
     SaleDraft d;
     d.shop = shop;
-    Array lignes, produits;
-    qint64 total = 0;
-    for (int k = 0; k <= n % 3; ++k) {
-        const QString pid = QStringLiteral("P%1").arg((n * 31 + k * 977) % 5000, 5, 10, QLatin1Char('0'));
-        const qint64 prix = 500 + (n * 7 + k * 131) % 20000;
-        const qint64 quantite = 1 + (n + k) % 4;
-        const Map produit{{"id", pid}, {"nom", QStringLiteral("Article %1").arg(pid)}, {"prix_vente", prix},
-                          {"prix_achat", prix * 4 / 5}};
-        lignes.push_back(Map{{K::id, QStringLiteral("l%1").arg(k)}, {K::produit, produit}, {K::quantite, quantite},
-                             {K::conditionnement, Map{{"prix_vente", prix}}}});
-        produits.push_back(pid);
-        total += prix * quantite;
-        Panier line;
-        line.id = QStringLiteral("l%1").arg(k);
-        line.produit = produit;
-        line.quantite = double(quantite);
-        line.conditionnement = Map{{"prix_vente", prix}};
-        d.lines.push_back(line);
-    }
-    // A credit on one order in ten.
-    const qint64 paid = n % 10 == 0 ? total / 2 : total;
-    const QString methode = n % 4 == 0 ? QStringLiteral("Mobile money") : QStringLiteral("Cash");
-    d.order = Map{{K::ordre, n},
-                  {K::proFormat, n % 25 == 3},
-                  {K::montantTotal, total},
-                  {K::montantPayer, paid},
-                  {K::paiements, Array{Map{{"methode", methode}, {"montant", paid}}}},
-                  {K::methodes, Array{methode}},
-                  {K::dateCommande, at},
-                  {K::dateOnly, qint64(day.year() * 10000 + day.month() * 100 + day.day())},
-                  {K::lignes, lignes},
-                  {K::produits, produits},
-                  {K::client, n % 3 == 0 ? Value(Map{{"id", "CL01"}, {"nom", "Client comptoir"}}) : Value()},
-                  {K::numeroCommande, QString::number(n + 1)},
-                  {K::caissier, cashier.toJson()},
-                  {K::boutique, shop.toJson()},
-                  {K::reduction, 0},
-                  {K::commandeEnGros, false},
-                  {K::montantTtc, total},
-                  {K::montantTva, 0},
-                  {K::montantHt, total},
-                  {K::credit, total - paid}};
+    d.lines = std::move(lines.cart);
+    d.order = bench::checkoutOrderMap(o);
     if (n % 50 == 7) d.order.insert(K::trashed, true);
-    d.paid = paid;
+    d.paid = bench::paidOf(n, o.total);
     d.unmoved = SaleDraft::Unmoved::NotTracked;
     return d;
 }
 
-template <typename T>
-T sync(QCoro::Task<T>&& task) {
-    std::optional<T> out;
-    std::exception_ptr error;
-    auto wrapper = [](QCoro::Task<T> t, std::exception_ptr* e, std::optional<T>* o) -> QCoro::Task<void> {
-        try {
-            o->emplace(co_await t);
-        } catch (...) {
-            *e = std::current_exception();
-        }
-    };
-    QCoro::waitFor(wrapper(std::move(task), &error, &out));
-    if (error) std::rethrow_exception(error);
-    return std::move(*out);
-}
 
-void sync(QCoro::Task<void>&& task) {
-    std::exception_ptr error;
-    auto wrapper = [](QCoro::Task<void> t, std::exception_ptr* e) -> QCoro::Task<void> {
-        try {
-            co_await t;
-        } catch (...) {
-            *e = std::current_exception();
-        }
-    };
-    QCoro::waitFor(wrapper(std::move(task), &error));
-    if (error) std::rethrow_exception(error);
-}
 
 void build(Fixture& o) {
     sqlite3_exec(o.raw,
@@ -134,17 +77,7 @@ void build(Fixture& o) {
     sqlite3_prepare_v2(o.raw, "INSERT INTO orders VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", -1, &ins, nullptr);
     sqlite3_prepare_v2(o.raw, "INSERT INTO order_terms VALUES(?1, ?2, ?3, ?4, ?5, ?6)", -1, &term, nullptr);
 
-    // The writer's batches are kept and committed 500 orders at a time, as in the engine's benches.
-    std::vector<docdb::Write> pending;
-    const auto keep = [&pending](docdb::WriteBatch batch, QString) -> QCoro::Task<bool> {
-        for (const docdb::Write& w : batch.writes()) pending.push_back(w);
-        co_return true;
-    };
-    const Utilisateur cashier = Utilisateur::fromJson("U001", Map{{"id", "U001"}, {"nom", "Mariama Diallo"}});
-    const FixedSessionUserSource session(cashier);
-    const SaleWrite writer(docdb::Database(o.docdb), platform::KeyValueStore::instance(), platform::clock(), session,
-                           WriteGuardService::I(), keep);
-    SaleWrite::Questions questions;
+    bench::KeptSales sales(o.docdb);
     std::vector<Boutique> shops;
     for (int s = 0; s <= kOtherShops; ++s) shops.push_back(shopOf(s));
     QElapsedTimer total;
@@ -157,10 +90,9 @@ void build(Fixture& o) {
         for (int i = start; i < std::min(all, start + 500); ++i) {
             const int s = i % 3 == 2 ? 1 + (i / 3) % kOtherShops : 0;
             const int count = s == 0 ? kShopOrders : kOtherOrders / kOtherShops;
-            const auto saved = sync(writer.commit(checkoutSale(made[s]++, count, shops[size_t(s)], cashier), questions));
-            if (!saved) throw std::runtime_error("the writer saved no order");
-            const Map& m = saved->order;
-            const QByteArray id = saved->orderId.toUtf8(), shop = shops[size_t(s)].id.toUtf8();
+            const SaleWrite::Saved saved = sales.sell(checkoutSale(made[s]++, count, shops[size_t(s)], sales.cashier()));
+            const Map& m = saved.order;
+            const QByteArray id = saved.orderId.toUtf8(), shop = shops[size_t(s)].id.toUtf8();
             const QByteArray data = docdb::json::write(Value(m));
             const int pro = m.value(K::proFormat).toBool() ? 1 : 0, trashed = m.value(K::trashed).toBool() ? 1 : 0;
             const qint64 at = m.value(K::dateCommande).toDateTime().toMSecsSinceEpoch();
@@ -187,8 +119,7 @@ void build(Fixture& o) {
             }
         }
         sqlite3_exec(o.raw, "COMMIT", nullptr, nullptr, nullptr);
-        sync(o.docdb->commit(std::move(pending), docdb::newOperationId()));
-        pending.clear();
+        sales.commitKept();
     }
     sqlite3_finalize(ins);
     sqlite3_finalize(term);

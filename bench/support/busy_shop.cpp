@@ -1,5 +1,7 @@
 #include "busy_shop.h"
 
+#include "checkout_order.h"
+
 #include "busy_shop_clock.h"
 
 #include "app_indexes/application_indexes.h"
@@ -278,29 +280,18 @@ SaleDraft BusyShop::checkoutSale(const QList<Panier>& lines, const QDateTime& at
         const Value pack = line.conditionnement.value("prix_vente");
         total += (pack.isNumber() ? pack.toInt() : line.produit.value("prix_vente").toInt()) * line.quantite;
     }
-    // One sale in ten leaves a credit.
-    const qint64 paid = number % 10 == 0 ? total / 2 : total;
-    const QString methode = number % 4 == 0 ? QStringLiteral("Mobile money") : QStringLiteral("Cash");
-    d.order = Map{{K::ordre, number},
-                  {K::proFormat, false},
-                  {K::montantTotal, total},
-                  {K::montantPayer, paid},
-                  {K::paiements, Array{PaymentHelpers::buildPaiementEntry(methode, paid, at, std::nullopt)}},
-                  {K::methodes, Array{methode}},
-                  {K::dateCommande, at},
-                  {K::dateOnly, qint64(at.date().year() * 10000 + at.date().month() * 100 + at.date().day())},
-                  {K::lignes, lignes},
-                  {K::produits, produits},
-                  {K::client, number % 3 == 0 ? Value(Map{{"id", "CL01"}, {"nom", "Client comptoir"}}) : Value()},
-                  {K::numeroCommande, QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'))},
-                  {K::caissier, cashier().toJson()},
-                  {K::boutique, shop.toJson()},
-                  {K::reduction, 0},
-                  {K::commandeEnGros, false},
-                  {K::montantTtc, total},
-                  {K::montantTva, 0},
-                  {K::montantHt, total},
-                  {K::credit, total - paid}};
+    bench::CheckoutOrder o;
+    o.number = number;
+    o.at = at;
+    o.lignes = std::move(lignes);
+    o.produits = std::move(produits);
+    o.total = total;
+    const qint64 paid = bench::paidOf(number, total);
+    o.paiement = PaymentHelpers::buildPaiementEntry(bench::methodOf(number), paid, at, std::nullopt);
+    o.numero = QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+    o.caissier = cashier().toJson();
+    o.boutique = shop.toJson();
+    d.order = bench::checkoutOrderMap(o);
     d.paid = paid;
     d.movesStock = true;
     d.unmoved = SaleDraft::Unmoved::GivesBack;

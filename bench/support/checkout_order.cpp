@@ -1,0 +1,63 @@
+#include "checkout_order.h"
+
+#include "orders/commande_keys.h"
+
+namespace K = CommandeKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace bench {
+
+qint64 paidOf(int number, qint64 total) { return number % 10 == 0 ? total / 2 : total; }
+
+QString methodOf(int number) { return number % 4 == 0 ? QStringLiteral("Mobile money") : QStringLiteral("Cash"); }
+
+Map checkoutOrderMap(const CheckoutOrder& o) {
+    const qint64 paid = paidOf(o.number, o.total);
+    const QDate day = o.at.date();
+    return Map{{K::ordre, o.number},
+               {K::proFormat, o.proFormat},
+               {K::montantTotal, o.total},
+               {K::montantPayer, paid},
+               {K::paiements, docdb::Array{o.paiement}},
+               {K::methodes, docdb::Array{methodOf(o.number)}},
+               {K::dateCommande, o.at},
+               {K::dateOnly, qint64(day.year() * 10000 + day.month() * 100 + day.day())},
+               {K::lignes, o.lignes},
+               {K::produits, o.produits},
+               {K::client, o.number % 3 == 0 ? Value(Map{{"id", "CL01"}, {"nom", "Client comptoir"}}) : Value()},
+               {K::numeroCommande, o.numero},
+               {K::caissier, o.caissier},
+               {K::boutique, o.boutique},
+               {K::reduction, 0},
+               {K::commandeEnGros, false},
+               {K::montantTtc, o.total},
+               {K::montantTva, 0},
+               {K::montantHt, o.total},
+               {K::credit, o.total - paid}};
+}
+
+CheckoutLines checkoutLines(int i, bool trackedProducts) {
+    CheckoutLines out;
+    for (int k = 0; k <= i % 3; ++k) {
+        const QString pid = QStringLiteral("P%1").arg((i * 31 + k * 977) % 5000, 5, 10, QLatin1Char('0'));
+        const qint64 prix = 500 + (i * 7 + k * 131) % 20000;
+        const qint64 quantite = 1 + (i + k) % 4;
+        Map produit{{"id", pid}, {"nom", QStringLiteral("Article %1").arg(pid)}, {"prix_vente", prix},
+                    {"prix_achat", prix * 4 / 5}};
+        if (trackedProducts) produit.insert("suivre_stock", true);
+        out.lignes.push_back(Map{{K::id, QStringLiteral("l%1").arg(k)}, {K::produit, produit}, {K::quantite, quantite},
+                                 {K::conditionnement, Map{{"prix_vente", prix}}}});
+        out.produits.push_back(pid);
+        out.total += prix * quantite;
+        Panier line;
+        line.id = QStringLiteral("l%1").arg(k);
+        line.produit = produit;
+        line.quantite = double(quantite);
+        line.conditionnement = Map{{"prix_vente", prix}};
+        out.cart.push_back(line);
+    }
+    return out;
+}
+
+}  // namespace bench

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "orders/panier.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// What the benches' checkout sales share: the order map a payment page leaves for the sale
+// core's writer, and the lines of a made-up sale.
+namespace bench {
+
+// One sale in ten leaves half on credit; one in four is paid by mobile money.
+qint64 paidOf(int number, qint64 total);
+QString methodOf(int number);
+
+struct CheckoutOrder {
+    int number = 0;  // its "ordre": the credit, the method and the customer follow from it
+    bool proFormat = false;
+    QDateTime at;
+    docdb::Array lignes;
+    docdb::Array produits;
+    qint64 total = 0;
+    docdb::Value paiement;  // the one payment entry
+    QString numero;
+    docdb::Map caissier;
+    docdb::Map boutique;
+};
+
+// The amounts, the payment, the lines with their products, the shop, the cashier and, one sale
+// in three, the counter customer.
+docdb::Map checkoutOrderMap(const CheckoutOrder& o);
+
+// One to three articles of sale i among 5,000 products, as the order holds them and as the
+// cart does.
+struct CheckoutLines {
+    docdb::Array lignes;
+    docdb::Array produits;
+    qint64 total = 0;
+    QList<Panier> cart;
+};
+CheckoutLines checkoutLines(int i, bool trackedProducts);
+
+}  // namespace bench

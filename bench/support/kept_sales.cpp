@@ -1,0 +1,34 @@
+#include "kept_sales.h"
+
+#include "bench_sync.h"
+
+#include "clock/clock.h"
+#include "foundation/write_guard_service.h"
+#include "platform/key_value_store.h"
+
+#include <stdexcept>
+
+namespace bench {
+
+KeptSales::KeptSales(std::shared_ptr<docdb::LocalClient> store)
+    : store_(std::move(store)),
+      cashier_(Utilisateur::fromJson("U001", docdb::Map{{"id", "U001"}, {"nom", "Mariama Diallo"}})),
+      session_(cashier_),
+      writer_(docdb::Database(store_), platform::KeyValueStore::instance(), platform::clock(), session_, WriteGuardService::I(),
+              [this](docdb::WriteBatch batch, QString) -> QCoro::Task<bool> {
+                  for (const docdb::Write& w : batch.writes()) pending_.push_back(w);
+                  co_return true;
+              }) {}
+
+SaleWrite::Saved KeptSales::sell(SaleDraft draft) {
+    const auto saved = sync(writer_.commit(std::move(draft), questions_));
+    if (!saved) throw std::runtime_error("the writer saved no order");
+    return *saved;
+}
+
+void KeptSales::commitKept() {
+    sync(store_->commit(std::move(pending_), docdb::newOperationId()));
+    pending_.clear();
+}
+
+}  // namespace bench
