@@ -27,7 +27,7 @@ QueryListModel::QueryListModel(docdb::Query query, Formatter formatter, int page
       formatter_(formatter ? std::move(formatter) : Formatter(defaultFormat)),
       pageSize_(qMax(1, pageSize)),
       cap_(query_.spec().limit) {
-    limit_ = cap_ ? qMin<qint64>(pageSize_, *cap_) : pageSize_;
+    limit_ = firstPage();
     burstLeft_ = kBurstPages;
     listen();
 }
@@ -137,52 +137,49 @@ void QueryListModel::fillStep() {
     if (!test_ || waiting_ || failed_ || burstLeft_ <= 0) return;
     if (int(rows_.size()) >= wantedRows() || !canFetchMore(QModelIndex())) return;
     --burstLeft_;
+    askNextPage();
+}
+
+void QueryListModel::askNextPage() {
     limit_ += pageSize_;
     if (cap_) limit_ = qMin(limit_, *cap_);
     fetching_ = true;
     listen();
 }
 
+qint64 QueryListModel::firstPage() const { return cap_ ? qMin<qint64>(pageSize_, *cap_) : pageSize_; }
+
+void QueryListModel::relisten() {
+    fetching_ = false;
+    failed_ = false;
+    errorCode_.clear();
+    errorMessage_.clear();
+    burstLeft_ = kBurstPages;
+    listen();
+    updateStatus();
+}
+
 void QueryListModel::setQuery(docdb::Query query) {
     registration_.remove();
-    token_.reset();
     beginResetModel();
     rows_.clear();
     held_.clear();
     endResetModel();
     query_ = std::move(query);
     cap_ = query_.spec().limit;
-    limit_ = cap_ ? qMin<qint64>(pageSize_, *cap_) : pageSize_;
+    limit_ = firstPage();
     heldCount_ = 0;
     loaded_ = false;
-    fetching_ = false;
-    failed_ = false;
-    errorCode_.clear();
-    errorMessage_.clear();
-    burstLeft_ = kBurstPages;
-    listen();
-    updateStatus();
+    relisten();
 }
 
 void QueryListModel::restart() {
-    limit_ = cap_ ? qMin<qint64>(pageSize_, *cap_) : pageSize_;
-    fetching_ = false;
-    failed_ = false;
-    errorCode_.clear();
-    errorMessage_.clear();
-    burstLeft_ = kBurstPages;
-    listen();
-    updateStatus();
+    limit_ = firstPage();
+    relisten();
 }
 
 void QueryListModel::retry() {
-    if (!failed_) return;
-    failed_ = false;
-    errorCode_.clear();
-    errorMessage_.clear();
-    burstLeft_ = kBurstPages;
-    listen();
-    updateStatus();
+    if (failed_) relisten();
 }
 
 int QueryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -213,11 +210,8 @@ bool QueryListModel::canFetchMore(const QModelIndex& parent) const {
 
 void QueryListModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
-    limit_ += pageSize_;
-    if (cap_) limit_ = qMin(limit_, *cap_);
-    fetching_ = true;
     burstLeft_ = kBurstPages;
-    listen();
+    askNextPage();
     updateStatus();
 }
 

@@ -109,6 +109,10 @@ private:
     void startBurst();
     void keepFilling();
     void fillStep();
+    void askNextPage();
+    qint64 firstPage() const;
+    // Listens again from limit_, the error cleared and a new burst.
+    void relisten();
     void updateStatus();
     bool applyChanges(const std::vector<docdb::DocumentChange>& changes);
     void reconcile(const std::vector<docdb::DocumentSnapshot>& target);

@@ -62,7 +62,7 @@ ModelStatusView::ModelStatusView(QueryListModel* model, QWidget* content, ListSt
     });
     al->addWidget(retry_);
     al->addWidget(index_);
-    error_ = ModulePageUi::emptyState(QStringLiteral("error_outline"), orShared(texts.errorTitle, "error"), actions,
+    error_ = ModulePageUi::emptyState(QStringLiteral("error"), orShared(texts.errorTitle, "error"), actions,
                                       orShared(texts.errorSubtitle, "error_unknown"));
     error_->setObjectName(QStringLiteral("listError"));
     stack_->addWidget(error_);

@@ -294,11 +294,16 @@ TEST_F(QueryListModelTest, ATestThatRefusesTheFirstPagesReadsOnUntilTheViewIsFil
     EXPECT_EQ(m->limit(), 150);
     EXPECT_EQ(rows(*m), ids(65, 110));
 
-    // A match leaving and one entering far down follow the test.
+    // A match leaving, one entering far down and one changing in place: one row signal each.
+    takeLog();
     await(db.doc("produits/p070").update(Map{{"match", false}}));
     await(db.doc("produits/p140").update(Map{{"match", true}}));
+    await(db.doc("produits/p080").update(Map{{"nom", "renamed"}}));
     drain();
     EXPECT_EQ(rows(*m), ids(65, 70) + ids(71, 110) + QStringList{"p140"});
+    QStringList signalsGiven = takeLog();
+    signalsGiven.sort();  // the writes may arrive in one snapshot or several
+    EXPECT_EQ(signalsGiven, (QStringList{"change 14", "insert 44-44", "remove 5-5"}));
 }
 
 // The model reads at most kBurstPages pages by itself; a view's fetchMore() starts another

@@ -409,6 +409,14 @@ TEST(Gallery, RendersEveryPieceInBothLanguagesAndSizes) {
                 w->resize(s.w, s.h);
                 render(w.get(), "module_model_list_" + tag);
             }
+            {  // a list whose query failed: the error and its retry
+                QueryListModel failing(db.collection("produits/x"));  // a document's path
+                std::unique_ptr<QWidget> w(page("Produits", modelListPage(&failing, phone)));
+                w->resize(s.w, s.h);
+                render(w.get(), "module_model_list_error_" + tag);
+                auto* retry = w->findChild<QPushButton*>("listRetry");
+                EXPECT_TRUE(retry && retry->isVisible() && !retry->text().isEmpty()) << tag.toStdString();
+            }
             {
                 std::unique_ptr<QWidget> w(page("Coupons", scroll(couponBody(phone))));
                 w->resize(s.w, s.h);
