@@ -19,6 +19,8 @@ CategoryProduitsFeed::CategoryProduitsFeed(QString categoryId, QObject* parent)
         }
         emit changed();
     });
+    // Out of the listener's own call, as the model asks its pages.
+    connect(list_.get(), &QueryListModel::snapshotApplied, this, &CategoryProduitsFeed::keepFilling, Qt::QueuedConnection);
     // A failed query keeps the progress indicator until a result arrives.
     connect(list_.get(), &QueryListModel::statusChanged, this, &CategoryProduitsFeed::changed);
 }
@@ -27,6 +29,15 @@ CategoryProduitsFeed::~CategoryProduitsFeed() = default;
 
 bool CategoryProduitsFeed::isShown(const docdb::Map& produit) {
     return !records::boolOr(produit, ProduitKeys::suivreStock, false) || Produit::parseStock(produit.value(ProduitKeys::stock)) > 0;
+}
+
+// A panel whose rows do not fill it cannot be scrolled, so a burst that ended short starts the
+// next: a category whose first several hundred products are sold out still shows its others.
+void CategoryProduitsFeed::keepFilling() {
+    if (list_->rowCount() >= list_->wantedRows() || list_->exhausted() || list_->fetching() ||
+        list_->status() == QueryListModel::Status::failed)
+        return;
+    list_->fetchMore(QModelIndex());
 }
 
 void CategoryProduitsFeed::scrolled(double position, double maxExtent) {

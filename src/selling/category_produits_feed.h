@@ -43,6 +43,8 @@ signals:
     void changed();
 
 private:
+    void keepFilling();
+
     QString categoryId_;
     std::unique_ptr<QueryListModel> list_;
     QList<Produit> shown_;

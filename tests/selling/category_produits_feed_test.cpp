@@ -41,6 +41,15 @@ TEST_F(Feed, SoldOutFirstPageReadsTheNextAndASaleEmptiesARow) {
     EXPECT_EQ(feed.status(), QueryListModel::Status::empty);
 }
 
+TEST_F(Feed, ProductsPastSeveralBurstsOfSoldOutOnesStillShow) {
+    const int soldOut = CategoryProduitsFeed::kPage * (QueryListModel::kBurstPages + 2);
+    for (int i = 0; i < soldOut; ++i) put(i, 0);
+    put(soldOut, 3);
+    CategoryProduitsFeed feed(QStringLiteral("c1"));
+    ASSERT_TRUE(until([&] { return feed.shown().size() == 1; }));
+    EXPECT_EQ(feed.status(), QueryListModel::Status::ready);
+}
+
 TEST_F(Feed, RowsThatFillTheViewAskNothingMoreUntilAScrollNearTheEnd) {
     for (int i = 0; i < 120; ++i) put(i, i < 10 ? 0 : 3);
     CategoryProduitsFeed feed(QStringLiteral("c1"));
