@@ -7,6 +7,7 @@
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "documents/pdf_invoice_api.h"
+#include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 #include "foundation/money.h"
 #include "pdf/pdf_fonts.h"
@@ -135,7 +136,7 @@ struct BusyStore {
         }
     }
     PrintSources sources() const {
-        return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString()};
+        return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString(), WriteGuardService::I()};
     }
 };
 

@@ -10,6 +10,7 @@
 #include "docdb/local_client.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 #include "printing/escpos_generator.h"
 #include "printing/tickets/receipt_ticket.h"
@@ -116,7 +117,7 @@ BusyStore& busyStore() {
 
 // The process's pieces, as the wiring would hand them; no product address (the footer names the product).
 PrintSources sources() {
-    return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString()};
+    return PrintSources{docdb::Database::instance(), platform::KeyValueStore::instance(), platform::clock(), QString(), WriteGuardService::I()};
 }
 
 // What the receipt prints, as texts.

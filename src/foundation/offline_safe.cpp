@@ -171,7 +171,8 @@ QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference 
     co_return co_await readOfflineSafe(std::move(ref), true);
 }
 
-QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(std::vector<docdb::DocumentReference> refs) {
+QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(WriteGuardService& guard,
+                                                                      std::vector<docdb::DocumentReference> refs) {
     if (refs.empty()) co_return {};
     const std::shared_ptr<docdb::Client> client = refs.front().client();
     std::vector<QString> paths;
@@ -179,7 +180,7 @@ QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(std::vector
     for (const docdb::DocumentReference& ref : refs)
         if (ref.client() == client) paths.push_back(ref.path());
     if (client && paths.size() == refs.size()) {
-        const docdb::Source source = WriteGuardService::I().isOffline() ? docdb::Source::Cache : docdb::Source::Default;
+        const docdb::Source source = guard.isOffline() ? docdb::Source::Cache : docdb::Source::Default;
         auto together = co_await attempt(client->getDocuments(std::move(paths), source));
         if (together.value) co_return std::move(*together.value);
     }

@@ -63,7 +63,8 @@ QCoro::Task<docdb::QuerySnapshot> getQueryOfflineSafe(docdb::Query query);
 QCoro::Task<docdb::DocumentSnapshot> getDocOfflineSafe(docdb::DocumentReference ref);
 // Documents of one database read together (one read of the embedded engine), in their order.
 // Should that read fail, each is read by getDocOfflineSafe, with its fallbacks and errors.
-QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(std::vector<docdb::DocumentReference> refs);
+QCoro::Task<std::vector<docdb::DocumentSnapshot>> getDocsOfflineSafe(WriteGuardService& guard,
+                                                                      std::vector<docdb::DocumentReference> refs);
 
 // A time-out (TimeoutError or "deadline-exceeded"), an "unavailable" database error, or an
 // error whose text says the cache could not serve the document(s).

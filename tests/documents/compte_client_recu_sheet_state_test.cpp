@@ -3,6 +3,7 @@
 #include "docdb/json.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
 #include "pdf/pdf_printing.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
@@ -177,7 +178,7 @@ TEST_F(ReceiptSheetStatesTest, APaymentReceiptFailureIsToldOnceTheSheetIsGone) {
 TEST_F(ReceiptSheetStatesTest, WithoutAStationTheDefaultsPrintTheRollThroughThePrintPath) {
     auto service = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(service);
-    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}), feedback());
+    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}), feedback());
     await(s.printThermal());
     await(s.printA4());
     pdf::setPrintService(nullptr);
@@ -207,7 +208,7 @@ TEST_F(ReceiptSheetStatesTest, ALegacyPrinterTakesTheTicketAndAnUnreachableOneIs
     world.kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(docdb::Value(legacy))));
     auto service = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(service);
-    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}), feedback());
+    CompteClientRecuSheetState s(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}), feedback());
     await(s.printThermal());
     pdf::setPrintService(nullptr);
     EXPECT_TRUE(service->printed.empty());
@@ -227,7 +228,7 @@ TEST_F(ReceiptSheetStatesTest, ALegacyPrinterTakesTheTicketAndAnUnreachableOneIs
     world.kv().remove(LocalKeys::printerStations);
     world.kv().write(LocalKeys::printer, QString::fromUtf8(docdb::json::write(docdb::Value(reachable))));
     toasts.clear();
-    CompteClientRecuSheetState again(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}), feedback());
+    CompteClientRecuSheetState again(shop, depot, CompteClientRecuPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}), feedback());
     await(again.printThermal());
     for (int i = 0; i < 50 && !received.contains("AB12CD34"); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(received.contains("AB12CD34"));

@@ -1,5 +1,6 @@
 #include "documents/pdf_compte_client_recu_api.h"
 #include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
 #include "invoice_fixture.h"
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
@@ -112,8 +113,8 @@ TEST(CompteClientRecu, PrintsSharesAndRollsThroughThePrintPath) {
     TestWorld world;
     auto printer = std::make_shared<RecordingPrintService>();
     pdf::setPrintService(printer);
-    await(Recu::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, shop(), movement("depot"), true));
-    await(Recu::printThermal(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, shop(), movement("retrait")));
+    await(Recu::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}, shop(), movement("depot"), true));
+    await(Recu::printThermal(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}, shop(), movement("retrait")));
     pdf::setPrintService(nullptr);
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared[0].first, "recu_depot_20240131_154500.pdf");

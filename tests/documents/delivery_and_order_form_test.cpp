@@ -1,6 +1,7 @@
 #include "documents/pdf_bon_livraison_api.h"
 #include "documents/pdf_invoice_brouillon_api.h"
 #include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
 #include "invoice_fixture.h"
 #include "pdf/pdf_image_bytes.h"
 #include "support/poppler.h"
@@ -97,7 +98,7 @@ TEST_F(DocumentsTest, LongDeliveryNoteContinuesWithoutItsHeaderRow) {
 
 TEST_F(DocumentsTest, DeliveryNoteIsNamedAfterItsOrder) {
     storeShop();
-    await(PdfBonLivraisonApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, commande({{"numero_commande", "12"}}), true));
+    await(PdfBonLivraisonApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}, commande({{"numero_commande", "12"}}), true));
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared[0].first, "bon_livraison_12.pdf");
 }

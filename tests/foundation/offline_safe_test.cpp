@@ -280,7 +280,7 @@ TEST_F(OfflineSafe, DocumentsReadTogether_FallBackOneByOneAsEachWouldAlone) {
     seed(QStringLiteral("produits/p2"), Map{{"a", 2}}, /*cached=*/false);
 
     startGuard(S::online);
-    const auto online = await(getDocsOfflineSafe({produit("p2"), produit("p1")}));
+    const auto online = await(getDocsOfflineSafe(guard(), {produit("p2"), produit("p1")}));
     ASSERT_EQ(online.size(), 2u);
     EXPECT_EQ(online[0].get("a"), Value(2));
     EXPECT_EQ(online[1].get("a"), Value(1));
@@ -291,7 +291,7 @@ TEST_F(OfflineSafe, DocumentsReadTogether_FallBackOneByOneAsEachWouldAlone) {
     WriteGuardService::resetForTests();
     startGuard(S::offline);
     const int serverReads = client->serverReads;
-    auto t = getDocsOfflineSafe({produit("p1"), produit("p2")});
+    auto t = getDocsOfflineSafe(guard(), {produit("p1"), produit("p2")});
     clock.advance(client->listenerDelayMs);
     ASSERT_TRUE(t.isReady());
     const auto offline = await(std::move(t));
@@ -302,7 +302,7 @@ TEST_F(OfflineSafe, DocumentsReadTogether_FallBackOneByOneAsEachWouldAlone) {
     EXPECT_EQ(client->serverReads, serverReads);
 
     client->cacheReadError = docdb::Error(docdb::Code::Internal, QStringLiteral("cache corrupted"));
-    EXPECT_THROW(await(getDocsOfflineSafe({produit("p1")})), docdb::Error);
+    EXPECT_THROW(await(getDocsOfflineSafe(guard(), {produit("p1")})), docdb::Error);
 }
 
 TEST_F(OfflineSafe, CachePathErrorThatIsNoCacheMiss_GoesToTheCaller) {

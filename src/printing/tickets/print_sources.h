@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class WriteGuardService;
+
 namespace platform {
 class Clock;
 class KeyValueStore;
@@ -12,13 +14,15 @@ class KeyValueStore;
 
 // What the tickets, the PDF documents and their print entry points read besides the record: the
 // shop's database (the kitchen ledger), the device's store (its printer stations, auto-print
-// switches and locale), the clock (the ledger's times, a payment without its date) and the
-// product's web address for the footer. The application's wiring fills it once; a test its own.
+// switches and locale), the clock (the ledger's times, a payment without its date), the
+// product's web address for the footer and the write guard (offline or not). The application's wiring fills it once; a test its own.
 struct PrintSources {
     docdb::Database db;
     platform::KeyValueStore& store;
     platform::Clock& clock;
     QString productWebAddress;
+    // Whether the device is offline: what a document read asks of first.
+    WriteGuardService& guard;
 
     PrinterConfigStore stations() const { return PrinterConfigStore(store); }
 };

@@ -27,9 +27,9 @@ struct ShopSources {
     bool showDeliveryStatus = false;
 };
 
-QCoro::Task<ShopSources> loadShop(const Commande& c) {
+QCoro::Task<ShopSources> loadShop(WriteGuardService& guard, const Commande& c) {
     ShopSources s;
-    auto reading = TicketKit::readShopAndDeliveryStatus(c.boutiqueMap);
+    auto reading = TicketKit::readShopAndDeliveryStatus(guard, c.boutiqueMap);
     TicketKit::ShopAndDeliveryStatus stored = co_await reading;
     s.shop = std::move(stored.source.shop);
     s.logo = std::move(stored.source.logo);
@@ -40,7 +40,7 @@ QCoro::Task<ShopSources> loadShop(const Commande& c) {
 }  // namespace
 
 QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize paper, Options options) {
-    auto loading = loadShop(c);
+    auto loading = loadShop(sources.guard, c);
     const ShopSources src = co_await loading;
     const Boutique& shop = src.shop;
     EscPos::Generator g(paper);

@@ -77,7 +77,7 @@ QCoro::Task<ShopSource> readShop(docdb::Map copy) {
     co_return shopFrom(id, copy, snap);
 }
 
-QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(docdb::Map copy) {
+QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& guard, docdb::Map copy) {
     const QString id = idOf(copy);
     const docdb::Value copied = copy.value(BoutiqueKeys::entreprise);
     const QString named = copied.isMap() ? idOf(copied.toMap()) : QString();
@@ -85,7 +85,7 @@ QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(docdb::Map copy) {
     if (!id.isEmpty() && !named.isEmpty()) {
         try {
             std::vector<docdb::DocumentReference> refs{Boutique::find(id), Entreprise::find(named)};
-            auto reading = getDocsOfflineSafe(std::move(refs));
+            auto reading = getDocsOfflineSafe(guard, std::move(refs));
             both = co_await reading;
         } catch (const std::exception&) {
             // Each read again on its own below, with its own outcome: a missing switch never

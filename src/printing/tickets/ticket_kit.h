@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class WriteGuardService;
+
 // What every ticket shares: texts made printable, money, the logo, the two-column total, the
 // order barcode and the footer line.
 namespace TicketKit {
@@ -47,7 +49,7 @@ struct ShopAndDeliveryStatus {
     ShopSource source;
     bool showDeliveryStatus = false;
 };
-QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(docdb::Map copy);
+QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& guard, docdb::Map copy);
 // "Powered by " and the product's web address (its name alone without one), centred.
 QByteArray footer(EscPos::Generator& g, const QString& productWebAddress);
 QString footerText(const QString& productWebAddress);

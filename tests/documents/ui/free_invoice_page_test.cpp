@@ -6,6 +6,7 @@
 #include "documents/pdf_invoice_api.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
+#include "foundation/write_guard_service.h"
 #include "orders/ui/user_search_field.h"
 #include "support/test_sale_write.h"
 #include "support/session_world.h"
@@ -240,7 +241,7 @@ TEST_F(FreeInvoicePageTest, ACargoAgentGetsTheEditorSavesAndPrintsTheInvoice) {
     EXPECT_EQ(again->state().lignes().size(), 2);
     EXPECT_EQ(again->state().montantPaye(), 20000);
     EXPECT_FALSE(again->findChild<QLineEdit*>("numero_commande"));
-    const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}, order));
+    const InvoiceSources sources = await(PdfInvoiceApi::loadSources(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}, order));
     EXPECT_GT(PdfInvoiceApi::generateDocument(order, sources).pageCount(), 0);
 }
 

@@ -1,7 +1,7 @@
 #include "checkout/checkout_save.h"
-#include "foundation/write_guard_service.h"
 #include "checkout/checkout_world.h"
 #include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
 #include "printing/printer_auto_print_settings.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_transport.h"
@@ -57,7 +57,7 @@ struct Station {
 class SaleToPrintersTest : public ::testing::Test, public CheckoutWorld {
 protected:
     LogPrintFeedback logFeedback;
-    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}; }
+    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}; }
     SaleToPrintersTest() {
         useSession(world);
         PrinterTransports::setInstance(nullptr);  // the real transports: NET to the loopback printers

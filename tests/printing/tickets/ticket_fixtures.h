@@ -3,6 +3,7 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
 #include "orders/commande.h"
 #include "printing/escpos_reader.h"
 #include "printing/printer_station.h"
@@ -64,7 +65,7 @@ protected:
 
     // The device's pieces as the wiring hands them to the tickets; no product address, so the
     // footer names the product.
-    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString()}; }
+    PrintSources sources() { return PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}; }
 
     static QString paperName(PaperSize p) { return PaperSizes::code(p); }
     static QString text(const QByteArray& bytes, PaperSize p) {
