@@ -126,7 +126,7 @@ void QueryListModel::startBurst() {
 // Asking for a page replaces the listener, which must not happen inside its own callback, and
 // only once the current limit's result is in: the next page is asked from the event loop.
 void QueryListModel::keepFilling() {
-    if (!test_ || fillQueued_ || waiting_ || failed_ || burstLeft_ <= 0) return;
+    if (!test_ || fillQueued_ || waiting_ || failed_ || (burstLeft_ <= 0 && !unboundedBursts_)) return;
     if (int(rows_.size()) >= wantedRows() || exhausted()) return;
     fillQueued_ = true;
     QMetaObject::invokeMethod(this, &QueryListModel::fillStep, Qt::QueuedConnection);
@@ -134,7 +134,7 @@ void QueryListModel::keepFilling() {
 
 void QueryListModel::fillStep() {
     fillQueued_ = false;
-    if (!test_ || waiting_ || failed_ || burstLeft_ <= 0) return;
+    if (!test_ || waiting_ || failed_ || (burstLeft_ <= 0 && !unboundedBursts_)) return;
     if (int(rows_.size()) >= wantedRows() || !canFetchMore(QModelIndex())) return;
     --burstLeft_;
     askNextPage();

@@ -74,6 +74,9 @@ public:
     // The rows that fill the view; the page size unless set.
     void setWantedRows(int rows);
     int wantedRows() const;
+    // For a view that cannot be scrolled while it is not full (no scroll would ask the next
+    // burst): the pages come until the view is filled or the query runs out.
+    void setUnboundedBursts(bool on) { unboundedBursts_ = on; }
 
     Status status() const;
     // The last result was shorter than the limit, or the limit reached the query's own.
@@ -141,5 +144,6 @@ private:
     bool failed_ = false;
     bool fillQueued_ = false;
     int burstLeft_ = 0;
+    bool unboundedBursts_ = false;
     Status lastStatus_ = Status::loading;
 };

@@ -10,6 +10,9 @@ CategoryProduitsFeed::CategoryProduitsFeed(QString categoryId, QObject* parent)
     category.id = categoryId_;
     list_ = std::make_unique<QueryListModel>(category.getProduits(), QueryListModel::Formatter{}, kPage);
     list_->setLocalTest([](const docdb::DocumentSnapshot& doc) { return isShown(doc.data()); });
+    // A panel that is not full cannot be scrolled: a category whose first several hundred
+    // products are sold out still shows its others.
+    list_->setUnboundedBursts(true);
     connect(list_.get(), &QueryListModel::snapshotApplied, this, [this] {
         shown_.clear();
         shown_.reserve(list_->rowCount());
@@ -19,8 +22,6 @@ CategoryProduitsFeed::CategoryProduitsFeed(QString categoryId, QObject* parent)
         }
         emit changed();
     });
-    // Out of the listener's own call, as the model asks its pages.
-    connect(list_.get(), &QueryListModel::snapshotApplied, this, &CategoryProduitsFeed::keepFilling, Qt::QueuedConnection);
     // A failed query keeps the progress indicator until a result arrives.
     connect(list_.get(), &QueryListModel::statusChanged, this, &CategoryProduitsFeed::changed);
 }
@@ -29,15 +30,6 @@ CategoryProduitsFeed::~CategoryProduitsFeed() = default;
 
 bool CategoryProduitsFeed::isShown(const docdb::Map& produit) {
     return !records::boolOr(produit, ProduitKeys::suivreStock, false) || Produit::parseStock(produit.value(ProduitKeys::stock)) > 0;
-}
-
-// A panel whose rows do not fill it cannot be scrolled, so a burst that ended short starts the
-// next: a category whose first several hundred products are sold out still shows its others.
-void CategoryProduitsFeed::keepFilling() {
-    if (list_->rowCount() >= list_->wantedRows() || list_->exhausted() || list_->fetching() ||
-        list_->status() == QueryListModel::Status::failed)
-        return;
-    list_->fetchMore(QModelIndex());
 }
 
 void CategoryProduitsFeed::scrolled(double position, double maxExtent) {

@@ -43,8 +43,6 @@ signals:
     void changed();
 
 private:
-    void keepFilling();
-
     QString categoryId_;
     std::unique_ptr<QueryListModel> list_;
     QList<Produit> shown_;
