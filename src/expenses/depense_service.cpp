@@ -73,6 +73,31 @@ bool isPlainSegment(const QString& s) {
     return !s.isEmpty() && s != QStringLiteral(".") && s != QStringLiteral("..") && !s.contains(QLatin1Char('/'));
 }
 
+// What is about to be stored must read back as an entry of a positive amount, with its receipt
+// (when given) under plain path segments; else the refusal.
+struct Written {
+    std::optional<Depense> entry;
+    std::optional<QString> path;
+    std::optional<DepenseOutcome> refusal;
+};
+
+Written checkWritten(const QString& id, const Map& map, const std::optional<QByteArray>& receipt) {
+    Written w;
+    try {
+        w.entry = Depense::fromJson(id, map);
+    } catch (const records::RecordError&) {
+        w.refusal = failed(std::current_exception(), id);
+        return w;
+    }
+    if (w.entry->montant <= 0) {
+        w.refusal = refused(dorvik::Code::InvalidArgument, DepenseErrors::amountPositive, QString::number(w.entry->montant), id);
+    } else if (receipt && !receipt->isEmpty()) {
+        w.path = DepenseService::justificatifPath(shopIdOf(map), id);
+        if (!w.path) w.refusal = refused(dorvik::Code::InvalidArgument, DepenseErrors::receiptPath, shopIdOf(map), id);
+    }
+    return w;
+}
+
 }  // namespace
 
 QString DepenseOutcome::errorKey() const {
@@ -86,11 +111,6 @@ QString DepenseOutcome::errorKey() const {
     }
     return dorvik::kUnknownErrorKey;
 }
-
-struct DepenseService::Stored {
-    Map data;
-    Depense entry;
-};
 
 DepenseService::DepenseService(CashDevice device, platform::FileStorage* files)
     : device_(std::move(device)), files_(files) {}
@@ -134,6 +154,29 @@ QCoro::Task<DepenseService::Stored> DepenseService::readStored(QString id) const
     co_return Stored{snap.data(), Depense::fromJson(id, snap.data())};
 }
 
+QCoro::Task<DepenseService::Changeable> DepenseService::changeable(QString id, UserAction right) const {
+    Changeable c;
+    c.user = device_.user ? device_.user() : std::nullopt;
+    if (!c.user) {
+        c.refusal = refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, QStringLiteral("nobody signed in"), id);
+        co_return c;
+    }
+    try {
+        c.stored = co_await readStored(id);
+    } catch (const std::exception&) {
+        c.refusal = failed(std::current_exception(), id);
+        co_return c;
+    }
+    const Depense& current = c.stored->entry;
+    // Another device, or a stale copy on this screen, may have cancelled it already.
+    if (current.annulee)
+        c.refusal = refused(dorvik::Code::FailedPrecondition, DepenseErrors::alreadyCancelled, id, id);
+    else if (!(right == UserAction::annulerDepense ? current.mayCancel(*c.user, device_.now())
+                                                   : current.mayEdit(*c.user, device_.now())))
+        c.refusal = refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, id, id);
+    co_return c;
+}
+
 QCoro::Task<DepenseOutcome> DepenseService::commit(docdb::WriteBatch batch, QString tag, QString id) const {
     DepenseOutcome o;
     o.id = id;
@@ -153,20 +196,11 @@ QCoro::Task<DepenseOutcome> DepenseService::createAtomic(Map map, std::optional<
     map.insert(K::searchTerme, searchTermsOf(textOf(map.value(K::numeroDepense))));
     map.insert(K::annulee, false);
 
-    // What every reader skips is never written: a map that would not read back is refused.
-    std::optional<Depense> entry;
-    try {
-        entry = Depense::fromJson(id, map);
-    } catch (const records::RecordError&) {
-        co_return failed(std::current_exception(), id);
-    }
-    if (entry->montant <= 0)
-        co_return refused(dorvik::Code::InvalidArgument, DepenseErrors::amountPositive, QString::number(entry->montant), id);
-    std::optional<QString> path;
-    if (receipt && !receipt->isEmpty()) {
-        path = justificatifPath(shopIdOf(map), id);
-        if (!path) co_return refused(dorvik::Code::InvalidArgument, DepenseErrors::receiptPath, shopIdOf(map), id);
-    }
+    // What every reader skips is never written.
+    const Written written = checkWritten(id, map, receipt);
+    if (written.refusal) co_return *written.refusal;
+    const std::optional<Depense>& entry = written.entry;
+    const std::optional<QString>& path = written.path;
 
     docdb::WriteBatch batch = device_.db.batch();
     batch.set(ref, map);
@@ -181,38 +215,20 @@ QCoro::Task<DepenseOutcome> DepenseService::createAtomic(Map map, std::optional<
 }
 
 QCoro::Task<DepenseOutcome> DepenseService::updateAtomic(Depense entry, Map patch, std::optional<QByteArray> receipt) {
-    const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    if (!user) co_return refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, QStringLiteral("nobody signed in"));
-    Stored stored;
-    try {
-        stored = co_await readStored(entry.id);
-    } catch (const std::exception&) {
-        co_return failed(std::current_exception(), entry.id);
-    }
+    const Changeable found = co_await changeable(entry.id, UserAction::modifierDepense);
+    if (found.refusal) co_return *found.refusal;
+    const Stored& stored = *found.stored;
     const Depense& before = stored.entry;
-    if (before.annulee)
-        co_return refused(dorvik::Code::FailedPrecondition, DepenseErrors::alreadyCancelled, entry.id, entry.id);
-    if (!before.mayEdit(*user, device_.now()))
-        co_return refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, entry.id, entry.id);
 
     Map changes;
     for (const QString& key : K::editable)
         if (const Value* v = patch.find(key)) changes.insert(key, *v);
     Map merged = stored.data;
     for (const auto& [key, value] : changes) merged.insert(key, value);
-    std::optional<Depense> after;
-    try {
-        after = Depense::fromJson(entry.id, merged);
-    } catch (const records::RecordError&) {
-        co_return failed(std::current_exception(), entry.id);
-    }
-    if (after->montant <= 0)
-        co_return refused(dorvik::Code::InvalidArgument, DepenseErrors::amountPositive, QString::number(after->montant), entry.id);
-    std::optional<QString> path;
-    if (receipt && !receipt->isEmpty()) {
-        path = justificatifPath(shopIdOf(stored.data), entry.id);
-        if (!path) co_return refused(dorvik::Code::InvalidArgument, DepenseErrors::receiptPath, shopIdOf(stored.data), entry.id);
-    }
+    const Written written = checkWritten(entry.id, merged, receipt);
+    if (written.refusal) co_return *written.refusal;
+    const std::optional<Depense>& after = written.entry;
+    const std::optional<QString>& path = written.path;
 
     docdb::WriteBatch batch = device_.db.batch();
     if (!changes.isEmpty()) batch.update(device_.db.collection(K::collection).doc(entry.id), changes);
@@ -234,25 +250,15 @@ QCoro::Task<DepenseOutcome> DepenseService::updateAtomic(Depense entry, Map patc
 }
 
 QCoro::Task<DepenseOutcome> DepenseService::cancelAtomic(Depense entry) {
-    const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-    if (!user) co_return refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, QStringLiteral("nobody signed in"));
-    Stored stored;
-    try {
-        stored = co_await readStored(entry.id);
-    } catch (const std::exception&) {
-        co_return failed(std::current_exception(), entry.id);
-    }
-    const Depense& current = stored.entry;
-    // Another device, or a stale copy on this screen, may have cancelled it already.
-    if (current.annulee)
-        co_return refused(dorvik::Code::FailedPrecondition, DepenseErrors::alreadyCancelled, entry.id, entry.id);
-    if (!current.mayCancel(*user, device_.now()))
-        co_return refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, entry.id, entry.id);
+    const Changeable found = co_await changeable(entry.id, UserAction::annulerDepense);
+    if (found.refusal) co_return *found.refusal;
+    const Depense& current = found.stored->entry;
+    const Utilisateur& user = *found.user;
 
     const QDateTime now = device_.now();
     docdb::WriteBatch batch = device_.db.batch();
     batch.update(device_.db.collection(K::collection).doc(entry.id),
-                 Map{{K::annulee, true}, {K::dateAnnulation, Value(now)}, {K::annulePar, user->toJson()}});
+                 Map{{K::annulee, true}, {K::dateAnnulation, Value(now)}, {K::annulePar, user.toJson()}});
     if (const qint64 effect = current.cashEffect();
         effect != 0 && !Caisse::queueTransactionInBatch(-effect, batch, QStringLiteral("depense_cancel_") + entry.id,
                                                         cancelTransactionText(current), std::nullopt, now, device_))

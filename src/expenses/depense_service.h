@@ -2,6 +2,7 @@
 
 #include "cash/cash_device.h"
 #include "expenses/depense.h"
+#include "roles/user_action.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -86,8 +87,19 @@ public:
     static QString editTransactionText(const Depense& entry);
 
 private:
-    struct Stored;
+    struct Stored {
+        docdb::Map data;
+        Depense entry;
+    };
+    // The stored entry and the signed-in user when the user may still change it (the right, or
+    // the rule of one's own entry), else the refusal.
+    struct Changeable {
+        std::optional<Stored> stored;
+        std::optional<Utilisateur> user;
+        std::optional<DepenseOutcome> refusal;
+    };
     QCoro::Task<Stored> readStored(QString id) const;
+    QCoro::Task<Changeable> changeable(QString id, UserAction right) const;
     QCoro::Task<DepenseOutcome> commit(docdb::WriteBatch batch, QString tag, QString id) const;
     // Runs on by itself; a failure leaves the entry without its address.
     void attachJustificatif(QString path, QString expenseId, QByteArray bytes) const;

@@ -9,19 +9,8 @@
 using namespace docdb;
 using namespace docapi;
 using platform::ServerFileStorage;
-using platform::StorageError;
 
 namespace {
-
-template <typename T>
-QString codeOf(QCoro::Task<T>&& task) {
-    try {
-        await(std::move(task));
-    } catch (const StorageError& e) {
-        return e.code();
-    }
-    return QString();
-}
 
 class DepenseSharedTest : public DocumentApiTest {
 protected:
@@ -111,19 +100,19 @@ TEST_P(DepenseSharedTest, AReceiptLiesUnderItsShopForItsEnterpriseOnly) {
     EXPECT_EQ(await(http.send(download)).body, photo) << "the address carries the receipt's own token";
     for (const char* theirs : {"depenses/sa/d1.jpg", "depenses/sa/d2.jpg"}) {
         SCOPED_TRACE(theirs);
-        EXPECT_EQ(codeOf(b->putBytes(theirs, "B's", "image/jpeg")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(b->putBytes(theirs, "B's", "image/jpeg")), "permission-denied");
     }
-    EXPECT_EQ(codeOf(b->metadata("depenses/sa/d1.jpg")), "permission-denied");
-    EXPECT_EQ(codeOf(b->downloadUrl("depenses/sa/d1.jpg")), "permission-denied");
-    EXPECT_EQ(codeOf(b->remove("depenses/sa/d1.jpg")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(b->metadata("depenses/sa/d1.jpg")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(b->downloadUrl("depenses/sa/d1.jpg")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(b->remove("depenses/sa/d1.jpg")), "permission-denied");
     EXPECT_EQ(await(a->metadata("depenses/sa/d1.jpg")).size, photo.size());
     // "misc" is no shop's folder, and a receipt lies in one.
     for (const char* nowhere : {"depenses/misc/d1.jpg", "depenses/d1.jpg", "depenses/sx/d1.jpg"}) {
         SCOPED_TRACE(nowhere);
-        EXPECT_EQ(codeOf(a->putBytes(nowhere, photo, "image/jpeg")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(a->putBytes(nowhere, photo, "image/jpeg")), "permission-denied");
     }
     await(b->putBytes("depenses/sb/d3.jpg", photo, "image/jpeg"));
-    EXPECT_EQ(codeOf(a->metadata("depenses/sb/d3.jpg")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(a->metadata("depenses/sb/d3.jpg")), "permission-denied");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DepenseSharedTest, ::testing::ValuesIn(testEngines()), engineName);

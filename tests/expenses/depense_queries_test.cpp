@@ -42,7 +42,8 @@ protected:
         put("both", 0, {{"categories", Array{Map{{"id", "c2"}}}}, {"produits", Array{Map{{"id", "p1"}}}}});
         put("termonly", 0, {{"search_terme", Array{"q"}}});
         put("old", 3, {});
-        put("elsewhere", 0, {{"boutique", Map{{"id", "B2"}}}});
+        put("elsewhere", 0, {{"boutique", Map{{"id", "B2"}}},
+                             {"type_mouvement_cash", Map{{"id", "t9"}, {"nom", "Loyer"}, {"boutique", Map{{"id", "B2"}}}}}});
         put("broken", 0, {{"montant", "mille"}});
     }
     // What a reader lists: the query on the declared indexes (the same as in memory), then the
@@ -103,6 +104,14 @@ TEST_F(DepenseQueriesTest, QueryCasesOnTheDeclaredIndexes) {
         EXPECT_EQ(listed(Depense::get(world.db(), "B1", period, c.filters), c.filters), c.get);
         EXPECT_EQ(listed(Depense::paginate(world.db(), "B1", period, c.filters), c.filters), c.paginate);
     }
+    // One type's entries, as its totals read them: the cashier only without a search.
+    TypeMouvementCash loyer{"t1", "Loyer", Map{{"id", "B1"}}};
+    const auto ofType = [&](const QString& cashier, const QString& search) {
+        return listed(loyer.getDepenses(world.db(), cashier, period, search), {});
+    };
+    EXPECT_EQ(ofType("", ""), (QStringList{"bob", "both", "cat", "out", "prod", "termonly"}));
+    EXPECT_EQ(ofType("U2", ""), (QStringList{"bob", "prod"}));
+    EXPECT_EQ(ofType("U2", "q"), (QStringList{"cat", "prod", "termonly"}));
     // Both ends of a range are its days, whole; the list comes newest first.
     const QDate old = today.addDays(-3);
     EXPECT_EQ(listed(Depense::paginate(world.db(), "B1", {old, old}, {}), {}), QStringList{"old"});
