@@ -15,6 +15,7 @@
 #include "checkout/ui/djomy_sheets.h"
 #include "customer_display/ui/customer_display_launcher.h"
 #include "documents/ui/free_invoice_routes.h"
+#include "expenses/ui/expenses_routes.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "notifications/ui/notifications_routes.h"
@@ -92,6 +93,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session});
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
+    registerExpensesRoutes(till);  // the expense types page, reached from the expenses entry
     registerProduitDetailRoutes();
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash), ctx.toasts, cash, scanner);
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through

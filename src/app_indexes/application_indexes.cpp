@@ -3,6 +3,7 @@
 #include "cash/cash_indexes.h"
 #include "catalogue/catalogue_indexes.h"
 #include "docdb/local_client.h"
+#include "expenses/expenses_indexes.h"
 #include "sale/social_promotion_indexes.h"
 #include "notifications/notifications_indexes.h"
 #include "orders/orders_indexes.h"
@@ -14,7 +15,7 @@
 const std::vector<docdb::IndexTable>& applicationIndexTables() {
     static const std::vector<docdb::IndexTable> tables = {
         socialPromotionIndexes(), sessionIndexes(), catalogueIndexes(), ordersIndexes(), stockIndexes(),
-        cashIndexes(), notificationsIndexes(), ticketsIndexes(), sellingIndexes(),
+        cashIndexes(), notificationsIndexes(), ticketsIndexes(), sellingIndexes(), expensesIndexes(),
     };
     return tables;
 }

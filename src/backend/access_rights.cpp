@@ -93,6 +93,8 @@ const std::vector<WriteRight>& writeRights() {
         {Collections::commandesBrouillon, {A::vendreDesProduits}, {A::vendreDesProduits}, {A::vendreDesProduits}, {}},
         {Collections::clients, {A::ajouterModifierClients, A::vendreDesProduits},
          {A::ajouterModifierClients, A::vendreDesProduits, A::effectuerDesPaiements}, {A::supprimerClient}, {}},
+        // Expense types: the screen's rights; any till adds the shop's default one.
+        {Collections::typeMouvementCash, {}, {A::ajouterModifierTypeMouvementCash}, {A::supprimerTypeMouvementCash}, {}},
         // Settings. A shop's own copies that any till keeps current: the enterprise's copy,
         // exchange rates met while entering prices, the orders migration's mark.
         {Collections::boutiques, {A::ajouterModifierPointDeVente}, kEditsShop, {A::supprimerPointDeVente},

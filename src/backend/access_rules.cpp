@@ -178,6 +178,9 @@ const std::vector<CollectionRule>& collectionRules() {
         add("caisses", Scope::Boutique, records::boutiqueIdPath);
         add("caisses/*/transactions", Scope::Parent);  // a session's transactions, one document each
         add("clients", Scope::Boutique, records::boutiqueIdPath);
+        // Expenses and cash entries, and each shop's expense types.
+        add("depenses", Scope::Boutique, records::boutiqueIdPath);
+        add("type_mouvement_cash", Scope::Boutique, records::boutiqueIdPath);
         // The restaurant floor; a table holds its section.
         add("sections", Scope::Boutique, records::boutiqueIdPath);
         add("tables", Scope::Boutique, QStringLiteral("section.boutique.id"));

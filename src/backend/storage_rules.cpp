@@ -17,6 +17,8 @@ const std::vector<StorageRule>& storageRules() {
         {QStringLiteral("images/produits/"), Scope::Document, QStringLiteral("produits")},
         {QStringLiteral("images/categories/"), Scope::Document, QStringLiteral("categories")},
         {platform::kPrivateStoragePrefix, Scope::Entreprise, QString()},
+        // Expense receipts, "depenses/<shop id>/<expense id>.jpg".
+        {QStringLiteral("depenses/"), Scope::Boutique, QStringLiteral("boutiques")},
     };
     return rules;
 }
@@ -34,6 +36,16 @@ void checkStorage(const Caller& caller, const QString& path, const std::optional
     QString segment = slash < 0 ? rest : rest.left(slash);
     if (rule->scope == Scope::Entreprise) {
         if (slash < 0 || segment != caller.entrepriseId) denied(path);
+        return;
+    }
+    if (rule->scope == Scope::Boutique) {
+        // Only a shop's folder: "misc", where a device puts an expense that names no shop, is
+        // no shop's and so nobody's.
+        const QString shopPath = rule->collection + QLatin1Char('/') + segment;
+        const auto shop = slash < 0 || segment.isEmpty() ? std::nullopt : read(shopPath);
+        if (!shop) denied(path);
+        policy.checkRead(caller, shopPath, shop, read);
+        if (owner && !owner->isEmpty() && *owner != caller.entrepriseId && !replacing) denied(path);
         return;
     }
     // "<id>.jpg" names the document <id>; ids hold no dot.

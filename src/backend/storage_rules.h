@@ -16,10 +16,11 @@ struct StorageRule {
     enum class Scope {
         Document,    // the object belongs to the document its next segment names ("<id>.jpg", "<id>/...")
         Entreprise,  // the next segment is the enterprise's id
+        Boutique,    // the next segment names a shop of the enterprise, a folder of its files
     };
     QString prefix;  // "images/produits/"
     Scope scope = Scope::Document;
-    QString collection;  // Document: where the named document is
+    QString collection;  // Document: where the named document is; Boutique: the shops
 };
 
 const std::vector<StorageRule>& storageRules();

@@ -44,6 +44,10 @@ inline const QString inventaires = QStringLiteral("inventaires");
 inline const QString caisses = QStringLiteral("caisses");
 inline const QString transactions = QStringLiteral("transactions");
 
+// Expenses and cash entries of a shop, and its expense types.
+inline const QString depenses = QStringLiteral("depenses");
+inline const QString typeMouvementCash = QStringLiteral("type_mouvement_cash");
+
 // Sale: a shop's coupons are its subcollection.
 inline const QString promotionsSociales = QStringLiteral("promotions_sociales");
 

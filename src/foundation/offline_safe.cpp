@@ -125,6 +125,12 @@ QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label)
 }
 
 QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& writeGuard, docdb::WriteBatch batch, QString label) {
+    const BatchRefusal refused = co_await commitBatchOfflineSafeRefusal(writeGuard, std::move(batch), std::move(label));
+    co_return !refused;
+}
+
+QCoro::Task<BatchRefusal> commitBatchOfflineSafeRefusal(WriteGuardService& writeGuard, docdb::WriteBatch batch,
+                                                        QString label) {
     // The guard lives as long as the process or the test that made it; a late outcome after it
     // went has nobody left to tell.
     QPointer<WriteGuardService> guard(&writeGuard);
@@ -145,18 +151,18 @@ QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& writeGuard, docdb::W
     // goes when it can: waiting for it would only hold the cashier.
     if (writeGuard.isServerAway() && !outcome->settled()) {
         outcome->detach();
-        co_return true;
+        co_return BatchRefusal{};
     }
     const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs);
     if (!inTime) {
         if (guard) guard->reportServerAway();
-        co_return true;  // applied to the local cache; goes to the server when it can
+        co_return BatchRefusal{};  // applied to the local cache; goes to the server when it can
     }
     if (outcome->error()) {
         if (guard) guard->reportWriteError(label, outcome->error());
-        co_return false;
+        co_return BatchRefusal{outcome->error()};
     }
-    co_return true;
+    co_return BatchRefusal{};
 }
 
 QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch) {

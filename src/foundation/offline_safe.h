@@ -54,6 +54,13 @@ docdb::DocumentReference guardedAdd(const docdb::CollectionReference& collection
 QCoro::Task<bool> commitBatchOfflineSafe(docdb::WriteBatch batch, QString label = {});
 // The same with the guard given (the process's one, or a test's).
 QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& guard, docdb::WriteBatch batch, QString label);
+// Why a batch failed within its wait; empty when it committed or is still pending.
+struct BatchRefusal {
+    std::exception_ptr error;
+    explicit operator bool() const { return bool(error); }
+};
+// The same, telling why.
+QCoro::Task<BatchRefusal> commitBatchOfflineSafeRefusal(WriteGuardService& guard, docdb::WriteBatch batch, QString label);
 QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch);
 
 // Offline: the cache; otherwise the server, then the cache. A query refused for permission on

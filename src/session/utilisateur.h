@@ -52,6 +52,9 @@ public:
 
     bool isShopBound() const { return !code.isEmpty(); }
     bool isAdmin() const { return !role || *role == RoleNames::administrateur; }
+    // The owner rule of the permissions: the role "Administrateur", root, or no personal code.
+    // Unlike isAdmin, a staff user whose role is missing is none.
+    bool isOwnerAdmin() const { return isRoot || code.isEmpty() || (role && *role == RoleNames::administrateur); }
     bool isServeur() const { return role && *role == RoleNames::serveur; }
     bool isCommerciale() const { return role && *role == RoleNames::commerciale; }
     bool canManageEntreprise() const { return role && (*role == RoleNames::root || *role == RoleNames::partenaire); }

@@ -19,6 +19,7 @@ inline const QString rhDashboard = QStringLiteral("rh_dashboard");              
 inline const QString immobilierDashboard = QStringLiteral("immobilier_dashboard");   // shop
 inline const QString camionsDashboard = QStringLiteral("camions_dashboard");         // shop
 inline const QString depenses = QStringLiteral("depenses");                          // shop, with_drawer
+inline const QString typeMouvementCash = QStringLiteral("type_mouvement_cash");      // shop
 inline const QString clients = QStringLiteral("clients");                            // shop, with_drawer
 inline const QString coupons = QStringLiteral("coupons");                            // shop, with_drawer
 inline const QString categories = QStringLiteral("categories");                      // shop, with_drawer

@@ -47,6 +47,7 @@ public:  // the cases' writes are built from the fixture's users
         seed("caisses/c-cashier", Map{{"boutique", shopOf("sa")}, {"utilisateur", Map{{"id", cashier.uid}}},
                                       {"transactions", Array{}}});
         seed("caisses/c-cashier/transactions/t0", Map{{"transactionId", "t0"}, {"amount", 700}});
+        seed("type_mouvement_cash/t1", Map{{"nom", "Loyer"}, {"boutique", shopOf("sa")}});
     }
 
     Write update(const QString& path, const Map& fields) const { return Write{Write::Kind::Update, path, fields, {}}; }
@@ -139,6 +140,29 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
              };
          },
          200, 200, 200},
+        {"an expense from the till with its transaction: any till's",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{
+                 Write{Write::Kind::Set, "depenses/d1", Map{{"boutique", shopOf("sa")}, {"montant", 500}}, {}},
+                 Write{Write::Kind::Set, "caisses/c-cashier/transactions/depense_d1",
+                       Map{{"transactionId", "depense_d1"}, {"amount", -500}}, {}},
+                 t.update("caisses/c-cashier", Map{{"total_transactions", FieldValue::increment(qint64(-500))},
+                                                   {"nombre_transactions", FieldValue::increment(qint64(1))}}),
+             };
+         },
+         200, 200, 200},
+        {"the shop's default expense type: any till adds it",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{
+                 Write{Write::Kind::Set, "type_mouvement_cash/sa_autre", Map{{"nom", "Autre"}, {"boutique", shopOf("sa")}}, {}}};
+         },
+         200, 200, 200},
+        {"an expense type renamed: the types screen's right",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update("type_mouvement_cash/t1", Map{{"nom", "Transport"}})}; },
+         200, 403, 403},
+        {"an expense type deleted: its own right",
+         [&](AccessRightsTest&) { return std::vector<Write>{Write{Write::Kind::Delete, "type_mouvement_cash/t1", {}, {}}}; },
+         200, 403, 403},
         {"a transaction of another's session removed, its totals taken down",
          [&](AccessRightsTest& t) {
              return std::vector<Write>{

@@ -18,6 +18,17 @@
 
 #include <gtest/gtest.h>
 
+// The code a file storage call fails with, or "" when it succeeds.
+template <typename T>
+QString storageCodeOf(QCoro::Task<T>&& task) {
+    try {
+        await(std::move(task));
+    } catch (const platform::StorageError& e) {
+        return e.code();
+    }
+    return QString();
+}
+
 // A back end on loopback over a fresh data folder and an in-memory document database, with
 // its console captured and no SMS account: the embedded default.
 class BackendTest : public ::testing::Test {

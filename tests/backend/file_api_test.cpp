@@ -14,17 +14,6 @@ using platform::StorageError;
 
 namespace {
 
-// The code a storage call fails with, or "" when it succeeds.
-template <typename T>
-QString codeOf(QCoro::Task<T>&& task) {
-    try {
-        await(std::move(task));
-    } catch (const StorageError& e) {
-        return e.code();
-    }
-    return QString();
-}
-
 struct Download {
     int status = 0;
     QByteArray body;
@@ -107,12 +96,12 @@ TEST_F(FileApiTest, ADevicePutsDescribesAndDownloadsByTheObjectsTokenOnly) {
     local.close();
     await(deviceA->putFile("digital/A/pa/guide.pdf", local.fileName(), "application/pdf"));
     EXPECT_EQ(await(deviceA->metadata("digital/A/pa/guide.pdf")).size, 10);
-    EXPECT_EQ(codeOf(deviceA->downloadUrl("digital/A/pa/guide.pdf")), "failed-precondition");
+    EXPECT_EQ(storageCodeOf(deviceA->downloadUrl("digital/A/pa/guide.pdf")), "failed-precondition");
     EXPECT_EQ(fetch(QStringLiteral("http://127.0.0.1:%1/files/digital/A/pa/guide.pdf").arg(port())).status, 404);
 
     await(deviceA->remove("images/produits/pa.jpg"));
-    EXPECT_EQ(codeOf(deviceA->metadata("images/produits/pa.jpg")), "not-found");
-    EXPECT_EQ(codeOf(deviceA->remove("images/produits/pa.jpg")), "not-found");
+    EXPECT_EQ(storageCodeOf(deviceA->metadata("images/produits/pa.jpg")), "not-found");
+    EXPECT_EQ(storageCodeOf(deviceA->remove("images/produits/pa.jpg")), "not-found");
 }
 
 // Each folder's rule walked with users of two enterprises: B can neither put, describe, address
@@ -124,23 +113,23 @@ TEST_F(FileApiTest, EachFoldersRuleKeepsEnterprisesApart) {
     const std::vector<Case> cases = {{"images/produits/pa.jpg"}, {"images/produits/pa/vitrine_0.jpg"},
                                      {"images/categories/ca.jpg"}, {"digital/A/pa/x.zip"},
                                      // Its product has not reached the server yet: the first to put it keeps it.
-                                     {"images/produits/nouveau.jpg"}};
-    ASSERT_EQ(backend::access::storageRules().size(), 3u);
+                                     {"images/produits/nouveau.jpg"}, {"depenses/sa/d1.jpg"}};
+    ASSERT_EQ(backend::access::storageRules().size(), 4u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         await(deviceA->putBytes(c.path, "A's", "image/jpeg"));
-        EXPECT_EQ(codeOf(deviceB->putBytes(c.path, "B's", "image/jpeg")), "permission-denied");
-        EXPECT_EQ(codeOf(deviceB->metadata(c.path)), "permission-denied");
-        EXPECT_EQ(codeOf(deviceB->remove(c.path)), "permission-denied");
-        if (!QString(c.path).startsWith("digital/")) EXPECT_EQ(codeOf(deviceB->downloadUrl(c.path)), "permission-denied");
+        EXPECT_EQ(storageCodeOf(deviceB->putBytes(c.path, "B's", "image/jpeg")), "permission-denied");
+        EXPECT_EQ(storageCodeOf(deviceB->metadata(c.path)), "permission-denied");
+        EXPECT_EQ(storageCodeOf(deviceB->remove(c.path)), "permission-denied");
+        if (!QString(c.path).startsWith("digital/")) EXPECT_EQ(storageCodeOf(deviceB->downloadUrl(c.path)), "permission-denied");
         EXPECT_EQ(await(deviceA->metadata(c.path)).size, 3);
     }
     // B's own product and enterprise folder are B's.
     await(deviceB->putBytes("images/produits/pb.jpg", "B's", "image/jpeg"));
     await(deviceB->putBytes("digital/B/pb/x.zip", "B's", "application/zip"));
-    EXPECT_EQ(codeOf(deviceA->putBytes("images/produits/pb.jpg", "A's", "image/jpeg")), "permission-denied");
-    EXPECT_EQ(codeOf(deviceA->putBytes("digital/B/x.zip", "A's", "application/zip")), "permission-denied");
-    EXPECT_EQ(codeOf(deviceA->putBytes("digital/A", "no product folder", "application/zip")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(deviceA->putBytes("images/produits/pb.jpg", "A's", "image/jpeg")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(deviceA->putBytes("digital/B/x.zip", "A's", "application/zip")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(deviceA->putBytes("digital/A", "no product folder", "application/zip")), "permission-denied");
 }
 
 // A picture put before its product exists stays its uploader's: when another enterprise's
@@ -152,14 +141,14 @@ TEST_F(FileApiTest, APicturePutBeforeItsProductIsNeverAnotherEnterprisesPicture)
     const QString urlA = await(deviceA->downloadUrl(path));
     seed("produits/pnew", Map{{"nom", "P B"}, {"categorie", Map{{"boutique", Map{{"id", "sb"}}}}}});
 
-    EXPECT_EQ(codeOf(deviceB->metadata(path)), "permission-denied");
-    EXPECT_EQ(codeOf(deviceB->downloadUrl(path)), "permission-denied");
-    EXPECT_EQ(codeOf(deviceA->putBytes(path, "A's again", "image/jpeg")), "permission-denied");
+    EXPECT_EQ(storageCodeOf(deviceB->metadata(path)), "permission-denied");
+    EXPECT_EQ(storageCodeOf(deviceB->downloadUrl(path)), "permission-denied");
+    EXPECT_EQ(storageCodeOf(deviceA->putBytes(path, "A's again", "image/jpeg")), "permission-denied");
 
     await(deviceB->putBytes(path, "B's", "image/jpeg"));
     EXPECT_EQ(fetch(urlA).status, 404);
     EXPECT_EQ(fetch(await(deviceB->downloadUrl(path))).body, "B's");
-    EXPECT_EQ(codeOf(deviceA->metadata(path)), "permission-denied");
+    EXPECT_EQ(storageCodeOf(deviceA->metadata(path)), "permission-denied");
 }
 
 // The store's folders and files are the server's user's alone, whatever the umask.
@@ -179,13 +168,13 @@ TEST_F(FileApiTest, BadPathsTokensAndBodiesAreRefusedAndChangeNothing) {
     for (const char* bad : {"../x.jpg", "/images/produits/pa.jpg", "images/produits/../../x", "images//produits/pa.jpg",
                             "images/produits/pa.jpg/", "autres/pa.jpg", "images/produits/p a.jpg", ""}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(codeOf(deviceA->putBytes(bad, "x", "image/jpeg")), "invalid-argument");
-        EXPECT_EQ(codeOf(deviceA->metadata(bad)), "invalid-argument");
+        EXPECT_EQ(storageCodeOf(deviceA->putBytes(bad, "x", "image/jpeg")), "invalid-argument");
+        EXPECT_EQ(storageCodeOf(deviceA->metadata(bad)), "invalid-argument");
     }
-    EXPECT_EQ(codeOf(deviceA->putBytes("images/produits/pa.jpg", "x", "text/html\r\nSet-Cookie: a=b")), "invalid-argument");
-    EXPECT_EQ(codeOf(device("")->putBytes("images/produits/pa.jpg", "x", "image/jpeg")), "unauthenticated");
-    EXPECT_EQ(codeOf(device("forged.token.value")->putBytes("images/produits/pa.jpg", "x", "image/jpeg")), "unauthenticated");
-    EXPECT_EQ(codeOf(deviceA->metadata("images/produits/pa.jpg")), "not-found");
+    EXPECT_EQ(storageCodeOf(deviceA->putBytes("images/produits/pa.jpg", "x", "text/html\r\nSet-Cookie: a=b")), "invalid-argument");
+    EXPECT_EQ(storageCodeOf(device("")->putBytes("images/produits/pa.jpg", "x", "image/jpeg")), "unauthenticated");
+    EXPECT_EQ(storageCodeOf(device("forged.token.value")->putBytes("images/produits/pa.jpg", "x", "image/jpeg")), "unauthenticated");
+    EXPECT_EQ(storageCodeOf(deviceA->metadata("images/produits/pa.jpg")), "not-found");
     EXPECT_TRUE(QDir(storageDir.filePath("objects")).isEmpty());
 
     // An oversize upload is refused on its declared length, before its body is sent.
@@ -194,6 +183,6 @@ TEST_F(FileApiTest, BadPathsTokensAndBodiesAreRefusedAndChangeNothing) {
            server->tokenIssuer()->sign(ua).toLatin1() + "\r\nContent-Length: " + QByteArray::number(backend::kMaxFileBytes + 70 * 1024) +
            "\r\n\r\n");
     EXPECT_EQ(c.status(), 413);
-    EXPECT_EQ(codeOf(deviceA->putBytes("images/produits/pa.jpg", QByteArray(backend::kMaxFileBytes + 70 * 1024, 'x'), "image/jpeg")),
+    EXPECT_EQ(storageCodeOf(deviceA->putBytes("images/produits/pa.jpg", QByteArray(backend::kMaxFileBytes + 70 * 1024, 'x'), "image/jpeg")),
               "invalid-argument");
 }

@@ -6,13 +6,12 @@
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "foundation/picture_preparation.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLoggingCategory>
 
 using S = ProduitEditorState;
@@ -39,19 +38,6 @@ void logAiError(const char* what, const std::exception_ptr& error) {
 
 QString text(const docdb::Value& v) { return records::textForm(v).value_or(QString()); }
 }  // namespace
-
-namespace AiPicture {
-QByteArray prepareForAi(const QByteArray& bytes) {
-    QImage image;
-    if (!image.loadFromData(bytes)) return bytes;
-    if (image.width() > kMaxWidth) image = image.scaledToWidth(kMaxWidth, Qt::SmoothTransformation);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", kJpegQuality) || out.isEmpty()) return bytes;
-    return out;
-}
-}  // namespace AiPicture
 
 ProduitAiAssistState::ProduitAiAssistState(ProduitEditorState& editor, AiAssistPorts& ports, bool moduleOn, QObject* parent)
     : QObject(parent), editor_(editor), ports_(ports), available_(moduleOn) {}
@@ -82,7 +68,7 @@ QCoro::Task<QByteArray> ProduitAiAssistState::productImageBytes() {
         bytes = stored.value_or(QByteArray());
     }
     if (bytes.isEmpty()) co_return QByteArray();
-    co_return AiPicture::prepareForAi(bytes);
+    co_return PicturePreparation::narrowedJpeg(bytes, AiPicture::kMaxWidth, AiPicture::kJpegQuality).value_or(bytes);
 }
 
 QCoro::Task<void> ProduitAiAssistState::showAssistSheet() {

@@ -25,12 +25,11 @@ public:
     virtual QCoro::Task<std::optional<AiAssistOptions>> askAiOptions(bool hasPicture) = 0;
 };
 
+// What the assistant is sent of a picture (PicturePreparation); bytes that are no picture go as
+// they are.
 namespace AiPicture {
 inline constexpr int kMaxWidth = 1280;
 inline constexpr int kJpegQuality = 85;
-// Narrowed to 1280 pixels when wider and encoded as JPEG; bytes that are no picture (or fail to
-// encode) go as they are.
-QByteArray prepareForAi(const QByteArray& bytes);
 }  // namespace AiPicture
 
 // The product editor's assistant without widgets: it starts a job from the form, remembers it on

@@ -31,6 +31,7 @@ Look lookOf(const QString& route, const docdb::Map& args) {
     if (route == R::immobilierDashboard) return {"immo", I::immo, std::nullopt};
     if (route == R::camionsDashboard) return {"camions_module", I::camions, std::nullopt};
     if (route == R::depenses) return {"cash_movement", I::expenses, 4};
+    if (route == R::typeMouvementCash) return {"cash_movement_type", I::expenses, 4};
     if (route == R::clients) return {"clients", I::clients, 3};
     if (route == R::coupons) return {"coupons", I::coupons, std::nullopt};
     if (route == R::categories) return {"categories", I::categories, std::nullopt};
@@ -86,16 +87,19 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
 
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 32, 24, 24);
-    // Until the shops page is built, its team section reaches the users and roles pages.
+    // Until the shops page is built, its team section reaches the users and roles pages; until
+    // the expenses page is, its expense types entry is here.
     const std::optional<Boutique> team = route == R::boutiques ? DrawerMenuConfig::contextBoutique(shop) : std::nullopt;
-    if (team) {
+    QWidget* tiles = team ? ShopTeamTiles::create(*team, nav) : nullptr;
+    if (route == R::depenses && shop) tiles = ShopTeamTiles::expenseTypes(*shop, nav);
+    if (tiles) {
         auto* column = new QWidget(content);
         column->setMaximumWidth(560);
         auto* cl = new QVBoxLayout(column);
         cl->setContentsMargins(0, 0, 0, 0);
         cl->setSpacing(16);
         cl->addWidget(card);
-        cl->addWidget(ShopTeamTiles::create(*team, nav));
+        cl->addWidget(tiles);
         body->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignTop);
     } else {
         body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);

@@ -2,6 +2,7 @@
 #include "catalogue/editor/editor_fixture.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/picture_preparation.h"
 #include "platform/key_value_store.h"
 
 #include <QBuffer>
@@ -102,7 +103,8 @@ TEST(AiAssist, PicturesAreNarrowedAndReencoded) {
         {"not a picture", QByteArray("%PDF-1.4 not an image"), QSize()},
     };
     for (const Case& c : cases) {
-        const QByteArray sent = AiPicture::prepareForAi(c.bytes);
+        const QByteArray sent =
+            PicturePreparation::narrowedJpeg(c.bytes, AiPicture::kMaxWidth, AiPicture::kJpegQuality).value_or(c.bytes);
         if (!c.sent.isValid()) {
             EXPECT_EQ(sent, c.bytes) << c.name;
             continue;

@@ -1,0 +1,119 @@
+#include "expenses/depense.h"
+
+#include "expenses/depense_keys.h"
+#include "expenses/type_mouvement_cash_keys.h"
+#include "foundation/record_fields.h"
+#include "roles/user_action.h"
+#include "session/utilisateur.h"
+
+namespace K = DepenseKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+[[noreturn]] void missing(const QString& key) { throw records::RecordError(records::ErrorKeys::missingField, key); }
+[[noreturn]] void invalid(const QString& key) { throw records::RecordError(records::ErrorKeys::invalidField, key); }
+
+const Value* present(const Map& map, const QString& key) {
+    const Value* v = map.find(key);
+    return v && !v->isNull() ? v : nullptr;
+}
+
+const Value& required(const Map& map, const QString& key) {
+    const Value* v = present(map, key);
+    if (!v) missing(key);
+    return *v;
+}
+
+std::optional<docdb::Array> mapList(const Map& map, const QString& key) {
+    const Value* v = present(map, key);
+    if (!v) return std::nullopt;
+    if (!v->isArray()) invalid(key);
+    for (const Value& item : v->toArray())
+        if (!item.isMap()) invalid(key);
+    return v->toArray();
+}
+
+TypeMouvementCash typeCopy(const Map& copy) {
+    // The copy names its type by its own "id": a text, as the type's document id.
+    const Value* id = present(copy, TypeMouvementCashKeys::id);
+    if (!id) missing(K::typeMouvementCash + QStringLiteral(".id"));
+    if (!id->isString()) invalid(K::typeMouvementCash + QStringLiteral(".id"));
+    return TypeMouvementCash::fromJson(id->toString(), copy);
+}
+
+constexpr qint64 kOwnEntryWindowSecs = 24 * 3600;
+
+bool mayChange(const Depense& d, const Utilisateur& user, const QDateTime& now, UserAction right) {
+    if (d.annulee) return false;
+    if (user.isOwnerAdmin() || user.can(right)) return true;
+    if (user.id.isEmpty() || d.caissierId() != user.id) return false;
+    // Whole hours below 24: 23 h 59 still counts, 24 h no longer.
+    return d.dateDepense.secsTo(now) < kOwnEntryWindowSecs;
+}
+
+}  // namespace
+
+Depense Depense::fromJson(const QString& id, const Map& map) {
+    Depense d;
+    d.id = id;
+    d.numeroDepense = records::textOr(map, K::numeroDepense, QString());
+    const Value& montant = required(map, K::montant);
+    if (!montant.isInt()) invalid(K::montant);
+    d.montant = montant.toInt();
+    d.description = records::textOr(map, K::description, QString());
+    const Value& date = required(map, K::dateDepense);
+    if (!date.isTimestamp()) invalid(K::dateDepense);
+    d.dateDepense = date.toDateTime();
+    d.caissier = records::optionalMap(map, K::caissier).value_or(Map());
+    if (const auto type = records::optionalMap(map, K::typeMouvementCash)) d.typeMouvementCash = typeCopy(*type);
+    d.source = records::textOr(map, K::source, K::Sources::caisse);
+    d.categories = mapList(map, K::categories);
+    d.produits = mapList(map, K::produits);
+    d.categoriesDisplay = mapList(map, K::categoriesDisplay);
+    d.produitsDisplay = mapList(map, K::produitsDisplay);
+    d.justificatifUrl = records::optionalText(map, K::justificatifUrl);
+    d.annulee = records::isExactlyTrue(map, K::annulee);
+    d.nomBeneficiaire = records::optionalText(map, K::nomBeneficiaire);
+    if (!d.nomBeneficiaire) d.nomBeneficiaire = records::optionalText(map, K::nomPayeur);
+    d.moyenPaiement = records::optionalText(map, K::moyenPaiement);
+    d.noCheque = records::optionalText(map, K::noCheque);
+
+    // Read for their kinds only: the day key of every range, the shop of every query.
+    if (!required(map, K::dateOnly).isInt()) invalid(K::dateOnly);
+    if (!required(map, K::boutique).isMap()) invalid(K::boutique);
+    if (const Value* terms = present(map, K::searchTerme); terms && !terms->isArray()) invalid(K::searchTerme);
+    return d;
+}
+
+std::optional<Depense> Depense::tryFromJson(const QString& id, const Map& map) {
+    try {
+        return fromJson(id, map);
+    } catch (const records::RecordError&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<Depense> Depense::readable(const std::vector<docdb::DocumentSnapshot>& docs) {
+    std::vector<Depense> out;
+    out.reserve(docs.size());
+    for (const auto& doc : docs)
+        if (auto d = tryFromJson(doc.id(), doc.data())) out.push_back(std::move(*d));
+    return out;
+}
+
+qint64 Depense::cashEffect() const {
+    if (source != K::Sources::caisse) return 0;
+    return isEntree() ? montant : -montant;
+}
+
+QString Depense::caissierId() const { return records::textForm(caissier.value(K::id)).value_or(QString()); }
+
+bool Depense::mayEdit(const Utilisateur& user, const QDateTime& now) const {
+    return mayChange(*this, user, now, UserAction::modifierDepense);
+}
+
+bool Depense::mayCancel(const Utilisateur& user, const QDateTime& now) const {
+    return mayChange(*this, user, now, UserAction::annulerDepense);
+}

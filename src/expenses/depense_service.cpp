@@ -1,0 +1,273 @@
+#include "expenses/depense_service.h"
+
+#include "cash/caisse.h"
+#include "expenses/depense_keys.h"
+#include "foundation/offline_safe.h"
+#include "foundation/picture_preparation.h"
+#include "foundation/record_fields.h"
+#include "foundation/search_terms.h"
+#include "platform/file_storage.h"
+#include "session/boutique.h"
+#include "session/utilisateur.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QUuid>
+
+namespace K = DepenseKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+Q_LOGGING_CATEGORY(lcDepense, "dorvik.expenses")
+
+const QString kJpeg = QStringLiteral("image/jpeg");
+const QString kMiscFolder = QStringLiteral("misc");
+
+DepenseOutcome refused(const char* code, const QString& key, const QString& detail, const QString& id = {}) {
+    DepenseOutcome o;
+    o.id = id;
+    o.error = std::make_exception_ptr(dorvik::Error(QString::fromLatin1(code), key, detail));
+    return o;
+}
+
+DepenseOutcome failed(std::exception_ptr error, const QString& id) {
+    DepenseOutcome o;
+    o.id = id;
+    o.error = std::move(error);
+    return o;
+}
+
+DepenseOutcome noOpenSession(const QString& id) {
+    DepenseOutcome o;
+    o.status = DepenseOutcome::Status::noOpenSession;
+    o.id = id;
+    return o;
+}
+
+QString textOf(const Value& v) { return records::textForm(v).value_or(QString()); }
+
+Value searchTermsOf(const QString& numero) {
+    docdb::Array terms;
+    for (const QString& t : SearchTerms::setSearchParam(numero)) terms.push_back(t);
+    return Value(std::move(terms));
+}
+
+QString shopIdOf(const Map& map) {
+    const Value shop = map.value(K::boutique);
+    return shop.isMap() ? textOf(shop.toMap().value(K::id)) : QString();
+}
+
+// The service may be gone before the upload ends: it holds its own copies.
+QCoro::Task<void> uploadAndAttach(platform::FileStorage* files, CashDevice device, QString path, QString expenseId,
+                                  QByteArray bytes) {
+    co_await files->putBytes(path, bytes, kJpeg);
+    const QString url = co_await files->downloadUrl(path);
+    docdb::WriteBatch batch = device.db.batch();
+    batch.update(device.db.collection(K::collection).doc(expenseId), Map{{K::justificatifUrl, url}});
+    if (!co_await commitBatchOfflineSafe(device.guard, std::move(batch), DepenseTags::justificatif))
+        qCWarning(lcDepense) << "the receipt's address was not stored for" << expenseId;
+}
+
+bool isPlainSegment(const QString& s) {
+    return !s.isEmpty() && s != QStringLiteral(".") && s != QStringLiteral("..") && !s.contains(QLatin1Char('/'));
+}
+
+// What is about to be stored must read back as an entry of a positive amount, with its receipt
+// (when given) under plain path segments; else the refusal.
+struct Written {
+    std::optional<Depense> entry;
+    std::optional<QString> path;
+    std::optional<DepenseOutcome> refusal;
+};
+
+Written checkWritten(const QString& id, const Map& map, const std::optional<QByteArray>& receipt) {
+    Written w;
+    try {
+        w.entry = Depense::fromJson(id, map);
+    } catch (const records::RecordError&) {
+        w.refusal = failed(std::current_exception(), id);
+        return w;
+    }
+    if (w.entry->montant <= 0) {
+        w.refusal = refused(dorvik::Code::InvalidArgument, DepenseErrors::amountPositive, QString::number(w.entry->montant), id);
+    } else if (receipt && !receipt->isEmpty()) {
+        w.path = DepenseService::justificatifPath(shopIdOf(map), id);
+        if (!w.path) w.refusal = refused(dorvik::Code::InvalidArgument, DepenseErrors::receiptPath, shopIdOf(map), id);
+    }
+    return w;
+}
+
+}  // namespace
+
+QString DepenseOutcome::errorKey() const {
+    if (status == Status::noOpenSession) return DepenseErrors::mustOpenCashRegister;
+    if (!error) return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const dorvik::Error& e) {
+        return e.translationKey();
+    } catch (...) {
+    }
+    return dorvik::kUnknownErrorKey;
+}
+
+DepenseService::DepenseService(CashDevice device, platform::FileStorage* files)
+    : device_(std::move(device)), files_(files) {}
+
+QString DepenseService::createTransactionText(const Depense& entry) {
+    if (entry.isEntree()) return QStringLiteral("Entrée d'argent: ") + entry.description;
+    return QStringLiteral("Sortie d'argent (") + entry.source + QStringLiteral("): ") + entry.description;
+}
+
+QString DepenseService::cancelTransactionText(const Depense& entry) {
+    return (entry.isEntree() ? QStringLiteral("Annulation d'une entree: ") : QStringLiteral("Annulation d'une dépense: ")) +
+           entry.description;
+}
+
+QString DepenseService::editTransactionText(const Depense& entry) {
+    return QStringLiteral("Modification d'une dépense: ") + entry.description;
+}
+
+std::optional<QString> DepenseService::justificatifPath(const QString& shopId, const QString& expenseId) {
+    const QString folder = shopId.isEmpty() ? kMiscFolder : shopId;
+    if (!isPlainSegment(folder) || !isPlainSegment(expenseId)) return std::nullopt;
+    const QString path = QStringLiteral("depenses/%1/%2.jpg").arg(folder, expenseId);
+    // The storage's own rule besides: ASCII letters, digits, ".", "_" and "-" only.
+    if (!platform::isValidStoragePath(path)) return std::nullopt;
+    return path;
+}
+
+QCoro::Task<std::optional<QByteArray>> DepenseService::pickJustificatif(JustificatifPicker& picker) {
+    auto pick = picker.pickPhoto();
+    const std::optional<QString> file = co_await pick;
+    if (!file) co_return std::nullopt;
+    QFile f(*file);
+    if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
+    co_return PicturePreparation::narrowedJpeg(f.readAll(), kReceiptMaxWidth, kReceiptJpegQuality);
+}
+
+QCoro::Task<DepenseService::Stored> DepenseService::readStored(QString id) const {
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(device_.db.collection(K::collection).doc(id));
+    if (!snap.exists())
+        throw dorvik::Error(QString::fromLatin1(dorvik::Code::NotFound), DepenseErrors::notFound, id);
+    co_return Stored{snap.data(), Depense::fromJson(id, snap.data())};
+}
+
+QCoro::Task<DepenseService::Changeable> DepenseService::changeable(QString id, UserAction right) const {
+    Changeable c;
+    c.user = device_.user ? device_.user() : std::nullopt;
+    if (!c.user) {
+        c.refusal = refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, QStringLiteral("nobody signed in"), id);
+        co_return c;
+    }
+    try {
+        c.stored = co_await readStored(id);
+    } catch (const std::exception&) {
+        c.refusal = failed(std::current_exception(), id);
+        co_return c;
+    }
+    const Depense& current = c.stored->entry;
+    // Another device, or a stale copy on this screen, may have cancelled it already.
+    if (current.annulee)
+        c.refusal = refused(dorvik::Code::FailedPrecondition, DepenseErrors::alreadyCancelled, id, id);
+    else if (!(right == UserAction::annulerDepense ? current.mayCancel(*c.user, device_.now())
+                                                   : current.mayEdit(*c.user, device_.now())))
+        c.refusal = refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, id, id);
+    co_return c;
+}
+
+QCoro::Task<DepenseOutcome> DepenseService::commit(docdb::WriteBatch batch, QString tag, QString id) const {
+    DepenseOutcome o;
+    o.id = id;
+    o.error = (co_await commitBatchOfflineSafeRefusal(device_.guard, std::move(batch), tag)).error;
+    if (!o.error) o.status = DepenseOutcome::Status::recorded;
+    co_return o;
+}
+
+QCoro::Task<DepenseOutcome> DepenseService::createAtomic(Map map, std::optional<QByteArray> receipt) {
+    const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
+    if (!user) co_return refused(dorvik::Code::PermissionDenied, DepenseErrors::accessDenied, QStringLiteral("nobody signed in"));
+    const docdb::DocumentReference ref = device_.db.collection(K::collection).doc();
+    const QString id = ref.id();
+    // Whatever map the form was given, the copy stored carries none of the shop's secrets.
+    if (const Value shop = map.value(K::boutique); shop.isMap()) map.insert(K::boutique, Boutique::embeddedCopy(shop.toMap()));
+    map.insert(K::utilisateur, user->toJson());
+    map.insert(K::searchTerme, searchTermsOf(textOf(map.value(K::numeroDepense))));
+    map.insert(K::annulee, false);
+
+    // What every reader skips is never written.
+    const Written written = checkWritten(id, map, receipt);
+    if (written.refusal) co_return *written.refusal;
+    const std::optional<Depense>& entry = written.entry;
+    const std::optional<QString>& path = written.path;
+
+    docdb::WriteBatch batch = device_.db.batch();
+    batch.set(ref, map);
+    if (const qint64 effect = entry->cashEffect();
+        effect != 0 && !Caisse::queueTransactionInBatch(effect, batch, QStringLiteral("depense_") + id,
+                                                        createTransactionText(*entry), std::nullopt, entry->dateDepense,
+                                                        device_))
+        co_return noOpenSession(id);
+    DepenseOutcome outcome = co_await commit(std::move(batch), DepenseTags::createAtomic, id);
+    if (outcome.recorded() && path) attachJustificatif(*path, id, *receipt);
+    co_return outcome;
+}
+
+QCoro::Task<DepenseOutcome> DepenseService::updateAtomic(Depense entry, Map patch, std::optional<QByteArray> receipt) {
+    const Changeable found = co_await changeable(entry.id, UserAction::modifierDepense);
+    if (found.refusal) co_return *found.refusal;
+    const Stored& stored = *found.stored;
+    const Depense& before = stored.entry;
+
+    Map changes;
+    for (const QString& key : K::editable)
+        if (const Value* v = patch.find(key)) changes.insert(key, *v);
+    Map merged = stored.data;
+    for (const auto& [key, value] : changes) merged.insert(key, value);
+    const Written written = checkWritten(entry.id, merged, receipt);
+    if (written.refusal) co_return *written.refusal;
+    const std::optional<Depense>& after = written.entry;
+    const std::optional<QString>& path = written.path;
+
+    docdb::WriteBatch batch = device_.db.batch();
+    if (!changes.isEmpty()) batch.update(device_.db.collection(K::collection).doc(entry.id), changes);
+    // The till keeps what the entry moved: only the difference goes in, on today's session.
+    const qint64 difference = after->cashEffect() - before.cashEffect();
+    if (difference != 0) {
+        const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(8);
+        const QString txId = QStringLiteral("depense_edit_%1_%2").arg(entry.id, suffix);
+        if (!Caisse::queueTransactionInBatch(difference, batch, txId, editTransactionText(*after), std::nullopt,
+                                             device_.now(), device_))
+            co_return noOpenSession(entry.id);
+    }
+    DepenseOutcome outcome;
+    outcome.id = entry.id;
+    outcome.status = DepenseOutcome::Status::recorded;
+    if (batch.size() > 0) outcome = co_await commit(std::move(batch), DepenseTags::updateAtomic, entry.id);
+    if (outcome.recorded() && path) attachJustificatif(*path, entry.id, *receipt);
+    co_return outcome;
+}
+
+QCoro::Task<DepenseOutcome> DepenseService::cancelAtomic(Depense entry) {
+    const Changeable found = co_await changeable(entry.id, UserAction::annulerDepense);
+    if (found.refusal) co_return *found.refusal;
+    const Depense& current = found.stored->entry;
+    const Utilisateur& user = *found.user;
+
+    const QDateTime now = device_.now();
+    docdb::WriteBatch batch = device_.db.batch();
+    batch.update(device_.db.collection(K::collection).doc(entry.id),
+                 Map{{K::annulee, true}, {K::dateAnnulation, Value(now)}, {K::annulePar, user.toJson()}});
+    if (const qint64 effect = current.cashEffect();
+        effect != 0 && !Caisse::queueTransactionInBatch(-effect, batch, QStringLiteral("depense_cancel_") + entry.id,
+                                                        cancelTransactionText(current), std::nullopt, now, device_))
+        co_return noOpenSession(entry.id);
+    co_return co_await commit(std::move(batch), DepenseTags::cancelAtomic, entry.id);
+}
+
+void DepenseService::attachJustificatif(QString path, QString expenseId, QByteArray bytes) const {
+    if (!files_) return;
+    runInBackground(uploadAndAttach(files_, device_, std::move(path), std::move(expenseId), std::move(bytes)),
+                    logBackgroundFailure(QStringLiteral("expense receipt")));
+}

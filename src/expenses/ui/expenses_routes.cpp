@@ -1,0 +1,14 @@
+#include "expenses/ui/expenses_routes.h"
+
+#include "cash/cash_device.h"
+#include "expenses/ui/type_mouvement_cash_page.h"
+#include "shell/shell_routes.h"
+#include "ui/route_table.h"
+
+void registerExpensesRoutes(const CashDevice& till) {
+    RouteTable::add(ModuleRoutes::typeMouvementCash, [till](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        if (!shop) return nullptr;
+        return new TypeMouvementCashPage(till, *shop, nav);
+    });
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "../cash/cash_world.h"
+#include "expenses/depense.h"
+#include "expenses/depense_keys.h"
+#include "foundation/dates.h"
+#include "roles/role_permission_service.h"
+#include "support/session_world.h"
+
+#include <gtest/gtest.h>
+
+// A shop's till with its signed-in user, the application's indexes and, when a test grants
+// them, a role of the enterprise holding only the rights it names.
+class ExpensesTest : public ::testing::Test {
+protected:
+    ExpensesTest() {
+        useSession(world);
+        world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    }
+    void SetUp() override {
+        declareApplicationIndexes(*world.local);
+        signIn(awa);
+    }
+
+    CashDevice till() { return signedInTill(world); }
+
+    // A shop-bound user under a role of its own that holds exactly these rights, signed in.
+    Utilisateur grant(const QStringList& rights, const QString& id = "U1", const QString& nom = "Awa") {
+        docdb::Array perms;
+        for (const QString& p : rights) perms.emplace_back(p);
+        const QString role = QStringLiteral("Role ") + id;
+        await(world.db().doc("roles/r-" + id).set(docdb::Map{
+            {"nom", role}, {"permissions", perms}, {"entreprise", docdb::Map{{"id", "E1"}}}, {"is_system", false}}));
+        if (!signedUp_) world.signUp();
+        signedUp_ = true;
+        // Read again whole: the role is new.
+        await(RolePermissionService::I().dispose());
+        auto task = RolePermissionService::I().initialize(docdb::Map{{"id", "E1"}});
+        for (int i = 0; i < 20 && !task.isReady(); ++i) world.clock.advance(200);
+        await(std::move(task));
+        Utilisateur u = makeUser(id, nom, role);
+        signIn(u);
+        return u;
+    }
+
+    QString openToday() {
+        const auto id = await(Caisse::openDailyCashRegister(shop, 0, till()));
+        world.clock.advance(1500);
+        return id.value_or(QString());
+    }
+    std::vector<PosTransaction> transactionsOf(const QString& session) { return await(Caisse::read(session, till()))->transactions; }
+    docdb::Map doc(const QString& path) { return await(world.db().doc(path).get()).data(); }
+    bool exists(const QString& path) { return await(world.db().doc(path).get()).exists(); }
+
+    // An entry as the forms build it: money out with a type, money in without.
+    docdb::Map entry(qint64 montant, const QString& source, bool expense, const QString& description = "Loyer",
+                     const QDateTime& at = {}) const {
+        const QDateTime when = at.isValid() ? at : world.clock.now();
+        docdb::Map m{{"numero_depense", "4226011510000"},
+                     {"description", description},
+                     {"montant", montant},
+                     {"date_depense", docdb::Value(when)},
+                     {"date_only", Dates::dateTimeToInt(when)},
+                     {"source", source},
+                     {"moyen_paiement", docdb::Value()},
+                     {"no_cheque", docdb::Value()},
+                     {"caissier", awa.toJson()},
+                     {"boutique", shop.toJson()}};
+        if (expense) {
+            m.insert("nom_beneficiaire", "Bailleur");
+            m.insert("type_mouvement_cash", docdb::Map{{"id", "t1"}, {"nom", "Loyer"}, {"boutique", shop.toJson()}});
+        } else {
+            m.insert("nom_payeur", "Mariam");
+            m.insert("type_mouvement_cash", docdb::Value());
+        }
+        return m;
+    }
+
+    TestWorld world{TestWorld::Options{.faulty = true}};
+    bool signedUp_ = false;
+    Utilisateur awa = makeUser("U1", "Awa");
+    Boutique shop = makeShop("B1");
+};
