@@ -4,6 +4,7 @@
 #include "docdb/types.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -54,11 +55,14 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
 // The top-level fields whose value differs (present on one side only included).
 QStringList changedFields(const docdb::Map* before, const docdb::Map* after);
 
-// Rules of their own, beside the table: user records, roles and cash sessions.
+// Rules of their own, beside the table: user records, roles, cash sessions and expenses.
 void checkUserRecord(const Rights& rights, const QString& uid, const std::optional<docdb::Map>& before,
                      const std::optional<docdb::Map>& after);
 void checkRole(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
 void checkCashSession(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
+// An expense or cash entry, judged at the server's time now.
+void checkDepense(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after,
+                  const QDateTime& now);
 // A transaction of a cash session (caisses/{id}/transactions), with its session as stored.
 void checkCashTransaction(const Rights& rights, const std::optional<docdb::Map>& session,
                           const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);

@@ -48,6 +48,15 @@ public:  // the cases' writes are built from the fixture's users
                                       {"transactions", Array{}}});
         seed("caisses/c-cashier/transactions/t0", Map{{"transactionId", "t0"}, {"amount", 700}});
         seed("type_mouvement_cash/t1", Map{{"nom", "Loyer"}, {"boutique", shopOf("sa")}});
+        // The cashier's entries: one of an hour ago, one of two days ago, one cancelled.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto expense = [&](const QDateTime& at, bool annulee) {
+            return Map{{"boutique", shopOf("sa")}, {"montant", 500},     {"date_depense", Value(at)},
+                       {"source", "Banque"},       {"annulee", annulee}, {"caissier", Map{{"id", cashier.uid}}}};
+        };
+        seed("depenses/recent", expense(now.addSecs(-3600), false));
+        seed("depenses/old", expense(now.addDays(-2), false));
+        seed("depenses/cancelled", expense(now.addSecs(-3600), true));
     }
 
     Write update(const QString& path, const Map& fields) const { return Write{Write::Kind::Update, path, fields, {}}; }
@@ -157,6 +166,18 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
                  Write{Write::Kind::Set, "type_mouvement_cash/sa_autre", Map{{"nom", "Autre"}, {"boutique", shopOf("sa")}}, {}}};
          },
          200, 200, 200},
+        {"one's own entry of an hour ago cancelled; another's needs the right",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update("depenses/recent", Map{{"annulee", true}})}; },
+         200, 403, 200},
+        {"one's own entry of two days ago edited: only with the right",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update("depenses/old", Map{{"montant", 900}})}; },
+         200, 403, 403},
+        {"a cancelled entry restored",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update("depenses/cancelled", Map{{"annulee", false}})}; },
+         200, 403, 403},
+        {"an entry deleted: expenses are cancelled, not deleted",
+         [&](AccessRightsTest&) { return std::vector<Write>{Write{Write::Kind::Delete, "depenses/recent", {}, {}}}; },
+         200, 403, 403},
         {"an expense type renamed: the types screen's right",
          [&](AccessRightsTest& t) { return std::vector<Write>{t.update("type_mouvement_cash/t1", Map{{"nom", "Transport"}})}; },
          200, 403, 403},
