@@ -1,5 +1,6 @@
 #include "orders/customer.h"
 
+#include "catalogue/catalogue_rights.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
@@ -11,6 +12,41 @@
 using docdb::Array;
 using docdb::Map;
 
+namespace {
+
+docdb::Array searchTerms(const QString& nom) {
+    Array terms;
+    for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(t);
+    return terms;
+}
+
+// The balances move by increments only; a value written over them would lose what another
+// till added meanwhile.
+void refuseBalanceValues(const Map& fields, bool incrementsAllowed) {
+    for (const QString& key : {ClientKeys::carteReduction, ClientKeys::soldeCompte}) {
+        if (!fields.contains(key)) continue;
+        const docdb::Value v = fields.value(key);
+        if (incrementsAllowed && v.isTransform() && v.toTransform().kind == docdb::Transform::Kind::Increment) continue;
+        throw records::RecordError(records::ErrorKeys::invalidField, key);
+    }
+}
+
+// The checkout's recipient edit: what a seller may change on a customer without the right
+// to edit customers.
+bool onlyRecipient(const Map& fields) {
+    if (fields.isEmpty()) return false;
+    for (const auto& [key, value] : fields)
+        if (key != ClientKeys::nomDestinataire && key != ClientKeys::telephoneDestinataire && key != ClientKeys::adresse)
+            return false;
+    return true;
+}
+
+void requireEither(UserAction first, UserAction second) {
+    if (!CatalogueRights::sessionUserMay(first)) CatalogueRights::require(second);
+}
+
+}  // namespace
+
 docdb::DocumentReference Customer::doc(const QString& id) {
     return docdb::Database::instance().collection(collection).doc(id);
 }
@@ -21,12 +57,11 @@ QCoro::Task<docdb::DocumentSnapshot> Customer::find(QString id) {
 }
 
 QCoro::Task<void> Customer::update(Customer customer, Map fields) {
-    const QString& nomKey = ClientKeys::nom;
-    if (fields.contains(nomKey)) {
-        Array terms;
-        for (const QString& t : SearchTerms::setSearchParam(fields.value(nomKey).toString())) terms.push_back(t);
-        fields.insert(ClientKeys::searchTerme, std::move(terms));
-    }
+    if (onlyRecipient(fields)) requireEither(UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
+    else CatalogueRights::require(UserAction::ajouterModifierClients);
+    refuseBalanceValues(fields, true);
+    if (fields.contains(ClientKeys::nom))
+        fields.insert(ClientKeys::searchTerme, searchTerms(records::requiredText(fields, ClientKeys::nom)));
     guardedUpdate(doc(customer.id), fields);
     co_return;
 }
@@ -36,14 +71,19 @@ void Customer::ajouterBonAchat(const Customer& customer, qint64 amount) {
     guardedUpdate(doc(customer.id), Map{{ClientKeys::carteReduction, docdb::FieldValue::increment(amount)}});
 }
 
-QString Customer::offlineCreate(const Boutique& shop, Map fields) {
+Map Customer::newDocument(const Boutique& shop, Map fields) {
     const QString nom = records::requiredText(fields, ClientKeys::nom);
+    refuseBalanceValues(fields, false);
     fields.insert(ClientKeys::boutique, shop.toEmbeddedJson());
-    Array terms;
-    for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(t);
-    fields.insert(ClientKeys::searchTerme, std::move(terms));
+    fields.insert(ClientKeys::searchTerme, searchTerms(nom));
+    return fields;
+}
+
+QString Customer::offlineCreate(const Boutique& shop, Map fields) {
+    requireEither(UserAction::ajouterModifierClients, UserAction::vendreDesProduits);
+    const Map stored = newDocument(shop, std::move(fields));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    guardedSet(doc(id), fields);
+    guardedSet(doc(id), stored);
     return id;
 }
 

@@ -11,8 +11,7 @@ Q_LOGGING_CATEGORY(lcUserSearch, "dorvik.orders.user_search")
 namespace {
 
 const QString kRequired = QStringLiteral("required");
-
-bool contains(const QString& text, const QString& lowered) { return text.toLower().contains(lowered); }
+const QString kPhoneRequired = QStringLiteral("phone_required");
 
 }  // namespace
 
@@ -26,17 +25,21 @@ bool UserSearchFieldState::needsRecipientSection() const {
     return allowCargoRecipient_ && BoutiqueCargo::isCargoBoutique(shop_);
 }
 
+bool UserSearchFieldState::sideBySide(bool mobile, int availableWidth) {
+    return !mobile && availableWidth >= kSideBySideFrom;
+}
+
+QString UserSearchFieldState::badgeOf(const QString& nom) {
+    return nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper();
+}
+
 void UserSearchFieldState::start() {
     if (started_ || shop_.id.isEmpty()) return;
     started_ = true;
     const std::weak_ptr<char> alive = alive_;
     registration_ = BoutiqueQueries::getClients(shop_.id).addSnapshotListener(
         [this, alive](const docdb::QuerySnapshot& snapshot) {
-            if (!alive.lock()) return;
-            std::vector<Customer> list;
-            list.reserve(snapshot.docs().size());
-            for (const docdb::DocumentSnapshot& d : snapshot.docs()) list.push_back(Customer::fromJson(d.id(), d.data()));
-            setCustomers(std::move(list));
+            if (alive.lock()) setCustomers(Customer::fromSnapshot(snapshot));
         },
         [alive](const docdb::Error& e) {
             // The suggestions keep the last list; the field stays usable for registering.
@@ -45,7 +48,13 @@ void UserSearchFieldState::start() {
 }
 
 void UserSearchFieldState::setCustomers(std::vector<Customer> customers) {
-    customers_ = std::move(customers);
+    entries_.clear();
+    entries_.reserve(customers.size());
+    for (Customer& c : customers) {
+        QString nom = c.nom.toLower();
+        QString telephone = c.telephone.value_or(QString()).toLower();
+        entries_.push_back(Entry{std::move(c), std::move(nom), std::move(telephone)});
+    }
     loaded_ = true;
     refresh();
 }
@@ -61,12 +70,10 @@ void UserSearchFieldState::refresh() {
     suggestions_.clear();
     // Not trimmed: a blank typed first is part of the search.
     const QString lowered = text_.toLower();
-    if (lowered.isEmpty()) {
-        const size_t n = std::min(customers_.size(), size_t(kEmptySearchRows));
-        suggestions_.assign(customers_.begin(), customers_.begin() + qsizetype(n));
-    } else {
-        for (const Customer& c : customers_)
-            if (contains(c.nom, lowered) || contains(c.telephone.value_or(QString()), lowered)) suggestions_.push_back(c);
+    const size_t cap = size_t(lowered.isEmpty() ? kEmptySearchRows : kMaxMatches);
+    for (const Entry& e : entries_) {
+        if (suggestions_.size() == cap) break;
+        if (lowered.isEmpty() || e.nom.contains(lowered) || e.telephone.contains(lowered)) suggestions_.push_back(e.customer);
     }
     emit suggestionsChanged();
 }
@@ -85,7 +92,7 @@ QMap<QString, QString> UserSearchFieldState::validate(const Registration& r) con
     QMap<QString, QString> errors;
     if (r.nom.trimmed().isEmpty()) errors.insert(ClientKeys::nom, kRequired);
     // The field is labelled required: a customer without a phone cannot be told apart later.
-    if (r.telephone.trimmed().isEmpty()) errors.insert(ClientKeys::telephone, kRequired);
+    if (r.telephone.trimmed().isEmpty()) errors.insert(ClientKeys::telephone, kPhoneRequired);
     if (needsRecipientSection()) {
         if (r.nomDestinataire.trimmed().isEmpty()) errors.insert(ClientKeys::nomDestinataire, kRequired);
         if (r.telephoneDestinataire.trimmed().isEmpty()) errors.insert(ClientKeys::telephoneDestinataire, kRequired);
@@ -93,7 +100,7 @@ QMap<QString, QString> UserSearchFieldState::validate(const Registration& r) con
     return errors;
 }
 
-std::optional<Customer> UserSearchFieldState::registerClient(const Registration& r) {
+std::optional<Customer> UserSearchFieldState::registerClient(const Registration& r, const std::function<void()>& written) {
     if (!validate(r).isEmpty()) return std::nullopt;
     docdb::Map fields{{ClientKeys::nom, r.nom.trimmed()},
                       {ClientKeys::telephone, r.telephone.trimmed()},
@@ -103,7 +110,8 @@ std::optional<Customer> UserSearchFieldState::registerClient(const Registration&
         fields.insert(ClientKeys::telephoneDestinataire, r.telephoneDestinataire.trimmed());
     }
     const QString id = Customer::offlineCreate(shop_, fields);
-    const Customer created = Customer::fromJson(id, fields);
+    if (written) written();
+    const Customer created = Customer::fromDocument(id, fields);
     choose(created);
     return created;
 }

@@ -1,5 +1,7 @@
 #include "orders/customer.h"
 
+#include "catalogue/catalogue_world.h"
+#include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 
@@ -16,6 +18,8 @@ using docdb::Value;
 
 TEST(CustomerData, VoucherIncrementsAddUpAndANewNameRefreshesTheSearchTerms) {
     TestWorld world;
+    useSession(world);
+    signInCatalogueUser(std::nullopt);
     await(Customer::doc("C1").set(Map{{"nom", "Awa"}, {"carte_reduction", 1000}}));
     const Customer awa = Customer::fromJson("C1", await(Customer::find("C1")).data());
     EXPECT_EQ(awa.carteReduction, 1000);

@@ -1,5 +1,12 @@
 #include "orders/user_search_field_state.h"
 
+#include "catalogue/boutique_queries.h"
+#include "catalogue/catalogue_rights.h"
+#include "catalogue/catalogue_world.h"
+#include "docdb/local_client.h"
+#include "roles/default_role_permissions.h"
+#include "support/faulty_client.h"
+#include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 
@@ -7,6 +14,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -24,10 +33,18 @@ Boutique shop(std::optional<BoutiqueType> type = std::nullopt, const QString& id
     return b;
 }
 
-void storeClient(const QString& id, const QString& nom, const QString& telephone, const QString& boutiqueId = "b1") {
+void storeClient(const QString& id, const docdb::Value& nom, const QString& telephone, const QString& boutiqueId = "b1") {
     Map m{{"nom", nom}, {"boutique", Map{{"id", boutiqueId}}}};
     if (!telephone.isEmpty()) m.insert("telephone", telephone);
     await(Customer::doc(id).set(m));
+}
+
+Customer customer(const QString& id, const QString& nom, std::optional<QString> telephone = std::nullopt) {
+    Customer c;
+    c.id = id;
+    c.nom = nom;
+    c.telephone = std::move(telephone);
+    return c;
 }
 
 QStringList names(const std::vector<Customer>& list) {
@@ -36,65 +53,89 @@ QStringList names(const std::vector<Customer>& list) {
     return out;
 }
 
-TEST(UserSearchFieldState, SuggestsTheFirst12WhenEmptyElseContainmentOnNameOrPhone) {
+// A signed-in administrator unless a role is given.
+struct PickerWorld {
+    explicit PickerWorld(TestWorld::Options o = {}) : world(o) {
+        useSession(world);
+        signInCatalogueUser(std::nullopt);
+    }
     TestWorld world;
-    for (int i = 0; i < 14; ++i) storeClient(QString("c%1").arg(i, 2, 10, QChar('0')), QString("Client %1").arg(i), QString("62000%1").arg(i, 2, 10, QChar('0')));
-    storeClient("x1", "Mariama Diallo", "");
-    storeClient("x2", "Awa Bah", "+224 611 22 33");
-    storeClient("other", "Mariama Autre", "", "b2");  // another shop's customer is never offered
+};
+
+TEST(UserSearchFieldState, TheLiveListFollowsTheShopAndSkipsWhatTheReaderRefuses) {
+    PickerWorld w;
+    for (int i = 0; i < 3; ++i) storeClient(QString("c%1").arg(i), QString("Client %1").arg(i), "620");
+    storeClient("bad", 12, "620");  // a "nom" edited by hand into a number
+    storeClient("other", "Autre boutique", "620", "b2");
 
     UserSearchFieldState state(shop(), false);
-    EXPECT_FALSE(state.noneFound());  // nothing known yet: no "no customer" verdict either
+    EXPECT_TRUE(state.suggestions().empty());  // nothing until the first delivery
     state.start();
     spin();
     ASSERT_TRUE(state.loaded());
-    EXPECT_EQ(state.customers().size(), 16u);
-    EXPECT_EQ(state.suggestions().size(), size_t(UserSearchFieldState::kEmptySearchRows));
+    EXPECT_EQ(names(state.suggestions()), (QStringList{"Client 0", "Client 1", "Client 2"}));  // a small shop: all
+
+    storeClient("c9", "Nouvelle", "");
+    spin();
+    EXPECT_EQ(state.entries().size(), 4u);
+    EXPECT_EQ(state.entries().back().customer.id, "c9");
+}
+
+TEST(UserSearchFieldState, SuggestionsAreTheFirst12WhenEmptyElseUpTo50ContainingNameOrPhone) {
+    PickerWorld w;
+    UserSearchFieldState state(shop(), false);
+    std::vector<Customer> many;
+    for (int i = 0; i < 30; ++i) many.push_back(customer(QString("c%1").arg(i), QString("Client %1").arg(i), QString("62100%1").arg(i)));
+    many.push_back(customer("o", "Omar Sylla"));
+    many.push_back(customer("p", "Sans nom", "+224622000000"));
+    many.push_back(customer("b", "Binta bah", "+224 611 22 33"));
+    state.setCustomers(many);
+    ASSERT_EQ(state.suggestions().size(), size_t(UserSearchFieldState::kEmptySearchRows));
+    EXPECT_EQ(state.suggestions().front().id, "c0");
 
     struct Case {
         QString typed;
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"MARIAMA", {"Mariama Diallo"}},         // capitals find small letters
-        {"iallo", {"Mariama Diallo"}},           // a fragment from the middle
-        {"611 22", {"Awa Bah"}},                 // digits find the phone by any part
-        {"6200013", {"Client 13"}},
-        {" bah", {"Awa Bah"}},                   // a typed blank is part of the search
-        {"zzz", {}},
+        {"MAR", {"Omar Sylla"}},           // capitals find small letters, inside the name
+        {"220", {"Sans nom"}},             // digits find any part of the phone
+        {"611 22", {"Binta bah"}},
+        {" bah", {"Binta bah"}},           // a typed blank is part of the search
+        {"bah ", {}},
+        {"zzz", {}},                       // nothing matches: no list
+        {"6210029", {"Client 29"}},
     };
     for (const Case& c : cases) {
         state.setText(c.typed);
         EXPECT_EQ(names(state.suggestions()), c.expected) << c.typed.toStdString();
-        EXPECT_EQ(state.noneFound(), c.expected.isEmpty()) << c.typed.toStdString();
     }
 
-    // A small shop shows all of its customers.
-    storeClient("s1", "Seul", "1", "b3");
-    UserSearchFieldState small(shop(std::nullopt, "b3"), false);
-    small.start();
-    spin();
-    EXPECT_EQ(names(small.suggestions()), QStringList{"Seul"});
+    // One letter over a big shop: the first 50 matches, in list order.
+    std::vector<Customer> crowd;
+    for (int i = 0; i < 300; ++i) crowd.push_back(customer(QString("k%1").arg(i, 3, 10, QChar('0')), QString("Awa %1").arg(i)));
+    state.setCustomers(crowd);
+    state.setText("a");
+    ASSERT_EQ(state.suggestions().size(), size_t(UserSearchFieldState::kMaxMatches));
+    EXPECT_EQ(state.suggestions().front().id, "k000");
+    EXPECT_EQ(state.suggestions().back().id, "k049");
 }
 
 TEST(UserSearchFieldState, OnlyAChoiceOrTheClearButtonReportsAndTheTextShowsNameAndPhone) {
-    TestWorld world;
+    PickerWorld w;
     UserSearchFieldState state(shop(), false);
     QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
-    Customer awa;
-    awa.id = "c1";
-    awa.nom = "Awa";
-    awa.telephone = "620";
-    Customer sans;
-    sans.id = "c2";
-    sans.nom = "Sans";
-    state.setCustomers({awa, sans});
+    const Customer awa = customer("c1", "Awa");
+    const Customer binta = customer("c2", "Binta", "620");
+    state.setCustomers({awa, binta});
 
     state.choose(awa);
-    EXPECT_EQ(state.text(), "Awa (620)");
-    state.setText("Awa (62");  // typing after a choice does not change it
-    state.choose(sans);
-    EXPECT_EQ(state.text(), "Sans ()");
+    EXPECT_EQ(state.text(), "Awa ()");
+    state.setText("Awa (6");  // typing after a choice does not change it
+    state.setText("Bin");
+    EXPECT_EQ(reported.size(), 1);
+    state.choose(binta);
+    EXPECT_EQ(state.text(), "Binta (620)");
     state.clear();
     EXPECT_EQ(state.text(), "");
     ASSERT_EQ(reported.size(), 3);
@@ -103,8 +144,8 @@ TEST(UserSearchFieldState, OnlyAChoiceOrTheClearButtonReportsAndTheTextShowsName
     EXPECT_FALSE(reported.at(2).at(0).value<std::optional<Customer>>().has_value());
 }
 
-TEST(UserSearchFieldState, TheRecipientSectionByKindOfShopAndHostOption) {
-    TestWorld world;
+TEST(UserSearchFieldState, LayoutBadgeAndTheRecipientSectionByKindOfShopAndHost) {
+    PickerWorld w;
     struct Case {
         std::optional<BoutiqueType> type;
         bool allowCargoRecipient;
@@ -113,59 +154,114 @@ TEST(UserSearchFieldState, TheRecipientSectionByKindOfShopAndHostOption) {
     const std::vector<Case> cases = {
         {BoutiqueType::entrepriseLivraison, false, true},  // a delivery business always asks
         {BoutiqueType::entrepriseLivraison, true, true},
-        {BoutiqueType::entrepriseCargo, true, true},       // cargo: as the host asks
-        {BoutiqueType::entrepriseCargo, false, false},
+        {BoutiqueType::entrepriseCargo, true, true},       // cargo: the selling screen asks
+        {BoutiqueType::entrepriseCargo, false, false},     // the checkout and free invoice do not
         {BoutiqueType::commerceGenerale, true, false},
         {std::nullopt, true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UserSearchFieldState(shop(c.type), c.allowCargoRecipient).needsRecipientSection(), c.expected)
             << int(c.type.value_or(BoutiqueType::commerceGenerale)) << c.allowCargoRecipient;
+
+    EXPECT_TRUE(UserSearchFieldState::sideBySide(false, 520));
+    EXPECT_TRUE(UserSearchFieldState::sideBySide(false, std::numeric_limits<int>::max()));  // unbounded counts as wide
+    EXPECT_FALSE(UserSearchFieldState::sideBySide(false, 519));
+    EXPECT_FALSE(UserSearchFieldState::sideBySide(true, 1280));
+    EXPECT_EQ(UserSearchFieldState::badgeOf("awa"), "A");
+    EXPECT_EQ(UserSearchFieldState::badgeOf("émile"), "É");
+    EXPECT_EQ(UserSearchFieldState::badgeOf(""), "?");
 }
 
-TEST(UserSearchFieldState, RegisteringWritesTheShopsCustomerChoosesItAndShowsItAtOnce) {
-    TestWorld world;
-    world.reach->setReachable(false);
+TEST(UserSearchFieldState, ARegistrationNeedsANameAndAPhoneAndNothingIsWrittenWithout) {
+    PickerWorld w;
+    UserSearchFieldState state(shop(BoutiqueType::entrepriseCargo), true);
+    QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
+    UserSearchFieldState::Registration r;
+    r.nom = "  ";
+    const QMap<QString, QString> errors = state.validate(r);
+    EXPECT_EQ(errors.keys(), (QList<QString>{"nom", "nom_destinataire", "telephone", "telephone_destinataire"}));
+    EXPECT_EQ(errors.value("telephone"), "phone_required");
+    r.nom = "Fanta";
+    r.nomDestinataire = "Ibrahima";
+    r.telephoneDestinataire = "611";
+    r.telephone = " ";
+    EXPECT_EQ(state.validate(r).keys(), QList<QString>{"telephone"});
+    EXPECT_FALSE(state.registerClient(r));
+    spin();
+    EXPECT_EQ(reported.size(), 0);
+    EXPECT_TRUE(await(BoutiqueQueries::getClients("b1").get()).empty());
+}
+
+TEST(UserSearchFieldState, RegisteringWithTheServerAwayChoosesTheNewCustomerAndListsItAtOnce) {
+    TestWorld::Options o;
+    o.faulty = true;
+    PickerWorld w(o);
+    w.world.faulty->setReachable(false);
     UserSearchFieldState state(shop(BoutiqueType::entrepriseCargo), true);
     state.start();
     spin();
     QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
 
-    // Refused: nothing written, the missing fields named.
     UserSearchFieldState::Registration r;
-    r.nom = "  ";
-    EXPECT_EQ(state.validate(r).keys(), (QList<QString>{"nom", "nom_destinataire", "telephone", "telephone_destinataire"}));
-    EXPECT_FALSE(state.registerClient(r));
-    EXPECT_EQ(reported.size(), 0);
-
     r.nom = " Fanta Camara ";
     r.telephone = "+224620112233";
     r.nomDestinataire = "Ibrahima";
     r.telephoneDestinataire = "0033 6 11";
-    const std::optional<Customer> created = state.registerClient(r);
+    QStringList order;
+    QObject::connect(&state, &UserSearchFieldState::textChanged, [&] { order << "text"; });
+    QObject::connect(&state, &UserSearchFieldState::clientChanged, [&] { order << "chosen"; });
+    const std::optional<Customer> created = state.registerClient(r, [&] { order << "written"; });
     ASSERT_TRUE(created);
+    EXPECT_EQ(order, (QStringList{"written", "text", "chosen"}));
     EXPECT_EQ(created->nom, "Fanta Camara");
+    EXPECT_EQ(created->nomDestinataire, "Ibrahima");
     EXPECT_EQ(created->carteReduction, 0);
     EXPECT_EQ(state.text(), "Fanta Camara (+224620112233)");
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported.at(0).at(0).value<std::optional<Customer>>()->id, created->id);
 
     spin();
-    const Map stored = await(Customer::find(created->id)).data();
-    EXPECT_EQ(stored.value("boutique").toMap().value("id").toString(), "b1");
-    EXPECT_EQ(stored.value("nom_destinataire").toString(), "Ibrahima");
-    EXPECT_FALSE(stored.contains("carte_reduction"));
-    ASSERT_TRUE(stored.value("search_terme").isArray());
-    EXPECT_FALSE(stored.value("search_terme").toArray().empty());
     state.setText("fanta");
     EXPECT_EQ(names(state.suggestions()), QStringList{"Fanta Camara"});
+    EXPECT_EQ(w.world.faulty->pendingCommits(), 1);
+    const Map stored = await(w.world.local->getDocument("clients/" + created->id, docdb::Source::Default)).data();
+    EXPECT_EQ(stored.value("boutique").toMap().value("id").toString(), "b1");
+    EXPECT_FALSE(stored.contains("carte_reduction"));
+    ASSERT_TRUE(stored.value("search_terme").isArray());
 
     // Without the recipient section no recipient is stored, even if one was typed.
     UserSearchFieldState plain(shop(BoutiqueType::entrepriseCargo), false);
     const std::optional<Customer> other = plain.registerClient(r);
     ASSERT_TRUE(other);
     spin();
-    EXPECT_FALSE(await(Customer::find(other->id)).data().contains("nom_destinataire"));
+    EXPECT_FALSE(await(w.world.local->getDocument("clients/" + other->id, docdb::Source::Default)).data().contains("nom_destinataire"));
+}
+
+TEST(UserSearchFieldState, ASellerRegistersAtTheTillAndAUserWithoutEitherRightIsRefused) {
+    PickerWorld w;
+    UserSearchFieldState state(shop(), false);
+    state.start();
+    QSignalSpy reported(&state, &UserSearchFieldState::clientChanged);
+    UserSearchFieldState::Registration r;
+    r.nom = "Awa";
+    r.telephone = "+224620";
+
+    signInCatalogueUser(QString("Collaborateur"));
+    bool refused = false;
+    try {
+        state.registerClient(r);
+    } catch (...) {
+        refused = CatalogueRights::isRefusal(std::current_exception());
+    }
+    EXPECT_TRUE(refused);
+    spin();
+    EXPECT_EQ(reported.size(), 0);
+    EXPECT_TRUE(state.entries().empty());
+
+    signInCatalogueUser(RoleNames::commerciale);
+    EXPECT_TRUE(state.registerClient(r));
+    spin();
+    EXPECT_EQ(state.entries().size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "orders/ui/client_registration_sheet.h"
 
+#include "catalogue/catalogue_rights.h"
 #include "foundation/app_translations.h"
 #include "orders/user_search_field_state.h"
 #include "session/auth_form_rules.h"
@@ -100,14 +101,17 @@ BottomSheet* open(QWidget* host, UserSearchFieldState& state) {
         if (!errors->isEmpty()) return;
         MakeForm::waitWidget(true);
         try {
-            const std::optional<Customer> created = target->registerClient(r);
+            const std::optional<Customer> created = target->registerClient(r, [form] { form->reset(); });
             MakeForm::waitWidget(false);
             if (!created) return;
             guard->close(true);
             MakeForm::successMessage(T(QStringLiteral("client_added_success")), T(QStringLiteral("client_success")));
         } catch (const std::exception&) {
+            // Refused (nothing written) or failed: the sheet stays open.
             MakeForm::waitWidget(false);
-            MakeForm::errorMessage(T(QStringLiteral("unknown_error_occurred")), T(QStringLiteral("error")));
+            const bool refused = CatalogueRights::isRefusal(std::current_exception());
+            MakeForm::errorMessage(T(refused ? CatalogueRights::refusedKey : QStringLiteral("unknown_error_occurred")),
+                                   T(QStringLiteral("error")));
         }
     };
 

@@ -23,15 +23,10 @@ namespace {
 
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
-constexpr int kWideFrom = 520;
 constexpr int kRowHeight = 58;
 constexpr int kMaxVisibleRows = 6;
 constexpr int kBadgeRole = Qt::UserRole + 1;
 constexpr int kPhoneRole = Qt::UserRole + 2;
-constexpr int kEmptyRole = Qt::UserRole + 3;
-
-// The badge's letter: the name's first character in capitals, "?" without a name.
-QString initial(const QString& nom) { return nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(); }
 
 // Draws a suggestion: the round initial, the name and the phone on a line each.
 class SuggestionDelegate : public QStyledItemDelegate {
@@ -46,13 +41,6 @@ public:
         const QRect r = option.rect;
         if (option.state & QStyle::State_Selected) p->fillRect(r, Theme::alpha(Theme::brand, 0.10));
         else p->fillRect(r, Qt::white);
-        if (index.data(kEmptyRole).toBool()) {
-            p->setPen(Theme::slate);
-            p->setFont(Theme::font(14, 500));
-            p->drawText(r.adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
-            p->restore();
-            return;
-        }
         const QRect badge(r.left() + 12, r.center().y() - 18, 36, 36);
         p->setPen(Qt::NoPen);
         p->setBrush(Theme::alpha(Theme::brand, 0.14));
@@ -80,7 +68,7 @@ public:
 
 }  // namespace
 
-// The state's suggestions as rows, and one disabled row when nothing matches.
+// The state's suggestions as rows; none when nothing matches, and the pop-up then hides.
 class SuggestionModel : public QAbstractListModel {
 public:
     explicit SuggestionModel(const UserSearchFieldState& state, QObject* parent) : QAbstractListModel(parent), state_(state) {}
@@ -88,29 +76,16 @@ public:
         beginResetModel();
         endResetModel();
     }
-    bool emptyRow() const { return state_.noneFound(); }
     int rowCount(const QModelIndex& parent = {}) const override {
-        if (parent.isValid()) return 0;
-        return emptyRow() ? 1 : int(state_.suggestions().size());
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        if (emptyRow()) return Qt::NoItemFlags;
-        return QAbstractListModel::flags(index);
+        return parent.isValid() ? 0 : int(state_.suggestions().size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        if (emptyRow()) {
-            if (role == Qt::DisplayRole) return T("no_client_found");
-            if (role == kEmptyRole) return true;
-            // The completer completes with this text: the row is disabled, but keep it blank.
-            if (role == Qt::EditRole) return QString();
-            return {};
-        }
+        if (!index.isValid() || index.row() >= rowCount()) return {};
         const Customer& c = state_.suggestions().at(size_t(index.row()));
         switch (role) {
         case Qt::DisplayRole: return c.nom;
         case Qt::EditRole: return c.searchText();
-        case kBadgeRole: return initial(c.nom);
+        case kBadgeRole: return UserSearchFieldState::badgeOf(c.nom);
         case kPhoneRole: return c.telephone.value_or(QString());
         default: return {};
         }
@@ -181,7 +156,7 @@ UserSearchField::UserSearchField(const Boutique& shop, bool allowCargoRecipient,
     connect(state_, &UserSearchFieldState::clientChanged, this, &UserSearchField::clientChanged);
     connect(completer_, QOverload<const QModelIndex&>::of(&QCompleter::activated), this, [this](const QModelIndex& idx) {
         const int row = idx.row();
-        if (model_->emptyRow() || row < 0 || row >= int(state_->suggestions().size())) return;
+        if (row < 0 || row >= int(state_->suggestions().size())) return;
         const Customer chosen = state_->suggestions().at(size_t(row));
         state_->choose(chosen);
     });
@@ -222,7 +197,7 @@ void UserSearchField::showSuggestions() {
 }
 
 void UserSearchField::arrange() {
-    const bool wide = !::isMobile() && width() >= kWideFrom;
+    const bool wide = UserSearchFieldState::sideBySide(::isMobile(), width());
     if (wide == wide_ && register_->property("arranged").toBool()) return;
     wide_ = wide;
     register_->setProperty("arranged", true);

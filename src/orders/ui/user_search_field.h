@@ -30,7 +30,7 @@ public:
     QPushButton* clearButton() const { return clear_; }
     QPushButton* registerButton() const { return register_; }
     QCompleter* completer() const { return completer_; }
-    // The suggestions as the list shows them (one row saying "no_client_found" when none).
+    // The suggestions' names as the list shows them; empty when nothing matches.
     QStringList suggestionTexts() const;
 
     // Opens the registration sheet over the window; the sheet closes itself on save.

@@ -132,9 +132,9 @@ protected:
     }    void chooseInPicker(const QString& id) {
         UserSearchFieldState& picker = page->clientPicker()->state();
         picker.start();
-        ASSERT_TRUE(until([&] { return !picker.customers().empty(); }));
-        for (const Customer& c : picker.customers())
-            if (c.id == id) picker.choose(c);
+        ASSERT_TRUE(until([&] { return !picker.entries().empty(); }));
+        for (const UserSearchFieldState::Entry& e : picker.entries())
+            if (e.customer.id == id) picker.choose(e.customer);
         settle();
     }
 };
@@ -172,6 +172,8 @@ TEST_F(PaiementPageTest, EveryVariantInBothLanguagesAndBothWidths) {
             EXPECT_FALSE(shown("checkoutFab"));
             EXPECT_EQ(shown("totalBanner") != nullptr, v.name == "cargo" || v.name == "pressing") << v.name.toStdString();
             EXPECT_EQ(shown("cargoCard") != nullptr, v.name == "cargo");
+            // A cargo shop asks for the recipient at the selling screen, not here.
+            EXPECT_FALSE(page->clientPicker()->state().needsRecipientSection()) << v.name.toStdString();
             EXPECT_EQ(shown("pressingCard") != nullptr, v.name == "pressing");
             EXPECT_EQ(shown("checkoutAction_pay") != nullptr, !v.proforma && !v.role) << v.name.toStdString();
             EXPECT_EQ(shown("paymentsPlaceholder") != nullptr, !v.proforma);

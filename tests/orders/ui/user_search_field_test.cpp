@@ -1,9 +1,13 @@
+#include "catalogue/boutique_queries.h"
+#include "catalogue/catalogue_world.h"
 #include "foundation/app_translations.h"
 #include "orders/ui/user_search_field.h"
 #include "orders/user_search_field_state.h"
+#include "support/session_world.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 #include "ui/bottom_sheet.h"
+#include "ui/toast_layer.h"
 #include "ui/field_box.h"
 #include "ui/phone_field.h"
 #include "ui_theme_once.h"
@@ -31,7 +35,8 @@ void spin() {
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
 }
 
-void render(QWidget* window, const QString& name, QWidget* popup = nullptr) {
+void render(QWidget* window, const QString& name, QWidget* popup = nullptr, const renders::Expect& expect = {},
+            const renders::Expect& inPopup = {}) {
     const QString dir = renders::renderDir("orders");
     QPixmap shot = window->grab();
     if (popup && popup->isVisible()) {
@@ -40,8 +45,10 @@ void render(QWidget* window, const QString& name, QWidget* popup = nullptr) {
         p.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
     }
     shot.save(dir + "/" + name + ".png");
-    EXPECT_EQ(renders::findingsIn(window), "") << name.toStdString();
-    if (popup && popup->isVisible()) EXPECT_EQ(renders::findingsIn(popup), "") << name.toStdString();
+    EXPECT_EQ(renders::findingsIn(window, expect), "") << name.toStdString();
+    if (popup && popup->isVisible()) {
+        EXPECT_EQ(renders::findingsIn(popup, inPopup), "") << name.toStdString();
+    }
 }
 
 Boutique shop(std::optional<BoutiqueType> type = std::nullopt) {
@@ -61,6 +68,8 @@ class UserSearchFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testui::installTheme();
+        useSession(world);
+        signInCatalogueUser(std::nullopt);
         for (int i = 0; i < 14; ++i)
             await(Customer::doc(QString("c%1").arg(i, 2, 10, QChar('0')))
                       .set(Map{{"nom", QString("Client %1").arg(i)}, {"telephone", QString("62000%1").arg(i)}, {"boutique", Map{{"id", "b1"}}}}));
@@ -89,13 +98,53 @@ protected:
 TEST_F(UserSearchFieldTest, SideBySideWhenWideStackedWhenNarrowAndMovesOnResize) {
     auto* f = place(new UserSearchField(shop(), false), 1280);
     EXPECT_TRUE(f->registerButton()->text().isEmpty());
+    EXPECT_EQ(f->registerButton()->toolTip(), AppTranslations::tr("register_new_client"));
     EXPECT_GT(f->registerButton()->x(), f->edit()->geometry().right());
     EXPECT_LT(f->registerButton()->y(), f->edit()->geometry().bottom());
     window.resize(390, 800);
     spin();
     EXPECT_EQ(f->registerButton()->text(), AppTranslations::tr("register_new_client"));
     EXPECT_GT(f->registerButton()->y(), f->edit()->geometry().bottom());
-    render(&window, "user_search_field_fr_390");
+    EXPECT_EQ(f->registerButton()->width(), f->edit()->width());
+}
+
+TEST_F(UserSearchFieldTest, RendersSideBySideAndStackedWithTheSuggestionsOpen) {
+    host->addStretch(1);
+    for (const char* locale : {"fr_FR", "en_US"}) {
+        AppTranslations::setLocale(locale);
+        const QString lang = QString(locale).left(2);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            auto* f = new UserSearchField(shop(), false);
+            host->insertWidget(0, f);
+            window.resize(size);
+            window.show();
+            spin();
+            const bool wide = size.width() >= UserSearchFieldState::kSideBySideFrom;
+            const QString name = QString("user_search_field_%1_%2_%3").arg(wide ? "side" : "stacked", lang).arg(size.width());
+            renders::Expect closed;
+            closed.objectNames = {"userSearchEdit", "registerNewClient"};
+            if (!wide) closed.texts = {AppTranslations::tr("register_new_client")};
+            render(&window, name, nullptr, closed);
+
+            f->edit()->setFocus();
+            QTest::keyClicks(f->edit(), "i");
+            spin();
+            QWidget* popup = f->completer()->popup();
+            ASSERT_TRUE(popup->isVisible()) << locale << size.width();
+            EXPECT_EQ(f->suggestionTexts().size(), 15);
+            // The offscreen screen is 800 wide and the completer keeps its list on it: lay the
+            // list out under the field, as on a screen that holds the window.
+            const QRect field = f->edit()->rect();
+            popup->setGeometry(QRect(f->edit()->mapToGlobal(field.bottomLeft() + QPoint(0, 1)), QSize(field.width(), popup->height())));
+            spin();
+            renders::Expect open;
+            open.objectNames = {"userSearchEdit", "userSearchClear"};
+            renders::Expect rows;
+            rows.texts = {"Client 0", "Client 5"};
+            render(&window, name + "_suggestions", popup, open, rows);
+            delete f;
+        }
+    }
 }
 
 TEST_F(UserSearchFieldTest, FocusOffersTheFirst12TypingFiltersAndAChoiceFillsTheField) {
@@ -109,14 +158,15 @@ TEST_F(UserSearchFieldTest, FocusOffersTheFirst12TypingFiltersAndAChoiceFillsThe
 
     QTest::keyClicks(f->edit(), "zzz");
     spin();
-    EXPECT_EQ(f->suggestionTexts(), QStringList{AppTranslations::tr("no_client_found")});
+    EXPECT_TRUE(f->suggestionTexts().isEmpty());
+    EXPECT_FALSE(f->completer()->popup()->isVisible());  // nothing matches: no list
     EXPECT_EQ(reported.size(), 0);  // typing never changes the choice
 
     f->edit()->clear();
     QTest::keyClicks(f->edit(), "DIALLO");
     spin();
     ASSERT_EQ(f->suggestionTexts(), QStringList{"Mariama Diallo"});
-    render(&window, "user_search_field_suggestions_fr_1280", f->completer()->popup());
+    EXPECT_TRUE(f->completer()->popup()->isVisible());
     emit f->completer()->activated(f->completer()->completionModel()->index(0, 0));
     spin();
     EXPECT_EQ(f->edit()->text(), "Mariama Diallo ()");
@@ -139,15 +189,20 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
         for (const bool recipient : {true, false}) {
             auto* f = new UserSearchField(shop(BoutiqueType::entrepriseCargo), recipient, &window);
             f->hide();
-            for (const int width : {1280, 390}) {
-                window.resize(width, 800);
+            for (const QSize size : {renders::desktop, renders::phone}) {
+                window.resize(size);
                 window.show();
                 BottomSheet* sheet = f->openRegistration();
                 spin();
                 EXPECT_EQ(fieldEdit(sheet, "nom_destinataire") != nullptr, recipient);
                 EXPECT_EQ(fieldEdit(sheet, "telephone_destinataire") != nullptr, recipient);
                 ASSERT_TRUE(fieldEdit(sheet, "adresse"));
-                render(&window, QString("client_registration_%1_%2_%3").arg(recipient ? "recipient" : "plain", lang).arg(width));
+                renders::Expect e;
+                e.texts = {AppTranslations::tr("register_client"), AppTranslations::tr("cancel"), AppTranslations::tr("save")};
+                if (recipient) e.texts << AppTranslations::tr("sender") << AppTranslations::tr("recipient");
+                e.objectNames = {"field_nom", "field_telephone", "field_adresse"};
+                render(&window, QString("client_registration_%1_%2_%3").arg(recipient ? "recipient" : "plain", lang).arg(size.width()),
+                       nullptr, e);
                 sheet->close();
                 spin();
             }
@@ -167,6 +222,7 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
     spin();
     EXPECT_TRUE(sheet->isOpen());  // refused: the errors show, nothing chosen
     EXPECT_TRUE(sheet->findChild<QLabel*>("phoneError")->isVisible());
+    EXPECT_EQ(sheet->findChild<QLabel*>("phoneError")->text(), AppTranslations::tr("phone_required"));
     EXPECT_EQ(reported.size(), 0);
     render(&window, "client_registration_refused_fr_390");
 
@@ -185,6 +241,25 @@ TEST_F(UserSearchFieldTest, TheRegistrationSheetAsksTheRecipientOnlyWhereItAppli
     spin();
     f->state().setText("fanta");
     EXPECT_EQ(f->suggestionTexts(), QStringList{"Fanta Camara"});
+}
+
+TEST_F(UserSearchFieldTest, ARefusedRegistrationSaysSoAndKeepsTheSheet) {
+    signInCatalogueUser(QString("Collaborateur"));
+    auto* f = place(new UserSearchField(shop(), false), 1280);
+    QSignalSpy reported(f, &UserSearchField::clientChanged);
+    BottomSheet* sheet = f->openRegistration();
+    spin();
+    QTest::keyClicks(fieldEdit(sheet, "nom"), "Fanta Camara");
+    QTest::keyClicks(sheet->findChild<PhoneField*>()->numberEdit(), "620112233");
+    sheet->findChild<QPushButton*>("sheetActionsConfirm")->click();
+    spin();
+    EXPECT_TRUE(sheet->isOpen());
+    EXPECT_EQ(fieldEdit(sheet, "nom")->text(), "Fanta Camara");  // nothing typed is lost
+    EXPECT_EQ(reported.size(), 0);
+    const auto toasts = ToastCenter::instance().visible();
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().message, AppTranslations::tr("action_not_permitted"));
+    EXPECT_EQ(await(BoutiqueQueries::getClients("b1").get()).size(), 15u);
 }
 
 }  // namespace
