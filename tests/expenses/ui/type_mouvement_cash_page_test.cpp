@@ -7,7 +7,6 @@
 #include "foundation/navigator.h"
 #include "foundation/query_list_model.h"
 #include "shell/shell_routes.h"
-#include "shell/ui/module_placeholder_page.h"
 #include "support/render_check.h"
 #include "ui/bottom_sheet.h"
 #include "ui/message_box_dialog.h"
@@ -124,19 +123,6 @@ TEST_F(TypeMouvementCashPageTest, TheCardsIconsRenameAndDeleteAfterAConfirmation
     settle(30);
     EXPECT_FALSE(exists("type_mouvement_cash/t1"));
     EXPECT_EQ(ModalOverlay::top(p.get()), nullptr);
-}
-
-// Until the expenses page exists, its entry of the drawer offers the types to those who may
-// edit them.
-TEST_F(TypeMouvementCashPageTest, TheExpensesEntryReachesTheTypes) {
-    std::unique_ptr<QWidget> placeholder(ModulePlaceholder::create(ModuleRoutes::depenses, ModuleArgs::forShop(shop, true), nav));
-    auto* tile = placeholder->findChild<Card*>("cash_movement_type");
-    ASSERT_TRUE(tile);
-    emit tile->tapped();
-    EXPECT_EQ(nav.pushed, QStringList{ModuleRoutes::typeMouvementCash});
-    grant({}, "U2", "Kadi");
-    std::unique_ptr<QWidget> without(ModulePlaceholder::create(ModuleRoutes::depenses, ModuleArgs::forShop(shop, true), nav));
-    EXPECT_FALSE(without->findChild<Card*>("cash_movement_type"));
 }
 
 TEST_F(TypeMouvementCashPageTest, Renders) {
