@@ -1,36 +1,22 @@
 #include "expenses/currency_archive_depenses.h"
 
 #include "expenses/depense_keys.h"
-#include "foundation/record_fields.h"
 
 #include <QSet>
 
 namespace CurrencyArchiveSupport {
 
-namespace {
-const QString kSnapshot = QStringLiteral("snapshot");
-const QString kDepenseId = QStringLiteral("depense_id");
-}  // namespace
-
 std::vector<Depense> depensesFromRows(const docdb::Array& rows) {
     std::vector<Depense> out;
-    for (const docdb::Value& row : rows) {
-        if (!row.isMap()) continue;
-        const docdb::Map r = row.toMap();
-        const docdb::Value snapshot = r.value(kSnapshot);
-        if (!snapshot.isMap()) continue;
-        const QString id = records::textForm(r.value(kDepenseId)).value_or(QString());
+    forEachSnapshot(rows, QStringLiteral("depense_id"), [&out](const docdb::Map&, const QString& id, const docdb::Map& snapshot) {
         // as for the sessions and orders: one damaged row does not hide the archive
-        if (std::optional<Depense> d = Depense::tryFromJson(id, snapshot.toMap())) out.push_back(std::move(*d));
-    }
+        if (std::optional<Depense> d = Depense::tryFromJson(id, snapshot)) out.push_back(std::move(*d));
+    });
     return out;
 }
 
 QCoro::Task<std::vector<Depense>> loadDepenses(RowsLoader loader, QString archiveId) {
-    if (!loader) co_return {};
-    auto reading = loader(archiveId);
-    const docdb::Array rows = co_await reading;
-    co_return depensesFromRows(rows);
+    return loadRows(std::move(loader), std::move(archiveId), &depensesFromRows);
 }
 
 DepenseArchiveSummary summarizeDepenses(const std::vector<Depense>& depenses, const std::pair<QDate, QDate>& period) {

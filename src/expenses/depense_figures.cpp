@@ -63,7 +63,7 @@ QCoro::Task<void> DepenseFigures::readExpenses(QPointer<DepenseFigures> self, Pe
     const Totals totals = co_await self->calculate(period, filters);
     if (!self || generation != self->generation_) co_return;
     self->totals_ = totals;
-    self->current_ = moneyFormat(docdb::Value(totals.total), self->shop_.devise);
+    self->current_ = Money::moneyFormat(docdb::Value(totals.total), self->shop_.devise);
     emit self->changed();
 }
 
@@ -99,7 +99,7 @@ QCoro::Task<DepenseFigures::Totals> DepenseFigures::calculate(Period period, Dep
 void DepenseFigures::setArchiveTotals(Totals totals) {
     totalCaisse_ = 0;
     totals_ = totals;
-    current_ = moneyFormat(docdb::Value(totals.total), shop_.devise);
+    current_ = Money::moneyFormat(docdb::Value(totals.total), shop_.devise);
     emit changed();
 }
 
@@ -109,7 +109,7 @@ QString DepenseFigures::depensesOrLoading() const {
 
 QString DepenseFigures::resultatNetOrLoading() const {
     if (!current_) return AppTranslations::tr(QStringLiteral("loading"));
-    return moneyFormat(docdb::Value(resultatNet()), shop_.devise);
+    return Money::moneyFormat(docdb::Value(resultatNet()), shop_.devise);
 }
 
 QCoro::Task<qint64> DepenseFigures::typeTotal(TypeMouvementCash type, QString cashierId, std::pair<QDate, QDate> days,

@@ -239,7 +239,7 @@ std::vector<DepensePageState::Suggestion> DepensePageState::suggestions(Picker p
                 QStringList lines;
                 if (p.description && !p.description->isEmpty()) lines << *p.description;
                 lines << AppTranslations::tr(QStringLiteral("price")) + QStringLiteral(": ") +
-                             moneyFormat(docdb::Value(p.prixVente), shop_.devise);
+                             Money::moneyFormat(docdb::Value(p.prixVente), shop_.devise);
                 out.push_back({p.id, p.nom, lines.join(QLatin1Char('\n')), p.nom});
             }
         break;
@@ -376,14 +376,14 @@ std::vector<DepensePageState::StatCard> DepensePageState::statCards(bool phone) 
         for (const Depense& d : archived_)
             if (!d.annulee) ++count;
         return {{Kind::expenses, QStringLiteral("currency_archive_expenses_title"),
-                 moneyFormat(docdb::Value(f.totalDepenses()), shop_.devise), kRed, false},
+                 Money::moneyFormat(docdb::Value(f.totalDepenses()), shop_.devise), kRed, false},
                 {Kind::types, QStringLiteral("orders"), QString::number(count), kBlueGrey, false}};
     }
     const auto title = [phone](const char* key) {
         const QString k = QString::fromLatin1(key);
         return phone ? k : k + QStringLiteral("_period");
     };
-    return {{Kind::cash, title("cash_balance"), moneyFormat(docdb::Value(f.totalCaisse()), shop_.devise), kGreen, false},
+    return {{Kind::cash, title("cash_balance"), Money::moneyFormat(docdb::Value(f.totalCaisse()), shop_.devise), kGreen, false},
             {Kind::expenses, title("expenses"), f.depensesOrLoading(), kRed, true},
             {Kind::net, title("expense_net_result"), f.resultatNetOrLoading(), f.resultatNet() < 0 ? kRed : kGreen, false},
             {Kind::types, QStringLiteral("expense_types"), QString::number(types_.size()), kBlueGrey, true}};

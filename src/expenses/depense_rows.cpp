@@ -9,15 +9,6 @@ namespace K = DepenseKeys;
 
 namespace DepenseRows {
 
-namespace {
-bool holds(const std::optional<docdb::Array>& items, const QString& id) {
-    if (!items) return false;
-    for (const docdb::Value& item : *items)
-        if (item.isMap() && item.toMap().value(K::id) == docdb::Value(id)) return true;
-    return false;
-}
-}  // namespace
-
 QColor kindColor(bool entree) { return entree ? QColor(0xFF10B981) : QColor(0xFFEF4444); }
 
 QVariant data(const Depense& d, int role, const QString& currency, bool actions) {
@@ -34,7 +25,7 @@ QVariant data(const Depense& d, int role, const QString& currency, bool actions)
     case Q::AccentColorRole: return kindColor(d.isEntree());
     case Q::TrailingIconRole: return d.justificatifUrl && !d.justificatifUrl->isEmpty() ? QStringLiteral("image") : QString();
     case Q::MenuRole: return actions;
-    case AmountRole: return moneyFormat(docdb::Value(d.montant), currency);
+    case AmountRole: return Money::moneyFormat(docdb::Value(d.montant), currency);
     case EntreeRole: return d.isEntree();
     case DateRole: return d.dateDepense.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     case ReferenceRole: return d.numeroDepense;
@@ -49,7 +40,7 @@ QVariant data(const Depense& d, int role, const QString& currency, bool actions)
 
 bool holdsCategoryAndProduct(const Depense& d, const DepenseFilters& f) {
     if (f.categorie.isEmpty() || f.produit.isEmpty()) return true;
-    return holds(d.categories, f.categorie) && holds(d.produits, f.produit);
+    return d.holdsCategorie(f.categorie) && d.holdsProduit(f.produit);
 }
 
 bool shownOnList(const docdb::DocumentSnapshot& doc, const DepenseFilters& filters) {

@@ -27,21 +27,6 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    // A movement of today (or daysBack before), newest first by the order of the calls.
-    void put(const QString& id, const Map& extra = {}, int daysBack = 0, qint64 montant = 1000) {
-        const QDateTime at = world.clock.now().addDays(-daysBack).addSecs(-60 * ++count_);
-        Map m{{"numero_depense", id.toUpper()},
-              {"montant", montant},
-              {"date_depense", Value(at)},
-              {"date_only", Dates::dateTimeToInt(at)},
-              {"source", "Banque"},
-              {"boutique", Map{{"id", "B1"}}},
-              {"caissier", Map{{"id", "U1"}, {"nom", "Awa"}}},
-              {"type_mouvement_cash", Map{{"id", "t1"}, {"nom", "Loyer"}, {"boutique", Map{{"id", "B1"}}}}},
-              {"search_terme", Array{"x"}}};
-        for (const auto& [k, v] : extra) m.insert(k, v);
-        await(world.db().collection("depenses").doc(id).set(m));
-    }
     std::unique_ptr<DepensePageState> state(DepensePageArgs args = {}) {
         if (args.boutique.id.isEmpty()) args.boutique = shop;
         auto s = std::make_unique<DepensePageState>(DepensePageSources{till(), archive}, std::move(args));
@@ -54,10 +39,9 @@ protected:
         return ids;
     }
     static DepensePageState::Suggestion pick(const QString& id) { return {id, id, {}, id}; }
-    QString money(qint64 v) const { return moneyFormat(Value(v), shop.devise); }
+    QString money(qint64 v) const { return Money::moneyFormat(Value(v), shop.devise); }
 
     CurrencyArchiveSupport::RowsLoader archive;
-    int count_ = 0;
 };
 
 }  // namespace
@@ -114,8 +98,8 @@ TEST_F(DepensePageStateTest, TheViewChoiceIsTheUsersAndIsKeptInBothCopies) {
 }
 
 TEST_F(DepensePageStateTest, ThePeriodMovesByCalendarDaysFromItsStart) {
-    auto s = state();
     const QDateTime now = world.clock.now();
+    auto s = state();
     EXPECT_EQ(s->dateRange().first, now);
     EXPECT_EQ(s->dateRange().second, now);
     const QDate year = now.date();
@@ -131,18 +115,18 @@ TEST_F(DepensePageStateTest, ThePeriodMovesByCalendarDaysFromItsStart) {
     EXPECT_EQ(s->dateRange().second, QDateTime(QDate(year.year(), 3, 2), QTime(23, 59, 59)));
     // The picker: nothing before 2023, nothing after tomorrow.
     EXPECT_EQ(s->pickerBounds().first, QDate(2023, 1, 1));
-    EXPECT_EQ(s->pickerBounds().second, now.addDays(1).date());
+    EXPECT_EQ(s->pickerBounds().second, world.clock.now().addDays(1).date());
 }
 
 TEST_F(DepensePageStateTest, FiltersReachTheListAndTheFigures) {
-    put("mine");
-    put("bob", {{"caissier", Map{{"id", "U2"}, {"nom", "Bob"}}}}, 0, 300);
-    put("searched", {{"search_terme", Array{"x", "q"}}, {"caissier", Map{{"id", "U2"}}}}, 0, 200);
-    put("prodU1", {{"produits", Array{Map{{"id", "p1"}}}}}, 0, 40);
-    put("prodU2", {{"produits", Array{Map{{"id", "p1"}}}}, {"caissier", Map{{"id", "U2"}}}}, 0, 50);
-    put("both", {{"categories", Array{Map{{"id", "c1"}}}}, {"produits", Array{Map{{"id", "p1"}}}}}, 0, 7);
-    put("catonly", {{"categories", Array{Map{{"id", "c1"}}}}}, 0, 9);
-    put("entry", {{"type_mouvement_cash", Value()}}, 0, 600);
+    putMovement("mine");
+    putMovement("bob", {{"caissier", Map{{"id", "U2"}, {"nom", "Bob"}}}}, 0, 300);
+    putMovement("searched", {{"search_terme", Array{"x", "q"}}, {"caissier", Map{{"id", "U2"}}}}, 0, 200);
+    putMovement("prodU1", {{"produits", Array{Map{{"id", "p1"}}}}}, 0, 40);
+    putMovement("prodU2", {{"produits", Array{Map{{"id", "p1"}}}}, {"caissier", Map{{"id", "U2"}}}}, 0, 50);
+    putMovement("both", {{"categories", Array{Map{{"id", "c1"}}}}, {"produits", Array{Map{{"id", "p1"}}}}}, 0, 7);
+    putMovement("catonly", {{"categories", Array{Map{{"id", "c1"}}}}}, 0, 9);
+    putMovement("entry", {{"type_mouvement_cash", Value()}}, 0, 600);
     auto s = state();
     EXPECT_EQ(shown(*s), (QStringList{"mine", "bob", "searched", "prodU1", "prodU2", "both", "catonly", "entry"}));
 
@@ -190,9 +174,9 @@ TEST_F(DepensePageStateTest, FiltersReachTheListAndTheFigures) {
 }
 
 TEST_F(DepensePageStateTest, PickersSuggestByNameAndOnlyAChoiceSetsAFilter) {
-    await(world.db().doc("utilisateurs/U1").set(awa.toJson()));
     Map bob = makeUser("U2", "Bob Diallo").toJson();
     bob.insert("telephone", "620000000");
+    bob.insert("boutique", Map{{"id", "B1"}});
     await(world.db().doc("utilisateurs/U2").set(bob));
     await(world.db().doc("type_mouvement_cash/t1").set(TypeMouvementCash::documentOf("Loyer", shop.toJson())));
     await(world.db().doc("produits/p1").set(Map{{"nom", "Savon"}, {"prix_vente", 2500}, {"categorie", Map{{"id", "c1"}, {"boutique", Map{{"id", "B1"}}}}}}));
@@ -216,11 +200,11 @@ TEST_F(DepensePageStateTest, PickersSuggestByNameAndOnlyAChoiceSetsAFilter) {
 
 TEST_F(DepensePageStateTest, HiddenMovementsNeverShowAndDoNotStopThePaging) {
     // More hidden movements than a page, newest first, before the ones to show.
-    for (int i = 0; i < 12; ++i) put(QStringLiteral("cancelled%1").arg(i), {{"annulee", true}});
-    put("archived", {{"currency_archive_id", "a1"}});
-    put("unreadable", {{"montant", "mille"}});
-    put("shownA");
-    put("shownB");
+    for (int i = 0; i < 12; ++i) putMovement(QStringLiteral("cancelled%1").arg(i), {{"annulee", true}});
+    putMovement("archived", {{"currency_archive_id", "a1"}});
+    putMovement("unreadable", {{"montant", "mille"}});
+    putMovement("shownA");
+    putMovement("shownB");
     auto s = state();
     EXPECT_EQ(shown(*s), (QStringList{"shownA", "shownB"}));
     EXPECT_EQ(s->liveList()->status(), QueryListModel::Status::ready);
@@ -260,8 +244,10 @@ TEST_F(DepensePageStateTest, TheCashBalanceTheExpensesAndTheNetResult) {
     EXPECT_EQ(s->statCards(true)[0].titleKey, "cash_balance");
 
     // Right after a change the totals read "loading" until they arrive.
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 500);
     s->setTransactionType("entree");
     EXPECT_EQ(s->statCards(false)[1].value, AppTranslations::tr("loading"));
+    world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 0);
     settle();
     EXPECT_EQ(f.totalDepenses(), 0);
     EXPECT_EQ(s->statCards(false)[1].value, money(0));
@@ -281,8 +267,8 @@ TEST_F(DepensePageStateTest, ACashierCountsOnlyTheirOwnSessions) {
 }
 
 TEST_F(DepensePageStateTest, ALaterRefreshWinsOverAnEarlierOneArrivingLate) {
-    put("a", {}, 0, 100);
-    put("entry", {{"type_mouvement_cash", Value()}}, 0, 50);
+    putMovement("a", {}, 0, 100);
+    putMovement("entry", {{"type_mouvement_cash", Value()}}, 0, 50);
     auto s = state();
     EXPECT_EQ(s->figures().totalDepenses(), 100);
     world.faulty->setLatency(docdb::FaultyClient::Kind::QueryRead, 1500);
@@ -300,11 +286,11 @@ TEST_F(DepensePageStateTest, TheExpensesTotalIsCachedForFiveMinutesUnderItsKey) 
     f.transactionType = "sortie";
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000);
     EXPECT_EQ(DepenseFigures::cacheKey(start, f), "depenses_jour_1700000000000_q_null_null_null_null_sortie");
-    put("a", {}, 0, 100);
+    putMovement("a", {}, 0, 100);
     DepenseFigures figures(till(), shop);
     const DepenseFigures::Period today{world.clock.now(), world.clock.now()};
     EXPECT_EQ(await(figures.calculate(today, {})).total, 100);
-    put("b", {}, 0, 20);
+    putMovement("b", {}, 0, 20);
     // The same start within 300 s, whatever the end: the cached total.
     EXPECT_EQ(await(figures.calculate({today.first, today.second.addDays(1)}, {})).total, 100);
     world.clock.advance(300 * 1000);
@@ -345,14 +331,14 @@ TEST_F(DepensePageStateTest, ArchiveModeShowsTheArchivedMovementsInTheOldCurrenc
     auto cards = s->statCards(false);
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0].titleKey, "currency_archive_expenses_title");
-    EXPECT_EQ(cards[0].value, moneyFormat(Value(1250), "XOF"));
+    EXPECT_EQ(cards[0].value, Money::moneyFormat(Value(1250), "XOF"));
     EXPECT_FALSE(cards[0].tappable);
     EXPECT_EQ(cards[1].titleKey, "orders");
     EXPECT_EQ(cards[1].value, "3");
-    EXPECT_EQ(s->list()->data(s->list()->index(0, 0)).toString(), moneyFormat(Value(1000), "XOF"));
+    EXPECT_EQ(s->list()->data(s->list()->index(0, 0)).toString(), Money::moneyFormat(Value(1000), "XOF"));
     // Moving the period recomputes the total, not the list.
     s->updateDateRange(-5);
-    EXPECT_EQ(s->statCards(false)[0].value, moneyFormat(Value(4000), "XOF"));
+    EXPECT_EQ(s->statCards(false)[0].value, Money::moneyFormat(Value(4000), "XOF"));
     EXPECT_EQ(shown(*s).size(), 3);
 }
 

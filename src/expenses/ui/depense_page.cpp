@@ -89,7 +89,7 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     body->addWidget(main_, 1);
 
     ModulePageSetup setup;
-    setup.title = txt(state_->titleKey(false).toLatin1().constData());
+    setup.title = AppTranslations::tr(state_->titleKey(false));
     setup.shop = state_->shop();
     setup.withDrawer = state_->showDrawer();
     setup.tabIndex = kExpensesTab;
@@ -157,11 +157,7 @@ void DepensePage::resizeEvent(QResizeEvent* event) {
 }
 
 bool DepensePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == content_ && event->type() == QEvent::Resize && fab_) {
-        ModulePageUi::placeFab(fab_);
-        // Clear of the phone's list end.
-        if (layout_ != Layout::wide) fab_->move(fab_->x(), fab_->y() - 8);
-    }
+    if (watched == content_ && event->type() == QEvent::Resize) placeFab();
     if (list_ && watched == list_->viewport()) {
         if (event->type() == QEvent::Resize) fitWantedRows();
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -184,7 +180,7 @@ void DepensePage::relayout(bool force) {
     layout_ = layout;
     showsTable_ = table;
     const bool compact = layout_ != Layout::wide;
-    frame_->setTitle(txt(state_->titleKey(compact).toLatin1().constData()));
+    frame_->setTitle(AppTranslations::tr(state_->titleKey(compact)));
     for (QWidget* a : wideActions_) a->setVisible(!compact && (a != viewToggle_ || !state_->archiveMode()));
     overflow_->setVisible(compact);
     if (viewToggle_) {
@@ -201,7 +197,14 @@ void DepensePage::relayout(bool force) {
     }
     rebuildChrome();
     rebuildList();
-    if (fab_) QCoreApplication::postEvent(content_, new QResizeEvent(content_->size(), content_->size()));
+    placeFab();
+}
+
+void DepensePage::placeFab() {
+    if (!fab_) return;
+    ModulePageUi::placeFab(fab_);
+    // A little higher on compact windows, clear of the list's end.
+    if (layout_ != Layout::wide) fab_->move(fab_->x(), fab_->y() - 8);
 }
 
 void DepensePage::rebuildChrome() {
@@ -407,11 +410,12 @@ bool DepensePage::tapAt(const QPoint& pos) {
             menu->setAttribute(Qt::WA_DeleteOnClose);
             const Depense movement = *d;
             if (state_->mayEdit(movement))
-                menu->addAction(Icons::icon(QStringLiteral("edit"), Theme::brand, 18), txt("edit"), this,
-                                [this, movement] { ask(QStringLiteral("edit"), movement); });
+                connect(menu->addAction(Icons::icon(QStringLiteral("edit"), Theme::brand, 18), txt("edit")), &QAction::triggered,
+                        this, [this, movement] { ask(QStringLiteral("edit"), movement); });
             if (state_->mayCancel(movement))
-                menu->addAction(Icons::icon(QStringLiteral("close"), Theme::error, 18), txt("expense_cancel_confirm"), this,
-                                [this, movement] { ask(QStringLiteral("cancel"), movement); });
+                connect(menu->addAction(Icons::icon(QStringLiteral("close"), DepenseRows::kindColor(false), 18),
+                                        txt("expense_cancel_confirm")),
+                        &QAction::triggered, this, [this, movement] { ask(QStringLiteral("cancel"), movement); });
             menu->popup(list_->viewport()->mapToGlobal(CardDelegate::menuRect(cell).bottomLeft()));
             return true;
         }

@@ -54,6 +54,7 @@ protected:
 
 private:
     void relayout(bool force = false);
+    void placeFab();
     void rebuildChrome();
     void rebuildStats();
     void rebuildChips();

@@ -101,7 +101,7 @@ private:
 QCoro::Task<void> fillTotal(QPointer<QLabel> label, QCoro::Task<qint64> total, QString currency) {
     const qint64 sum = co_await std::move(total);
     if (label)
-        label->setText(AppTranslations::tr(QStringLiteral("total")) + QStringLiteral(": ") + moneyFormat(docdb::Value(sum), currency));
+        label->setText(AppTranslations::tr(QStringLiteral("total")) + QStringLiteral(": ") + Money::moneyFormat(docdb::Value(sum), currency));
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ BottomSheet* showBreakdown(DepensePageState& state, QWidget* host) {
         name->setTextFormat(Qt::PlainText);
         Theme::setText(name, Theme::tokens().type.body, 700, Theme::Tone::ink);
         auto* total = new QLabel(AppTranslations::tr(QStringLiteral("total")) + QStringLiteral(": ") +
-                                     moneyFormat(docdb::Value(qint64(0)), state.shop().devise),
+                                     Money::moneyFormat(docdb::Value(qint64(0)), state.shop().devise),
                                  entry);
         total->setObjectName(QStringLiteral("breakdownTotal"));
         Theme::setText(total, Theme::tokens().type.control, 600, Theme::Tone::slate);

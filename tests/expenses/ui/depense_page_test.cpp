@@ -1,6 +1,6 @@
 #include "expenses/ui/depense_page.h"
 
-#include "../expenses_fixture.h"
+#include "expenses_ui_fixture.h"
 #include "expenses/depense_page_state.h"
 #include "expenses/depense_rows.h"
 #include "expenses/ui/depense_filters_view.h"
@@ -17,7 +17,6 @@
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/route_table.h"
-#include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,43 +33,12 @@ using Layout = DepensePageState::Layout;
 
 namespace {
 
-struct RecordingNavigator : Navigator {
-    QStringList pushed;
-    void push(const QString& route, const Map&) override { pushed << route; }
-    void replaceAll(const QString&, const Map&) override {}
-    void back() override {}
-};
-
-class DepensePageTest : public ExpensesTest {
+class DepensePageTest : public ExpensesUiTest {
 protected:
-    void SetUp() override {
-        ExpensesTest::SetUp();
-        testui::installTheme();
-    }
-    void TearDown() override {
-        while (ModalOverlay::closeTop()) {}
-        QCoreApplication::processEvents();
-    }
-    void settle(int rounds = 15) {
-        for (int i = 0; i < rounds; ++i) {
-            world.clock.advance(100);
-            QCoreApplication::processEvents();
-        }
-    }
     void put(const QString& id, qint64 montant, const Map& extra = {}) {
-        const QDateTime at = world.clock.now().addSecs(-60 * ++count_);
-        Map m{{"numero_depense", "D-" + id.toUpper()},
-              {"montant", montant},
-              {"description", "Facture " + id},
-              {"date_depense", Value(at)},
-              {"date_only", Dates::dateTimeToInt(at)},
-              {"source", "Banque"},
-              {"boutique", Map{{"id", "B1"}}},
-              {"caissier", Map{{"id", "U1"}, {"nom", "Awa"}}},
-              {"type_mouvement_cash", Map{{"id", "t1"}, {"nom", "Loyer"}, {"boutique", Map{{"id", "B1"}}}}},
-              {"search_terme", Array{"x"}}};
+        Map m{{"description", "Facture " + id}};
         for (const auto& [k, v] : extra) m.insert(k, v);
-        await(world.db().collection("depenses").doc(id).set(m));
+        putMovement(id, m, 0, montant);
     }
     void putShop() {
         await(world.db().doc("type_mouvement_cash/t1").set(TypeMouvementCash::documentOf("Loyer", shop.toJson())));
@@ -96,9 +64,7 @@ protected:
             if (w->objectName().startsWith("statCard_")) tops << w->y();
         return tops;
     }
-    RecordingNavigator nav;
     CurrencyArchiveSupport::RowsLoader archive;
-    int count_ = 0;
 };
 
 }  // namespace
@@ -217,7 +183,7 @@ TEST_F(DepensePageTest, TheBreakdownListsEveryTypeWithItsTotal) {
     QStringList totals;
     for (QLabel* l : sheet->findChildren<QLabel*>("breakdownTotal")) totals << l->text();
     const QString total = AppTranslations::tr("total") + ": ";
-    EXPECT_EQ(totals, (QStringList{total + moneyFormat(Value(150000), "GNF"), total + moneyFormat(Value(7500), "GNF")}));
+    EXPECT_EQ(totals, (QStringList{total + Money::moneyFormat(Value(150000), "GNF"), total + Money::moneyFormat(Value(7500), "GNF")}));
 }
 
 TEST_F(DepensePageTest, Renders) {

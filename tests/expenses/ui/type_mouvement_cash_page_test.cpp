@@ -1,6 +1,6 @@
 #include "expenses/ui/type_mouvement_cash_page.h"
 
-#include "../expenses_fixture.h"
+#include "expenses_ui_fixture.h"
 #include "expenses/type_mouvement_cash_page_state.h"
 #include "expenses/ui/type_mouvement_cash_card_delegate.h"
 #include "foundation/app_translations.h"
@@ -25,29 +25,8 @@ using docdb::Value;
 
 namespace {
 
-struct RecordingNavigator : Navigator {
-    QStringList pushed;
-    void push(const QString& route, const Map&) override { pushed << route; }
-    void replaceAll(const QString&, const Map&) override {}
-    void back() override {}
-};
-
-class TypeMouvementCashPageTest : public ExpensesTest {
+class TypeMouvementCashPageTest : public ExpensesUiTest {
 protected:
-    void SetUp() override {
-        ExpensesTest::SetUp();
-        testui::installTheme();
-    }
-    void TearDown() override {
-        while (ModalOverlay::closeTop()) {}
-        QCoreApplication::processEvents();
-    }
-    void settle(int rounds = 10) {
-        for (int i = 0; i < rounds; ++i) {
-            world.clock.advance(100);
-            QCoreApplication::processEvents();
-        }
-    }
     void putType(const QString& id, const QString& nom) {
         await(world.db().doc("type_mouvement_cash/" + id).set(TypeMouvementCash::documentOf(nom, shop.toJson())));
     }
@@ -67,7 +46,6 @@ protected:
             if (a == action) return r.center();
         return {};
     }
-    RecordingNavigator nav;
 };
 
 }  // namespace
