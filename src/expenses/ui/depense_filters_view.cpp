@@ -2,10 +2,10 @@
 
 #include "expenses/depense_keys.h"
 #include "foundation/app_translations.h"
+#include "ui/field_box.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/module_page_ui.h"
 #include "ui/theme.h"
 
 #include <QAction>
@@ -20,6 +20,8 @@ QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(ke
 const QString kKindField = QStringLiteral("transactionType");
 const QDate kFirstDay(2023, 1, 1);
 const QDate kLastDay(2100, 1, 1);
+// The type-ahead fields' own margins.
+const QMargins kFieldMargins(15, 10, 15, 4);
 }  // namespace
 
 DepenseFiltersView::DepenseFiltersView(DepensePageState& state, DepensePageState::Layout layout, QWidget* parent)
@@ -68,7 +70,13 @@ QWidget* DepenseFiltersView::searchControl() {
     QAction* clear = search_->addAction(Icons::icon(QStringLiteral("close"), Theme::slate, 18), QLineEdit::LeadingPosition);
     connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { state_.setSearch(t); });
-    return ModulePageUi::fieldDecoration(search_, txt("search_by_reference"));
+    // The pickers' look, so that the card's fields line up.
+    MakeForm::formDecoration(search_, txt("search_by_reference"));
+    auto* outer = new QWidget;
+    auto* l = new QVBoxLayout(outer);
+    l->setContentsMargins(kFieldMargins);
+    l->addWidget(new FieldBox(txt("search_by_reference"), search_));
+    return outer;
 }
 
 QWidget* DepenseFiltersView::picker(Picker which, const QString& label) {
@@ -108,6 +116,7 @@ QWidget* DepenseFiltersView::kindControl() {
     MakeForm::ComboOptions o;
     o.initialValue = state_.filters().transactionType;
     o.onChanged = [this](const QVariant& v) { state_.setTransactionType(v.toString()); };
+    o.padding = kFieldMargins;
     QWidget* w = MakeForm::comboBox(*form_, txt("type"),
                                     {{QString(), txt("all_types")}, {T::sortie, txt("expenses_out")}, {T::entree, txt("money_in")}},
                                     kKindField, o);
@@ -125,7 +134,7 @@ QWidget* DepenseFiltersView::periodControl() {
             const QVariantList range = v.toList();
             if (range.size() == 2) state_.setPeriod(range[0].toDate(), range[1].toDate());
         },
-        QMargins(), QStringLiteral("date_range"), o);
+        kFieldMargins, QStringLiteral("date_range"), o);
     return period_;
 }
 

@@ -48,9 +48,11 @@ public:
     MovementList() { setViewportMargins(0, 4, 0, 96); }
 };
 
+// Out of the page at once (a later look-up finds only the new one), deleted once its events are over.
 void dropChild(QWidget*& w) {
     if (!w) return;
     w->hide();
+    w->setParent(nullptr);
     w->deleteLater();
     w = nullptr;
 }
@@ -104,7 +106,6 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     viewToggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("depenseViewToggle"), QString(),
                                        [this] { state_->toggleView(); });
     wideActions_ << viewToggle_;
-    if (state_->archiveMode()) viewToggle_->setVisible(false);
     const bool types = state_->canManageTypes() && !state_->archiveMode();
     const docdb::Map shopArgs = ModuleArgs::forShop(state_->shop());
     if (types)
@@ -115,7 +116,7 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     auto* pill = new QLabel;
     pill->setObjectName(QStringLiteral("periodPill"));
     pill->setTextFormat(Qt::PlainText);
-    Theme::setLook(pill, "countPill");
+    Theme::setLook(pill, "glassPill");
     periodPill_ = pill;
     frame_->addBarWidget(pill);
     wideActions_ << pill;
@@ -181,7 +182,7 @@ void DepensePage::relayout(bool force) {
     showsTable_ = table;
     const bool compact = layout_ != Layout::wide;
     frame_->setTitle(AppTranslations::tr(state_->titleKey(compact)));
-    for (QWidget* a : wideActions_) a->setVisible(!compact && (a != viewToggle_ || !state_->archiveMode()));
+    for (QWidget* a : wideActions_) a->setVisible(!compact);
     overflow_->setVisible(compact);
     if (viewToggle_) {
         viewToggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"),

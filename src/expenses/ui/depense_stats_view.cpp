@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,22 +32,37 @@ QString iconOf(DepensePageState::StatCard::Kind kind) {
     return QStringLiteral("category");
 }
 
-// One figure, painted: the tinted glyph, the title above the value, a chevron when it opens the breakdown.
+// One figure: the tinted glyph, the title above the value, a chevron when it opens the breakdown.
 class StatCardView : public QWidget {
 public:
     StatCardView(DepensePageState::StatCard card, bool phone, std::function<void()> onTap)
         : card_(std::move(card)), phone_(phone), onTap_(std::move(onTap)) {
         setObjectName(QStringLiteral("statCard_%1").arg(card_.titleKey));
-        setAccessibleName(AppTranslations::tr(card_.titleKey));
         setFixedHeight(phone ? 58 : 68);
-        setMinimumWidth(120);
         if (card_.tappable) setCursor(Qt::PointingHandCursor);
-        setToolTip(AppTranslations::tr(card_.titleKey) + QStringLiteral(": ") + card_.value);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10 + tileSide() + 10, 6, 10, 6);
+        row->setSpacing(4);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new QLabel(AppTranslations::tr(card_.titleKey), this);
+        title->setObjectName(QStringLiteral("statTitle"));
+        title->setFont(Theme::font(phone ? 11 : 12, 500));
+        Theme::setTextColor(title, kTitleGrey);
+        auto* value = new QLabel(card_.value, this);
+        value->setObjectName(QStringLiteral("statValue"));
+        value->setFont(Theme::font(phone ? 13 : 16, 700));
+        Theme::setTextColor(value, card_.color);
+        texts->addStretch(1);
+        texts->addWidget(title);
+        texts->addWidget(value);
+        texts->addStretch(1);
+        row->addLayout(texts, 1);
+        if (card_.tappable) row->addWidget(Icons::label(QStringLiteral("chevron_right"), Theme::alpha(card_.color, 0.5), 20, this));
     }
-    const DepensePageState::StatCard& card() const { return card_; }
-    QString title() const { return AppTranslations::tr(card_.titleKey); }
 
 protected:
+    int tileSide() const { return phone_ ? 34 : 40; }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -54,8 +70,7 @@ protected:
         p.setPen(QPen(Theme::alpha(card_.color, 0.25), 1));
         p.setBrush(Theme::surface);
         p.drawRoundedRect(r, 12, 12);
-        const int side = phone_ ? 34 : 40;
-        const QRect tile(10, (height() - side) / 2, side, side);
+        const QRect tile(10, (height() - tileSide()) / 2, tileSide(), tileSide());
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::alpha(card_.color, 0.10));
         p.drawRoundedRect(tile, 9, 9);
@@ -64,29 +79,6 @@ protected:
         p.setFont(glyph);
         p.setPen(card_.color);
         p.drawText(tile, Qt::AlignCenter, Icons::glyph(iconOf(card_.kind)));
-        int right = width() - 10;
-        if (card_.tappable) {
-            const QRect chevron(right - 20, (height() - 20) / 2, 20, 20);
-            glyph.setPixelSize(20);
-            p.setFont(glyph);
-            p.setPen(Theme::alpha(card_.color, 0.5));
-            p.drawText(chevron, Qt::AlignCenter, Icons::glyph(QStringLiteral("chevron_right")));
-            right = chevron.left() - 4;
-        }
-        const int left = tile.right() + 10;
-        const QFont titleFont = Theme::font(phone_ ? 11 : 12, 500);
-        const QFont valueFont = Theme::font(phone_ ? 13 : 16, 700);
-        const QFontMetrics tfm(titleFont), vfm(valueFont);
-        const int top = (height() - tfm.height() - vfm.height() - 2) / 2;
-        const int w = qMax(0, right - left);
-        p.setFont(titleFont);
-        p.setPen(kTitleGrey);
-        p.drawText(QRect(left, top, w, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   tfm.elidedText(title(), Qt::ElideRight, w));
-        p.setFont(valueFont);
-        p.setPen(card_.color);
-        p.drawText(QRect(left, top + tfm.height() + 2, w, vfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   vfm.elidedText(card_.value, Qt::ElideRight, w));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (card_.tappable && onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();

@@ -166,7 +166,7 @@ TEST_F(DepensePageTest, RowActionsFollowTheRightsAndNoneInAnArchive) {
     auto owner = page(renders::desktop);
     EXPECT_TRUE(owner->list()->model()->index(0, 0).data(DepenseRows::ActionsRole).toBool());
     QStringList asked;
-    connect(owner.get(), &DepensePage::actionAsked, [&](const QString& a, const Depense&) { asked << a; });
+    QObject::connect(owner.get(), &DepensePage::actionAsked, [&](const QString& a, const Depense&) { asked << a; });
     const QRect cell = owner->list()->visualRect(owner->list()->model()->index(0, 0));
     QTest::mouseClick(owner->list()->viewport(), Qt::LeftButton, {}, cell.center() - QPoint(cell.width() / 3, 0));
     settle();
