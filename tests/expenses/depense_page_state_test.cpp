@@ -186,9 +186,10 @@ TEST_F(DepensePageStateTest, PickersSuggestByNameAndOnlyAChoiceSetsAFilter) {
     EXPECT_TRUE(s->suggestions(Picker::user, "zz").empty());
     EXPECT_TRUE(s->suggestions(Picker::user, "").empty());
     EXPECT_EQ(s->suggestions(Picker::type, "loy").size(), 1u);
+    // A product without a description shows its price line alone.
     const auto products = s->suggestions(Picker::product, "sav");
-    if (!products.empty())  // a product without a description shows its price line alone
-        EXPECT_EQ(products.front().subtitle, AppTranslations::tr("price") + ": " + money(2500));
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products.front().subtitle, AppTranslations::tr("price") + ": " + money(2500));
     const auto bobPick = s->suggestions(Picker::user, "bob").front();
     s->select(Picker::user, bobPick);
     EXPECT_EQ(s->filters().caissier, "U2");

@@ -118,6 +118,12 @@ TEST_F(DepensePageTest, FromTheBarWithTheDrawerElsewhereWithTheWayBack) {
         EXPECT_EQ(p->frame()->findChild<QWidget*>("drawerButton") != nullptr, drawer);
         EXPECT_EQ(p->frame()->findChild<QWidget*>("backButton") != nullptr, !drawer);
     }
+    // The owner may manage the expense types: the bar's entry opens their page.
+    auto p = page(renders::desktop);
+    auto* types = p->frame()->findChild<QToolButton*>("depenseTypes");
+    ASSERT_TRUE(types);
+    types->click();
+    EXPECT_EQ(nav.pushed, QStringList{ModuleRoutes::typeMouvementCash});
 }
 
 TEST_F(DepensePageTest, TheRouteRefusesWithoutTheRightHoweverItIsReached) {
