@@ -93,7 +93,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session});
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
-    registerExpensesRoutes(till);  // the expense types page, reached from the expenses entry
+    registerExpensesRoutes(till);  // the expenses screen and its expense types page
     registerProduitDetailRoutes();
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash), ctx.toasts, cash, scanner);
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through

@@ -13,54 +13,49 @@ Boutique boutiqueWithDevise(const Boutique& shop, const QString& currencyCode) {
     return Boutique::fromJson(shop.id, map);
 }
 
-std::vector<Caisse> caissesFromRows(const docdb::Array& rows) {
-    std::vector<Caisse> out;
+void forEachSnapshot(const docdb::Array& rows, const QString& idKey,
+                     const std::function<void(const docdb::Map& row, const QString& id, const docdb::Map& snapshot)>& each) {
     for (const docdb::Value& row : rows) {
         if (!row.isMap()) continue;
         const docdb::Map r = row.toMap();
         const docdb::Value snapshot = r.value(QStringLiteral("snapshot"));
         if (!snapshot.isMap()) continue;
-        const QString id = records::textForm(r.value(QStringLiteral("caisse_id"))).value_or(QString());
+        each(r, records::textForm(r.value(idKey)).value_or(QString()), snapshot.toMap());
+    }
+}
+
+std::vector<Caisse> caissesFromRows(const docdb::Array& rows) {
+    std::vector<Caisse> out;
+    forEachSnapshot(rows, QStringLiteral("caisse_id"), [&out](const docdb::Map&, const QString& id, const docdb::Map& snapshot) {
         try {
-            out.push_back(Caisse::fromJson(id, snapshot.toMap()));
+            out.push_back(Caisse::fromJson(id, snapshot));
         } catch (const std::exception&) {
             // a damaged row is left out rather than hiding the whole archive
         }
-    }
+    });
     return out;
 }
 
 QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId) {
-    if (!loader) co_return {};
-    auto reading = loader(archiveId);
-    const docdb::Array rows = co_await reading;
-    co_return caissesFromRows(rows);
+    return loadRows(std::move(loader), std::move(archiveId), &caissesFromRows);
 }
 
 std::vector<Commande> commandesFromRows(const docdb::Array& rows) {
     std::vector<Commande> out;
-    for (const docdb::Value& row : rows) {
-        if (!row.isMap()) continue;
-        const docdb::Map r = row.toMap();
-        const docdb::Value snapshot = r.value(QStringLiteral("snapshot"));
-        if (!snapshot.isMap()) continue;
-        docdb::Map order = snapshot.toMap();
-        if (r.contains(QStringLiteral("credit"))) order.insert(QStringLiteral("credit"), r.value(QStringLiteral("credit")));
-        const QString id = records::textForm(r.value(QStringLiteral("commande_id"))).value_or(QString());
+    forEachSnapshot(rows, QStringLiteral("commande_id"), [&out](const docdb::Map& row, const QString& id, const docdb::Map& snapshot) {
+        docdb::Map order = snapshot;
+        if (row.contains(QStringLiteral("credit"))) order.insert(QStringLiteral("credit"), row.value(QStringLiteral("credit")));
         try {
             out.push_back(Commande::fromJson(id, order));
         } catch (const std::exception&) {
             // as for the sessions: one damaged row does not hide the archive
         }
-    }
+    });
     return out;
 }
 
 QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId) {
-    if (!loader) co_return {};
-    auto reading = loader(archiveId);
-    const docdb::Array rows = co_await reading;
-    co_return commandesFromRows(rows);
+    return loadRows(std::move(loader), std::move(archiveId), &commandesFromRows);
 }
 
 }  // namespace CurrencyArchiveSupport

@@ -22,6 +22,20 @@ std::vector<Caisse> caissesFromRows(const docdb::Array& rows);
 
 // How an archive's rows are read, given by the archive area; without one an archive holds none.
 using RowsLoader = std::function<QCoro::Task<docdb::Array>(QString archiveId)>;
+
+// Each row that is a map with a map "snapshot", with its id under idKey ("" when missing).
+void forEachSnapshot(const docdb::Array& rows, const QString& idKey,
+                     const std::function<void(const docdb::Map& row, const QString& id, const docdb::Map& snapshot)>& each);
+
+// An archive's rows read through loader and made records by fromRows; a failed read fails it.
+template <class Record>
+QCoro::Task<std::vector<Record>> loadRows(RowsLoader loader, QString archiveId,
+                                          std::vector<Record> (*fromRows)(const docdb::Array&)) {
+    if (!loader) co_return {};
+    auto reading = loader(archiveId);
+    const docdb::Array rows = co_await reading;
+    co_return fromRows(rows);
+}
 QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveId);
 
 // One order per archived credit row, in the rows' order: the row's "snapshot" read as an order

@@ -57,6 +57,9 @@ public:
     static std::vector<Depense> readable(const std::vector<docdb::DocumentSnapshot>& docs);
 
     bool isEntree() const { return !typeMouvementCash; }
+    // Its "categories" or "produits" hold a map with that "id"; a missing list holds nothing.
+    bool holdsCategorie(const QString& categorieId) const;
+    bool holdsProduit(const QString& produitId) const;
     // What it moved in the till: minus an expense, plus an entry; nothing unless from "Caisse".
     qint64 cashEffect() const;
     QString caissierId() const;

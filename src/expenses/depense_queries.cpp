@@ -63,6 +63,10 @@ docdb::Query Depense::paginate(const docdb::Database& db, const QString& shopId,
         .orderBy(K::dateDepense, true);
 }
 
+bool Depense::holdsCategorie(const QString& categorieId) const { return holds(categories, categorieId); }
+
+bool Depense::holdsProduit(const QString& produitId) const { return holds(produits, produitId); }
+
 std::function<bool(const docdb::DocumentSnapshot&)> Depense::localTest(const DepenseFilters& filters) {
     const bool onDevice = membershipOnDevice(filters);
     const QString categorie = filters.categorie;
@@ -71,6 +75,6 @@ std::function<bool(const docdb::DocumentSnapshot&)> Depense::localTest(const Dep
         const std::optional<Depense> d = tryFromJson(doc.id(), doc.data());
         if (!d) return false;
         if (!onDevice) return true;
-        return categorie.isEmpty() ? holds(d->produits, produit) : holds(d->categories, categorie);
+        return categorie.isEmpty() ? d->holdsProduit(produit) : d->holdsCategorie(categorie);
     };
 }

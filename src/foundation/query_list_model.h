@@ -26,6 +26,11 @@ public:
         TrailingRole,               // the right-hand value (an amount, a quantity)
         BadgeRole,                  // a short status text
         BadgeColorRole,             // its QColor
+        LeadingIconRole,            // a glyph's name, drawn on a square tinted with the accent
+        AccentColorRole,            // QColor: the glyph's and the title's, the border's at 28 %
+        DetailRole,                 // a third line, under the subtitle
+        TrailingIconRole,           // a small grey glyph at the right
+        MenuRole,                   // bool: a three-dot button at the right
         FirstAreaRole = Qt::UserRole + 64,  // an area's own roles start here
     };
 

@@ -18,7 +18,7 @@ inline const QString commandes = QStringLiteral("commandes");                   
 inline const QString rhDashboard = QStringLiteral("rh_dashboard");                   // shop
 inline const QString immobilierDashboard = QStringLiteral("immobilier_dashboard");   // shop
 inline const QString camionsDashboard = QStringLiteral("camions_dashboard");         // shop
-inline const QString depenses = QStringLiteral("depenses");                          // shop, with_drawer
+inline const QString depenses = QStringLiteral("depenses");                          // shop, with_drawer, archive_id, archive_devise
 inline const QString typeMouvementCash = QStringLiteral("type_mouvement_cash");      // shop
 inline const QString clients = QStringLiteral("clients");                            // shop, with_drawer
 inline const QString coupons = QStringLiteral("coupons");                            // shop, with_drawer
@@ -53,6 +53,8 @@ inline const QString fromBottom = QStringLiteral("from_bottom");   // bool: open
 inline const QString commande = QStringLiteral("commande");                      // map: an order to edit
 inline const QString commandeBrouillon = QStringLiteral("commande_brouillon");  // map: a draft to resume
 inline const QString remboursement = QStringLiteral("remboursement");            // bool: a refund of commande
+inline const QString archiveId = QStringLiteral("archive_id");          // text: a currency change's archive shown read-only
+inline const QString archiveDevise = QStringLiteral("archive_devise");  // text: that archive's old currency
 
 inline const QString printersTab = QStringLiteral("printers");
 

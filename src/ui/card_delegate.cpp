@@ -2,6 +2,7 @@
 
 #include "foundation/query_list_model.h"
 #include "ui/heading_kit.h"
+#include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
@@ -19,6 +20,17 @@ QFont subtitleFont() { return Theme::font(13, 500); }
 QFont pillFont() { return Theme::font(11, 700); }
 
 int pillHeight() { return QFontMetrics(pillFont()).height() + 8; }
+
+constexpr int kLeadingSide = 44;
+constexpr int kMenuSide = 32;
+
+void drawGlyph(QPainter& p, const QRect& r, const QString& name, const QColor& color, int size) {
+    QFont f(Theme::iconFamily());
+    f.setPixelSize(size);
+    p.setFont(f);
+    p.setPen(color);
+    p.drawText(r, Qt::AlignCenter, Icons::glyph(name));
+}
 
 // The inside of the card, without its shadow margins and padding.
 QRect contentRect(const QRect& row) {
@@ -49,8 +61,14 @@ int CardDelegate::rowHeight() {
     return sm.top() + sm.bottom() + 2 * kPadding + qMax(left, right);
 }
 
-QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return QSize(option.rect.width(), rowHeight());
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool detail = !index.data(QueryListModel::DetailRole).toString().isEmpty();
+    return QSize(option.rect.width(), rowHeight() + (detail ? kLineGap + QFontMetrics(subtitleFont()).height() : 0));
+}
+
+QRect CardDelegate::menuRect(const QRect& row) {
+    const QRect content = contentRect(row);
+    return QRect(content.right() - kMenuSide + 1, content.center().y() - kMenuSide / 2, kMenuSide, kMenuSide);
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -61,11 +79,33 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     Paint::shadow(p, card, kRadius, Theme::alpha(Theme::darkText, 0.04), 4, 16);
     const bool selected = option.state & QStyle::State_Selected;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    p.setPen(QPen(selected ? Theme::brand : Theme::alpha(Theme::border, 0.7), 1));
+    const QColor accent = index.data(QueryListModel::AccentColorRole).value<QColor>();
+    p.setPen(QPen(selected ? Theme::brand : accent.isValid() ? Theme::alpha(accent, 0.28) : Theme::alpha(Theme::border, 0.7), 1));
     p.setBrush(hovered ? Theme::surface.darker(102) : Theme::surface);
     p.drawRoundedRect(card, kRadius, kRadius);
 
-    const QRect content = contentRect(option.rect);
+    QRect content = contentRect(option.rect);
+    const QString leading = index.data(QueryListModel::LeadingIconRole).toString();
+    if (!leading.isEmpty()) {
+        const QColor tint = accent.isValid() ? accent : Theme::brand;
+        const QRect tile(content.left(), content.center().y() - kLeadingSide / 2, kLeadingSide, kLeadingSide);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::alpha(tint, 0.12));
+        p.drawRoundedRect(tile, 10, 10);
+        drawGlyph(p, tile, leading, tint, 22);
+        content.setLeft(tile.right() + 12);
+    }
+    if (index.data(QueryListModel::MenuRole).toBool()) {
+        const QRect menu = menuRect(option.rect);
+        drawGlyph(p, menu, QStringLiteral("more_vert"), Theme::slate, 22);
+        content.setRight(menu.left() - 4);
+    }
+    const QString trailingIcon = index.data(QueryListModel::TrailingIconRole).toString();
+    if (!trailingIcon.isEmpty()) {
+        const QRect icon(content.right() - 20 + 1, content.center().y() - 10, 20, 20);
+        drawGlyph(p, icon, trailingIcon, Theme::slate, 18);
+        content.setRight(icon.left() - 8);
+    }
     const QString trailing = index.data(QueryListModel::TrailingRole).toString();
     const QString badge = index.data(QueryListModel::BadgeRole).toString();
     const QFontMetrics tfm(titleFont());
@@ -91,11 +131,13 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
     const int width = qMax(0, right - content.left());
     const QString subtitle = index.data(QueryListModel::SubtitleRole).toString();
+    const QString detail = index.data(QueryListModel::DetailRole).toString();
     // The left column is centred against the taller right one.
-    const int leftHeight = tfm.height() + (subtitle.isEmpty() ? 0 : kLineGap + sfm.height());
+    const int leftHeight = tfm.height() + (subtitle.isEmpty() ? 0 : kLineGap + sfm.height()) +
+                           (detail.isEmpty() ? 0 : kLineGap + sfm.height());
     const int top = content.top() + qMax(0, (content.height() - leftHeight) / 2);
     p.setFont(titleFont());
-    p.setPen(Theme::darkText);
+    p.setPen(accent.isValid() ? accent : Theme::darkText);
     p.drawText(QRect(content.left(), top, width, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                tfm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
     if (!subtitle.isEmpty()) {
@@ -103,6 +145,13 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         p.setPen(Theme::slate);
         p.drawText(QRect(content.left(), top + tfm.height() + kLineGap, width, sfm.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, sfm.elidedText(subtitle, Qt::ElideRight, width));
+    }
+    if (!detail.isEmpty()) {
+        const int y = top + tfm.height() + (subtitle.isEmpty() ? 0 : kLineGap + sfm.height()) + kLineGap;
+        p.setFont(subtitleFont());
+        p.setPen(Theme::slate);
+        p.drawText(QRect(content.left(), y, width, sfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   sfm.elidedText(detail, Qt::ElideRight, width));
     }
     p.restore();
 }

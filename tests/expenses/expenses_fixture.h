@@ -76,7 +76,25 @@ protected:
         return m;
     }
 
+    // A movement stored as it stands, without its cash effect: of today or daysBack before, each
+    // one a minute older than the one before, so that a list shows them in the order put.
+    void putMovement(const QString& id, const docdb::Map& extra = {}, int daysBack = 0, qint64 montant = 1000) {
+        const QDateTime at = world.clock.now().addDays(-daysBack).addSecs(-60 * ++putCount_);
+        docdb::Map m{{"numero_depense", id.toUpper()},
+                     {"montant", montant},
+                     {"date_depense", docdb::Value(at)},
+                     {"date_only", Dates::dateTimeToInt(at)},
+                     {"source", "Banque"},
+                     {"boutique", docdb::Map{{"id", "B1"}}},
+                     {"caissier", docdb::Map{{"id", "U1"}, {"nom", "Awa"}}},
+                     {"type_mouvement_cash", docdb::Map{{"id", "t1"}, {"nom", "Loyer"}, {"boutique", docdb::Map{{"id", "B1"}}}}},
+                     {"search_terme", docdb::Array{"x"}}};
+        for (const auto& [k, v] : extra) m.insert(k, v);
+        await(world.db().collection("depenses").doc(id).set(m));
+    }
+
     TestWorld world{TestWorld::Options{.faulty = true}};
+    int putCount_ = 0;
     bool signedUp_ = false;
     Utilisateur awa = makeUser("U1", "Awa");
     Boutique shop = makeShop("B1");

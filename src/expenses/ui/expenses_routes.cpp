@@ -1,11 +1,13 @@
 #include "expenses/ui/expenses_routes.h"
 
 #include "cash/cash_device.h"
+#include "expenses/ui/depense_page.h"
 #include "expenses/ui/type_mouvement_cash_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerExpensesRoutes(const CashDevice& till) {
+void registerExpensesRoutes(const CashDevice& till, CurrencyArchiveSupport::RowsLoader archiveRows) {
+    registerDepensePageRoute(DepensePageSources{till, std::move(archiveRows)});
     RouteTable::add(ModuleRoutes::typeMouvementCash, [till](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;

@@ -87,11 +87,9 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
 
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 32, 24, 24);
-    // Until the shops page is built, its team section reaches the users and roles pages; until
-    // the expenses page is, its expense types entry is here.
+    // Until the shops page is built, its team section reaches the users and roles pages.
     const std::optional<Boutique> team = route == R::boutiques ? DrawerMenuConfig::contextBoutique(shop) : std::nullopt;
     QWidget* tiles = team ? ShopTeamTiles::create(*team, nav) : nullptr;
-    if (route == R::depenses && shop) tiles = ShopTeamTiles::expenseTypes(*shop, nav);
     if (tiles) {
         auto* column = new QWidget(content);
         column->setMaximumWidth(560);

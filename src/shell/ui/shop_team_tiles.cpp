@@ -51,12 +51,4 @@ QWidget* create(const Boutique& shop, Navigator& nav) {
     return section;
 }
 
-QWidget* expenseTypes(const Boutique& shop, Navigator& nav) {
-    const std::optional<Utilisateur> me = Utilisateur::auth();
-    if (!me || !me->can(UserAction::ajouterModifierTypeMouvementCash)) return nullptr;
-    const docdb::Map args = ModuleArgs::forShop(shop);
-    return tile(QStringLiteral("cash_movement_type"), ShellIcons::expenses,
-                [&nav, args] { nav.push(ModuleRoutes::typeMouvementCash, args); });
-}
-
 }  // namespace ShopTeamTiles

@@ -9,6 +9,4 @@ class QWidget;
 // who may manage users.
 namespace ShopTeamTiles {
 QWidget* create(const Boutique& shop, Navigator& nav);
-// The expense types entry, for those who may add and edit them; none for the others.
-QWidget* expenseTypes(const Boutique& shop, Navigator& nav);
 }  // namespace ShopTeamTiles

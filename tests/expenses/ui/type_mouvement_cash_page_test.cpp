@@ -1,13 +1,12 @@
 #include "expenses/ui/type_mouvement_cash_page.h"
 
-#include "../expenses_fixture.h"
+#include "expenses_ui_fixture.h"
 #include "expenses/type_mouvement_cash_page_state.h"
 #include "expenses/ui/type_mouvement_cash_card_delegate.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "foundation/query_list_model.h"
 #include "shell/shell_routes.h"
-#include "shell/ui/module_placeholder_page.h"
 #include "support/render_check.h"
 #include "ui/bottom_sheet.h"
 #include "ui/message_box_dialog.h"
@@ -26,29 +25,8 @@ using docdb::Value;
 
 namespace {
 
-struct RecordingNavigator : Navigator {
-    QStringList pushed;
-    void push(const QString& route, const Map&) override { pushed << route; }
-    void replaceAll(const QString&, const Map&) override {}
-    void back() override {}
-};
-
-class TypeMouvementCashPageTest : public ExpensesTest {
+class TypeMouvementCashPageTest : public ExpensesUiTest {
 protected:
-    void SetUp() override {
-        ExpensesTest::SetUp();
-        testui::installTheme();
-    }
-    void TearDown() override {
-        while (ModalOverlay::closeTop()) {}
-        QCoreApplication::processEvents();
-    }
-    void settle(int rounds = 10) {
-        for (int i = 0; i < rounds; ++i) {
-            world.clock.advance(100);
-            QCoreApplication::processEvents();
-        }
-    }
     void putType(const QString& id, const QString& nom) {
         await(world.db().doc("type_mouvement_cash/" + id).set(TypeMouvementCash::documentOf(nom, shop.toJson())));
     }
@@ -68,7 +46,6 @@ protected:
             if (a == action) return r.center();
         return {};
     }
-    RecordingNavigator nav;
 };
 
 }  // namespace
@@ -124,19 +101,6 @@ TEST_F(TypeMouvementCashPageTest, TheCardsIconsRenameAndDeleteAfterAConfirmation
     settle(30);
     EXPECT_FALSE(exists("type_mouvement_cash/t1"));
     EXPECT_EQ(ModalOverlay::top(p.get()), nullptr);
-}
-
-// Until the expenses page exists, its entry of the drawer offers the types to those who may
-// edit them.
-TEST_F(TypeMouvementCashPageTest, TheExpensesEntryReachesTheTypes) {
-    std::unique_ptr<QWidget> placeholder(ModulePlaceholder::create(ModuleRoutes::depenses, ModuleArgs::forShop(shop, true), nav));
-    auto* tile = placeholder->findChild<Card*>("cash_movement_type");
-    ASSERT_TRUE(tile);
-    emit tile->tapped();
-    EXPECT_EQ(nav.pushed, QStringList{ModuleRoutes::typeMouvementCash});
-    grant({}, "U2", "Kadi");
-    std::unique_ptr<QWidget> without(ModulePlaceholder::create(ModuleRoutes::depenses, ModuleArgs::forShop(shop, true), nav));
-    EXPECT_FALSE(without->findChild<Card*>("cash_movement_type"));
 }
 
 TEST_F(TypeMouvementCashPageTest, Renders) {

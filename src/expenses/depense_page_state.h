@@ -1,0 +1,191 @@
+#pragma once
+
+#include "cash/cash_device.h"
+#include "cash/currency_archive_support.h"
+#include "catalogue/categorie.h"
+#include "catalogue/produit.h"
+#include "expenses/depense.h"
+#include "expenses/depense_figures.h"
+#include "expenses/type_mouvement_cash.h"
+#include "session/boutique.h"
+#include "session/utilisateur.h"
+
+#include <QCoro/QCoroTask>
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class DepenseArchiveModel;
+class QAbstractItemModel;
+class QueryListModel;
+
+// The expenses screen's arguments: the shop, whether it carries the drawer (opened from the
+// bottom bar), and in archive mode the archive and its old currency.
+struct DepensePageArgs {
+    Boutique boutique;
+    bool showDrawer = false;
+    QString archiveId;
+    std::optional<QString> archiveDevise;
+};
+
+// What the screen is handed: its till and the reader of an archive's rows.
+struct DepensePageSources {
+    CashDevice device;
+    CurrencyArchiveSupport::RowsLoader archiveRows;
+};
+
+// The expenses screen without widgets: the period, the six filters and the pickers' texts, the
+// live list (10 a page, restarted by its key) or an archive's movements, the view choice kept
+// on the user, the figures and the shop's users, types, categories and products that feed the
+// pickers and the breakdown.
+class DepensePageState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 10;
+    using Period = std::pair<QDateTime, QDateTime>;
+
+    enum class Layout { phone, compact, wide };
+    // Phone: the device counts as one; compact: a phone or a window narrower than 1,024.
+    static Layout layoutFor(int windowWidth, bool phone);
+    // Below 1,100 the four live figures take two rows.
+    static bool figuresInTwoRows(int windowWidth, int cards) { return windowWidth < 1100 && cards == 4; }
+
+    enum class Picker { user, type, category, product };
+    struct Suggestion {
+        QString id;
+        QString text;      // the box's line, and what the field shows once chosen (users)
+        QString subtitle;  // a category's description, a product's description and price
+        QString chosen;    // the field's text once chosen
+    };
+
+    struct StatCard {
+        enum class Kind { cash, expenses, net, types } kind;
+        QString titleKey;
+        QString value;
+        QColor color;
+        bool tappable = false;
+    };
+
+    DepensePageState(DepensePageSources sources, DepensePageArgs args, QObject* parent = nullptr);
+    ~DepensePageState() override;
+
+    const Boutique& shop() const { return shop_; }
+    bool showDrawer() const { return showDrawer_; }
+    bool archiveMode() const { return !archiveId_.isEmpty(); }
+    QString titleKey(bool compact) const;
+    // The first load: live, the four lists and the till's balance; archive, its movements.
+    bool isLoading() const { return loading_; }
+    bool archiveLoading() const { return archiveLoading_; }
+    // The archive could not be read; retryArchive() reads it again.
+    const std::optional<QString>& archiveError() const { return archiveError_; }
+    void retryArchive();
+
+    // ---- Period ----
+    const Period& dateRange() const { return dateRange_; }
+    std::pair<QDate, QDate> days() const { return {dateRange_.first.date(), dateRange_.second.date()}; }
+    QString periodText() const;
+    // The day of the period's start moved by days calendar days, 00:00:00 to 23:59:59.
+    void updateDateRange(int days);
+    // A picked range, both ends at the start of their days.
+    void setPeriod(const QDate& start, const QDate& end);
+    // The picker of the date strip: 1 January 2023 to 24 hours from now.
+    std::pair<QDate, QDate> pickerBounds() const;
+
+    // ---- View choice ----
+    bool isTableView() const { return tableView_; }
+    bool showTable(Layout layout) const { return tableView_ && layout == Layout::wide; }
+    // Flips the choice, restarts the list and keeps it in the session's copy and the user's document.
+    void toggleView();
+
+    // ---- Filters ----
+    const DepenseFilters& filters() const { return filters_; }
+    int activeFilterCount() const;
+    bool hasActiveFilters() const { return activeFilterCount() > 0; }
+    bool filtersExpanded() const { return filtersExpanded_; }
+    void toggleFilters();
+    void setSearch(const QString& text);
+    // The suggestions for a typed text: each whose name holds it, case aside; none for no text.
+    std::vector<Suggestion> suggestions(Picker picker, const QString& typed) const;
+    void select(Picker picker, const Suggestion& s);
+    void clearPicker(Picker picker);
+    QString pickerText(Picker picker) const;
+    // None (all), "sortie" or "entree"; the chips and the drop-down.
+    void setTransactionType(const QString& type);
+    // Every filter and picker text emptied; the period stays.
+    void clearAll();
+
+    // ---- List ----
+    const QString& listKey() const { return listKey_; }
+    // Live: the paged query; archive: the archived movements not cancelled, whatever the period.
+    QAbstractItemModel* list() const;
+    QueryListModel* liveList() const { return live_; }
+    std::optional<Depense> depenseAt(int row) const;
+    const std::optional<Depense>& selected() const { return selected_; }
+    void select(const Depense& d);
+    // Never in archive mode.
+    bool mayEdit(const Depense& d) const;
+    bool mayCancel(const Depense& d) const;
+    bool canManageTypes() const;
+
+    // ---- Figures ----
+    DepenseFigures& figures() { return *figures_; }
+    const DepenseFigures& figures() const { return *figures_; }
+    // Reloads the figures of the period and filters and restarts the list.
+    void refreshStatistics();
+    std::vector<StatCard> statCards(bool phone) const;
+    // The breakdown: the loaded types, and one type's total for the shown filters.
+    const std::vector<TypeMouvementCash>& types() const { return types_; }
+    QCoro::Task<qint64> typeTotal(TypeMouvementCash type) const;
+    bool breakdownFiltered() const;
+
+    const std::vector<Utilisateur>& utilisateurs() const { return users_; }
+    const std::vector<Categorie>& categories() const { return categories_; }
+    const std::vector<Produit>& produits() const { return produits_; }
+
+signals:
+    void changed();
+    void loadingChanged();
+    void listRestarted();
+    void selectionChanged();
+
+private:
+    void renewListKey();
+    QVariant format(const docdb::DocumentSnapshot& doc, int role) const;
+    docdb::Query listQuery() const;
+    void refreshArchiveStats();
+    void storeViewChoice();
+    QString& textOf(Picker picker);
+    static QCoro::Task<void> initializeData(QPointer<DepensePageState> self);
+    static QCoro::Task<void> initArchive(QPointer<DepensePageState> self);
+
+    CashDevice device_;
+    CurrencyArchiveSupport::RowsLoader archiveRows_;
+    Boutique shop_;
+    bool showDrawer_;
+    QString archiveId_;
+    Period dateRange_;
+    QString listKey_;
+    bool tableView_ = true;
+    DepenseFilters filters_;
+    QString userText_, typeText_, categoryText_, productText_;
+    bool filtersExpanded_ = false;
+    std::vector<Utilisateur> users_;
+    std::vector<TypeMouvementCash> types_;
+    std::vector<Categorie> categories_;
+    std::vector<Produit> produits_;
+    bool loading_ = true;
+    bool archiveLoading_ = false;
+    std::optional<QString> archiveError_;
+    std::vector<Depense> archived_;
+    std::optional<Depense> selected_;
+    mutable std::optional<Depense> shown_;  // the row whose roles were last asked
+    mutable bool shownActions_ = false;
+    DepenseFigures* figures_;
+    QueryListModel* live_ = nullptr;
+    DepenseArchiveModel* archive_ = nullptr;
+};

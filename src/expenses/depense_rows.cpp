@@ -1,0 +1,55 @@
+#include "expenses/depense_rows.h"
+
+#include "expenses/depense_keys.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/record_fields.h"
+
+namespace K = DepenseKeys;
+
+namespace DepenseRows {
+
+QColor kindColor(bool entree) { return entree ? QColor(0xFF10B981) : QColor(0xFFEF4444); }
+
+QVariant data(const Depense& d, int role, const QString& currency, bool actions) {
+    using Q = QueryListModel;
+    switch (role) {
+    case Q::SubtitleRole: {
+        QStringList parts{data(d, TypeRole, currency, actions).toString(), data(d, DateRole, currency, actions).toString()};
+        const QString cashier = data(d, CashierRole, currency, actions).toString();
+        if (!cashier.isEmpty()) parts << cashier;
+        return parts.join(QStringLiteral(" · "));
+    }
+    case Q::DetailRole: return d.description;
+    case Q::LeadingIconRole: return d.isEntree() ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward");
+    case Q::AccentColorRole: return kindColor(d.isEntree());
+    case Q::TrailingIconRole: return d.justificatifUrl && !d.justificatifUrl->isEmpty() ? QStringLiteral("image") : QString();
+    case Q::MenuRole: return actions;
+    case AmountRole: return Money::moneyFormat(docdb::Value(d.montant), currency);
+    case EntreeRole: return d.isEntree();
+    case DateRole: return d.dateDepense.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    case ReferenceRole: return d.numeroDepense;
+    case TypeRole: return d.typeMouvementCash ? d.typeMouvementCash->nom : AppTranslations::tr(QStringLiteral("money_in"));
+    case DescriptionRole: return d.description;
+    case CashierRole: return records::textForm(d.caissier.value(QStringLiteral("nom"))).value_or(QString());
+    case ReceiptRole: return d.justificatifUrl && !d.justificatifUrl->isEmpty();
+    case ActionsRole: return actions;
+    default: return {};
+    }
+}
+
+bool holdsCategoryAndProduct(const Depense& d, const DepenseFilters& f) {
+    if (f.categorie.isEmpty() || f.produit.isEmpty()) return true;
+    return d.holdsCategorie(f.categorie) && d.holdsProduit(f.produit);
+}
+
+bool shownOnList(const docdb::DocumentSnapshot& doc, const DepenseFilters& filters) {
+    if (!Depense::localTest(filters)(doc)) return false;
+    const std::optional<Depense> d = Depense::tryFromJson(doc.id(), doc.data());
+    if (!d || d->annulee) return false;
+    const std::optional<QString> archive = records::textForm(doc.data().value(K::currencyArchiveId));
+    if (archive && !archive->isEmpty()) return false;
+    return holdsCategoryAndProduct(*d, filters);
+}
+
+}  // namespace DepenseRows
