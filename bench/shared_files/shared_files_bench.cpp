@@ -47,7 +47,7 @@ struct Fixture {
     platform::SystemClock clock;
     platform::DorvikSharedStorage storage{dir.path() + "/shared"};
     std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, clock);
-    Boutique shop = Boutique::fromJson("B1", Map{{"nom", "Chez Vuz"}, {"devise", "GNF"}});
+    Boutique shop = Boutique::fromJson("B1", Map{{"nom", "Chez Vuz"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "E1"}}}});
     std::unique_ptr<CustomerDisplayService> feed;
     QList<Panier> lines = cart();
 

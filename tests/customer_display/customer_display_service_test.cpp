@@ -5,6 +5,7 @@
 #include "customer_display/customer_display_snapshot_keys.h"
 #include "errors/error.h"
 #include "foundation/local_keys.h"
+#include "foundation/record_fields.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 
@@ -57,7 +58,7 @@ protected:
     std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, world.clock);
     std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
     CustomerDisplayService feed{storage, live, world.kv(), world.clock, session};
-    Boutique shop = Boutique::fromJson("B1", Map{{"nom", "Chez Vuz"}, {"devise", "GNF"}, {"logo", "https://cdn.test/logo.png"}});
+    Boutique shop = Boutique::fromJson("B1", Map{{"nom", "Chez Vuz"}, {"devise", "GNF"}, {"logo", "https://cdn.test/logo.png"}, {"entreprise", Map{{"id", "E1"}}}});
 
     void settings(const QByteArray& json) { storage.writeSync("customer_display_settings", Value(QString::fromUtf8(json))); }
     Map liveFile() { return storage.readJson(CustomerDisplaySnapshotKeys::file).object; }
@@ -228,6 +229,6 @@ TEST_F(Feed, AWelcomeIsGivenOnlyToADisplayStillWithoutAShop) {
     EXPECT_EQ(live->current().mode, "idle");
     EXPECT_TRUE(session->states.empty()) << "nothing remote";
     feed.publishCart(shop, false, {line(riz(), 1)}, 0, 1000);
-    feed.ensureWelcome(Boutique::fromJson("B2", Map{{"nom", "Autre"}}));
+    feed.ensureWelcome(Boutique::fromJson("B2", Map{{"nom", "Autre"}, {"entreprise", Map{{"id", "E1"}}}}));
     EXPECT_EQ(liveMode(), "cart");
 }

@@ -69,8 +69,8 @@ TEST(SharedStorage, ANameNeverWrittenIsMissingAndTheFirstWriteMakesTheFolder) {
     const SharedFileRead r = s.read("customer_display_live");
     EXPECT_EQ(r.state, SharedFileRead::State::text);
     EXPECT_EQ(r.text, "hello");
-    // Surrounding spaces of a path are dropped before the file is opened.
-    EXPECT_EQ(s.read(" customer_display_live ").text, "hello");
+    // Surrounding spaces of the path are dropped before the file is opened.
+    EXPECT_EQ(s.read("customer_display_live \n").text, "hello");
 }
 
 TEST(SharedStorage, AValueIsStoredAsItsTextAndARewriteReplacesItWhole) {

@@ -41,7 +41,7 @@ TEST(SharedFilesWatcher, AWriteOfAnotherProcessIsToldWithin200Ms) {
     writer.start(DORVIK_SHARED_FILE_WRITER_EXE, {"once", "customer_display_live", "{\"mode\":\"idle\"}"});
     ASSERT_TRUE(writer.waitForStarted());
     ASSERT_TRUE(spy.wait(5000));
-    ASSERT_TRUE(writer.waitForFinished(5000));
+    ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(5000));
     const qint64 writtenAt = writer.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(writtenAt, 0);
     EXPECT_LT(toldAt - writtenAt, 200);
