@@ -14,7 +14,7 @@ namespace {
 
 class DisplayedSale : public ::testing::Test, public World {
 protected:
-    platform::DorvikSharedStorage storage{world.folder() + "/shared"};
+    platform::DorvikSharedStorage storage{world.sharedFolder()};
     std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, world.clock);
     std::shared_ptr<DisplayServices> feed = std::make_shared<CustomerDisplayWindowLauncher>(
         std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, std::make_shared<NoCustomerDisplaySession>()),

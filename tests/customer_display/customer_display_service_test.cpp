@@ -54,7 +54,7 @@ Panier line(const Map& produit, qint64 quantite) {
 class Feed : public ::testing::Test {
 protected:
     TestWorld world;
-    platform::DorvikSharedStorage storage{world.folder() + "/shared"};
+    platform::DorvikSharedStorage storage{world.sharedFolder()};
     std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, world.clock);
     std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
     CustomerDisplayService feed{storage, live, world.kv(), world.clock, session};
@@ -88,7 +88,7 @@ TEST(CustomerDisplayPrice, TheWholesalePriceCountsFromItsThresholdOrTheSwitch) {
 
 TEST(CustomerDisplaySettingsFile, AnyOptionOfAnotherTypeGivesTheDefaultsAsAWhole) {
     TestWorld world;
-    const platform::DorvikSharedStorage storage(world.folder() + "/shared");
+    const platform::DorvikSharedStorage storage(world.sharedFolder());
     const CustomerDisplaySettings defaults;
     EXPECT_EQ(CustomerDisplaySettings::load(storage), defaults) << "no file";
     struct Case {

@@ -2,11 +2,10 @@
 
 #include "docdb/json.h"
 #include "errors/error.h"
+#include "shared_file_writer_process.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
@@ -157,11 +156,7 @@ TEST(SharedStorage, AReaderRacingAnotherProcessesWritesNeverSeesAPartialText) {
     Folder f;
     const DorvikSharedStorage s = f.storage();
     QProcess writer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DORVIK_SHARED_FOLDER", f.shared());
-    writer.setProcessEnvironment(env);
-    writer.start(DORVIK_SHARED_FILE_WRITER_EXE, {"race", "customer_display_live", "10000"});
-    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(startSharedFileWriter(writer, f.shared(), {"race", "customer_display_live", "10000"}));
     int reads = 0, partial = 0, objects = 0;
     while (writer.state() != QProcess::NotRunning) {
         const SharedJsonRead r = s.readJson("customer_display_live");

@@ -2,12 +2,11 @@
 
 #include "clock/clock.h"
 #include "platform/dorvik_shared_storage.h"
+#include "shared_file_writer_process.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -35,11 +34,7 @@ TEST(SharedFilesWatcher, AWriteOfAnotherProcessIsToldWithin200Ms) {
         if (!toldAt) toldAt = QDateTime::currentMSecsSinceEpoch();
     });
     QProcess writer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DORVIK_SHARED_FOLDER", dir.path());
-    writer.setProcessEnvironment(env);
-    writer.start(DORVIK_SHARED_FILE_WRITER_EXE, {"once", "customer_display_live", "{\"mode\":\"idle\"}"});
-    ASSERT_TRUE(writer.waitForStarted());
+    ASSERT_TRUE(startSharedFileWriter(writer, dir.path(), {"once", "customer_display_live", "{\"mode\":\"idle\"}"}));
     ASSERT_TRUE(spy.wait(5000));
     ASSERT_TRUE(writer.state() == QProcess::NotRunning || writer.waitForFinished(5000));
     const qint64 writtenAt = writer.readAllStandardOutput().trimmed().toLongLong();
