@@ -1,10 +1,12 @@
-// The selling controller with the application's display feed in place of the recording one.
+// The application's display services, the launcher over the real feed, as the selling screen and the cashier use them.
 #include "selling/selling_world.h"
 
 #include "customer_display/customer_display_live.h"
 #include "customer_display/customer_display_service.h"
 #include "customer_display/customer_display_snapshot_keys.h"
 #include "customer_display/ui/customer_display_launcher.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -66,4 +68,21 @@ TEST_F(DisplayedSale, TheCartThenTheThankYouThenIdleReachTheLiveFile) {
     EXPECT_EQ(liveFile().value("mode").toString(), "thank_you");
     world.clock.advance(1);
     EXPECT_EQ(liveFile().value("mode").toString(), "idle");
+}
+
+TEST_F(DisplayedSale, ADisplayOpenedBeforeTheFirstSaleShowsTheShopsWelcome) {
+    storage.writeSync("customer_display_settings", Value(R"({"welcomeMessage":"Bienvenue chez nous"})"));
+    QWidget window;
+    CustomerDisplayWindowLauncher::Seams seams;
+    seams.screens = [] { return QStringList{"HDMI-1", "DP-2"}; };
+    seams.primary = [] { return QStringLiteral("HDMI-1"); };
+    seams.openWindow = [&window](QString) { return &window; };
+    CustomerDisplayWindowLauncher launcher(
+        std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, std::make_shared<NoCustomerDisplaySession>()),
+        seams);
+    ASSERT_EQ(await(launcher.open(shop)), CustomerDisplayOpenResult::opened);
+    const Map file = liveFile();
+    EXPECT_EQ(file.value("mode").toString(), "idle");
+    EXPECT_EQ(file.value("boutique_nom").toString(), "Chez Vuz");
+    EXPECT_EQ(file.value("welcome_message").toString(), "Bienvenue chez nous");
 }
