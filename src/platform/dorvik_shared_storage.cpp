@@ -77,7 +77,8 @@ SharedFileRead DorvikSharedStorage::read(const QString& name) const {
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!file.exists()) return {};
-        return {SharedFileRead::State::unreadable, {}};
+        // First written between the failed open and the look: it is there now.
+        if (!file.open(QIODevice::ReadOnly)) return {SharedFileRead::State::unreadable, {}};
     }
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileBytes) return {SharedFileRead::State::unreadable, {}};

@@ -162,7 +162,10 @@ TEST(SharedStorage, AReaderRacingAnotherProcessesWritesNeverSeesAPartialText) {
         const SharedJsonRead r = s.readJson("customer_display_live");
         ++reads;
         if (r.state == SharedJsonRead::State::object) ++objects;
-        else if (r.state != SharedJsonRead::State::missing) ++partial;
+        else if (r.state != SharedJsonRead::State::missing) {
+            ++partial;
+            ADD_FAILURE() << "state " << int(r.state) << ": " << r.text.left(60).toStdString();
+        }
         writer.waitForFinished(0);
     }
     ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().constData();
