@@ -13,6 +13,9 @@
 #include "catalogue/ui/produit_cles_digitales_page.h"
 #include "checkout/ui/checkout_ui.h"
 #include "checkout/ui/djomy_sheets.h"
+#include "customer_display/customer_display_live.h"
+#include "customer_display/customer_display_service.h"
+#include "customer_display/customer_display_session_service.h"
 #include "customer_display/ui/customer_display_launcher.h"
 #include "documents/ui/free_invoice_routes.h"
 #include "expenses/ui/expenses_routes.h"
@@ -25,6 +28,7 @@
 #include "selling/selling_neighbours.h"
 #include "selling/ui/selling_ui.h"
 #include "platform/auth_service.h"
+#include "platform/dorvik_shared_storage.h"
 #include "session/auth_routes.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
@@ -59,8 +63,13 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr
     SellingNeighbours n;
     n.checkout = windowCheckoutPorts(ctx.clock, cash);
     n.printing = appPrintingServices(appPrintSources(ctx));
-    // The customer display opens on a second screen.
-    n.displays = std::make_shared<CustomerDisplayWindowLauncher>();
+    // The customer display opens on a second screen and follows the cart through the shared live
+    // file; no remote display can be paired yet.
+    const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
+    auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
+    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock,
+                                                         std::make_shared<NoCustomerDisplaySession>());
+    n.displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed));
     n.sms = [](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
         co_await sendMessage(phone, QString(), shop, commande);
     };

@@ -50,6 +50,7 @@ const QList<Row>& table() {
         {Setting::serverListen, "DORVIK_SERVER_LISTEN", QStringLiteral("127.0.0.1")},
         {Setting::serverPort, "DORVIK_SERVER_PORT", QStringLiteral("8480")},
         {Setting::serverFeedPort, "DORVIK_SERVER_FEED_PORT", QStringLiteral("8481")},
+        {Setting::sharedFolder, "DORVIK_SHARED_FOLDER", QString()},
         {Setting::serverPublicUrl, "DORVIK_SERVER_PUBLIC_URL", QString()},
         {Setting::serverTlsCertificate, "DORVIK_SERVER_TLS_CERTIFICATE", QString()},
         {Setting::serverTlsKey, "DORVIK_SERVER_TLS_KEY", QString()},

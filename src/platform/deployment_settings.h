@@ -84,6 +84,9 @@ inline const QString productAiServiceUrl = QStringLiteral("product_ai/service_ur
 inline const QString productAiApiKey = QStringLiteral("product_ai/api_key");
 // The port of the devices' live feed (a WebSocket), on the same address.
 inline const QString serverFeedPort = QStringLiteral("server/feed_port");
+// The folder of the files shared with the customer and kitchen displays and companion
+// applications; empty: the platform's place for the bundle identifier under HOME.
+inline const QString sharedFolder = QStringLiteral("shared/folder");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

@@ -50,13 +50,13 @@ CustomerDisplayOpenResult openWith(CustomerDisplayWindowLauncher& l) {
 TEST(CustomerDisplayLauncher, OpensOnTheOtherScreenOrSaysWhyNot) {
     using R = CustomerDisplayOpenResult;
     Fake f;
-    CustomerDisplayWindowLauncher one(f.seams());
+    CustomerDisplayWindowLauncher one(nullptr, f.seams());
     EXPECT_FALSE(one.extraScreen());
     EXPECT_EQ(openWith(one), R::cancelled);
     EXPECT_TRUE(f.windows.isEmpty());
 
     f.screens = {"HDMI-1", "DP-2"};
-    CustomerDisplayWindowLauncher two(f.seams());
+    CustomerDisplayWindowLauncher two(nullptr, f.seams());
     EXPECT_TRUE(two.extraScreen());
     EXPECT_EQ(openWith(two), R::opened);
     EXPECT_EQ(f.windows, QStringList{"DP-2"});
@@ -70,7 +70,7 @@ TEST(CustomerDisplayLauncher, SeveralScreensAreChosenAndAFailedWindowFallsBackTo
     using R = CustomerDisplayOpenResult;
     Fake f;
     f.screens = {"HDMI-1", "DP-2", "DP-3"};
-    CustomerDisplayWindowLauncher l(f.seams());
+    CustomerDisplayWindowLauncher l(nullptr, f.seams());
     EXPECT_EQ(openWith(l), R::cancelled) << "choice dismissed";
     EXPECT_TRUE(f.windows.isEmpty());
     f.pick = "DP-3";

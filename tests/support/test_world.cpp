@@ -28,6 +28,8 @@ TestWorld::TestWorld(Options options) : clock(options.start) {
     // The application creates the store's folder before opening it.
     QDir().mkpath(folder() + QStringLiteral("/kv"));
     kv().open(folder() + QStringLiteral("/kv"));
+    // The displays' shared files stay in the test's folder, never the user's.
+    setSetting(platform::Setting::sharedFolder, sharedFolder());
     WriteGuardService::resetForTests();
 }
 

@@ -41,6 +41,8 @@ public:
     TestWorld& operator=(const TestWorld&) = delete;
 
     QString folder() const { return dir_.path(); }
+    // The folder of the files shared with the displays, named by the world's settings.
+    QString sharedFolder() const { return dir_.path() + QStringLiteral("/shared"); }
     docdb::Database& db() { return docdb::Database::instance(); }
     static platform::KeyValueStore& kv() { return platform::KeyValueStore::instance(); }
     static platform::AuthService& auth() { return platform::AuthService::instance(); }

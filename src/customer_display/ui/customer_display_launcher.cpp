@@ -58,14 +58,25 @@ bool startDisplayProcess(QString screen) {
 
 }  // namespace
 
-CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher()
-    : CustomerDisplayWindowLauncher(Seams{screenNames, primaryName, chooseScreen, openDisplayWindow, startDisplayProcess}) {}
+CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed)
+    : CustomerDisplayWindowLauncher(std::move(feed),
+                                    Seams{screenNames, primaryName, chooseScreen, openDisplayWindow, startDisplayProcess}) {}
 
-CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(Seams seams) : seams_(std::move(seams)) {}
+CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams)
+    : feed_(std::move(feed)), seams_(std::move(seams)) {}
+
+void CustomerDisplayWindowLauncher::publishCart(const Boutique& shop, bool venteEnGros, const QList<Panier>& lines,
+                                                qint64 reduction, qint64 total) {
+    if (feed_) feed_->publishCart(shop, venteEnGros, lines, reduction, total);
+}
+
+void CustomerDisplayWindowLauncher::showThankYou(const Boutique& shop, qint64 amount, const QString& numero) {
+    if (feed_) feed_->showThankYou(shop, amount, numero);
+}
 
 bool CustomerDisplayWindowLauncher::extraScreen() const { return seams_.screens().size() > 1; }
 
-QCoro::Task<CustomerDisplayOpenResult> CustomerDisplayWindowLauncher::open(Boutique) {
+QCoro::Task<CustomerDisplayOpenResult> CustomerDisplayWindowLauncher::open(Boutique shop) {
     const QStringList screens = seams_.screens();
     if (screens.size() < 2) co_return CustomerDisplayOpenResult::cancelled;
     // The display already shown on its screen stays where it is.
@@ -81,6 +92,7 @@ QCoro::Task<CustomerDisplayOpenResult> CustomerDisplayWindowLauncher::open(Bouti
         target = co_await choosing;
     }
     if (!target) co_return CustomerDisplayOpenResult::cancelled;
+    if (feed_) feed_->ensureWelcome(shop);
     if (QWidget* w = seams_.openWindow(*target)) {
         window_ = w;
         co_return CustomerDisplayOpenResult::opened;

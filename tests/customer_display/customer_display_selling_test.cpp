@@ -1,0 +1,88 @@
+// The application's display services, the launcher over the real feed, as the selling screen and the cashier use them.
+#include "selling/selling_world.h"
+
+#include "customer_display/customer_display_live.h"
+#include "customer_display/customer_display_service.h"
+#include "customer_display/customer_display_snapshot_keys.h"
+#include "customer_display/ui/customer_display_launcher.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace selling_fixture;
+
+namespace {
+
+class DisplayedSale : public ::testing::Test, public World {
+protected:
+    platform::DorvikSharedStorage storage{world.sharedFolder()};
+    std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, world.clock);
+    std::shared_ptr<DisplayServices> feed = std::make_shared<CustomerDisplayWindowLauncher>(
+        std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, std::make_shared<NoCustomerDisplaySession>()),
+        CustomerDisplayWindowLauncher::Seams{});
+    const Produit savon = produit("savon", 1000, false, 0);
+    const Produit riz = produit("riz", 500, false, 0);
+
+    void SetUp() override {
+        ports.guardSale = [](Boutique, bool) -> QCoro::Task<bool> { co_return true; };
+        // The checkout empties the local cart before it answers, as the real one does.
+        answerCheckout(nav, [this](CheckoutArgs a) -> QCoro::Task<std::optional<CheckoutResult>> {
+            checkouts.push_back(a);
+            co_await Panier::empty();
+            co_return checkoutAnswer;
+        });
+    }
+    std::unique_ptr<SellingController> controllerWithFeed() {
+        return std::make_unique<SellingController>(SellingArgs{shop}, nav, context(), SellingNeighbours{ports, printing, feed, sms},
+                                                   hooks());
+    }
+    Map liveFile() { return storage.readJson(CustomerDisplaySnapshotKeys::file).object; }
+};
+
+}  // namespace
+
+TEST_F(DisplayedSale, TheCartThenTheThankYouThenIdleReachTheLiveFile) {
+    auto c = controllerWithFeed();
+    await(c->addOrRemoveItemInCart(savon, savon.primaryConditionnement(), SellingController::CartChange{true, 2, false, false}));
+    await(c->addOrRemoveItemInCart(riz, riz.primaryConditionnement(), SellingController::CartChange{true, 1, false, false}));
+    Map file = liveFile();
+    EXPECT_EQ(file.value("mode").toString(), "cart");
+    EXPECT_EQ(file.value("boutique_nom").toString(), "Chez Vuz");
+    const Array items = file.value("items").toArray();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].toMap().value("total_ligne").toInt(), 2000);
+    EXPECT_EQ(file.value("total").toInt(), 2500);
+
+    checkoutAnswer = CheckoutResult{{"number", "N-7"},
+                                    {"commande", Map{{"id", "C7"}, {"numero_commande", "N-7"}, {"montant_total", 2500}}}};
+    await(c->onOrderPress());
+    ASSERT_TRUE(errors.empty());
+    EXPECT_TRUE(c->panier().isEmpty());
+    file = liveFile();
+    EXPECT_EQ(file.value("mode").toString(), "thank_you") << "the emptied cart does not replace it";
+    EXPECT_EQ(file.value("numero_commande").toString(), "N-7");
+    EXPECT_EQ(file.value("montant_total").toInt(), 2500);
+
+    world.clock.advance(11999);
+    EXPECT_EQ(liveFile().value("mode").toString(), "thank_you");
+    world.clock.advance(1);
+    EXPECT_EQ(liveFile().value("mode").toString(), "idle");
+}
+
+TEST_F(DisplayedSale, ADisplayOpenedBeforeTheFirstSaleShowsTheShopsWelcome) {
+    storage.writeSync("customer_display_settings", Value(R"({"welcomeMessage":"Bienvenue chez nous"})"));
+    QWidget window;
+    CustomerDisplayWindowLauncher::Seams seams;
+    seams.screens = [] { return QStringList{"HDMI-1", "DP-2"}; };
+    seams.primary = [] { return QStringLiteral("HDMI-1"); };
+    seams.openWindow = [&window](QString) { return &window; };
+    CustomerDisplayWindowLauncher launcher(
+        std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, std::make_shared<NoCustomerDisplaySession>()),
+        seams);
+    ASSERT_EQ(await(launcher.open(shop)), CustomerDisplayOpenResult::opened);
+    const Map file = liveFile();
+    EXPECT_EQ(file.value("mode").toString(), "idle");
+    EXPECT_EQ(file.value("boutique_nom").toString(), "Chez Vuz");
+    EXPECT_EQ(file.value("welcome_message").toString(), "Bienvenue chez nous");
+}
