@@ -106,7 +106,7 @@ struct Shops {
             QCoro::waitFor(ProduitImageLoader::instance().thumbnail(ProduitDefaults::placeholderImage, side));
     }
     Boutique shop(bool big) const {
-        return Boutique::fromJson(big ? QStringLiteral("big") : QStringLiteral("small"), Map{{"nom", big ? "Grande" : "Petite"}, {"devise", "GNF"}});
+        return Boutique::fromJson(big ? QStringLiteral("big") : QStringLiteral("small"), Map{{"nom", big ? "Grande" : "Petite"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}}});
     }
     ProduitPageSources sources() { return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session}; }
 };

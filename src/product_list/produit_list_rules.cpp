@@ -55,13 +55,12 @@ QList<ColumnSpec> tableColumns(const Viewer& v) {
                         {Column::name, trKey("name"), 3, start},
                         {Column::category, trKey("category"), 3, start},
                         {Column::salePrice, trKey("sale_price"), 2, end}};
-    if (v.showPurchaseColumns()) c.append({Column::purchasePrice, trKey("purchase_price"), 2, end});
-    c.append({Column::stock, trKey("stock"), 2, centre});
-    if (v.showPurchaseColumns()) {
-        c.append({Column::stockValuePurchase, trKey("stock_value_purchase"), 2, end});
-        c.append({Column::stockValueSale, trKey("stock_value_sale"), 2, end});
-    }
-    c.append({Column::actions, trKey("actions"), 2, centre});
+    if (v.showPurchaseColumns()) c << ColumnSpec{Column::purchasePrice, trKey("purchase_price"), 2, end};
+    c << ColumnSpec{Column::stock, trKey("stock"), 2, centre};
+    if (v.showPurchaseColumns())
+        c << ColumnSpec{Column::stockValuePurchase, trKey("stock_value_purchase"), 2, end}
+          << ColumnSpec{Column::stockValueSale, trKey("stock_value_sale"), 2, end};
+    c << ColumnSpec{Column::actions, trKey("actions"), 2, centre};
     return c;
 }
 

@@ -93,7 +93,7 @@ struct Catalogue {
 TEST(ProduitListQueries, EveryCombinationRunsOnTheDeclarationsAndKeepsWhatTheTableSays) {
     Catalogue c;
     QStringList filters{QString()};
-    filters << ProduitListRules::stockFilterOptions(Boutique::fromJson(kShop, Map{{"nom", "K"}, {"suivre_peremption", true}}));
+    filters << ProduitListRules::stockFilterOptions(Boutique::fromJson(kShop, Map{{"nom", "K"}, {"entreprise", Map{{"id", "e1"}}}, {"suivre_peremption", true}}));
     ASSERT_EQ(filters.size(), 8);
     int nonEmpty = 0;
     for (const QString& search : {QString(), QStringLiteral("riz"), QStringLiteral("Riz b")})

@@ -15,7 +15,7 @@ namespace {
 const platform::FakeClock kClock;
 
 Boutique shopOf(const QString& type, bool tracksExpiry) {
-    return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"type_activite", type}, {"suivre_peremption", tracksExpiry}});
+    return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", type}, {"suivre_peremption", tracksExpiry}});
 }
 
 Produit produit(Map m) {

@@ -43,7 +43,7 @@ struct PageWorld {
     PageNavigator nav;
     LocalSessionUserSource session;
 
-    Boutique shop() const { return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"type_activite", "Commerce générale"}}); }
+    Boutique shop() const { return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}}); }
     std::unique_ptr<ProduitPageState> open() {
         auto s = std::make_unique<ProduitPageState>(shop(), nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session});
         CatalogueWorld::spin();
@@ -111,21 +111,22 @@ TEST(ProduitPageState, TheQueryRestartsOnAFilterChangeOnlyAndResetKeepsTheSearch
 
 TEST(ProduitPageState, BelowCriticalThresholdShowsMatchesFoundOnlyOnTheThirdPage) {
     PageWorld w;
-    // Ids sort the engine's default order: 20 above their threshold come first.
+    // The query runs in threshold order: the 20 above their threshold of 1 fill the first two pages.
     for (int i = 0; i < 20; ++i)
         w.cw.put(QStringLiteral("produits/a%1").arg(i, 2, 10, QLatin1Char('0')),
-                 inShop("Huile", {{K::suivreStock, true}, {K::stock, 9}, {K::seuilCritique, 5}}));
+                 inShop("Huile", {{K::suivreStock, true}, {K::stock, 9}, {K::seuilCritique, 1}}));
     w.cw.put("produits/z1", inShop("Sel", {{K::suivreStock, true}, {K::stock, 5}, {K::seuilCritique, 5}}));
-    w.cw.put("produits/z2", inShop("Poivre", {{K::suivreStock, true}, {K::stock, 1}, {K::seuilCritique, 2}}));
+    w.cw.put("produits/z2", inShop("Poivre", {{K::suivreStock, true}, {K::stock, 1}, {K::seuilCritique, 6}}));
     auto s = w.open();
     s->setStockFilter(ProduitFilters::belowCriticalThreshold);
     CatalogueWorld::spin(60);
     EXPECT_EQ(w.shown(*s), (QStringList{"z1", "z2"}));
     EXPECT_EQ(s->list()->status(), QueryListModel::Status::ready);
+    EXPECT_GE(s->list()->limit(), 30) << "read on to the third page by itself";
 
     // Matches none: the list ends empty once the query is exhausted.
     w.cw.put("produits/z1", inShop("Sel", {{K::suivreStock, true}, {K::stock, 6}, {K::seuilCritique, 5}}));
-    w.cw.put("produits/z2", inShop("Poivre", {{K::suivreStock, true}, {K::stock, 3}, {K::seuilCritique, 2}}));
+    w.cw.put("produits/z2", inShop("Poivre", {{K::suivreStock, true}, {K::stock, 7}, {K::seuilCritique, 6}}));
     CatalogueWorld::spin(60);
     EXPECT_TRUE(w.shown(*s).isEmpty());
     EXPECT_EQ(s->list()->status(), QueryListModel::Status::empty);

@@ -6,6 +6,7 @@
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -20,11 +21,12 @@ namespace P = ProduitListPaint;
 using View = ProduitPageState::View;
 
 namespace {
+QString T(const QString& key) { return AppTranslations::tr(key); }
 QString tooltipOf(P::Hit hit) {
     switch (hit) {
-    case P::Hit::view: return tr(QStringLiteral("view"));
-    case P::Hit::edit: return tr(QStringLiteral("edit"));
-    case P::Hit::remove: return tr(QStringLiteral("delete"));
+    case P::Hit::view: return T(QStringLiteral("view"));
+    case P::Hit::edit: return T(QStringLiteral("edit"));
+    case P::Hit::remove: return T(QStringLiteral("delete"));
     default: return {};
     }
 }

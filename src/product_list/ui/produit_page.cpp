@@ -26,6 +26,7 @@
 namespace P = ProduitListPaint;
 
 namespace {
+QString T(const QString& key) { return AppTranslations::tr(key); }
 const QString kSearch = QStringLiteral("search");
 const QString kCategorie = QStringLiteral("categorie");
 const QString kFiltre = QStringLiteral("filtre");
@@ -41,7 +42,7 @@ QWidget* withClear(QWidget* field, const QString& name, std::function<void()> on
     clear->setObjectName(name + QStringLiteral("Clear"));
     clear->setProperty("look", QStringLiteral("icon"));
     clear->setIcon(Icons::icon(QStringLiteral("clear"), Theme::slate, 20));
-    clear->setToolTip(tr(QStringLiteral("clear")));
+    clear->setToolTip(T(QStringLiteral("clear")));
     clear->setCursor(Qt::PointingHandCursor);
     QObject::connect(clear, &QToolButton::clicked, row, std::move(onClear));
     l->addWidget(clear, 0, Qt::AlignVCenter);
@@ -57,7 +58,7 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 14, 16, 14);
     body->setSpacing(10);
-    auto* heading = HeadingKit::label(tr(QStringLiteral("articles_list")), HeadingKit::heading(18), content);
+    auto* heading = HeadingKit::label(T(QStringLiteral("articles_list")), HeadingKit::heading(18), content);
     heading->setObjectName(QStringLiteral("articlesHeading"));
     body->addWidget(heading);
 
@@ -65,7 +66,7 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     so.prefixIcon = QStringLiteral("search");
     so.onChanged = [this](const QString& t) { state_->setSearch(t); };
     so.padding = QMargins(0, 0, 0, 0);
-    searchField_ = MakeForm::textField(*form_, tr(QStringLiteral("search_article")), kSearch, so);
+    searchField_ = MakeForm::textField(*form_, T(QStringLiteral("search_article")), kSearch, so);
     if (auto* edit = searchField_->findChild<QLineEdit*>()) edit->setObjectName(kSearch);
     filters_ = new QBoxLayout(QBoxLayout::TopToBottom);
     filters_->setContentsMargins(0, 0, 0, 0);
@@ -78,12 +79,12 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     body->addLayout(viewHost_, 1);
 
     ModulePageSetup setup;
-    setup.title = tr(QStringLiteral("products")) + QStringLiteral(": ") + shop.nom;
+    setup.title = T(QStringLiteral("products")) + QStringLiteral(": ") + shop.nom;
     setup.shop = shop;
     setup.withDrawer = withDrawer;
     setup.tabIndex = kProductsTab;
     frame_ = new ModulePageFrame(nav, setup, content, this);
-    toggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("viewToggle"), tr(QStringLiteral("view")),
+    toggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("viewToggle"), T(QStringLiteral("view")),
                                    [this] { state_->toggleView(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -92,14 +93,13 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     outer->addWidget(frame_);
 
     if (state_->viewer().canEdit) {
-        fab_ = ModulePageUi::fab(tr(QStringLiteral("add_product")), [this] { state_->openCreate(); });
+        fab_ = ModulePageUi::fab(T(QStringLiteral("add_product")), [this] { state_->openCreate(); });
         fab_->setObjectName(QStringLiteral("addProduit"));
         fab_->setParent(this);
         fab_->raise();
     }
 
     connect(state_, &ProduitPageState::listReplaced, this, &ProduitPage::rebuildView);
-    connect(state_, &ProduitPageState::viewChanged, this, &ProduitPage::rebuildView);
     connect(state_, &ProduitPageState::categoriesChanged, this, &ProduitPage::rebuildCombos);
     connect(state_, &ProduitPageState::filtersChanged, this, [this] {
         // A reset clears both drop-downs; a choice already shows.
@@ -114,12 +114,15 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
 ProduitPage::~ProduitPage() = default;
 
 void ProduitPage::rebuildCombos() {
-    if (categoryField_) categoryField_->deleteLater();
-    if (stockField_) stockField_->deleteLater();
+    for (QWidget* old : {categoryField_, stockField_})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
     QList<MakeForm::ComboItem> cats;
     for (const Categorie& c : state_->categories()) cats.append({c.id, c.nom});
     QList<MakeForm::ComboItem> stocks;
-    for (const QString& key : state_->stockFilterOptions()) stocks.append({key, tr(key)});
+    for (const QString& key : state_->stockFilterOptions()) stocks.append({key, T(key)});
     form_->setRaw(kCategorie, state_->categorie() ? QVariant(state_->categorie()->id) : QVariant());
     form_->setRaw(kFiltre, state_->stockFilter() ? QVariant(*state_->stockFilter()) : QVariant());
     MakeForm::ComboOptions co;
@@ -127,10 +130,10 @@ void ProduitPage::rebuildCombos() {
     co.initialValue = form_->raw(kCategorie);
     co.onChanged = [this](const QVariant& v) { state_->setCategorie(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt); };
     const auto reset = [this] { state_->resetForm(); };
-    categoryField_ = withClear(MakeForm::comboBox(*form_, tr(QStringLiteral("filter_by_category")), cats, kCategorie, co), kCategorie, reset);
+    categoryField_ = withClear(MakeForm::comboBox(*form_, T(QStringLiteral("filter_by_category")), cats, kCategorie, co), kCategorie, reset);
     co.initialValue = form_->raw(kFiltre);
     co.onChanged = [this](const QVariant& v) { state_->setStockFilter(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt); };
-    stockField_ = withClear(MakeForm::comboBox(*form_, tr(QStringLiteral("filter_by_stock")), stocks, kFiltre, co), kFiltre, reset);
+    stockField_ = withClear(MakeForm::comboBox(*form_, T(QStringLiteral("filter_by_stock")), stocks, kFiltre, co), kFiltre, reset);
     relayoutFilters();
 }
 
@@ -143,14 +146,14 @@ void ProduitPage::relayoutFilters() {
 QWidget* ProduitPage::emptyState() {
     QPushButton* add = nullptr;
     if (state_->viewer().canEdit) {
-        add = new QPushButton(tr(QStringLiteral("add_product")));
+        add = new QPushButton(T(QStringLiteral("add_product")));
         add->setObjectName(QStringLiteral("emptyAddProduit"));
         add->setProperty("look", QStringLiteral("primary"));
         add->setCursor(Qt::PointingHandCursor);
         connect(add, &QPushButton::clicked, this, [this] { state_->openCreate(); });
     }
-    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), tr(QStringLiteral("no_article_found")), add,
-                                              tr(QStringLiteral("start_by_adding_first_article")));
+    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T(QStringLiteral("no_article_found")), add,
+                                              T(QStringLiteral("start_by_adding_first_article")));
     empty->setObjectName(QStringLiteral("produitsEmpty"));
     return empty;
 }
@@ -190,7 +193,7 @@ void ProduitPage::resizeEvent(QResizeEvent* e) {
     }
 }
 
-void ProduitPage::refused() { MakeForm::errorMessage(tr(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur")); }
+void ProduitPage::refused() { MakeForm::errorMessage(T(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur")); }
 
 void ProduitPage::onTapped(int row, P::Hit hit, QPoint at) {
     const std::optional<Produit> p = state_->produitAt(row);
@@ -210,7 +213,7 @@ void ProduitPage::askDelete(const Produit& p, const QString& title) {
     if (!state_->mayDelete()) return refused();
     QPointer<ProduitPage> self(this);
     MessageBox::confirm(
-        tr(QStringLiteral("delete_article_confirmation")),
+        T(QStringLiteral("delete_article_confirmation")),
         [self, p] {
             ModalOverlay::closeTop(QVariant(), self ? self->window() : nullptr);
             if (self) self->state_->deleteProduit(p);
@@ -223,18 +226,18 @@ void ProduitPage::openItemMenu(const Produit& p, QPoint at) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("produitMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(Icons::icon(QStringLiteral("visibility"), Theme::slate, 20), tr(QStringLiteral("view_details")), this,
+    menu->addAction(Icons::icon(QStringLiteral("visibility"), Theme::slate, 20), T(QStringLiteral("view_details")), this,
                     [this, p] { state_->openDetail(p); })
         ->setData(QStringLiteral("view"));
     // The entries follow the rights when the menu opens; a choice asks them again.
     if (state_->mayEdit())
-        menu->addAction(Icons::icon(QStringLiteral("edit"), Theme::brand, 20), tr(QStringLiteral("edit")), this,
+        menu->addAction(Icons::icon(QStringLiteral("edit"), Theme::brand, 20), T(QStringLiteral("edit")), this,
                         [this, p] { state_->openEditor(p); })
             ->setData(QStringLiteral("edit"));
     if (state_->mayDelete())
-        menu->addAction(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 20), tr(QStringLiteral("delete")), this,
+        menu->addAction(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 20), T(QStringLiteral("delete")), this,
                         [this, p] {
-                            if (state_->mayDelete()) askDelete(p, tr(QStringLiteral("confirmation")));
+                            if (state_->mayDelete()) askDelete(p, T(QStringLiteral("confirmation")));
                         })
             ->setData(QStringLiteral("delete"));
     menu_ = menu;

@@ -3,6 +3,7 @@
 #include "product_list/produit_page_state.h"
 #include "product_list/ui/produit_list_paint.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +12,6 @@ class ModelStatusView;
 class ModulePageFrame;
 class ProduitListView;
 class QBoxLayout;
-class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;

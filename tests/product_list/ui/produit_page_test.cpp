@@ -6,6 +6,7 @@
 #include "catalogue/produit_filters.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/navigator.h"
 #include "foundation/search_terms.h"
 #include "platform/key_value_store.h"
 #include "product_list/ui/produit_list_view.h"
@@ -68,7 +69,7 @@ protected:
         for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     Boutique shop() const {
-        return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"type_activite", "Commerce générale"}, {"suivre_peremption", true}});
+        return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}, {"suivre_peremption", true}});
     }
     std::unique_ptr<ProduitPage> page(QSize size) {
         auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session});
