@@ -15,6 +15,7 @@
 #include "ui/theme.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -101,12 +102,7 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
 
     connect(state_, &ProduitPageState::listReplaced, this, &ProduitPage::rebuildView);
     connect(state_, &ProduitPageState::categoriesChanged, this, &ProduitPage::rebuildCombos);
-    connect(state_, &ProduitPageState::filtersChanged, this, [this] {
-        // A reset clears both drop-downs; a choice already shows.
-        const QString cat = state_->categorie() ? state_->categorie()->id : QString();
-        if (form_->raw(kCategorie).toString() != cat || form_->raw(kFiltre).toString() != state_->stockFilter().value_or(QString()))
-            rebuildCombos();
-    });
+    connect(state_, &ProduitPageState::filtersChanged, this, &ProduitPage::syncCombos);
     rebuildView();
     state_->loadCategories();
 }
@@ -114,11 +110,9 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
 ProduitPage::~ProduitPage() = default;
 
 void ProduitPage::rebuildCombos() {
-    for (QWidget* old : {categoryField_, stockField_})
-        if (old) {
-            old->hide();
-            old->deleteLater();
-        }
+    // Only the categories' arrival rebuilds them, never a tap on them: they can go at once.
+    delete categoryField_;
+    delete stockField_;
     QList<MakeForm::ComboItem> cats;
     for (const Categorie& c : state_->categories()) cats.append({c.id, c.nom});
     QList<MakeForm::ComboItem> stocks;
@@ -135,6 +129,16 @@ void ProduitPage::rebuildCombos() {
     co.onChanged = [this](const QVariant& v) { state_->setStockFilter(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt); };
     stockField_ = withClear(MakeForm::comboBox(*form_, T(QStringLiteral("filter_by_stock")), stocks, kFiltre, co), kFiltre, reset);
     relayoutFilters();
+}
+
+// The drop-downs show the state's filters, however they were set (a reset, another screen).
+void ProduitPage::syncCombos() {
+    const QVariant cat = state_->categorie() ? QVariant(state_->categorie()->id) : QVariant();
+    const QVariant stock = state_->stockFilter() ? QVariant(*state_->stockFilter()) : QVariant();
+    form_->setRaw(kCategorie, cat);
+    form_->setRaw(kFiltre, stock);
+    if (auto* c = categoryField_->findChild<QComboBox*>(kCategorie)) c->setCurrentIndex(c->findData(cat));
+    if (auto* c = stockField_->findChild<QComboBox*>(kFiltre)) c->setCurrentIndex(c->findData(stock));
 }
 
 void ProduitPage::relayoutFilters() {

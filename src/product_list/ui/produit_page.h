@@ -42,6 +42,7 @@ protected:
 private:
     void rebuildView();
     void rebuildCombos();
+    void syncCombos();
     void relayoutFilters();
     void askDelete(const Produit& p, const QString& title);
     void openItemMenu(const Produit& p, QPoint at);

@@ -286,7 +286,7 @@ TEST_F(ProduitPageFailing, RendersTheErrorState) {
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
-            cw.world.faulty->failWith(docdb::FaultyClient::Kind::Listen, docdb::Error(docdb::Code::PermissionDenied, "refused"), false, 1);
+            cw.world.faulty->failWith(docdb::FaultyClient::Kind::Listen, docdb::Error(docdb::Code::PermissionDenied, "refused"));
             auto p = page(size);
             ASSERT_EQ(p->statusView()->shown(), ModelStatusView::Shown::error);
             EXPECT_TRUE(p->grab().save(dir + "/error_" + locale + "_" + QString::number(size.width()) + ".png"));
