@@ -134,9 +134,10 @@ QRect paintStatusBadge(QPainter& p, const QRect& cell, const QString& text, cons
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(Theme::font(11, 600));
-    const QFontMetrics fm(p.font());
-    constexpr int kPad = 8;
-    const int w = qMin(cell.width(), fm.horizontalAdvance(text) + 2 * kPad);
+    const QFontMetrics fm(p.font(), p.device());
+    constexpr int kPad = 7;
+    // Two pixels of slack: the elision measures a little wider than the advance.
+    const int w = qMin(cell.width(), fm.horizontalAdvance(text) + 2 * kPad + 2);
     const int h = fm.height() + 4;
     const QRect pill = QStyle::alignedRect(Qt::LeftToRight, align, QSize(w, qMin(h, cell.height())), cell);
     p.setPen(Qt::NoPen);

@@ -28,17 +28,20 @@ QString money(qint64 amount, const R::Viewer& v) { return Money::moneyFormat(doc
 QString labelled(const char* key, qint64 n) { return tr(QString::fromLatin1(key)) + QStringLiteral(": ") + QString::number(n); }
 QString categoryName(const Produit& p) { return p.categorie.value(CategorieKeys::nom).toString().trimmed(); }
 
+// Measured on the painter's device: a picture grabbed or printed may not share the screen's.
+QFontMetrics metricsOf(QPainter& p, const QFont& font) { return QFontMetrics(font, p.device()); }
+
 // One line of text in the rectangle, elided.
 void line(QPainter& p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
           Qt::Alignment align = Qt::AlignLeft) {
     p.setFont(font);
     p.setPen(color);
-    p.drawText(r, align | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width()));
+    p.drawText(r, align | Qt::AlignVCenter, metricsOf(p, font).elidedText(text, Qt::ElideRight, r.width()));
 }
 
 // Up to two lines, the second elided; returns the height used.
 int twoLines(QPainter& p, const QRect& r, const QString& text, const QFont& font, const QColor& color, bool paint = true) {
-    const QFontMetrics fm(font);
+    const QFontMetrics fm = metricsOf(p, font);
     const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString first, rest;
     for (int i = 0; i < words.size(); ++i) {
@@ -166,7 +169,7 @@ void card(QPainter& p, const QRect& cell, const Produit& produit, const Look& lo
     const QFont nameFont = Theme::font(13 + step, 700);
     const QFont textFont = Theme::font(11 + step, 500);
     const QFont boldFont = Theme::font(11 + step, 700);
-    const int lineH = QFontMetrics(textFont).height() + 2;
+    const int lineH = metricsOf(p, textFont).height() + 2;
     const QRect inner = cell.adjusted(kCardPad, kCardPad, -kCardPad, -kCardPad);
 
     // From the bottom up: the category and buttons, then the conditional lines; the picture
@@ -194,7 +197,7 @@ void card(QPainter& p, const QRect& cell, const Produit& produit, const Look& lo
         const QRect r = above(lineH);
         QString stock;
         if (lines.stock) stock = labelled("stock_label", produit.stock);
-        const int stockWidth = stock.isEmpty() ? 0 : qMin(r.width() / 2, QFontMetrics(boldFont).horizontalAdvance(stock));
+        const int stockWidth = stock.isEmpty() ? 0 : qMin(r.width() / 2, metricsOf(p, boldFont).horizontalAdvance(stock));
         if (lines.price) line(p, r.adjusted(0, 0, -stockWidth - 6, 0), money(produit.prixVente, v), boldFont, Theme::brand);
         if (!stock.isEmpty())
             line(p, r, stock, lines.stockRed ? boldFont : textFont, lines.stockRed ? Theme::errorRed : Theme::grey, Qt::AlignRight);
@@ -333,7 +336,7 @@ void listItem(QPainter& p, const QRect& item, const Produit& produit, const Look
     }
     const QFont text = Theme::font(12, 500);
     const QFont bold = Theme::font(12, 700);
-    const int lineH = QFontMetrics(text).height() + 1;
+    const int lineH = metricsOf(p, text).height() + 1;
     const int left = item.left() + box;
     QList<std::function<void(const QRect&)>> rows;
     rows << [&](const QRect& r) { line(p, r, produit.nom, Theme::font(14, 700), Theme::darkText); };
@@ -348,7 +351,7 @@ void listItem(QPainter& p, const QRect& item, const Produit& produit, const Look
     if (lines.threshold)
         rows << [&](const QRect& r) {
             const QString t = labelled("threshold", produit.seuilCritique.value_or(0));
-            const int w = QFontMetrics(text).horizontalAdvance(t);
+            const int w = metricsOf(p, text).horizontalAdvance(t);
             line(p, r, t, text, Theme::errorRed, Qt::AlignRight);
             QFont f(Theme::iconFamily());
             f.setPixelSize(lineH - 2);

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 
 namespace P = ProduitListPaint;
@@ -188,13 +189,24 @@ void ProduitPage::resizeEvent(QResizeEvent* e) {
         wideFilters_ = wide;
         relayoutFilters();
     }
-    if (fab_) {
-        fab_->adjustSize();
-        const int bar = frame_->bottomBar() && frame_->bottomBar()->isVisible() ? frame_->bottomBar()->height() : 0;
-        const int x = state_->isListViewMobileOnly() ? (width() - fab_->width()) / 2 : 24;
-        fab_->move(x, height() - bar - fab_->height() - 24);
-        fab_->raise();
-    }
+    placeFab();
+}
+
+void ProduitPage::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The bottom bar has its height once the frame is laid out.
+    QTimer::singleShot(0, this, &ProduitPage::placeFab);
+}
+
+// Bottom centre on a phone; elsewhere at the start, above the bottom bar.
+void ProduitPage::placeFab() {
+    if (!fab_) return;
+    fab_->adjustSize();
+    const QWidget* bar = frame_->bottomBar();
+    const int floor = bar && !bar->isHidden() && bar->height() > 0 ? bar->mapTo(this, QPoint(0, 0)).y() : height();
+    const int x = state_->isListViewMobileOnly() ? (width() - fab_->width()) / 2 : 24;
+    fab_->move(x, floor - fab_->height() - 16);
+    fab_->raise();
 }
 
 void ProduitPage::refused() { MakeForm::errorMessage(T(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur")); }

@@ -38,9 +38,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuildView();
+    void placeFab();
     void rebuildCombos();
     void syncCombos();
     void relayoutFilters();
