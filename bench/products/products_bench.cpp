@@ -17,19 +17,18 @@
 #include "foundation/navigator.h"
 #include "foundation/search_terms.h"
 #include "platform/key_value_store.h"
-#include "product_list/ui/produit_list_paint.h"
 #include "product_list/ui/produit_page.h"
-#include "session/local_session.h"
+#include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "ui/low_memory_config.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QEventLoop>
-#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +53,7 @@ Map productMap(const QString& shop, int i) {
           {K::categorie, Map{{"id", category}, {"nom", QStringLiteral("Rayon %1").arg(i % 50)}, {"boutique", Map{{"id", shop}}}}},
           {K::image, ProduitDefaults::placeholderImage},
           {K::searchTerme, terms},
-          {K::stock, (i * 7) % 40}};
+          {K::stock, (i / 7) % 40}};
     // A third track their stock with a threshold; some of them expire.
     const bool tracked = i % 3 == 0;
     m.insert(K::suivreStock, tracked);
@@ -71,6 +70,28 @@ struct NoNavigator : Navigator {
     void replaceAll(const QString&, const Map& = {}) override {}
     void back() override {}
 };
+
+// The application's window, made once: pages open inside it, as on the root window's stack.
+struct Host {
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    Host() {
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.resize(1280, 800);
+        window.show();
+    }
+    std::unique_ptr<ProduitPage> open(ProduitPage* page) {
+        layout->addWidget(page);
+        page->show();
+        return std::unique_ptr<ProduitPage>(page);
+    }
+    // A frame of the window, painted at once.
+    void frame() { window.repaint(); }
+};
+Host& host() {
+    static Host h;
+    return h;
+}
 
 struct Shops {
     QTemporaryDir dir;
@@ -105,18 +126,35 @@ struct Shops {
         for (int side : {LowMemoryConfig::productThumbnailMemCache, 48, 60})
             QCoro::waitFor(ProduitImageLoader::instance().thumbnail(ProduitDefaults::placeholderImage, side));
     }
+    // Fonts, icons and style sheets loaded once, as a device that has shown any page.
+    void warmUp();
     Boutique shop(bool big) const {
         return Boutique::fromJson(big ? QStringLiteral("big") : QStringLiteral("small"), Map{{"nom", big ? "Grande" : "Petite"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}}});
     }
     ProduitPageSources sources() { return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session}; }
 };
+// Until the list's current query has answered, then one frame of the window.
+void untilRowsPainted(ProduitPage& page);
+
 Shops& shops() {
     static Shops s;
+    static bool warm = false;
+    if (!warm) {
+        warm = true;
+        s.warmUp();
+    }
     return s;
 }
 
-// Until the list's current query has answered, then one frame of the whole page.
-void untilRowsPainted(ProduitPage& page, QImage& frame) {
+void Shops::warmUp() {
+    for (const QString& mode : {QStringLiteral("table"), QStringLiteral("grid")}) {
+        platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, mode);
+        auto page = host().open(new ProduitPage(shop(false), false, nav, sources()));
+        untilRowsPainted(*page);
+    }
+}
+
+void untilRowsPainted(ProduitPage& page) {
     QueryListModel* list = page.state().list();
     while (!list->isLoaded() || list->fetching()) {
         QEventLoop loop;
@@ -125,22 +163,21 @@ void untilRowsPainted(ProduitPage& page, QImage& frame) {
         loop.exec();
         if (list->status() == QueryListModel::Status::failed) return;
     }
-    frame.fill(Qt::white);
-    page.render(&frame);
+    host().frame();
 }
 
 void openPage(benchmark::State& state, const QString& mode) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
     platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, mode);
-    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        ProduitPage page(s.shop(big), false, s.nav, s.sources());
-        page.resize(1280, 800);
-        page.show();
-        untilRowsPainted(page, frame);
-        if (page.state().list()->rowCount() == 0) state.SkipWithError("no rows shown");
-        benchmark::DoNotOptimize(frame.constBits());
+        auto page = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources()));
+        untilRowsPainted(*page);
+        if (page->state().list()->rowCount() == 0) state.SkipWithError("no rows shown");
+        state.PauseTiming();
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
     }
 }
 
@@ -155,26 +192,23 @@ void keystroke(benchmark::State& state, bool filtered) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
     platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
-    ProduitPage page(s.shop(big), false, s.nav, s.sources());
-    page.resize(1280, 800);
-    page.show();
-    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
-    untilRowsPainted(page, frame);
+    auto opened = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources()));
+    ProduitPage& page = *opened;
+    untilRowsPainted(page);
     if (filtered) {
         while (page.state().categories().isEmpty()) QCoreApplication::processEvents();
-        page.state().setCategorie(page.state().categories().first().id);
+        page.state().setCategorie(s.shop(big).id + QStringLiteral("_c0"));
         page.state().setStockFilter(ProduitFilters::stockAlert);
     }
     auto* field = page.findChild<QLineEdit*>(QStringLiteral("search"));
     for (auto _ : state) {
         state.PauseTiming();
         field->setText(QStringLiteral("ri"));
-        untilRowsPainted(page, frame);
+        untilRowsPainted(page);
         state.ResumeTiming();
         field->setText(QStringLiteral("riz"));
-        untilRowsPainted(page, frame);
+        untilRowsPainted(page);
         if (page.state().list()->rowCount() == 0) state.SkipWithError("no rows shown");
-        benchmark::DoNotOptimize(frame.constBits());
     }
 }
 
@@ -184,40 +218,39 @@ BENCHMARK(BM_ProductList_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 void BM_ProductList_Keystroke_StockAlertInCategory(benchmark::State& state) { keystroke(state, true); }
 BENCHMARK(BM_ProductList_Keystroke_StockAlertInCategory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The engine's first page of the same query, its rows painted as the table paints them.
-void bareFirstPage(benchmark::State& state, const QString& search, const std::optional<QString>& category, const QString& filter) {
+// The baseline: the engine's bare first page of the same query, its rows handed to the view's
+// model as a static feed (no listener) and one frame of the same page. Two texts take turns so
+// that every frame has new rows to paint.
+void bareFirstPage(benchmark::State& state, bool search, const std::optional<QString>& category, const QString& filter) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
     const Boutique shop = s.shop(big);
-    ProduitListRules::Viewer viewer = ProduitListRules::Viewer::of(shop, s.session.user());
-    ProduitListPaint::Look look;
-    look.viewer = &viewer;
-    look.clock = &platform::clock();
-    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
+    // A page whose own query finds nothing, so that only the fed rows show.
+    auto opened = host().open(new ProduitPage(shop, false, s.nav, s.sources()));
+    ProduitPage& page = *opened;
+    page.state().setSearch(QStringLiteral("zzzz"));
+    untilRowsPainted(page);
     const std::optional<QString> cat = category ? std::optional<QString>(shop.id + *category) : std::nullopt;
+    const QString texts[] = {search ? QStringLiteral("ri") : QString(), search ? QStringLiteral("riz") : QString()};
+    int n = 0;
     for (auto _ : state) {
-        const QuerySnapshot snap = QCoro::waitFor(Produit::paginate(shop.id, search, cat, filter).limit(ProduitListRules::kRowsPage).get());
-        frame.fill(Qt::white);
-        QPainter p(&frame);
-        int y = ProduitListPaint::kHeaderHeight;
-        ProduitListPaint::tableHeader(p, QRect(0, 0, 1280, ProduitListPaint::kHeaderHeight), viewer);
-        for (const auto& doc : snap.docs()) {
-            ProduitListPaint::tableRow(p, QRect(0, y, 1280, ProduitListPaint::kRowHeight), Produit::fromJson(doc.id(), doc.data()), look);
-            y += ProduitListPaint::kRowHeight;
-        }
-        if (snap.docs().empty()) state.SkipWithError("no rows");
-        benchmark::DoNotOptimize(frame.constBits());
+        const QuerySnapshot snap =
+            QCoro::waitFor(Produit::paginate(shop.id, texts[n++ % 2], cat, filter).limit(ProduitListRules::kRowsPage).get());
+        page.state().list()->applySnapshot(snap);
+        host().frame();
+        if (page.state().list()->rowCount() == 0) state.SkipWithError("no rows");
     }
 }
 
-void BM_Bare_FirstPage(benchmark::State& state) { bareFirstPage(state, {}, std::nullopt, {}); }
+void BM_Bare_FirstPage(benchmark::State& state) { bareFirstPage(state, false, std::nullopt, {}); }
 BENCHMARK(BM_Bare_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Bare_FirstPage_Riz(benchmark::State& state) { bareFirstPage(state, QStringLiteral("riz"), std::nullopt, {}); }
+void BM_Bare_FirstPage_Riz(benchmark::State& state) { bareFirstPage(state, true, std::nullopt, {}); }
 BENCHMARK(BM_Bare_FirstPage_Riz)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Bare_FirstPage_Riz_StockAlertInCategory(benchmark::State& state) {
-    bareFirstPage(state, QStringLiteral("riz"), QStringLiteral("_c0"), ProduitFilters::stockAlert);
+    bareFirstPage(state, true, QStringLiteral("_c0"), ProduitFilters::stockAlert);
 }
 BENCHMARK(BM_Bare_FirstPage_Riz_StockAlertInCategory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -148,7 +148,7 @@ ProduitListView::ProduitListView(ProduitPageState& state, QWidget* parent)
         list_->setViewMode(QListView::IconMode);
         list_->setFlow(QListView::LeftToRight);
         list_->setWrapping(true);
-        list_->setResizeMode(QListView::Adjust);
+        // The grid lays itself out again on each resize (relayout); Adjust would wait 100 ms.
         list_->setMovement(QListView::Static);
         list_->setSpacing(0);
     }
