@@ -143,11 +143,12 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategorySh
     // The page stays with the way to the next one.
     EXPECT_TRUE(onTop<QPushButton>("createCategory"));
 
-    // From the bottom bar the list replaced the whole stack: its way back leads home.
+    // From the bottom bar the list replaced the whole stack: it offers the drawer, no way back.
     pos->replaceAll(ModuleRoutes::produits, ModuleArgs::forShop(shop, true));
     settle();
     ASSERT_TRUE(onTop<QWidget>("ProduitPage"));
+    EXPECT_TRUE(onTop<QToolButton>("drawerButton"));
     QTest::keyClick(pos.get(), Qt::Key_Escape);
     settle();
-    EXPECT_EQ(pos->routeStack(), QStringList({ShellRoutes::dashboard}));
+    EXPECT_EQ(pos->routeStack(), QStringList({ModuleRoutes::produits}));
 }
