@@ -1,6 +1,7 @@
 #include "product_list/produit_page_state.h"
 
 #include "catalogue/catalogue_world.h"
+#include "product_list/produit_list_fixture.h"
 #include "catalogue/editor/editor_fixture.h"
 #include "catalogue/produit_detail_args.h"
 #include "catalogue/produit_editor_args.h"
@@ -21,21 +22,6 @@ using View = ProduitPageState::View;
 
 namespace {
 
-struct PageNavigator : Navigator {
-    std::vector<ScreenOpening> pages;
-    void push(const QString&, const Map&) override {}
-    void pushOpening(ScreenOpening opening) override { pages.push_back(std::move(opening)); }
-    void replaceAll(const QString&, const Map&) override {}
-    void back() override {}
-};
-
-Map inShop(const QString& nom, Map extra = {}) {
-    Array terms;
-    for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(Value(t));
-    Map m{{K::nom, nom}, {K::searchTerme, terms}, {K::categorie, Map{{"id", "c1"}, {"nom", "Divers"}, {"boutique", Map{{"id", "b1"}}}}}};
-    for (const auto& [k, v] : extra) m.insert(k, v);
-    return m;
-}
 
 struct PageWorld {
     explicit PageWorld(TestWorld::Options o = {}) : cw(o) {}

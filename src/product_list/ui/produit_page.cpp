@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "product_list/ui/produit_list_view.h"
+#include "session/local_session.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/form_state.h"
@@ -105,6 +106,9 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     connect(state_, &ProduitPageState::categoriesChanged, this, &ProduitPage::rebuildCombos);
     connect(state_, &ProduitPageState::filtersChanged, this, &ProduitPage::syncCombos);
     rebuildView();
+    // The session user's and the shop's documents are followed from here on, once per process.
+    LocalSession::listenUserUpdate();
+    LocalSession::listenStoreUpdate(shop);
     state_->loadCategories();
 }
 

@@ -1,6 +1,7 @@
 #include "product_list/ui/produit_page.h"
 
 #include "catalogue/catalogue_world.h"
+#include "product_list/produit_list_fixture.h"
 #include "catalogue/produit_detail_args.h"
 #include "catalogue/produit_editor_args.h"
 #include "catalogue/produit_filters.h"
@@ -40,21 +41,6 @@ using View = ProduitPageState::View;
 
 namespace {
 
-struct PageNavigator : Navigator {
-    std::vector<ScreenOpening> pages;
-    void push(const QString&, const Map&) override {}
-    void pushOpening(ScreenOpening opening) override { pages.push_back(std::move(opening)); }
-    void replaceAll(const QString&, const Map&) override {}
-    void back() override {}
-};
-
-Map inShop(const QString& nom, Map extra = {}, const QString& categorie = QStringLiteral("Boissons")) {
-    Array terms;
-    for (const QString& t : SearchTerms::setSearchParam(nom)) terms.push_back(Value(t));
-    Map m{{K::nom, nom}, {K::searchTerme, terms}, {K::categorie, Map{{"id", "c1"}, {"nom", categorie}, {"boutique", Map{{"id", "b1"}}}}}};
-    for (const auto& [k, v] : extra) m.insert(k, v);
-    return m;
-}
 
 class ProduitPageTest : public ::testing::Test {
 protected:
