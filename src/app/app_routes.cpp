@@ -93,7 +93,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerNotificationRoutes();  // replaces the order list's placeholder
     registerDigitalProductRoutes();
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
-    registerCatalogueEntryRoutes();  // replaces the articles and categories placeholders
+    registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session});  // replaces the articles and categories placeholders
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     // Mobile money through the back end, as the signed-in user.
     registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock,

@@ -5,6 +5,7 @@
 #include "catalogue/editor/ui/editor_sheets.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "product_list/ui/produit_page.h"
 #include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
 #include "shell/ui/module_page_frame.h"
@@ -69,25 +70,15 @@ QWidget* categoriesPage(const Boutique& shop, Navigator& nav) {
     }
     return frame;
 }
-// The editor's create form, as its area registered it.
-QWidget* editorPage(const Boutique& shop, Navigator& nav) {
-    const auto& factory = RoutePages<ProduitEditorArgs>::factory();
-    return factory ? factory(ProduitEditorArgs{shop}, nav) : nullptr;
-}
 }  // namespace
 
-void registerCatalogueEntryRoutes() {
-    RouteTable::add(ModuleRoutes::produits, [](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerCatalogueEntryRoutes(ProduitPageSources products) {
+    RouteTable::add(ModuleRoutes::produits, [products](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const auto shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        if (!args.value(ModuleArgs::withDrawer).toBool())
-            return editorPage(*shop, nav);
+        if (!args.value(ModuleArgs::withDrawer).toBool()) return new ProduitPage(*shop, false, nav, products);
         auto* home = new HomeAsBack(nav);
-        QWidget* page = editorPage(*shop, *home);
-        if (!page) {
-            delete home;
-            return nullptr;
-        }
+        auto* page = new ProduitPage(*shop, true, *home, products);
         home->setParent(page);
         return page;
     });

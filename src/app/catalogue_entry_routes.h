@@ -1,5 +1,7 @@
 #pragma once
 
-// Until the product list and the category page exist, the drawer's "Articles" entry opens the
-// product editor's create form and "Catégories" the category sheet, over a page of its own.
-void registerCatalogueEntryRoutes();
+#include "product_list/produit_page_state.h"
+
+// The drawer's and bottom bar's "Articles" open the product list page; until the category page
+// exists "Catégories" opens the category sheet over a page of its own.
+void registerCatalogueEntryRoutes(ProduitPageSources products);

@@ -39,6 +39,8 @@ inline QString offlineProductsAt(const QString& boutiqueId) { return offlineProd
 // Devices
 inline const QString viewTypeProduit = QStringLiteral("viewTypeProduit");  // "grid", "table" or "list"
 inline const QString viewTypeEntrepot = QStringLiteral("viewTypeEntrepot");            // "grid" or "table"
+// The product list page's; not the selling screen's viewTypeProduit.
+inline const QString viewTypeArticle = QStringLiteral("viewTypeArticle");              // "grid" or "table"
 inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotStock");  // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,6 +43,8 @@ QColor avatarColorFor(const QString& name) {
 }
 
 QColor rowBackground(int rowIndex) { return rowIndex % 2 == 0 ? tintedRow : Theme::surface; }
+
+QColor rowShade(const QString& documentId) { return fnv1a(documentId.toUtf8()) % 2 ? Theme::surface : tintedRow; }
 
 void paintNameWithAvatar(QPainter& p, const QRect& cell, const QString& name) {
     p.save();
@@ -127,6 +130,30 @@ void paintBadge(QPainter& p, const QRect& cell, const QString& text, const QColo
     p.restore();
 }
 
+QRect paintStatusBadge(QPainter& p, const QRect& cell, const QString& text, const QColor& color, Qt::Alignment align) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(Theme::font(11, 600));
+    const QFontMetrics fm(p.font(), p.device());
+    constexpr int kPad = 7;
+    // Two pixels of slack: the elision measures a little wider than the advance.
+    const int w = qMin(cell.width(), fm.horizontalAdvance(text) + 2 * kPad + 2);
+    const int h = fm.height() + 4;
+    const QRect pill = QStyle::alignedRect(Qt::LeftToRight, align, QSize(w, qMin(h, cell.height())), cell);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::alpha(color, 0.12));
+    p.drawRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
+    p.setPen(color);
+    p.drawText(pill.adjusted(kPad, 0, -kPad, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, pill.width() - 2 * kPad));
+    p.restore();
+    return pill;
+}
+
+QList<QRect> tableColumns(const QRect& row, const QList<int>& flexes) {
+    QList<QRect> out = weightedCells(row, flexes, 0, 0);
+    for (QRect& r : out) r.adjust(kCellPadding, 0, -kCellPadding, 0);
+    return out;
+}
 
 namespace {
 

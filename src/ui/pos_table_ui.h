@@ -47,6 +47,9 @@ QColor avatarColorFor(const QString& name);
 quint32 fnv1a(const QByteArray& bytes);
 // Row 0 is tinted, row 1 white, and so on.
 QColor rowBackground(int rowIndex);
+// For rows of a paged list, which have no index: a document keeps its shade wherever it comes,
+// white when the FNV-1a of its id is odd, tinted when even.
+QColor rowShade(const QString& documentId);
 
 // Painted cells.
 // The name's initials in a round avatar and the name in bold on one line; an empty name
@@ -60,6 +63,12 @@ QList<QRect> actionRowRects(const QRect& cell, int count);
 void paintActionIconButton(QPainter& p, const QRect& square, const QColor& color, const QString& icon, bool hovered);
 // A rounded status badge centred in the cell.
 void paintBadge(QPainter& p, const QRect& cell, const QString& text, const QColor& color);
+// The list pages' status pill: one small semi-bold line, elided to the cell, on the colour at
+// 12 %, placed in the cell by align; returns the pill's rectangle.
+QRect paintStatusBadge(QPainter& p, const QRect& cell, const QString& text, const QColor& color,
+                       Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+// A row's columns by their flex shares, each with kCellPadding free on its left and right.
+QList<QRect> tableColumns(const QRect& row, const QList<int>& flexes);
 
 // Widget cells. A cell carries its flex in the property "flex"; row and headerBar stretch by it.
 struct CellStyle {

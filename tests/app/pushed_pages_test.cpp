@@ -113,11 +113,17 @@ TEST_F(PushedPages, AFramedPageDrawsOneIndicator) {
     }
 }
 
-TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheEditorAndTheCategorySheet) {
+TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategorySheet) {
     pos->push(ModuleRoutes::produits, ModuleArgs::forShop(shop));
+    settle();
+    ASSERT_TRUE(onTop<QWidget>("ProduitPage"));
+    // Its add button opens the editor's create form.
+    onTop<QPushButton>("addProduit")->click();
     settle();
     ASSERT_TRUE(onTop<QWidget>("produitEditorPage"));
     EXPECT_EQ(onTop<QLabel>("editorTitle")->text(), AppTranslations::tr("add_article"));
+    pos->back();
+    settle();
     pos->back();
     settle();
 
@@ -137,11 +143,12 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheEditorAndTheCategorySheet) 
     // The page stays with the way to the next one.
     EXPECT_TRUE(onTop<QPushButton>("createCategory"));
 
-    // From the bottom bar the editor replaced the whole stack: its way back leads home.
+    // From the bottom bar the list replaced the whole stack: it offers the drawer, no way back.
     pos->replaceAll(ModuleRoutes::produits, ModuleArgs::forShop(shop, true));
     settle();
-    ASSERT_TRUE(onTop<QWidget>("produitEditorPage"));
+    ASSERT_TRUE(onTop<QWidget>("ProduitPage"));
+    EXPECT_TRUE(onTop<QToolButton>("drawerButton"));
     QTest::keyClick(pos.get(), Qt::Key_Escape);
     settle();
-    EXPECT_EQ(pos->routeStack(), QStringList({ShellRoutes::dashboard}));
+    EXPECT_EQ(pos->routeStack(), QStringList({ModuleRoutes::produits}));
 }

@@ -1,0 +1,208 @@
+#include "product_list/produit_page_state.h"
+
+#include "catalogue/produit_detail_args.h"
+#include "catalogue/produit_editor_args.h"
+#include "catalogue/produit_filters.h"
+#include "foundation/local_keys.h"
+#include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
+#include "platform/key_value_store.h"
+#include "session/session_user_source.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace {
+Q_LOGGING_CATEGORY(lcProduitPage, "dorvik.product_list")
+
+const QString kGrid = QStringLiteral("grid");
+const QString kTable = QStringLiteral("table");
+
+QVariant formatRow(const docdb::DocumentSnapshot& doc, int role) {
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return doc.data().value(ProduitKeys::nom).toString();
+    return {};
+}
+
+QCoro::Task<void> readCategories(QPointer<ProduitPageState> self, docdb::Query query,
+                                 std::function<void(QList<Categorie>)> done) {
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(std::move(query));
+    if (!self) co_return;  // the page closed meanwhile
+    QList<Categorie> out;
+    for (const auto& doc : snap.docs()) {
+        try {
+            out.append(Categorie::fromJson(doc.id(), doc.data()));
+        } catch (const std::exception& e) {
+            qCWarning(lcProduitPage) << "category skipped" << doc.id() << e.what();
+        }
+    }
+    done(std::move(out));
+}
+}  // namespace
+
+ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSources sources, QObject* parent)
+    : QObject(parent),
+      nav_(nav),
+      store_(sources.store),
+      clock_(sources.clock),
+      session_(sources.session),
+      viewer_(ProduitListRules::Viewer::of(shop, sources.session.user())) {
+    const docdb::Value stored = store_.read(LocalKeys::viewTypeArticle);
+    table_ = !(stored.isString() && stored.toString() == kGrid);
+    rebuildList();
+}
+
+ProduitPageState::~ProduitPageState() = default;
+
+docdb::Query ProduitPageState::query() const {
+    std::optional<QString> categorieId;
+    if (categorie_) categorieId = categorie_->id;
+    return Produit::paginate(shop().id, search_, categorieId, stockFilter_.value_or(QString()));
+}
+
+void ProduitPageState::rebuildList() {
+    const int page = view() == View::grid ? ProduitListRules::kGridPage : ProduitListRules::kRowsPage;
+    // The views of the old list let go of it when they hear of the new one.
+    if (list_) list_.release()->deleteLater();
+    list_ = std::make_unique<QueryListModel>(query(), formatRow, page);
+    list_->setLocalTest(localTest());
+    emit listReplaced();
+}
+
+QueryListModel::LocalTest ProduitPageState::localTest() const {
+    // "below_critical_threshold" is finished on the device: the query keeps every product with a
+    // threshold, the list only those at or under it.
+    if (stockFilter_ != ProduitFilters::belowCriticalThreshold) return {};
+    return [](const docdb::DocumentSnapshot& doc) {
+        try {
+            return ProduitListRules::keptBelowThreshold(Produit::fromJson(doc.id(), doc.data()));
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+}
+
+void ProduitPageState::requery() {
+    list_->setLocalTest(localTest());
+    list_->setQuery(query());
+    emit queryChanged();
+}
+
+void ProduitPageState::setSearch(const QString& text) {
+    if (text == search_) return;
+    search_ = text;
+    requery();
+    emit filtersChanged();
+}
+
+void ProduitPageState::setCategorie(const std::optional<QString>& id) {
+    std::optional<Categorie> found;
+    if (id)
+        for (const Categorie& c : categories_)
+            if (c.id == *id) {
+                found = c;
+                break;
+            }
+    if ((found ? found->id : QString()) == (categorie_ ? categorie_->id : QString()) && found.has_value() == categorie_.has_value())
+        return;
+    categorie_ = std::move(found);
+    requery();
+    emit filtersChanged();
+}
+
+void ProduitPageState::setStockFilter(const std::optional<QString>& key) {
+    std::optional<QString> next = key && stockFilterOptions().contains(*key) ? key : std::nullopt;
+    if (next == stockFilter_) return;
+    stockFilter_ = std::move(next);
+    requery();
+    emit filtersChanged();
+}
+
+void ProduitPageState::resetForm() {
+    if (!categorie_ && !stockFilter_) return;
+    categorie_.reset();
+    stockFilter_.reset();
+    requery();
+    emit filtersChanged();
+}
+
+void ProduitPageState::loadCategories() {
+    QPointer<ProduitPageState> self(this);
+    runInBackground(readCategories(self, Categorie::get(shop().id),
+                                   [self](QList<Categorie> list) {
+                                       if (self) self->setCategories(std::move(list));
+                                   }),
+                    logBackgroundFailure(QStringLiteral("product list categories")));
+}
+
+void ProduitPageState::setCategories(QList<Categorie> categories) {
+    categories_.append(categories);
+    emit categoriesChanged();
+}
+
+ProduitPageState::View ProduitPageState::view() const {
+    if (listOnly_) return View::list;
+    return table_ ? View::table : View::grid;
+}
+
+void ProduitPageState::layoutFor(bool mobile) {
+    if (!mobile || listOnly_) return;
+    const View before = view();
+    listOnly_ = true;
+    table_ = false;
+    if (view() == before) return;
+    rebuildList();
+    emit viewChanged();
+}
+
+void ProduitPageState::toggleView() {
+    if (listOnly_) return;
+    table_ = !table_;
+    rebuildList();
+    emit viewChanged();
+    store_.write(LocalKeys::viewTypeArticle, table_ ? kTable : kGrid);
+}
+
+std::optional<Produit> ProduitPageState::produitAt(int row) const {
+    if (row < 0 || row >= list_->rowCount()) return std::nullopt;
+    const docdb::DocumentSnapshot& doc = list_->document(row);
+    try {
+        return Produit::fromJson(doc.id(), doc.data());
+    } catch (const std::exception& e) {
+        qCWarning(lcProduitPage) << "unreadable product" << doc.id() << e.what();
+        return std::nullopt;
+    }
+}
+
+bool ProduitPageState::mayEdit() const {
+    const auto user = session_.user();
+    return user && user->can(UserAction::ajouterModifierDesProduits);
+}
+
+bool ProduitPageState::mayDelete() const {
+    const auto user = session_.user();
+    return user && user->can(UserAction::supprimerDesProduits);
+}
+
+void ProduitPageState::openDetail(const Produit& p) { nav_.pushPage(ProduitDetailArgs{p, shop()}); }
+
+bool ProduitPageState::openEditor(const Produit& p) {
+    if (!mayEdit()) return false;
+    nav_.pushPage(ProduitEditorArgs{shop(), p});
+    return true;
+}
+
+bool ProduitPageState::openCreate() {
+    if (!mayEdit()) return false;
+    nav_.pushPage(ProduitEditorArgs{shop()});
+    return true;
+}
+
+bool ProduitPageState::deleteProduit(const Produit& p) {
+    if (!mayDelete()) return false;
+    runInBackground(
+        [](Produit p) -> QCoro::Task<void> {
+            if (!co_await p.remove()) qCWarning(lcProduitPage) << "product delete refused" << p.id;
+        }(p),
+        logBackgroundFailure(QStringLiteral("product delete")));
+    return true;
+}

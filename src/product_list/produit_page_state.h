@@ -1,0 +1,109 @@
+#pragma once
+
+#include "catalogue/categorie.h"
+#include "catalogue/produit.h"
+#include "foundation/query_list_model.h"
+#include "product_list/produit_list_rules.h"
+#include "session/boutique.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Navigator;
+class SessionUserSource;
+namespace platform {
+class Clock;
+class KeyValueStore;
+}  // namespace platform
+
+// What the product list page is given by the wiring.
+struct ProduitPageSources {
+    platform::KeyValueStore& store;
+    const platform::Clock& clock;
+    const SessionUserSource& session;
+};
+
+// The product list page without its widgets: the filters, the view mode, one live paged query
+// behind the views and the per-product operations with their rights. The query starts over when
+// the search, the category, the stock filter or the view mode changes, never otherwise.
+class ProduitPageState : public QObject {
+    Q_OBJECT
+public:
+    enum class View { table, grid, list };
+
+    ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSources sources, QObject* parent = nullptr);
+    ~ProduitPageState() override;
+
+    const Boutique& shop() const { return viewer_.shop; }
+    const ProduitListRules::Viewer& viewer() const { return viewer_; }
+    const platform::Clock& clock() const { return clock_; }
+
+    // Filters.
+    const QString& search() const { return search_; }
+    void setSearch(const QString& text);
+    const std::optional<Categorie>& categorie() const { return categorie_; }
+    // The first loaded category with that id; none clears it.
+    void setCategorie(const std::optional<QString>& id);
+    const std::optional<QString>& stockFilter() const { return stockFilter_; }
+    void setStockFilter(const std::optional<QString>& key);
+    // Clears the category and the stock filter, not the search.
+    void resetForm();
+    QStringList stockFilterOptions() const { return ProduitListRules::stockFilterOptions(shop()); }
+
+    // The shop's categories, read once; a failed read leaves them empty.
+    const QList<Categorie>& categories() const { return categories_; }
+    void loadCategories();
+
+    // View mode: the stored choice on wide screens; the plain list for good once laid out at a
+    // phone size.
+    bool isTableView() const { return table_; }
+    bool isListViewMobileOnly() const { return listOnly_; }
+    View view() const;
+    void layoutFor(bool mobile);
+    void toggleView();
+
+    // The current list; replaced (listReplaced) when the view mode changes the page size.
+    QueryListModel* list() const { return list_.get(); }
+    // The product of a shown row; none when its document cannot be read.
+    std::optional<Produit> produitAt(int row) const;
+
+    // Operations; edit and delete ask the session user's right again and do nothing without it.
+    bool mayEdit() const;
+    bool mayDelete() const;
+    void openDetail(const Produit& p);
+    bool openEditor(const Produit& p);
+    bool openCreate();
+    // Starts the delete without waiting; the row leaves when the document is gone.
+    bool deleteProduit(const Produit& p);
+
+signals:
+    void listReplaced();
+    void queryChanged();
+    void viewChanged();
+    void categoriesChanged();
+    void filtersChanged();
+
+private:
+    docdb::Query query() const;
+    QueryListModel::LocalTest localTest() const;
+    void requery();
+    void rebuildList();
+    void setCategories(QList<Categorie> categories);
+
+    Navigator& nav_;
+    platform::KeyValueStore& store_;
+    const platform::Clock& clock_;
+    const SessionUserSource& session_;
+    ProduitListRules::Viewer viewer_;
+    QString search_;
+    std::optional<Categorie> categorie_;
+    std::optional<QString> stockFilter_;
+    QList<Categorie> categories_;
+    bool table_ = true;
+    bool listOnly_ = false;
+    std::unique_ptr<QueryListModel> list_;
+};

@@ -1,0 +1,265 @@
+#include "product_list/ui/produit_page.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/device_helpers.h"
+#include "product_list/ui/produit_list_view.h"
+#include "session/local_session.h"
+#include "shell/ui/desktop_bottom_bar.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/form_state.h"
+#include "ui/heading_kit.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/message_box_dialog.h"
+#include "ui/model_status_view.h"
+#include "ui/module_page_ui.h"
+#include "ui/theme.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolButton>
+
+namespace P = ProduitListPaint;
+
+namespace {
+QString T(const QString& key) { return AppTranslations::tr(key); }
+const QString kSearch = QStringLiteral("search");
+const QString kCategorie = QStringLiteral("categorie");
+const QString kFiltre = QStringLiteral("filtre");
+constexpr int kProductsTab = 5;
+
+// A drop-down with its clear button at its start.
+QWidget* withClear(QWidget* field, const QString& name, std::function<void()> onClear) {
+    auto* row = new QWidget;
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    auto* clear = new QToolButton;
+    clear->setObjectName(name + QStringLiteral("Clear"));
+    clear->setProperty("look", QStringLiteral("icon"));
+    clear->setIcon(Icons::icon(QStringLiteral("clear"), Theme::slate, 20));
+    clear->setToolTip(T(QStringLiteral("clear")));
+    clear->setCursor(Qt::PointingHandCursor);
+    QObject::connect(clear, &QToolButton::clicked, row, std::move(onClear));
+    l->addWidget(clear, 0, Qt::AlignVCenter);
+    l->addWidget(field, 1);
+    return row;
+}
+}  // namespace
+
+ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources, QWidget* parent)
+    : QWidget(parent), state_(new ProduitPageState(shop, nav, sources, this)), form_(new FormState(this)) {
+    setObjectName(QStringLiteral("ProduitPage"));
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(16, 14, 16, 14);
+    body->setSpacing(10);
+    auto* heading = HeadingKit::label(T(QStringLiteral("articles_list")), HeadingKit::heading(18), content);
+    heading->setObjectName(QStringLiteral("articlesHeading"));
+    body->addWidget(heading);
+
+    MakeForm::TextFieldOptions so;
+    so.prefixIcon = QStringLiteral("search");
+    so.onChanged = [this](const QString& t) { state_->setSearch(t); };
+    so.padding = QMargins(0, 0, 0, 0);
+    searchField_ = MakeForm::textField(*form_, T(QStringLiteral("search_article")), kSearch, so);
+    if (auto* edit = searchField_->findChild<QLineEdit*>()) edit->setObjectName(kSearch);
+    filters_ = new QBoxLayout(QBoxLayout::TopToBottom);
+    filters_->setContentsMargins(0, 0, 0, 0);
+    filters_->setSpacing(8);
+    body->addLayout(filters_);
+    rebuildCombos();
+
+    viewHost_ = new QVBoxLayout;
+    viewHost_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(viewHost_, 1);
+
+    ModulePageSetup setup;
+    setup.title = T(QStringLiteral("products")) + QStringLiteral(": ") + shop.nom;
+    setup.shop = shop;
+    setup.withDrawer = withDrawer;
+    setup.tabIndex = kProductsTab;
+    frame_ = new ModulePageFrame(nav, setup, content, this);
+    toggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("viewToggle"), T(QStringLiteral("view")),
+                                   [this] { state_->toggleView(); });
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The layout follows the width it gets: the table's minimum must not hold a phone open.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+    outer->addWidget(frame_);
+
+    if (state_->viewer().canEdit) {
+        fab_ = ModulePageUi::fab(T(QStringLiteral("add_product")), [this] { state_->openCreate(); });
+        fab_->setObjectName(QStringLiteral("addProduit"));
+        fab_->setParent(this);
+        fab_->raise();
+    }
+
+    connect(state_, &ProduitPageState::listReplaced, this, &ProduitPage::rebuildView);
+    connect(state_, &ProduitPageState::categoriesChanged, this, &ProduitPage::rebuildCombos);
+    connect(state_, &ProduitPageState::filtersChanged, this, &ProduitPage::syncCombos);
+    rebuildView();
+    // The session user's and the shop's documents are followed from here on, once per process.
+    LocalSession::listenUserUpdate();
+    LocalSession::listenStoreUpdate(shop);
+    state_->loadCategories();
+}
+
+ProduitPage::~ProduitPage() = default;
+
+void ProduitPage::rebuildCombos() {
+    // Only the categories' arrival rebuilds them, never a tap on them: they can go at once.
+    delete categoryField_;
+    delete stockField_;
+    QList<MakeForm::ComboItem> cats;
+    for (const Categorie& c : state_->categories()) cats.append({c.id, c.nom});
+    QList<MakeForm::ComboItem> stocks;
+    for (const QString& key : state_->stockFilterOptions()) stocks.append({key, T(key)});
+    form_->setRaw(kCategorie, state_->categorie() ? QVariant(state_->categorie()->id) : QVariant());
+    form_->setRaw(kFiltre, state_->stockFilter() ? QVariant(*state_->stockFilter()) : QVariant());
+    MakeForm::ComboOptions co;
+    co.padding = QMargins(0, 0, 0, 0);
+    co.initialValue = form_->raw(kCategorie);
+    co.onChanged = [this](const QVariant& v) { state_->setCategorie(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt); };
+    const auto reset = [this] { state_->resetForm(); };
+    categoryField_ = withClear(MakeForm::comboBox(*form_, T(QStringLiteral("filter_by_category")), cats, kCategorie, co), kCategorie, reset);
+    co.initialValue = form_->raw(kFiltre);
+    co.onChanged = [this](const QVariant& v) { state_->setStockFilter(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt); };
+    stockField_ = withClear(MakeForm::comboBox(*form_, T(QStringLiteral("filter_by_stock")), stocks, kFiltre, co), kFiltre, reset);
+    relayoutFilters();
+}
+
+// The drop-downs show the state's filters, however they were set (a reset, another screen).
+void ProduitPage::syncCombos() {
+    const QVariant cat = state_->categorie() ? QVariant(state_->categorie()->id) : QVariant();
+    const QVariant stock = state_->stockFilter() ? QVariant(*state_->stockFilter()) : QVariant();
+    form_->setRaw(kCategorie, cat);
+    form_->setRaw(kFiltre, stock);
+    if (auto* c = categoryField_->findChild<QComboBox*>(kCategorie)) c->setCurrentIndex(c->findData(cat));
+    if (auto* c = stockField_->findChild<QComboBox*>(kFiltre)) c->setCurrentIndex(c->findData(stock));
+}
+
+void ProduitPage::relayoutFilters() {
+    while (filters_->count() > 0) delete filters_->takeAt(0);
+    filters_->setDirection(wideFilters_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (QWidget* w : {searchField_, categoryField_, stockField_}) filters_->addWidget(w, 1);
+}
+
+QWidget* ProduitPage::emptyState() {
+    QPushButton* add = nullptr;
+    if (state_->viewer().canEdit) {
+        add = new QPushButton(T(QStringLiteral("add_product")));
+        add->setObjectName(QStringLiteral("emptyAddProduit"));
+        add->setProperty("look", QStringLiteral("primary"));
+        add->setCursor(Qt::PointingHandCursor);
+        connect(add, &QPushButton::clicked, this, [this] { state_->openCreate(); });
+    }
+    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T(QStringLiteral("no_article_found")), add,
+                                              T(QStringLiteral("start_by_adding_first_article")));
+    empty->setObjectName(QStringLiteral("produitsEmpty"));
+    return empty;
+}
+
+void ProduitPage::rebuildView() {
+    // Gone from the layout at once; deleted once back in the event loop (a tap may be on it).
+    if (status_) {
+        status_->hide();
+        viewHost_->removeWidget(status_);
+        status_->deleteLater();
+    }
+    view_ = new ProduitListView(*state_);
+    connect(view_, &ProduitListView::tapped, this, &ProduitPage::onTapped);
+    status_ = new ModelStatusView(state_->list(), view_, {}, emptyState());
+    status_->setObjectName(QStringLiteral("produitsStatus"));
+    viewHost_->addWidget(status_);
+    const bool table = state_->view() == ProduitPageState::View::table;
+    toggle_->setVisible(!state_->isListViewMobileOnly());
+    toggle_->setIcon(Icons::icon(table ? QStringLiteral("view_list") : QStringLiteral("view_module"), Qt::white, 26));
+}
+
+void ProduitPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const ScreenMetrics m{QSizeF(e->size()), devicePixelRatioF()};
+    state_->layoutFor(isMobile(m));
+    const bool wide = !isMobile(m);
+    if (wide != wideFilters_) {
+        wideFilters_ = wide;
+        relayoutFilters();
+    }
+    placeFab();
+}
+
+void ProduitPage::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The bottom bar has its height once the frame is laid out.
+    QTimer::singleShot(0, this, &ProduitPage::placeFab);
+}
+
+// Bottom centre on a phone; elsewhere at the start, above the bottom bar.
+void ProduitPage::placeFab() {
+    if (!fab_) return;
+    fab_->adjustSize();
+    const QWidget* bar = frame_->bottomBar();
+    const int floor = bar && !bar->isHidden() && bar->height() > 0 ? bar->mapTo(this, QPoint(0, 0)).y() : height();
+    const int x = state_->isListViewMobileOnly() ? (width() - fab_->width()) / 2 : 24;
+    fab_->move(x, floor - fab_->height() - 16);
+    fab_->raise();
+}
+
+void ProduitPage::refused() { MakeForm::errorMessage(T(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur")); }
+
+void ProduitPage::onTapped(int row, P::Hit hit, QPoint at) {
+    const std::optional<Produit> p = state_->produitAt(row);
+    if (!p) return;
+    switch (hit) {
+    case P::Hit::none:
+    case P::Hit::view: state_->openDetail(*p); break;
+    case P::Hit::edit:
+        if (!state_->openEditor(*p)) refused();
+        break;
+    case P::Hit::remove: askDelete(*p, QStringLiteral("Confirmation")); break;
+    case P::Hit::menu: openItemMenu(*p, at); break;
+    }
+}
+
+void ProduitPage::askDelete(const Produit& p, const QString& title) {
+    if (!state_->mayDelete()) return refused();
+    QPointer<ProduitPage> self(this);
+    MessageBox::confirm(
+        T(QStringLiteral("delete_article_confirmation")),
+        [self, p] {
+            ModalOverlay::closeTop(QVariant(), self ? self->window() : nullptr);
+            if (self) self->state_->deleteProduit(p);
+        },
+        title, {}, window());
+}
+
+void ProduitPage::openItemMenu(const Produit& p, QPoint at) {
+    if (menu_) menu_->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("produitMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(Icons::icon(QStringLiteral("visibility"), Theme::slate, 20), T(QStringLiteral("view_details")), this,
+                    [this, p] { state_->openDetail(p); })
+        ->setData(QStringLiteral("view"));
+    // The entries follow the rights when the menu opens; a choice asks them again.
+    if (state_->mayEdit())
+        menu->addAction(Icons::icon(QStringLiteral("edit"), Theme::brand, 20), T(QStringLiteral("edit")), this,
+                        [this, p] { state_->openEditor(p); })
+            ->setData(QStringLiteral("edit"));
+    if (state_->mayDelete())
+        menu->addAction(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 20), T(QStringLiteral("delete")), this,
+                        [this, p] {
+                            if (state_->mayDelete()) askDelete(p, T(QStringLiteral("confirmation")));
+                        })
+            ->setData(QStringLiteral("delete"));
+    menu_ = menu;
+    menu->popup(at);
+}

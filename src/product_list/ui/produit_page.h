@@ -1,0 +1,68 @@
+#pragma once
+
+#include "product_list/produit_page_state.h"
+#include "product_list/ui/produit_list_paint.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+class FormState;
+class ModelStatusView;
+class ModulePageFrame;
+class ProduitListView;
+class QBoxLayout;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The product list page (route "produits"): the filter bar over the grid, the table or, on a
+// phone, the plain list, and the way into the product detail and editor.
+class ProduitPage : public QWidget {
+    Q_OBJECT
+public:
+    ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources, QWidget* parent = nullptr);
+    ~ProduitPage() override;
+
+    ProduitPageState& state() { return *state_; }
+    ProduitListView* listView() const { return view_; }
+    ModelStatusView* statusView() const { return status_; }
+    QToolButton* viewToggle() const { return toggle_; }
+    QPushButton* addButton() const { return fab_; }
+    ModulePageFrame* frame() const { return frame_; }
+    // The menu of a phone list item, built when it opens; kept for tests until it closes.
+    QMenu* openMenu() const { return menu_; }
+
+    // What a tap on a row or one of its buttons does.
+    void onTapped(int row, ProduitListPaint::Hit hit, QPoint at);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuildView();
+    void placeFab();
+    void rebuildCombos();
+    void syncCombos();
+    void relayoutFilters();
+    void askDelete(const Produit& p, const QString& title);
+    void openItemMenu(const Produit& p, QPoint at);
+    void refused();
+    QWidget* emptyState();
+
+    ProduitPageState* state_;
+    FormState* form_;
+    ModulePageFrame* frame_;
+    QToolButton* toggle_ = nullptr;
+    QPushButton* fab_ = nullptr;
+    QBoxLayout* filters_;
+    QWidget* searchField_;
+    QWidget* categoryField_ = nullptr;
+    QWidget* stockField_ = nullptr;
+    QVBoxLayout* viewHost_;
+    ProduitListView* view_ = nullptr;
+    ModelStatusView* status_ = nullptr;
+    QPointer<QMenu> menu_;
+    bool wideFilters_ = false;
+};
