@@ -44,10 +44,7 @@ CommandePageState::CommandePageState(CommandePageSources sources, CommandePageAr
     tableView_ = args_.initialTableView(u ? u->viewTypeCommande : QString());
     if (args_.archiveMode()) {
         list_ = std::make_unique<OrderListService>(*filters_, sources_.archive, *args_.archiveId);
-        connect(list_.get(), &OrderListService::archiveChanged, this, [this] {
-            filters_->raiseStatsRevision();
-            emit changed();
-        });
+        connect(list_.get(), &OrderListService::archiveChanged, this, &CommandePageState::changed);
     } else {
         makeList(tableView_ ? OrderListService::tablePageSize : OrderListService::cardPageSize);
     }
@@ -136,6 +133,8 @@ QCoro::Task<void> CommandePageState::openHandedCommande(QString id) {
 }
 
 QString CommandePageState::showAllOrdersText() const {
+    // An archive's label is its currency code, which reads as no kind of document.
+    if (isArchiveMode()) return AppTranslations::tr(QStringLiteral("show_all"));
     QString text = AppTranslations::tr(QStringLiteral("show_all_orders"));
     return text.replace(QStringLiteral("{orders}"), documentsLabel_);
 }

@@ -1,5 +1,6 @@
 #include "notifications/ui/notifications_routes.h"
 
+#include "notifications/boutique_notification_service.h"
 #include "notifications/ui/notifications_page.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"

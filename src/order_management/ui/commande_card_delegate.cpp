@@ -172,10 +172,10 @@ void CommandeCardDelegate::paintCommerce(QPainter& p, const QRect& card, const C
     line(p, QRect(in.left(), footerTop + 6, in.width() / 2, 16), T(withVat ? "total_ttc" : "total_ht"), Theme::slate, 11, 600);
     const qint64 amount = withVat ? o.montantTtcNet() : o.calculateTotalHT();
     const QColor amountColor = o.credit > 0 ? C::Colors::red : C::Colors::green;
-    line(p, QRect(in.left(), footerTop + 22, in.width() / 2 + 20, 22), moneyFormat(docdb::Value(amount), devise), amountColor, 15, 800);
+    line(p, QRect(in.left(), footerTop + 22, in.width() / 2 + 20, 22), Money::moneyFormat(docdb::Value(amount), devise), amountColor, 15, 800);
     const QRect right(in.left() + in.width() / 2, footerTop + 6, in.width() / 2, 38);
     if (o.credit > 0) {
-        const QString credit = moneyFormat(docdb::Value(o.credit), devise);
+        const QString credit = Money::moneyFormat(docdb::Value(o.credit), devise);
         p.setFont(Theme::font(11, 700));
         const int cw = QFontMetrics(p.font()).horizontalAdvance(T("credit")) + 16;
         pill(p, right.right() - cw, right.top(), right.right() + 1, C::Badge{T("credit"), C::Colors::red, {}});
@@ -216,7 +216,7 @@ void CommandeCardDelegate::paintRestaurant(QPainter& p, const QRect& card, const
     std::vector<C::Badge> badges;
     if (const auto k = state_.kitchenStatus(o)) badges.push_back(C::kitchenBadge(*k));
     if (o.credit < 1) badges.push_back({T("paid"), C::Colors::green, {}});
-    else badges.push_back({T("amount_due") + QStringLiteral(": ") + moneyFormat(docdb::Value(o.credit), devise), C::Colors::red, {}});
+    else badges.push_back({T("amount_due") + QStringLiteral(": ") + Money::moneyFormat(docdb::Value(o.credit), devise), C::Colors::red, {}});
     y += pills(p, QRect(in.left(), y, in.width(), 46), badges) + 6;
     const int footerTop = in.bottom() - 26;
     const QRect products(in.left(), y, in.width(), qMax(0, footerTop - 4 - y));
@@ -241,7 +241,7 @@ void CommandeCardDelegate::paintRestaurant(QPainter& p, const QRect& card, const
         line(p, left, QString::number(o.lignes.size()) + QLatin1Char(' ') + T("articles").toLower(), Theme::slate, 12, 600);
     }
     line(p, QRect(left.right() + 4, footerTop + 4, in.right() - left.right() - 4, 22),
-         moneyFormat(docdb::Value(o.montantTtcNet()), devise), Theme::darkText, 14, 800, Qt::AlignRight);
+         Money::moneyFormat(docdb::Value(o.montantTtcNet()), devise), Theme::darkText, 14, 800, Qt::AlignRight);
 }
 
 bool CommandeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

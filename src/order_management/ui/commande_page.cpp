@@ -12,6 +12,7 @@
 #include "shell/ui/module_page_frame.h"
 #include "ui/clear_scroll.h"
 #include "ui/form_state.h"
+#include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/model_status_view.h"

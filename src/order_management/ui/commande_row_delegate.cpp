@@ -133,7 +133,7 @@ void CommandeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, const Commande& o) const {
     const QString devise = state_.shop().devise;
     const auto money = [&](qint64 amount, const QColor& color, int weight = 600) {
-        text(p, cell, moneyFormat(docdb::Value(amount), devise), color, weight, Qt::AlignRight);
+        text(p, cell, Money::moneyFormat(docdb::Value(amount), devise), color, weight, Qt::AlignRight);
     };
     switch (kind) {
     case Cell::date: {
@@ -214,7 +214,7 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
     case Cell::articles: text(p, cell, o.produits(), PosTableUi::cellText, 500, Qt::AlignLeft, 2); return;
     case Cell::paid: money(o.montantPayeNet(), C::Colors::green); return;
     case Cell::credit: {
-        const QString t = moneyFormat(docdb::Value(o.credit), devise);
+        const QString t = Money::moneyFormat(docdb::Value(o.credit), devise);
         PosTableUi::paintBadge(p, cell, t, o.credit < 1 ? C::Colors::green : C::Colors::red);
         return;
     }
