@@ -96,8 +96,11 @@ TEST_F(CommandePageStateTest, TheShopsKindFollowsItsDocumentOnceRead) {
     putShop(cargo);
     // Handed in as an ordinary shop, its document says cargo.
     auto state = open(shop("C1"));
-    EXPECT_TRUE(state->kind().isLivraison) << "until the document is read";
-    EXPECT_TRUE(state->kind().isHospitality);
+    // A shop without a readable document keeps the kind it starts with.
+    auto unread = open(shop("NONE"));
+    spin([] { return false; }, 20);
+    EXPECT_TRUE(unread->kind().isLivraison);
+    EXPECT_TRUE(unread->kind().isHospitality);
     spin([&] { return state->kind().isCargo; }, 200);
     EXPECT_TRUE(state->kind().isCargo);
     EXPECT_FALSE(state->kind().isLivraison);

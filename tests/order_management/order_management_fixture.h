@@ -49,7 +49,7 @@ struct FakeKitchen : DisplayServices {
 inline Map shopMap(const QString& id, const QString& type = {}, Map extra = {}) {
     Map m{{"id", id}, {"nom", QStringLiteral("Boutique ") + id}, {"caisse", false}, {"devise", "GNF"},
           {"entreprise", Map{{"id", "E1"}}}};
-    if (!type.isEmpty()) m.insert("type", type);
+    if (!type.isEmpty()) m.insert("type_activite", type);
     for (const auto& [k, v] : extra) m.insert(k, v);
     return m;
 }

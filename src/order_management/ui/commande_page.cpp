@@ -1,6 +1,7 @@
 #include "order_management/ui/commande_page.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/dates.h"
 #include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
@@ -104,6 +105,17 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 12, 16, 12);
     body->setSpacing(10);
+    // On a phone the title and the period stand above the list, the bar keeping its arrows.
+    phoneTitle_ = new QLabel(T("order_history_title"));
+    phoneTitle_->setObjectName(QStringLiteral("phoneTitle"));
+    phoneTitle_->setWordWrap(true);
+    Theme::setText(phoneTitle_, 18, 800, Theme::Tone::ink);
+    body->addWidget(phoneTitle_);
+    phonePeriod_ = new QLabel;
+    phonePeriod_->setObjectName(QStringLiteral("phonePeriod"));
+    phonePeriod_->setWordWrap(true);
+    Theme::setText(phonePeriod_, 12, 500, Theme::Tone::slate);
+    body->addWidget(phonePeriod_);
     auto* fields = new QHBoxLayout;
     fields->setSpacing(10);
     MakeForm::TextFieldOptions search;
@@ -177,6 +189,8 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The desktop bar is wide; a narrowing window must still reach the phone layout, which drops it.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(frame_);
 
     connect(state_, &CommandePageState::changed, this, [this] {
@@ -189,8 +203,8 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
         shownView_.reset();
         rebuildList();
     });
-    mobile_ = mobile();
-    state_->layoutPass(mobile_);
+    // The layout is told at the first showing, once the window has its size: a page built
+    // small before it is placed must not turn the table off for good.
     updateBar();
     rebuildList();
     state_->start();
@@ -213,6 +227,7 @@ void CommandePage::showEvent(QShowEvent* e) {
 }
 
 void CommandePage::relayout() {
+    if (!isVisible()) return;
     mobile_ = mobile();
     state_->layoutPass(mobile_);
     updateBar();
@@ -223,7 +238,12 @@ void CommandePage::relayout() {
 
 void CommandePage::updateBar() {
     const bool phone = mobile_;
-    frame_->setTitle(T("order_history_title"));
+    frame_->setTitle(phone ? QString() : T("order_history_title"));
+    phoneTitle_->setVisible(phone);
+    const auto period = state_->filters().period();
+    phonePeriod_->setText(period ? Dates::formatDateRange(QDateTime(period->first, QTime(0, 0)), QDateTime(period->second, QTime(0, 0)))
+                                 : QString());
+    phonePeriod_->setVisible(phone && period.has_value());
     showAllLink_->setText(state_->showAllOrdersText());
     showAllLink_->setVisible(!phone);
     bell_->setVisible(!phone);
@@ -267,6 +287,7 @@ void CommandePage::rebuildList() {
     shownColumnsKey_ = key;
     if (listArea_) {
         listHost_->removeWidget(listArea_);
+        listArea_->hide();
         listArea_->deleteLater();
     }
     list_ = nullptr;

@@ -71,6 +71,8 @@ private:
     QPushButton* archiveRetry_ = nullptr;
     QWidget* archiveContent_ = nullptr;
     class QLabel* archiveErrorText_ = nullptr;
+    class QLabel* phoneTitle_ = nullptr;
+    class QLabel* phonePeriod_ = nullptr;
     QPushButton* showAllLink_ = nullptr;
     QWidget* bell_ = nullptr;
     QToolButton* history_ = nullptr;

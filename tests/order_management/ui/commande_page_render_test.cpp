@@ -85,7 +85,10 @@ protected:
                 const QString tag = locale.left(2) + (size.width() > 600 ? "_1280" : "_390");
                 EXPECT_TRUE(p.grab().save(renders::renderDir("order_management") + "/" + name + "_" + tag + ".png"));
                 renders::Expect e;
-                e.objectNames = objectNames;
+                // A phone shows the cards in place of the table.
+                for (const QString& n : objectNames)
+                    if (size.width() > 600 || !n.startsWith("ordersTable")) e.objectNames << n;
+                if (size.width() <= 600 && objectNames.contains("ordersTable")) e.objectNames << "ordersCards";
                 for (const QString& key : textKeys) e.texts << AppTranslations::tr(key);
                 e.texts << AppTranslations::tr("order_history_title");
                 EXPECT_EQ(renders::findingsIn(&p, e), "") << name.toStdString() << " " << tag.toStdString();

@@ -163,7 +163,7 @@ TEST_F(CommandePageTest, ARestaurantsOrdersInProgressOpenOnTheGridAndANarrowWind
     EXPECT_NE(plain->rowDelegate(), nullptr);
     plain->resize(renders::phone);
     settle();
-    EXPECT_NE(plain->cardDelegate(), nullptr);
+    EXPECT_NE(plain->cardDelegate(), nullptr) << plain->width() << "x" << plain->height() << " min " << plain->minimumSizeHint().width();
     plain->resize(renders::desktop);
     settle();
     EXPECT_NE(plain->cardDelegate(), nullptr) << "the cards stay until the view is toggled";
