@@ -40,7 +40,7 @@ int pill(QPainter& p, int x, int y, int maxRight, const C::Badge& b) {
     p.setFont(Theme::font(11, 700));
     const QFontMetrics fm(p.font());
     const int iconW = b.icon.isEmpty() ? 0 : 14;
-    const int w = qMin(maxRight - x, fm.horizontalAdvance(b.text) + 16 + iconW);
+    const int w = qMin(maxRight - x, fm.horizontalAdvance(b.text) + 20 + iconW);
     if (w <= 16) return 0;
     const QRectF r(x, y, w, 20);
     p.setPen(QPen(Theme::alpha(b.color, b.icon.isEmpty() ? 0.25 : 0.55), 1));
@@ -64,7 +64,7 @@ int pills(QPainter& p, const QRect& area, const std::vector<C::Badge>& badges) {
     int y = area.top();
     for (const C::Badge& b : badges) {
         p.setFont(Theme::font(11, 700));
-        const int want = QFontMetrics(p.font()).horizontalAdvance(b.text) + 16 + (b.icon.isEmpty() ? 0 : 14);
+        const int want = QFontMetrics(p.font()).horizontalAdvance(b.text) + 20 + (b.icon.isEmpty() ? 0 : 14);
         if (x > area.left() && x + want > area.right()) {
             x = area.left();
             y += 24;
@@ -177,12 +177,12 @@ void CommandeCardDelegate::paintCommerce(QPainter& p, const QRect& card, const C
     if (o.credit > 0) {
         const QString credit = Money::moneyFormat(docdb::Value(o.credit), devise);
         p.setFont(Theme::font(11, 700));
-        const int cw = QFontMetrics(p.font()).horizontalAdvance(T("credit")) + 16;
+        const int cw = QFontMetrics(p.font()).horizontalAdvance(T("credit")) + 20;
         pill(p, right.right() - cw, right.top(), right.right() + 1, C::Badge{T("credit"), C::Colors::red, {}});
         line(p, QRect(right.left(), right.top() + 20, right.width(), 18), credit, C::Colors::red, 12, 700, Qt::AlignRight);
     } else {
         p.setFont(Theme::font(11, 700));
-        const int pw = QFontMetrics(p.font()).horizontalAdvance(T("paid")) + 16;
+        const int pw = QFontMetrics(p.font()).horizontalAdvance(T("paid")) + 20;
         pill(p, right.right() - pw, right.top() + 8, right.right() + 1, C::Badge{T("paid"), C::Colors::green, {}});
     }
 }
@@ -197,13 +197,13 @@ void CommandeCardDelegate::paintRestaurant(QPainter& p, const QRect& card, const
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::alpha(accent, 0.12));
     p.drawRoundedRect(tile, 10, 10);
-    glyph(p, tile, table.isEmpty() ? QStringLiteral("receipt_long") : QStringLiteral("table_restaurant"), accent, 22);
+    glyph(p, tile, table.isEmpty() ? QStringLiteral("receipt_long") : QStringLiteral("restaurant"), accent, 22);
     const QDateTime now = state_.now();
     const QString elapsed = C::elapsedLabel(o.dateCommande, now);
     const QColor elapsedColor = C::elapsedColor(o.dateCommande, now);
     p.setFont(Theme::font(12, 700));
     const int ew = QFontMetrics(p.font()).horizontalAdvance(elapsed);
-    const int elapsedW = qMin(ew + 18, in.width() / 2);
+    const int elapsedW = qMin(ew + 24, in.width() / 2);
     const QRect elapsedBox(in.right() - elapsedW + 1, in.top(), elapsedW, 20);
     glyph(p, QRect(elapsedBox.left(), elapsedBox.top(), 14, 20), QStringLiteral("schedule"), elapsedColor, 13);
     line(p, elapsedBox.adjusted(18, 0, 0, 0), elapsed, elapsedColor, 12, 700);

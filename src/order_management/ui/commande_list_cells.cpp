@@ -144,7 +144,7 @@ std::optional<ContextLine> contextLine(const Commande& order, const CommandePage
         const QString section = sectionName(order);
         QString text = T("table") + QStringLiteral(": ") + table;
         if (!section.isEmpty()) text += QStringLiteral(", ") + section;
-        return ContextLine{text, QStringLiteral("table_restaurant")};
+        return ContextLine{text, QStringLiteral("restaurant")};
     }
     const QString ref = order.referenceSuivi.value_or(QString()).trimmed();
     if (k.isCargo && !ref.isEmpty())

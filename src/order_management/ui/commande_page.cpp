@@ -116,7 +116,8 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     phonePeriod_->setWordWrap(true);
     Theme::setText(phonePeriod_, 12, 500, Theme::Tone::slate);
     body->addWidget(phonePeriod_);
-    auto* fields = new QHBoxLayout;
+    auto* fields = new QBoxLayout(QBoxLayout::LeftToRight);
+    fields_ = fields;
     fields->setSpacing(10);
     MakeForm::TextFieldOptions search;
     search.prefixIcon = QStringLiteral("search");
@@ -161,13 +162,13 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
                                     [this] { state_->openHistory(); });
     trash_ = frame_->addBarAction(QStringLiteral("delete"), QStringLiteral("trashOrders"), T("trash_orders"),
                                   [this] { state_->openTrash(); });
-    toggle_ = frame_->addBarAction(QStringLiteral("grid_view"), QStringLiteral("viewToggle"), QString(),
+    toggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewToggle"), QString(),
                                    [this] { state_->toggleView(); });
     frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
     frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
     // The report and the staff SMS come with their own screens; until then they are inert.
     print_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("printReport"), T("print_report"), [] {});
-    sms_ = frame_->addBarAction(QStringLiteral("sms"), QStringLiteral("smsCampaign"), T("sms_campaign"), [] {});
+    sms_ = frame_->addBarAction(QStringLiteral("campaign"), QStringLiteral("smsCampaign"), T("sms_campaign"), [] {});
     menu_ = frame_->addBarAction(QStringLiteral("more_vert"), QStringLiteral("ordersMenu"), QString(), [this] {
         QMenu m(this);
         m.addAction(T("show_all"), this, [this] { state_->showAll(); });
@@ -250,7 +251,9 @@ void CommandePage::updateBar() {
     history_->setVisible(!phone);
     trash_->setVisible(!phone && state_->showsTrash());
     toggle_->setVisible(!phone);
-    toggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("grid_view") : QStringLiteral("table_rows"), Theme::darkText));
+    // The icon names the view shown.
+    toggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_list") : QStringLiteral("view_module"), Theme::onBrand));
+    fields_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     toggle_->setToolTip(T(state_->isTableView() ? "view_cards" : "table"));
     print_->setVisible(!phone);
     sms_->setVisible(!phone && state_->showsSmsAction());

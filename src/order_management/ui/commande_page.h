@@ -10,6 +10,7 @@
 class ArchiveCommandesModel;
 class FormState;
 class ModulePageFrame;
+class QBoxLayout;
 class QListView;
 class QPushButton;
 class QScrollArea;
@@ -59,6 +60,7 @@ private:
     FormState* form_;
     ModulePageFrame* frame_ = nullptr;
     QVBoxLayout* listHost_ = nullptr;
+    QBoxLayout* fields_ = nullptr;
     QPointer<QWidget> listArea_;
     QListView* list_ = nullptr;
     CommandeRowDelegate* rowDelegate_ = nullptr;

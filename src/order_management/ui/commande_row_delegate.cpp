@@ -147,7 +147,7 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
         f.setPixelSize(16);
         p.setFont(f);
         p.setPen(Theme::brand);
-        p.drawText(tile, Qt::AlignCenter, Icons::glyph(QStringLiteral("calendar_today")));
+        p.drawText(tile, Qt::AlignCenter, Icons::glyph(QStringLiteral("calendar")));
         p.restore();
         text(p, cell.adjusted(36, 0, 0, 0), Dates::formatDateFr(o.dateCommande.toString(Qt::ISODateWithMs)), PosTableUi::cellText,
              500, Qt::AlignLeft, 2);
@@ -223,9 +223,22 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
         const bool online = StorefrontFulfillment::isStorefrontCommande(o);
         const QRect name = online ? QRect(cell.left(), cell.top() + 6, cell.width(), cell.height() / 2 - 6) : cell;
         text(p, name, StorefrontFulfillment::commandeCashierLabel(o), PosTableUi::cellText);
-        if (online)
-            PosTableUi::paintBadge(p, QRect(cell.left(), cell.center().y(), cell.width(), cell.height() / 2 - 4),
-                                   AppTranslations::tr(QStringLiteral("online_order")), C::Colors::indigo);
+        if (online) {
+            // A narrow column: the badge's text is cut to fit rather than spilling over.
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setFont(Theme::font(10, 700));
+            const QFontMetrics fm(p.font());
+            const QString label = AppTranslations::tr(QStringLiteral("online_order"));
+            const int w = qMin(cell.width(), fm.horizontalAdvance(label) + 14);
+            const QRectF pill(cell.left(), cell.center().y() + 2, w, 18);
+            p.setPen(QPen(Theme::alpha(C::Colors::indigo, 0.3), 1));
+            p.setBrush(Theme::alpha(C::Colors::indigo, 0.12));
+            p.drawRoundedRect(pill, 9, 9);
+            p.setPen(C::Colors::indigo);
+            p.drawText(pill, Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, w - 8));
+            p.restore();
+        }
         return;
     }
     case Cell::actions: return;

@@ -119,7 +119,21 @@ TEST_F(CommandePageRenderTest, TheCardsTheGridAndTheArchive) {
     shoot(b, "cards", {}, {}, {"ordersCards"}, {}, "grid");
     const Boutique r = shop("R1", "Restauration");
     putShop(r);
-    fill(r);
+    // The dining room's open orders are pro-formas: a table, one without, and one waiting long.
+    const QDateTime now = world.clock.now();
+    const Map open{{"pro_format", true}, {"restaurant", true}};
+    const auto with = [&open](Map extra) {
+        Map m = open;
+        for (const auto& [k, v] : extra) m.insert(k, v);
+        return m;
+    };
+    put("g1", orderMap(r, "2601151101", now.addSecs(-65 * 60),
+                       with({{"table", Map{{"nom", "Table 4"}, {"section", Map{{"nom", "Terrasse"}}}}},
+                             {"serveur", Map{{"nom", "Ibrahima"}}}, {"credit", 3000}, {"montant_payer", 0}})));
+    put("g2", orderMap(r, "2601151102", now.addSecs(-25 * 60), with({{"table", Map{{"nom", "Table 9"}, {"section", Map{{"nom", "Salle"}}}}}})));
+    put("g3", orderMap(r, "2601151103", now.addSecs(-3 * 60), with({})));
+    kitchen->statuses["g1"] = "preparing";
+    kitchen->statuses["g2"] = "done";
     shoot(r, "restaurant_grid", {{"pro_format", true}, {"open_restaurant_orders", true}}, {}, {"ordersCards"}, {}, "grid");
     const auto archived = [b, this](QString) -> QCoro::Task<std::vector<Commande>> {
         std::vector<Commande> out;
