@@ -237,13 +237,18 @@ void CommandePageState::checkKitchen() {
     emit changed();
 }
 
+bool CommandePageState::allows(OrderActions::Action action, const Commande& order) const {
+    return !isArchiveMode() && actions_.allows(action, order);
+}
+
 std::optional<OrderActions::Edit> CommandePageState::editFor(const Commande& order, OrderActions::Path path) const {
+    if (isArchiveMode()) return std::nullopt;
     return actions_.edit(order, path, args_.boutique.isHospitality());
 }
 
 QCoro::Task<void> CommandePageState::runEdit(Commande order, OrderActions::Edit edit) {
     // Asked again: the rights or the delay may have changed while the question was open.
-    if (!actions_.allows(OrderActions::Action::edit, order)) co_return;
+    if (!allows(OrderActions::Action::edit, order)) co_return;
     if (edit.freeInvoice) {
         nav_.pushPage(FreeInvoiceArgs{args_.boutique, args_.fromBottom, order, args_.proformat});
         co_return;
@@ -261,6 +266,7 @@ QCoro::Task<void> CommandePageState::runEdit(Commande order, OrderActions::Edit 
 }
 
 QCoro::Task<OrderActions::Outcome> CommandePageState::moveToTrash(Commande order) {
+    if (isArchiveMode()) co_return OrderActions::Outcome{false, AppTranslations::tr(QStringLiteral("access_denied"))};
     QPointer<CommandePageState> self(this);
     const OrderActions::Outcome out = co_await actions_.moveToTrash(order);
     if (out.ok && self) self->onOrderMovedToTrash();

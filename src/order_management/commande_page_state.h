@@ -103,6 +103,8 @@ public:
     void checkKitchen();
 
     const OrderActions& actions() const { return actions_; }
+    // The rule of the actions, and never on an archive's copies (a copy's id names the live order).
+    bool allows(OrderActions::Action action, const Commande& order) const;
     std::optional<OrderActions::Edit> editFor(const Commande& order, OrderActions::Path path) const;
     // The edit confirmed (or a free-form order): the free-invoice editor over the screen, else
     // the selling screen with the order, in place of every screen, once a cash session is open.

@@ -15,22 +15,8 @@ using namespace order_screen_fixture;
 
 namespace {
 
-class CommandePageStateTest : public ::testing::Test {
+class CommandePageStateTest : public OrderScreenTest {
 protected:
-    TestWorld world;
-    RecordingNavigator nav;
-    std::shared_ptr<FakeKitchen> kitchen = std::make_shared<FakeKitchen>();
-    std::shared_ptr<OrderStatsCache> stats = std::make_shared<OrderStatsCache>();
-    Utilisateur admin = makeUser("U1", "Awa");
-    FixedSessionUserSource session{admin};
-
-    void SetUp() override {
-        declareApplicationIndexes(*world.local);
-        signIn(admin);
-    }
-    CommandePageSources sources(OrderListService::ArchiveLoader archive = {}) {
-        return CommandePageSources{worldTill(world, session), kitchen, stats, nullptr, std::move(archive), {}};
-    }
     std::unique_ptr<CommandePageState> open(const Boutique& b, Map extra = {}, OrderListService::ArchiveLoader archive = {}) {
         Map map = CommandePageArgs{b}.toMap();
         for (const auto& [k, v] : extra) map.insert(k, v);
@@ -38,8 +24,6 @@ protected:
         s->start();
         return s;
     }
-    void putShop(const Boutique& b) { await(world.db().collection("boutiques").doc(b.id).set(b.toJson())); }
-    void put(const QString& id, const Map& m) { await(world.db().collection("commandes").doc(id).set(m)); }
 };
 
 TEST_F(CommandePageStateTest, AnOrderHandedInOpensOnlyWhenItIsOfTheScreensShop) {
@@ -168,6 +152,11 @@ TEST_F(CommandePageStateTest, AnUnreadableArchiveSaysWhyAndReadsAgainOnRetry) {
     ASSERT_EQ(state->list().filteredArchiveCommandes().size(), 1u);
     EXPECT_EQ(reads, 2);
     EXPECT_FALSE(state->showsFreeInvoiceButton(true)) << "no free invoice in an archive";
+    // An archived copy is never edited nor trashed: its id names the live order.
+    const Commande copy = state->list().filteredArchiveCommandes().front();
+    EXPECT_FALSE(state->allows(OrderActions::Action::moveToTrash, copy));
+    EXPECT_FALSE(state->editFor(copy, OrderActions::Path::card));
+    EXPECT_FALSE(await(state->moveToTrash(copy)).ok);
 }
 
 TEST_F(CommandePageStateTest, ShowAllOpensAFreshScreenInAHospitalityShopAndAllDatesElsewhere) {

@@ -4,9 +4,12 @@
 #include "foundation/dates.h"
 #include "foundation/navigator.h"
 #include "order_management/commande_page_state.h"
+#include "order_management/order_stats_cache.h"
 #include "selling/selling_neighbours.h"
 
 #include <QCoreApplication>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -84,5 +87,27 @@ inline Map orderMap(const Boutique& shop, const QString& numero, const QDateTime
 inline void spin(const std::function<bool()>& done, int rounds = 500) {
     for (int i = 0; i < rounds && !done(); ++i) QCoreApplication::processEvents();
 }
+
+// A device with an administrator signed in, a recording navigator, the kitchen and the
+// window's cached figures the screens are handed.
+class OrderScreenTest : public ::testing::Test {
+protected:
+    TestWorld world;
+    RecordingNavigator nav;
+    std::shared_ptr<FakeKitchen> kitchen = std::make_shared<FakeKitchen>();
+    std::shared_ptr<OrderStatsCache> stats = std::make_shared<OrderStatsCache>();
+    Utilisateur admin = makeUser("U1", "Awa");
+    FixedSessionUserSource session{admin};
+
+    void SetUp() override {
+        declareApplicationIndexes(*world.local);
+        signIn(admin);
+    }
+    CommandePageSources sources(OrderListService::ArchiveLoader archive = {}) {
+        return CommandePageSources{worldTill(world, session), kitchen, stats, nullptr, std::move(archive), {}};
+    }
+    void putShop(const Boutique& b) { await(world.db().collection("boutiques").doc(b.id).set(b.toJson())); }
+    void put(const QString& id, const Map& m) { await(world.db().collection("commandes").doc(id).set(m)); }
+};
 
 }  // namespace order_screen_fixture

@@ -89,8 +89,8 @@ QRect CommandeCardDelegate::cardRect(const QRect& item) const {
 QList<CommandeCardDelegate::Icon> CommandeCardDelegate::icons(const Commande& order) const {
     QList<Icon> out;
     if (kind_ == Kind::restaurant) return out;
-    if (state_.actions().allows(OrderActions::Action::edit, order)) out << Icon::edit;
-    if (state_.actions().allows(OrderActions::Action::moveToTrash, order)) out << Icon::remove;
+    if (state_.allows(OrderActions::Action::edit, order)) out << Icon::edit;
+    if (state_.allows(OrderActions::Action::moveToTrash, order)) out << Icon::remove;
     return out;
 }
 

@@ -445,7 +445,7 @@ void CommandePage::askEdit(const Commande& order, OrderActions::Path path) {
 }
 
 void CommandePage::confirmTrash(const Commande& order) {
-    if (!state_->actions().allows(OrderActions::Action::moveToTrash, order)) {
+    if (!state_->allows(OrderActions::Action::moveToTrash, order)) {
         MakeForm::errorMessage(T("access_denied"), T("error"));
         return;
     }

@@ -79,8 +79,8 @@ QList<QRect> CommandeRowDelegate::cells(const QRect& row) const {
 
 QList<CommandeRowDelegate::Button> CommandeRowDelegate::buttons(const Commande& order) const {
     QList<Button> out{Button::view};
-    if (state_.actions().allows(OrderActions::Action::edit, order)) out << Button::edit;
-    if (state_.actions().allows(OrderActions::Action::moveToTrash, order)) out << Button::remove;
+    if (state_.allows(OrderActions::Action::edit, order)) out << Button::edit;
+    if (state_.allows(OrderActions::Action::moveToTrash, order)) out << Button::remove;
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/shell_routes.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "support/render_check.h"
+#include "support/test_sale_write.h"
 #include "ui/pos_table_ui.h"
 #include "ui/message_box_dialog.h"
 #include "ui/modal_overlay.h"
@@ -29,26 +30,15 @@ using namespace order_screen_fixture;
 
 namespace {
 
-class CommandePageTest : public ::testing::Test {
+class CommandePageTest : public OrderScreenTest {
 protected:
-    TestWorld world;
-    RecordingNavigator nav;
-    std::shared_ptr<FakeKitchen> kitchen = std::make_shared<FakeKitchen>();
-    std::shared_ptr<OrderStatsCache> stats = std::make_shared<OrderStatsCache>();
-    Utilisateur admin = makeUser("U1", "Awa");
-    FixedSessionUserSource session{admin};
-
     void SetUp() override {
+        OrderScreenTest::SetUp();
         testui::installTheme();
-        declareApplicationIndexes(*world.local);
-        signIn(admin);
     }
     void TearDown() override {
         while (ModalOverlay::closeTop()) {}
         QCoreApplication::processEvents();
-    }
-    CommandePageSources sources(OrderListService::ArchiveLoader archive = {}) {
-        return CommandePageSources{worldTill(world, session), kitchen, stats, nullptr, std::move(archive), {}};
     }
     void settle(int rounds = 20) {
         for (int i = 0; i < rounds; ++i) {
@@ -66,8 +56,6 @@ protected:
         settle();
         return p;
     }
-    void putShop(const Boutique& b) { await(world.db().collection("boutiques").doc(b.id).set(b.toJson())); }
-    void put(const QString& id, const Map& m) { await(world.db().collection("commandes").doc(id).set(m)); }
     static QPushButton* dialogButton(const QString& text) {
         for (QWidget* w : QApplication::allWidgets())
             if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->text() == text) return b;
@@ -84,21 +72,7 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
     ASSERT_EQ(list->model()->rowCount(), 0);
 
     const SaleWrite writer(world.db(), TestWorld::kv(), world.clock, session, WriteGuardService::I());
-    SaleDraft d;
-    d.shop = b;
-    Panier line;
-    line.id = "l1";
-    line.produit = Map{{"id", "p1"}, {"nom", "Lait"}, {"prix_vente", 1000}};
-    line.quantite = 1;
-    line.conditionnement = Map{{"prix_vente", 1000}};
-    d.lines.push_back(line);
-    const QDateTime now = world.clock.now();
-    d.order = Map{{"numero_commande", "0001"}, {"date_commande", now}, {"date_only", qint64(Dates::dateTimeToInt(now))},
-                  {"montant_total", 1000}, {"montant_ttc", 1000}, {"montant_payer", 1000}, {"pro_format", false},
-                  {"lignes", Array{Map{{"id", "l1"}, {"produit", line.produit}, {"quantite", 1}}}},
-                  {"boutique", b.toJson()}, {"caissier", admin.toJson()}};
-    d.paid = 1000;
-    d.unmoved = SaleDraft::Unmoved::NotTracked;
+    const SaleDraft d = oneLineSale(b, admin, world.clock.now());
     SaleWrite::Questions questions;
     const auto saved = await(writer.commit(d, questions));
     ASSERT_TRUE(saved);
