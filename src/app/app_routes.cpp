@@ -21,7 +21,10 @@
 #include "expenses/ui/expenses_routes.h"
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
+#include "notifications/boutique_fcm_service.h"
 #include "notifications/ui/notifications_routes.h"
+#include "order_management/order_stats_cache.h"
+#include "order_management/ui/order_management_routes.h"
 #include "order_trash/ui/order_trash_routes.h"
 #include "orders/local_panier.h"
 #include "printing/ui/printing_routes.h"
@@ -59,21 +62,25 @@ BarcodeWedgeFilter* freshScanner(platform::Clock& clock) {
 
 namespace {
 // What the selling screen is given of the checkout, printing, the displays and SMS.
-SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr<CashRegisterFlow>& cash) {
+SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr<CashRegisterFlow>& cash,
+                                    std::shared_ptr<DisplayServices> displays) {
     SellingNeighbours n;
     n.checkout = windowCheckoutPorts(ctx.clock, cash);
     n.printing = appPrintingServices(appPrintSources(ctx));
-    // The customer display opens on a second screen and follows the cart through the shared live
-    // file; no remote display can be paired yet.
-    const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
-    auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
-    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock,
-                                                         std::make_shared<NoCustomerDisplaySession>());
-    n.displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed));
+    n.displays = std::move(displays);
     n.sms = [](QString phone, Boutique shop, docdb::Map commande) -> QCoro::Task<void> {
         co_await sendMessage(phone, QString(), shop, commande);
     };
     return n;
+}
+
+// The order screens share the window's cached figures; a currency archive's orders come with
+// the archive area.
+CommandePageSources orderScreenSources(const CashDevice& till, const std::shared_ptr<CashRegisterFlow>& cash,
+                                       std::shared_ptr<DisplayServices> displays) {
+    CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(), cash, {}, {}};
+    s.pushRegistration = [] { return BoutiqueFcmService::instance().initForCurrentUser(); };
+    return s;
 }
 
 SellingContext sellingContext(const AppContext& ctx, const CashDevice& till) {
@@ -90,7 +97,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     const std::shared_ptr<CashRegisterFlow> cash = windowCashRegisterFlow(till);
     registerSessionRoutes();
     registerShellRoutes();
-    registerNotificationRoutes();  // replaces the order list's placeholder
+    registerNotificationRoutes();
     registerDigitalProductRoutes();
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session});  // replaces the articles and categories placeholders
@@ -104,7 +111,17 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerOrderTrashRoutes(till);
     registerExpensesRoutes(till);  // the expenses screen and its expense types page
     registerProduitDetailRoutes();
-    registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash), ctx.toasts, cash, scanner);
+    // The customer display opens on a second screen and follows the cart through the shared live
+    // file (no remote display can be paired yet); the order screens read the kitchen's state
+    // through the same displays.
+    const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
+    auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
+    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock,
+                                                         std::make_shared<NoCustomerDisplaySession>());
+    const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed));
+    registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
+    // After the shell's placeholder of the order list, which it replaces.
+    registerOrderManagementRoutes(orderScreenSources(till, cash, displays));
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder

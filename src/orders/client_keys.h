@@ -19,6 +19,8 @@ inline const QString soldeCompte = QStringLiteral("solde_compte");
 inline const QString boutique = QStringLiteral("boutique");
 // Set on the copy of a storefront order's customer.
 inline const QString vitrine = QStringLiteral("vitrine");
+// A storefront customer's choice: "livraison" (delivered) or a pick-up.
+inline const QString modeRetrait = QStringLiteral("mode_retrait");
 inline const QString& searchTerme = SearchTerms::searchTermeKey;
 inline const QString boutiqueId = QStringLiteral("boutique.id");
 }  // namespace ClientKeys

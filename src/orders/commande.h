@@ -3,6 +3,7 @@
 #include "docdb/value.h"
 #include "orders/commande_keys.h"
 #include "session/boutique.h"
+#include "session/utilisateur.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -152,6 +153,8 @@ public:
     // True when the signed-in user may still change the order (the clock says how old it is).
     // Throws dorvik::Error "invalid-argument" when the shop copy has no "id".
     bool canDeleteOrEdit() const;
+    // The same rule at now, for user (none: nobody signed in).
+    bool canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user) const;
     qint64 repartirRemise(const QString& produitId) const;
     static void preserveStorefrontFields(const docdb::Map& stored, docdb::Map& replacement);
 };

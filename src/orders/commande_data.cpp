@@ -144,14 +144,15 @@ docdb::Query Commande::get(const Boutique& shop, const std::optional<std::pair<Q
     return q.orderBy(K::dateCommande, true);
 }
 
-bool Commande::canDeleteOrEdit() const {
+bool Commande::canDeleteOrEdit() const { return canDeleteOrEdit(platform::clock().now(), Utilisateur::auth()); }
+
+bool Commande::canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user) const {
     if (proFormat) return true;
     if (!boutiqueMap.has(K::id))
         throw dorvik::Error(dorvik::Code::InvalidArgument, dorvik::kUnknownErrorKey,
                             QStringLiteral("canDeleteOrEdit: shop copy without id"));
-    const qint64 ageHours = dateCommande.msecsTo(platform::clock().now()) / (3600LL * 1000LL);
+    const qint64 ageHours = dateCommande.msecsTo(now) / (3600LL * 1000LL);
     if (ageHours < boutique.delais) return true;
-    const auto user = Utilisateur::auth();
     return user && user->can(UserAction::annulerCommande);
 }
 

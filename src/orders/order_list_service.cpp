@@ -1,11 +1,16 @@
 #include "orders/order_list_service.h"
 
+#include "errors/error.h"
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "orders/order_list_filter_state.h"
 
 struct OrderListService::Archive {
+    ArchiveLoader loader;
+    QString id;
     bool loading = true;
+    QString error;
     std::vector<Commande> orders;
 };
 
@@ -25,10 +30,11 @@ OrderListService::OrderListService(OrderListFilterState& filters, int pageSize, 
 OrderListService::OrderListService(OrderListFilterState& filters, ArchiveLoader archive, QString archiveId,
                                    QObject* parent)
     : QObject(parent), filters_(filters), archived_(std::make_unique<Archive>()) {
+    archived_->loader = std::move(archive);
+    archived_->id = std::move(archiveId);
     connect(&filters_, &OrderListFilterState::restartRequested, this, &OrderListService::archiveChanged);
     connect(&filters_, &OrderListFilterState::localTestChanged, this, &OrderListService::archiveChanged);
-    runInBackground(loadArchive(std::move(archive), std::move(archiveId)),
-                    logBackgroundFailure(QStringLiteral("order list archive")));
+    runInBackground(loadArchive(), logBackgroundFailure(QStringLiteral("order list archive")));
 }
 
 OrderListService::~OrderListService() { *alive_ = false; }
@@ -46,6 +52,16 @@ std::function<bool(const docdb::DocumentSnapshot&)> OrderListService::localTest(
 
 bool OrderListService::archiveLoading() const { return archived_ && archived_->loading; }
 
+QString OrderListService::archiveError() const { return archived_ ? archived_->error : QString(); }
+
+void OrderListService::retryArchive() {
+    if (!archived_ || archived_->loading) return;
+    archived_->loading = true;
+    archived_->error.clear();
+    emit archiveChanged();
+    runInBackground(loadArchive(), logBackgroundFailure(QStringLiteral("order list archive")));
+}
+
 std::vector<Commande> OrderListService::filteredArchiveCommandes() const {
     std::vector<Commande> out;
     if (!archived_) return out;
@@ -55,20 +71,25 @@ std::vector<Commande> OrderListService::filteredArchiveCommandes() const {
     return out;
 }
 
-QCoro::Task<void> OrderListService::loadArchive(ArchiveLoader loader, QString archiveId) {
+QCoro::Task<void> OrderListService::loadArchive() {
     const std::shared_ptr<bool> alive = alive_;
     std::vector<Commande> orders;
+    QString error;
     try {
-        if (loader) {
-            auto reading = loader(archiveId);
+        if (archived_->loader) {
+            auto reading = archived_->loader(archived_->id);
             orders = co_await reading;
         }
-    } catch (const std::exception&) {
-        // an unreadable archive shows as one without orders
-        orders.clear();
+    } catch (const dorvik::Error& e) {
+        error = AppTranslations::tr(e.translationKey());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what()).trimmed();
+        if (error.isEmpty()) error = AppTranslations::tr(dorvik::kUnknownErrorKey);
     }
     if (!*alive) co_return;
+    // An unreadable archive says so and offers to read it again, rather than looking empty.
     archived_->orders = std::move(orders);
+    archived_->error = error;
     archived_->loading = false;
     emit archiveChanged();
 }

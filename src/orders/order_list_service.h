@@ -42,6 +42,10 @@ public:
 
     bool archiveMode() const { return archived_ != nullptr; }
     bool archiveLoading() const;
+    // Why the archive could not be read (its error's text); empty once read.
+    QString archiveError() const;
+    // Reads the archive again after a failure.
+    void retryArchive();
     // The archive's orders in the order they were read, those passing the current filters;
     // the period does not restrict them.
     std::vector<Commande> filteredArchiveCommandes() const;
@@ -52,7 +56,7 @@ signals:
 
 private:
     struct Archive;
-    QCoro::Task<void> loadArchive(ArchiveLoader loader, QString archiveId);
+    QCoro::Task<void> loadArchive();
 
     OrderListFilterState& filters_;
     QueryListModel* model_ = nullptr;

@@ -11,3 +11,5 @@ QCoro::Task<CustomerDisplayOpenResult> DisplayServices::open(Boutique) {
 void DisplayServices::ensureRemoteSync(const Boutique&) {}
 std::vector<docdb::Map> DisplayServices::readyTicketsSince(qint64) { return {}; }
 void DisplayServices::syncFromCommande(const Boutique&, const Commande&) {}
+std::optional<docdb::Map> DisplayServices::readState() { return std::nullopt; }
+std::optional<QString> DisplayServices::statusForCommande(const QString&) { return std::nullopt; }

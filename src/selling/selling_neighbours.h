@@ -66,6 +66,12 @@ public:
     // {"id", "table", "numero", "status_updated_at"} of the tickets made ready after ms.
     virtual std::vector<docdb::Map> readyTicketsSince(qint64 ms);
     virtual void syncFromCommande(const Boutique& shop, const Commande& commande);
+    // The kitchen display's shared state as last written ("updatedAt" among its fields); none
+    // when there is none to read.
+    virtual std::optional<docdb::Map> readState();
+    // "done" when every kitchen ticket of the order is done, "preparing" when one is being
+    // prepared, else "pending"; none when the order has no kitchen ticket.
+    virtual std::optional<QString> statusForCommande(const QString& commandeId);
 };
 
 // The purchase SMS to a customer; the shop given is read from its own document.

@@ -11,7 +11,7 @@ const QStringList& all() {
                                        depenses,     clients,      coupons,         categories,          produits,
                                        inventaires,  entrepots,    fournisseurs,    bonsCommande,        mouvementsStock,
                                        maVitrine,    boutiqueDjomy, boutiques,      kitchenDisplay,      parametres,
-                                       profil,       utilisateurs, rolePermissions, typeMouvementCash};
+                                       profil,       utilisateurs, rolePermissions, typeMouvementCash,   retourDefectueux};
     return routes;
 }
 }  // namespace ModuleRoutes

@@ -14,7 +14,7 @@
 namespace ModuleRoutes {
 inline const QString dashboard = ShellRoutes::dashboard;                             // no arguments
 inline const QString boutiqueSale = QStringLiteral("boutique_sale");                 // shop, from_bottom
-inline const QString commandes = QStringLiteral("commandes");                        // shop, with_drawer, pro_format, commande_id
+inline const QString commandes = QStringLiteral("commandes");                        // shop, with_drawer, pro_format, commande_id, open_restaurant_orders, archive_id, archive_devise
 inline const QString rhDashboard = QStringLiteral("rh_dashboard");                   // shop
 inline const QString immobilierDashboard = QStringLiteral("immobilier_dashboard");   // shop
 inline const QString camionsDashboard = QStringLiteral("camions_dashboard");         // shop
@@ -37,6 +37,7 @@ inline const QString rolePermissions = QStringLiteral("role_permissions");      
 inline const QString kitchenDisplay = QStringLiteral("kitchen_display");             // no arguments
 inline const QString parametres = QStringLiteral("parametres");                      // tab
 inline const QString profil = QStringLiteral("profil");                              // no arguments
+inline const QString retourDefectueux = QStringLiteral("retour_defectueux");         // shop, date_debut, date_fin
 
 // Every module route above, dashboard excluded (the application registers it).
 const QStringList& all();
@@ -53,8 +54,11 @@ inline const QString fromBottom = QStringLiteral("from_bottom");   // bool: open
 inline const QString commande = QStringLiteral("commande");                      // map: an order to edit
 inline const QString commandeBrouillon = QStringLiteral("commande_brouillon");  // map: a draft to resume
 inline const QString remboursement = QStringLiteral("remboursement");            // bool: a refund of commande
-inline const QString archiveId = QStringLiteral("archive_id");          // text: a currency change's archive shown read-only
+inline const QString openRestaurantOrders = QStringLiteral("open_restaurant_orders");  // bool: a restaurant's orders in progress
+inline const QString archiveId = QStringLiteral("archive_id");          // text: a currency-change archive
 inline const QString archiveDevise = QStringLiteral("archive_devise");  // text: that archive's old currency
+inline const QString dateDebut = QStringLiteral("date_debut");          // date: a period's first day
+inline const QString dateFin = QStringLiteral("date_fin");              // date: a period's last day
 
 inline const QString printersTab = QStringLiteral("printers");
 

@@ -9,6 +9,7 @@
 #include "orders/order_list_service.h"
 #include "sale/sale_write.h"
 #include "session/session_user_source.h"
+#include "support/test_sale_write.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
 
@@ -18,8 +19,6 @@
 
 namespace {
 
-namespace K = CommandeKeys;
-using docdb::Array;
 using docdb::Map;
 
 TEST(OrderListLive, ACommittedSaleJoinsTheOpenList) {
@@ -39,21 +38,7 @@ TEST(OrderListLive, ACommittedSaleJoinsTheOpenList) {
     spin([&] { return model->status() == QueryListModel::Status::empty; });
     ASSERT_EQ(model->status(), QueryListModel::Status::empty);
 
-    SaleDraft d;
-    d.shop = shop;
-    Panier line;
-    line.id = "l1";
-    line.produit = Map{{"id", "p1"}, {"nom", "Lait"}, {"prix_vente", 1000}};
-    line.quantite = 1;
-    line.conditionnement = Map{{"prix_vente", 1000}};
-    d.lines.push_back(line);
-    const QDateTime now = world.clock.now();
-    d.order = Map{{K::numeroCommande, "0001"}, {K::dateCommande, now}, {K::dateOnly, qint64(Dates::dateTimeToInt(now))},
-                  {K::montantTotal, 1000}, {K::montantTtc, 1000}, {K::montantPayer, 1000}, {K::proFormat, false},
-                  {K::lignes, Array{Map{{K::id, "l1"}, {K::produit, line.produit}, {K::quantite, 1}}}},
-                  {K::boutique, shop.toJson()}, {K::caissier, cashier.toJson()}};
-    d.paid = 1000;
-    d.unmoved = SaleDraft::Unmoved::NotTracked;
+    const SaleDraft d = oneLineSale(shop, cashier, world.clock.now());
     SaleWrite::Questions questions;
     const auto saved = await(writer.commit(d, questions));
     ASSERT_TRUE(saved);

@@ -133,7 +133,7 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
                                 self->nav_.push(ModuleRoutes::commandes,
                                                 {{ModuleArgs::boutique, self->controller_->boutique().toJson()},
                                                  {ModuleArgs::proFormat, true},
-                                                 {QStringLiteral("open_restaurant_orders"), self->controller_->isHospitality()}});
+                                                 {ModuleArgs::openRestaurantOrders, self->controller_->isHospitality()}});
                             });
     }
     const auto toDrafts = [self] {

@@ -1,0 +1,322 @@
+#include "order_management/commande_page_state.h"
+
+#include "cash/cash_routes.h"
+#include "cash/currency_archive_support.h"
+#include "clock/clock.h"
+#include "documents/free_invoice_args.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "order_management/order_stats_cache.h"
+#include "orders/boutique_cargo.h"
+#include "orders/boutique_pressing.h"
+#include "orders/order_list_filter_state.h"
+#include "selling/selling_neighbours.h"
+#include "session/boutique_keys.h"
+#include "session/entreprise.h"
+#include "session/entreprise_keys.h"
+#include "session/session_user.h"
+#include "session/utilisateur_keys.h"
+#include "shell/selling_entry.h"
+#include "shell/shell_routes.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+// The order trash's route, which its screens' library registers.
+const QString corbeilleRoute = QStringLiteral("commande_corbeille");
+
+Boutique shownShop(const CommandePageArgs& args) {
+    if (!args.archiveMode() || !args.archiveDevise) return args.boutique;
+    return CurrencyArchiveSupport::boutiqueWithDevise(args.boutique, *args.archiveDevise);
+}
+}  // namespace
+
+CommandePageState::CommandePageState(CommandePageSources sources, CommandePageArgs args, Navigator& nav, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), args_(std::move(args)), nav_(nav), shop_(shownShop(args_)),
+      actions_(sources_.device) {
+    // The query follows the shop as handed in; the columns follow its document once read.
+    filters_ = std::make_unique<OrderListFilterState>(args_.boutique, sources_.device.clock.get(), args_.proformat,
+                                                      args_.archiveMode(), this);
+    documentsLabel_ = args_.documentsLabel(shop_);
+    const std::optional<Utilisateur> u = user();
+    tableView_ = args_.initialTableView(u ? u->viewTypeCommande : QString());
+    if (args_.archiveMode()) {
+        list_ = std::make_unique<OrderListService>(*filters_, sources_.archive, *args_.archiveId);
+        connect(list_.get(), &OrderListService::archiveChanged, this, &CommandePageState::changed);
+    } else {
+        makeList(tableView_ ? OrderListService::tablePageSize : OrderListService::cardPageSize);
+    }
+}
+
+CommandePageState::~CommandePageState() = default;
+
+void CommandePageState::makeList(int pageSize) {
+    pageSize_ = pageSize;
+    list_ = std::make_unique<OrderListService>(*filters_, pageSize);
+}
+
+void CommandePageState::start() {
+    if (started_) return;
+    started_ = true;
+    if (sources_.pushRegistration) runInBackground(sources_.pushRegistration(), logBackgroundFailure(QStringLiteral("orders.push")));
+    runInBackground(initBoutique(), logBackgroundFailure(QStringLiteral("orders.boutique")));
+    runInBackground(initDeliveryStatus(), logBackgroundFailure(QStringLiteral("orders.deliveryStatus")));
+    if (args_.commandeId) {
+        const QString id = *args_.commandeId;
+        QTimer::singleShot(0, this, [this, id] {
+            runInBackground(openHandedCommande(id), logBackgroundFailure(QStringLiteral("orders.open")));
+        });
+    }
+    if (args_.boutique.isHospitality()) {
+        if (sources_.displays) sources_.displays->ensureRemoteSync(args_.boutique);
+        scheduleKitchenCheck();
+    }
+}
+
+QCoro::Task<void> CommandePageState::initBoutique() {
+    QPointer<CommandePageState> self(this);
+    const QString id = args_.boutique.id;
+    const docdb::Database db = sources_.device.db;
+    std::optional<Boutique> fresh;
+    try {
+        const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(db.collection(BoutiqueKeys::collection).doc(id));
+        if (snap.exists()) fresh = Boutique::fromJson(id, snap.data());
+    } catch (const std::exception&) {
+        // The kind stays as it started: the table then shows the first kind's columns.
+    }
+    if (!self || !fresh) co_return;
+    const std::optional<BoutiqueType> type = fresh->boutiqueType();
+    kind_.suivreLivraison = fresh->suivreLivraison;
+    kind_.isLivraison = type == BoutiqueType::entrepriseLivraison;
+    kind_.isCargo = type == BoutiqueType::entrepriseCargo;
+    kind_.isPressing = type == BoutiqueType::pressingBlanchisserie;
+    kind_.isHospitality = fresh->isHospitality();
+    if (kind_.isCargo || kind_.isPressing) filters_->update([](OrderFilters& f) { f.commandeEnGros.reset(); });
+    emit changed();
+}
+
+QCoro::Task<void> CommandePageState::initDeliveryStatus() {
+    QPointer<CommandePageState> self(this);
+    const QString entrepriseId = records::textForm(args_.boutique.entreprise.value(EntrepriseKeys::id)).value_or(QString());
+    if (entrepriseId.isEmpty()) co_return;
+    bool on = false;
+    try {
+        const docdb::DocumentSnapshot snap =
+            co_await getDocOfflineSafe(sources_.device.db.collection(EntrepriseKeys::collection).doc(entrepriseId));
+        on = Entreprise::showsDeliveryStatusOnDocuments(snap);
+    } catch (const std::exception&) {
+        on = false;
+    }
+    if (!self || on == deliveryStatus_) co_return;
+    deliveryStatus_ = on;
+    emit changed();
+}
+
+QCoro::Task<void> CommandePageState::openHandedCommande(QString id) {
+    QPointer<CommandePageState> self(this);
+    std::optional<Commande> order;
+    try {
+        const docdb::DocumentSnapshot snap =
+            co_await getDocOfflineSafe(sources_.device.db.collection(CommandeKeys::collection).doc(id));
+        if (snap.exists()) order = Commande::fromJson(id, snap.data());
+    } catch (const std::exception&) {
+        order.reset();
+    }
+    if (!self || !order) co_return;
+    // An id from a push or another screen opens only an order of this screen's shop.
+    const QString orderShop = records::textForm(order->boutiqueMap.value(BoutiqueKeys::id)).value_or(QString());
+    if (orderShop.isEmpty() || orderShop != args_.boutique.id) co_return;
+    select(*order);
+    emit commandeOpened(*order);
+}
+
+QString CommandePageState::showAllOrdersText() const {
+    // An archive's label is its currency code, which reads as no kind of document.
+    if (isArchiveMode()) return AppTranslations::tr(QStringLiteral("show_all"));
+    QString text = AppTranslations::tr(QStringLiteral("show_all_orders"));
+    return text.replace(QStringLiteral("{orders}"), documentsLabel_);
+}
+
+std::optional<Utilisateur> CommandePageState::user() const {
+    return sources_.device.user ? sources_.device.user() : std::nullopt;
+}
+
+bool CommandePageState::canSeeProfit() const {
+    const auto u = user();
+    return u && u->can(UserAction::voirBenefices);
+}
+
+bool CommandePageState::showsTrash() const {
+    const auto u = user();
+    return u && u->isAdmin();
+}
+
+bool CommandePageState::showsRetourDefReport() const {
+    const auto u = user();
+    return !kind_.isHospitality && u && u->can(UserAction::creerRetourDefectueux);
+}
+
+bool CommandePageState::showsSmsAction() const {
+    return !shop_.sid.value_or(QString()).trimmed().isEmpty() && kind_.isHospitality;
+}
+
+bool CommandePageState::showsFreeInvoiceButton(bool mobile) const {
+    const auto u = user();
+    return mobile && !isArchiveMode() && BoutiqueCargo::allowsFreeInvoiceBoutique(shop_) && u &&
+           u->can(UserAction::vendreDesProduits);
+}
+
+CommandePageState::ListView CommandePageState::listView(bool mobile) const {
+    if (tableView_ && !mobile) return ListView::table;
+    return args_.enCours ? ListView::restaurantGrid : ListView::cards;
+}
+
+void CommandePageState::ensurePageSize(bool table) {
+    if (isArchiveMode()) return;
+    const int wanted = table ? OrderListService::tablePageSize : OrderListService::cardPageSize;
+    if (wanted == pageSize_) return;
+    makeList(wanted);
+    emit listReplaced();
+}
+
+void CommandePageState::layoutPass(bool mobile) {
+    if (mobile && tableView_) {
+        tableView_ = false;
+        emit changed();
+    }
+    ensurePageSize(listView(mobile) == ListView::table);
+}
+
+void CommandePageState::toggleView() {
+    tableView_ = !tableView_;
+    const QString text = tableView_ ? UtilisateurDefaults::viewTable : UtilisateurDefaults::viewGrid;
+    if (const auto u = user(); u && !u->id.isEmpty()) {
+        guardedUpdate(sources_.device.db.collection(UtilisateurKeys::collection).doc(u->id),
+                      docdb::Map{{UtilisateurKeys::viewTypeCommande, text}});
+        if (auto held = LocalSession::sessionUser(); held && held->id == u->id) {
+            held->viewTypeCommande = text;
+            LocalSession::setSessionUser(*held);
+        }
+    }
+    ensurePageSize(tableView_);
+    emit changed();
+}
+
+void CommandePageState::select(const Commande& order) {
+    selected_ = order;
+    emit changed();
+}
+
+void CommandePageState::updateSelectedCommande(const Commande& order) {
+    select(order);
+    if (onSelectedCommandeChanged) onSelectedCommandeChanged();
+}
+
+std::optional<QString> CommandePageState::kitchenStatus(const Commande& order) const {
+    if (order.id.isEmpty() || !sources_.displays) return std::nullopt;
+    return sources_.displays->statusForCommande(order.id);
+}
+
+void CommandePageState::scheduleKitchenCheck() {
+    QPointer<CommandePageState> self(this);
+    kitchenTimer_ = sources_.device.clock.get().singleShot(kitchenCheckMs, [self] {
+        if (!self) return;
+        self->checkKitchen();
+        self->scheduleKitchenCheck();
+    });
+}
+
+void CommandePageState::checkKitchen() {
+    const std::optional<docdb::Map> state = sources_.displays ? sources_.displays->readState() : std::nullopt;
+    const qint64 updatedAt = state ? records::intOr(*state, QStringLiteral("updatedAt"), 0) : 0;
+    if (updatedAt == kitchenUpdatedAt_) return;
+    kitchenUpdatedAt_ = updatedAt;
+    ++kitchenRedraws_;
+    emit changed();
+}
+
+bool CommandePageState::allows(OrderActions::Action action, const Commande& order) const {
+    return !isArchiveMode() && actions_.allows(action, order);
+}
+
+std::optional<OrderActions::Edit> CommandePageState::editFor(const Commande& order, OrderActions::Path path) const {
+    if (isArchiveMode()) return std::nullopt;
+    return actions_.edit(order, path, args_.boutique.isHospitality());
+}
+
+QCoro::Task<void> CommandePageState::runEdit(Commande order, OrderActions::Edit edit) {
+    // Asked again: the rights or the delay may have changed while the question was open.
+    if (!allows(OrderActions::Action::edit, order)) co_return;
+    if (edit.freeInvoice) {
+        nav_.pushPage(FreeInvoiceArgs{args_.boutique, args_.fromBottom, order, args_.proformat});
+        co_return;
+    }
+    SellingEntry* entry = sellingEntryOf(nav_);
+    if (!entry) co_return;
+    SellingEntry::Options o;
+    docdb::Map map = order.toJson();
+    map.insert(CommandeKeys::id, order.id);
+    o.commande = map;
+    o.fromBottom = true;
+    o.remboursement = edit.remboursement;
+    o.replaceAll = true;
+    co_await entry->navigateToHome(nav_, args_.boutique, o);
+}
+
+QCoro::Task<OrderActions::Outcome> CommandePageState::moveToTrash(Commande order) {
+    if (isArchiveMode()) co_return OrderActions::Outcome{false, AppTranslations::tr(QStringLiteral("access_denied"))};
+    QPointer<CommandePageState> self(this);
+    const OrderActions::Outcome out = co_await actions_.moveToTrash(order);
+    if (out.ok && self) self->onOrderMovedToTrash();
+    co_return out;
+}
+
+void CommandePageState::onOrderMovedToTrash() {
+    if (sources_.stats) sources_.stats->dropShop(args_.boutique.id);
+    filters_->orderMovedToTrash();
+    emit changed();
+}
+
+void CommandePageState::showAll() {
+    if (kind_.isHospitality) {
+        nav_.replaceAll(ModuleRoutes::commandes, CommandePageArgs{args_.boutique}.toMap());
+        return;
+    }
+    filters_->setPeriod(std::nullopt);
+}
+
+void CommandePageState::updateDateRange(int days) {
+    const auto period = filters_->period();
+    if (!period) return;
+    filters_->setPeriod(OrderListFilterState::DayRange{period->first.addDays(days), period->second.addDays(days)});
+}
+
+void CommandePageState::openHistory() { nav_.push(CashRoutes::historiqueCaisse, ModuleArgs::forShop(args_.boutique)); }
+
+void CommandePageState::openTrash() {
+    docdb::Map m = ModuleArgs::forShop(args_.boutique);
+    m.insert(ModuleArgs::proFormat, args_.proformat);
+    nav_.push(corbeilleRoute, m);
+}
+
+void CommandePageState::openRetourDefReport() {
+    docdb::Map m = ModuleArgs::forShop(args_.boutique);
+    if (const auto period = filters_->period()) {
+        m.insert(ModuleArgs::dateDebut, period->first.toString(Qt::ISODate));
+        m.insert(ModuleArgs::dateFin, period->second.toString(Qt::ISODate));
+    }
+    nav_.push(ModuleRoutes::retourDefectueux, m);
+}
+
+QCoro::Task<void> CommandePageState::openFreeInvoicePage() {
+    QPointer<CommandePageState> self(this);
+    const auto u = user();
+    if (!u || !u->can(UserAction::vendreDesProduits)) co_return;
+    if (sources_.cashGuard) {
+        const bool ok = co_await sources_.cashGuard->guardSale(args_.boutique, args_.proformat);
+        if (!ok || !self) co_return;
+    }
+    nav_.pushPage(FreeInvoiceArgs{args_.boutique, args_.fromBottom, std::nullopt, args_.proformat});
+}

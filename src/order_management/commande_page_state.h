@@ -1,0 +1,157 @@
+#pragma once
+
+#include "cash/cash_device.h"
+#include "cash/cash_guard.h"
+#include "order_management/commande_page_args.h"
+#include "order_management/order_actions.h"
+#include "orders/commande.h"
+#include "orders/order_list_service.h"
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DisplayServices;
+class Navigator;
+class OrderListFilterState;
+class OrderStatsCache;
+namespace platform {
+class Timer;
+}
+
+// What the order screen is handed by the application's wiring (a test hands its own).
+struct CommandePageSources {
+    CashDevice device;
+    std::shared_ptr<DisplayServices> displays;  // the kitchen display's state; none: nothing to read
+    std::shared_ptr<OrderStatsCache> stats;     // shared by the order screens of the window
+    std::shared_ptr<CashGuard> cashGuard;       // lets the free invoice open
+    OrderListService::ArchiveLoader archive;    // a currency archive's credit orders
+    std::function<QCoro::Task<void>()> pushRegistration;
+};
+
+// The order screen without widgets: its inputs and modes, the shop's kind as its document
+// says, the view chosen, the kitchen check, the selected order and the actions of its rows
+// and cards. Every load starts at start() and applies its result only while the state lives.
+class CommandePageState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kitchenCheckMs = 4000;
+
+    // The shop's kind: until its document is read, a delivery company's columns in a
+    // hospitality shop's wording.
+    struct ShopKind {
+        bool suivreLivraison = false;
+        bool isLivraison = true;
+        bool isCargo = false;
+        bool isPressing = false;
+        bool isHospitality = true;
+    };
+    enum class ListView { table, restaurantGrid, cards };
+
+    CommandePageState(CommandePageSources sources, CommandePageArgs args, Navigator& nav, QObject* parent = nullptr);
+    ~CommandePageState() override;
+
+    // Starts the loads, the kitchen check and the archive read; nothing is awaited. The order
+    // handed in is read once the event loop turns (after the first frame).
+    void start();
+
+    const CommandePageArgs& args() const { return args_; }
+    // The screen's shop: in archive mode, the copy in the archive's currency.
+    const Boutique& shop() const { return shop_; }
+    bool isArchiveMode() const { return args_.archiveMode(); }
+    QString documentsLabel() const { return documentsLabel_; }
+    QString showAllOrdersText() const;
+    const ShopKind& kind() const { return kind_; }
+    // The enterprise shows the delivered / not delivered badge on the cards.
+    bool showsDeliveryStatus() const { return deliveryStatus_; }
+
+    std::optional<Utilisateur> user() const;
+    // The screen's clock's now: the grid's waits are measured against it.
+    QDateTime now() const { return sources_.device.now(); }
+    bool canSeeProfit() const;
+    bool showsTrash() const;
+    bool showsRetourDefReport() const;
+    bool showsSmsAction() const;
+    bool showsFreeInvoiceButton(bool mobile) const;
+
+    bool isTableView() const { return tableView_; }
+    ListView listView(bool mobile) const;
+    // Each layout pass: the mobile layout turns the table off for good, until toggled.
+    void layoutPass(bool mobile);
+    // Switches the view and keeps the choice in the user's document and the local session copy.
+    void toggleView();
+
+    OrderListFilterState& filters() { return *filters_; }
+    OrderListService& list() { return *list_; }
+
+    const std::optional<Commande>& selectedCommande() const { return selected_; }
+    // A tap: the order becomes the selected one (its detail sheet opens there once it exists).
+    void select(const Commande& order);
+    // After the sheet or its actions changed the order; calls onSelectedCommandeChanged.
+    void updateSelectedCommande(const Commande& order);
+    std::function<void()> onSelectedCommandeChanged;
+
+    qint64 kitchenStateUpdatedAt() const { return kitchenUpdatedAt_; }
+    int kitchenRedraws() const { return kitchenRedraws_; }
+    // The order's kitchen progress; none without a kitchen ticket.
+    std::optional<QString> kitchenStatus(const Commande& order) const;
+    // One kitchen check, as the 4-second timer runs it.
+    void checkKitchen();
+
+    const OrderActions& actions() const { return actions_; }
+    // The rule of the actions, and never on an archive's copies (a copy's id names the live order).
+    bool allows(OrderActions::Action action, const Commande& order) const;
+    std::optional<OrderActions::Edit> editFor(const Commande& order, OrderActions::Path path) const;
+    // The edit confirmed (or a free-form order): the free-invoice editor over the screen, else
+    // the selling screen with the order, in place of every screen, once a cash session is open.
+    QCoro::Task<void> runEdit(Commande order, OrderActions::Edit edit);
+    // On success the shop's cached figures are dropped and the list starts over.
+    QCoro::Task<OrderActions::Outcome> moveToTrash(Commande order);
+    void onOrderMovedToTrash();
+
+    // A hospitality shop opens a fresh screen (today); any other lists every date in place.
+    void showAll();
+    // Moves a set period by whole days.
+    void updateDateRange(int days);
+    void openHistory();
+    void openTrash();
+    void openRetourDefReport();
+    QCoro::Task<void> openFreeInvoicePage();
+
+signals:
+    void changed();
+    // list() is another service (the view's page size changed): bind to it again.
+    void listReplaced();
+    // The order handed in belongs to this shop and was found.
+    void commandeOpened(const Commande& order);
+
+private:
+    QCoro::Task<void> initBoutique();
+    QCoro::Task<void> initDeliveryStatus();
+    QCoro::Task<void> openHandedCommande(QString id);
+    void scheduleKitchenCheck();
+    void ensurePageSize(bool table);
+    void makeList(int pageSize);
+
+    CommandePageSources sources_;
+    CommandePageArgs args_;
+    Navigator& nav_;
+    Boutique shop_;
+    OrderActions actions_;
+    std::unique_ptr<OrderListFilterState> filters_;
+    std::unique_ptr<OrderListService> list_;
+    int pageSize_ = 0;
+    QString documentsLabel_;
+    ShopKind kind_;
+    bool deliveryStatus_ = false;
+    bool tableView_ = true;
+    std::optional<Commande> selected_;
+    std::unique_ptr<platform::Timer> kitchenTimer_;
+    qint64 kitchenUpdatedAt_ = 0;
+    int kitchenRedraws_ = 0;
+    bool started_ = false;
+};

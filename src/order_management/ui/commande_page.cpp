@@ -1,0 +1,471 @@
+#include "order_management/ui/commande_page.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/dates.h"
+#include "foundation/device_helpers.h"
+#include "foundation/offline_safe.h"
+#include "foundation/query_list_model.h"
+#include "notifications/ui/notification_bell.h"
+#include "order_management/ui/archive_commandes_model.h"
+#include "order_management/ui/commande_list_cells.h"
+#include "orders/order_list_filter_state.h"
+#include "session/local_session.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/clear_scroll.h"
+#include "ui/form_state.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/message_box_dialog.h"
+#include "ui/model_status_view.h"
+#include "ui/module_page_ui.h"
+#include "ui/pos_table_ui.h"
+#include "ui/surfaces.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+constexpr int kOrdersTab = 2;
+
+// The table's titles in capitals, over the rows' cells.
+class TableHeader : public QWidget {
+public:
+    explicit TableHeader(CommandeRowDelegate* rows, QWidget* parent = nullptr) : QWidget(parent), rows_(rows) {
+        setObjectName(QStringLiteral("ordersTableHeader"));
+        setFixedHeight(44);
+    }
+    QStringList titles() const {
+        QStringList out;
+        for (const auto& c : rows_->columns()) out << AppTranslations::tr(c.headerKey).toUpper();
+        return out;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), PosTableUi::headerFill);
+        p.setFont(Theme::font(11, 800));
+        p.setPen(PosTableUi::headerText);
+        const QStringList t = titles();
+        const QList<QRect> cells = rows_->cells(rect());
+        const auto cols = rows_->columns();
+        for (int i = 0; i < t.size() && i < cells.size(); ++i) {
+            const auto cell = cols[size_t(i)].cell;
+            using C = CommandeListCells::Cell;
+            const bool right = cell == C::totalHt || cell == C::vat || cell == C::totalTtc || cell == C::reduction ||
+                               cell == C::paid || cell == C::profit;
+            const bool centre = cell == C::actions || cell == C::credit || cell == C::livraisonStatus ||
+                                cell == C::deliveryNote || cell == C::pressingStatus || cell == C::cargoStatus;
+            const Qt::Alignment a = right ? Qt::AlignRight : centre ? Qt::AlignHCenter : Qt::AlignLeft;
+            p.drawText(cells[i], a | Qt::AlignVCenter, QFontMetrics(p.font()).elidedText(t[i], Qt::ElideRight, cells[i].width()));
+        }
+    }
+
+private:
+    CommandeRowDelegate* rows_;
+};
+
+QListView* plainList(const QString& name) {
+    auto* view = new QListView;
+    view->setObjectName(name);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setUniformItemSizes(true);
+    view->setMouseTracking(true);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->viewport()->setAutoFillBackground(false);
+    Theme::setLook(view, "clear");
+    return view;
+}
+}  // namespace
+
+CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, Navigator& nav, QWidget* parent)
+    : QWidget(parent), state_(new CommandePageState(std::move(sources), std::move(args), nav, this)), nav_(nav),
+      form_(new FormState(this)) {
+    setObjectName(QStringLiteral("CommandePage"));
+    LocalSession::listenUserUpdate();
+    LocalSession::listenStoreUpdate(state_->args().boutique);
+
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(16, 12, 16, 12);
+    body->setSpacing(10);
+    // On a phone the title and the period stand above the list, the bar keeping its arrows.
+    phoneTitle_ = new QLabel(T("order_history_title"));
+    phoneTitle_->setObjectName(QStringLiteral("phoneTitle"));
+    phoneTitle_->setWordWrap(true);
+    Theme::setText(phoneTitle_, 18, 800, Theme::Tone::ink);
+    body->addWidget(phoneTitle_);
+    phonePeriod_ = new QLabel;
+    phonePeriod_->setObjectName(QStringLiteral("phonePeriod"));
+    phonePeriod_->setWordWrap(true);
+    Theme::setText(phonePeriod_, 12, 500, Theme::Tone::slate);
+    body->addWidget(phonePeriod_);
+    auto* fields = new QBoxLayout(QBoxLayout::LeftToRight);
+    fields_ = fields;
+    fields->setSpacing(10);
+    MakeForm::TextFieldOptions search;
+    search.prefixIcon = QStringLiteral("search");
+    search.onChanged = [this](const QString& t) { state_->filters().update([t](OrderFilters& f) { f.terme = t; }); };
+    QWidget* searchField = MakeForm::textField(*form_, T("search_by_order_number"), QStringLiteral("terme"), search);
+    if (auto* edit = searchField->findChild<QLineEdit*>()) edit->setClearButtonEnabled(true);
+    fields->addWidget(searchField, 1);
+    MakeForm::DateRangeOptions range;
+    range.allowClear = true;
+    fields->addWidget(MakeForm::datePicker(
+                          *form_, QDate(2023, 1, 1), T("filter_by_date"), QDate(2100, 1, 1), QStringLiteral("date_range"),
+                          [this](const QVariant& v) {
+                              const QVariantList l = v.toList();
+                              if (l.size() == 2)
+                                  state_->filters().setPeriod(OrderListFilterState::DayRange{l[0].toDate(), l[1].toDate()});
+                              else state_->filters().setPeriod(std::nullopt);
+                          },
+                          QMargins(0, 0, 0, 0), QStringLiteral("date_range"), range),
+                      1);
+    body->addLayout(fields);
+    listHost_ = new QVBoxLayout;
+    listHost_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(listHost_, 1);
+
+    ModulePageSetup setup;
+    setup.title = T("order_history_title");
+    setup.shop = state_->shop();
+    setup.withDrawer = state_->args().fromBottom;
+    setup.tabIndex = kOrdersTab;
+    frame_ = new ModulePageFrame(nav, setup, content, this);
+    auto* bell = new NotificationBell(state_->args().boutique);
+    bell_ = bell;
+    frame_->addBarWidget(bell);
+    showAllLink_ = new QPushButton(state_->showAllOrdersText());
+    showAllLink_->setObjectName(QStringLiteral("showAllOrders"));
+    showAllLink_->setFlat(true);
+    showAllLink_->setCursor(Qt::PointingHandCursor);
+    Theme::setLook(showAllLink_, "barText");
+    connect(showAllLink_, &QPushButton::clicked, this, [this] { state_->showAll(); });
+    frame_->addBarWidget(showAllLink_);
+    history_ = frame_->addBarAction(QStringLiteral("history"), QStringLiteral("orderHistory"), T("order_history"),
+                                    [this] { state_->openHistory(); });
+    trash_ = frame_->addBarAction(QStringLiteral("delete"), QStringLiteral("trashOrders"), T("trash_orders"),
+                                  [this] { state_->openTrash(); });
+    toggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewToggle"), QString(),
+                                   [this] { state_->toggleView(); });
+    frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
+    frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
+    // The report and the staff SMS come with their own screens; until then they are inert.
+    print_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("printReport"), T("print_report"), [] {});
+    sms_ = frame_->addBarAction(QStringLiteral("campaign"), QStringLiteral("smsCampaign"), T("sms_campaign"), [] {});
+    menu_ = frame_->addBarAction(QStringLiteral("more_vert"), QStringLiteral("ordersMenu"), QString(), [this] {
+        QMenu m(this);
+        m.addAction(T("show_all"), this, [this] { state_->showAll(); });
+        m.addAction(T("order_history"), this, [this] { state_->openHistory(); });
+        if (state_->showsTrash()) m.addAction(T("trash_orders"), this, [this] { state_->openTrash(); });
+        m.addAction(T("print_report"), this, [] {});
+        if (state_->showsRetourDefReport()) m.addAction(T("retour_def_report"), this, [this] { state_->openRetourDefReport(); });
+        if (state_->showsSmsAction()) m.addAction(T("sms_campaign"), this, [] {});
+        m.exec(menu_->mapToGlobal(QPoint(0, menu_->height())));
+    });
+
+    fab_ = ModulePageUi::fab(QString(), [this] {
+        runInBackground(state_->openFreeInvoicePage(), logBackgroundFailure(QStringLiteral("orders.freeInvoice")));
+    });
+    fab_->setObjectName(QStringLiteral("freeInvoiceFab"));
+    fab_->setToolTip(T("free_invoice_caisse_tooltip"));
+    fab_->setParent(this);
+    fab_->hide();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The desktop bar is wide; a narrowing window must still reach the phone layout, which drops it.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+    outer->addWidget(frame_);
+
+    connect(state_, &CommandePageState::changed, this, [this] {
+        updateBar();
+        rebuildList();
+        refreshArchive();
+        if (list_) list_->viewport()->update();
+    });
+    connect(state_, &CommandePageState::listReplaced, this, [this] {
+        shownView_.reset();
+        rebuildList();
+    });
+    // The layout is told at the first showing, once the window has its size: a page built
+    // small before it is placed must not turn the table off for good.
+    updateBar();
+    rebuildList();
+    state_->start();
+}
+
+bool CommandePage::mobile() const {
+    const QWidget* w = window();
+    const QSize size = w && w != this ? w->size() : this->size();
+    return isMobile(ScreenMetrics{QSizeF(size), 1.0});
+}
+
+void CommandePage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void CommandePage::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    relayout();
+}
+
+void CommandePage::relayout() {
+    if (!isVisible()) return;
+    mobile_ = mobile();
+    state_->layoutPass(mobile_);
+    updateBar();
+    rebuildList();
+    sizeTiles();
+    if (fab_->isVisible()) ModulePageUi::placeFab(fab_);
+}
+
+void CommandePage::updateBar() {
+    const bool phone = mobile_;
+    frame_->setTitle(phone ? QString() : T("order_history_title"));
+    phoneTitle_->setVisible(phone);
+    const auto period = state_->filters().period();
+    phonePeriod_->setText(period ? Dates::formatDateRange(QDateTime(period->first, QTime(0, 0)), QDateTime(period->second, QTime(0, 0)))
+                                 : QString());
+    phonePeriod_->setVisible(phone && period.has_value());
+    showAllLink_->setText(state_->showAllOrdersText());
+    showAllLink_->setVisible(!phone);
+    bell_->setVisible(!phone);
+    history_->setVisible(!phone);
+    trash_->setVisible(!phone && state_->showsTrash());
+    toggle_->setVisible(!phone);
+    // The icon names the view shown.
+    toggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_list") : QStringLiteral("view_module"), Theme::onBrand));
+    fields_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    toggle_->setToolTip(T(state_->isTableView() ? "view_cards" : "table"));
+    print_->setVisible(!phone);
+    sms_->setVisible(!phone && state_->showsSmsAction());
+    menu_->setVisible(phone);
+    const bool fab = state_->showsFreeInvoiceButton(phone);
+    fab_->setVisible(fab);
+    if (fab) {
+        fab_->raise();
+        ModulePageUi::placeFab(fab_);
+    }
+}
+
+std::optional<Commande> CommandePage::orderAt(const QModelIndex& index) const {
+    if (!index.isValid()) return std::nullopt;
+    if (archive_ && index.model() == archive_) return archive_->order(index.row());
+    const QueryListModel* model = state_->list().model();
+    if (!model || index.model() != model || index.row() >= model->rowCount()) return std::nullopt;
+    const docdb::DocumentSnapshot& doc = model->document(index.row());
+    try {
+        return Commande::fromJson(doc.id(), doc.data());
+    } catch (const std::exception&) {
+        // A document that does not read as an order is drawn as nothing.
+        return std::nullopt;
+    }
+}
+
+void CommandePage::rebuildList() {
+    const CommandePageState::ListView view = state_->listView(mobile_);
+    const auto cols = CommandeListCells::columns(state_->kind(), state_->canSeeProfit());
+    QString key;
+    for (const auto& c : cols) key += c.headerKey + QLatin1Char(',');
+    if (shownView_ == view && (view != CommandePageState::ListView::table || key == shownColumnsKey_)) return;
+    shownView_ = view;
+    shownColumnsKey_ = key;
+    if (listArea_) {
+        listHost_->removeWidget(listArea_);
+        listArea_->hide();
+        listArea_->deleteLater();
+    }
+    list_ = nullptr;
+    rowDelegate_ = nullptr;
+    cardDelegate_ = nullptr;
+    archive_ = nullptr;
+    archiveStack_ = nullptr;
+
+    const auto at = [this](const QModelIndex& i) { return orderAt(i); };
+    const bool table = view == CommandePageState::ListView::table;
+    list_ = plainList(table ? QStringLiteral("ordersTable") : QStringLiteral("ordersCards"));
+    if (table) {
+        rowDelegate_ = new CommandeRowDelegate(*state_, at, list_);
+        list_->setItemDelegate(rowDelegate_);
+        connect(rowDelegate_, &CommandeRowDelegate::tapped, this, &CommandePage::onTapped);
+        connect(rowDelegate_, &CommandeRowDelegate::buttonTapped, this, [this](const Commande& o, CommandeRowDelegate::Button b) {
+            if (b == CommandeRowDelegate::Button::view) onTapped(o);
+            else if (b == CommandeRowDelegate::Button::edit) askEdit(o, OrderActions::Path::tableRow);
+            else confirmTrash(o);
+        });
+    } else {
+        const auto kind = view == CommandePageState::ListView::restaurantGrid ? CommandeCardDelegate::Kind::restaurant
+                                                                             : CommandeCardDelegate::Kind::commerce;
+        cardDelegate_ = new CommandeCardDelegate(*state_, kind, at, list_);
+        list_->setItemDelegate(cardDelegate_);
+        list_->setFlow(QListView::LeftToRight);
+        list_->setWrapping(true);
+        list_->setResizeMode(QListView::Adjust);
+        list_->setSpacing(0);
+        connect(cardDelegate_, &CommandeCardDelegate::tapped, this, &CommandePage::onTapped);
+        connect(cardDelegate_, &CommandeCardDelegate::iconTapped, this, [this](const Commande& o, CommandeCardDelegate::Icon i) {
+            if (i == CommandeCardDelegate::Icon::edit) askEdit(o, OrderActions::Path::card);
+            else confirmTrash(o);
+        });
+    }
+
+    QWidget* states = nullptr;
+    if (state_->isArchiveMode()) {
+        archive_ = new ArchiveCommandesModel(list_);
+        list_->setModel(archive_);
+        auto* holder = new QWidget;
+        archiveStack_ = new QStackedLayout(holder);
+        archiveLoading_ = new QWidget;
+        auto* ll = new QVBoxLayout(archiveLoading_);
+        ll->addWidget(new Spinner(32, 3, Theme::brand), 0, Qt::AlignCenter);
+        archiveEmpty_ = ModulePageUi::emptyState(QStringLiteral("receipt_long"), T("no_orders_found_period"));
+        archiveError_ = new QWidget;
+        archiveError_->setObjectName(QStringLiteral("archiveError"));
+        auto* el = new QVBoxLayout(archiveError_);
+        el->addStretch();
+        archiveErrorText_ = new QLabel;
+        archiveErrorText_->setObjectName(QStringLiteral("archiveErrorText"));
+        archiveErrorText_->setWordWrap(true);
+        archiveErrorText_->setAlignment(Qt::AlignCenter);
+        archiveErrorText_->setTextFormat(Qt::PlainText);
+        Theme::setLook(archiveErrorText_, "error");
+        el->addWidget(archiveErrorText_);
+        archiveRetry_ = new QPushButton(T("retry"));
+        archiveRetry_->setObjectName(QStringLiteral("archiveRetry"));
+        connect(archiveRetry_, &QPushButton::clicked, this, [this] { state_->list().retryArchive(); });
+        el->addWidget(archiveRetry_, 0, Qt::AlignCenter);
+        el->addStretch();
+        archiveContent_ = list_;
+        archiveStack_->addWidget(archiveLoading_);
+        archiveStack_->addWidget(archiveEmpty_);
+        archiveStack_->addWidget(archiveError_);
+        archiveStack_->addWidget(list_);
+        states = holder;
+    } else {
+        QueryListModel* model = state_->list().model();
+        list_->setModel(model);
+        ListStateTexts texts;
+        texts.emptyIcon = QStringLiteral("receipt_long");
+        texts.emptyTitle = T("no_orders_found_period");
+        states = new ModelStatusView(model, list_, texts);
+    }
+
+    if (table) {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("ordersTableScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        showPageThrough(scroll);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto* card = new Card;
+        card->setMinimumWidth(CommandeListCells::tableMinimumWidth());
+        auto* cl = new QVBoxLayout(card);
+        const QMargins sm = Card::shadowMargins();
+        cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
+        cl->setSpacing(0);
+        cl->addWidget(new TableHeader(rowDelegate_, card));
+        cl->addWidget(states, 1);
+        scroll->setWidget(card);
+        listArea_ = scroll;
+    } else {
+        listArea_ = states;
+    }
+    listHost_->addWidget(listArea_, 1);
+    refreshArchive();
+    QTimer::singleShot(0, this, [this] { sizeTiles(); });
+}
+
+void CommandePage::sizeTiles() {
+    if (!cardDelegate_ || !list_) return;
+    const int avail = list_->viewport()->width() - 1;
+    if (avail <= 0) return;
+    const int step = cardDelegate_->maxTileWidth() + CommandeCardDelegate::gap;
+    const int cols = mobile_ ? 1 : qMax(1, (avail + step - 1) / step);
+    const int tile = qMax(160, avail / cols - CommandeCardDelegate::gap);
+    cardDelegate_->setTileWidth(tile);
+    list_->doItemsLayout();
+}
+
+void CommandePage::refreshArchive() {
+    if (!archive_ || !archiveStack_) return;
+    OrderListService& list = state_->list();
+    if (list.archiveLoading()) {
+        archiveStack_->setCurrentWidget(archiveLoading_);
+        return;
+    }
+    if (!list.archiveError().isEmpty()) {
+        archiveErrorText_->setText(list.archiveError());
+        archiveStack_->setCurrentWidget(archiveError_);
+        return;
+    }
+    archive_->setOrders(list.filteredArchiveCommandes());
+    archiveStack_->setCurrentWidget(archive_->rowCount() == 0 ? archiveEmpty_ : archiveContent_);
+}
+
+void CommandePage::onTapped(const Commande& order) { state_->select(order); }
+
+void CommandePage::askEdit(const Commande& order, OrderActions::Path path) {
+    const std::optional<OrderActions::Edit> edit = state_->editFor(order, path);
+    if (!edit) {
+        MakeForm::errorMessage(T("access_denied"), T("error"));
+        return;
+    }
+    if (edit->freeInvoice) {
+        runInBackground(state_->runEdit(order, *edit), logBackgroundFailure(QStringLiteral("orders.edit")));
+        return;
+    }
+    MessageBox::ConfirmOptions o;
+    o.onConfirmText = T("continue");
+    QPointer<CommandePage> self(this);
+    MessageBox::confirm(
+        AppTranslations::tr(edit->textKey),
+        [self, order, e = *edit] {
+            if (self) runInBackground(self->state_->runEdit(order, e), logBackgroundFailure(QStringLiteral("orders.edit")));
+        },
+        AppTranslations::tr(edit->titleKey), o, this);
+}
+
+void CommandePage::confirmTrash(const Commande& order) {
+    if (!state_->allows(OrderActions::Action::moveToTrash, order)) {
+        MakeForm::errorMessage(T("access_denied"), T("error"));
+        return;
+    }
+    auto holder = std::make_shared<QPointer<MessageBoxDialog>>();
+    QPointer<CommandePage> self(this);
+    const auto run = [self, holder, order]() -> QCoro::Task<void> {
+        if (!self) co_return;
+        const OrderActions::Outcome out = co_await self->state_->moveToTrash(order);
+        if (out.ok) {
+            if (*holder) (*holder)->close();
+            MakeForm::successMessage(out.message, T("success"));
+        } else {
+            // The question stays open on a refusal.
+            MakeForm::errorMessage(out.message, T("error"));
+        }
+    };
+    MessageBox::ConfirmOptions o;
+    o.onConfirmText = T("delete");
+    o.onCancelText = T("cancel");
+    *holder = MessageBox::confirm(
+        T(order.proFormat ? "move_proforma_to_trash" : "move_order_to_trash"),
+        [run] { runInBackground(run(), logBackgroundFailure(QStringLiteral("orders.trash"))); }, T("confirmation"), o, this);
+}

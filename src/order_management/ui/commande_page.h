@@ -1,0 +1,90 @@
+#pragma once
+
+#include "order_management/commande_page_state.h"
+#include "order_management/ui/commande_card_delegate.h"
+#include "order_management/ui/commande_row_delegate.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class ArchiveCommandesModel;
+class FormState;
+class ModulePageFrame;
+class QBoxLayout;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+
+// The order screen: its app bar by layout, the search and period, and the list area as the
+// state chooses it (the table, the order cards or the dining-room grid), every row painted
+// over the live list or the archive's orders.
+class CommandePage : public QWidget {
+    Q_OBJECT
+public:
+    CommandePage(CommandePageSources sources, CommandePageArgs args, Navigator& nav, QWidget* parent = nullptr);
+
+    CommandePageState& state() const { return *state_; }
+    ModulePageFrame* frame() const { return frame_; }
+    // The list of the current view: its model's rows are the orders shown.
+    QListView* list() const { return list_; }
+    CommandeRowDelegate* rowDelegate() const { return rowDelegate_; }
+    CommandeCardDelegate* cardDelegate() const { return cardDelegate_; }
+    // Archive mode's own states: loading, error with retry, empty, content.
+    QWidget* archiveError() const { return archiveError_; }
+    QPushButton* archiveRetry() const { return archiveRetry_; }
+
+    // The trash confirmation's action, run once it is confirmed (a test presses it directly).
+    void confirmTrash(const Commande& order);
+    void askEdit(const Commande& order, OrderActions::Path path);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool mobile() const;
+    void relayout();
+    void rebuildList();
+    void refreshArchive();
+    void updateBar();
+    void onTapped(const Commande& order);
+    std::optional<Commande> orderAt(const QModelIndex& index) const;
+    QWidget* tableHeader();
+    void sizeTiles();
+
+    CommandePageState* state_;
+    Navigator& nav_;
+    FormState* form_;
+    ModulePageFrame* frame_ = nullptr;
+    QVBoxLayout* listHost_ = nullptr;
+    QBoxLayout* fields_ = nullptr;
+    QPointer<QWidget> listArea_;
+    QListView* list_ = nullptr;
+    CommandeRowDelegate* rowDelegate_ = nullptr;
+    CommandeCardDelegate* cardDelegate_ = nullptr;
+    ArchiveCommandesModel* archive_ = nullptr;
+    QStackedLayout* archiveStack_ = nullptr;
+    QWidget* archiveLoading_ = nullptr;
+    QWidget* archiveEmpty_ = nullptr;
+    QWidget* archiveError_ = nullptr;
+    QPushButton* archiveRetry_ = nullptr;
+    QWidget* archiveContent_ = nullptr;
+    class QLabel* archiveErrorText_ = nullptr;
+    class QLabel* phoneTitle_ = nullptr;
+    class QLabel* phonePeriod_ = nullptr;
+    QPushButton* showAllLink_ = nullptr;
+    QWidget* bell_ = nullptr;
+    QToolButton* history_ = nullptr;
+    QToolButton* trash_ = nullptr;
+    QToolButton* toggle_ = nullptr;
+    QToolButton* print_ = nullptr;
+    QToolButton* sms_ = nullptr;
+    QToolButton* menu_ = nullptr;
+    QPushButton* fab_ = nullptr;
+    std::optional<CommandePageState::ListView> shownView_;
+    QString shownColumnsKey_;
+    bool mobile_ = false;
+};

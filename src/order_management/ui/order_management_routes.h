@@ -1,0 +1,8 @@
+#pragma once
+
+#include "order_management/commande_page_state.h"
+
+// Registers the order screen under the route "commandes", replacing the placeholder that the
+// shell and the notifications area put there (so it is registered after them). Each page is
+// built over the sources given.
+void registerOrderManagementRoutes(CommandePageSources sources);

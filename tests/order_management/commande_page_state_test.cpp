@@ -1,0 +1,183 @@
+#include "order_management/commande_page_state.h"
+
+#include "foundation/query_list_model.h"
+#include "order_management/order_stats_cache.h"
+#include "orders/order_list_filter_state.h"
+#include "session/session_user.h"
+
+#include "order_management_fixture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace order_screen_fixture;
+
+namespace {
+
+class CommandePageStateTest : public OrderScreenTest {
+protected:
+    std::unique_ptr<CommandePageState> open(const Boutique& b, Map extra = {}, OrderListService::ArchiveLoader archive = {}) {
+        Map map = CommandePageArgs{b}.toMap();
+        for (const auto& [k, v] : extra) map.insert(k, v);
+        auto s = std::make_unique<CommandePageState>(sources(std::move(archive)), *CommandePageArgs::fromMap(map), nav);
+        s->start();
+        return s;
+    }
+};
+
+TEST_F(CommandePageStateTest, AnOrderHandedInOpensOnlyWhenItIsOfTheScreensShop) {
+    const Boutique mine = shop("B1");
+    const Boutique other = shop("B2");
+    put("own", orderMap(mine, "N1", world.clock.now()));
+    put("foreign", orderMap(other, "N2", world.clock.now()));
+    struct Case {
+        const char* what;
+        QString id;
+        bool opens;
+    };
+    for (const Case& c : std::vector<Case>{{"this shop's order", "own", true},
+                                           {"another shop's order", "foreign", false},
+                                           {"an order that does not exist", "missing", false}}) {
+        auto state = open(mine, {{"commande_id", c.id}});
+        QSignalSpy opened(state.get(), &CommandePageState::commandeOpened);
+        spin([&] { return !opened.isEmpty(); }, 200);
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.what;
+        EXPECT_EQ(state->selectedCommande().has_value(), c.opens) << c.what;
+        if (c.opens) EXPECT_EQ(state->selectedCommande()->id, c.id) << c.what;
+    }
+}
+
+TEST_F(CommandePageStateTest, AKitchenStateGainingUpdatedAtRedrawsOnceAndNotWhileItStays) {
+    auto state = open(shop("R1", "Restauration"));
+    EXPECT_EQ(kitchen->syncs, 1);
+    QSignalSpy changed(state.get(), &CommandePageState::changed);
+    world.clock.advance(CommandePageState::kitchenCheckMs);
+    EXPECT_EQ(kitchen->reads, 1);
+    kitchen->state = Map{{"tickets", Array{}}};  // no "updatedAt": counts 0
+    world.clock.advance(CommandePageState::kitchenCheckMs);
+    EXPECT_EQ(state->kitchenRedraws(), 0);
+    kitchen->state = Map{{"updatedAt", 1765000000000LL}};
+    world.clock.advance(CommandePageState::kitchenCheckMs);
+    EXPECT_EQ(state->kitchenRedraws(), 1);
+    EXPECT_EQ(state->kitchenStateUpdatedAt(), 1765000000000LL);
+    const qsizetype afterChange = changed.size();
+    for (int i = 0; i < 3; ++i) world.clock.advance(CommandePageState::kitchenCheckMs);
+    EXPECT_EQ(kitchen->reads, 6);
+    EXPECT_EQ(state->kitchenRedraws(), 1);
+    EXPECT_EQ(changed.size(), afterChange) << "an unchanged state redraws nothing";
+}
+
+TEST_F(CommandePageStateTest, OnlyAHospitalityShopChecksTheKitchen) {
+    auto state = open(shop("B1"));
+    world.clock.advance(3 * CommandePageState::kitchenCheckMs);
+    EXPECT_EQ(kitchen->reads, 0);
+    EXPECT_EQ(kitchen->syncs, 0);
+}
+
+TEST_F(CommandePageStateTest, TheShopsKindFollowsItsDocumentOnceRead) {
+    const Boutique cargo = shop("C1", "Entreprise de cargo");
+    putShop(cargo);
+    // Handed in as an ordinary shop, its document says cargo.
+    auto state = open(shop("C1"));
+    // A shop without a readable document keeps the kind it starts with.
+    auto unread = open(shop("NONE"));
+    spin([] { return false; }, 20);
+    EXPECT_TRUE(unread->kind().isLivraison);
+    EXPECT_TRUE(unread->kind().isHospitality);
+    spin([&] { return state->kind().isCargo; }, 200);
+    EXPECT_TRUE(state->kind().isCargo);
+    EXPECT_FALSE(state->kind().isLivraison);
+    EXPECT_FALSE(state->kind().isHospitality);
+}
+
+TEST_F(CommandePageStateTest, TheViewChoiceIsKeptInTheUsersDocumentAndTheSessionCopy) {
+    await(world.db().collection("utilisateurs").doc("U1").set(admin.toJson()));
+    LocalSession::setSessionUser(admin);
+    auto state = open(shop("B1"));
+    ASSERT_TRUE(state->isTableView());
+    EXPECT_EQ(state->listView(false), CommandePageState::ListView::table);
+    state->toggleView();
+    EXPECT_FALSE(state->isTableView());
+    EXPECT_EQ(state->listView(false), CommandePageState::ListView::cards);
+    spin([&] {
+        return await(world.db().collection("utilisateurs").doc("U1").get()).data().value("viewTypeCommande") == Value("grid");
+    }, 50);
+    EXPECT_EQ(await(world.db().collection("utilisateurs").doc("U1").get()).data().value("viewTypeCommande"), Value("grid"));
+    EXPECT_EQ(LocalSession::sessionUser()->viewTypeCommande, "grid");
+    // A narrow window sets the table off for good, until toggled again.
+    state->toggleView();
+    state->layoutPass(true);
+    EXPECT_FALSE(state->isTableView());
+    state->layoutPass(false);
+    EXPECT_EQ(state->listView(false), CommandePageState::ListView::cards);
+}
+
+TEST_F(CommandePageStateTest, ATrashDropsOnlyThatShopsFiguresAndStartsTheListOver) {
+    const Boutique b = shop("B1");
+    put("c1", orderMap(b, "N1", world.clock.now()));
+    stats->put(OrderStatsCache::keyFor("B1", "20260115"), Map{{"count", 1}});
+    stats->put(OrderStatsCache::keyFor("B1", "all"), Map{{"count", 1}});
+    stats->put(OrderStatsCache::keyFor("B10", "all"), Map{{"count", 9}});
+    stats->put(OrderStatsCache::keyFor("B2", "all"), Map{{"count", 2}});
+    auto state = open(b);
+    const int revision = state->filters().statsRevision();
+    const Commande order = Commande::fromJson("c1", await(world.db().collection("commandes").doc("c1").get()).data());
+    const OrderActions::Outcome out = await(state->moveToTrash(order));
+    EXPECT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(stats->size(), 2);
+    EXPECT_FALSE(stats->get(OrderStatsCache::keyFor("B1", "all")));
+    EXPECT_TRUE(stats->get(OrderStatsCache::keyFor("B10", "all")));
+    EXPECT_TRUE(stats->get(OrderStatsCache::keyFor("B2", "all")));
+    EXPECT_EQ(state->filters().statsRevision(), revision + 1);
+}
+
+TEST_F(CommandePageStateTest, AnUnreadableArchiveSaysWhyAndReadsAgainOnRetry) {
+    int reads = 0;
+    const Boutique b = shop("B1");
+    auto state = open(b, {{"archive_id", "A1"}, {"archive_devise", "XOF"}},
+                      [&](QString) -> QCoro::Task<std::vector<Commande>> {
+                          if (++reads == 1) throw dorvik::Error(dorvik::Code::Unavailable, dorvik::kUnknownErrorKey, "archive");
+                          co_return std::vector<Commande>{Commande::fromJson("a1", orderMap(b, "A-1", world.clock.now()))};
+                      });
+    EXPECT_EQ(state->shop().devise, "XOF");
+    EXPECT_EQ(state->documentsLabel(), "XOF");
+    spin([&] { return !state->list().archiveLoading(); }, 200);
+    EXPECT_FALSE(state->list().archiveLoading()) << "never an endless progress";
+    EXPECT_FALSE(state->list().archiveError().isEmpty());
+    EXPECT_TRUE(state->list().filteredArchiveCommandes().empty());
+    state->list().retryArchive();
+    spin([&] { return !state->list().archiveLoading(); }, 200);
+    EXPECT_TRUE(state->list().archiveError().isEmpty());
+    ASSERT_EQ(state->list().filteredArchiveCommandes().size(), 1u);
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(state->showsFreeInvoiceButton(true)) << "no free invoice in an archive";
+    // An archived copy is never edited nor trashed: its id names the live order.
+    const Commande copy = state->list().filteredArchiveCommandes().front();
+    EXPECT_FALSE(state->allows(OrderActions::Action::moveToTrash, copy));
+    EXPECT_FALSE(state->editFor(copy, OrderActions::Path::card));
+    EXPECT_FALSE(await(state->moveToTrash(copy)).ok);
+}
+
+TEST_F(CommandePageStateTest, ShowAllOpensAFreshScreenInAHospitalityShopAndAllDatesElsewhere) {
+    const Boutique restaurant = shop("R1", "Restauration");
+    putShop(restaurant);
+    auto r = open(restaurant, {{"pro_format", true}, {"open_restaurant_orders", true}});
+    spin([&] { return false; }, 20);
+    r->showAll();
+    ASSERT_EQ(nav.replaced.size(), 1u);
+    EXPECT_EQ(nav.replaced[0].first, "commandes");
+    const auto fresh = CommandePageArgs::fromMap(nav.replaced[0].second);
+    EXPECT_FALSE(fresh->proformat);
+    EXPECT_FALSE(fresh->enCours);
+
+    const Boutique plain = shop("B1");
+    putShop(plain);
+    auto p = open(plain);
+    spin([&] { return !p->kind().isHospitality; }, 200);
+    p->showAll();
+    EXPECT_EQ(nav.replaced.size(), 1u);
+    EXPECT_FALSE(p->filters().period().has_value());
+}
+
+}  // namespace
