@@ -14,6 +14,7 @@
 #include "checkout/ui/checkout_ui.h"
 #include "checkout/ui/djomy_sheets.h"
 #include "customer_display/ui/customer_display_launcher.h"
+#include "customers/ui/customers_routes.h"
 #include "documents/ui/free_invoice_routes.h"
 #include "expenses/ui/expenses_routes.h"
 #include "foundation/navigator.h"
@@ -94,6 +95,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
     registerExpensesRoutes(till);  // the expense types page, reached from the expenses entry
+    registerCustomersRoutes(till, appPrintSources(ctx));  // a customer's account page
     registerProduitDetailRoutes();
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash), ctx.toasts, cash, scanner);
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
