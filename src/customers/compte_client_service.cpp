@@ -33,14 +33,17 @@ QString cashLabel(const MouvementCompteClient& m) {
 }
 
 // The task's failure, none when it succeeded; no exception crosses the caller's co_await.
-QCoro::Task<std::exception_ptr> failureOf(QCoro::Task<void> task) {
+struct Failure {
     std::exception_ptr error;
+};
+QCoro::Task<Failure> failureOf(QCoro::Task<void> task) {
+    Failure f;
     try {
         co_await std::move(task);
     } catch (...) {
-        error = std::current_exception();
+        f.error = std::current_exception();
     }
-    co_return error;
+    co_return f;
 }
 
 }  // namespace
@@ -140,7 +143,7 @@ QCoro::Task<MouvementCompteClient> CompteClientService::throughTransaction(Bouti
     };
     std::function<QCoro::Task<void>(docdb::Transaction&)> run = std::move(body);
     auto running = device_.db.runTransaction(std::move(run));
-    const std::exception_ptr failed = co_await failureOf(std::move(running));
+    const std::exception_ptr failed = (co_await failureOf(std::move(running))).error;
     if (!failed) co_return **recorded;
     // Offline on a shared deployment: the till still pays out, on the balance it holds.
     if (!*wrote && dorvik::hasCode(failed, dorvik::Code::Unavailable))

@@ -8,6 +8,7 @@
 #include "foundation/navigator.h"
 #include "support/render_check.h"
 #include "support/session_world.h"
+#include "ui/bottom_sheet.h"
 #include "ui/form_dialog.h"
 #include "ui/form_state.h"
 #include "ui/modal_overlay.h"
@@ -162,10 +163,8 @@ TEST_F(ClientComptePageTest, Renders) {
             auto p = page(size);
             const auto shoot = [&](const QString& name, const renders::Expect& expect) {
                 settle();
-                QWidget* top = ModalOverlay::top(p.get());
-                QWidget* shot = top ? top->window() : p.get();
-                EXPECT_TRUE(shot->grab().save(renders::renderDir("customers") + "/" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(shot, expect), "") << name.toStdString() << " " << tag.toStdString();
+                EXPECT_TRUE(p->grab().save(renders::renderDir("customers") + "/" + name + "_" + tag + ".png"));
+                EXPECT_EQ(renders::findingsIn(p.get(), expect), "") << name.toStdString() << " " << tag.toStdString();
             };
             const QStringList summary = p->compact()
                                             ? QStringList{"Mariama Camara", tr("compte_client_balance"), "42 500 FG",
@@ -179,7 +178,7 @@ TEST_F(ClientComptePageTest, Renders) {
             shoot("account_no_results", {{tr("compte_client_no_search_results"), tr("compte_client_clear_filters")}, {"clearFilters"}, {}});
             p->searchField()->clear();
             p->openForm(TypeMouvementCompteClient::depot);
-            shoot("account_deposit_form", {{tr("compte_client_deposit"), tr("amount"), tr("cancel"), "Mariama Camara"}, {"mouvementForm"}, {}});
+            shoot("account_deposit_form", {{tr("compte_client_deposit"), tr("cancel")}, {"mouvementForm", "formClient", "formBalance"}, {}});
             while (ModalOverlay::closeTop(QVariant(), p.get())) {}
             if (p->compact()) {
                 p->openActions();
