@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using docdb::FaultyClient;
@@ -120,7 +122,10 @@ TEST_F(CompteClientTest, AWithdrawalOfTheWholeBalancePaysOutOfTheSessionInOneWri
     const MouvementCompteClient d = finish(record(till(), awa, 10000, TypeMouvementCompteClient::depot));
     EXPECT_EQ(d.soldeApres, 10000);
     EXPECT_EQ(balance(), 10000);
-    EXPECT_EQ(transactions().back().amount, 10000);
+    const auto all = transactions();
+    const auto tx = std::find_if(all.begin(), all.end(), [&](const PosTransaction& t) { return t.transactionId == "compte_" + d.id; });
+    ASSERT_NE(tx, all.end());
+    EXPECT_EQ(tx->amount, 10000);
 }
 
 TEST_F(CompteClientTest, RefusalsWriteNothing) {

@@ -34,7 +34,7 @@
 
 namespace {
 
-QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kCustomersTab = 3;
 constexpr int kLeftColumn = 360;
 constexpr int kDialogWidth = 520;
@@ -130,8 +130,9 @@ ClientComptePage::ClientComptePage(CashDevice device, PrintSources sources, Clie
     : QWidget(parent), nav_(nav), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("ClientComptePage"));
     QPointer<ClientComptePage> self(this);
-    auto showReceipt = [self](Boutique shop, MouvementCompteClient m) {
-        return self ? receiptOptions(self->sources_, std::move(shop), std::move(m), self) : receiptOptions({}, {}, {}, {});
+    auto showReceipt = [self](Boutique shop, MouvementCompteClient m) -> QCoro::Task<void> {
+        if (!self) return receiptOptions(std::nullopt, std::move(shop), std::move(m), nullptr);
+        return receiptOptions(self->sources_, std::move(shop), std::move(m), QPointer<QWidget>(self.data()));
     };
     state_ = new ClientComptePageState(std::move(device), args.boutique, args.client, args.onUpdated, showReceipt, this);
     content_ = new QWidget;
@@ -152,7 +153,7 @@ ClientComptePage::ClientComptePage(CashDevice device, PrintSources sources, Clie
     refills->setObjectName(QStringLiteral("refills"));
     refills->busy = new Spinner(18, 2, Theme::brand);
     frame_->addBarWidget(refills->busy);
-    refresh_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("refreshAccount"), tr("refresh"),
+    refresh_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("refreshAccount"), txt("refresh"),
                                     [this] { state_->refresh(); });
     for (TypeMouvementCompteClient kind : {TypeMouvementCompteClient::depot, TypeMouvementCompteClient::retrait}) {
         auto* b = new QPushButton(AppTranslations::tr(MouvementForm::titleKey(kind)));
@@ -211,7 +212,7 @@ QWidget* ClientComptePage::balanceCard() {
     card->setObjectName(QStringLiteral("balanceCard"));
     card->setFill(Theme::alpha(Theme::brand, 0.06));
     card->setBorderColor(Theme::alpha(Theme::brand, 0.25));
-    l->addWidget(HeadingKit::label(tr("compte_client_balance"), CheckoutUiTheme::subtitle(13), card));
+    l->addWidget(HeadingKit::label(txt("compte_client_balance"), CheckoutUiTheme::subtitle(13), card));
     QWidget* figures = holder(card);
     l->addWidget(figures);
     refills->refills.push_back({figures, [this](QVBoxLayout* fl) {
@@ -221,13 +222,13 @@ QWidget* ClientComptePage::balanceCard() {
                                     fl->addWidget(v);
                                     if (compact_) {
                                         auto* count = HeadingKit::label(QString::number(state_->movementCount()) + QLatin1Char(' ') +
-                                                                            tr("compte_client_movements").toLower(),
+                                                                            txt("compte_client_movements").toLower(),
                                                                         CheckoutUiTheme::subtitle(13));
                                         count->setObjectName(QStringLiteral("movementCount"));
                                         fl->addWidget(count);
                                     }
                                 }});
-    auto* deposit = PrimaryButton::make(tr("compte_client_deposit"), [this] { openForm(TypeMouvementCompteClient::depot); });
+    auto* deposit = PrimaryButton::make(txt("compte_client_deposit"), [this] { openForm(TypeMouvementCompteClient::depot); });
     deposit->setObjectName(QStringLiteral("cardDeposit"));
     l->addWidget(deposit);
     return card;
@@ -249,11 +250,11 @@ QWidget* ClientComptePage::movementsTab() {
     auto* searchRow = new QWidget;
     auto* sl = new QHBoxLayout(searchRow);
     sl->setContentsMargins(0, 0, 0, 0);
-    sl->addWidget(HeadingKit::fieldDecoration(search_, QStringLiteral("search"), QString(), tr("compte_client_search_hint")), 1);
+    sl->addWidget(HeadingKit::fieldDecoration(search_, QStringLiteral("search"), QString(), txt("compte_client_search_hint")), 1);
     auto* clear = new QToolButton;
     clear->setObjectName(QStringLiteral("clearSearch"));
     clear->setIcon(Icons::icon(QStringLiteral("clear"), Theme::slate, 20));
-    clear->setToolTip(tr("compte_client_clear_filters"));
+    clear->setToolTip(txt("compte_client_clear_filters"));
     clear->setAutoRaise(true);
     clear->setVisible(!state_->search().isEmpty());
     sl->addWidget(clear);
@@ -270,7 +271,7 @@ QWidget* ClientComptePage::movementsTab() {
                                                              {"compte_client_deposit", MouvementFilter::depot},
                                                              {"compte_client_withdrawal", MouvementFilter::retrait}};
     for (const auto& [key, filter] : kinds) {
-        Chip* chip = ModulePageUi::filterChip(tr(key), [this, f = filter] { state_->setFilter(f); }, state_->filter() == filter);
+        Chip* chip = ModulePageUi::filterChip(txt(key), [this, f = filter] { state_->setFilter(f); }, state_->filter() == filter);
         chip->setObjectName(QStringLiteral("chip_") + QString::fromLatin1(key));
         if (filter == MouvementFilter::depot) Theme::setTextColor(chip, depositColor());
         if (filter == MouvementFilter::retrait) Theme::setTextColor(chip, withdrawalColor());
@@ -297,7 +298,7 @@ QWidget* ClientComptePage::movementsTab() {
     refills->refills.push_back({empty, [this](QVBoxLayout* el) {
                                     QPushButton* clearAll = nullptr;
                                     if (state_->filtering()) {
-                                        clearAll = new QPushButton(tr("compte_client_clear_filters"));
+                                        clearAll = new QPushButton(txt("compte_client_clear_filters"));
                                         clearAll->setObjectName(QStringLiteral("clearFilters"));
                                         Theme::setLook(clearAll, "secondary");
                                         connect(clearAll, &QPushButton::clicked, this, [this] {
@@ -324,8 +325,8 @@ QWidget* ClientComptePage::tabs(QWidget* summary) {
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(compact_);
     Theme::setLook(tabBar_, "underline");
-    tabBar_->addTab(tr("summary"));
-    tabBar_->addTab(tr("compte_client_movements"));
+    tabBar_->addTab(txt("summary"));
+    tabBar_->addTab(txt("compte_client_movements"));
     l->addWidget(tabBar_);
     tabStack_ = new QStackedWidget;
     tabStack_->addWidget(summary);
@@ -355,15 +356,15 @@ QWidget* ClientComptePage::buildCompact() {
     refills->refills.push_back({rows, [this](QVBoxLayout* rl) {
                                     const Customer& c = state_->client();
                                     if (c.telephone && !c.telephone->isEmpty())
-                                        rl->addWidget(figureRow(tr("phone"), *c.telephone, false, QStringLiteral("phoneRow")));
+                                        rl->addWidget(figureRow(txt("phone"), *c.telephone, false, QStringLiteral("phoneRow")));
                                     if (c.adresse && !c.adresse->isEmpty())
-                                        rl->addWidget(figureRow(tr("address"), *c.adresse, false, QStringLiteral("addressRow")));
+                                        rl->addWidget(figureRow(txt("address"), *c.adresse, false, QStringLiteral("addressRow")));
                                     addTotals(rl);
                                     rl->addStretch(1);
                                 }});
     l->addWidget(tabs(summary), 1);
 
-    fab_ = ModulePageUi::fab(tr("action"), [this] { openActions(); }, QStringLiteral("tune"));
+    fab_ = ModulePageUi::fab(txt("action"), [this] { openActions(); }, QStringLiteral("tune"));
     fab_->setObjectName(QStringLiteral("actionsButton"));
     fab_->setParent(content_);
     fab_->show();
@@ -384,8 +385,8 @@ QWidget* ClientComptePage::wideSummaryTab() {
     const int pad = Theme::tokens().spacing.m;
     l->setContentsMargins(pad, pad, pad, pad);
     l->setSpacing(Theme::tokens().spacing.s);
-    l->addWidget(HeadingKit::label(tr("summary"), CheckoutUiTheme::title(18), w));
-    l->addWidget(HeadingKit::label(tr("compte_client_recap_subtitle"), CheckoutUiTheme::subtitle(), w));
+    l->addWidget(HeadingKit::label(txt("summary"), CheckoutUiTheme::title(18), w));
+    l->addWidget(HeadingKit::label(txt("compte_client_recap_subtitle"), CheckoutUiTheme::subtitle(), w));
     QWidget* cards = new QWidget(w);
     cards->setLayout(new QVBoxLayout);
     cards->layout()->setContentsMargins(0, 0, 0, 0);
@@ -397,21 +398,21 @@ QWidget* ClientComptePage::wideSummaryTab() {
                                     rl->setContentsMargins(0, 0, 0, 0);
                                     const qint64 balance = state_->balance();
                                     rl->addWidget(HeadingKit::statCard(depositColor(), QStringLiteral("arrow_downward"),
-                                                                       tr("compte_client_deposits_total"),
+                                                                       txt("compte_client_deposits_total"),
                                                                        state_->money(state_->depositsTotal())));
                                     rl->addWidget(HeadingKit::statCard(withdrawalColor(), QStringLiteral("arrow_upward"),
-                                                                       tr("compte_client_withdrawals_total"),
+                                                                       txt("compte_client_withdrawals_total"),
                                                                        state_->money(state_->withdrawalsTotal())));
                                     rl->addWidget(HeadingKit::statCard(balance < 1 ? Theme::grey : Theme::successGreen,
                                                                        QStringLiteral("account_balance_wallet"),
-                                                                       tr("compte_client_balance"), state_->money(balance)));
+                                                                       txt("compte_client_balance"), state_->money(balance)));
                                     rl->addWidget(HeadingKit::statCard(Theme::info, QStringLiteral("receipt_long"),
-                                                                       tr("compte_client_movements"),
+                                                                       txt("compte_client_movements"),
                                                                        QString::number(state_->movementCount())));
                                     cl->addWidget(row);
                                 }});
     l->addSpacing(Theme::tokens().spacing.s);
-    l->addWidget(HeadingKit::label(tr("compte_client_recent_movements"), CheckoutUiTheme::title(16), w));
+    l->addWidget(HeadingKit::label(txt("compte_client_recent_movements"), CheckoutUiTheme::title(16), w));
 
     auto* stack = new QStackedWidget(w);
     stack->setObjectName(QStringLiteral("recentStack"));
@@ -423,12 +424,12 @@ QWidget* ClientComptePage::wideSummaryTab() {
     recentList_->setObjectName(QStringLiteral("recentList"));
     connect(recentList_, &QListView::clicked, this, [this](const QModelIndex& index) { runInBackground(receiptOf(index)); });
     stack->addWidget(recentList_);
-    auto* none = ModulePageUi::emptyState(QStringLiteral("receipt_long"), tr("compte_client_no_movements"));
+    auto* none = ModulePageUi::emptyState(QStringLiteral("receipt_long"), txt("compte_client_no_movements"));
     none->setObjectName(QStringLiteral("recentEmpty"));
     stack->addWidget(none);
     refills->recentStack = stack;
     l->addWidget(stack);
-    auto* seeAll = new QPushButton(tr("compte_client_see_all_movements"));
+    auto* seeAll = new QPushButton(txt("compte_client_see_all_movements"));
     seeAll->setObjectName(QStringLiteral("seeAllMovements"));
     Theme::setLook(seeAll, "secondary");
     connect(seeAll, &QPushButton::clicked, this, [this] { showTab(1); });
@@ -466,17 +467,17 @@ QWidget* ClientComptePage::buildWide() {
     auto* name = HeadingKit::label(state_->client().nom, CheckoutUiTheme::title(18), header);
     name->setWordWrap(true);
     hl->addWidget(name);
-    hl->addWidget(HeadingKit::label(tr("compte_client_profile"), CheckoutUiTheme::subtitle(12), header));
+    hl->addWidget(HeadingKit::label(txt("compte_client_profile"), CheckoutUiTheme::subtitle(12), header));
     const Customer& c = state_->client();
-    if (c.telephone && !c.telephone->isEmpty()) hl->addWidget(figureRow(tr("phone"), *c.telephone, false, QStringLiteral("phoneRow")));
-    if (c.adresse && !c.adresse->isEmpty()) hl->addWidget(figureRow(tr("address"), *c.adresse, false, QStringLiteral("addressRow")));
+    if (c.telephone && !c.telephone->isEmpty()) hl->addWidget(figureRow(txt("phone"), *c.telephone, false, QStringLiteral("phoneRow")));
+    if (c.adresse && !c.adresse->isEmpty()) hl->addWidget(figureRow(txt("address"), *c.adresse, false, QStringLiteral("addressRow")));
     cl->addWidget(header);
     cl->addWidget(balanceCard());
 
     QVBoxLayout* sl = nullptr;
     Card* summary = padded(&sl);
     summary->setObjectName(QStringLiteral("summaryBox"));
-    sl->addWidget(HeadingKit::label(tr("summary"), CheckoutUiTheme::title(15), summary));
+    sl->addWidget(HeadingKit::label(txt("summary"), CheckoutUiTheme::title(15), summary));
     QWidget* figures = holder(summary);
     sl->addWidget(figures);
     refills->refills.push_back({figures, [this](QVBoxLayout* fl) { addTotals(fl); }});
@@ -485,11 +486,11 @@ QWidget* ClientComptePage::buildWide() {
     QVBoxLayout* al = nullptr;
     Card* actions = padded(&al);
     actions->setObjectName(QStringLiteral("actionBox"));
-    al->addWidget(HeadingKit::label(tr("action"), CheckoutUiTheme::title(15), actions));
-    auto* deposit = PrimaryButton::make(tr("compte_client_deposit"), [this] { openForm(TypeMouvementCompteClient::depot); });
+    al->addWidget(HeadingKit::label(txt("action"), CheckoutUiTheme::title(15), actions));
+    auto* deposit = PrimaryButton::make(txt("compte_client_deposit"), [this] { openForm(TypeMouvementCompteClient::depot); });
     deposit->setObjectName(QStringLiteral("actionDeposit"));
     al->addWidget(deposit);
-    auto* withdrawal = new QPushButton(tr("compte_client_withdrawal"));
+    auto* withdrawal = new QPushButton(txt("compte_client_withdrawal"));
     withdrawal->setObjectName(QStringLiteral("actionWithdrawal"));
     Theme::setLook(withdrawal, "danger");
     connect(withdrawal, &QPushButton::clicked, this, [this] { openForm(TypeMouvementCompteClient::retrait); });
@@ -509,12 +510,12 @@ QWidget* ClientComptePage::buildWide() {
 }
 
 void ClientComptePage::addTotals(QVBoxLayout* l) const {
-    l->addWidget(figureRow(tr("compte_client_deposits_total"), state_->money(state_->depositsTotal()), false,
+    l->addWidget(figureRow(txt("compte_client_deposits_total"), state_->money(state_->depositsTotal()), false,
                            QStringLiteral("depositsTotal")));
-    l->addWidget(figureRow(tr("compte_client_withdrawals_total"), state_->money(state_->withdrawalsTotal()), false,
+    l->addWidget(figureRow(txt("compte_client_withdrawals_total"), state_->money(state_->withdrawalsTotal()), false,
                            QStringLiteral("withdrawalsTotal")));
     // The balance in green while the account holds money.
-    l->addWidget(figureRow(tr("compte_client_balance"), state_->money(state_->balance()), state_->balance() > 0,
+    l->addWidget(figureRow(txt("compte_client_balance"), state_->money(state_->balance()), state_->balance() > 0,
                            QStringLiteral("balanceRow")));
 }
 
@@ -593,9 +594,9 @@ ModalOverlay* ClientComptePage::openActions() {
         Card* entry = padded(&el);
         entry->setObjectName(depot ? QStringLiteral("entryDeposit") : QStringLiteral("entryWithdrawal"));
         entry->setTappable(true);
-        el->addWidget(HeadingKit::label(tr(depot ? "compte_client_deposit" : "compte_client_withdrawal"),
+        el->addWidget(HeadingKit::label(txt(depot ? "compte_client_deposit" : "compte_client_withdrawal"),
                                         CheckoutUiTheme::title(15, depot ? depositColor() : withdrawalColor()), entry));
-        el->addWidget(HeadingKit::label(tr(depot ? "compte_client_deposit_hint" : "compte_client_withdrawal_hint"),
+        el->addWidget(HeadingKit::label(txt(depot ? "compte_client_deposit_hint" : "compte_client_withdrawal_hint"),
                                         CheckoutUiTheme::subtitle(13), entry));
         connect(entry, &Card::tapped, this, [this, self, kind] {
             if (self) self->close();

@@ -2,14 +2,15 @@
 
 #include "cash/cash_device.h"
 #include "customers/client_compte_args.h"
+#include "orders/mouvement_compte_client.h"
 #include "printing/tickets/print_sources.h"
+#include "ui/modal_overlay.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 class ClientComptePageState;
-class ModalOverlay;
 class ModulePageFrame;
 class Navigator;
 class QLineEdit;

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
 QString MouvementForm::titleKey(TypeMouvementCompteClient kind) {
@@ -37,11 +37,11 @@ MouvementForm::MouvementForm(const ClientComptePageState& state, TypeMouvementCo
     auto* bl = new QVBoxLayout(body);
     bl->setContentsMargins(20, 12, 20, 4);
     bl->setSpacing(Theme::tokens().spacing.s);
-    auto* who = HeadingKit::label(tr("client") + QStringLiteral(": ") + state.client().nom, CheckoutUiTheme::title(15), body);
+    auto* who = HeadingKit::label(txt("client") + QStringLiteral(": ") + state.client().nom, CheckoutUiTheme::title(15), body);
     who->setObjectName(QStringLiteral("formClient"));
     who->setWordWrap(true);
     bl->addWidget(who);
-    auto* balance = HeadingKit::label(tr("compte_client_balance") + QStringLiteral(": ") + state.money(state.balance()),
+    auto* balance = HeadingKit::label(txt("compte_client_balance") + QStringLiteral(": ") + state.money(state.balance()),
                                       CheckoutUiTheme::subtitle(), body);
     balance->setObjectName(QStringLiteral("formBalance"));
     bl->addWidget(balance);
@@ -51,16 +51,16 @@ MouvementForm::MouvementForm(const ClientComptePageState& state, TypeMouvementCo
     amount.currencyCode = state.shop().devise;
     amount.keyboardType = Qt::ImhDigitsOnly;
     amount.prefixIcon = QStringLiteral("payments");
-    amount.validator = [](const QString& text) { return text.trimmed().isEmpty() ? tr("compte_client_amount_required") : QString(); };
-    bl->addWidget(MakeForm::textField(*form_, tr("amount"), amountField, amount));
+    amount.validator = [](const QString& text) { return text.trimmed().isEmpty() ? txt("compte_client_amount_required") : QString(); };
+    bl->addWidget(MakeForm::textField(*form_, txt("amount"), amountField, amount));
     MakeForm::TextFieldOptions note;
     note.maxLine = 2;
-    bl->addWidget(MakeForm::textField(*form_, tr("compte_client_note_hint"), noteField, note));
+    bl->addWidget(MakeForm::textField(*form_, txt("compte_client_note_hint"), noteField, note));
     l->addWidget(body);
 
     FormState* form = form_;
     l->addWidget(CheckoutUiTheme::sheetActions(
-        tr("cancel"), std::move(onCancel),
+        txt("cancel"), std::move(onCancel),
         [form, onConfirm = std::move(onConfirm)] {
             if (!form->validate()) return;
             onConfirm(form->raw(amountField).toString(), form->raw(noteField).toString());
