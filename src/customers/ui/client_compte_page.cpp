@@ -49,7 +49,11 @@ struct Refill {
     void run() const {
         auto* l = static_cast<QVBoxLayout*>(holder->layout());
         while (QLayoutItem* item = l->takeAt(0)) {
-            if (QWidget* w = item->widget()) w->deleteLater();
+            // Hidden at once: a deferred delete waits for the event loop to come back.
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
             delete item;
         }
         fill(l);
@@ -161,8 +165,11 @@ ClientComptePage::ClientComptePage(CashDevice device, PrintSources sources, Clie
         Theme::setLook(b, kind == TypeMouvementCompteClient::depot ? "primary" : "danger");
         connect(b, &QPushButton::clicked, this, [this, kind] { openForm(kind); });
         frame_->addBarWidget(b);
+        // Shown by the wide layout only; visible before it, they would widen a phone's window.
+        b->setVisible(false);
         barButtons_ << b;
     }
+    content_->installEventFilter(this);
     connect(state_, &ClientComptePageState::changed, this, &ClientComptePage::update);
     connect(state_, &ClientComptePageState::toast, this, [](bool success, const QString& message, const QString& title) {
         if (success) MakeForm::successMessage(message, title);
@@ -187,14 +194,26 @@ void ClientComptePage::resizeEvent(QResizeEvent* event) {
     build();
 }
 
+bool ClientComptePage::eventFilter(QObject* watched, QEvent* event) {
+    // The action button keeps to the content's corner whatever its size.
+    if (watched == content_ && event->type() == QEvent::Resize && fab_) ModulePageUi::placeFab(fab_);
+    return QWidget::eventFilter(watched, event);
+}
+
 void ClientComptePage::build() {
     const int tab = built_ ? currentTab() : 0;
     built_ = true;
     auto* refills = findChild<ClientCompteRefills*>(QStringLiteral("refills"));
     refills->refills.clear();
     refills->chips.clear();
-    if (body_) body_->deleteLater();
-    if (fab_) fab_->deleteLater();
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    if (fab_) {
+        fab_->hide();
+        fab_->deleteLater();
+    }
     fab_ = nullptr;
     tabBar_ = nullptr;
     tabStack_ = nullptr;
@@ -329,6 +348,8 @@ QWidget* ClientComptePage::tabs(QWidget* summary) {
     tabBar_->addTab(txt("compte_client_movements"));
     l->addWidget(tabBar_);
     tabStack_ = new QStackedWidget;
+    // A tab's widest row (the chips, the search) must not widen a phone's page.
+    tabStack_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     tabStack_->addWidget(summary);
     tabStack_->addWidget(movementsTab());
     connect(tabBar_, &QTabBar::currentChanged, tabStack_, &QStackedWidget::setCurrentIndex);
@@ -424,7 +445,9 @@ QWidget* ClientComptePage::wideSummaryTab() {
     recentList_->setObjectName(QStringLiteral("recentList"));
     connect(recentList_, &QListView::clicked, this, [this](const QModelIndex& index) { runInBackground(receiptOf(index)); });
     stack->addWidget(recentList_);
-    auto* none = ModulePageUi::emptyState(QStringLiteral("receipt_long"), txt("compte_client_no_movements"));
+    auto* none = HeadingKit::label(txt("compte_client_no_movements"), CheckoutUiTheme::subtitle(14));
+    none->setAlignment(Qt::AlignCenter);
+    none->setMinimumHeight(80);
     none->setObjectName(QStringLiteral("recentEmpty"));
     stack->addWidget(none);
     refills->recentStack = stack;

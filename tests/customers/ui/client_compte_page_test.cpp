@@ -113,6 +113,7 @@ TEST_F(ClientComptePageTest, ThePhoneGetsTheCompactLayoutAndAWideWindowTheTwoCol
 
     auto phone = page(renders::phone);
     EXPECT_TRUE(phone->compact());
+    EXPECT_EQ(phone->width(), renders::phone.width()) << "nothing widens the phone's page";
     EXPECT_FALSE(named<QPushButton>(phone.get(), "barDeposit")->isVisible());
     ASSERT_TRUE(named<QPushButton>(phone.get(), "actionsButton"));
     EXPECT_TRUE(named<QPushButton>(phone.get(), "actionsButton")->isVisible());
