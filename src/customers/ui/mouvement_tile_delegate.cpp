@@ -62,12 +62,13 @@ void MouvementTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     // The right column: the signed amount, the balance after it, the receipt icon.
     const QString amount = index.data(QueryListModel::TrailingRole).toString();
     const QString after = index.data(MouvementRows::BalanceAfterRole).toString();
-    const int column = qMin(qMax(tfm.horizontalAdvance(amount), lfm.horizontalAdvance(after)), content.width() / 2);
+    // The amount is never cut short: a little room past its measured width for the spacing of the title font.
+    const int column = qMin(qMax(tfm.horizontalAdvance(amount), lfm.horizontalAdvance(after)) + 12, content.width() / 2);
     const QRect right(content.right() - column + 1, content.top(), column, content.height());
     p.setFont(titleFont());
     p.setPen(tone);
     p.drawText(QRect(right.left(), right.top(), right.width(), tfm.height()), Qt::AlignRight | Qt::AlignVCenter,
-               tfm.elidedText(amount, Qt::ElideLeft, right.width()));
+               amount);
     p.setFont(lineFont());
     p.setPen(Theme::slate);
     p.drawText(QRect(right.left(), right.top() + tfm.height() + kLineGap, right.width(), lfm.height()),
