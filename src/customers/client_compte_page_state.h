@@ -1,7 +1,7 @@
 #pragma once
 
 #include "customers/compte_client_service.h"
-#include "customers/mouvement_list_models.h"
+#include "customers/mouvement_filter_proxy.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "customers/ui/mouvement_tile_delegate.h"
 
-#include "customers/mouvement_list_models.h"
+#include "customers/mouvement_filter_proxy.h"
 #include "foundation/app_translations.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"

@@ -1,4 +1,4 @@
-#include "customers/mouvement_list_models.h"
+#include "customers/mouvement_filter_proxy.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
