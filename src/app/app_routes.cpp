@@ -17,6 +17,7 @@
 #include "customer_display/customer_display_service.h"
 #include "customer_display/customer_display_session_service.h"
 #include "customer_display/ui/customer_display_launcher.h"
+#include "customers/ui/customers_routes.h"
 #include "documents/ui/free_invoice_routes.h"
 #include "expenses/ui/expenses_routes.h"
 #include "foundation/navigator.h"
@@ -110,6 +111,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
     registerExpensesRoutes(till);  // the expenses screen and its expense types page
+    registerCustomersRoutes(till, appPrintSources(ctx));  // a customer's account page
     registerProduitDetailRoutes();
     // The customer display opens on a second screen and follows the cart through the shared live
     // file (no remote display can be paired yet); the order screens read the kitchen's state

@@ -2,6 +2,7 @@
 
 #include "cash/cash_indexes.h"
 #include "catalogue/catalogue_indexes.h"
+#include "customers/customers_indexes.h"
 #include "docdb/local_client.h"
 #include "expenses/expenses_indexes.h"
 #include "sale/social_promotion_indexes.h"
@@ -15,7 +16,7 @@
 const std::vector<docdb::IndexTable>& applicationIndexTables() {
     static const std::vector<docdb::IndexTable> tables = {
         socialPromotionIndexes(), sessionIndexes(), catalogueIndexes(), ordersIndexes(), stockIndexes(),
-        cashIndexes(), notificationsIndexes(), ticketsIndexes(), sellingIndexes(), expensesIndexes(),
+        cashIndexes(), notificationsIndexes(), ticketsIndexes(), sellingIndexes(), expensesIndexes(), customersIndexes(),
     };
     return tables;
 }

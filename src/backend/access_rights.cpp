@@ -130,6 +130,7 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
     if (collection == QLatin1String("roles")) return checkRole(rights, before, after);
     if (collection == QLatin1String("caisses")) return checkCashSession(rights, before, after);
     if (collection == Collections::depenses) return checkDepense(rights, before, after, QDateTime::currentDateTimeUtc());
+    if (collection == Collections::mouvementsCompteClient) return checkMouvementCompteClient(rights, before, after);
     const WriteRight* rule = writeRightOf(collection);
     if (!rule) return;
     const auto refuse = [&] { denied(QStringLiteral("Your role does not allow this write: %1").arg(write.path)); };

@@ -55,7 +55,8 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
 // The top-level fields whose value differs (present on one side only included).
 QStringList changedFields(const docdb::Map* before, const docdb::Map* after);
 
-// Rules of their own, beside the table: user records, roles, cash sessions and expenses.
+// Rules of their own, beside the table: user records, roles, cash sessions, expenses and
+// account movements.
 void checkUserRecord(const Rights& rights, const QString& uid, const std::optional<docdb::Map>& before,
                      const std::optional<docdb::Map>& after);
 void checkRole(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
@@ -63,6 +64,9 @@ void checkCashSession(const Rights& rights, const std::optional<docdb::Map>& bef
 // An expense or cash entry, judged at the server's time now.
 void checkDepense(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after,
                   const QDateTime& now);
+// A customer-account movement: recorded with the right to edit customers, never changed.
+void checkMouvementCompteClient(const Rights& rights, const std::optional<docdb::Map>& before,
+                                const std::optional<docdb::Map>& after);
 // A transaction of a cash session (caisses/{id}/transactions), with its session as stored.
 void checkCashTransaction(const Rights& rights, const std::optional<docdb::Map>& session,
                           const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);

@@ -178,6 +178,8 @@ const std::vector<CollectionRule>& collectionRules() {
         add("caisses", Scope::Boutique, records::boutiqueIdPath);
         add("caisses/*/transactions", Scope::Parent);  // a session's transactions, one document each
         add("clients", Scope::Boutique, records::boutiqueIdPath);
+        // Customers' account deposits and withdrawals; a movement holds its shop.
+        add("mouvements_compte_client", Scope::Boutique, records::boutiqueIdPath);
         // Expenses and cash entries, and each shop's expense types.
         add("depenses", Scope::Boutique, records::boutiqueIdPath);
         add("type_mouvement_cash", Scope::Boutique, records::boutiqueIdPath);

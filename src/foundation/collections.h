@@ -29,6 +29,8 @@ inline const QString productAiJobs = QStringLiteral("product_ai_jobs");
 inline const QString commandes = QStringLiteral("commandes");
 inline const QString commandesBrouillon = QStringLiteral("commandes_brouillon");
 inline const QString clients = QStringLiteral("clients");
+// The deposits and withdrawals of customers' prepaid accounts.
+inline const QString mouvementsCompteClient = QStringLiteral("mouvements_compte_client");
 inline const QString paniers = QStringLiteral("paniers");
 inline const QString lignesCuisineImprimees = QStringLiteral("lignes_cuisine_imprimees");
 

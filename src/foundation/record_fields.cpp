@@ -63,6 +63,19 @@ bool isExactlyTrue(const docdb::Map& map, const QString& key) {
     return v && v->isBool() && v->toBool();
 }
 
+qint64 wholeNumber(const docdb::Value& v) {
+    if (v.isInt()) return v.toInt();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        // Beyond 2^63 there is no amount to give: read it as malformed.
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
+        return qint64(std::trunc(d));
+    }
+    bool ok = false;
+    const qint64 whole = textForm(v).value_or(QStringLiteral("0")).toLongLong(&ok, 10);
+    return ok ? whole : 0;
+}
+
 std::optional<QString> textForm(const docdb::Value& v) {
     switch (v.type()) {
     case docdb::Value::Type::Null: return std::nullopt;

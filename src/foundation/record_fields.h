@@ -52,6 +52,10 @@ bool isExactlyTrue(const docdb::Map& map, const QString& key);
 // shortest form (reals keep a decimal point), booleans as "true"/"false". Null gives none.
 std::optional<QString> textForm(const docdb::Value& v);
 
+// A whole amount read leniently: a number truncated toward zero, anything else by its text
+// (null as "0") as a signed decimal whole number, 0 when that fails.
+qint64 wholeNumber(const docdb::Value& v);
+
 // The enterprise and navigation-shell switch: true for true, 1, or a text that trimmed and
 // lower-cased is "true", "1", "oui" or "yes"; false otherwise, absent included.
 bool parseSwitch(const docdb::Value& v);

@@ -1,32 +1,10 @@
 #include "orders/customer.h"
 
-#include "foundation/money.h"
 #include "foundation/record_fields.h"
 
 #include <QLoggingCategory>
 
-#include <cmath>
-
 Q_LOGGING_CATEGORY(lcCustomer, "dorvik.orders.customer")
-
-namespace {
-
-// The account balance as the directory has always read it: a number truncated toward zero,
-// anything else by its text (null as "0") as a signed whole number, 0 when that fails.
-qint64 accountBalance(const docdb::Value& value) {
-    if (value.isInt()) return value.toInt();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return 0;
-        return Money::truncate(d);
-    }
-    const QString text = records::textForm(value).value_or(QStringLiteral("0"));
-    bool ok = false;
-    const qint64 whole = text.toLongLong(&ok, 10);
-    return ok ? whole : 0;
-}
-
-}  // namespace
 
 Customer Customer::fromDocument(const QString& id, const docdb::Map& map) {
     Customer c;
@@ -37,7 +15,7 @@ Customer Customer::fromDocument(const QString& id, const docdb::Map& map) {
     c.nomDestinataire = records::optionalText(map, ClientKeys::nomDestinataire);
     c.adresse = records::optionalText(map, ClientKeys::adresse);
     c.carteReduction = records::intOr(map, ClientKeys::carteReduction, 0);
-    c.soldeCompte = accountBalance(map.value(ClientKeys::soldeCompte));
+    c.soldeCompte = records::wholeNumber(map.value(ClientKeys::soldeCompte));
     return c;
 }
 

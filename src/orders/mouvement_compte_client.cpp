@@ -1,46 +1,77 @@
 #include "orders/mouvement_compte_client.h"
 
+#include "clock/clock.h"
 #include "foundation/record_fields.h"
-#include "orders/client_keys.h"
-#include "orders/commande.h"
 #include "orders/mouvement_compte_client_keys.h"
 
+namespace K = MouvementCompteClientKeys;
+using docdb::Map;
+using docdb::Value;
+
 namespace {
-// A timestamp, milliseconds since the epoch (older writers), or an ISO-8601 text.
-QDateTime readDate(const docdb::Value& v) {
+
+// A timestamp, local milliseconds since the epoch (older writers), or an ISO-8601 text; a
+// movement without a readable date is dated when it is read, as it always was.
+QDateTime readDate(const Value& v) {
     if (v.isTimestamp()) return v.toDateTime().toLocalTime();
-    if (v.isInt()) return QDateTime::fromMSecsSinceEpoch(v.toInt());
-    if (v.isString()) {
-        const QDateTime at = QDateTime::fromString(v.toString().trimmed(), Qt::ISODateWithMs);
+    if (v.isInt()) return QDateTime::fromMSecsSinceEpoch(v.toInt()).toLocalTime();
+    if (const std::optional<QString> text = records::textForm(v)) {
+        const QDateTime at = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
         if (at.isValid()) return at.toLocalTime();
     }
-    return {};
+    return platform::clock().now();
 }
+
+// The nested map's field when "nested" holds a map, else the flat key's; their text form.
+QString nestedOrFlat(const Map& map, const QString& nested, const QString& field, const QString& flat) {
+    const Value outer = map.value(nested);
+    const Value v = outer.isMap() ? outer.toMap().value(field) : map.value(flat);
+    return records::textForm(v).value_or(QString());
+}
+
+QString plainId(const MouvementCompteClient& m) { return QString(m.id).remove(QLatin1Char('-')).toUpper(); }
+
 }  // namespace
 
-MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const docdb::Map& map) {
+QString MouvementCompteClient::storedKind(TypeMouvementCompteClient type) {
+    return type == TypeMouvementCompteClient::retrait ? K::retrait : K::depot;
+}
+
+MouvementCompteClient MouvementCompteClient::fromJson(const QString& id, const Map& map) {
     MouvementCompteClient m;
     m.id = id;
     // Older tills and hand entries wrote the kind in capitals.
-    m.type = records::textForm(map.value(MouvementCompteClientKeys::type)).value_or(QString()).toLower() == QLatin1String("retrait")
+    m.type = records::textForm(map.value(K::type)).value_or(QString()).toLower() == K::retrait
                  ? TypeMouvementCompteClient::retrait
                  : TypeMouvementCompteClient::depot;
-    m.montant = Commande::parseMoneyField(map.value(MouvementCompteClientKeys::montant));
-    m.soldeApres = Commande::parseMoneyField(map.value(MouvementCompteClientKeys::soldeApres));
-    const docdb::Value client = map.value(MouvementCompteClientKeys::client);
-    if (client.isMap() && client.toMap().value(ClientKeys::nom).isString())
-        m.clientNom = client.toMap().value(ClientKeys::nom).toString();
-    else if (map.value(MouvementCompteClientKeys::clientNom).isString())
-        m.clientNom = map.value(MouvementCompteClientKeys::clientNom).toString();
-    m.date = readDate(map.value(MouvementCompteClientKeys::date));
-    if (map.value(MouvementCompteClientKeys::note).isString()) m.note = map.value(MouvementCompteClientKeys::note).toString();
-    if (map.value(MouvementCompteClientKeys::utilisateur).isMap()) m.utilisateur = map.value(MouvementCompteClientKeys::utilisateur).toMap();
+    m.montant = records::wholeNumber(map.value(K::montant));
+    m.soldeApres = records::wholeNumber(map.value(K::soldeApres));
+    m.clientId = nestedOrFlat(map, K::client, K::id, K::clientId);
+    m.clientNom = nestedOrFlat(map, K::client, K::nom, K::clientNom);
+    m.boutiqueId = nestedOrFlat(map, K::boutique, K::id, K::boutiqueIdFlat);
+    m.date = readDate(map.value(K::date));
+    m.note = records::textForm(map.value(K::note));
+    if (const Value u = map.value(K::utilisateur); u.isMap()) m.utilisateur = u.toMap();
     return m;
 }
 
-namespace {
-QString plainId(const MouvementCompteClient& m) { return QString(m.id).remove(QLatin1Char('-')).toUpper(); }
-}  // namespace
+Map MouvementCompteClient::toJson() const {
+    Map m;
+    m.insert(K::type, storedKind(type));
+    m.insert(K::montant, montant);
+    m.insert(K::soldeApres, soldeApres);
+    m.insert(K::client, Map{{K::id, clientId}, {K::nom, clientNom}});
+    m.insert(K::boutique, Map{{K::id, boutiqueId}});
+    m.insert(K::date, Value(docdb::Timestamp::fromMicros(date.toMSecsSinceEpoch() * 1000)));
+    if (note && !note->trimmed().isEmpty()) m.insert(K::note, note->trimmed());
+    if (utilisateur) m.insert(K::utilisateur, *utilisateur);
+    return m;
+}
+
+QString MouvementCompteClient::utilisateurNom() const {
+    if (!utilisateur) return QString();
+    return records::textForm(utilisateur->value(K::nom)).value_or(QString());
+}
 
 QString MouvementCompteClient::receiptNumber() const { return plainId(*this).left(8); }
 QString MouvementCompteClient::barcodeValue() const { return QStringLiteral("CC") + plainId(*this).left(16); }

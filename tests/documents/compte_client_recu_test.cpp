@@ -64,6 +64,10 @@ TEST(CompteClientRecu, NumbersNamesAndSignsOfAMovement) {
     EXPECT_EQ(Recu::receiptNumber(shortId), "A1B2C");
     EXPECT_EQ(Recu::signedAmount(depot, "GNF"), "+ 50 000 FG");
     EXPECT_EQ(Recu::signedAmount(retrait, "GNF"), QString(QChar(0x2212)) + " 50 000 FG");
+    // An older till's capitals are a withdrawal on paper too.
+    const MouvementCompteClient capitals = movement("RETRAIT");
+    EXPECT_EQ(Recu::fileBase(capitals), "recu_retrait_20240131_154500");
+    EXPECT_EQ(Recu::signedAmount(capitals, "GNF"), Recu::signedAmount(retrait, "GNF"));
     EXPECT_EQ(MouvementCompteClient::fromJson("x", {{"client_nom", "Sans fiche"}}).clientNom, "Sans fiche");
 }
 

@@ -1,0 +1,166 @@
+#include "customers/compte_client_service.h"
+
+#include "cash/caisse.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "orders/client_keys.h"
+#include "orders/mouvement_compte_client_keys.h"
+
+#include <QUuid>
+
+#include <memory>
+
+namespace K = MouvementCompteClientKeys;
+namespace E = CompteClientErrors;
+using docdb::Map;
+using docdb::Value;
+
+struct CompteClientService::Draft {
+    MouvementCompteClient mouvement;
+    docdb::WriteBatch batch;
+};
+
+namespace {
+
+[[noreturn]] void refuse(const char* code, const QString& key, const QString& detail = {}) {
+    throw dorvik::Error(QString::fromLatin1(code), key, detail);
+}
+
+QString cashLabel(const MouvementCompteClient& m) {
+    const QString kind = m.isDepot() ? QStringLiteral("compte_client_deposit") : QStringLiteral("compte_client_withdrawal");
+    return AppTranslations::tr(kind) + QStringLiteral(": ") + m.clientNom;
+}
+
+// The task's failure, none when it succeeded; no exception crosses the caller's co_await.
+struct Failure {
+    std::exception_ptr error;
+};
+QCoro::Task<Failure> failureOf(QCoro::Task<void> task) {
+    Failure f;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        f.error = std::current_exception();
+    }
+    co_return f;
+}
+
+}  // namespace
+
+CompteClientService::CompteClientService(CashDevice device) : device_(std::move(device)) {}
+
+docdb::DocumentReference CompteClientService::customerDoc(const QString& id) const {
+    return device_.db.collection(ClientKeys::collection).doc(id);
+}
+
+qint64 CompteClientService::currentBalance(const Map& stored, const Customer& customer) {
+    const Value v = stored.value(ClientKeys::soldeCompte);
+    if (v.isNumber()) return records::wholeNumber(v);
+    const QString text = v.isNull() ? QString::number(customer.soldeCompte) : records::textForm(v).value_or(QString());
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok, 10);
+    return ok ? whole : customer.soldeCompte;
+}
+
+CompteClientService::Draft CompteClientService::draft(const Boutique& shop, const Customer& customer, qint64 amount,
+                                                      const std::optional<QString>& note,
+                                                      TypeMouvementCompteClient kind, qint64 balance,
+                                                      const QString& id) const {
+    const qint64 change = kind == TypeMouvementCompteClient::depot ? amount : -amount;
+    // A withdrawal may bring the balance to exactly 0.
+    if (kind == TypeMouvementCompteClient::retrait && balance + change < 0)
+        refuse(dorvik::Code::FailedPrecondition, E::insufficientBalance, QString::number(balance));
+    if (!Caisse::haveOpenCashRegister(shop.id, device_))
+        refuse(dorvik::Code::FailedPrecondition, E::mustOpenCashRegister, shop.id);
+
+    Draft d{MouvementCompteClient(), device_.db.batch()};
+    MouvementCompteClient& m = d.mouvement;
+    m.id = id;
+    m.type = kind;
+    m.montant = amount;
+    m.soldeApres = balance + change;
+    m.clientId = customer.id;
+    m.clientNom = customer.nom;
+    m.boutiqueId = shop.id;
+    m.date = device_.now();
+    m.note = note;
+    if (const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt)
+        m.utilisateur = Map{{K::id, user->id}, {K::nom, user->nom}};
+
+    // The balance moves by an increment, so movements of two tills both count.
+    d.batch.update(customerDoc(customer.id), Map{{ClientKeys::soldeCompte, docdb::FieldValue::increment(change)}});
+    d.batch.set(device_.db.collection(K::collection).doc(m.id), m.toJson());
+    if (!Caisse::queueTransactionInBatch(change, d.batch, QStringLiteral("compte_") + m.id, cashLabel(m), std::nullopt,
+                                         m.date, device_))
+        refuse(dorvik::Code::FailedPrecondition, E::mustOpenCashRegister, shop.id);
+    return d;
+}
+
+QCoro::Task<MouvementCompteClient> CompteClientService::enregistrerMouvement(Boutique shop, Customer customer,
+                                                                             qint64 amount, std::optional<QString> note,
+                                                                             TypeMouvementCompteClient kind) const {
+    if (amount < 1) refuse(dorvik::Code::InvalidArgument, E::invalidAmount, QString::number(amount));
+    const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
+    if (!user || !user->can(UserAction::ajouterModifierClients))
+        refuse(dorvik::Code::PermissionDenied, E::permissionDenied, QStringLiteral("ajouterModifierClients"));
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (kind == TypeMouvementCompteClient::depot)
+        co_return co_await throughBatch(std::move(shop), std::move(customer), amount, std::move(note), kind, id);
+    co_return co_await throughTransaction(std::move(shop), std::move(customer), amount, std::move(note), id);
+}
+
+QCoro::Task<MouvementCompteClient> CompteClientService::throughBatch(Boutique shop, Customer customer, qint64 amount,
+                                                                     std::optional<QString> note,
+                                                                     TypeMouvementCompteClient kind, QString id) const {
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(customerDoc(customer.id));
+    // The server says it is gone: the update of the balance would fail the whole write after
+    // the movement was shown as saved. A cache that never held it says nothing.
+    if (!snap.exists() && !snap.metadata().fromCache) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
+    Draft d = draft(shop, customer, amount, note, kind, currentBalance(snap.data(), customer), id);
+    const BatchRefusal refused =
+        co_await commitBatchOfflineSafeRefusal(device_.guard, std::move(d.batch), CompteClientTags::mouvement);
+    if (refused) std::rethrow_exception(refused.error);
+    co_return d.mouvement;
+}
+
+QCoro::Task<MouvementCompteClient> CompteClientService::throughTransaction(Boutique shop, Customer customer,
+                                                                           qint64 amount, std::optional<QString> note,
+                                                                           QString id) const {
+    auto recorded = std::make_shared<std::optional<MouvementCompteClient>>();
+    // Whether a body ran to its writes: past that point the commit may have reached the server,
+    // and paying out again through a batch could pay twice.
+    auto wrote = std::make_shared<bool>(false);
+    const QString path = customerDoc(customer.id).path();
+    auto body = [this, shop, customer, amount, note, id, path, recorded, wrote](docdb::Transaction& tx) -> QCoro::Task<void> {
+        const docdb::DocumentSnapshot snap = co_await tx.get(path);
+        if (!snap.exists()) refuse(dorvik::Code::NotFound, E::clientNotFound, customer.id);
+        Draft d = draft(shop, customer, amount, note, TypeMouvementCompteClient::retrait,
+                        currentBalance(snap.data(), customer), id);
+        tx.queue(d.batch.writes());
+        *recorded = d.mouvement;
+        *wrote = true;
+    };
+    std::function<QCoro::Task<void>(docdb::Transaction&)> run = std::move(body);
+    auto running = device_.db.runTransaction(std::move(run));
+    const std::exception_ptr failed = (co_await failureOf(std::move(running))).error;
+    if (!failed) co_return **recorded;
+    // Offline on a shared deployment: the till still pays out, on the balance it holds.
+    if (!*wrote && dorvik::hasCode(failed, dorvik::Code::Unavailable))
+        co_return co_await throughBatch(std::move(shop), std::move(customer), amount, std::move(note),
+                                        TypeMouvementCompteClient::retrait, std::move(id));
+    std::rethrow_exception(failed);
+}
+
+docdb::Query CompteClientService::queryMouvements(const Boutique& shop, const QString& customerId) const {
+    return device_.db.collection(K::collection)
+        .whereEqualTo(K::boutiqueId, shop.id)
+        .whereEqualTo(K::clientIdPath, customerId)
+        .orderBy(K::date, true);
+}
+
+QCoro::Task<qint64> CompteClientService::lireSolde(QString customerId) const {
+    const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(customerDoc(customerId));
+    if (!snap.exists()) co_return 0;
+    co_return records::wholeNumber(snap.data().value(ClientKeys::soldeCompte));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cash/cash_device.h"
+#include "docdb/database.h"
+#include "orders/customer.h"
+#include "orders/mouvement_compte_client.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace CompteClientTags {
+inline const QString mouvement = QStringLiteral("compteClient.mouvement");
+}  // namespace CompteClientTags
+
+// The refusals of a movement, as the translation keys a person is shown.
+namespace CompteClientErrors {
+inline const QString invalidAmount = QStringLiteral("compte_client_invalid_amount");
+inline const QString insufficientBalance = QStringLiteral("compte_client_insufficient_balance");
+inline const QString mustOpenCashRegister = QStringLiteral("must_open_cash_register");
+inline const QString clientNotFound = QStringLiteral("client_not_found");
+inline const QString permissionDenied = QStringLiteral("permission_denied");
+}  // namespace CompteClientErrors
+
+// The customers' prepaid accounts: each deposit or withdrawal moves the balance by an increment,
+// stores its movement and pays into or out of this till's open cash session, all three in one
+// write. A withdrawal is checked against the balance inside a database transaction, so two tills
+// paying out of one account at once never overdraw it; a till that cannot reach the data pays
+// out on its cached balance.
+class CompteClientService {
+public:
+    explicit CompteClientService(CashDevice device);
+
+    // The recorded movement, once its write was accepted or is still on its way after the
+    // bounded wait. Fails with a dorvik::Error whose translation key is one of
+    // CompteClientErrors, or with the database's own error when it refused the write; nothing
+    // is written then.
+    QCoro::Task<MouvementCompteClient> enregistrerMouvement(Boutique shop, Customer customer, qint64 amount,
+                                                            std::optional<QString> note,
+                                                            TypeMouvementCompteClient kind) const;
+    // The customer's movements in the shop, newest first; no limit.
+    docdb::Query queryMouvements(const Boutique& shop, const QString& customerId) const;
+    // The stored balance; 0 for a customer without a document.
+    QCoro::Task<qint64> lireSolde(QString customerId) const;
+
+    // The balance a movement starts from: a stored number truncated; else the stored value, or
+    // the in-memory balance when none is stored, read as a whole number; else the in-memory one.
+    static qint64 currentBalance(const docdb::Map& stored, const Customer& customer);
+
+private:
+    struct Draft;
+    // The movement and its three writes on the balance read, or the refusal it meets.
+    Draft draft(const Boutique& shop, const Customer& customer, qint64 amount, const std::optional<QString>& note,
+                TypeMouvementCompteClient kind, qint64 balance, const QString& id) const;
+    QCoro::Task<MouvementCompteClient> throughBatch(Boutique shop, Customer customer, qint64 amount,
+                                                    std::optional<QString> note, TypeMouvementCompteClient kind,
+                                                    QString id) const;
+    QCoro::Task<MouvementCompteClient> throughTransaction(Boutique shop, Customer customer, qint64 amount,
+                                                          std::optional<QString> note, QString id) const;
+    docdb::DocumentReference customerDoc(const QString& id) const;
+
+    CashDevice device_;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "docdb/index_table.h"
+
+// The indexes of the customers' account movements.
+const docdb::IndexTable& customersIndexes();
