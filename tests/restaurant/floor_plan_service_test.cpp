@@ -26,7 +26,8 @@ protected:
     }
     QStringList areaNames(const std::optional<QString>& search) {
         QStringList out;
-        for (const auto& d : await(floor.sections(shop, search).get()).docs()) out << d.data().value("nom").toString();
+        const docdb::QuerySnapshot snap = await(floor.sections(shop, search).get());
+        for (const auto& d : snap.docs()) out << d.data().value("nom").toString();
         out.sort();
         return out;
     }

@@ -11,7 +11,7 @@ TEST_F(RestaurantTest, WithoutTheRightEveryChangeIsRefusedAndNothingIsWrittenBut
     put("sections/s1", areaDoc("Salle"));
     table("t1", "T1", "s1");
     put("commandes/c1", Map{{"boutique", Map{{"id", "B1"}}}, {"credit", 500}, {"table", Map{{"id", "t1"}}}});
-    put("reservations/r1", Map{{"boutique", Map{{"id", "B1"}}}, {"nom", "Awa"}, {"status", "prevue"},
+    put("reservations/r1", Map{{"boutique", shopCopy()}, {"nom", "Awa"}, {"status", "prevue"},
                                {"date_heure", Value(world.clock.now())}, {"table", Map{{"id", "t1"}}}});
     const Section salle = area("s1");
     const TableSection t1 = TableSection::fromJson("t1", stored("tables/t1"));

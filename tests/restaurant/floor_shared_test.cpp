@@ -9,6 +9,7 @@
 #include "session/session_user_source.h"
 #include "support/pg_test_cluster.h"
 #include "support/remote_server.h"
+#include "support/test_util.h"
 #include "support/test_world.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,8 @@ protected:
     bool onServer(const QString& path) {
         docdb::QuerySpec all;
         all.collectionPath = path.section('/', 0, 0);
-        for (const auto& d : await(server->store->getQuery(all, docdb::Source::Server)).docs())
+        const docdb::QuerySnapshot snap = await(server->store->getQuery(all, docdb::Source::Server));
+        for (const auto& d : snap.docs())
             if (d.id() == path.section('/', 1)) return true;
         return false;
     }

@@ -13,7 +13,7 @@ class Bookings : public RestaurantTest {
 protected:
     Reservation read(const Map& m) { return Reservation::fromJson("r1", m, world.clock.now()); }
     Map booking(const Value& couverts) {
-        Map m{{"boutique", Map{{"id", "B1"}}}, {"nom", "Awa"}};
+        Map m{{"boutique", shopCopy()}, {"nom", "Awa"}};
         if (!couverts.isNull()) m.insert("couverts", couverts);
         return m;
     }
@@ -112,7 +112,7 @@ TEST_F(Bookings, TheListStartsAtTodaysMidnightEarliestFirst) {
     const QDateTime now(QDate(2026, 3, 10), QTime(9, 0));
     world.clock.setNow(now);
     const auto add = [&](const QString& nom, const QDateTime& at, const QString& shopId = "B1") {
-        put("reservations/" + nom, Map{{"boutique", Map{{"id", shopId}}}, {"nom", nom}, {"date_heure", Value(at)}});
+        put("reservations/" + nom, Map{{"boutique", shopCopy(shopId)}, {"nom", nom}, {"date_heure", Value(at)}});
     };
     add("hier", now.addDays(-1));
     add("demain", now.addDays(1));
@@ -158,7 +158,9 @@ TEST_F(Bookings, TablesBookedFromHalfAnHourAgoToThreeHoursAheadWithinToday) {
         s.id = shopId;
         const QSet<QString> reserved = await(bookings.reservedTableIdsNearNow(s));
         EXPECT_EQ(!reserved.isEmpty(), c.counts);
-        if (c.counts) EXPECT_EQ(reserved, QSet<QString>{*records::textForm(c.table)});
+        if (c.counts) {
+            EXPECT_EQ(reserved, QSet<QString>{*records::textForm(c.table)});
+        }
     }
 }
 

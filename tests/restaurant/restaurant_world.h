@@ -87,9 +87,10 @@ protected:
     // Every document of the floor's three collections, as "path=data".
     QStringList floorDump() {
         QStringList out;
-        for (const char* c : {"sections", "tables", "reservations"})
-            for (const auto& d : await(db().collection(c).get()).docs())
-                out << QString::fromLatin1(c) + "/" + d.id() + "=" + Value(d.data()).debugString();
+        for (const char* c : {"sections", "tables", "reservations"}) {
+            const docdb::QuerySnapshot snap = await(db().collection(c).get());
+            for (const auto& d : snap.docs()) out << QString::fromLatin1(c) + "/" + d.id() + "=" + Value(d.data()).debugString();
+        }
         return out;
     }
 
