@@ -93,6 +93,10 @@ const std::vector<WriteRight>& writeRights() {
         {Collections::commandesBrouillon, {A::vendreDesProduits}, {A::vendreDesProduits}, {A::vendreDesProduits}, {}},
         {Collections::clients, {A::ajouterModifierClients, A::vendreDesProduits},
          {A::ajouterModifierClients, A::vendreDesProduits, A::effectuerDesPaiements}, {A::supprimerClient}, {}},
+        // The restaurant floor and its bookings: the floor plan's right, for every change.
+        {Collections::sections, {A::ajouterModifierClients}, {A::ajouterModifierClients}, {A::ajouterModifierClients}, {}},
+        {Collections::tables, {A::ajouterModifierClients}, {A::ajouterModifierClients}, {A::ajouterModifierClients}, {}},
+        {Collections::reservations, {A::ajouterModifierClients}, {A::ajouterModifierClients}, {A::ajouterModifierClients}, {}},
         // Expense types: the screen's rights; any till adds the shop's default one.
         {Collections::typeMouvementCash, {}, {A::ajouterModifierTypeMouvementCash}, {A::supprimerTypeMouvementCash}, {}},
         // Settings. A shop's own copies that any till keeps current: the enterprise's copy,

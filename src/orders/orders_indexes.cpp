@@ -63,6 +63,9 @@ const docdb::IndexTable& ordersIndexes() {
             // A shop's orders with credit left: the tables they hold are not offered.
             {K::collection,
              {{K::boutiqueId, Mode::Ascending}, {K::credit, Mode::Ascending}}},
+            // A shop's open restaurant pro-formas: the tables they hold are not offered either.
+            {K::collection,
+             {{K::boutiqueId, Mode::Ascending}, {K::restaurant, Mode::Ascending}, {K::proFormat, Mode::Ascending}}},
         },
     };
     return table;

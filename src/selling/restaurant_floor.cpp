@@ -7,29 +7,31 @@
 #include "foundation/record_fields.h"
 #include "orders/commande_keys.h"
 #include "selling/reservation_keys.h"
+#include "selling/reservation_reading.h"
 #include "selling/table_section_keys.h"
 #include "session/section_keys.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 
-#include <algorithm>
-
 namespace {
 Q_LOGGING_CATEGORY(lcFloor, "dorvik.selling.floor")
 
-QDateTime dateOf(const docdb::Value& v) {
-    if (v.isTimestamp()) return v.toTimestamp().toDateTime();
-    if (v.isString()) return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    return {};
-}
+constexpr qint64 kBookedBeforeSecs = 30 * 60;
+constexpr qint64 kBookedAheadSecs = 3 * 3600;
 
-// Ids read by their text form: a table stored with a numeric id is still held.
-QString idText(const docdb::Value& v) { return records::textForm(v).value_or(QString()).trimmed(); }
-
+// An order's table id by its text form: a table stored with a numeric id is still held.
 QString tableIdOf(const docdb::Map& order) {
     const docdb::Value t = order.value(CommandeKeys::table);
-    return t.isMap() ? idText(t.toMap().value(TableSectionKeys::id)) : QString();
+    return t.isMap() ? records::textForm(t.toMap().value(TableSectionKeys::id)).value_or(QString()) : QString();
+}
+
+void holdTables(const docdb::QuerySnapshot& snap, QHash<QString, QString>& held) {
+    for (const docdb::DocumentSnapshot& d : snap.docs()) {
+        if (records::isExactlyTrue(d.data(), CommandeKeys::trashed)) continue;
+        const QString table = tableIdOf(d.data());
+        if (!table.isEmpty() && !held.contains(table)) held.insert(table, d.id());
+    }
 }
 }  // namespace
 
@@ -53,27 +55,16 @@ QCoro::Task<bool> shouldSkipAssignment(docdb::Database db, QString boutiqueId) {
     }
 }
 
-QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutiqueId) {
-    QSet<QString> out;
-    const auto take = [&](const docdb::QuerySnapshot& snap) {
-        for (const docdb::DocumentSnapshot& d : snap.docs()) {
-            if (d.data().value(TableSectionKeys::trashed).toBool()) continue;
-            const QString table = tableIdOf(d.data());
-            if (!table.isEmpty()) out.insert(table);
-        }
-    };
-    try {
-        auto credit = db.collection(CommandeKeys::collection)
-                          .whereEqualTo(CommandeKeys::boutiqueId, boutiqueId)
-                          .whereGreaterThan(CommandeKeys::credit, 0)
-                          .get();
-        const docdb::QuerySnapshot withCredit = co_await credit;
-        take(withCredit);
-    } catch (const std::exception& e) {
-        // Without them every table would read free: the floor is not read at all.
-        qCInfo(lcFloor) << "orders with credit not read:" << e.what();
-        throw;
-    }
+QCoro::Task<QHash<QString, QString>> occupiedTableCommandeIds(docdb::Database db, QString boutiqueId) {
+    QHash<QString, QString> held;
+    // Without the orders with credit every table would read free: that failure is the caller's.
+    auto credit = db.collection(CommandeKeys::collection)
+                      .whereEqualTo(CommandeKeys::boutiqueId, boutiqueId)
+                      .whereGreaterThan(CommandeKeys::credit, 0)
+                      .orderBy(CommandeKeys::credit)
+                      .get();
+    const docdb::QuerySnapshot withCredit = co_await credit;
+    holdTables(withCredit, held);
     try {
         auto open = db.collection(CommandeKeys::collection)
                         .whereEqualTo(CommandeKeys::boutiqueId, boutiqueId)
@@ -81,48 +72,47 @@ QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutique
                         .whereEqualTo(CommandeKeys::proFormat, true)
                         .get();
         const docdb::QuerySnapshot openOrders = co_await open;
-        take(openOrders);
+        holdTables(openOrders, held);
     } catch (const std::exception& e) {
         qCInfo(lcFloor) << "open pro-formas not read:" << e.what();
-        throw;
     }
-    co_return out;
+    co_return held;
 }
 
-QCoro::Task<QList<TableSection>> listAvailableTables(docdb::Database db, QString sectionId, QSet<QString> occupied) {
-    auto read = db.collection(TableSectionKeys::collection).whereEqualTo(TableSectionKeys::sectionId, sectionId).get();
+QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutiqueId) {
+    const QHash<QString, QString> held = co_await occupiedTableCommandeIds(db, boutiqueId);
+    co_return QSet<QString>(held.keyBegin(), held.keyEnd());
+}
+
+QCoro::Task<QList<TableSection>> listAvailableTables(docdb::Database db, QString sectionId, QSet<QString> leaveOut) {
+    auto read = db.collection(TableSectionKeys::collection)
+                    .whereEqualTo(TableSectionKeys::sectionId, sectionId)
+                    .orderBy(TableSectionKeys::nom)
+                    .get();
     const docdb::QuerySnapshot snap = co_await read;
     QList<TableSection> out;
     for (const docdb::DocumentSnapshot& d : snap.docs())
-        if (!occupied.contains(d.id())) out << TableSection::fromJson(d.id(), d.data());
-    std::stable_sort(out.begin(), out.end(), [](const TableSection& a, const TableSection& b) { return a.nom < b.nom; });
+        if (!leaveOut.contains(d.id())) out << TableSection::fromJson(d.id(), d.data());
     co_return out;
 }
 
 QCoro::Task<QSet<QString>> reservedTableIdsNearNow(docdb::Database db, platform::Clock& clock, QString boutiqueId) {
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
+    const QDateTime dayStart(now.date(), QTime(0, 0)), dayEnd(now.date().addDays(1), QTime(0, 0));
+    // Only today's bookings: a shop's past ones are never read again.
+    auto read = db.collection(ReservationKeys::collection)
+                    .whereEqualTo(ReservationKeys::boutiqueId, boutiqueId)
+                    .whereEqualTo(ReservationKeys::status, ReservationStatus::prevue)
+                    .whereGreaterThanOrEqualTo(ReservationKeys::dateHeure, dayStart)
+                    .whereLessThan(ReservationKeys::dateHeure, dayEnd)
+                    .get();
+    const docdb::QuerySnapshot snap = co_await read;
+    const QDateTime from = now.addSecs(-kBookedBeforeSecs), to = now.addSecs(kBookedAheadSecs);
     QSet<QString> out;
-    try {
-        const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMs());
-        const QDateTime dayStart(now.date(), QTime(0, 0)), dayEnd(now.date().addDays(1), QTime(0, 0));
-        // Only today's bookings: a shop's past ones are never read again.
-        auto read = db.collection(ReservationKeys::collection)
-                        .whereEqualTo(ReservationKeys::boutiqueId, boutiqueId)
-                        .whereGreaterThanOrEqualTo(ReservationKeys::dateHeure, dayStart)
-                        .whereLessThan(ReservationKeys::dateHeure, dayEnd)
-                        .get();
-        const docdb::QuerySnapshot snap = co_await read;
-        const QDateTime from = now.addSecs(-30 * 60), to = now.addSecs(3 * 3600);
-        for (const docdb::DocumentSnapshot& d : snap.docs()) {
-            const docdb::Map& r = d.data();
-            if (r.value(ReservationKeys::status).toString() != QLatin1String("prevue")) continue;
-            const QDateTime at = dateOf(r.value(ReservationKeys::dateHeure));
-            if (!at.isValid() || at < dayStart || at >= dayEnd || at < from || at > to) continue;
-            const docdb::Value table = r.value(ReservationKeys::table);
-            const QString id = idText(table.isMap() ? table.toMap().value(TableSectionKeys::id) : r.value(ReservationKeys::tableId));
-            if (!id.isEmpty()) out.insert(id);
-        }
-    } catch (const std::exception& e) {
-        qCInfo(lcFloor) << "reservations not read:" << e.what();
+    for (const docdb::DocumentSnapshot& d : snap.docs()) {
+        const QDateTime at = ReservationReading::dateHeure(d.data(), now);
+        const QString table = ReservationReading::tableId(d.data()).value_or(QString());
+        if (!table.isEmpty() && at >= from && at <= to) out.insert(table);
     }
     co_return out;
 }
@@ -147,7 +137,11 @@ QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock,
     } catch (const std::exception& e) {
         qCInfo(lcFloor) << "sections not read:" << e.what();
     }
-    plan.reservedIds = co_await reserved;
+    try {
+        plan.reservedIds = co_await reserved;
+    } catch (const std::exception& e) {
+        qCInfo(lcFloor) << "reservations not read:" << e.what();
+    }
     const QSet<QString> occupied = co_await occupiedRead;
     std::vector<QCoro::Task<QList<TableSection>>> reads;
     for (const Section& s : plan.sections) reads.push_back(listAvailableTables(db, s.id, occupied));

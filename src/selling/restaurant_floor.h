@@ -22,6 +22,7 @@ class Clock;
 // The shop's dining areas, their free tables and the tables reserved around now, read for the
 // table and server choice of hospitality shops. A failed part is an empty part, except the
 // occupied tables: without them every table would be offered, so the plan fails instead.
+// The restaurant area's services read through these too.
 namespace RestaurantFloor {
 
 struct FloorPlan {
@@ -35,13 +36,19 @@ QCoro::Task<bool> shouldSkipAssignment(docdb::Database db, QString boutiqueId);
 // Reserved tables are those booked around the clock's now.
 QCoro::Task<FloorPlan> loadFloorPlan(docdb::Database db, platform::Clock& clock, QString boutiqueId);
 
-// Tables holding an open order: untrashed orders of the shop with credit left, and open
-// restaurant pro-formas. Fails when either read fails.
+// Which order holds each table (table id to order id): first the shop's orders with credit
+// left ("credit" ascending, then document id), then its open restaurant pro-formas, trashed
+// orders and orders without a table id skipped, the first order met keeping the table. Fails
+// when the credit read fails; a failed pro-forma read leaves what the credit read gave.
+QCoro::Task<QHash<QString, QString>> occupiedTableCommandeIds(docdb::Database db, QString boutiqueId);
+// The tables of occupiedTableCommandeIds.
 QCoro::Task<QSet<QString>> occupiedTableIds(docdb::Database db, QString boutiqueId);
-// The section's tables by name, less the occupied ones.
-QCoro::Task<QList<TableSection>> listAvailableTables(docdb::Database db, QString sectionId, QSet<QString> occupied);
-// Tables of today's "prevue" reservations from 30 minutes before now to 3 hours after; only
-// today's are read.
+// The area's tables by name (text order: Table 10 before Table 2), less those left out. A
+// table that does not read fails the listing.
+QCoro::Task<QList<TableSection>> listAvailableTables(docdb::Database db, QString sectionId, QSet<QString> leaveOut);
+// Tables of the shop's "prevue" bookings from 30 minutes before the clock's now to 3 hours
+// after, both ends in, within today (local time): only today's bookings are read. A failed
+// read fails the call.
 QCoro::Task<QSet<QString>> reservedTableIdsNearNow(docdb::Database db, platform::Clock& clock, QString boutiqueId);
 // The shop's servers, none when they cannot be read.
 QCoro::Task<std::optional<QList<Utilisateur>>> servers(QString boutiqueId);

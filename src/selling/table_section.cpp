@@ -1,13 +1,19 @@
 #include "selling/table_section.h"
 
+#include "foundation/record_fields.h"
 #include "selling/table_section_keys.h"
+#include "session/section_keys.h"
 
 TableSection TableSection::fromJson(const QString& id, const docdb::Map& map) {
     TableSection t;
     t.id = id;
-    t.nom = map.value(TableSectionKeys::nom).toString();
-    if (map.value(TableSectionKeys::section).isMap()) t.section = map.value(TableSectionKeys::section).toMap();
+    t.nom = records::requiredText(map, TableSectionKeys::nom);
+    const std::optional<docdb::Map> area = records::optionalMap(map, TableSectionKeys::section);
+    if (!area) throw records::RecordError(records::ErrorKeys::missingField, TableSectionKeys::section);
+    t.section = Section::fromJson(records::requiredText(*area, SectionKeys::id), *area);
     return t;
 }
 
-docdb::Map TableSection::toJson() const { return {{TableSectionKeys::id, id}, {TableSectionKeys::nom, nom}, {TableSectionKeys::section, section}}; }
+docdb::Map TableSection::toJson() const {
+    return {{TableSectionKeys::id, id}, {TableSectionKeys::nom, nom}, {TableSectionKeys::section, section.toJson()}};
+}

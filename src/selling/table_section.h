@@ -1,14 +1,32 @@
 #pragma once
 
+#include "docdb/database.h"
 #include "docdb/value.h"
+#include "session/section.h"
 
 #include <QString>
 
-// A restaurant table: {id, "nom", "section" (its section's embedded map)}.
+// A restaurant table standing in a dining area. An order embeds toJson() under "table"; the
+// restaurant area (src/restaurant/) adds the data operations; a caller of create, update or
+// remove links it.
 struct TableSection {
     QString id;
     QString nom;
-    docdb::Map section;
+    Section section;  // the area's copy taken when the table was created or last moved
+
+    // Throws records::RecordError when "nom" is not a text or "section" is no area map
+    // (Section::fromJson, under the map's "id", which must be a text).
     static TableSection fromJson(const QString& id, const docdb::Map& map);
+    // {"id", "nom", "section": the area's embedded form}.
     docdb::Map toJson() const;
+
+    // ---- Data operations (src/restaurant/table_section_data.cpp), on "tables" ----
+    // Guarded single writes: they return at once and check no right (the floor plan's service
+    // does). A new table of the area; throws records::RecordError, writing nothing, when "nom"
+    // is not a text.
+    static docdb::DocumentReference create(docdb::Database db, docdb::Map fields, const Section& area);
+    // Renaming ({"nom"}) or moving ({"section": the target area's embedded form}); the search
+    // terms follow "nom" when it is given (and must then be a text).
+    static void update(docdb::Database db, const TableSection& table, docdb::Map fields);
+    static void remove(docdb::Database db, const TableSection& table);
 };

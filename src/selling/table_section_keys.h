@@ -10,8 +10,8 @@ inline const QString& collection = Collections::tables;
 inline const QString id = QStringLiteral("id");
 inline const QString nom = QStringLiteral("nom");
 inline const QString section = QStringLiteral("section");
-inline const QString trashed = QStringLiteral("trashed");
-// Query paths through the embedded section and its shop.
+inline const QString searchTerme = QStringLiteral("search_terme");
+// Query paths through the embedded area and its shop.
 inline const QString sectionId = QStringLiteral("section.id");
 inline const QString sectionBoutiqueId = QStringLiteral("section.boutique.id");
 }  // namespace TableSectionKeys

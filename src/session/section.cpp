@@ -9,8 +9,9 @@ Section Section::fromJson(const QString& id, const docdb::Map& map) {
     Section s;
     s.id = id;
     s.nom = records::requiredText(map, SectionKeys::nom);
-    if (std::optional<docdb::Map> shop = records::optionalMap(map, SectionKeys::boutique))
-        s.boutique = std::make_shared<const Boutique>(Boutique::fromJson(shop->value(BoutiqueKeys::id).toString(), *shop));
+    const std::optional<docdb::Map> shop = records::optionalMap(map, SectionKeys::boutique);
+    if (!shop) throw records::RecordError(records::ErrorKeys::missingField, SectionKeys::boutique);
+    s.boutique = std::make_shared<const Boutique>(Boutique::fromJson(records::requiredText(*shop, BoutiqueKeys::id), *shop));
     return s;
 }
 

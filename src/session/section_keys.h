@@ -4,11 +4,12 @@
 
 #include <QString>
 
-// The stored names of a shop's section in "sections" (restaurant tables are grouped by them).
+// The stored names of a shop's dining area in "sections", in one place.
 namespace SectionKeys {
 inline const QString& collection = Collections::sections;
 inline const QString id = QStringLiteral("id");
 inline const QString nom = QStringLiteral("nom");
 inline const QString boutique = QStringLiteral("boutique");
+inline const QString searchTerme = QStringLiteral("search_terme");
 inline const QString boutiqueId = QStringLiteral("boutique.id");
 }  // namespace SectionKeys

@@ -40,7 +40,7 @@ protected:
     }
     void table(const QString& id, const QString& nom, const QString& sectionId) {
         await(world.db().collection("tables").doc(id).set(
-            Map{{"nom", nom}, {"section", Map{{"id", sectionId}, {"nom", "Salle"}, {"boutique", Map{{"id", shop.id}}}}}}));
+            Map{{"nom", nom}, {"section", Map{{"id", sectionId}, {"nom", "Salle"}, {"boutique", shop.toJson()}}}}));
     }
     void order(const QString& id, const Value& tableId, qint64 credit, const QDateTime& at, bool trashed = false) {
         await(world.db().collection("commandes").doc(id).set(Map{{"boutique", Map{{"id", shop.id}}},

@@ -51,9 +51,9 @@ protected:
         await(world.db().collection("sections").doc("s2").set(Map{{"nom", "Bar"}, {"boutique", shop.toJson()}}));
         for (const char* t : {"T1", "T2"})
             await(world.db().collection("tables").doc(QString::fromLatin1(t)).set(
-                Map{{"nom", t}, {"section", Map{{"id", "s1"}, {"nom", "Terrasse"}, {"boutique", Map{{"id", shop.id}}}}}}));
+                Map{{"nom", t}, {"section", Map{{"id", "s1"}, {"nom", "Terrasse"}, {"boutique", shop.toJson()}}}}));
         await(world.db().collection("tables").doc("B1").set(
-            Map{{"nom", "Tabouret 1"}, {"section", Map{{"id", "s2"}, {"nom", "Bar"}, {"boutique", Map{{"id", shop.id}}}}}}));
+            Map{{"nom", "Tabouret 1"}, {"section", Map{{"id", "s2"}, {"nom", "Bar"}, {"boutique", shop.toJson()}}}}));
         await(world.db().collection("utilisateurs").doc("S1").set(
             Map{{"nom", "Moussa"}, {"role", "Serveur"}, {"boutique", Map{{"id", shop.id}}}}));
         await(world.db().collection("clients").doc("K1").set(Map{{"nom", "Awa Bah"}, {"telephone", "620"}, {"boutique", Map{{"id", shop.id}}}}));
@@ -172,6 +172,26 @@ TEST_F(RestaurantScreen, AServersSaveWritesAnOpenOrderAndCancelSavesNothing) {
     // Its table is not offered again while the order is open.
     RestaurantFloor::FloorPlan plan = await(RestaurantFloor::loadFloorPlan(world.db(), world.clock, shop.id));
     EXPECT_EQ(plan.tablesBySectionId.value("s1").size(), 1);
+}
+
+TEST_F(RestaurantScreen, ATableHoldingAnOpenOrderIsNotOfferedAndABookedOneIsMarked) {
+    await(world.db().collection("commandes").doc("C1").set(Map{{"boutique", Map{{"id", shop.id}}}, {"credit", 0},
+                                                                {"restaurant", true}, {"pro_format", true},
+                                                                {"table", Map{{"id", "T1"}, {"nom", "T1"}}}}));
+    await(world.db().collection("reservations").doc("R1").set(
+        Map{{"boutique", shop.toJson()}, {"nom", "Awa"}, {"status", "prevue"},
+            {"date_heure", Value(world.clock.now().addSecs(3600))}, {"table", Map{{"id", "T2"}, {"nom", "T2"}}}}));
+    open();
+    const auto doc = await(world.db().collection("produits").doc("the").get());
+    page->catalogue().choose(Produit::fromJson("the", doc.data()));
+    ASSERT_TRUE(until([&] { return page->controller().panier().size() == 1; }));
+    page->cartPanel()->orderButtons()[0]->click();
+    ASSERT_TRUE(until([&] { return card("T2") != nullptr; }));
+    EXPECT_EQ(card("T1"), nullptr) << "its open order holds it";
+    EXPECT_TRUE(card("T2")->property("reserved").toBool());
+    EXPECT_FALSE(card("Tabouret 1")->property("reserved").toBool());
+    settle(20);
+    frame->grab().save(renders::renderDir("selling") + "/assign_tables_reserved_fr_1280.png");
 }
 
 TEST_F(RestaurantScreen, AFloorWhoseOrdersCannotBeReadOffersNoTableAndSaysSo) {

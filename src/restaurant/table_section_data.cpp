@@ -1,0 +1,28 @@
+#include "selling/table_section.h"
+
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "restaurant/floor_search.h"
+#include "selling/table_section_keys.h"
+
+namespace K = TableSectionKeys;
+
+namespace {
+
+docdb::CollectionReference tables(const docdb::Database& db) { return db.collection(K::collection); }
+
+}  // namespace
+
+docdb::DocumentReference TableSection::create(docdb::Database db, docdb::Map fields, const Section& area) {
+    const QString nom = records::requiredText(fields, K::nom);
+    fields.insert(K::section, area.toJson());
+    fields.insert(K::searchTerme, FloorSearch::terms(nom));
+    return guardedAdd(tables(db), fields);
+}
+
+void TableSection::update(docdb::Database db, const TableSection& table, docdb::Map fields) {
+    if (fields.contains(K::nom)) fields.insert(K::searchTerme, FloorSearch::terms(records::requiredText(fields, K::nom)));
+    guardedUpdate(tables(db).doc(table.id), fields);
+}
+
+void TableSection::remove(docdb::Database db, const TableSection& table) { guardedDelete(tables(db).doc(table.id)); }
