@@ -1,7 +1,7 @@
 #include "customers/ui/client_compte_page.h"
 
 #include "customers/client_compte_page_state.h"
-#include "customers/ui/mouvement_form.h"
+#include "customers/ui/compte_mouvement_form.h"
 #include "customers/ui/mouvement_tile_delegate.h"
 #include "documents/ui/receipt_sheets.h"
 #include "foundation/app_translations.h"
@@ -160,7 +160,7 @@ ClientComptePage::ClientComptePage(CashDevice device, PrintSources sources, Clie
     refresh_ = frame_->addBarAction(QStringLiteral("refresh"), QStringLiteral("refreshAccount"), txt("refresh"),
                                     [this] { state_->refresh(); });
     for (TypeMouvementCompteClient kind : {TypeMouvementCompteClient::depot, TypeMouvementCompteClient::retrait}) {
-        auto* b = new QPushButton(AppTranslations::tr(MouvementForm::titleKey(kind)));
+        auto* b = new QPushButton(AppTranslations::tr(CompteMouvementForm::titleKey(kind)));
         b->setObjectName(kind == TypeMouvementCompteClient::depot ? QStringLiteral("barDeposit") : QStringLiteral("barWithdrawal"));
         Theme::setLook(b, kind == TypeMouvementCompteClient::depot ? "primary" : "danger");
         connect(b, &QPushButton::clicked, this, [this, kind] { openForm(kind); });
@@ -587,7 +587,7 @@ ModalOverlay* ClientComptePage::openForm(TypeMouvementCompteClient kind) {
     }
     overlay->setObjectName(QStringLiteral("mouvementFormOverlay"));
     QPointer<ModalOverlay> self(overlay);
-    auto* form = new MouvementForm(
+    auto* form = new CompteMouvementForm(
         *state_, kind, [self] { if (self) self->close(); },
         [this, kind](const QString& typed, const QString& note) { runInBackground(confirm(kind, typed, note)); }, compact_);
     layout->addWidget(form);

@@ -2,7 +2,7 @@
 
 #include "../../cash/cash_world.h"
 #include "customers/client_compte_page_state.h"
-#include "customers/ui/mouvement_form.h"
+#include "customers/ui/compte_mouvement_form.h"
 #include "documents/ui/receipt_sheets.h"
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
@@ -127,12 +127,12 @@ TEST_F(ClientComptePageTest, TheFormIsADialogOnAWideWindowASheetOnAPhoneAndNoneW
     EXPECT_LE(dialog->card()->width(), 520);
     EXPECT_LE(dialog->card()->height(), int(renders::desktop.height() * 0.92));
     // The amount typed in the money field reaches the ledger, and the form closes.
-    auto* form = dialog->findChild<MouvementForm*>();
+    auto* form = dialog->findChild<CompteMouvementForm*>();
     ASSERT_TRUE(form);
     auto* amount = dialog->findChild<QLineEdit*>();
     ASSERT_TRUE(amount);
     amount->setText("10 000");
-    form->form().setRaw(MouvementForm::amountField, "10 000");
+    form->form().setRaw(CompteMouvementForm::amountField, "10 000");
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
         if (b->text() == AppTranslations::tr("compte_client_deposit")) b->click();
     settle(30);

@@ -12,11 +12,11 @@ class FormState;
 // The deposit or withdrawal form: its title, the customer and shown balance, the amount in the
 // shop's currency (required) and a note of two lines, cancel and confirm. The confirm button
 // validates the fields and hands the typed texts on.
-class MouvementForm : public QWidget {
+class CompteMouvementForm : public QWidget {
     Q_OBJECT
 public:
     using Confirm = std::function<void(const QString& typedAmount, const QString& note)>;
-    MouvementForm(const ClientComptePageState& state, TypeMouvementCompteClient kind, std::function<void()> onCancel,
+    CompteMouvementForm(const ClientComptePageState& state, TypeMouvementCompteClient kind, std::function<void()> onCancel,
                   Confirm onConfirm, bool compact, QWidget* parent = nullptr);
     FormState& form() const { return *form_; }
     static inline const QString amountField = QStringLiteral("montant");

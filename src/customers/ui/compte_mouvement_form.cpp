@@ -1,4 +1,4 @@
-#include "customers/ui/mouvement_form.h"
+#include "customers/ui/compte_mouvement_form.h"
 
 #include "customers/client_compte_page_state.h"
 #include "foundation/app_translations.h"
@@ -15,12 +15,12 @@ namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 }  // namespace
 
-QString MouvementForm::titleKey(TypeMouvementCompteClient kind) {
+QString CompteMouvementForm::titleKey(TypeMouvementCompteClient kind) {
     return kind == TypeMouvementCompteClient::depot ? QStringLiteral("compte_client_deposit")
                                                     : QStringLiteral("compte_client_withdrawal");
 }
 
-MouvementForm::MouvementForm(const ClientComptePageState& state, TypeMouvementCompteClient kind,
+CompteMouvementForm::CompteMouvementForm(const ClientComptePageState& state, TypeMouvementCompteClient kind,
                              std::function<void()> onCancel, Confirm onConfirm, bool compact, QWidget* parent)
     : QWidget(parent), form_(new FormState(this)) {
     setObjectName(QStringLiteral("mouvementForm"));
