@@ -108,7 +108,9 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         if (!sharedWrite) EXPECT_EQ(stored(c.theirs), before);
         // A user's own record takes profile fields only.
         const Map mark = c.collection == "utilisateurs" ? Map{{"viewType", "grid"}} : Map{{"vu", true}};
-        EXPECT_EQ(merge(c.mine, mark, tokenA).status, serverOnly || rule->readOnly ? 403 : 200);
+        // An account movement is never changed once written, even by its own enterprise.
+        const bool appendOnly = c.collection == "mouvements_compte_client";
+        EXPECT_EQ(merge(c.mine, mark, tokenA).status, serverOnly || rule->readOnly || appendOnly ? 403 : 200);
     }
     // The restaurant floor, the kitchen ledger and the storefront copy that tills read and write.
     for (const char* path : {"sections", "tables", "reservations", "lignes_cuisine_imprimees", "boutiques_public"})
