@@ -15,6 +15,7 @@
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/order_search_fields.h"
 #include "ui/message_box_dialog.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
@@ -119,24 +120,12 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     auto* fields = new QBoxLayout(QBoxLayout::LeftToRight);
     fields_ = fields;
     fields->setSpacing(10);
-    MakeForm::TextFieldOptions search;
-    search.prefixIcon = QStringLiteral("search");
-    search.onChanged = [this](const QString& t) { state_->filters().update([t](OrderFilters& f) { f.terme = t; }); };
-    QWidget* searchField = MakeForm::textField(*form_, T("search_by_order_number"), QStringLiteral("terme"), search);
-    if (auto* edit = searchField->findChild<QLineEdit*>()) edit->setClearButtonEnabled(true);
-    fields->addWidget(searchField, 1);
-    MakeForm::DateRangeOptions range;
-    range.allowClear = true;
-    fields->addWidget(MakeForm::datePicker(
-                          *form_, QDate(2023, 1, 1), T("filter_by_date"), QDate(2100, 1, 1), QStringLiteral("date_range"),
-                          [this](const QVariant& v) {
-                              const QVariantList l = v.toList();
-                              if (l.size() == 2)
-                                  state_->filters().setPeriod(OrderListFilterState::DayRange{l[0].toDate(), l[1].toDate()});
-                              else state_->filters().setPeriod(std::nullopt);
-                          },
-                          QMargins(0, 0, 0, 0), QStringLiteral("date_range"), range),
-                      1);
+    OrderSearchFields::add(
+        fields, *form_, [this](const QString& t) { state_->filters().update([t](OrderFilters& f) { f.terme = t; }); },
+        [this](std::optional<OrderSearchFields::DayRange> r) {
+            if (r) state_->filters().setPeriod(OrderListFilterState::DayRange{r->first, r->second});
+            else state_->filters().setPeriod(std::nullopt);
+        });
     body->addLayout(fields);
     listHost_ = new QVBoxLayout;
     listHost_->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include "ui/checkout_ui_theme.h"
 #include "ui/form_state.h"
 #include "ui/make_form.h"
+#include "ui/order_search_fields.h"
 #include "ui/message_box_dialog.h"
 #include "ui/module_page_ui.h"
 #include "ui/pos_table_ui.h"
@@ -83,23 +84,9 @@ CommandeCorbeillePage::CommandeCorbeillePage(CashDevice device, Boutique shop, b
 
     auto* fields = new QHBoxLayout;
     fields->setSpacing(10);
-    MakeForm::TextFieldOptions search;
-    search.prefixIcon = QStringLiteral("search");
-    search.onChanged = [this](const QString& t) { state_->setSearch(t); };
-    QWidget* searchField = MakeForm::textField(*form_, txt("search_by_order_number"), QStringLiteral("terme"), search);
-    if (auto* edit = searchField->findChild<QLineEdit*>()) edit->setClearButtonEnabled(true);
-    fields->addWidget(searchField, 1);
-    MakeForm::DateRangeOptions range;
-    range.allowClear = true;
-    fields->addWidget(MakeForm::datePicker(
-                          *form_, QDate(2023, 1, 1), txt("filter_by_date"), QDate(2100, 1, 1), QStringLiteral("date_range"),
-                          [this](const QVariant& v) {
-                              const QVariantList l = v.toList();
-                              if (l.size() == 2) state_->setRange(std::make_pair(l[0].toDate(), l[1].toDate()));
-                              else state_->setRange(std::nullopt);
-                          },
-                          QMargins(0, 0, 0, 0), QStringLiteral("date_range"), range),
-                      1);
+    OrderSearchFields::add(
+        fields, *form_, [this](const QString& t) { state_->setSearch(t); },
+        [this](std::optional<OrderSearchFields::DayRange> r) { state_->setRange(r); });
     body->addLayout(fields);
 
     auto* holder = new QWidget(content);
