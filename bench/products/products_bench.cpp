@@ -221,11 +221,13 @@ BENCHMARK(BM_ProductList_Keystroke_StockAlertInCategory)->Arg(0)->Arg(1)->Unit(b
 // The baseline: the engine's bare first page of the same query, its rows handed to the view's
 // model as a static feed (no listener) and one frame of the same page. Two texts take turns so
 // that every frame has new rows to paint.
-void bareFirstPage(benchmark::State& state, bool search, const std::optional<QString>& category, const QString& filter) {
+void bareFirstPage(benchmark::State& state, bool search, const std::optional<QString>& category, const QString& filter,
+                   bool grid = false) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
     const Boutique shop = s.shop(big);
-    platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
+    platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, grid ? QStringLiteral("grid") : QStringLiteral("table"));
+    const int pageRows = grid ? ProduitListRules::kGridPage : ProduitListRules::kRowsPage;
     // A page whose own query finds nothing, so that only the fed rows show.
     auto opened = host().open(new ProduitPage(shop, false, s.nav, s.sources()));
     ProduitPage& page = *opened;
@@ -236,7 +238,7 @@ void bareFirstPage(benchmark::State& state, bool search, const std::optional<QSt
     int n = 0;
     for (auto _ : state) {
         const QuerySnapshot snap =
-            QCoro::waitFor(Produit::paginate(shop.id, texts[n++ % 2], cat, filter).limit(ProduitListRules::kRowsPage).get());
+            QCoro::waitFor(Produit::paginate(shop.id, texts[n++ % 2], cat, filter).limit(pageRows).get());
         page.state().list()->applySnapshot(snap);
         host().frame();
         if (page.state().list()->rowCount() == 0) state.SkipWithError("no rows");
@@ -245,6 +247,10 @@ void bareFirstPage(benchmark::State& state, bool search, const std::optional<QSt
 
 void BM_Bare_FirstPage(benchmark::State& state) { bareFirstPage(state, false, std::nullopt, {}); }
 BENCHMARK(BM_Bare_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grid's own baseline: its first page of cards, painted in the grid.
+void BM_Bare_FirstPage_Grid(benchmark::State& state) { bareFirstPage(state, false, std::nullopt, {}, true); }
+BENCHMARK(BM_Bare_FirstPage_Grid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Bare_FirstPage_Riz(benchmark::State& state) { bareFirstPage(state, true, std::nullopt, {}); }
 BENCHMARK(BM_Bare_FirstPage_Riz)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -71,9 +72,9 @@ class DocumentSnapshot {
 public:
     DocumentSnapshot() = default;
     DocumentSnapshot(QString path, std::optional<Map> data, SnapshotMetadata meta)
-        : path_(std::move(path)), data_(std::move(data)), meta_(meta) {}
+        : path_(std::move(path)), data_(data ? std::make_shared<const Map>(std::move(*data)) : nullptr), meta_(meta) {}
 
-    bool exists() const { return data_.has_value(); }
+    bool exists() const { return data_ != nullptr; }
     QString id() const { return path_.section(QLatin1Char('/'), -1); }
     const QString& path() const { return path_; }
     // The document's fields; empty when it does not exist.
@@ -93,7 +94,9 @@ public:
 
 private:
     QString path_;
-    std::optional<Map> data_;
+    // Shared, never changed: a snapshot handed through a result, its changes, a listener's last
+    // page and a list's rows is one copy of the document, not one per holder.
+    std::shared_ptr<const Map> data_;
     SnapshotMetadata meta_;
 };
 

@@ -56,6 +56,7 @@ void QueryListModel::listen() {
 }
 
 void QueryListModel::onError(const docdb::Error& e) {
+    if (stale_) dropStaleRows();
     fetching_ = false;
     waiting_ = false;
     failed_ = true;
@@ -161,16 +162,23 @@ void QueryListModel::relisten() {
 
 void QueryListModel::setQuery(docdb::Query query) {
     registration_.remove();
-    beginResetModel();
-    rows_.clear();
-    held_.clear();
-    endResetModel();
+    // The rows stay until the new query answers, so that no empty frame shows between two
+    // results; its first snapshot brings them to it with row signals.
+    stale_ = !rows_.empty();
     query_ = std::move(query);
     cap_ = query_.spec().limit;
     limit_ = firstPage();
     heldCount_ = 0;
     loaded_ = false;
     relisten();
+}
+
+void QueryListModel::dropStaleRows() {
+    stale_ = false;
+    beginResetModel();
+    rows_.clear();
+    held_.clear();
+    endResetModel();
 }
 
 void QueryListModel::restart() {
@@ -218,6 +226,7 @@ void QueryListModel::fetchMore(const QModelIndex& parent) {
 void QueryListModel::applySnapshot(const docdb::QuerySnapshot& snapshot) {
     const bool first = fresh_;
     fresh_ = false;
+    stale_ = false;
     fetching_ = false;
     waiting_ = false;
     failed_ = false;

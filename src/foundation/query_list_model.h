@@ -111,6 +111,7 @@ signals:
     void statusChanged();
 
 private:
+    void dropStaleRows();
     void listen();
     void onError(const docdb::Error& e);
     std::vector<docdb::DocumentSnapshot> passing() const;
@@ -143,6 +144,7 @@ private:
     std::vector<docdb::DocumentSnapshot> held_;
     qint64 heldCount_ = 0;  // the documents of the last result
     bool fresh_ = true;    // the next snapshot is a new listener's first
+    bool stale_ = false;   // the rows shown are the previous query's, until the new one answers
     bool loaded_ = false;
     bool fetching_ = false;
     bool waiting_ = false;  // the current listener has given no result yet

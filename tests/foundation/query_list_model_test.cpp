@@ -421,12 +421,21 @@ TEST_F(QueryListModelTest, SetQueryStartsANewListAndRestartGoesBackToTheFirstPag
     m->fetchMore({});
     drain();
     takeLog();
-    m->setQuery(db.collection("produits").whereEqualTo("match", true).orderBy("prix", true));
-    EXPECT_EQ(m->rowCount(), 0);
+    const Query matches = db.collection("produits").whereEqualTo("match", true).orderBy("prix", true);
+    m->setQuery(matches);
+    // Until the new query answers, the old rows stay on screen rather than an empty frame.
+    EXPECT_EQ(rows(*m), ids(0, 20));
     EXPECT_FALSE(m->isLoaded());
     EXPECT_EQ(m->status(), QueryListModel::Status::loading);
     drain();
-    EXPECT_EQ(takeLog(), (QStringList{"reset", "insert 0-9"}));
+    EXPECT_FALSE(takeLog().contains("reset"));
     EXPECT_EQ(m->limit(), 10);
+    EXPECT_EQ(rows(*m), queryIds(matches.limit(10)));
     EXPECT_EQ(m->index(0).data(QueryListModel::IdRole).toString(), "p028");
+
+    // A new query that fails takes the old rows away: they would pass for its result.
+    m->setQuery(db.collection("produits/a"));
+    drain();
+    EXPECT_EQ(m->status(), QueryListModel::Status::failed);
+    EXPECT_EQ(m->rowCount(), 0);
 }
