@@ -1,0 +1,75 @@
+#pragma once
+
+#include "expenses/depense_entry_state.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class BottomSheet;
+class FormState;
+class JustificatifPicker;
+class ProduitImageLoader;
+class QPushButton;
+class QVBoxLayout;
+
+// The expense wizard (two steps) or the cash entry form (one page) over one opening's state:
+// the title with its close button, the progress of the steps, the fields, the receipt area and
+// the actions. Choosing a method rebuilds it (the cheque field); the values stay in the state.
+class DepenseEntryForm : public QWidget {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const DepenseEntryState::Outcome&)>;
+    DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ProduitImageLoader& images,
+                     Done onDone, QWidget* parent = nullptr);
+
+    DepenseEntryState& state() const { return *state_; }
+    FormState& form() const { return *form_; }
+    // The primary button: "next" on the wizard's first step, else "save".
+    void pressPrimary();
+    void pressPrevious();
+    bool saving() const { return saving_; }
+
+signals:
+    void closeAsked();
+
+private:
+    void rebuild();
+    QWidget* basicStep();
+    QWidget* detailsStep();
+    QWidget* cashEntryFields();
+    QWidget* receiptArea();
+    QWidget* actions();
+    QWidget* textField(const QString& labelKey, const QString& name, QString DepenseEntryValues::*member, int lines = 1);
+    QWidget* amountField(const QString& labelKey);
+    QWidget* paymentMethodField();
+    QWidget* chequeField();
+    void pick();
+    void save();
+    static QCoro::Task<void> run(QPointer<DepenseEntryForm> self, std::shared_ptr<DepenseEntryState> state);
+
+    std::shared_ptr<DepenseEntryState> state_;
+    JustificatifPicker& picker_;
+    ProduitImageLoader& images_;
+    Done onDone_;
+    FormState* form_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    QPushButton* primary_ = nullptr;
+    bool saving_ = false;
+    bool typesAsked_ = false;
+};
+
+namespace DepenseEntrySheet {
+
+// The frame of the page's sheets: on phones the window's width and at most 92 % of its height,
+// elsewhere at most 560 wide and 86 % of the height; not dismissed by a tap outside.
+BottomSheet* wrap(QWidget* content, QWidget* host, bool expand = true);
+// The choice of the floating button: an expense or a cash entry.
+BottomSheet* showActionSheet(QWidget* host, std::function<void()> onExpense, std::function<void()> onCashEntry);
+// The form of one opening in its sheet; onDone hears the outcome once the sheet is handled.
+BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker,
+                  ProduitImageLoader& images, DepenseEntryForm::Done onDone);
+
+}  // namespace DepenseEntrySheet
