@@ -244,13 +244,16 @@ QCoro::Task<Outcome> DepenseEntryState::submit(std::shared_ptr<DepenseEntryState
         co_return outcome(S::refused, QStringLiteral("error"), errorText(std::current_exception()));
     }
 
+    // Named before the awaits: temporaries of a conditional do not survive a suspension.
+    std::optional<QByteArray> receipt;
+    if (s.receipt_) receipt = s.receipt_->bytes;
     DepenseOutcome written;
     if (s.editing_) {
-        written = co_await s.service_.updateAtomic(*s.editing_, s.patch(montant, type),
-                                                  s.receipt_ ? std::optional<QByteArray>(s.receipt_->bytes) : std::nullopt);
+        Map patch = s.patch(montant, type);
+        written = co_await s.service_.updateAtomic(*s.editing_, std::move(patch), std::move(receipt));
     } else {
-        written = co_await s.service_.createAtomic(s.document(montant, type),
-                                                  s.receipt_ ? std::optional<QByteArray>(s.receipt_->bytes) : std::nullopt);
+        Map document = s.document(montant, type);
+        written = co_await s.service_.createAtomic(std::move(document), std::move(receipt));
     }
     if (written.status == DepenseOutcome::Status::noOpenSession)
         co_return outcome(S::sessionClosed, QStringLiteral("expense_cash_closed_title"),

@@ -7,6 +7,7 @@
 #include "expenses/type_mouvement_cash_service.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
+#include "foundation/money_field.h"
 
 #include <QCoreApplication>
 
@@ -191,7 +192,7 @@ TEST_F(DepenseEntryStateTest, ACashEntryRaisesTheSessionsBalanceWithoutAnyCheck)
 }
 
 TEST_F(DepenseEntryStateTest, ASessionClosedWhileTheFormWasOpenKeepsTheFormAndWritesNothing) {
-    openToday();
+    openWith(5000);
     for (const Kind kind : {Kind::sortie, Kind::entree}) {
         auto f = kind == Kind::sortie ? expense("Caisse", "1 000") : form(Kind::entree);
         if (kind == Kind::entree) f->values.montant = "1 000";
@@ -201,7 +202,7 @@ TEST_F(DepenseEntryStateTest, ASessionClosedWhileTheFormWasOpenKeepsTheFormAndWr
         EXPECT_EQ(closed.titleKey, "expense_cash_closed_title");
         EXPECT_FALSE(closed.closesSheet());
         EXPECT_EQ(f->values.montant, "1 000");
-        openToday();
+        openWith(5000);
     }
     EXPECT_EQ(await(world.db().collection("depenses").get()).size(), 0u);
 }
@@ -216,7 +217,7 @@ TEST_F(DepenseEntryStateTest, AnEditMovesTheTillByTheDifferenceAndChecksOnlyTheI
     auto edit = form(Kind::sortie, d);
     EXPECT_EQ(edit->titleKey(), "expense_edit_out");
     EXPECT_EQ(edit->values.source, "Caisse");
-    EXPECT_EQ(edit->values.montant, "20 000");
+    EXPECT_EQ(edit->values.montant, MoneyField::textOfStored(20000, 0));
     edit->values.montant = "25 000";
     // 1,000 left in the till: the 5,000 more are refused, though 25,000 is not compared.
     const auto tooMuch = save(edit);
@@ -241,7 +242,7 @@ TEST_F(DepenseEntryStateTest, AnEditMovesTheTillByTheDifferenceAndChecksOnlyTheI
     EXPECT_EQ(edits, 1);
 
     // A cash entry is edited as one: it stays money in, with its payer.
-    const auto entries = await(world.db().collection("depenses").whereEqualTo("source", "Caisse").get());
+    const auto entries = await(world.db().collection("depenses").get());
     for (const docdb::DocumentSnapshot& e : entries.docs()) {
         const Depense in = Depense::fromJson(e.id(), e.data());
         if (!in.isEntree()) continue;
