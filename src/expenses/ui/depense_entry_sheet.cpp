@@ -103,7 +103,7 @@ QWidget* actionChoice(const QColor& color, const QString& icon, std::function<vo
     auto* b = new Tinted(color, 0.08, 0.3, 14);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(72);
+    b->setMinimumHeight(84);
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
@@ -126,9 +126,9 @@ QWidget* actionChoice(const QColor& color, const QString& icon, std::function<vo
 }  // namespace
 
 DepenseEntryForm::DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker,
-                                   ProduitImageLoader& images, Done onDone, QWidget* parent)
+                                   ProduitImageLoader& images, Done onDone, bool narrow, QWidget* parent)
     : QWidget(parent), state_(std::move(state)), picker_(picker), images_(images), onDone_(std::move(onDone)),
-      form_(new FormState(this)) {
+      form_(new FormState(this)), narrow_(narrow) {
     setObjectName(state_->kind() == DepenseEntryState::Kind::sortie ? QStringLiteral("depenseWizard")
                                                                       : QStringLiteral("cashEntryForm"));
     layout_ = new QVBoxLayout(this);
@@ -354,29 +354,41 @@ QWidget* DepenseEntryForm::receiptArea() {
 QWidget* DepenseEntryForm::actions() {
     auto* w = new QWidget(content_);
     w->setObjectName(QStringLiteral("entryActions"));
-    auto* row = new QHBoxLayout(w);
-    row->setContentsMargins(20, 10, 20, 16);
+    auto* rows = new QVBoxLayout(w);
+    rows->setContentsMargins(20, 10, 20, 16);
+    rows->setSpacing(8);
+    auto* row = new QHBoxLayout;
     row->setSpacing(10);
     const bool wizard = state_->kind() == DepenseEntryState::Kind::sortie;
-    if (wizard && state_->step() == 1) {
-        auto* previous = new QPushButton(txt("previous"), w);
-        previous->setObjectName(QStringLiteral("entryPrevious"));
-        Theme::setLook(previous, "outlined");
+    const bool threeButtons = wizard && state_->step() == 1;
+    const auto button = [w](const QString& text, const char* name, const char* look) {
+        auto* b = new QPushButton(text, w);
+        b->setObjectName(QString::fromLatin1(name));
+        Theme::setLook(b, look);
+        // Shares of the width, whatever the labels.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        return b;
+    };
+    if (threeButtons) {
+        QPushButton* previous = button(txt("previous"), "entryPrevious", "outlined");
         connect(previous, &QPushButton::clicked, this, [this] { pressPrevious(); });
         row->addWidget(previous, 1);
     }
-    auto* cancel = new QPushButton(txt("cancel"), w);
-    cancel->setObjectName(QStringLiteral("entryCancel"));
-    Theme::setLook(cancel, "outlined");
+    QPushButton* cancel = button(txt("cancel"), "entryCancel", "outlined");
     connect(cancel, &QPushButton::clicked, this, &DepenseEntryForm::closeAsked);
     row->addWidget(cancel, 1);
     const bool next = wizard && state_->step() == 0;
-    auto* primary = new QPushButton(next ? txt("next") : txt("save"), w);
-    primary->setObjectName(QStringLiteral("entryPrimary"));
-    Theme::setLook(primary, "primary");
+    QPushButton* primary = button(next ? txt("next") : txt("save"), "entryPrimary", "primary");
     primary->setEnabled(!saving_);
     connect(primary, &QPushButton::clicked, this, [this] { pressPrimary(); });
-    row->addWidget(primary, 2);
+    if (threeButtons && narrow_) {
+        // A phone has no room for three labels in one row: the primary above the two others.
+        rows->addWidget(primary);
+        rows->addLayout(row);
+    } else {
+        row->addWidget(primary, threeButtons ? 1 : 2);
+        rows->addLayout(row);
+    }
     primary_ = primary;
     return w;
 }
@@ -468,10 +480,13 @@ BottomSheet* showActionSheet(QWidget* host, std::function<void()> onExpense, std
 BottomSheet* show(QWidget* host, std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ProduitImageLoader& images,
                   DepenseEntryForm::Done onDone) {
     auto sheetHolder = std::make_shared<QPointer<BottomSheet>>();
-    auto* form = new DepenseEntryForm(std::move(state), picker, images, [sheetHolder, onDone](const DepenseEntryState::Outcome& o) {
-        if (o.closesSheet() && *sheetHolder) (*sheetHolder)->close();
-        if (onDone) onDone(o);
-    });
+    auto* form = new DepenseEntryForm(
+        std::move(state), picker, images,
+        [sheetHolder, onDone](const DepenseEntryState::Outcome& o) {
+            if (o.closesSheet() && *sheetHolder) (*sheetHolder)->close();
+            if (onDone) onDone(o);
+        },
+        phoneWindow(host));
     BottomSheet* sheet = wrap(form, host, true);
     *sheetHolder = sheet;
     QObject::connect(form, &DepenseEntryForm::closeAsked, sheet, [sheet] { sheet->close(); });

@@ -22,7 +22,7 @@ class DepenseEntryForm : public QWidget {
 public:
     using Done = std::function<void(const DepenseEntryState::Outcome&)>;
     DepenseEntryForm(std::shared_ptr<DepenseEntryState> state, JustificatifPicker& picker, ProduitImageLoader& images,
-                     Done onDone, QWidget* parent = nullptr);
+                     Done onDone, bool narrow = false, QWidget* parent = nullptr);
 
     DepenseEntryState& state() const { return *state_; }
     FormState& form() const { return *form_; }
@@ -59,6 +59,7 @@ private:
     QPushButton* primary_ = nullptr;
     bool saving_ = false;
     bool typesAsked_ = false;
+    bool narrow_;  // a phone's width: the wizard's three actions take two rows
 };
 
 namespace DepenseEntrySheet {

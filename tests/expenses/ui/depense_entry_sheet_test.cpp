@@ -36,7 +36,11 @@ const QString kReceiptUrl = QStringLiteral("https://files.test/depenses/B1/r1.jp
 
 struct FixedPicker : JustificatifPicker {
     std::optional<QString> file;
-    QCoro::Task<std::optional<QString>> pickPhoto() override { co_return file; }
+    // A copy each time: the member itself would be moved out by the first co_return.
+    QCoro::Task<std::optional<QString>> pickPhoto() override {
+        std::optional<QString> copy = file;
+        co_return copy;
+    }
 };
 
 class DepenseEntrySheetTest : public ExpensesUiTest {
@@ -171,6 +175,7 @@ TEST_F(DepenseEntrySheetTest, TheWizardAsksTheChequeOnlyForAChequeAndSavesInTwoS
 }
 
 TEST_F(DepenseEntrySheetTest, TheDetailOffersWhatTheUserMayAndCancelsThroughTheDialog) {
+    grant({"voirDepenses"}, "U1", "Awa");
     const QString session = openToday();
     auto p = page(renders::desktop);
     const Depense in = read(depenseWith({{"type_mouvement_cash", Value()}, {"description", ""}, {"justificatif_url", kReceiptUrl}}));
