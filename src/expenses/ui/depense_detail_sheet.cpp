@@ -112,6 +112,7 @@ BottomSheet* open(QWidget* host, const DepensePageState& state, const Depense& d
     auto* line = new QFrame(frame);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
+    Theme::setLook(line, "rule");
     v->addWidget(line);
 
     auto* scroll = new QScrollArea(frame);

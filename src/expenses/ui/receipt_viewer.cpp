@@ -70,6 +70,8 @@ void ReceiptViewer::zoomBy(double factor) {
 
 bool ReceiptViewer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_->viewport()) {
+        // Fitted to the room it finally gets, the zoom kept.
+        if (event->type() == QEvent::Resize) fit();
         if (event->type() == QEvent::Wheel) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
             zoomBy(wheel->angleDelta().y() > 0 ? kWheelStep : 1.0 / kWheelStep);

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,12 @@ protected:
         // The receipt as the loader keeps it once fetched.
         QImage photo(640, 900, QImage::Format_RGB32);
         photo.fill(QColor(0xF5, 0xE6, 0xC8));
+        {
+            QPainter paint(&photo);
+            paint.setPen(QPen(QColor(0x55, 0x44, 0x33), 6));
+            for (int y = 120; y < 820; y += 70) paint.drawLine(60, y, 580, y);
+            paint.drawRect(40, 40, 560, 820);
+        }
         QByteArray jpeg;
         QBuffer b(&jpeg);
         b.open(QIODevice::WriteOnly);
