@@ -100,7 +100,7 @@ DepenseEntryState::DepenseEntryState(Kind kind, CashDevice device, DepenseServic
 }
 
 QString DepenseEntryState::titleKey() const {
-    if (kind_ == Kind::entree) return QStringLiteral("expense_add_in");
+    if (kind_ == Kind::entree) return editing() ? QStringLiteral("expense_edit_in") : QStringLiteral("expense_add_in");
     return editing() ? QStringLiteral("expense_edit_out") : QStringLiteral("expense_add_out");
 }
 

@@ -99,6 +99,18 @@ TEST_F(DepenseEntryStateTest, TheFirstStepStopsAtTheFirstFailingCheck) {
         EXPECT_EQ(f->next(), c.expected);
         EXPECT_EQ(f->step(), c.expected.isEmpty() ? 1 : 0);
     }
+    // An entry stored with a cheque shows its number's field at once.
+    Depense cheque;
+    cheque.montant = 1000;
+    cheque.source = "Banque";
+    cheque.moyenPaiement = "Chèque";
+    cheque.noCheque = "C-7";
+    cheque.typeMouvementCash = TypeMouvementCash{"t1", "Loyer", shop.toJson()};
+    auto stored = form(Kind::sortie, cheque);
+    EXPECT_TRUE(stored->showsChequeField());
+    EXPECT_EQ(stored->values.noCheque, "C-7");
+    EXPECT_EQ(stored->values.typeId, "t1");
+
     // Back from the details, the first step's values are as typed.
     auto f = expense("Banque", "5 000");
     f->values.nom = "Garage";

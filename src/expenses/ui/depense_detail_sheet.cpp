@@ -97,17 +97,8 @@ BottomSheet* open(QWidget* host, const DepensePageState& state, const Depense& d
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(HeadingKit::sheetHandle());
-    auto* header = new QWidget(frame);
-    auto* hl = new QHBoxLayout(header);
-    hl->setContentsMargins(20, 6, 12, 8);
-    auto* title = new QLabel(QStringLiteral("Détail de la dépense"), header);
-    Theme::setText(title, Theme::tokens().type.title, 700, Theme::Tone::ink);
-    hl->addWidget(title, 1);
-    auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("detailClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), Theme::slate, 22));
-    close->setAutoRaise(true);
-    hl->addWidget(close);
+    // Its close button closes the sheet it stands in.
+    QWidget* header = HeadingKit::sheetHeader(QStringLiteral("receipt_long"), QString(), QStringLiteral("Détail de la dépense"), {}, frame);
     v->addWidget(header);
     auto* line = new QFrame(frame);
     line->setFrameShape(QFrame::HLine);
@@ -131,37 +122,24 @@ BottomSheet* open(QWidget* host, const DepensePageState& state, const Depense& d
     v->addWidget(actions);
 
     BottomSheet* sheet = DepenseEntrySheet::wrap(frame, host, true);
-    QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->close(); });
     const bool edit = state.mayEdit(d);
     const bool cancel = state.mayCancel(d);
-    if (edit || cancel) {
-        if (edit) {
-            auto* b = new QPushButton(Icons::icon(QStringLiteral("edit"), Theme::brand, 18), QStringLiteral("Modifier"), actions);
-            b->setObjectName(QStringLiteral("detailEdit"));
-            Theme::setLook(b, "outlined");
-            QObject::connect(b, &QPushButton::clicked, sheet, [sheet, onEdit] {
-                sheet->close();
-                if (onEdit) onEdit();
-            });
-            al->addWidget(b, 1);
-        }
-        if (cancel) {
-            auto* b = new QPushButton(Icons::icon(QStringLiteral("delete"), Theme::onBrand, 18), txt("expense_cancel_confirm"), actions);
-            b->setObjectName(QStringLiteral("detailCancel"));
-            Theme::setLook(b, "danger");
-            QObject::connect(b, &QPushButton::clicked, sheet, [sheet, onCancel] {
-                sheet->close();
-                if (onCancel) onCancel();
-            });
-            al->addWidget(b, 1);
-        }
-    } else {
-        auto* b = new QPushButton(QStringLiteral("Fermer"), actions);
-        b->setObjectName(QStringLiteral("detailClosed"));
-        Theme::setLook(b, "outlined");
-        QObject::connect(b, &QPushButton::clicked, sheet, [sheet] { sheet->close(); });
+    // Each button closes the sheet before its action.
+    const auto button = [sheet, actions, al](const QString& icon, const QString& text, const char* name, const char* look,
+                                            std::function<void()> then) {
+        auto* b = new QPushButton(text, actions);
+        if (!icon.isEmpty()) b->setIcon(Icons::icon(icon, QString::fromLatin1(look) == QLatin1String("danger") ? Theme::onBrand : Theme::brand, 18));
+        b->setObjectName(QString::fromLatin1(name));
+        Theme::setLook(b, look);
+        QObject::connect(b, &QPushButton::clicked, sheet, [sheet, then = std::move(then)] {
+            sheet->close();
+            if (then) then();
+        });
         al->addWidget(b, 1);
-    }
+    };
+    if (edit) button(QStringLiteral("edit"), QStringLiteral("Modifier"), "detailEdit", "outlined", std::move(onEdit));
+    if (cancel) button(QStringLiteral("delete"), txt("expense_cancel_confirm"), "detailCancel", "danger", std::move(onCancel));
+    if (!edit && !cancel) button(QString(), QStringLiteral("Fermer"), "detailClosed", "outlined", {});
     sheet->open();
     return sheet;
 }

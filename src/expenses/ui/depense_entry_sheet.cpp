@@ -91,6 +91,21 @@ QLabel* heading(const QString& title, const QString& hint, QVBoxLayout* into) {
     return t;
 }
 
+// A step's scrolling body: its fields in one column, under the heading when it has one.
+QVBoxLayout* stepBody(QWidget* w, const QString& name, const QString& title = {}, const QString& hint = {}) {
+    w->setObjectName(name);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(10, 4, 10, 8);
+    v->setSpacing(0);
+    if (!title.isEmpty()) {
+        auto* head = new QVBoxLayout;
+        head->setContentsMargins(10, 0, 10, 4);
+        heading(title, hint, head);
+        v->addLayout(head);
+    }
+    return v;
+}
+
 QList<MakeForm::ComboItem> items(const QStringList& values, QString (*label)(const QString&)) {
     QList<MakeForm::ComboItem> out;
     for (const QString& v : values) out.push_back({v, label(v)});
@@ -148,20 +163,10 @@ void DepenseEntryForm::rebuild() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto* header = new QWidget(content_);
-    auto* hl = new QHBoxLayout(header);
-    hl->setContentsMargins(20, 14, 12, 8);
-    auto* title = new QLabel(AppTranslations::tr(state_->titleKey()), header);
-    title->setObjectName(QStringLiteral("entryTitle"));
-    Theme::setText(title, Theme::tokens().type.title, 700, Theme::Tone::ink);
-    hl->addWidget(title, 1);
-    auto* close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("entryClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), Theme::slate, 22));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &DepenseEntryForm::closeAsked);
-    hl->addWidget(close);
+    const bool out = state_->kind() == DepenseEntryState::Kind::sortie;
+    QWidget* header = HeadingKit::sheetHeader(out ? QStringLiteral("trending_down") : QStringLiteral("trending_up"), QString(),
+                                              AppTranslations::tr(state_->titleKey()), [this] { emit closeAsked(); }, content_);
+    header->setObjectName(QStringLiteral("entryHeader"));
     v->addWidget(header);
 
     const bool wizard = state_->kind() == DepenseEntryState::Kind::sortie;
@@ -233,14 +238,7 @@ QWidget* DepenseEntryForm::chequeField() {
 
 QWidget* DepenseEntryForm::basicStep() {
     auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("wizardStep1"));
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(10, 4, 10, 8);
-    v->setSpacing(0);
-    auto* head = new QVBoxLayout;
-    head->setContentsMargins(10, 0, 10, 4);
-    heading(txt("expense_step_basic"), txt("expense_step_basic_hint"), head);
-    v->addLayout(head);
+    QVBoxLayout* v = stepBody(w, QStringLiteral("wizardStep1"), txt("expense_step_basic"), txt("expense_step_basic_hint"));
     MakeForm::ComboOptions source;
     source.initialValue = state_->values.source.isEmpty() ? QVariant() : QVariant(state_->values.source);
     source.validator = [](const QVariant& v) { return v.toString().isEmpty() ? txt("field_required") : QString(); };
@@ -257,14 +255,7 @@ QWidget* DepenseEntryForm::basicStep() {
 
 QWidget* DepenseEntryForm::detailsStep() {
     auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("wizardStep2"));
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(10, 4, 10, 8);
-    v->setSpacing(0);
-    auto* head = new QVBoxLayout;
-    head->setContentsMargins(10, 0, 10, 4);
-    heading(txt("expense_step_details"), txt("expense_step_details_hint"), head);
-    v->addLayout(head);
+    QVBoxLayout* v = stepBody(w, QStringLiteral("wizardStep2"), txt("expense_step_details"), txt("expense_step_details_hint"));
     QList<MakeForm::ComboItem> types;
     for (const TypeMouvementCash& t : state_->types) types.push_back({t.id, t.nom});
     MakeForm::ComboOptions type;
@@ -292,10 +283,7 @@ QWidget* DepenseEntryForm::detailsStep() {
 
 QWidget* DepenseEntryForm::cashEntryFields() {
     auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("cashEntryFields"));
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(10, 4, 10, 8);
-    v->setSpacing(0);
+    QVBoxLayout* v = stepBody(w, QStringLiteral("cashEntryFields"));
     v->addWidget(amountField(QStringLiteral("expense_amount_in")));
     v->addWidget(textField(QStringLiteral("expense_payer"), K::nomPayeur, &DepenseEntryValues::nom));
     v->addWidget(paymentMethodField());
