@@ -110,7 +110,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session});
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
-    registerExpensesRoutes(till);  // the expenses screen and its expense types page
+    registerExpensesRoutes(till, {}, ctx.files);  // the expenses screen and its expense types page
     registerCustomersRoutes(till, appPrintSources(ctx));  // a customer's account page
     registerProduitDetailRoutes();
     // The customer display opens on a second screen and follows the cart through the shared live

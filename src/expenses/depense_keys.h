@@ -51,6 +51,17 @@ inline const QString portefeuille = QStringLiteral("Portefeuille électronique")
 inline const QString autre = QStringLiteral("Autre");
 }  // namespace Sources
 
+// How it was paid; the cheque number is asked only for a cheque.
+namespace MoyensPaiement {
+inline const QString especes = QStringLiteral("Espèces");
+inline const QString cheque = QStringLiteral("Chèque");
+inline const QString virement = QStringLiteral("Virement");
+inline const QString orangeMoney = QStringLiteral("Orange Money");
+inline const QString momo = QStringLiteral("MoMo");
+inline const QString carte = QStringLiteral("Carte bancaire");
+inline const QString autre = QStringLiteral("Autre");
+}  // namespace MoyensPaiement
+
 // The queries' transaction kinds: money in (no type) and money out (a type).
 namespace TransactionTypes {
 inline const QString entree = QStringLiteral("entree");
@@ -58,6 +69,6 @@ inline const QString sortie = QStringLiteral("sortie");
 }  // namespace TransactionTypes
 
 // What an edit may change of a stored entry; its day, reference and author stay.
-inline const QStringList editable = {source, montant, nomBeneficiaire, moyenPaiement, noCheque, typeMouvementCash,
-                                     description};
+inline const QStringList editable = {source,   montant,           nomBeneficiaire, nomPayeur, moyenPaiement,
+                                     noCheque, typeMouvementCash, description};
 }  // namespace DepenseKeys

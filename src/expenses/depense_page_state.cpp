@@ -1,7 +1,11 @@
 #include "expenses/depense_page_state.h"
 
 #include "expenses/currency_archive_depenses.h"
+#include "cash/caisse.h"
 #include "expenses/depense_archive_model.h"
+#include "expenses/depense_entry_state.h"
+#include "expenses/depense_service.h"
+#include "expenses/type_mouvement_cash_service.h"
 #include "expenses/depense_keys.h"
 #include "expenses/depense_rows.h"
 #include "foundation/app_translations.h"
@@ -51,7 +55,9 @@ DepensePageState::DepensePageState(DepensePageSources sources, DepensePageArgs a
       archiveRows_(std::move(sources.archiveRows)),
       shop_(std::move(args.boutique)),
       showDrawer_(args.showDrawer),
-      archiveId_(std::move(args.archiveId)) {
+      archiveId_(std::move(args.archiveId)),
+      service_(std::make_unique<DepenseService>(device_, sources.files)),
+      typeService_(std::make_unique<TypeMouvementCashService>(device_)) {
     const QDateTime now = device_.now();
     dateRange_ = {now, now};
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
@@ -161,12 +167,14 @@ QString DepensePageState::periodText() const { return Dates::formatDateRange(dat
 void DepensePageState::updateDateRange(int days) {
     const QDate day = dateRange_.first.date().addDays(days);
     dateRange_ = {QDateTime(day, QTime(0, 0, 0)), QDateTime(day, QTime(23, 59, 59))};
+    periodMoved_ = true;
     refreshStatistics();
 }
 
 void DepensePageState::setPeriod(const QDate& start, const QDate& end) {
     if (!start.isValid() || !end.isValid()) return;
     dateRange_ = {start.startOfDay(), end.startOfDay()};
+    periodMoved_ = true;
     refreshStatistics();
 }
 
@@ -351,6 +359,44 @@ bool DepensePageState::mayCancel(const Depense& d) const {
 bool DepensePageState::canManageTypes() const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
     return user && user->can(UserAction::ajouterModifierTypeMouvementCash);
+}
+
+bool DepensePageState::mayRecord() const { return !archiveMode() && DepenseEntryState::mayOpen(shop_, device_); }
+
+std::shared_ptr<DepenseEntryState> DepensePageState::newEntry(bool entree) const {
+    using Kind = DepenseEntryState::Kind;
+    auto entry = std::make_shared<DepenseEntryState>(entree ? Kind::entree : Kind::sortie, device_, *service_, *typeService_, shop_);
+    entry->types = types_;
+    return entry;
+}
+
+std::shared_ptr<DepenseEntryState> DepensePageState::editEntry(const Depense& d) const {
+    using Kind = DepenseEntryState::Kind;
+    auto entry = std::make_shared<DepenseEntryState>(d.isEntree() ? Kind::entree : Kind::sortie, device_, *service_,
+                                                     *typeService_, shop_, d);
+    entry->types = types_;
+    return entry;
+}
+
+void DepensePageState::recorded() {
+    if (!archiveMode()) refreshStatistics();
+}
+
+QCoro::Task<DepensePageState::CancelOutcome> DepensePageState::cancel(QPointer<DepensePageState> self, Depense d) {
+    const auto refusal = [](const QString& key) {
+        return CancelOutcome{false, QStringLiteral("error"), AppTranslations::tr(key)};
+    };
+    if (!self || self->archiveMode()) co_return refusal(QStringLiteral("action_not_permitted"));
+    if (d.source == K::Sources::caisse && !Caisse::haveOpenCashRegister(self->shop_.id, self->device_))
+        co_return refusal(QStringLiteral("expense_caisse_required_cancel"));
+    const DepenseOutcome o = co_await self->service_->cancelAtomic(d);
+    if (!o.recorded()) {
+        const QString key = o.status == DepenseOutcome::Status::noOpenSession ? QStringLiteral("expense_caisse_required_cancel")
+                                                                                : o.errorKey();
+        co_return refusal(key);
+    }
+    if (self) self->recorded();
+    co_return CancelOutcome{true, QStringLiteral("expense_cancelled_success"), d.numeroDepense};
 }
 
 void DepensePageState::refreshStatistics() {

@@ -16,11 +16,18 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class DepenseArchiveModel;
+class DepenseEntryState;
+class DepenseService;
+class TypeMouvementCashService;
+namespace platform {
+class FileStorage;
+}
 class QAbstractItemModel;
 class QueryListModel;
 
@@ -33,10 +40,12 @@ struct DepensePageArgs {
     std::optional<QString> archiveDevise;
 };
 
-// What the screen is handed: its till and the reader of an archive's rows.
+// What the screen is handed: its till, the reader of an archive's rows and where receipts are
+// kept (none: receipts are not kept).
 struct DepensePageSources {
     CashDevice device;
     CurrencyArchiveSupport::RowsLoader archiveRows;
+    platform::FileStorage* files = nullptr;
 };
 
 // The expenses screen without widgets: the period, the six filters and the pickers' texts, the
@@ -93,6 +102,8 @@ public:
     void updateDateRange(int days);
     // A picked range, both ends at the start of their days.
     void setPeriod(const QDate& start, const QDate& end);
+    // The period was moved or picked since the screen opened (the wide period field is empty until then).
+    bool periodMoved() const { return periodMoved_; }
     // The picker of the date strip: 1 January 2023 to 24 hours from now.
     std::pair<QDate, QDate> pickerBounds() const;
 
@@ -132,6 +143,24 @@ public:
     bool mayCancel(const Depense& d) const;
     bool canManageTypes() const;
 
+    // ---- Recording, editing, cancelling ----
+    // This device's open session of today: every form needs it, whatever the source.
+    bool mayRecord() const;
+    // One opening of the wizard (money out) or the cash entry form (money in); an entry edited
+    // opens the form of its kind.
+    std::shared_ptr<DepenseEntryState> newEntry(bool entree) const;
+    std::shared_ptr<DepenseEntryState> editEntry(const Depense& d) const;
+    // After a write: the figures and the list again, and the till's balance.
+    void recorded();
+    struct CancelOutcome {
+        bool cancelled = false;
+        QString titleKey;
+        QString message;  // translated
+    };
+    // A till entry needs this device's open session for its reversal; the writer reads the
+    // entry again and refuses one cancelled already.
+    static QCoro::Task<CancelOutcome> cancel(QPointer<DepensePageState> self, Depense d);
+
     // ---- Figures ----
     DepenseFigures& figures() { return *figures_; }
     const DepenseFigures& figures() const { return *figures_; }
@@ -169,6 +198,7 @@ private:
     bool showDrawer_;
     QString archiveId_;
     Period dateRange_;
+    bool periodMoved_ = false;
     QString listKey_;
     bool tableView_ = true;
     DepenseFilters filters_;
@@ -178,6 +208,8 @@ private:
     std::vector<TypeMouvementCash> types_;
     std::vector<Categorie> categories_;
     std::vector<Produit> produits_;
+    std::unique_ptr<DepenseService> service_;
+    std::unique_ptr<TypeMouvementCashService> typeService_;
     bool loading_ = true;
     bool archiveLoading_ = false;
     std::optional<QString> archiveError_;

@@ -53,3 +53,29 @@ bool shownOnList(const docdb::DocumentSnapshot& doc, const DepenseFilters& filte
 }
 
 }  // namespace DepenseRows
+
+namespace DepenseRows {
+
+namespace {
+QString names(const std::optional<docdb::Array>& list) {
+    QStringList out;
+    if (list)
+        for (const docdb::Value& v : *list)
+            if (v.isMap()) out << v.toMap().value(QStringLiteral("nom")).toString();
+    return out.join(QStringLiteral(", "));
+}
+}  // namespace
+
+std::vector<DetailRow> detailRows(const Depense& d) {
+    std::vector<DetailRow> rows;
+    rows.push_back({QStringLiteral("Type"), d.typeMouvementCash ? d.typeMouvementCash->nom : QStringLiteral("Entrée d'argent")});
+    rows.push_back({QStringLiteral("Source"), d.source});
+    if (const QString c = names(d.categoriesDisplay); !c.isEmpty()) rows.push_back({QStringLiteral("Catégories liées"), c});
+    if (const QString p = names(d.produitsDisplay); !p.isEmpty()) rows.push_back({QStringLiteral("Produits liés"), p});
+    rows.push_back({QStringLiteral("Description"), d.description.isEmpty() ? QStringLiteral("Aucune description") : d.description});
+    rows.push_back({QStringLiteral("Date"), data(d, DateRole, QString(), false).toString()});
+    rows.push_back({QStringLiteral("Utilisateur"), d.caissier.value(QStringLiteral("nom")).toString()});
+    return rows;
+}
+
+}  // namespace DepenseRows

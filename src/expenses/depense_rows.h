@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QVariant>
 
+#include <vector>
+
 
 // How the expenses screen shows one movement, the same for the live list and an archive's:
 // the texts and flags its rows and cards draw, and the rules that hide a movement.
@@ -28,6 +30,16 @@ QColor kindColor(bool entree);
 
 // What a row shows of a movement; actions: the edit and cancel the person may use here.
 QVariant data(const Depense& d, int role, const QString& currency, bool actions);
+
+// One line of the detail sheet: its fixed label and the value.
+struct DetailRow {
+    QString label;
+    QString value;
+};
+// The detail sheet's rows in their order: type ("Entrée d'argent" for a cash entry), source,
+// the linked categories and products when there are, description ("Aucune description" when
+// empty), date and user; the texts are the sheet's own, in French.
+std::vector<DetailRow> detailRows(const Depense& d);
 
 // With both a category and a product chosen, the query asks for the category alone: the device
 // keeps a movement only when it holds both (a missing list holds nothing).

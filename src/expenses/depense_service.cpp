@@ -11,6 +11,7 @@
 #include "session/utilisateur.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QUuid>
 
@@ -138,13 +139,15 @@ std::optional<QString> DepenseService::justificatifPath(const QString& shopId, c
     return path;
 }
 
-QCoro::Task<std::optional<QByteArray>> DepenseService::pickJustificatif(JustificatifPicker& picker) {
+QCoro::Task<std::optional<JustificatifPhoto>> DepenseService::pickJustificatif(JustificatifPicker& picker) {
     auto pick = picker.pickPhoto();
     const std::optional<QString> file = co_await pick;
     if (!file) co_return std::nullopt;
     QFile f(*file);
     if (!f.open(QIODevice::ReadOnly)) co_return std::nullopt;
-    co_return PicturePreparation::narrowedJpeg(f.readAll(), kReceiptMaxWidth, kReceiptJpegQuality);
+    std::optional<QByteArray> jpeg = PicturePreparation::narrowedJpeg(f.readAll(), kReceiptMaxWidth, kReceiptJpegQuality);
+    if (!jpeg) co_return std::nullopt;
+    co_return JustificatifPhoto{std::move(*jpeg), QFileInfo(*file).fileName()};
 }
 
 QCoro::Task<DepenseService::Stored> DepenseService::readStored(QString id) const {

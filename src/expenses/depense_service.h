@@ -23,6 +23,12 @@ public:
     virtual QCoro::Task<std::optional<QString>> pickPhoto() = 0;
 };
 
+// A photo ready for upload, and the name of the file it came from (what the form shows).
+struct JustificatifPhoto {
+    QByteArray bytes;
+    QString name;
+};
+
 // What became of a write: recorded, refused for want of this device's open cash session, or
 // refused with its reason (a translation key, or the database's error).
 struct DepenseOutcome {
@@ -77,7 +83,7 @@ public:
 
     // One photo narrowed to 1600 pixels and re-encoded at quality 70; none when cancelled or
     // when the file is no picture.
-    static QCoro::Task<std::optional<QByteArray>> pickJustificatif(JustificatifPicker& picker);
+    static QCoro::Task<std::optional<JustificatifPhoto>> pickJustificatif(JustificatifPicker& picker);
 
     // "depenses/<shop id, else misc>/<expense id>.jpg"; none unless both are plain segments.
     static std::optional<QString> justificatifPath(const QString& shopId, const QString& expenseId);

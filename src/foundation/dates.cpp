@@ -62,12 +62,14 @@ QString formatDateFr(const QString& isoText) {
 }
 
 QString formatDateRange(const QDateTime& start, const QDateTime& end) {
-    const QLocale fr = frenchLocale();
+    // The month's name in the language of the words around it.
+    const QLocale screen(AppTranslations::locale());
+    const QLocale loc = screen.language() == QLocale::English ? screen : frenchLocale();
     const QString pattern = QStringLiteral("d MMM yyyy");
-    const QString from = AppTranslations::tr(QStringLiteral("du")) + QLatin1Char(' ') + fr.toString(start, pattern);
+    const QString from = AppTranslations::tr(QStringLiteral("du")) + QLatin1Char(' ') + loc.toString(start, pattern);
     if (start.date() == end.date()) return from;
     return from + QLatin1Char(' ') + AppTranslations::tr(QStringLiteral("au")) + QLatin1Char(' ') +
-           fr.toString(end, pattern);
+           loc.toString(end, pattern);
 }
 
 int dateKey(const QDate& date, KeyKind kind) {

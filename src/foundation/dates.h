@@ -22,7 +22,7 @@ QString dateFormat(const QString& isoText, const QString& locale);
 QString formatDateTime(const QString& isoText);
 // "13 décembre 2026 21:57"
 QString formatDateFr(const QString& isoText);
-// "du 1 déc. 2026 au 13 déc. 2026"; "du 13 déc. 2026" for a single day.
+// "du 1 déc. 2026 au 13 déc. 2026" ("from 1 Dec 2026 to 13 Dec 2026"); "du 13 déc. 2026" for a single day.
 QString formatDateRange(const QDateTime& start, const QDateTime& end);
 
 // The one helper for integer date keys: 20261213 for a day, 202612 for a month.

@@ -66,6 +66,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("search_off"), 0xea76},
         // the selling screen
         {QStringLiteral("chevron_left"), 0xe5cb},  {QStringLiteral("image"), 0xe3f4},
+        {QStringLiteral("broken_image"), 0xe3ad},
         {QStringLiteral("remove"), 0xe15b},        {QStringLiteral("remove_shopping_cart"), 0xe928},
         {QStringLiteral("desktop_windows"), 0xe30c}, {QStringLiteral("local_laundry_service"), 0xe54a},
         // the printers page

@@ -50,7 +50,9 @@ QPushButton* MessageBoxDialog::addAction(const QString& text, const QColor& colo
 void MessageBoxDialog::layoutContent() {
     const int w = qMin(420, width() - 48);
     card_->setFixedWidth(w);
-    card_->adjustSize();
+    // Wrapped texts take the height they need at this width, not at the layout's own guess.
+    QLayout* l = card_->layout();
+    card_->resize(w, l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height());
     card_->move((width() - w) / 2, (height() - card_->height()) / 2);
 }
 

@@ -285,10 +285,11 @@ TEST_F(DepenseServiceTest, AReceiptIsOnePhotoNarrowedAndReencoded) {
     picker.file = file("wide.png", png(3200, 1600));
     const auto wide = await(DepenseService::pickJustificatif(picker));
     ASSERT_TRUE(wide);
-    EXPECT_TRUE(wide->startsWith("\xFF\xD8"));
-    EXPECT_EQ(QImage::fromData(*wide).size(), QSize(1600, 800));
+    EXPECT_TRUE(wide->bytes.startsWith("\xFF\xD8"));
+    EXPECT_EQ(QImage::fromData(wide->bytes).size(), QSize(1600, 800));
+    EXPECT_EQ(wide->name, "wide.png");
     picker.file = file("small.png", png(800, 600));
-    EXPECT_EQ(QImage::fromData(*await(DepenseService::pickJustificatif(picker))).size(), QSize(800, 600));
+    EXPECT_EQ(QImage::fromData(await(DepenseService::pickJustificatif(picker))->bytes).size(), QSize(800, 600));
     picker.file = file("notes.txt", "no picture");
     EXPECT_FALSE(await(DepenseService::pickJustificatif(picker)));
     picker.file.reset();

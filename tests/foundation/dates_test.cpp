@@ -66,7 +66,7 @@ TEST(DatesFormat, TextsThatAreNotDatesThrow) {
     }
 }
 
-TEST(DatesRange, FromAndToInTheScreenLanguageWithFrenchDates) {
+TEST(DatesRange, FromAndToWithTheMonthsInTheScreenLanguage) {
     LocaleRestorer restore;
     const QDateTime first(QDate(2026, 12, 1), QTime(8, 0));
     const QDateTime thirteenth(QDate(2026, 12, 13), QTime(18, 0));
@@ -74,7 +74,8 @@ TEST(DatesRange, FromAndToInTheScreenLanguageWithFrenchDates) {
     EXPECT_EQ(Dates::formatDateRange(first, thirteenth), "du 1 déc. 2026 au 13 déc. 2026");
     EXPECT_EQ(Dates::formatDateRange(thirteenth, QDateTime(QDate(2026, 12, 13), QTime(23, 59))), "du 13 déc. 2026");
     AppTranslations::setLocale("en_US");
-    EXPECT_EQ(Dates::formatDateRange(first, thirteenth), "from 1 déc. 2026 to 13 déc. 2026");
+    EXPECT_EQ(Dates::formatDateRange(first, thirteenth), "from 1 Dec 2026 to 13 Dec 2026");
+    EXPECT_EQ(Dates::formatDateRange(thirteenth, thirteenth), "from 13 Dec 2026");
 }
 
 TEST(DatesKeys, DayAndMonthKeys) {

@@ -11,13 +11,16 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QListView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 const QString kKindField = QStringLiteral("transactionType");
+const QString kDateField = QStringLiteral("dateRange");
 const QDate kFirstDay(2023, 1, 1);
 const QDate kLastDay(2100, 1, 1);
 // The type-ahead fields' own margins.
@@ -91,7 +94,8 @@ QWidget* DepenseFiltersView::picker(Picker which, const QString& label) {
     };
     spec.rowText = [shown](const QVariant& v) {
         const auto& s = shown->at(size_t(v.toInt()));
-        return s.subtitle.isEmpty() ? s.text : s.text + QStringLiteral(" — ") + QString(s.subtitle).replace(QLatin1Char('\n'), QStringLiteral(" · "));
+        // The name, and the detail under it.
+        return s.subtitle.isEmpty() ? s.text : s.text + QLatin1Char('\n') + s.subtitle;
     };
     spec.onSelected = [this, which, shown](const QVariant& v) {
         const DepensePageState::Suggestion chosen = shown->at(size_t(v.toInt()));
@@ -102,6 +106,11 @@ QWidget* DepenseFiltersView::picker(Picker which, const QString& label) {
     QLineEdit* edit = nullptr;
     QWidget* field = MakeForm::autocomplete(spec, &edit);
     edit->setObjectName(QStringLiteral("picker_%1").arg(int(which)));
+    // Rows of one line (a name) and of several (a name and its detail) share the box.
+    if (auto* popup = qobject_cast<QListView*>(edit->completer()->popup())) {
+        popup->setUniformItemSizes(false);
+        popup->setWordWrap(true);
+    }
     QAction* clear = edit->addAction(Icons::icon(QStringLiteral("close"), Theme::slate, 18), QLineEdit::LeadingPosition);
     connect(clear, &QAction::triggered, this, [this, which] {
         state_.clearPicker(which);
@@ -129,7 +138,7 @@ QWidget* DepenseFiltersView::periodControl() {
     o.allowClear = true;
     // Clearing the field leaves the period as it was.
     period_ = MakeForm::datePicker(
-        *form_, kFirstDay, txt("filter_by_date"), kLastDay, QStringLiteral("dateRange"),
+        *form_, kFirstDay, txt("filter_by_date"), kLastDay, kDateField,
         [this](const QVariant& v) {
             const QVariantList range = v.toList();
             if (range.size() == 2) state_.setPeriod(range[0].toDate(), range[1].toDate());
@@ -146,4 +155,10 @@ void DepenseFiltersView::sync() {
         search_->setText(state_.filters().search);
     }
     if (kind_) kind_->setCurrentIndex(kind_->findData(state_.filters().transactionType));
+    // The field follows the period however it moved (the bar's day buttons too).
+    if (period_ && state_.periodMoved()) {
+        const auto [first, last] = state_.days();
+        const QVariant shown = QVariantList{first, last};
+        if (form_->raw(kDateField) != shown) form_->setRaw(kDateField, shown);
+    }
 }

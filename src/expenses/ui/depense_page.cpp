@@ -2,12 +2,17 @@
 
 #include "expenses/depense_keys.h"
 #include "expenses/depense_rows.h"
+#include "catalogue/produit_image_loader.h"
+#include "expenses/depense_entry_state.h"
+#include "expenses/ui/depense_detail_sheet.h"
+#include "expenses/ui/depense_entry_sheet.h"
 #include "expenses/ui/depense_filters_view.h"
 #include "expenses/ui/depense_row_delegate.h"
 #include "expenses/ui/depense_stats_view.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
 #include "foundation/navigator.h"
+#include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
@@ -16,8 +21,10 @@
 #include "ui/card_delegate.h"
 #include "ui/chip.h"
 #include "ui/date_fields.h"
+#include "ui/entrance_animation.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
@@ -28,6 +35,7 @@
 #include "ui/tap_widgets.h"
 #include "ui/theme.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -130,13 +138,20 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     frame_->addBarWidget(overflow_);
 
     if (!state_->archiveMode()) {
-        fab_ = ModulePageUi::fab(txt("expense_new_operation"), [this] { comingSoon(QStringLiteral("expense_new_operation")); });
+        fab_ = ModulePageUi::fab(txt("expense_new_operation"), [this] { newOperation(); });
         fab_->setObjectName(QStringLiteral("depenseNewOperation"));
         fab_->setParent(content_);
     }
     content_->installEventFilter(this);
 
-    connect(state_, &DepensePageState::loadingChanged, this, [this] { relayout(true); });
+    connect(state_, &DepensePageState::loadingChanged, this, [this] {
+        relayout(true);
+        // Once, when the first load ends.
+        if (!state_->isLoading() && !entered_) {
+            entered_ = true;
+            EntranceAnimation::play(main_, qobject_cast<QBoxLayout*>(main_->layout()));
+        }
+    });
     connect(state_, &DepensePageState::changed, this, [this] {
         rebuildStats();
         rebuildChips();
@@ -182,6 +197,7 @@ void DepensePage::relayout(bool force) {
     showsTable_ = table;
     const bool compact = layout_ != Layout::wide;
     frame_->setTitle(AppTranslations::tr(state_->titleKey(compact)));
+    frame_->setTitleLook(compact ? "appBarTitleSmall" : "appBarTitleMedium");
     for (QWidget* a : wideActions_) a->setVisible(!compact);
     overflow_->setVisible(compact);
     if (viewToggle_) {
@@ -434,9 +450,91 @@ void DepensePage::tapRow(int row) {
 
 void DepensePage::ask(const QString& action, const Depense& d) {
     emit actionAsked(action, d);
-    comingSoon(action == QStringLiteral("detail") ? QStringLiteral("expenses")
-                                                  : action == QStringLiteral("edit") ? QStringLiteral("edit")
-                                                                                     : QStringLiteral("expense_cancel_confirm"));
+    if (action == QStringLiteral("detail")) openDetail(d);
+    else if (action == QStringLiteral("edit")) openEdit(d);
+    else confirmCancel(d);
+}
+
+namespace {
+// The desktop's gallery: a picture file chosen in the file dialog.
+class GalleryPicker : public JustificatifPicker {
+public:
+    explicit GalleryPicker(QWidget* parent) : parent_(parent) {}
+    QCoro::Task<std::optional<QString>> pickPhoto() override {
+        const QString path = QFileDialog::getOpenFileName(parent_, AppTranslations::tr(QStringLiteral("expense_receipt_add")), QString(),
+                                                          QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp)"));
+        co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    }
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+bool refusedWithoutSession(const DepensePageState& state, QWidget* host) {
+    if (state.mayRecord()) return false;
+    MessageBox::info(txt("expense_cash_closed_message"), txt("expense_cash_closed_title"), {}, host);
+    return true;
+}
+}  // namespace
+
+BottomSheet* DepensePage::newOperation() {
+    if (state_->archiveMode() || refusedWithoutSession(*state_, this)) return nullptr;
+    QPointer<DepensePage> self(this);
+    return DepenseEntrySheet::showActionSheet(
+        this, [self] { if (self) self->openEntry(false); }, [self] { if (self) self->openEntry(true); });
+}
+
+BottomSheet* DepensePage::openEntry(bool entree) {
+    if (state_->archiveMode() || refusedWithoutSession(*state_, this)) return nullptr;
+    return showEntry(state_->newEntry(entree));
+}
+
+BottomSheet* DepensePage::openEdit(const Depense& d) {
+    if (!state_->mayEdit(d) || refusedWithoutSession(*state_, this)) return nullptr;
+    return showEntry(state_->editEntry(d));
+}
+
+BottomSheet* DepensePage::showEntry(std::shared_ptr<DepenseEntryState> entry) {
+    if (!picker_) {
+        gallery_ = std::make_unique<GalleryPicker>(this);
+        picker_ = gallery_.get();
+    }
+    QPointer<DepensePage> self(this);
+    return DepenseEntrySheet::show(this, std::move(entry), *picker_, images(), [self](const DepenseEntryState::Outcome& o) {
+        if (!self) return;
+        using S = DepenseEntryState::Outcome::Status;
+        switch (o.status) {
+        case S::saved:
+            self->state_->recorded();
+            MakeForm::successMessage(o.message, AppTranslations::tr(o.titleKey));
+            break;
+        case S::refused: MakeForm::errorMessage(o.message, AppTranslations::tr(o.titleKey)); break;
+        case S::insufficientFunds:
+        case S::invalidAmount:
+        case S::sessionClosed: MessageBox::info(o.message, AppTranslations::tr(o.titleKey), {}, self); break;
+        }
+    });
+}
+
+ProduitImageLoader& DepensePage::images() const { return images_ ? *images_ : ProduitImageLoader::instance(); }
+
+BottomSheet* DepensePage::openDetail(const Depense& d) {
+    QPointer<DepensePage> self(this);
+    return DepenseDetailSheet::open(
+        this, *state_, d, images(), [self, d] { if (self) self->openEdit(d); }, [self, d] { if (self) self->confirmCancel(d); });
+}
+
+MessageBoxDialog* DepensePage::confirmCancel(const Depense& d) {
+    if (!state_->mayCancel(d)) return nullptr;
+    QPointer<DepensePage> self(this);
+    return DepenseDetailSheet::confirmCancel(this, [self, d] {
+        if (!self) return;
+        runInBackground([](QPointer<DepensePageState> state, Depense d) -> QCoro::Task<void> {
+            const DepensePageState::CancelOutcome o = co_await DepensePageState::cancel(state, d);
+            if (o.cancelled) MakeForm::successMessage(o.message, AppTranslations::tr(o.titleKey));
+            else MakeForm::errorMessage(o.message, AppTranslations::tr(o.titleKey));
+        }(QPointer<DepensePageState>(self->state_), d));
+    });
 }
 
 ModalOverlay* DepensePage::comingSoon(const QString& titleKey) {

@@ -5,8 +5,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class BottomSheet;
+class DepenseEntryState;
 class DepenseFiltersView;
+class JustificatifPicker;
+class MessageBoxDialog;
+class ProduitImageLoader;
 class ModalOverlay;
 class ModulePageFrame;
 class Navigator;
@@ -41,8 +47,19 @@ public:
     void tapRow(int row);
     BottomSheet* openBreakdown();
     void pickPeriod();
-    // Recording, editing, cancelling, the detail sheet and the reports come with their own screens.
+    // The reports come with their own screen.
     ModalOverlay* comingSoon(const QString& titleKey);
+
+    // Recording and the detail. Without this device's open session of today no form opens:
+    // the "expense_cash_closed_title" dialog instead, and none is returned.
+    BottomSheet* newOperation();
+    BottomSheet* openEntry(bool entree);
+    BottomSheet* openEdit(const Depense& d);
+    BottomSheet* openDetail(const Depense& d);
+    MessageBoxDialog* confirmCancel(const Depense& d);
+    // Where receipts are picked and loaded from (tests give their own).
+    void setJustificatifPicker(JustificatifPicker* picker) { picker_ = picker; }
+    void setImageLoader(ProduitImageLoader* images) { images_ = images; }
 
 signals:
     // A movement's action was asked: "detail", "edit" or "cancel".
@@ -64,6 +81,8 @@ private:
     void fitWantedRows();
     bool tapAt(const QPoint& pos);
     void ask(const QString& action, const Depense& d);
+    BottomSheet* showEntry(std::shared_ptr<DepenseEntryState> entry);
+    ProduitImageLoader& images() const;
 
     DepensePageState* state_;
     Navigator& nav_;
@@ -93,6 +112,10 @@ private:
     bool laidOut_ = false;
     int filterCount_ = -1;
     bool filterExpanded_ = false;
+    bool entered_ = false;
+    std::unique_ptr<JustificatifPicker> gallery_;
+    JustificatifPicker* picker_ = nullptr;
+    ProduitImageLoader* images_ = nullptr;
 };
 
 // The expenses screen under the route "depenses" (shop, with_drawer; an archive's id and old

@@ -3,8 +3,12 @@
 #include "cash/currency_archive_support.h"
 
 struct CashDevice;
+namespace platform {
+class FileStorage;
+}
 
 // The expenses screen under the route "depenses" and the expense types page under
 // "type_mouvement_cash" (its arguments: the shop), on the application's till; an archive's
-// movements are read through archiveRows.
-void registerExpensesRoutes(const CashDevice& till, CurrencyArchiveSupport::RowsLoader archiveRows = {});
+// movements are read through archiveRows; receipts are kept in files (none: not kept).
+void registerExpensesRoutes(const CashDevice& till, CurrencyArchiveSupport::RowsLoader archiveRows = {},
+                            platform::FileStorage* files = nullptr);

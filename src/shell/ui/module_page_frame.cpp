@@ -137,6 +137,8 @@ void ModulePageFrame::addBarWidget(QWidget* widget) {
 
 void ModulePageFrame::setTitle(const QString& title) { title_->setText(title); }
 
+void ModulePageFrame::setTitleLook(const char* look) { Theme::setLook(title_, look); }
+
 void ModulePageFrame::openDrawer() {
     if (overlay_) return;
     // Built afresh at each opening, so it shows the rights and switches of the moment.

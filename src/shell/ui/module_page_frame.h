@@ -43,6 +43,9 @@ public:
     // A view of the app bar's own (a pill, a badge), before the connectivity icon.
     void addBarWidget(QWidget* widget);
     void setTitle(const QString& title);
+    // A screen whose title is smaller than the bar's own: "appBarTitleSmall" (16) or
+    // "appBarTitleMedium" (20); "appBarTitle" gives the bar's size back.
+    void setTitleLook(const char* look);
     // Asked first when the way back is pressed; true: the screen handled it (it closed an inner view).
     void setBackOverride(std::function<bool()> handler) { backOverride_ = std::move(handler); }
     void openDrawer();

@@ -14,12 +14,14 @@
 #include "support/render_check.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
+#include "ui/date_fields.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/route_table.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -254,4 +256,30 @@ TEST_F(DepensePageTest, Renders) {
         };
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
+
+TEST_F(DepensePageTest, TheWidePeriodFieldFollowsTheDayButtonsAndSuggestionsShowTheirDetailUnderTheName) {
+    await(world.db().doc("produits/p1").set(Map{{"nom", "Savon"}, {"prix_vente", 2500}, {"categorie", Map{{"id", "c1"}, {"boutique", Map{{"id", "B1"}}}}}}));
+    auto p = page(renders::desktop);
+    p->state().toggleFilters();
+    settle();
+    auto* period = p->filterCard()->findChild<TapField*>("dateRange");
+    ASSERT_TRUE(period);
+    // Empty at opening, as the picker of a wide window is.
+    EXPECT_EQ(period->text(), AppTranslations::tr("filter_by_date"));
+    p->frame()->findChild<QToolButton*>("nextDay")->click();
+    settle();
+    period = p->filterCard()->findChild<TapField*>("dateRange");
+    const QDate tomorrow = world.clock.now().date().addDays(1);
+    EXPECT_NE(period->text(), AppTranslations::tr("filter_by_date"));
+    EXPECT_TRUE(period->text().contains(QString::number(tomorrow.day()))) << period->text().toStdString();
+
+    QLineEdit* product = p->filters()->pickerField(DepensePageState::Picker::product);
+    ASSERT_TRUE(product);
+    product->setFocus();
+    QTest::keyClicks(product, "sav");
+    settle(2);
+    const QAbstractItemModel* rows = product->completer()->completionModel();
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), "Savon\n" + AppTranslations::tr("price") + ": " + Money::moneyFormat(Value(2500), shop.devise));
 }
