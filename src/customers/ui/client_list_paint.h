@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// What the customer table and cards paint alike.
+namespace ClientListPaint {
+
+// The name's avatar: its colour at 15 % filling the circle, the initials in the colour, bold,
+// at 0.7 × the radius.
+void avatar(QPainter& p, const QPoint& centre, int radius, const QString& name);
+// A rounded pill of text at the left of the box, as wide as its text (cut to the box); returns
+// its rectangle.
+QRect pill(QPainter& p, const QRect& box, const QString& text, const QColor& color);
+// The pill's size for a text.
+QSize pillSize(const QString& text);
+
+}  // namespace ClientListPaint
