@@ -61,8 +61,8 @@ void ClientPageState::setSearchText(const QString& text) {
 void ClientPageState::renewRefreshKey() {
     refreshKey_ = newKey();
     credits_.clear();
-    list_->setLocalTest(localTest());
     list_->setQuery(directory_.paginate(shop_, searchText_));
+    list_->setLocalTest(localTest());
     loadStatistiques();
     emit refreshed();
 }
@@ -201,9 +201,13 @@ void ClientPageState::openSmsCampaign() {
 QCoro::Task<void> ClientPageState::openClientCompte(Customer customer) {
     select(customer);
     QPointer<ClientPageState> self(this);
-    co_await nav_.presentPage(ClientCompteArgs{shop_, customer, [self](const Customer& c) {
-                                                   if (self) self->onCompteClientUpdated(c);
-                                               }});
+    // The arguments are a local of their own: a temporary inside the co_await is torn down
+    // twice by this compiler.
+    ClientCompteArgs args{shop_, customer, [self](const Customer& c) {
+                              if (self) self->onCompteClientUpdated(c);
+                          }};
+    QCoro::Task<void> shown = nav_.presentPage(std::move(args));
+    co_await std::move(shown);
     if (self) self->renewRefreshKey();
 }
 

@@ -31,7 +31,8 @@ qint64 countOf(std::optional<qint64> aggregate, qint64 documentsRead) {
 QCoro::Task<Figures> load(CustomerDirectory directory, Boutique shop, std::optional<QString> search) {
     const docdb::Query customers = directory.paginate(shop, search);
     std::optional<qint64> aggregate;
-    if (auto a = co_await getFirestoreAggregateOnline(customers, {docdb::AggregateField{}})) aggregate = a->count();
+    std::vector<docdb::AggregateField> count(1);
+    if (auto a = co_await getFirestoreAggregateOnline(customers, std::move(count))) aggregate = a->count();
     const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(customers);
     Figures f;
     f.count = countOf(aggregate, qint64(snap.size()));

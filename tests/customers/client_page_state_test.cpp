@@ -57,7 +57,8 @@ TEST(ClientPageState, TheCreditFilterFindsDebtorsBeyondTheFirstPage) {
     // Three debtors, none of them among the first ten the query gives.
     const auto sorted = [&] {
         QStringList ids;
-        for (const auto& d : await(CustomerDirectory(w.db()).paginate(w.shop).get()).docs()) ids << d.id();
+        const docdb::QuerySnapshot all = await(CustomerDirectory(w.db()).paginate(w.shop).get());
+        for (const auto& d : all.docs()) ids << d.id();
         return ids;
     }();
     for (int k : {12, 18, 24}) w.putOrder("o" + sorted[k], sorted[k], Value(1000));

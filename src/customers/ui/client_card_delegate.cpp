@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QtMath>
 
 namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
@@ -96,7 +97,7 @@ ClientCardDelegate::Layout ClientCardDelegate::layout(const QRect& item, const C
         y += h + 2;
     }
     // Chips flow under the lines.
-    const std::optional<CustomerCreditInfo> credit = const_cast<ClientPageState&>(state_).creditOf(c.id);
+    const std::optional<CustomerCreditInfo> credit = state_.creditOf(c.id);
     l.chipTexts = chips(c, credit);
     if (c.carteReduction > 0) l.chipKinds << QStringLiteral("bon");
     if (state_.comptesOn() && c.soldeCompte > 0) l.chipKinds << QStringLiteral("solde");
