@@ -8,20 +8,18 @@
 #include "customers/ui/client_row_delegate.h"
 #include "customers/ui/client_stats_view.h"
 #include "foundation/app_translations.h"
-#include "foundation/device_helpers.h"
 #include "foundation/offline_safe.h"
 #include "session/local_session.h"
 #include "shell/ui/module_page_frame.h"
-#include "ui/clear_scroll.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/model_status_view.h"
 #include "ui/module_page_ui.h"
 #include "ui/pos_mobile_list_ui.h"
 #include "ui/pos_table_ui.h"
-#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -63,19 +61,6 @@ protected:
         }
     }
 };
-
-QListView* plainList(const QString& name) {
-    auto* view = new QListView;
-    view->setObjectName(name);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setMouseTracking(true);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->viewport()->setAutoFillBackground(false);
-    Theme::setLook(view, "clear");
-    return view;
-}
 
 QToolButton* barButton(const QString& icon, const QString& name, const QString& tip) {
     auto* b = new QToolButton;
@@ -174,11 +159,7 @@ ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPag
 
 ClientPage::~ClientPage() = default;
 
-bool ClientPage::mobile() const {
-    const QWidget* w = window();
-    const QSize size = w && w != this ? w->size() : this->size();
-    return isMobile(ScreenMetrics{QSizeF(size), 1.0});
-}
+bool ClientPage::mobile() const { return ListPageViews::windowIsMobile(this); }
 
 void ClientPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
@@ -308,7 +289,7 @@ void ClientPage::rebuildList() {
     rows_ = nullptr;
     cards_ = nullptr;
     pane_ = nullptr;
-    list_ = plainList(table ? QStringLiteral("clientsTable") : QStringLiteral("clientsCards"));
+    list_ = ListPageViews::plainList(table ? QStringLiteral("clientsTable") : QStringLiteral("clientsCards"));
     QueryListModel* model = state_->list();
     list_->setModel(model);
     if (table) {
@@ -339,22 +320,8 @@ void ClientPage::rebuildList() {
     texts.emptyTitle = T("no_client_found");
     status_ = new ModelStatusView(model, list_, texts, emptyState());
     if (table) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("clientsTableScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        showPageThrough(scroll);
-        auto* card = new Card;
-        card->setMinimumWidth(ClientRowDelegate::minimumWidth);
-        auto* cl = new QVBoxLayout(card);
-        const QMargins sm = Card::shadowMargins();
-        cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
-        cl->setSpacing(0);
-        cl->addWidget(new TableHeader(card));
-        cl->addWidget(status_, 1);
-        scroll->setWidget(card);
-        listArea_ = scroll;
+        listArea_ = ListPageViews::tableCard(QStringLiteral("clientsTableScroll"), ClientRowDelegate::minimumWidth, new TableHeader,
+                                             status_);
     } else if (!phone) {
         auto* split = new QWidget;
         auto* h = new QHBoxLayout(split);
@@ -430,21 +397,7 @@ void ClientPage::editClient(const Customer& c) {
     ClientFormSheet::show(*state_, this, c);
 }
 
-void ClientPage::askDeleteRow(const Customer& c) {
-    QPointer<ClientPageState> st(state_);
-    MessageBox::ConfirmOptions o;
-    auto holder = std::make_shared<QPointer<MessageBoxDialog>>();
-    *holder = MessageBox::confirm(
-        T("confirm_delete_client_message"),
-        [st, c, holder] {
-            if (!st) return;
-            const ClientPageState::Outcome out = st->deleteClient(c, true);
-            if (*holder) (*holder)->close();
-            if (out.ok) MakeForm::successMessage(out.message, out.title);
-            else MakeForm::errorMessage(out.message, out.title);
-        },
-        T("delete_client"), o, this);
-}
+void ClientPage::askDeleteRow(const Customer& c) { askDelete(c, true); }
 
 void ClientPage::askDeleteCard(const Customer& c) {
     // The card's icon asks again at the press, as its confirmation does.
@@ -452,19 +405,23 @@ void ClientPage::askDeleteCard(const Customer& c) {
         MakeForm::errorMessage(QStringLiteral("Vous n'avez"), QStringLiteral("Erreur"));
         return;
     }
+    askDelete(c, false);
+}
+
+void ClientPage::askDelete(const Customer& c, bool withDialog) {
     QPointer<ClientPageState> st(state_);
     auto holder = std::make_shared<QPointer<MessageBoxDialog>>();
     MessageBox::ConfirmOptions o;
     *holder = MessageBox::confirm(
-        T("confirm_delete_client"),
-        [st, c, holder] {
+        T(withDialog ? "confirm_delete_client_message" : "confirm_delete_client"),
+        [st, c, holder, withDialog] {
             if (!st) return;
-            const ClientPageState::Outcome out = st->deleteClient(c, false);
+            const ClientPageState::Outcome out = st->deleteClient(c, withDialog);
             if (*holder) (*holder)->close();
             if (out.ok) MakeForm::successMessage(out.message, out.title);
             else MakeForm::errorMessage(out.message, out.title);
         },
-        QStringLiteral("Confirmation"), o, this);
+        withDialog ? T("delete_client") : QStringLiteral("Confirmation"), o, this);
 }
 
 BottomSheet* ClientPage::openFilter() { return ClientPageSheets::showFilter(*state_, this); }

@@ -58,6 +58,7 @@ private:
     void updateBar();
     void updatePane();
     void sizeCards();
+    void askDelete(const Customer& c, bool withDialog);
     QWidget* emptyState();
 
     ClientPageState* state_;
