@@ -106,12 +106,12 @@ ClientCardDelegate::Layout ClientCardDelegate::layout(const QRect& item, const C
     if (!l.chipTexts.isEmpty()) y += kGap;
     int rowBottom = y;
     for (const QString& t : l.chipTexts) {
-        const QSize s = ClientListPaint::pillSize(t);
+        QSize s = ClientListPaint::pillSize(t, width);
         if (x > left && x + s.width() > left + width) {
             x = left;
             y = rowBottom + 4;
         }
-        const QRect r(x, y, qMin(s.width(), width), s.height());
+        const QRect r(x, y, s.width(), s.height());
         l.chipRects << r;
         x = r.right() + 7;
         rowBottom = r.bottom() + 1;
@@ -192,13 +192,11 @@ void ClientCardDelegate::paintCard(QPainter& p, const Layout& l, const Customer&
 
 bool ClientCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    auto* me = static_cast<QMouseEvent*>(event);
-    if (me->button() != Qt::LeftButton) return false;
-    const std::optional<Customer> c = state_.customerAt(index.row());
+    const std::optional<QPoint> released = ClientListPaint::leftRelease(event);
+    const std::optional<Customer> c = released ? state_.customerAt(index.row()) : std::nullopt;
     if (!c) return false;
     const Layout l = layout(option.rect, *c);
-    const QPoint at = me->position().toPoint();
+    const QPoint at = *released;
     if (!l.card.contains(at)) return false;
     const QList<Hit> acts = actions();
     for (int i = 0; i < acts.size() && i < l.actionRects.size(); ++i)

@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace ClientListPaint {
@@ -27,25 +28,34 @@ void avatar(QPainter& p, const QPoint& centre, int radius, const QString& name) 
     p.restore();
 }
 
-QSize pillSize(const QString& text) {
+QSize pillSize(const QString& text, int maxWidth) {
     const QFontMetrics fm(pillFont());
-    return QSize(fm.horizontalAdvance(text) + 2 * kPad + 2, fm.height() + 6);
+    const int one = fm.horizontalAdvance(text) + 2 * kPad + 2;
+    if (one <= maxWidth) return QSize(one, fm.height() + 6);
+    const QRect wrapped = fm.boundingRect(QRect(0, 0, maxWidth - 2 * kPad, 10000), Qt::TextWordWrap, text);
+    return QSize(maxWidth, wrapped.height() + 6);
 }
 
 QRect pill(QPainter& p, const QRect& box, const QString& text, const QColor& color) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(pillFont());
-    const QFontMetrics fm(p.font());
-    const QSize want = pillSize(text);
-    const QRect r(box.left(), box.top(), qMin(box.width(), want.width()), want.height());
+    const QRect r(box.topLeft(), pillSize(text, box.width()));
+    const qreal radius = qMin(r.height() / 2.0, 11.0);
     p.setPen(QPen(Theme::alpha(color, 0.3), 1));
     p.setBrush(Theme::alpha(color, 0.12));
-    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2.0, r.height() / 2.0);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     p.setPen(color);
-    p.drawText(r.adjusted(kPad, 0, -kPad, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, r.width() - 2 * kPad));
+    p.drawText(r.adjusted(kPad, 0, -kPad, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
     p.restore();
     return r;
+}
+
+std::optional<QPoint> leftRelease(const QEvent* event) {
+    if (event->type() != QEvent::MouseButtonRelease) return std::nullopt;
+    const auto* me = static_cast<const QMouseEvent*>(event);
+    if (me->button() != Qt::LeftButton) return std::nullopt;
+    return me->position().toPoint();
 }
 
 }  // namespace ClientListPaint

@@ -174,9 +174,10 @@ void ClientPage::showEvent(QShowEvent* e) {
 void ClientPage::relayout() {
     if (!isVisible()) return;
     const bool phone = mobile();
+    const bool changed = shownMobile_ != phone;
+    shownMobile_ = phone;
     state_->layoutFor(phone);
-    if (shownMobile_ != phone) {
-        shownMobile_ = phone;
+    if (changed) {
         stats_->setMobile(phone);
         rebuildControls();
         updateBar();
@@ -279,8 +280,9 @@ QWidget* ClientPage::emptyState() {
 void ClientPage::rebuildList() {
     const bool phone = shownMobile_.value_or(false);
     const bool table = !phone && state_->isTableView();
-    if (listArea_ && shownTable_ == table && list_) return;
-    shownTable_ = table;
+    const int kind = phone ? 0 : table ? 1 : 2;
+    if (listArea_ && shownKind_ == kind) return;
+    shownKind_ = kind;
     if (listArea_) {
         listHost_->removeWidget(listArea_);
         listArea_->hide();

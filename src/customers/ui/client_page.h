@@ -84,5 +84,5 @@ private:
     QToolButton* toggle_;
     QPushButton* fab_;
     std::optional<bool> shownMobile_;
-    std::optional<bool> shownTable_;
+    std::optional<int> shownKind_;  // the list built: phone cards, table, desktop cards
 };

@@ -168,12 +168,10 @@ std::optional<ClientRowDelegate::Button> ClientRowDelegate::buttonAt(const QRect
 
 bool ClientRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    auto* me = static_cast<QMouseEvent*>(event);
-    if (me->button() != Qt::LeftButton) return false;
-    const std::optional<Customer> c = state_.customerAt(index.row());
+    const std::optional<QPoint> at = ClientListPaint::leftRelease(event);
+    const std::optional<Customer> c = at ? state_.customerAt(index.row()) : std::nullopt;
     if (!c) return false;
-    if (const auto b = buttonAt(option.rect, me->position().toPoint())) emit buttonTapped(*c, *b);
+    if (const auto b = buttonAt(option.rect, *at)) emit buttonTapped(*c, *b);
     else emit tapped(*c);
     return true;
 }
