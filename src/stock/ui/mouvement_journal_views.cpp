@@ -6,6 +6,7 @@
 #include "stock/mouvement_journal_state.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -194,16 +195,8 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 QListView* listView(const QString& name) {
-    auto* list = new QListView;
-    list->setObjectName(name);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setMouseTracking(true);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
+    QListView* list = ListPageViews::plainList(name);
     list->setFocusPolicy(Qt::NoFocus);
-    list->viewport()->setAutoFillBackground(false);
-    Theme::setLook(list, "clear");
     return list;
 }
 
