@@ -131,11 +131,12 @@ void ClientPageState::creditArrived(const QString& key, const QString& clientId,
     });
 }
 
-QueryListModel::LocalTest ClientPageState::localTest() const {
+QueryListModel::LocalTest ClientPageState::localTest() {
     const QString filter = clientFilter_;
     const bool comptes = comptesOn();
     const bool table = tableView_;
-    auto* self = const_cast<ClientPageState*>(this);
+    // The model, which holds the test, dies with this state.
+    ClientPageState* self = this;
     return [self, filter, comptes, table](const docdb::DocumentSnapshot& doc) {
         std::optional<Customer> c;
         try {
@@ -143,7 +144,7 @@ QueryListModel::LocalTest ClientPageState::localTest() const {
         } catch (const std::exception&) {
             return false;  // skipped, as every list of customers skips it
         }
-        // Each customer held is summed once, shown or not: the filter waits on it.
+        // Each customer held is summed once, shown or not.
         const std::optional<CustomerCreditInfo> credit = self->creditOf(c->id);
         if (!credit) return Rules::matchesWhileLoading(filter, *c, comptes, table);
         return Rules::matches(filter, *c, credit->totalCredit, comptes);
@@ -206,7 +207,14 @@ QCoro::Task<void> ClientPageState::openClientCompte(Customer customer) {
     ClientCompteArgs args{shop_, customer, [self](const Customer& c) {
                               if (self) self->onCompteClientUpdated(c);
                           }};
-    QCoro::Task<void> shown = nav_.presentPage(std::move(args));
+    // Opened as pushPage opens it, but awaited until the page has left the stack.
+    ScreenOpening opening;
+    opening.name = ClientCompteArgs::route;
+    opening.screen = typeid(ClientCompteArgs);
+    opening.args = args;
+    if (const auto& factory = RoutePages<ClientCompteArgs>::factory())
+        opening.build = [factory, args](Navigator& nav) { return factory(args, nav); };
+    QCoro::Task<void> shown = nav_.present(std::move(opening));
     co_await std::move(shown);
     if (self) self->renewRefreshKey();
 }

@@ -117,7 +117,8 @@ signals:
     void reminderChanged();
 
 private:
-    QueryListModel::LocalTest localTest() const;
+    // Asks each customer's summary as it tests it: the filter waits on them.
+    QueryListModel::LocalTest localTest();
     void creditArrived(const QString& key, const QString& clientId, CustomerCreditInfo info);
     void loadStatistiques();
 

@@ -108,12 +108,13 @@ public:
     // reached by name.
     template <class Args>
     void pushPage(Args args) {
-        pushOpening(pageOpening(std::move(args)));
-    }
-    // The same, completing once that page has left the stack.
-    template <class Args>
-    QCoro::Task<void> presentPage(Args args) {
-        return present(pageOpening(std::move(args)));
+        ScreenOpening opening;
+        opening.name = Args::route;
+        opening.screen = typeid(Args);
+        opening.args = args;
+        if (const auto& factory = RoutePages<Args>::factory())
+            opening.build = [factory, args](Navigator& nav) { return factory(args, nav); };
+        pushOpening(std::move(opening));
     }
 
     // Puts the opening's page on top, without waiting for it. By default it is presented in the
@@ -125,16 +126,6 @@ public:
     virtual QCoro::Task<void> present(ScreenOpening opening);
 
 protected:
-    template <class Args>
-    static ScreenOpening pageOpening(Args args) {
-        ScreenOpening opening;
-        opening.name = Args::route;
-        opening.screen = typeid(Args);
-        opening.args = args;
-        if (const auto& factory = RoutePages<Args>::factory())
-            opening.build = [factory, args](Navigator& nav) { return factory(args, nav); };
-        return opening;
-    }
     // Completes once page is destroyed (at once for none).
     static QCoro::Task<void> untilDestroyed(QObject* page);
 };
