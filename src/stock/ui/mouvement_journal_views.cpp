@@ -19,7 +19,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "ui/clear_scroll.h"
 
 namespace MouvementJournalViews {
 
@@ -201,25 +200,8 @@ QListView* listView(const QString& name) {
 }
 
 QWidget* table(QListView* list) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("mouvementTableScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    showPageThrough(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* card = new Card;
-    card->setMinimumWidth(kTableMinWidth);
-    auto* cl = new QVBoxLayout(card);
-    const QMargins sm = Card::shadowMargins();
-    cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
-    cl->setSpacing(0);
-    cl->addWidget(new Header(card));
-    list->setParent(card);
     Theme::setLook(list, "surface");
-    cl->addWidget(list, 1);
-    scroll->setWidget(card);
-    return scroll;
+    return ListPageViews::tableCard(QStringLiteral("mouvementTableScroll"), kTableMinWidth, new Header, list);
 }
 
 QWidget* statsStrip(const std::optional<MouvementJournal::Stats>& stats, bool loading, bool compact) {
