@@ -111,7 +111,8 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
     registerExpensesRoutes(till, {}, ctx.files);  // the expenses screen and its expense types page
-    registerCustomersRoutes(till, appPrintSources(ctx));  // a customer's account page
+    // The customer list, replacing the shell's placeholder, and a customer's account page.
+    registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session});
     registerProduitDetailRoutes();
     // The customer display opens on a second screen and follows the cart through the shared live
     // file (no remote display can be paired yet); the order screens read the kitchen's state

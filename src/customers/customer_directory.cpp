@@ -1,4 +1,4 @@
-#include "orders/customer.h"
+#include "customers/customer_directory.h"
 
 #include "catalogue/catalogue_rights.h"
 #include "foundation/offline_safe.h"
@@ -6,13 +6,9 @@
 #include "orders/client_keys.h"
 #include "session/boutique.h"
 
-namespace {
+docdb::CollectionReference CustomerDirectory::clients() const { return db_.collection(Customer::collection); }
 
-docdb::CollectionReference clients() { return docdb::Database::instance().collection(Customer::collection); }
-
-}  // namespace
-
-docdb::Query Customer::paginate(const Boutique& shop, const std::optional<QString>& search) {
+docdb::Query CustomerDirectory::paginate(const Boutique& shop, const std::optional<QString>& search) const {
     docdb::Query q = clients();
     // Folded as the stored prefixes are, so "Émile" is found by "emi" as by "émi"; a blank
     // typed stays part of the search.
@@ -21,12 +17,12 @@ docdb::Query Customer::paginate(const Boutique& shop, const std::optional<QStrin
     return q.whereEqualTo(ClientKeys::boutiqueId, shop.id);
 }
 
-docdb::DocumentReference Customer::create(const Boutique& shop, docdb::Map fields) {
+docdb::DocumentReference CustomerDirectory::create(const Boutique& shop, docdb::Map fields) const {
     CatalogueRights::require(UserAction::ajouterModifierClients);
-    return guardedAdd(clients(), newDocument(shop, std::move(fields)));
+    return guardedAdd(clients(), Customer::newDocument(shop, std::move(fields)));
 }
 
-void Customer::remove(const Customer& customer) {
+void CustomerDirectory::remove(const Customer& customer) const {
     CatalogueRights::require(UserAction::supprimerClient);
-    guardedDelete(doc(customer.id));
+    guardedDelete(clients().doc(customer.id));
 }

@@ -1,10 +1,12 @@
 #include "customers/customers_indexes.h"
 
+#include "orders/client_keys.h"
 #include "orders/mouvement_compte_client_keys.h"
 
 namespace {
 using Mode = docdb::CompositeIndex::Mode;
 namespace K = MouvementCompteClientKeys;
+namespace C = ClientKeys;
 }  // namespace
 
 const docdb::IndexTable& customersIndexes() {
@@ -13,6 +15,10 @@ const docdb::IndexTable& customersIndexes() {
         {
             // One customer's movements in a shop, newest first (the account page).
             {K::collection, {{K::boutiqueId, Mode::Ascending}, {K::clientIdPath, Mode::Ascending}, {K::date, Mode::Descending}}},
+            // The customer list's count, of the shop and of a search in it: answered from the
+            // rows, not by reading every customer.
+            {C::collection, {{C::boutiqueId, Mode::Ascending}}},
+            {C::collection, {{C::boutiqueId, Mode::Ascending}, {C::searchTerme, Mode::ArrayContains}}},
         },
     };
     return table;

@@ -98,6 +98,13 @@ void QueryListModel::setLocalTest(LocalTest test) {
     startBurst();
 }
 
+void QueryListModel::retest() {
+    if (!test_) return;
+    reconcile(passing());
+    keepFilling();
+    updateStatus();
+}
+
 bool QueryListModel::exhausted() const {
     if (!loaded_ || waiting_ || failed_) return false;
     if (cap_ && limit_ >= *cap_) return true;

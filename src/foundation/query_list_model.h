@@ -76,6 +76,9 @@ public:
     // itself until wantedRows() rows are shown or the query is exhausted, at most kBurstPages
     // pages per burst. Setting it tests the documents held again, without a new query.
     void setLocalTest(LocalTest test);
+    // What the test reads has changed: the documents held are tested again, within the current
+    // burst (an answer arriving for each row must not start a burst of its own).
+    void retest();
     // The rows that fill the view; the page size unless set.
     void setWantedRows(int rows);
     int wantedRows() const;

@@ -13,8 +13,8 @@
 class Boutique;
 
 // One customer of one shop: its "clients" document, and the copy orders, drafts and free
-// invoices embed under "client". The customers area (src/customers/) adds the shop's directory
-// operations to this record; a caller of paginate, create or remove links it.
+// invoices embed under "client". The customers area (src/customers/) holds the shop's directory
+// over this record (CustomerDirectory).
 class Customer {
 public:
     QString id;
@@ -69,16 +69,7 @@ public:
     // Throws records::RecordError when "nom" is not a text or a balance is given.
     static docdb::Map newDocument(const Boutique& shop, docdb::Map fields);
 
-    // ---- The shop's directory (src/customers/customer_directory.cpp) ----
-    // The shop's customers; a search keeps those with a name or a word of it starting with the
-    // text, folded as the stored prefixes are (accents removed, lower case, not trimmed). No
-    // order, no limit: the caller pages it.
-    static docdb::Query paginate(const Boutique& shop, const std::optional<QString>& search = std::nullopt);
-    // A new customer under an id the database chooses, with a guarded add. Needs
-    // ajouterModifierClients.
-    static docdb::DocumentReference create(const Boutique& shop, docdb::Map fields);
-    // A guarded delete of the customer's document. Needs supprimerClient.
-    static void remove(const Customer& customer);
+    // The shop's directory (search, add, delete) is CustomerDirectory (src/customers/).
 
     // The picker's text for a chosen customer: "name (phone)", the brackets empty without one.
     QString searchText() const;

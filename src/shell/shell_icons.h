@@ -29,6 +29,7 @@ inline const QString roles = QStringLiteral("admin_panel_settings");
 inline const QString kitchen = QStringLiteral("restaurant");
 inline const QString printers = QStringLiteral("print");
 inline const QString myAccount = QStringLiteral("account_circle");
+inline const QString smsCampaign = QStringLiteral("campaign");
 inline const QString logout = QStringLiteral("logout");
 inline const QString menu = QStringLiteral("menu");
 }  // namespace ShellIcons

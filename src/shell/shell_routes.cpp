@@ -11,7 +11,8 @@ const QStringList& all() {
                                        depenses,     clients,      coupons,         categories,          produits,
                                        inventaires,  entrepots,    fournisseurs,    bonsCommande,        mouvementsStock,
                                        maVitrine,    boutiqueDjomy, boutiques,      kitchenDisplay,      parametres,
-                                       profil,       utilisateurs, rolePermissions, typeMouvementCash,   retourDefectueux};
+                                       profil,       utilisateurs, rolePermissions, typeMouvementCash,   retourDefectueux,
+                                       smsCampaign};
     return routes;
 }
 }  // namespace ModuleRoutes

@@ -38,6 +38,7 @@ inline const QString kitchenDisplay = QStringLiteral("kitchen_display");        
 inline const QString parametres = QStringLiteral("parametres");                      // tab
 inline const QString profil = QStringLiteral("profil");                              // no arguments
 inline const QString retourDefectueux = QStringLiteral("retour_defectueux");         // shop, date_debut, date_fin
+inline const QString smsCampaign = QStringLiteral("sms_campaign");                   // shop, with_drawer
 
 // Every module route above, dashboard excluded (the application registers it).
 const QStringList& all();

@@ -152,3 +152,14 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategorySh
     settle();
     EXPECT_EQ(pos->routeStack(), QStringList({ModuleRoutes::produits}));
 }
+
+TEST_F(PushedPages, TheCustomersEntryOpensTheCustomerListAndItsSmsCampaignAPlaceholder) {
+    pos->replaceAll(ModuleRoutes::clients, ModuleArgs::forShop(shop, true));
+    settle();
+    ASSERT_TRUE(onTop<QWidget>("ClientPage"));
+    EXPECT_TRUE(onTop<QToolButton>("drawerButton"));
+    pos->push(ModuleRoutes::smsCampaign, ModuleArgs::forShop(shop));
+    settle();
+    EXPECT_EQ(pos->routeStack(), QStringList({ModuleRoutes::clients, ModuleRoutes::smsCampaign}));
+    EXPECT_FALSE(onTop<QWidget>("ClientPage"));
+}

@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -342,6 +343,24 @@ TEST_F(QueryListModelTest, ABurstIsBoundedAndANewTestIsTriedOnTheDocumentsHeld) 
     EXPECT_EQ(rows(*m), QStringList{"p300"});
     EXPECT_EQ(m->limit(), 10 * (2 + 3 * burst));
     EXPECT_EQ(m->status(), QueryListModel::Status::ready);
+}
+
+// What the test reads may change under it (an answer per row arriving later): retest() tests
+// the documents held again without starting a burst of its own.
+TEST_F(QueryListModelTest, ARetestShowsWhatNowPassesWithinTheBurst) {
+    seed(500, [](int) { return false; });
+    auto passing = std::make_shared<QSet<QString>>();
+    auto m = watch(shopProducts(db), 10, false);
+    m->setLocalTest([passing](const DocumentSnapshot& d) { return passing->contains(d.id()); });
+    settle(*m);
+    constexpr int burst = QueryListModel::kBurstPages;
+    EXPECT_EQ(m->limit(), 10 * (1 + burst));
+    passing->insert(QStringLiteral("p004"));
+    passing->insert(QStringLiteral("p090"));
+    m->retest();
+    settle(*m);
+    EXPECT_EQ(rows(*m), (QStringList{"p004", "p090"}));
+    EXPECT_EQ(m->limit(), 10 * (1 + burst)) << "the spent burst is not renewed";
 }
 
 TEST_F(QueryListModelTest, AnExhaustedQueryWithNothingShownIsEmptyUntilAMatchIsWritten) {

@@ -2,10 +2,17 @@
 
 #include "cash/cash_device.h"
 #include "customers/ui/client_compte_page.h"
+#include "customers/ui/client_page.h"
 #include "foundation/navigator.h"
+#include "shell/shell_routes.h"
+#include "ui/route_table.h"
 
-void registerCustomersRoutes(const CashDevice& till, PrintSources sources) {
+void registerCustomersRoutes(const CashDevice& till, PrintSources sources, ClientPageSources clients) {
     RoutePages<ClientCompteArgs>::add([till, sources](const ClientCompteArgs& args, Navigator& nav) -> QWidget* {
         return new ClientComptePage(till, sources, args, nav);
+    });
+    RouteTable::add(ModuleRoutes::clients, [clients](const docdb::Map& args, Navigator& nav) -> QWidget* {
+        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+        return new ClientPage(shop.value_or(Boutique()), args.value(ModuleArgs::withDrawer).toBool(), nav, clients);
     });
 }

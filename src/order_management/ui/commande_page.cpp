@@ -14,6 +14,7 @@
 #include "ui/clear_scroll.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/make_form.h"
 #include "ui/order_search_fields.h"
 #include "ui/message_box_dialog.h"
@@ -81,16 +82,8 @@ private:
 };
 
 QListView* plainList(const QString& name) {
-    auto* view = new QListView;
-    view->setObjectName(name);
-    view->setFrameShape(QFrame::NoFrame);
+    QListView* view = ListPageViews::plainList(name);
     view->setUniformItemSizes(true);
-    view->setMouseTracking(true);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->viewport()->setAutoFillBackground(false);
-    Theme::setLook(view, "clear");
     return view;
 }
 }  // namespace
@@ -200,11 +193,7 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     state_->start();
 }
 
-bool CommandePage::mobile() const {
-    const QWidget* w = window();
-    const QSize size = w && w != this ? w->size() : this->size();
-    return isMobile(ScreenMetrics{QSizeF(size), 1.0});
-}
+bool CommandePage::mobile() const { return ListPageViews::windowIsMobile(this); }
 
 void CommandePage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
@@ -358,23 +347,8 @@ void CommandePage::rebuildList() {
     }
 
     if (table) {
-        auto* scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("ordersTableScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        showPageThrough(scroll);
-        scroll->viewport()->setAutoFillBackground(false);
-        auto* card = new Card;
-        card->setMinimumWidth(CommandeListCells::tableMinimumWidth());
-        auto* cl = new QVBoxLayout(card);
-        const QMargins sm = Card::shadowMargins();
-        cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
-        cl->setSpacing(0);
-        cl->addWidget(new TableHeader(rowDelegate_, card));
-        cl->addWidget(states, 1);
-        scroll->setWidget(card);
-        listArea_ = scroll;
+        listArea_ = ListPageViews::tableCard(QStringLiteral("ordersTableScroll"), CommandeListCells::tableMinimumWidth(),
+                                             new TableHeader(rowDelegate_), states);
     } else {
         listArea_ = states;
     }

@@ -50,6 +50,7 @@ Look lookOf(const QString& route, const docdb::Map& args) {
     if (route == R::parametres) return {"printers", I::printers, std::nullopt};
     if (route == R::profil) return {"my_account", I::myAccount, std::nullopt};
     if (route == R::retourDefectueux) return {"retour_def_report", I::inventory, std::nullopt};
+    if (route == R::smsCampaign) return {"sms_campaign", I::smsCampaign, std::nullopt};
     return {QString(), QString(), std::nullopt};
 }
 

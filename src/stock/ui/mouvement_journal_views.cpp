@@ -6,6 +6,7 @@
 #include "stock/mouvement_journal_state.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/icons.h"
+#include "ui/list_page_views.h"
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -18,7 +19,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "ui/clear_scroll.h"
 
 namespace MouvementJournalViews {
 
@@ -194,39 +194,14 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 }
 
 QListView* listView(const QString& name) {
-    auto* list = new QListView;
-    list->setObjectName(name);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setMouseTracking(true);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
+    QListView* list = ListPageViews::plainList(name);
     list->setFocusPolicy(Qt::NoFocus);
-    list->viewport()->setAutoFillBackground(false);
-    Theme::setLook(list, "clear");
     return list;
 }
 
 QWidget* table(QListView* list) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("mouvementTableScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    showPageThrough(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* card = new Card;
-    card->setMinimumWidth(kTableMinWidth);
-    auto* cl = new QVBoxLayout(card);
-    const QMargins sm = Card::shadowMargins();
-    cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
-    cl->setSpacing(0);
-    cl->addWidget(new Header(card));
-    list->setParent(card);
     Theme::setLook(list, "surface");
-    cl->addWidget(list, 1);
-    scroll->setWidget(card);
-    return scroll;
+    return ListPageViews::tableCard(QStringLiteral("mouvementTableScroll"), kTableMinWidth, new Header, list);
 }
 
 QWidget* statsStrip(const std::optional<MouvementJournal::Stats>& stats, bool loading, bool compact) {

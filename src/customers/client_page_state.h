@@ -1,0 +1,143 @@
+#pragma once
+
+#include "customers/client_statistiques.h"
+#include "customers/customer_credit.h"
+#include "customers/customer_directory.h"
+#include "foundation/query_list_model.h"
+#include "orders/customer.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Navigator;
+class SessionUserSource;
+namespace platform {
+class KeyValueStore;
+}
+
+// What the customer list is given by the wiring.
+struct ClientPageSources {
+    docdb::Database db;
+    platform::KeyValueStore& store;
+    const SessionUserSource& session;
+};
+
+// The customer list page without its widgets: the search, the filter, the view, one live paged
+// list of the shop's customers with each shown customer's credit summary, the four figures,
+// the selection, and the adds, edits and deletes with their rights. Everything restarts from
+// scratch when the refresh key is renewed, and only then.
+class ClientPageState : public QObject {
+    Q_OBJECT
+public:
+    ClientPageState(Boutique shop, bool showDrawer, Navigator& nav, ClientPageSources sources, QObject* parent = nullptr);
+    ~ClientPageState() override;
+
+    const Boutique& shop() const { return shop_; }
+    bool showDrawer() const { return showDrawer_; }
+    bool comptesOn() const { return shop_.compteClient; }
+    const CustomerDirectory& directory() const { return directory_; }
+
+    // Search and refresh key.
+    const std::optional<QString>& searchText() const { return searchText_; }
+    // The text as typed: no trimming, no delay.
+    void setSearchText(const QString& text);
+    const QString& refreshKey() const { return refreshKey_; }
+    // The list starts again from its first page, the summaries and the figures are read again.
+    void renewRefreshKey();
+
+    // Filter.
+    const QString& clientFilter() const { return clientFilter_; }
+    void setClientFilter(const QString& filter);
+    bool hasActiveClientFilter() const;
+
+    // View: the stored choice on wide screens; the cards once laid out at a phone size, until the
+    // switch is used.
+    bool isTableView() const { return tableView_; }
+    void layoutFor(bool mobile);
+    void toggleView();
+
+    // The list and its customers.
+    QueryListModel* list() const { return list_.get(); }
+    std::optional<Customer> customerAt(int row) const;
+    // Asked of the table rows and the cards; none while it loads. The first ask starts the one
+    // read of this refresh key.
+    std::optional<CustomerCreditInfo> creditOf(const QString& clientId);
+
+    // Selection.
+    const std::optional<Customer>& selectedClient() const { return selected_; }
+    void select(const Customer& customer);
+
+    // The strip's figures; none while they load (or when they failed).
+    const std::optional<std::vector<StatCardItem>>& stats() const { return stats_; }
+    bool statsLoading() const { return statsLoading_; }
+
+    // Rights, read at each ask from the session user.
+    bool mayAdd() const;
+    bool mayEdit() const;
+    bool mayDelete() const;
+    // The import creates customers.
+    bool mayImport() const { return mayAdd(); }
+    bool offersSmsCampaign() const;
+    void openSmsCampaign();
+
+    // The account page of a customer, who becomes the selection; the list restarts once the
+    // page has closed.
+    QCoro::Task<void> openClientCompte(Customer customer);
+    void onCompteClientUpdated(const Customer& customer);
+
+    // The reminder count of the day (none until its stream has delivered) and its badge.
+    void setReminderCount(std::optional<int> count);
+    QString reminderBadge() const;
+
+    // Adds (editing none) or edits with the form's "nom", "telephone" and "adresse".
+    struct Outcome {
+        bool ok = false;
+        QString message;
+        QString title;
+    };
+    QCoro::Task<Outcome> save(std::optional<Customer> editing, docdb::Map values);
+    // Deletes the customer's document. The table row's deletion (withDialog) tells it in a fixed
+    // French text, the card's in the screen's language.
+    Outcome deleteClient(const Customer& customer, bool withDialog);
+
+signals:
+    void refreshed();
+    void viewChanged();
+    void filterChanged();
+    void selectionChanged();
+    void statsChanged();
+    void creditsChanged();
+    void reminderChanged();
+
+private:
+    // Asks each customer's summary as it tests it: the filter waits on them.
+    QueryListModel::LocalTest localTest();
+    void creditArrived(const QString& key, const QString& clientId, CustomerCreditInfo info);
+    void loadStatistiques();
+
+    Boutique shop_;
+    bool showDrawer_;
+    Navigator& nav_;
+    platform::KeyValueStore& store_;
+    const SessionUserSource& session_;
+    CustomerDirectory directory_;
+    std::optional<QString> searchText_;
+    QString refreshKey_;
+    QString clientFilter_;
+    bool tableView_ = true;
+    std::unique_ptr<QueryListModel> list_;
+    // The summaries of this refresh key: present with none while read.
+    QHash<QString, std::optional<CustomerCreditInfo>> credits_;
+    bool retestQueued_ = false;
+    std::optional<Customer> selected_;
+    std::optional<std::vector<StatCardItem>> stats_;
+    bool statsLoading_ = false;
+    std::optional<int> reminderCount_;
+};

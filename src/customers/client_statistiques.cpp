@@ -1,0 +1,60 @@
+#include "customers/client_statistiques.h"
+
+#include "customers/customer_credit.h"
+#include "foundation/app_translations.h"
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcClientStats, "dorvik.customers.stats")
+
+QCoro::Task<qint64> remainingCredit(docdb::Database db, QString shopId) {
+    try {
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(CustomerCredit::unpaidOrders(db, shopId));
+        co_return CustomerCredit::sum(snap.docs()).info.totalCredit;
+    } catch (const std::exception& e) {
+        qCWarning(lcClientStats) << "remaining credit unread" << e.what();
+        co_return 0;
+    }
+}
+}  // namespace
+
+namespace ClientStatistiques {
+
+qint64 countOf(std::optional<qint64> aggregate, qint64 documentsRead) {
+    if (!aggregate || (*aggregate == 0 && documentsRead > 0)) return documentsRead;
+    return *aggregate;
+}
+
+QCoro::Task<Figures> load(CustomerDirectory directory, Boutique shop, std::optional<QString> search) {
+    const docdb::Query customers = directory.paginate(shop, search);
+    std::optional<qint64> aggregate;
+    std::vector<docdb::AggregateField> count(1);
+    if (auto a = co_await getFirestoreAggregateOnline(customers, std::move(count))) aggregate = a->count();
+    const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(customers);
+    Figures f;
+    f.count = countOf(aggregate, qint64(snap.size()));
+    // Each balance by the customer reader's rule; a customer it refuses adds nothing.
+    for (const Customer& c : Customer::fromSnapshot(snap)) {
+        f.soldes += c.soldeCompte;
+        f.bons += c.carteReduction;
+    }
+    f.remainingCredit = co_await remainingCredit(directory.database(), shop.id);
+    co_return f;
+}
+
+std::vector<StatCardItem> cards(const Figures& figures, const Boutique& shop) {
+    const auto money = [&](qint64 v) { return Money::moneyFormat(docdb::Value(v), shop.devise); };
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    std::vector<StatCardItem> out;
+    out.push_back({tr("total_clients"), QString::number(figures.count), QStringLiteral("people"), 0xFF0B8E36});
+    out.push_back({tr("remaining_credit"), money(figures.remainingCredit), QStringLiteral("credit_card"), 0xFFE65100});
+    if (shop.compteClient)
+        out.push_back({tr("compte_client_balance"), money(figures.soldes), QStringLiteral("account_balance_wallet"), 0xFF1565C0});
+    out.push_back({tr("client_stat_vouchers"), money(figures.bons), QStringLiteral("local_offer"), 0xFF7C3AED});
+    return out;
+}
+
+}  // namespace ClientStatistiques

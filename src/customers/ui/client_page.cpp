@@ -1,0 +1,436 @@
+#include "customers/ui/client_page.h"
+
+#include "customers/client_page_rules.h"
+#include "customers/ui/client_card_delegate.h"
+#include "customers/ui/client_form_sheet.h"
+#include "customers/ui/client_list_paint.h"
+#include "customers/ui/client_page_sheets.h"
+#include "customers/ui/client_row_delegate.h"
+#include "customers/ui/client_stats_view.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "session/local_session.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/heading_kit.h"
+#include "ui/icons.h"
+#include "ui/list_page_views.h"
+#include "ui/make_form.h"
+#include "ui/message_box_dialog.h"
+#include "ui/model_status_view.h"
+#include "ui/module_page_ui.h"
+#include "ui/pos_mobile_list_ui.h"
+#include "ui/pos_table_ui.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+constexpr int kCustomersTab = 3;
+
+// The table's titles in capitals over the rows' cells.
+class TableHeader : public QWidget {
+public:
+    explicit TableHeader(QWidget* parent = nullptr) : QWidget(parent) {
+        setObjectName(QStringLiteral("clientsTableHeader"));
+        setFixedHeight(44);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), PosTableUi::headerFill);
+        p.setFont(Theme::font(11, 800));
+        p.setPen(PosTableUi::headerText);
+        const QStringList t = ClientRowDelegate::headerLabels();
+        const QList<QRect> cells = ClientRowDelegate::cells(rect());
+        for (int i = 0; i < t.size() && i < cells.size(); ++i) {
+            const Qt::Alignment a = i == t.size() - 1 ? Qt::AlignHCenter : Qt::AlignLeft;
+            p.drawText(cells[i], a | Qt::AlignVCenter, t[i]);
+        }
+    }
+};
+
+QToolButton* barButton(const QString& icon, const QString& name, const QString& tip) {
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setIcon(Icons::icon(icon, Theme::onBrand, 22));
+    b->setIconSize(QSize(22, 22));
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+}  // namespace
+
+ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources, QWidget* parent)
+    : QWidget(parent), state_(new ClientPageState(std::move(shop), withDrawer, nav, sources, this)) {
+    setObjectName(QStringLiteral("ClientPage"));
+    LocalSession::listenUserUpdate();
+    LocalSession::listenStoreUpdate(state_->shop());
+
+    auto* content = new QWidget;
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(16, 12, 16, 12);
+    body->setSpacing(10);
+    controlsHost_ = new QVBoxLayout;
+    controlsHost_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(controlsHost_);
+    stats_ = new ClientStatsView(*state_, false);
+    body->addWidget(stats_);
+    listHost_ = new QVBoxLayout;
+    listHost_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(listHost_, 1);
+
+    ModulePageSetup setup;
+    setup.title = state_->shop().nom.toUpper();
+    setup.shop = state_->shop();
+    setup.withDrawer = withDrawer;
+    setup.tabIndex = kCustomersTab;
+    frame_ = new ModulePageFrame(nav, setup, content, this);
+
+    // The reminders: their sheet and count come with the day's reminders; until then no badge.
+    reminders_ = barButton(QStringLiteral("notifications"), QStringLiteral("creditReminders"), T("credit_reminders"));
+    badge_ = new QLabel(reminders_);
+    badge_->setObjectName(QStringLiteral("reminderBadge"));
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setFont(Theme::font(10, 800));
+    badge_->setStyleSheet(QString());
+    Theme::setLook(badge_, "countDisc");
+    badge_->hide();
+    frame_->addBarWidget(reminders_);
+    QList<PosMobileListUi::MenuEntry> entries{{QStringLiteral("help_outline"), T("user_guide"), [this] { openGuide(); }}};
+    if (state_->offersSmsCampaign())
+        entries.append({QStringLiteral("campaign"), T("sms_campaign"), [this] { state_->openSmsCampaign(); }});
+    if (state_->mayImport()) entries.append({QStringLiteral("file_upload"), T("excel_import"), [] {}});
+    overflow_ = PosMobileListUi::appBarOverflowMenu(entries);
+    frame_->addBarWidget(overflow_);
+    guide_ = frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("userGuide"), T("user_guide"), [this] { openGuide(); });
+    sms_ = frame_->addBarAction(QStringLiteral("campaign"), QStringLiteral("smsCampaign"), T("sms_campaign"),
+                                [this] { state_->openSmsCampaign(); });
+    // The import sheet comes with the spreadsheet import; it creates customers, so only those who
+    // may add them see it.
+    import_ = frame_->addBarAction(QStringLiteral("file_upload"), QStringLiteral("excelImport"), T("excel_import"), [] {});
+    toggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewToggle"), QString(),
+                                   [this] { state_->toggleView(); });
+
+    fab_ = ModulePageUi::fab(QString(), [this] { addClient(); }, QStringLiteral("person_add"));
+    fab_->setObjectName(QStringLiteral("addClientFab"));
+    fab_->setToolTip(T("add_client"));
+    fab_->setParent(this);
+    fab_->hide();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+    outer->addWidget(frame_);
+
+    connect(state_, &ClientPageState::viewChanged, this, [this] {
+        updateBar();
+        rebuildList();
+    });
+    connect(state_, &ClientPageState::filterChanged, this, [this] { rebuildControls(); });
+    connect(state_, &ClientPageState::selectionChanged, this, [this] {
+        updatePane();
+        if (list_) list_->viewport()->update();
+    });
+    connect(state_, &ClientPageState::creditsChanged, this, [this] {
+        if (!list_) return;
+        // A card grows with its chips.
+        if (cards_) list_->doItemsLayout();
+        list_->viewport()->update();
+    });
+    connect(state_, &ClientPageState::reminderChanged, this, [this] { updateBar(); });
+    rebuildControls();
+    updateBar();
+    rebuildList();
+}
+
+ClientPage::~ClientPage() = default;
+
+bool ClientPage::mobile() const { return ListPageViews::windowIsMobile(this); }
+
+void ClientPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void ClientPage::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    relayout();
+}
+
+void ClientPage::relayout() {
+    if (!isVisible()) return;
+    const bool phone = mobile();
+    const bool changed = shownMobile_ != phone;
+    shownMobile_ = phone;
+    state_->layoutFor(phone);
+    if (changed) {
+        stats_->setMobile(phone);
+        rebuildControls();
+        updateBar();
+        rebuildList();
+    }
+    sizeCards();
+    if (fab_->isVisible()) ModulePageUi::placeFab(fab_);
+}
+
+void ClientPage::rebuildControls() {
+    const bool phone = shownMobile_.value_or(false);
+    const QString text = search_ ? search_->text() : state_->searchText().value_or(QString());
+    if (controls_) {
+        controlsHost_->removeWidget(controls_);
+        controls_->hide();
+        controls_->deleteLater();
+    }
+    filterButton_ = new QPushButton(T("filter"));
+    filterButton_->setObjectName(QStringLiteral("clientFilterButton"));
+    filterButton_->setCursor(Qt::PointingHandCursor);
+    const bool active = state_->hasActiveClientFilter();
+    const QColor tone = active ? Theme::brand : Theme::slate;
+    filterButton_->setIcon(Icons::icon(QStringLiteral("filter_list"), tone, 18));
+    Theme::setTextColor(filterButton_, tone);
+    connect(filterButton_, &QPushButton::clicked, this, [this] { openFilter(); });
+    const auto onSearch = [this](const QString& t) { state_->setSearchText(t); };
+    if (phone) {
+        Theme::setLook(filterButton_, active ? "text strong" : "text");
+        controls_ = ModulePageUi::filterPanel(filterButton_, onSearch, T("search_client"), &search_);
+    } else {
+        Theme::setLook(filterButton_, active ? "outlined tall" : "bordered tall");
+        controls_ = new QWidget;
+        controls_->setObjectName(QStringLiteral("clientToolbar"));
+        auto* row = new QHBoxLayout(controls_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        search_ = new QLineEdit;
+        search_->setObjectName(QStringLiteral("clientSearch"));
+        search_->setFixedHeight(44);
+        connect(search_, &QLineEdit::textChanged, this, onSearch);
+        row->addWidget(HeadingKit::fieldDecoration(search_, QStringLiteral("search"), QString(), T("search_client")), 1);
+        filterButton_->setFixedHeight(44);
+        row->addWidget(filterButton_);
+        if (state_->mayAdd()) {
+            QPushButton* add = nullptr;
+            MakeForm::ButtonOptions o;
+            o.fullWidthButton = false;
+            o.size = 44;
+            row->addWidget(MakeForm::successBtn([this] { addClient(); }, T("add_client"), o, &add));
+            add->setObjectName(QStringLiteral("addClientButton"));
+            add->setIcon(Icons::icon(QStringLiteral("person_add"), Theme::onBrand, 18));
+        }
+    }
+    search_->blockSignals(true);
+    search_->setText(text);
+    search_->blockSignals(false);
+    controlsHost_->addWidget(controls_);
+}
+
+void ClientPage::updateBar() {
+    const bool phone = shownMobile_.value_or(false);
+    frame_->setTitle(phone ? T("clients_list") : state_->shop().nom.toUpper());
+    const QString badge = state_->reminderBadge();
+    badge_->setText(badge);
+    badge_->setVisible(!badge.isEmpty());
+    if (!badge.isEmpty()) {
+        badge_->adjustSize();
+        const int w = qMax(18, badge_->width() + 6);
+        badge_->setGeometry(reminders_->width() - w, 0, w, 18);
+    }
+    overflow_->setVisible(phone);
+    guide_->setVisible(!phone);
+    sms_->setVisible(!phone && state_->offersSmsCampaign());
+    import_->setVisible(!phone && state_->mayImport());
+    toggle_->setVisible(!phone);
+    toggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand));
+    toggle_->setToolTip(T("view"));
+    const bool fab = phone && state_->mayAdd();
+    fab_->setVisible(fab);
+    if (fab) {
+        fab_->raise();
+        ModulePageUi::placeFab(fab_);
+    }
+}
+
+QWidget* ClientPage::emptyState() {
+    QWidget* action = nullptr;
+    if (state_->mayAdd()) {
+        QPushButton* add = nullptr;
+        MakeForm::ButtonOptions o;
+        o.fullWidthButton = false;
+        action = MakeForm::successBtn([this] { addClient(); }, T("add_client"), o, &add);
+        add->setObjectName(QStringLiteral("emptyAddClient"));
+    }
+    auto* w = ModulePageUi::emptyState(QStringLiteral("person"), T("no_client_found"), action, T("start_by_adding_first_client"));
+    w->setObjectName(QStringLiteral("clientsEmpty"));
+    return w;
+}
+
+void ClientPage::rebuildList() {
+    const bool phone = shownMobile_.value_or(false);
+    const bool table = !phone && state_->isTableView();
+    const int kind = phone ? 0 : table ? 1 : 2;
+    if (listArea_ && shownKind_ == kind) return;
+    shownKind_ = kind;
+    if (listArea_) {
+        listHost_->removeWidget(listArea_);
+        listArea_->hide();
+        listArea_->deleteLater();
+    }
+    rows_ = nullptr;
+    cards_ = nullptr;
+    pane_ = nullptr;
+    list_ = ListPageViews::plainList(table ? QStringLiteral("clientsTable") : QStringLiteral("clientsCards"));
+    QueryListModel* model = state_->list();
+    list_->setModel(model);
+    if (table) {
+        rows_ = new ClientRowDelegate(*state_, list_);
+        list_->setUniformItemSizes(true);
+        list_->setItemDelegate(rows_);
+        connect(rows_, &ClientRowDelegate::tapped, this, [this](const Customer& c) { state_->select(c); });
+        connect(rows_, &ClientRowDelegate::buttonTapped, this, [this](const Customer& c, ClientRowDelegate::Button b) {
+            using B = ClientRowDelegate::Button;
+            if (b == B::view) state_->select(c);
+            else if (b == B::compte) openCompte(c);
+            else if (b == B::edit) editClient(c);
+            else askDeleteRow(c);
+        });
+    } else {
+        cards_ = new ClientCardDelegate(*state_, phone ? ClientCardDelegate::Kind::mobile : ClientCardDelegate::Kind::desktop, list_);
+        list_->setItemDelegate(cards_);
+        connect(cards_, &ClientCardDelegate::tapped, this, [this](const Customer& c, ClientCardDelegate::Hit h) {
+            using H = ClientCardDelegate::Hit;
+            if (h == H::card) state_->select(c);
+            else if (h == H::compte) openCompte(c);
+            else if (h == H::edit) editClient(c);
+            else askDeleteCard(c);
+        });
+    }
+    ListStateTexts texts;
+    texts.emptyIcon = QStringLiteral("person");
+    texts.emptyTitle = T("no_client_found");
+    status_ = new ModelStatusView(model, list_, texts, emptyState());
+    if (table) {
+        listArea_ = ListPageViews::tableCard(QStringLiteral("clientsTableScroll"), ClientRowDelegate::minimumWidth, new TableHeader,
+                                             status_);
+    } else if (!phone) {
+        auto* split = new QWidget;
+        auto* h = new QHBoxLayout(split);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(12);
+        h->addWidget(status_, 2);
+        pane_ = new QWidget;
+        pane_->setObjectName(QStringLiteral("clientDetailPane"));
+        pane_->setAttribute(Qt::WA_StyledBackground, true);
+        Theme::setLook(pane_, "paleFramed");
+        new QVBoxLayout(pane_);
+        h->addWidget(pane_, 10);
+        listArea_ = split;
+        updatePane();
+    } else {
+        listArea_ = status_;
+    }
+    listHost_->addWidget(listArea_, 1);
+    QTimer::singleShot(0, this, [this] { sizeCards(); });
+}
+
+void ClientPage::updatePane() {
+    if (!pane_) return;
+    auto* l = static_cast<QVBoxLayout*>(pane_->layout());
+    while (QLayoutItem* item = l->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const auto& c = state_->selectedClient();
+    // The customer's detail and orders fill the pane once they exist; until then its name.
+    auto* text = new QLabel(c ? c->nom : T("select_client_to_view_details"));
+    text->setObjectName(c ? QStringLiteral("paneClientName") : QStringLiteral("paneEmpty"));
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    Theme::setText(text, c ? 18 : 14, c ? 700 : 500, c ? Theme::Tone::ink : Theme::Tone::slate);
+    l->addStretch(1);
+    l->addWidget(text);
+    if (c && c->telephone) {
+        auto* phone = new QLabel(*c->telephone);
+        phone->setAlignment(Qt::AlignCenter);
+        phone->setTextFormat(Qt::PlainText);
+        Theme::setText(phone, 14, 500, Theme::Tone::slate);
+        l->addWidget(phone);
+    }
+    l->addStretch(1);
+}
+
+void ClientPage::sizeCards() {
+    if (!list_) return;
+    const int rowHeight = rows_ ? ClientRowDelegate::rowHeight : 150;
+    state_->list()->setWantedRows(qMax(ClientPageRules::kPageSize, list_->viewport()->height() / rowHeight + 1));
+    if (!cards_) return;
+    const int avail = list_->viewport()->width() - 1;
+    if (avail <= 0) return;
+    cards_->setCardWidth(avail);
+    list_->doItemsLayout();
+}
+
+void ClientPage::addClient() {
+    if (!state_->mayAdd()) return;
+    ClientFormSheet::show(*state_, this);
+}
+
+void ClientPage::editClient(const Customer& c) {
+    if (!state_->mayEdit()) {
+        MakeForm::errorMessage(QStringLiteral("Vous n'avez"), QStringLiteral("Erreur"));
+        return;
+    }
+    ClientFormSheet::show(*state_, this, c);
+}
+
+void ClientPage::askDeleteRow(const Customer& c) { askDelete(c, true); }
+
+void ClientPage::askDeleteCard(const Customer& c) {
+    // The card's icon asks again at the press, as its confirmation does.
+    if (!state_->mayDelete()) {
+        MakeForm::errorMessage(QStringLiteral("Vous n'avez"), QStringLiteral("Erreur"));
+        return;
+    }
+    askDelete(c, false);
+}
+
+void ClientPage::askDelete(const Customer& c, bool withDialog) {
+    QPointer<ClientPageState> st(state_);
+    auto holder = std::make_shared<QPointer<MessageBoxDialog>>();
+    MessageBox::ConfirmOptions o;
+    *holder = MessageBox::confirm(
+        T(withDialog ? "confirm_delete_client_message" : "confirm_delete_client"),
+        [st, c, holder, withDialog] {
+            if (!st) return;
+            const ClientPageState::Outcome out = st->deleteClient(c, withDialog);
+            if (*holder) (*holder)->close();
+            if (out.ok) MakeForm::successMessage(out.message, out.title);
+            else MakeForm::errorMessage(out.message, out.title);
+        },
+        withDialog ? T("delete_client") : QStringLiteral("Confirmation"), o, this);
+}
+
+BottomSheet* ClientPage::openFilter() { return ClientPageSheets::showFilter(*state_, this); }
+
+BottomSheet* ClientPage::openGuide() { return ClientPageSheets::showGuide(this, shownMobile_.value_or(false)); }
+
+void ClientPage::openCompte(const Customer& c) {
+    if (!state_->comptesOn()) return;
+    runInBackground(state_->openClientCompte(c), logBackgroundFailure(QStringLiteral("customer account page")));
+}

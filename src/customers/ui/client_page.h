@@ -1,0 +1,88 @@
+#pragma once
+
+#include "customers/client_page_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class BottomSheet;
+class ClientCardDelegate;
+class ClientRowDelegate;
+class ClientStatsView;
+class ModelStatusView;
+class ModulePageFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The customer list page (route "clients"): search and filter, the four figures, and the shop's
+// customers as a table, as cards beside the detail pane, or as the phone's list of cards, with
+// the ways to add, edit and delete them and to open their account.
+class ClientPage : public QWidget {
+    Q_OBJECT
+public:
+    ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources, QWidget* parent = nullptr);
+    ~ClientPage() override;
+
+    ClientPageState& state() { return *state_; }
+    ModulePageFrame* frame() const { return frame_; }
+    QListView* listView() const { return list_; }
+    ModelStatusView* statusView() const { return status_; }
+    QWidget* detailPane() const { return pane_; }
+    QLineEdit* searchField() const { return search_; }
+
+    // What a tap on a card or a row's button does; the sheets it opens.
+    void addClient();
+    void editClient(const Customer& c);
+    // The row's deletion asks its own question; the card's has asked it already.
+    void askDeleteRow(const Customer& c);
+    void askDeleteCard(const Customer& c);
+    BottomSheet* openFilter();
+    BottomSheet* openGuide();
+    void openCompte(const Customer& c);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool mobile() const;
+    void relayout();
+    void rebuildControls();
+    void rebuildList();
+    void updateBar();
+    void updatePane();
+    void sizeCards();
+    void askDelete(const Customer& c, bool withDialog);
+    QWidget* emptyState();
+
+    ClientPageState* state_;
+    ModulePageFrame* frame_;
+    QVBoxLayout* controlsHost_;
+    QWidget* controls_ = nullptr;
+    ClientStatsView* stats_;
+    QVBoxLayout* listHost_;
+    QWidget* listArea_ = nullptr;
+    QListView* list_ = nullptr;
+    ModelStatusView* status_ = nullptr;
+    ClientRowDelegate* rows_ = nullptr;
+    ClientCardDelegate* cards_ = nullptr;
+    QWidget* pane_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QPushButton* filterButton_ = nullptr;
+    QToolButton* reminders_;
+    QLabel* badge_;
+    QWidget* overflow_ = nullptr;
+    QToolButton* guide_;
+    QToolButton* sms_;
+    QToolButton* import_;
+    QToolButton* toggle_;
+    QPushButton* fab_;
+    std::optional<bool> shownMobile_;
+    std::optional<int> shownKind_;  // the list built: phone cards, table, desktop cards
+};

@@ -1,0 +1,153 @@
+#include "customers/ui/client_page.h"
+
+#include "../client_page_fixture.h"
+#include "customers/client_page_rules.h"
+#include "customers/ui/client_card_delegate.h"
+#include "customers/ui/client_row_delegate.h"
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "support/render_check.h"
+#include "ui/modal_overlay.h"
+#include "ui/model_status_view.h"
+#include "ui/pos_table_ui.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+class ClientPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { testui::installTheme(); }
+    void TearDown() override {
+        while (ModalOverlay::closeTop()) {}
+        QCoreApplication::processEvents();
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+    }
+    void putShop() {
+        w.putClient("c1", "Mariama Camara", 1500, 42500);
+        w.putClient("c2", "Mamadou Saliou Diallo", 0, 0);
+        w.putClient("c3", "Fanta Kourouma", 0, 2000);
+        w.putOrder("o1", "c2", Value(1234.6));
+        w.putOrder("o2", "c2", Value(100));
+    }
+    std::unique_ptr<ClientPage> page(QSize size) {
+        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, ClientPageSources{w.db(), TestWorld::kv(), w.session});
+        p->resize(size);
+        p->show();
+        QApplication::setActiveWindow(p.get());
+        w.settle(40);
+        return p;
+    }
+    template <class T>
+    static T* named(QWidget* root, const char* name) {
+        return root->findChild<T*>(QString::fromLatin1(name));
+    }
+    ClientPageWorld w;
+};
+
+}  // namespace
+
+TEST(ClientAvatar, InitialsAndColourOfANameFromTheKit) {
+    struct Case {
+        QString name, initials;
+    } cases[] = {{"  Mamadou   Saliou  Diallo ", "MS"}, {"a", "A"}, {"Fanta", "FA"}, {"", "?"}, {"   ", "?"}};
+    for (const Case& c : cases) EXPECT_EQ(PosTableUi::initialsFor(c.name), c.initials) << c.name.toStdString();
+    EXPECT_EQ(PosTableUi::avatarColorFor("").rgba(), 0xFF108538u);
+    EXPECT_NE(PosTableUi::avatarColorFor("   ").rgba(), 0xFF108538u) << "a name of spaces takes a colour by its hash";
+    EXPECT_EQ(PosTableUi::avatarColorFor("Fanta"), PosTableUi::avatarColorFor("Fanta"));
+}
+
+TEST_F(ClientPageTest, TheTableShowsBadgesAndTheRowsActions) {
+    putShop();
+    auto p = page(renders::desktop);
+    ASSERT_TRUE(p->listView());
+    EXPECT_EQ(p->listView()->objectName(), "clientsTable");
+    EXPECT_EQ(p->listView()->model()->rowCount(), 3);
+    auto* rows = qobject_cast<ClientRowDelegate*>(p->listView()->itemDelegate());
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->buttons().size(), 4) << "view, account, edit, delete";
+    Customer c2;
+    c2.id = "c2";
+    QStringList texts;
+    for (const auto& b : rows->badges(c2, p->state().creditOf("c2"))) texts << b.text;
+    EXPECT_EQ(texts, (QStringList{"Crédit : 1 335 FG"}));
+    EXPECT_TRUE(named<QPushButton>(p.get(), "addClientButton"));
+}
+
+TEST_F(ClientPageTest, AUserWithoutTheRightSeesNoAddAndNoImport) {
+    putShop();
+    w.catalogue.signInAs(QStringLiteral("Collaborateur"));
+    auto p = page(renders::desktop);
+    EXPECT_FALSE(named<QPushButton>(p.get(), "addClientButton"));
+    EXPECT_FALSE(named<QToolButton>(p.get(), "excelImport")->isVisible());
+    EXPECT_TRUE(named<QToolButton>(p.get(), "userGuide")->isVisible());
+    auto* rows = qobject_cast<ClientRowDelegate*>(p->listView()->itemDelegate());
+    EXPECT_EQ(rows->buttons().size(), 2) << "view and account only";
+    auto phone = page(renders::phone);
+    EXPECT_FALSE(named<QPushButton>(phone.get(), "addClientFab")->isVisible());
+}
+
+TEST_F(ClientPageTest, DeletingTheSelectedCustomerEmptiesThePane) {
+    putShop();
+    TestWorld::kv().write(LocalKeys::viewTypeClient, QStringLiteral("grid"));
+    auto p = page(renders::desktop);
+    ASSERT_TRUE(p->detailPane());
+    EXPECT_TRUE(named<QLabel>(p->detailPane(), "paneEmpty"));
+    Customer c1;
+    c1.id = "c1";
+    c1.nom = "Mariama Camara";
+    p->state().select(c1);
+    w.settle();
+    EXPECT_TRUE(named<QLabel>(p->detailPane(), "paneClientName"));
+    p->state().deleteClient(c1, false);
+    w.settle();
+    EXPECT_TRUE(named<QLabel>(p->detailPane(), "paneEmpty"));
+    EXPECT_EQ(p->listView()->model()->rowCount(), 2);
+}
+
+TEST_F(ClientPageTest, Renders) {
+    putShop();
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const bool phone = size == renders::phone;
+            const QString tag = locale + "_" + QString::number(size.width());
+            TestWorld::kv().write(LocalKeys::viewTypeClient, QStringLiteral("table"));
+            auto p = page(size);
+            const auto shoot = [&](QWidget* root, const QString& name, const renders::Expect& expect) {
+                w.settle(20);
+                EXPECT_TRUE(root->grab().save(renders::renderDir("customers") + "/" + name + "_" + tag + ".png"));
+                EXPECT_EQ(renders::findingsIn(root, expect), "") << name.toStdString() << " " << tag.toStdString();
+            };
+            if (!phone) {
+                shoot(p.get(), "clients_table", {{tr("total_clients"), tr("remaining_credit"), tr("filter")},
+                                                 {"clientsTable", "clientSearch", "clientStats"}, {}});
+                p->state().toggleView();
+                shoot(p.get(), "clients_cards", {{tr("select_client_to_view_details")}, {"clientsCards", "clientDetailPane"}, {}});
+            } else {
+                shoot(p.get(), "clients_mobile", {{tr("clients_list"), tr("total_clients")}, {"clientsCards", "addClientFab"}, {}});
+            }
+            p->openFilter();
+            shoot(p.get(), "clients_filter", {{tr("filters"), tr("client_filter_with_voucher")}, {"clientFilterSheet"}, {}});
+            while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+            p->addClient();
+            shoot(p.get(), "clients_form", {{tr("add_client"), tr("general_information").toUpper()}, {"clientForm"}, {}});
+            while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+            p->openGuide();
+            shoot(p.get(), "clients_guide", {{tr("user_guide"), tr("excel_import_description")}, {"clientGuideSheet"}, {}});
+            while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+        }
+    }
+}
