@@ -53,7 +53,8 @@ protected:
     std::map<QString, Map> documents() {
         spin();
         std::map<QString, Map> out;
-        for (const auto& d : await(db().collection("kitchen_tickets").get()).docs()) out[d.id()] = d.data();
+        const docdb::QuerySnapshot snap = await(db().collection("kitchen_tickets").get());
+        for (const auto& d : snap.docs()) out[d.id()] = d.data();
         return out;
     }
     void writeFile(const QString& text) const { storage.writeSync("kitchen_display_state", Value(text)); }
