@@ -33,7 +33,7 @@ TEST_F(KitchenRemoteSync, OneListenerPerProcessFollowsTheLastShopAsked) {
     EXPECT_EQ(kitchen->listenedShopId(), "B1");
 
     // Another restaurant: the first listener goes, B1's tickets no longer reach the file.
-    const Boutique other = Boutique::fromJson("B2", Map{{"nom", "Le Jardin"}, {"type_activite", "Café & bar"}});
+    const Boutique other = Boutique::fromJson("B2", Map{{"nom", "Le Jardin"}, {"type_activite", "Café & bar"}, {"entreprise", Map{{"id", "E1"}}}});
     kitchen->ensureRemoteSync(other);
     EXPECT_EQ(listens() - before, 2);
     EXPECT_EQ(kitchen->listenedShopId(), "B2");
@@ -43,7 +43,7 @@ TEST_F(KitchenRemoteSync, OneListenerPerProcessFollowsTheLastShopAsked) {
     EXPECT_EQ(state()->value("boutique_nom").toString(), "Le Jardin");
 
     // A shop that is no restaurant changes nothing.
-    kitchen->ensureRemoteSync(Boutique::fromJson("B3", Map{{"nom", "Épicerie"}}));
+    kitchen->ensureRemoteSync(Boutique::fromJson("B3", Map{{"nom", "Épicerie"}, {"entreprise", Map{{"id", "E1"}}}}));
     EXPECT_EQ(kitchen->listenedShopId(), "B2");
 }
 
