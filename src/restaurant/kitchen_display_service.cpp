@@ -128,7 +128,8 @@ void KitchenDisplayService::syncFromCommande(const Boutique& shop, const Command
                    {T::caissier, facts.caissier},
                    {T::createdAt, facts.createdAt},
                    {T::status, status}};
-        if (known && found->ticket.contains(T::statusUpdatedAt)) ticket.insert(T::statusUpdatedAt, found->ticket.value(T::statusUpdatedAt));
+        if (known && found->ticket.contains(T::statusUpdatedAt))
+            ticket.insert(T::statusUpdatedAt, found->ticket.value(T::statusUpdatedAt));
         ticket.insert(T::course, course);
         ticket.insert(T::lines, ticketLines);
         tickets.insert(tickets.begin(), Value(ticket));

@@ -64,7 +64,8 @@ Array kitchenLines(const Array& lignes, const PrinterConfigStore& stations) {
         if (!produitValue.isMap()) continue;
         const Map& produit = produitValue.toMap();
         if (!records::isExactlyTrue(produit, ProduitKeys::passageCuisine)) continue;
-        const QString categorieId = records::textForm(mapOr(produit.value(ProduitKeys::categorie)).value(ProduitKeys::id)).value_or(QString());
+        const Map& categorie = mapOr(produit.value(ProduitKeys::categorie));
+        const QString categorieId = records::textForm(categorie.value(ProduitKeys::id)).value_or(QString());
         // Resolved now from this device's stations and kept in the line.
         const std::optional<PrinterStation> station = stations.resolveForCategory(categorieId);
         out.push_back(Map{

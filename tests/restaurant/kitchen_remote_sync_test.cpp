@@ -33,7 +33,8 @@ TEST_F(KitchenRemoteSync, OneListenerPerProcessFollowsTheLastShopAsked) {
     EXPECT_EQ(kitchen->listenedShopId(), "B1");
 
     // Another restaurant: the first listener goes, B1's tickets no longer reach the file.
-    const Boutique other = Boutique::fromJson("B2", Map{{"nom", "Le Jardin"}, {"type_activite", "Café & bar"}, {"entreprise", Map{{"id", "E1"}}}});
+    const Boutique other = Boutique::fromJson(
+        "B2", Map{{"nom", "Le Jardin"}, {"type_activite", "Café & bar"}, {"entreprise", Map{{"id", "E1"}}}});
     kitchen->ensureRemoteSync(other);
     EXPECT_EQ(listens() - before, 2);
     EXPECT_EQ(kitchen->listenedShopId(), "B2");

@@ -149,7 +149,8 @@ TEST_F(KitchenSync, WhatChangesNothing) {
     // Its kitchen lines all removed: the order keeps its ticket.
     kitchen->syncFromCommande(shop, order("C1", Array{line("Jus", 1, Value(), false)}));
     // A shop that is not a restaurant.
-    const Boutique boutique = Boutique::fromJson("B2", Map{{"nom", "Épicerie"}, {"type_activite", "Commerce générale"}, {"entreprise", Map{{"id", "E1"}}}});
+    const Boutique boutique = Boutique::fromJson(
+        "B2", Map{{"nom", "Épicerie"}, {"type_activite", "Commerce générale"}, {"entreprise", Map{{"id", "E1"}}}});
     kitchen->syncFromCommande(boutique, order("C2", Array{line("Poulet", 1)}));
     EXPECT_EQ(storage.read("kitchen_display_state").text, before);
     EXPECT_EQ(commitsSince(), 0);
