@@ -29,6 +29,7 @@
 #include "order_trash/ui/order_trash_routes.h"
 #include "orders/local_panier.h"
 #include "printing/ui/printing_routes.h"
+#include "restaurant/kitchen_display_service.h"
 #include "selling/selling_neighbours.h"
 #include "selling/ui/selling_ui.h"
 #include "platform/auth_service.h"
@@ -115,13 +116,17 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session});
     registerProduitDetailRoutes();
     // The customer display opens on a second screen and follows the cart through the shared live
-    // file (no remote display can be paired yet); the order screens read the kitchen's state
-    // through the same displays.
+    // file (no remote display can be paired yet); the kitchen's tickets go through the same
+    // displays, which the order screens read too. The kitchen's one listener of this process
+    // ends with the session.
     const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
     auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
     auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock,
                                                          std::make_shared<NoCustomerDisplaySession>());
-    const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed));
+    auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.clock, ctx.session, ctx.store);
+    KitchenDisplayService::stopAtSignOut(kitchen);
+    const std::shared_ptr<DisplayServices> displays =
+        std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), std::move(kitchen));
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
     // After the shell's placeholder of the order list, which it replaces.
     registerOrderManagementRoutes(orderScreenSources(till, cash, displays));

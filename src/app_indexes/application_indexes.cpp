@@ -9,6 +9,7 @@
 #include "notifications/notifications_indexes.h"
 #include "orders/orders_indexes.h"
 #include "printing/tickets/tickets_indexes.h"
+#include "restaurant/restaurant_indexes.h"
 #include "selling/selling_indexes.h"
 #include "session/session_indexes.h"
 #include "stock/stock_indexes.h"
@@ -16,7 +17,8 @@
 const std::vector<docdb::IndexTable>& applicationIndexTables() {
     static const std::vector<docdb::IndexTable> tables = {
         socialPromotionIndexes(), sessionIndexes(), catalogueIndexes(), ordersIndexes(), stockIndexes(),
-        cashIndexes(), notificationsIndexes(), ticketsIndexes(), sellingIndexes(), expensesIndexes(), customersIndexes(),
+        cashIndexes(), notificationsIndexes(), ticketsIndexes(), sellingIndexes(), restaurantIndexes(), expensesIndexes(),
+        customersIndexes(),
     };
     return tables;
 }

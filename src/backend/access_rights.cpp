@@ -90,6 +90,10 @@ const std::vector<WriteRight>& writeRights() {
          {A::supprimerInventaire, A::gererLInventaire}, {}},
         // Selling.
         {Collections::commandes, kWritesOrders, kWritesOrders, {A::annulerCommande}, {}},
+        // An order's kitchen tickets: made, replaced and removed by whoever writes the order (a
+        // sale, its edit, the kitchen screen). A till's push carries the status it last read, so
+        // the status is not the kitchen's right alone.
+        {Collections::kitchenTickets, kWritesOrders, kWritesOrders, kWritesOrders, {}},
         {Collections::commandesBrouillon, {A::vendreDesProduits}, {A::vendreDesProduits}, {A::vendreDesProduits}, {}},
         {Collections::clients, {A::ajouterModifierClients, A::vendreDesProduits},
          {A::ajouterModifierClients, A::vendreDesProduits, A::effectuerDesPaiements}, {A::supprimerClient}, {}},

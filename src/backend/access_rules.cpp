@@ -187,6 +187,8 @@ const std::vector<CollectionRule>& collectionRules() {
         add("sections", Scope::Boutique, records::boutiqueIdPath);
         add("tables", Scope::Boutique, QStringLiteral("section.boutique.id"));
         add("reservations", Scope::Boutique, records::boutiqueIdPath);
+        // The kitchen's tickets, pushed by the tills and advanced by the kitchen screens.
+        add("kitchen_tickets", Scope::Boutique, QStringLiteral("boutique_id"));
         // What the kitchen already got of each order line.
         add("lignes_cuisine_imprimees", Scope::Boutique, QStringLiteral("boutique_id"));
         // A shop's mobile-money payments: written by the back end as the provider answers it.

@@ -14,6 +14,8 @@ inline const QString roles = QStringLiteral("roles");
 inline const QString sections = QStringLiteral("sections");
 inline const QString tables = QStringLiteral("tables");
 inline const QString reservations = QStringLiteral("reservations");
+// The kitchen's tickets, one document per order or per course of an order.
+inline const QString kitchenTickets = QStringLiteral("kitchen_tickets");
 // Numbering: an enterprise's counters under it, the shared sequences at the top.
 inline const QString compteurs = QStringLiteral("compteurs");
 inline const QString sequences = QStringLiteral("sequences");

@@ -11,6 +11,8 @@ inline const QString id = QStringLiteral("id");
 inline const QString produit = QStringLiteral("produit");
 inline const QString quantite = QStringLiteral("quantite");
 inline const QString course = QStringLiteral("course");
+// The course under its former name, still on lines of older orders.
+inline const QString passage = QStringLiteral("passage");
 inline const QString conditionnement = QStringLiteral("conditionnement");
 // Kept on the line's copy of its product: the line's note, and the price before the seller
 // changed it.

@@ -9,6 +9,8 @@ namespace TableSectionKeys {
 inline const QString& collection = Collections::tables;
 inline const QString id = QStringLiteral("id");
 inline const QString nom = QStringLiteral("nom");
+// The number some tables carry instead of a name.
+inline const QString numero = QStringLiteral("numero");
 inline const QString section = QStringLiteral("section");
 inline const QString searchTerme = QStringLiteral("search_terme");
 // Query paths through the embedded area and its shop.

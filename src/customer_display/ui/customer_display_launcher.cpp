@@ -58,12 +58,35 @@ bool startDisplayProcess(QString screen) {
 
 }  // namespace
 
-CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed)
+CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed,
+                                                             std::shared_ptr<KitchenDisplayService> kitchen)
     : CustomerDisplayWindowLauncher(std::move(feed),
-                                    Seams{screenNames, primaryName, chooseScreen, openDisplayWindow, startDisplayProcess}) {}
+                                    Seams{screenNames, primaryName, chooseScreen, openDisplayWindow, startDisplayProcess},
+                                    std::move(kitchen)) {}
 
-CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams)
-    : feed_(std::move(feed)), seams_(std::move(seams)) {}
+CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams,
+                                                             std::shared_ptr<KitchenDisplayService> kitchen)
+    : feed_(std::move(feed)), kitchen_(std::move(kitchen)), seams_(std::move(seams)) {}
+
+void CustomerDisplayWindowLauncher::ensureRemoteSync(const Boutique& shop) {
+    if (kitchen_) kitchen_->ensureRemoteSync(shop);
+}
+
+std::vector<docdb::Map> CustomerDisplayWindowLauncher::readyTicketsSince(qint64 ms) {
+    return kitchen_ ? kitchen_->readyTicketsSince(ms) : std::vector<docdb::Map>{};
+}
+
+void CustomerDisplayWindowLauncher::syncFromCommande(const Boutique& shop, const Commande& commande) {
+    if (kitchen_) kitchen_->syncFromCommande(shop, commande);
+}
+
+std::optional<docdb::Map> CustomerDisplayWindowLauncher::readState() {
+    return kitchen_ ? kitchen_->readState() : std::nullopt;
+}
+
+std::optional<QString> CustomerDisplayWindowLauncher::statusForCommande(const QString& commandeId) {
+    return kitchen_ ? kitchen_->statusForCommande(commandeId) : std::nullopt;
+}
 
 void CustomerDisplayWindowLauncher::publishCart(const Boutique& shop, bool venteEnGros, const QList<Panier>& lines,
                                                 qint64 reduction, qint64 total) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "customer_display/customer_display_service.h"
+#include "restaurant/kitchen_display_service.h"
 #include "selling/selling_neighbours.h"
 
 #include <QPointer>
@@ -14,7 +15,8 @@ class QWidget;
 // Opens the customer display as a secondary window on a screen other than the main one: the
 // only other screen, or the one the cashier picks. A window that cannot be made falls back to
 // a second process of the application for that screen. The cart and the thank-you go to the
-// feed, which every display reads through the shared live file.
+// feed, which every display reads through the shared live file. The kitchen calls of the same
+// interface go to the kitchen's service beside it (none: they are quiet).
 class CustomerDisplayWindowLauncher : public DisplayServices {
 public:
     struct Seams {
@@ -26,8 +28,10 @@ public:
         std::function<bool(QString screen)> startProcess;
     };
     // The desktop's screens, windows and processes.
-    explicit CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed);
-    CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams);
+    explicit CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed,
+                                           std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
+    CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams,
+                                  std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
 
     bool extraScreen() const;
     QCoro::Task<CustomerDisplayOpenResult> open(Boutique shop) override;
@@ -35,10 +39,15 @@ public:
     void publishCart(const Boutique& shop, bool venteEnGros, const QList<Panier>& lines, qint64 reduction,
                      qint64 total) override;
     void showThankYou(const Boutique& shop, qint64 amount, const QString& numero) override;
-    void syncFromCommande(const Boutique&, const Commande&) override {}
+    void ensureRemoteSync(const Boutique& shop) override;
+    std::vector<docdb::Map> readyTicketsSince(qint64 ms) override;
+    void syncFromCommande(const Boutique& shop, const Commande& commande) override;
+    std::optional<docdb::Map> readState() override;
+    std::optional<QString> statusForCommande(const QString& commandeId) override;
 
 private:
     std::shared_ptr<CustomerDisplayService> feed_;
+    std::shared_ptr<KitchenDisplayService> kitchen_;
     Seams seams_;
     QPointer<QWidget> window_;
 };
