@@ -74,7 +74,7 @@ protected:
                     Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", viewType}});
                 signIn(user);
                 const FixedSessionUserSource session(user);
-                CommandePageSources s{worldTill(world, session), kitchen, std::make_shared<OrderStatsCache>(), nullptr, archive, {}};
+                CommandePageSources s{worldTill(world, session), kitchen, std::make_shared<OrderStatsCache>(world.clock), nullptr, archive, {}};
                 Map map = CommandePageArgs{b}.toMap();
                 for (const auto& [k, v] : extra) map.insert(k, v);
                 CommandePage p(s, *CommandePageArgs::fromMap(map), nav);

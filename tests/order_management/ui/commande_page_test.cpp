@@ -79,8 +79,8 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
     spin([&] { return list->model()->rowCount() == 1; });
     ASSERT_EQ(list->model()->rowCount(), 1);
 
-    stats->put(OrderStatsCache::keyFor("B1", "today"), Map{{"count", 1}});
-    stats->put(OrderStatsCache::keyFor("B2", "today"), Map{{"count", 4}});
+    stats->put(OrderStatsCache::keyFor("B1", "today"), OrderStatsFigures{1});
+    stats->put(OrderStatsCache::keyFor("B2", "today"), OrderStatsFigures{4});
     // The row's delete button: view, edit, delete.
     const QRect row = list->visualRect(list->model()->index(0, 0));
     const QList<QRect> squares = PosTableUi::actionRowRects(p->rowDelegate()->cells(row).last(), 3);
@@ -94,8 +94,8 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
     QListView* after = p->list();
     EXPECT_EQ(after->model()->rowCount(), 0);
     EXPECT_TRUE(await(world.db().collection("commandes").doc(saved->orderId).get()).data().value("trashed").toBool());
-    EXPECT_FALSE(stats->get(OrderStatsCache::keyFor("B1", "today")));
-    EXPECT_TRUE(stats->get(OrderStatsCache::keyFor("B2", "today")));
+    EXPECT_FALSE(stats->fresh(OrderStatsCache::keyFor("B1", "today")));
+    EXPECT_TRUE(stats->fresh(OrderStatsCache::keyFor("B2", "today")));
 }
 
 TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScreen) {
