@@ -37,6 +37,12 @@ ProduitSearchList packProduits(const std::vector<std::pair<QString, docdb::Map>>
     return list;
 }
 
+// Outside the coroutine: a lambda capture built inside a co_await expression is destroyed twice
+// by this compiler.
+QFuture<ProduitSearchList> packOnWorker(std::vector<std::pair<QString, docdb::Map>> docs) {
+    return QtConcurrent::run([docs = std::move(docs)] { return packProduits(docs); });
+}
+
 QString withPhone(const QString& nom, const std::optional<QString>& telephone) {
     return nom + QStringLiteral(" (") + telephone.value_or(QString()) + QStringLiteral(")");
 }
@@ -85,7 +91,8 @@ QCoro::Task<void> OrderFilterPickers::loadProduits() {
     std::vector<std::pair<QString, docdb::Map>> docs;
     docs.reserve(snap.size());
     for (const docdb::DocumentSnapshot& d : snap.docs()) docs.emplace_back(d.id(), d.data());
-    ProduitSearchList packed = co_await QtConcurrent::run([docs = std::move(docs)] { return packProduits(docs); });
+    QFuture<ProduitSearchList> packing = packOnWorker(std::move(docs));
+    ProduitSearchList packed = co_await packing;
     if (!*alive) co_return;
     produits_ = std::move(packed);
     produitsLoaded_ = true;

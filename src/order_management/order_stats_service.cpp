@@ -33,6 +33,14 @@ OrderStatsFigures sumPage(const std::vector<std::pair<QString, docdb::Map>>& ord
     return f;
 }
 
+namespace {
+// Outside the coroutine: a lambda capture built inside a co_await expression is destroyed twice
+// by this compiler.
+QFuture<OrderStatsFigures> sumOnWorker(std::vector<std::pair<QString, docdb::Map>> orders, const Request& r) {
+    return QtConcurrent::run([orders = std::move(orders), &r] { return sumPage(orders, r); });
+}
+}  // namespace
+
 QCoro::Task<OrderStatsFigures> compute(Request r) {
     std::optional<QCoro::Task<qint64>> cash;
     if (r.cashDays && r.device)
@@ -48,7 +56,9 @@ QCoro::Task<OrderStatsFigures> compute(Request r) {
             std::vector<std::pair<QString, docdb::Map>> orders;
             orders.reserve(snap.docs().size());
             for (const docdb::DocumentSnapshot& d : snap.docs()) orders.emplace_back(d.id(), d.data());
-            total += co_await QtConcurrent::run([orders = std::move(orders), &r] { return sumPage(orders, r); });
+            QFuture<OrderStatsFigures> summing = sumOnWorker(std::move(orders), r);
+            const OrderStatsFigures part = co_await summing;
+            total += part;
             if (snap.size() < pageSize) break;
             last = snap.docs().back();
         }
