@@ -60,7 +60,6 @@ QWidget* picker(CommandePageState& state, OrderFilterPickers::Kind kind, const Q
     QObject::connect(&pickers, &OrderFilterPickers::textChanged, edit, [guard, &pickers, kind](OrderFilterPickers::Kind k) {
         if (guard && k == kind && guard->text() != pickers.text(kind)) guard->setText(pickers.text(kind));
     });
-    if (dense) edit->setFixedHeight(44);
     return field;
 }
 

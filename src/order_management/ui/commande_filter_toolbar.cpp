@@ -18,13 +18,16 @@ namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kGap = 8;
 
-// A control at a fixed height inside its share of the row.
+// A control inside its share of the row, at least the row's height: the kit's fields keep the
+// height their padding asks.
 QWidget* slot(QWidget* control) {
     auto* holder = new QWidget;
     auto* l = new QVBoxLayout(holder);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(control, 0, Qt::AlignVCenter);
-    holder->setFixedHeight(CommandeFilterToolbar::controlHeight);
+    l->addWidget(control);
+    // Raised to the row's height only: a minimum set on a wrapper would squeeze its label.
+    if (control->minimumSizeHint().height() < CommandeFilterToolbar::controlHeight)
+        control->setMinimumHeight(CommandeFilterToolbar::controlHeight);
     return holder;
 }
 }  // namespace
@@ -42,7 +45,6 @@ CommandeFilterToolbar::CommandeFilterToolbar(CommandePageState& state, std::func
     search_->addAction(Icons::icon(QStringLiteral("search"), Theme::brand, 20), QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
     search_->setProperty("look", QStringLiteral("module"));
-    search_->setFixedHeight(controlHeight);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
         // An emptied box searches nothing, unlike the phone's.
         state_.filters().update([t](OrderFilters& f) { f.terme = t.isEmpty() ? QString() : t; });
@@ -67,21 +69,21 @@ CommandeFilterToolbar::CommandeFilterToolbar(CommandePageState& state, std::func
     methodeSlot_ = new QWidget;
     auto* ml = new QVBoxLayout(methodeSlot_);
     ml->setContentsMargins(0, 0, 0, 0);
-    methodeSlot_->setFixedHeight(controlHeight);
+
     row->addWidget(methodeSlot_, 2);
     rebuildMethode();
 
     filter_ = new QPushButton(Icons::icon(QStringLiteral("filter_list"), Theme::onBrand, 20), T("filter"));
     filter_->setObjectName(QStringLiteral("toolbarFilter"));
     filter_->setCursor(Qt::PointingHandCursor);
-    filter_->setFixedHeight(controlHeight);
+    filter_->setMinimumHeight(controlHeight);
     connect(filter_, &QPushButton::clicked, this, [openSheet = std::move(openSheet)] { openSheet(); });
     row->addWidget(filter_);
 
     freeInvoice_ = new QPushButton(T("free_invoice_caisse"));
     freeInvoice_->setObjectName(QStringLiteral("toolbarFreeInvoice"));
     freeInvoice_->setCursor(Qt::PointingHandCursor);
-    freeInvoice_->setFixedHeight(controlHeight);
+    freeInvoice_->setMinimumHeight(controlHeight);
     Theme::setLook(freeInvoice_, "primary");
     connect(freeInvoice_, &QPushButton::clicked, this, [this] {
         runInBackground(state_.openFreeInvoicePage(), logBackgroundFailure(QStringLiteral("orders.freeInvoice")));
