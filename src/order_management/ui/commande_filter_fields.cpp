@@ -54,6 +54,8 @@ QWidget* picker(CommandePageState& state, OrderFilterPickers::Kind kind, const Q
     field->setObjectName(QString::fromLatin1(names[int(kind)]));
     edit->setObjectName(field->objectName() + QStringLiteral("Edit"));
     edit->setText(pickers.text(kind));
+    // Beside the drop-downs of the same sheet or row, the same pale bordered box.
+    edit->setProperty("look", QStringLiteral("module"));
     QPointer<QLineEdit> guard(edit);
     // The chosen text outlives the field: typing shows what is typed, a choice or a clear all-over.
     QObject::connect(edit, &QLineEdit::textEdited, edit, [&pickers, kind](const QString& t) { pickers.setText(kind, t); });
@@ -75,6 +77,7 @@ QWidget* choice(const QString& objectName, const QString& label, const Choices& 
     combo->setPlaceholderText(label);
     combo->setToolTip(label);
     combo->setMinimumHeight(44);
+    combo->setProperty("look", QStringLiteral("module"));
     combo->setCursor(Qt::PointingHandCursor);
     for (const auto& [value, text] : choices) combo->addItem(text, value);
     combo->setCurrentIndex(current ? combo->findData(*current) : -1);

@@ -5,6 +5,7 @@
 #include "order_management/commande_page_state.h"
 #include "order_management/ui/commande_filter_fields.h"
 #include "orders/order_list_filter_state.h"
+#include "ui/field_box.h"
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
@@ -61,6 +62,8 @@ CommandeFilterToolbar::CommandeFilterToolbar(CommandePageState& state, std::func
             else state_.filters().resetPeriodToToday();  // cleared: today, not every date
         },
         QMargins(0, 0, 0, 0), QStringLiteral("date_range"), range);
+    // In a row of boxes the label stands inside the box, as its placeholder.
+    if (auto* box = dates->findChild<FieldBox*>()) box->setLabelShown(false);
     row->addWidget(slot(dates), 2);
 
     const auto direct = [this](const std::function<void(OrderFilters&)>& change) { state_.filters().update(change); };
