@@ -289,6 +289,8 @@ void CommandePage::updateBar() {
     strip_->setMobile(phone);
     phoneFilterButton_->setText(T("filter") + QStringLiteral(" (") + QString::number(state_->filters().activeCount()) + QLatin1Char(')'));
     phoneClearAll_->setVisible(state_->filters().hasActiveFilters());
+    // Cleared elsewhere (clear-all, show-all): the phone's date field shows it.
+    if (!period && form_->raw(QStringLiteral("date_range")).isValid()) form_->setRaw(QStringLiteral("date_range"), QVariant());
     toggle_->setToolTip(T(state_->isTableView() ? "view_cards" : "table"));
     print_->setVisible(!phone);
     sms_->setVisible(!phone && state_->showsSmsAction());
