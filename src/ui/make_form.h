@@ -112,12 +112,6 @@ struct AutocompleteSpec {
     std::function<void(const QVariant&)> onSelected;
     QString suffixIcon;
     bool hideWithKeyboard = true;
-    // Each time the field takes the focus (a list loaded on first need).
-    std::function<void()> onFocus;
-    // A clear icon in front of the text: it empties the field, then runs this.
-    std::function<void()> onClear;
-    // A toolbar's field: the label as a placeholder inside the bordered box, no floating label.
-    bool dense = false;
 };
 QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut = nullptr);
 

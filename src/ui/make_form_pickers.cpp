@@ -3,14 +3,11 @@
 #include "ui/date_fields.h"
 #include "ui/field_box.h"
 #include "ui/flow_layout.h"
-#include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/phone_field.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
-#include <QAction>
-#include <QEvent>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QStringListModel>
@@ -31,20 +28,6 @@ void bindErrors(FormState& form, const QString& name, FieldBox* box) {
         if (n == name) box->setError(err);
     });
 }
-// Runs its action whenever the watched widget takes the focus.
-class FocusHook : public QObject {
-public:
-    FocusHook(QWidget* watched, std::function<void()> action) : QObject(watched), action_(std::move(action)) {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn && action_) action_();
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    std::function<void()> action_;
-};
 QString rangeText(const QVariant& v) {
     const QVariantList l = v.toList();
     if (l.size() != 2) return QString();
@@ -181,22 +164,7 @@ QWidget* autocomplete(AutocompleteSpec spec, QLineEdit** editOut) {
                      [current, spec](const QModelIndex& idx) {
                          if (idx.row() >= 0 && idx.row() < current->size() && spec.onSelected) spec.onSelected(current->at(idx.row()));
                      });
-    if (spec.onClear) {
-        QAction* clear = edit->addAction(Icons::icon(QStringLiteral("clear"), Theme::slate, 18), QLineEdit::LeadingPosition);
-        clear->setObjectName(QStringLiteral("autocompleteClear"));
-        clear->setToolTip(AppTranslations::tr(QStringLiteral("clear")));
-        QObject::connect(clear, &QAction::triggered, edit, [edit, completer, onClear = spec.onClear] {
-            completer->popup()->hide();
-            edit->clear();
-            onClear();
-        });
-    }
-    if (spec.onFocus) new FocusHook(edit, spec.onFocus);
     if (editOut) *editOut = edit;
-    if (spec.dense) {
-        edit->setProperty("look", QStringLiteral("module"));
-        return edit;
-    }
     auto* box = new FieldBox(spec.label, edit);
     return wrapped(box, QMargins(15, 10, 15, 4));
 }

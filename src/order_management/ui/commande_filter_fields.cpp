@@ -3,11 +3,16 @@
 #include "foundation/app_translations.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
+#include "ui/field_box.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QCompleter>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,6 +22,21 @@ namespace CommandeFilterFields {
 
 namespace {
 const QString yes = QStringLiteral("true");
+
+// Runs its action when the watched field takes the focus (the action itself runs once).
+class FirstFocus : public QObject {
+public:
+    FirstFocus(QWidget* watched, std::function<void()> action) : QObject(watched), action_(std::move(action)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn && action_) action_();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> action_;
+};
 const QString no = QStringLiteral("false");
 }  // namespace
 
@@ -31,7 +51,6 @@ QWidget* picker(CommandePageState& state, OrderFilterPickers::Kind kind, const Q
     };
     MakeForm::AutocompleteSpec spec;
     spec.label = label;
-    spec.dense = dense;
     spec.source = [&pickers, kind](const QString& text) {
         QList<QVariant> out;
         for (const OrderFilterPickers::Choice& c : pickers.suggestions(kind, text)) out << QVariant(QStringList{c.id, c.label});
@@ -43,13 +62,20 @@ QWidget* picker(CommandePageState& state, OrderFilterPickers::Kind kind, const Q
         pickers.setText(kind, c.value(1));
         apply([&](OrderFilters& f) { setId(f, c.value(0)); });
     };
-    spec.onClear = [&pickers, kind, apply, setId] {
-        pickers.setText(kind, QString());
-        apply([&](OrderFilters& f) { setId(f, QString()); });
-    };
-    spec.onFocus = [&pickers, kind] { pickers.ensureLoaded(kind); };
     QLineEdit* edit = nullptr;
     QWidget* field = MakeForm::autocomplete(spec, &edit);
+    // The clear icon stands in front of the text.
+    QAction* clear = edit->addAction(Icons::icon(QStringLiteral("clear"), Theme::slate, 18), QLineEdit::LeadingPosition);
+    clear->setToolTip(AppTranslations::tr(QStringLiteral("clear")));
+    QObject::connect(clear, &QAction::triggered, edit, [edit, &pickers, kind, apply, setId] {
+        if (QCompleter* c = edit->completer()) c->popup()->hide();
+        pickers.setText(kind, QString());
+        apply([&](OrderFilters& f) { setId(f, QString()); });
+    });
+    new FirstFocus(edit, [&pickers, kind] { pickers.ensureLoaded(kind); });
+    // Aligned with the drop-downs beside it; the toolbar's shows its label as the placeholder only.
+    if (field->layout()) field->layout()->setContentsMargins(0, 0, 0, 0);
+    if (auto* box = field->findChild<FieldBox*>(); box && dense) box->setLabelShown(false);
     const char* names[] = {"clientPicker", "caissierPicker", "produitPicker"};
     field->setObjectName(QString::fromLatin1(names[int(kind)]));
     edit->setObjectName(field->objectName() + QStringLiteral("Edit"));
