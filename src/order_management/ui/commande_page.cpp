@@ -27,7 +27,6 @@
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
-#include "ui/wide_table_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -406,8 +405,23 @@ void CommandePage::rebuildList() {
     }
 
     if (table) {
-        listArea_ = WideTableCard::wrap(new TableHeader(rowDelegate_), states, CommandeListCells::tableMinimumWidth(),
-                                        QStringLiteral("ordersTableScroll"));
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("ordersTableScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        showPageThrough(scroll);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto* card = new Card;
+        card->setMinimumWidth(CommandeListCells::tableMinimumWidth());
+        auto* cl = new QVBoxLayout(card);
+        const QMargins sm = Card::shadowMargins();
+        cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
+        cl->setSpacing(0);
+        cl->addWidget(new TableHeader(rowDelegate_, card));
+        cl->addWidget(states, 1);
+        scroll->setWidget(card);
+        listArea_ = scroll;
     } else {
         listArea_ = states;
     }

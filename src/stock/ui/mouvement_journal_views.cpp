@@ -9,7 +9,6 @@
 #include "ui/pos_table_ui.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
-#include "ui/wide_table_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,8 +208,25 @@ QListView* listView(const QString& name) {
 }
 
 QWidget* table(QListView* list) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("mouvementTableScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    showPageThrough(scroll);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* card = new Card;
+    card->setMinimumWidth(kTableMinWidth);
+    auto* cl = new QVBoxLayout(card);
+    const QMargins sm = Card::shadowMargins();
+    cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
+    cl->setSpacing(0);
+    cl->addWidget(new Header(card));
+    list->setParent(card);
     Theme::setLook(list, "surface");
-    return WideTableCard::wrap(new Header, list, kTableMinWidth, QStringLiteral("mouvementTableScroll"));
+    cl->addWidget(list, 1);
+    scroll->setWidget(card);
+    return scroll;
 }
 
 QWidget* statsStrip(const std::optional<MouvementJournal::Stats>& stats, bool loading, bool compact) {
