@@ -80,7 +80,7 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr
 // the archive area.
 CommandePageSources orderScreenSources(const CashDevice& till, const std::shared_ptr<CashRegisterFlow>& cash,
                                        std::shared_ptr<DisplayServices> displays) {
-    CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(), cash, {}, {}};
+    CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}};
     s.pushRegistration = [] { return BoutiqueFcmService::instance().initForCurrentUser(); };
     return s;
 }
@@ -129,7 +129,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), std::move(kitchen));
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
     // After the shell's placeholder of the order list, which it replaces.
-    registerOrderManagementRoutes(orderScreenSources(till, cash, displays));
+    registerOrderManagementRoutes(orderScreenSources(till, cash, displays), scanner);
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder

@@ -7,10 +7,14 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "order_management/order_filter_pickers.h"
 #include "order_management/order_stats_cache.h"
+#include "order_management/order_stats_state.h"
+#include "foundation/query_list_model.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/order_list_filter_state.h"
+#include "orders/order_scan_state.h"
 #include "selling/selling_neighbours.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
@@ -40,11 +44,30 @@ CommandePageState::CommandePageState(CommandePageSources sources, CommandePageAr
     filters_ = std::make_unique<OrderListFilterState>(args_.boutique, sources_.device.clock.get(), args_.proformat,
                                                       args_.archiveMode(), this);
     documentsLabel_ = args_.documentsLabel(shop_);
+    scan_ = std::make_unique<OrderScanState>(*filters_);
+    connect(scan_.get(), &OrderScanState::selectedChanged, this, &CommandePageState::select);
+    pickers_ = std::make_unique<OrderFilterPickers>(args_.boutique, sources_.device.user);
+    kind_.storefront = args_.boutique.siteWeb.actif();
+    OrderStatsState::Sources statsSources{sources_.stats, sources_.device, {}, {}};
+    statsSources.view = [this] {
+        OrderStatCard::View v;
+        v.shop = shop_;
+        v.cargo = kind_.isCargo;
+        v.pressing = kind_.isPressing;
+        v.hospitality = kind_.isHospitality;
+        const auto u = user();
+        v.voirSolde = u && u->can(UserAction::voirSolde);
+        v.voirBenefices = u && u->can(UserAction::voirBenefices);
+        return v;
+    };
+    statsSources.archiveOrders = [this] { return list_ ? list_->filteredArchiveCommandes() : std::vector<Commande>{}; };
+    stats_ = std::make_unique<OrderStatsState>(*filters_, std::move(statsSources), this);
     const std::optional<Utilisateur> u = user();
     tableView_ = args_.initialTableView(u ? u->viewTypeCommande : QString());
     if (args_.archiveMode()) {
         list_ = std::make_unique<OrderListService>(*filters_, sources_.archive, *args_.archiveId);
         connect(list_.get(), &OrderListService::archiveChanged, this, &CommandePageState::changed);
+        connect(list_.get(), &OrderListService::archiveChanged, stats_.get(), &OrderStatsState::request);
     } else {
         makeList(tableView_ ? OrderListService::tablePageSize : OrderListService::cardPageSize);
     }
@@ -55,11 +78,23 @@ CommandePageState::~CommandePageState() = default;
 void CommandePageState::makeList(int pageSize) {
     pageSize_ = pageSize;
     list_ = std::make_unique<OrderListService>(*filters_, pageSize);
+    bindStatsToList();
+}
+
+void CommandePageState::bindStatsToList() {
+    // A change the live list delivers may change the figures: asked again, through the cache.
+    if (QueryListModel* model = list_->model())
+        connect(model, &QueryListModel::snapshotApplied, stats_.get(), [this] {
+            if (started_) stats_->request();
+        });
 }
 
 void CommandePageState::start() {
     if (started_) return;
     started_ = true;
+    connect(filters_.get(), &OrderListFilterState::changed, stats_.get(), &OrderStatsState::request);
+    connect(filters_.get(), &OrderListFilterState::statsRevisionChanged, stats_.get(), &OrderStatsState::request);
+    stats_->request();
     if (sources_.pushRegistration) runInBackground(sources_.pushRegistration(), logBackgroundFailure(QStringLiteral("orders.push")));
     runInBackground(initBoutique(), logBackgroundFailure(QStringLiteral("orders.boutique")));
     runInBackground(initDeliveryStatus(), logBackgroundFailure(QStringLiteral("orders.deliveryStatus")));
@@ -93,7 +128,9 @@ QCoro::Task<void> CommandePageState::initBoutique() {
     kind_.isCargo = type == BoutiqueType::entrepriseCargo;
     kind_.isPressing = type == BoutiqueType::pressingBlanchisserie;
     kind_.isHospitality = fresh->isHospitality();
+    kind_.storefront = fresh->siteWeb.actif();
     if (kind_.isCargo || kind_.isPressing) filters_->update([](OrderFilters& f) { f.commandeEnGros.reset(); });
+    stats_->rebuildCards();
     emit changed();
 }
 
@@ -162,9 +199,9 @@ bool CommandePageState::showsSmsAction() const {
     return !shop_.sid.value_or(QString()).trimmed().isEmpty() && kind_.isHospitality;
 }
 
-bool CommandePageState::showsFreeInvoiceButton(bool mobile) const {
+bool CommandePageState::canOpenFreeInvoice() const {
     const auto u = user();
-    return mobile && !isArchiveMode() && BoutiqueCargo::allowsFreeInvoiceBoutique(shop_) && u &&
+    return !isArchiveMode() && BoutiqueCargo::allowsFreeInvoiceBoutique(shop_) && u &&
            u->can(UserAction::vendreDesProduits);
 }
 
@@ -279,6 +316,50 @@ void CommandePageState::onOrderMovedToTrash() {
     emit changed();
 }
 
+const QStringList& CommandePageState::methodes() {
+    static const QStringList m = {QStringLiteral("Cash"),
+                                  QStringLiteral("Orange Money"),
+                                  QStringLiteral("Mobile Money"),
+                                  QStringLiteral("Carte Visa/Master"),
+                                  QStringLiteral("Chèque"),
+                                  QStringLiteral("Virement bancaire")};
+    return m;
+}
+
+void CommandePageState::updateOrderFilters(const std::function<void(OrderFilters&)>& change) {
+    filters_->update(change);
+    if (filterSheetRefresh) filterSheetRefresh();
+}
+
+void CommandePageState::clearAllOrderFilters() {
+    filters_->clearAll();
+    pickers_->clearTexts();
+    ++methodeFieldKey_;
+    if (filterSheetRefresh) filterSheetRefresh();
+    emit changed();
+}
+
+std::vector<CommandePageState::SheetField> CommandePageState::sheetFields(bool remainingOnly) const {
+    std::vector<SheetField> out{SheetField::produit};
+    if (!remainingOnly) out.insert(out.end(), {SheetField::client, SheetField::caissier, SheetField::methode});
+    if (kind_.isCargo) out.push_back(SheetField::statutExpedition);
+    else if (kind_.isPressing) out.push_back(SheetField::statutPressing);
+    else out.push_back(SheetField::commandeEnGros);
+    if (kind_.storefront) out.push_back(SheetField::vitrine);
+    return out;
+}
+
+QString CommandePageState::sheetSubtitle(bool remainingOnly) const {
+    const int n = filters_->activeCount(remainingOnly);
+    if (n == 0) return AppTranslations::tr(QStringLiteral("no_filter"));
+    return QString::number(n) + QStringLiteral(" · ") + AppTranslations::tr(QStringLiteral("filters_applied"));
+}
+
+void CommandePageState::refreshStats() {
+    if (sources_.stats) sources_.stats->dropShop(args_.boutique.id);
+    filters_->raiseStatsRevision();
+}
+
 void CommandePageState::showAll() {
     if (kind_.isHospitality) {
         nav_.replaceAll(ModuleRoutes::commandes, CommandePageArgs{args_.boutique}.toMap());
@@ -287,11 +368,7 @@ void CommandePageState::showAll() {
     filters_->setPeriod(std::nullopt);
 }
 
-void CommandePageState::updateDateRange(int days) {
-    const auto period = filters_->period();
-    if (!period) return;
-    filters_->setPeriod(OrderListFilterState::DayRange{period->first.addDays(days), period->second.addDays(days)});
-}
+void CommandePageState::updateDateRange(int days) { filters_->moveDay(days); }
 
 void CommandePageState::openHistory() { nav_.push(CashRoutes::historiqueCaisse, ModuleArgs::forShop(args_.boutique)); }
 

@@ -8,16 +8,21 @@
 #include "orders/order_list_service.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DisplayServices;
 class Navigator;
 class OrderListFilterState;
+class OrderScanState;
+class OrderFilterPickers;
+class OrderStatsState;
 class OrderStatsCache;
 namespace platform {
 class Timer;
@@ -49,7 +54,12 @@ public:
         bool isCargo = false;
         bool isPressing = false;
         bool isHospitality = true;
+        bool storefront = false;  // its online storefront is active
     };
+    // The fields of the filter sheet, in its order.
+    enum class SheetField { produit, client, caissier, methode, statutExpedition, statutPressing, commandeEnGros, vitrine };
+    // The payment methods the filters offer, stored and shown as they stand.
+    static const QStringList& methodes();
     enum class ListView { table, restaurantGrid, cards };
 
     CommandePageState(CommandePageSources sources, CommandePageArgs args, Navigator& nav, QObject* parent = nullptr);
@@ -76,7 +86,9 @@ public:
     bool showsTrash() const;
     bool showsRetourDefReport() const;
     bool showsSmsAction() const;
-    bool showsFreeInvoiceButton(bool mobile) const;
+    // The free invoice may be opened here: the phone's floating button, the toolbar's button.
+    bool canOpenFreeInvoice() const;
+    bool showsFreeInvoiceButton(bool mobile) const { return mobile && canOpenFreeInvoice(); }
 
     bool isTableView() const { return tableView_; }
     ListView listView(bool mobile) const;
@@ -87,6 +99,26 @@ public:
 
     OrderListFilterState& filters() { return *filters_; }
     OrderListService& list() { return *list_; }
+    // An order number scanned: its order becomes the selected one and narrows the filters.
+    OrderScanState& scan() { return *scan_; }
+    OrderFilterPickers& pickers() { return *pickers_; }
+    OrderStatsState& stats() { return *stats_; }
+
+    // Every control of the filter sheet changes the filters through here: the open sheet redraws.
+    void updateOrderFilters(const std::function<void(OrderFilters&)>& change);
+    // Set while the filter sheet is open.
+    std::function<void()> filterSheetRefresh;
+    // Every filter and the period cleared, the pickers' texts emptied and the payment-method
+    // field reset; the credit and discount toggles stay.
+    void clearAllOrderFilters();
+    // Raised whenever the payment-method fields are to start empty again.
+    int methodeFieldKey() const { return methodeFieldKey_; }
+    // remainingOnly: the desktop's sheet, without what the toolbar shows.
+    std::vector<SheetField> sheetFields(bool remainingOnly) const;
+    // "no_filter", or the count and "filters_applied".
+    QString sheetSubtitle(bool remainingOnly) const;
+    // Drops the shop's cached figures and recomputes them.
+    void refreshStats();
 
     const std::optional<Commande>& selectedCommande() const { return selected_; }
     // A tap: the order becomes the selected one (its detail sheet opens there once it exists).
@@ -115,7 +147,7 @@ public:
 
     // A hospitality shop opens a fresh screen (today); any other lists every date in place.
     void showAll();
-    // Moves a set period by whole days.
+    // The single day `days` calendar days after the period's first day.
     void updateDateRange(int days);
     void openHistory();
     void openTrash();
@@ -136,6 +168,7 @@ private:
     void scheduleKitchenCheck();
     void ensurePageSize(bool table);
     void makeList(int pageSize);
+    void bindStatsToList();
 
     CommandePageSources sources_;
     CommandePageArgs args_;
@@ -144,6 +177,10 @@ private:
     OrderActions actions_;
     std::unique_ptr<OrderListFilterState> filters_;
     std::unique_ptr<OrderListService> list_;
+    std::unique_ptr<OrderScanState> scan_;
+    std::unique_ptr<OrderFilterPickers> pickers_;
+    std::unique_ptr<OrderStatsState> stats_;
+    int methodeFieldKey_ = 0;
     int pageSize_ = 0;
     QString documentsLabel_;
     ShopKind kind_;

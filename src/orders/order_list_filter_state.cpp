@@ -95,6 +95,38 @@ void OrderListFilterState::showOrder(const QString& numero, std::optional<QDate>
     apply(std::move(next), day ? std::optional<DayRange>(DayRange{*day, *day}) : period_, false);
 }
 
+void OrderListFilterState::moveDay(int days) {
+    if (!period_) return;
+    const QDate day = period_->first.addDays(days);
+    setPeriod(DayRange{day, day});
+}
+
+void OrderListFilterState::resetPeriodToToday() {
+    const QDate today = clock_.now().date();
+    setPeriod(DayRange{today, today});
+}
+
+std::pair<QDateTime, QDateTime> OrderListFilterState::bounds(const DayRange& days) {
+    return {QDateTime(days.first, QTime(0, 0), Qt::LocalTime), QDateTime(days.second, QTime(23, 59, 59), Qt::LocalTime)};
+}
+
+int OrderListFilterState::activeCount(bool remainingOnly) const {
+    const OrderFilters& f = chosen_;
+    int n = int(!f.produit.isEmpty()) + int(f.commandeEnGros.has_value()) + int(f.vitrine.has_value()) +
+            int(!f.statutExpedition.isEmpty()) + int(!f.statutPressing.isEmpty());
+    if (remainingOnly) return n;
+    n += int(!f.terme.isEmpty()) + int(!f.methode.isEmpty()) + int(!f.client.isEmpty()) + int(period_.has_value()) +
+         int(!f.caissier.isEmpty());
+    return n;
+}
+
+bool OrderListFilterState::hasActiveFilters() const {
+    const OrderFilters& f = chosen_;
+    return !f.terme.isNull() || !f.methode.isEmpty() || !f.client.isEmpty() || !f.produit.isEmpty() ||
+           period_.has_value() || f.commandeEnGros.has_value() || f.vitrine.has_value() ||
+           !f.statutExpedition.isEmpty() || !f.statutPressing.isEmpty();
+}
+
 void OrderListFilterState::showAll() {
     if (shop_.isHospitality()) {
         const QDate today = clock_.now().date();

@@ -4,6 +4,7 @@
 #include "session/boutique.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 
 #include <functional>
@@ -51,6 +52,21 @@ public:
     bool ordersNeedClientSideFilter() const;
     bool matchesClientFilters(const docdb::Map& order) const;
     bool isListedOpenRestaurantOrder(const docdb::Map& order) const;
+
+    // Moves the period to the single day `days` calendar days after its first day; nothing
+    // while every date is listed.
+    void moveDay(int days);
+    // The desktop date field cleared: back to today, where the phone's field lists every date.
+    void resetPeriodToToday();
+    // A period's first instant and last second, local time: a day of 23 or 25 hours stays one day.
+    static std::pair<QDateTime, QDateTime> bounds(const DayRange& days);
+
+    // How many filters are set, the period among them (a new screen counts 1); the toggles of
+    // the figures are not filters. remainingOnly: only those the desktop toolbar does not show.
+    int activeCount(bool remainingOnly = false) const;
+    // Whether "clear_all" is offered: a filter other than the cashier is set (a search typed
+    // and emptied counts, as the list keeps its identity then).
+    bool hasActiveFilters() const;
 
     // All dates in place; a hospitality shop starts over as a fresh screen (today, no filter).
     void showAll();

@@ -116,19 +116,19 @@ TEST_F(CommandePageStateTest, TheViewChoiceIsKeptInTheUsersDocumentAndTheSession
 TEST_F(CommandePageStateTest, ATrashDropsOnlyThatShopsFiguresAndStartsTheListOver) {
     const Boutique b = shop("B1");
     put("c1", orderMap(b, "N1", world.clock.now()));
-    stats->put(OrderStatsCache::keyFor("B1", "20260115"), Map{{"count", 1}});
-    stats->put(OrderStatsCache::keyFor("B1", "all"), Map{{"count", 1}});
-    stats->put(OrderStatsCache::keyFor("B10", "all"), Map{{"count", 9}});
-    stats->put(OrderStatsCache::keyFor("B2", "all"), Map{{"count", 2}});
+    stats->put(OrderStatsCache::keyFor("B1", "20260115"), OrderStatsFigures{1});
+    stats->put(OrderStatsCache::keyFor("B1", "all"), OrderStatsFigures{1});
+    stats->put(OrderStatsCache::keyFor("B10", "all"), OrderStatsFigures{9});
+    stats->put(OrderStatsCache::keyFor("B2", "all"), OrderStatsFigures{2});
     auto state = open(b);
     const int revision = state->filters().statsRevision();
     const Commande order = Commande::fromJson("c1", await(world.db().collection("commandes").doc("c1").get()).data());
     const OrderActions::Outcome out = await(state->moveToTrash(order));
     EXPECT_TRUE(out.ok) << out.message.toStdString();
-    EXPECT_EQ(stats->size(), 2);
-    EXPECT_FALSE(stats->get(OrderStatsCache::keyFor("B1", "all")));
-    EXPECT_TRUE(stats->get(OrderStatsCache::keyFor("B10", "all")));
-    EXPECT_TRUE(stats->get(OrderStatsCache::keyFor("B2", "all")));
+    EXPECT_FALSE(stats->fresh(OrderStatsCache::keyFor("B1", "20260115")));
+    EXPECT_FALSE(stats->fresh(OrderStatsCache::keyFor("B1", "all")));
+    EXPECT_TRUE(stats->fresh(OrderStatsCache::keyFor("B10", "all")));
+    EXPECT_TRUE(stats->fresh(OrderStatsCache::keyFor("B2", "all")));
     EXPECT_EQ(state->filters().statsRevision(), revision + 1);
 }
 

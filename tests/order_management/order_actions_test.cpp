@@ -2,6 +2,8 @@
 
 #include "foundation/app_translations.h"
 #include "roles/default_role_permissions.h"
+#include "roles/role_permission_service.h"
+#include "support/session_world.h"
 
 #include "order_management_fixture.h"
 
@@ -76,6 +78,36 @@ TEST_F(OrderActionsTest, EditAndTrashFollowTheRightsAndTheDelayOnEveryPath) {
             if (!who.trash[k]) EXPECT_EQ(out.message, AppTranslations::tr("access_denied")) << label;
             else EXPECT_EQ(out.message, AppTranslations::tr("order_moved_to_trash")) << label;
         }
+    }
+}
+
+// No built-in role cancels without editing: an enterprise's own role holding only the
+// cancel right trashes any sale, the older ones too, and edits none.
+TEST_F(OrderActionsTest, TheCancelRightWithoutTheEditRightTrashesButNeverEdits) {
+    useSession(world);
+    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    await(world.db().doc("roles/r-cancel").set(Map{{"nom", "Annulation"},
+                                                   {"permissions", Array{"consulterLesVentes", "annulerCommande"}},
+                                                   {"entreprise", Map{{"id", "E1"}}},
+                                                   {"is_system", false}}));
+    world.signUp();
+    auto loading = RolePermissionService::I().initialize(Map{{"id", "E1"}});
+    for (int i = 0; i < 20 && !loading.isReady(); ++i) world.clock.advance(200);
+    await(std::move(loading));
+    const Utilisateur u = makeUser("U4", "Fanta", QStringLiteral("Annulation"));
+    signIn(u);
+    const FixedSessionUserSource session(u);
+    const OrderActions actions(worldTill(world, session));
+    const QDateTime now = world.clock.now();
+    for (const auto& [what, at] : std::vector<std::pair<const char*, QDateTime>>{{"within the delay", now.addSecs(-3600)},
+                                                                              {"past the delay", now.addDays(-2)}}) {
+        const QString id = put(QString::fromLatin1(what), orderMap(b, "N", at));
+        const Commande order = stored(id);
+        EXPECT_FALSE(actions.edit(order, OrderActions::Path::tableRow, false)) << what;
+        EXPECT_FALSE(actions.allows(OrderActions::Action::edit, order)) << what;
+        const OrderActions::Outcome out = await(actions.moveToTrash(order));
+        EXPECT_TRUE(out.ok) << what << ": " << out.message.toStdString();
+        EXPECT_TRUE(stored(id).trashed) << what;
     }
 }
 

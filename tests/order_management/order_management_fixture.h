@@ -95,7 +95,7 @@ protected:
     TestWorld world;
     RecordingNavigator nav;
     std::shared_ptr<FakeKitchen> kitchen = std::make_shared<FakeKitchen>();
-    std::shared_ptr<OrderStatsCache> stats = std::make_shared<OrderStatsCache>();
+    std::shared_ptr<OrderStatsCache> stats = std::make_shared<OrderStatsCache>(world.clock);
     Utilisateur admin = makeUser("U1", "Awa");
     FixedSessionUserSource session{admin};
 

@@ -1,5 +1,6 @@
 #include "order_management/ui/commande_page.h"
 
+#include "catalogue/ui/barcode_wedge_filter.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/device_helpers.h"
@@ -7,8 +8,12 @@
 #include "foundation/query_list_model.h"
 #include "notifications/ui/notification_bell.h"
 #include "order_management/ui/archive_commandes_model.h"
+#include "order_management/ui/commande_filter_sheet.h"
+#include "order_management/ui/commande_filter_toolbar.h"
 #include "order_management/ui/commande_list_cells.h"
+#include "order_management/ui/order_stats_strip.h"
 #include "orders/order_list_filter_state.h"
+#include "orders/order_scan_state.h"
 #include "session/local_session.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/clear_scroll.h"
@@ -40,6 +45,7 @@
 
 namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+QString T(const QString& key) { return AppTranslations::tr(key); }
 
 constexpr int kOrdersTab = 2;
 
@@ -88,7 +94,8 @@ QListView* plainList(const QString& name) {
 }
 }  // namespace
 
-CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, Navigator& nav, QWidget* parent)
+CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, Navigator& nav,
+                           BarcodeWedgeFilter* scanner, QWidget* parent)
     : QWidget(parent), state_(new CommandePageState(std::move(sources), std::move(args), nav, this)), nav_(nav),
       form_(new FormState(this)) {
     setObjectName(QStringLiteral("CommandePage"));
@@ -110,8 +117,13 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     phonePeriod_->setWordWrap(true);
     Theme::setText(phonePeriod_, 12, 500, Theme::Tone::slate);
     body->addWidget(phonePeriod_);
-    auto* fields = new QBoxLayout(QBoxLayout::LeftToRight);
-    fields_ = fields;
+    // The phone's search, period and filter bar; the desktop's toolbar.
+    phoneFilters_ = new QWidget;
+    phoneFilters_->setObjectName(QStringLiteral("phoneFilters"));
+    auto* pf = new QVBoxLayout(phoneFilters_);
+    pf->setContentsMargins(0, 0, 0, 0);
+    pf->setSpacing(8);
+    auto* fields = new QBoxLayout(QBoxLayout::TopToBottom);
     fields->setSpacing(10);
     OrderSearchFields::add(
         fields, *form_, [this](const QString& t) { state_->filters().update([t](OrderFilters& f) { f.terme = t; }); },
@@ -119,7 +131,28 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
             if (r) state_->filters().setPeriod(OrderListFilterState::DayRange{r->first, r->second});
             else state_->filters().setPeriod(std::nullopt);
         });
-    body->addLayout(fields);
+    pf->addLayout(fields);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(8);
+    phoneFilterButton_ = new QPushButton(Icons::icon(QStringLiteral("filter_list"), Theme::brand, 20), QString());
+    phoneFilterButton_->setObjectName(QStringLiteral("phoneFilterButton"));
+    phoneFilterButton_->setCursor(Qt::PointingHandCursor);
+    Theme::setLook(phoneFilterButton_, "outlined");
+    connect(phoneFilterButton_, &QPushButton::clicked, this, [this] { CommandeFilterSheet::open(*state_, false, this); });
+    bar->addWidget(phoneFilterButton_, 1);
+    phoneClearAll_ = new QPushButton(T("clear_all"));
+    phoneClearAll_->setObjectName(QStringLiteral("phoneClearAll"));
+    phoneClearAll_->setCursor(Qt::PointingHandCursor);
+    Theme::setLook(phoneClearAll_, "outlined");
+    Theme::setTone(phoneClearAll_, Theme::Tone::error);
+    connect(phoneClearAll_, &QPushButton::clicked, this, [this] { state_->clearAllOrderFilters(); });
+    bar->addWidget(phoneClearAll_);
+    pf->addLayout(bar);
+    body->addWidget(phoneFilters_);
+    toolbar_ = new CommandeFilterToolbar(*state_, [this] { CommandeFilterSheet::open(*state_, true, this); });
+    body->addWidget(toolbar_);
+    strip_ = new OrderStatsStrip(state_->stats());
+    body->addWidget(strip_);
     listHost_ = new QVBoxLayout;
     listHost_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(listHost_, 1);
@@ -182,10 +215,17 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
         refreshArchive();
         if (list_) list_->viewport()->update();
     });
+    connect(&state_->filters(), &OrderListFilterState::changed, this, [this] { updateBar(); });
     connect(state_, &CommandePageState::listReplaced, this, [this] {
         shownView_.reset();
         rebuildList();
     });
+    // An archive's copies are not the shop's live orders a scanned number would find.
+    if (scanner && !state_->isArchiveMode())
+        scanner->subscribe(this, [this](const QString& code) { state_->scan().scanFromWedge(code); });
+    connect(&state_->scan(), &OrderScanState::waitingChanged, this, [](bool shown) { MakeForm::waitWidget(shown); });
+    connect(&state_->scan(), &OrderScanState::notFound, this,
+            [](const QString& title, const QString& message) { MakeForm::errorMessage(T(message), T(title)); });
     // The layout is told at the first showing, once the window has its size: a page built
     // small before it is placed must not turn the table off for good.
     updateBar();
@@ -231,7 +271,14 @@ void CommandePage::updateBar() {
     toggle_->setVisible(!phone);
     // The icon names the view shown.
     toggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_list") : QStringLiteral("view_module"), Theme::onBrand));
-    fields_->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    phoneFilters_->setVisible(phone);
+    toolbar_->setVisible(!phone);
+    toolbar_->refresh();
+    strip_->setMobile(phone);
+    phoneFilterButton_->setText(T("filter") + QStringLiteral(" (") + QString::number(state_->filters().activeCount()) + QLatin1Char(')'));
+    phoneClearAll_->setVisible(state_->filters().hasActiveFilters());
+    // Cleared elsewhere (clear-all, show-all): the phone's date field shows it.
+    if (!period && form_->raw(QStringLiteral("date_range")).isValid()) form_->setRaw(QStringLiteral("date_range"), QVariant());
     toggle_->setToolTip(T(state_->isTableView() ? "view_cards" : "table"));
     print_->setVisible(!phone);
     sms_->setVisible(!phone && state_->showsSmsAction());

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 class ArchiveCommandesModel;
+class CommandeFilterToolbar;
+class OrderStatsStrip;
+class BarcodeWedgeFilter;
 class FormState;
 class ModulePageFrame;
 class QBoxLayout;
@@ -18,13 +21,16 @@ class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 
-// The order screen: its app bar by layout, the search and period, and the list area as the
+// The order screen: its app bar by layout, the filters (the phone's search, period and filter
+// bar, the desktop's toolbar), the figure strip, and the list area as the
 // state chooses it (the table, the order cards or the dining-room grid), every row painted
 // over the live list or the archive's orders.
 class CommandePage : public QWidget {
     Q_OBJECT
 public:
-    CommandePage(CommandePageSources sources, CommandePageArgs args, Navigator& nav, QWidget* parent = nullptr);
+    // scanner: the window's keyboard-wedge listener; none takes no scans.
+    CommandePage(CommandePageSources sources, CommandePageArgs args, Navigator& nav,
+                 BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
 
     CommandePageState& state() const { return *state_; }
     ModulePageFrame* frame() const { return frame_; }
@@ -35,6 +41,8 @@ public:
     // Archive mode's own states: loading, error with retry, empty, content.
     QWidget* archiveError() const { return archiveError_; }
     QPushButton* archiveRetry() const { return archiveRetry_; }
+    CommandeFilterToolbar* toolbar() const { return toolbar_; }
+    OrderStatsStrip* statsStrip() const { return strip_; }
 
     // The trash confirmation's action, run once it is confirmed (a test presses it directly).
     void confirmTrash(const Commande& order);
@@ -60,7 +68,11 @@ private:
     FormState* form_;
     ModulePageFrame* frame_ = nullptr;
     QVBoxLayout* listHost_ = nullptr;
-    QBoxLayout* fields_ = nullptr;
+    QWidget* phoneFilters_ = nullptr;
+    QPushButton* phoneFilterButton_ = nullptr;
+    QPushButton* phoneClearAll_ = nullptr;
+    CommandeFilterToolbar* toolbar_ = nullptr;
+    OrderStatsStrip* strip_ = nullptr;
     QPointer<QWidget> listArea_;
     QListView* list_ = nullptr;
     CommandeRowDelegate* rowDelegate_ = nullptr;

@@ -5,11 +5,11 @@
 #include "shell/ui/module_placeholder_page.h"
 #include "ui/route_table.h"
 
-void registerOrderManagementRoutes(CommandePageSources sources) {
-    RouteTable::add(ModuleRoutes::commandes, [sources](const docdb::Map& map, Navigator& nav) -> QWidget* {
+void registerOrderManagementRoutes(CommandePageSources sources, BarcodeWedgeFilter* scanner) {
+    RouteTable::add(ModuleRoutes::commandes, [sources, scanner](const docdb::Map& map, Navigator& nav) -> QWidget* {
         const std::optional<CommandePageArgs> args = CommandePageArgs::fromMap(map);
         // Without a readable shop there is no list to show: the module's own page says so.
         if (!args) return ModulePlaceholder::create(ModuleRoutes::commandes, map, nav);
-        return new CommandePage(sources, *args, nav);
+        return new CommandePage(sources, *args, nav, scanner);
     });
 }

@@ -6,12 +6,18 @@
 #include "../order_management_fixture.h"
 #include "foundation/app_translations.h"
 #include "order_management/order_stats_cache.h"
+#include "order_management/order_stats_state.h"
+#include "order_management/ui/commande_filter_toolbar.h"
+#include "order_management/ui/order_stats_strip.h"
 #include "support/render_check.h"
 #include "ui/modal_overlay.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QPushButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +72,8 @@ protected:
 
     // textKeys are looked up in each locale; objectNames must be visible.
     void shoot(const Boutique& b, const QString& name, Map extra, const QStringList& textKeys, const QStringList& objectNames,
-               OrderListService::ArchiveLoader archive = {}, const QString& viewType = "table") {
+               OrderListService::ArchiveLoader archive = {}, const QString& viewType = "table",
+               const std::function<void(CommandePage&, bool desktop)>& before = {}) {
         for (const QString locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
             AppTranslations::setLocale(locale);
             for (const QSize size : {renders::desktop, QSize(390, 844)}) {
@@ -74,7 +81,7 @@ protected:
                     Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", viewType}});
                 signIn(user);
                 const FixedSessionUserSource session(user);
-                CommandePageSources s{worldTill(world, session), kitchen, std::make_shared<OrderStatsCache>(), nullptr, archive, {}};
+                CommandePageSources s{worldTill(world, session), kitchen, std::make_shared<OrderStatsCache>(world.clock), nullptr, archive, {}};
                 Map map = CommandePageArgs{b}.toMap();
                 for (const auto& [k, v] : extra) map.insert(k, v);
                 CommandePage p(s, *CommandePageArgs::fromMap(map), nav);
@@ -82,6 +89,10 @@ protected:
                 p.show();
                 QApplication::setActiveWindow(&p);
                 settle();
+                if (before) {
+                    before(p, size.width() > 600);
+                    settle();
+                }
                 const QString tag = locale.left(2) + (size.width() > 600 ? "_1280" : "_390");
                 EXPECT_TRUE(p.grab().save(renders::renderDir("order_management") + "/" + name + "_" + tag + ".png"));
                 renders::Expect e;
@@ -153,6 +164,38 @@ TEST_F(CommandePageRenderTest, TheEmptyAndErrorStates) {
         co_return std::vector<Commande>{};
     };
     shoot(b, "archive_error", {{"archive_id", "A1"}}, {}, {"archiveError", "archiveRetry"}, failing);
+}
+
+// The strip with the paid card turned to its profit and the credit card's toggle on, then the
+// filter sheet: the desktop's with what the toolbar lacks, the phone's with every filter.
+TEST_F(CommandePageRenderTest, TheToolbarTheStripAndBothFilterSheets) {
+    const Boutique b = shop("F1", "Supermarché & épicerie", {{"site_web", Map{{"actif", true}}}, {"taux_us", 8600}, {"taux_euro", 9400}});
+    putShop(b);
+    fill(b);
+    const auto turned = [this](CommandePage& p, bool) {
+        for (int i = 0; i < 100 && p.statsStrip()->cards().size() < 4; ++i) settle(1);
+        p.state().stats().tap(2);
+        for (int i = 0; i < 100 && !(p.statsStrip()->cards().size() == 4 && p.statsStrip()->cards()[2]->card().active); ++i) settle(1);
+        QList<OrderStatCardView*> cards = p.statsStrip()->cards();
+        ASSERT_GE(cards.size(), 2);
+        cards[0]->setFlipped(true);
+        cards[1]->setFlipped(true);
+    };
+    shoot(b, "strip_flipped", {}, {}, {"orderStatsStrip", "orderStatCard"}, {}, "table",
+          [&](CommandePage& p, bool desktop) {
+              turned(p, desktop);
+              const QList<OrderStatCardView*> cards = p.statsStrip()->cards();
+              ASSERT_EQ(cards.size(), 4);
+              EXPECT_TRUE(cards[2]->card().active) << "the credit toggle";
+              EXPECT_EQ(cards[1]->shown().kind, OrderStatCard::Kind::profit);
+              for (OrderStatCardView* c : cards) EXPECT_FALSE(c->shown().titre.contains('_')) << "a raw key";
+              if (desktop) EXPECT_TRUE(p.toolbar()->isVisible());
+          });
+    shoot(b, "filter_sheet", {}, {"search_filters", "by_article"}, {"orderFiltersSheet", "sheetWholesale", "sheetVitrine"}, {},
+          "table", [](CommandePage& p, bool desktop) {
+              if (desktop) p.toolbar()->filterButton()->click();
+              else p.findChild<QPushButton*>("phoneFilterButton")->click();
+          });
 }
 
 }  // namespace

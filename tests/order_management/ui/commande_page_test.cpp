@@ -1,12 +1,15 @@
 #include "order_management/ui/commande_page.h"
 
 #include "../order_management_fixture.h"
+#include "catalogue/ui/barcode_wedge_filter.h"
 #include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "foundation/write_guard_service.h"
 #include "notifications/ui/notifications_routes.h"
 #include "order_management/order_stats_cache.h"
 #include "order_management/ui/order_management_routes.h"
+#include "order_management/order_filter_pickers.h"
+#include "order_management/ui/commande_filter_toolbar.h"
 #include "orders/order_list_filter_state.h"
 #include "sale/sale_write.h"
 #include "shell/shell_routes.h"
@@ -20,6 +23,9 @@
 #include "ui_theme_once.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -46,10 +52,11 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    std::unique_ptr<CommandePage> page(const Boutique& b, QSize size, Map extra = {}, OrderListService::ArchiveLoader archive = {}) {
+    std::unique_ptr<CommandePage> page(const Boutique& b, QSize size, Map extra = {}, OrderListService::ArchiveLoader archive = {},
+                                       BarcodeWedgeFilter* scanner = nullptr) {
         Map map = CommandePageArgs{b}.toMap();
         for (const auto& [k, v] : extra) map.insert(k, v);
-        auto p = std::make_unique<CommandePage>(sources(std::move(archive)), *CommandePageArgs::fromMap(map), nav);
+        auto p = std::make_unique<CommandePage>(sources(std::move(archive)), *CommandePageArgs::fromMap(map), nav, scanner);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -79,8 +86,8 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
     spin([&] { return list->model()->rowCount() == 1; });
     ASSERT_EQ(list->model()->rowCount(), 1);
 
-    stats->put(OrderStatsCache::keyFor("B1", "today"), Map{{"count", 1}});
-    stats->put(OrderStatsCache::keyFor("B2", "today"), Map{{"count", 4}});
+    stats->put(OrderStatsCache::keyFor("B1", "today"), OrderStatsFigures{1});
+    stats->put(OrderStatsCache::keyFor("B2", "today"), OrderStatsFigures{4});
     // The row's delete button: view, edit, delete.
     const QRect row = list->visualRect(list->model()->index(0, 0));
     const QList<QRect> squares = PosTableUi::actionRowRects(p->rowDelegate()->cells(row).last(), 3);
@@ -94,8 +101,8 @@ TEST_F(CommandePageTest, ACommittedSaleShowsInTheOpenTableAndLeavesItWhenTrashed
     QListView* after = p->list();
     EXPECT_EQ(after->model()->rowCount(), 0);
     EXPECT_TRUE(await(world.db().collection("commandes").doc(saved->orderId).get()).data().value("trashed").toBool());
-    EXPECT_FALSE(stats->get(OrderStatsCache::keyFor("B1", "today")));
-    EXPECT_TRUE(stats->get(OrderStatsCache::keyFor("B2", "today")));
+    EXPECT_FALSE(stats->fresh(OrderStatsCache::keyFor("B1", "today")));
+    EXPECT_TRUE(stats->fresh(OrderStatsCache::keyFor("B2", "today")));
 }
 
 TEST_F(CommandePageTest, TheNotificationsTapAndTheOrdersInProgressOpenTheRealScreen) {
@@ -141,6 +148,103 @@ TEST_F(CommandePageTest, ARestaurantsOrdersInProgressOpenOnTheGridAndANarrowWind
     plain->resize(renders::desktop);
     settle();
     EXPECT_NE(plain->cardDelegate(), nullptr) << "the cards stay until the view is toggled";
+}
+
+TEST_F(CommandePageTest, AWedgeScanSelectsTheOrderAndNarrowsTheListToItsNumberAndDay) {
+    const Boutique b = shop("B1");
+    putShop(b);
+    const QDateTime older = world.clock.now().addDays(-3);
+    put("c1", orderMap(b, "2601120930", older));
+    BarcodeWedgeFilter scanner(world.clock);
+    auto p = page(b, renders::desktop, {}, {}, &scanner);
+    ASSERT_TRUE(scanner.wedge().dispatch("2601120930"));
+    spin([&] { return p->state().selectedCommande().has_value(); });
+    ASSERT_TRUE(p->state().selectedCommande());
+    EXPECT_EQ(p->state().selectedCommande()->id, "c1");
+    EXPECT_EQ(p->state().filters().chosen().terme, "2601120930");
+    ASSERT_TRUE(p->state().filters().period());
+    EXPECT_EQ(p->state().filters().period()->first, older.date());
+    EXPECT_EQ(p->state().filters().period()->second, older.date());
+    // The archive's copies take no scans.
+    auto archive = page(b, renders::desktop, {{ModuleArgs::archiveId, "A1"}}, {}, &scanner);
+    p.reset();
+    settle();
+    EXPECT_FALSE(scanner.wedge().anyCanHandle());
+}
+
+TEST_F(CommandePageTest, NoListIsReadUntilAPickerFirstTakesTheFocusAndThenOnlyOnce) {
+    using Kind = OrderFilterPickers::Kind;
+    const Boutique b = shop("B1");
+    putShop(b);
+    await(world.db().collection("clients").doc("K1").set(Map{{"nom", "Mamadou Diallo"}, {"telephone", "620000001"}, {"boutique", b.toJson()}}));
+    auto p = page(b, renders::desktop);
+    OrderFilterPickers& pickers = p->state().pickers();
+    for (const Kind k : {Kind::client, Kind::caissier, Kind::produit}) EXPECT_EQ(pickers.reads(k), 0);
+    auto* client = p->toolbar()->findChild<QLineEdit*>("clientPickerEdit");
+    ASSERT_NE(client, nullptr);
+    client->setFocus();
+    settle(5);
+    client->clearFocus();
+    client->setFocus();
+    settle(5);
+    EXPECT_EQ(pickers.reads(Kind::client), 1);
+    EXPECT_EQ(pickers.reads(Kind::produit), 0);
+    spin([&] { return pickers.loaded(Kind::client); });
+    const auto found = pickers.suggestions(Kind::client, "mam");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].label, "Mamadou Diallo (620000001)");
+    EXPECT_EQ(found[0].id, "K1");
+    // The desktop's filter sheet reads the products it offers, once.
+    p->toolbar()->filterButton()->click();
+    settle(5);
+    EXPECT_EQ(pickers.reads(Kind::produit), 1);
+    EXPECT_EQ(pickers.reads(Kind::caissier), 0) << "the cashiers are on the toolbar, not in that sheet";
+}
+
+TEST_F(CommandePageTest, TheDesktopSheetHoldsWhatTheToolbarLacksAndCountsOnlyThat) {
+    const Boutique cargo = shop("C1", "Entreprise de cargo", {{"site_web", Map{{"actif", true}}}});
+    putShop(cargo);
+    auto p = page(cargo, renders::desktop);
+    settle();
+    using F = CommandePageState::SheetField;
+    EXPECT_EQ(p->state().sheetFields(true), (std::vector<F>{F::produit, F::statutExpedition, F::vitrine}));
+    EXPECT_EQ(p->state().sheetFields(false),
+              (std::vector<F>{F::produit, F::client, F::caissier, F::methode, F::statutExpedition, F::vitrine}));
+    p->state().filters().update([](OrderFilters& f) { f.client = "K1"; });
+    EXPECT_EQ(p->state().sheetSubtitle(true), AppTranslations::tr("no_filter"));
+    EXPECT_EQ(p->state().sheetSubtitle(false), "2 · " + AppTranslations::tr("filters_applied"));
+    p->toolbar()->filterButton()->click();
+    settle(5);
+    QWidget* sheet = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == "orderFiltersSheet" && w->isVisible()) sheet = w;
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->findChild<QWidget*>("produitPicker"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("sheetStatutExpedition"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>("sheetVitrine"));
+    EXPECT_FALSE(sheet->findChild<QWidget*>("clientPicker"));
+    EXPECT_FALSE(sheet->findChild<QWidget*>("sheetWholesale")) << "a cargo shop has no wholesale field";
+    // A choice in the sheet redraws it: its subtitle counts the new filter.
+    auto* combo = sheet->findChild<QComboBox*>("sheetStatutExpeditionCombo");
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    settle(5);
+    EXPECT_EQ(p->state().filters().chosen().statutExpedition, "en_transit");
+    EXPECT_EQ(p->state().sheetSubtitle(true), "1 · " + AppTranslations::tr("filters_applied"));
+    bool shown = false;
+    for (QLabel* l : sheet->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == p->state().sheetSubtitle(true)) shown = true;
+    EXPECT_TRUE(shown);
+    // Clear-all, then the sheet closes in any way: the values stay.
+    for (QPushButton* b : sheet->findChildren<QPushButton*>())
+        if (b->objectName() == "clearAllFilters" && b->isVisible()) b->click();
+    settle(5);
+    EXPECT_FALSE(p->state().filters().period());
+    EXPECT_TRUE(p->state().filters().chosen().statutExpedition.isEmpty());
+    ModalOverlay::closeTop();
+    settle(5);
+    EXPECT_FALSE(p->state().filterSheetRefresh);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "order_management/order_stats_figures.h"
+
+#include "orders/commande_keys.h"
+
+namespace K = CommandeKeys;
+
+void OrderStatsFigures::add(const Commande& order, const Boutique& shop, bool withCashierMargin) {
+    ++count;
+    paid += order.montantPayeNet();
+    invoiced += order.montantTtcNet();
+    credit += order.credit;
+    discount += order.reduction;
+    profit += order.getBenefice(&shop);
+    if (withCashierMargin) cashierMargin += order.getMargeCaissier(&shop);
+}
+
+void OrderStatsFigures::add(const QString& id, const docdb::Map& order, const Boutique& shop, bool withCashierMargin) {
+    try {
+        add(Commande::fromJson(id, order), shop, withCashierMargin);
+        return;
+    } catch (const std::exception&) {
+        // An unreadable order still counts with what it says it cost.
+    }
+    ++count;
+    paid += Commande::parseMoneyField(order.value(K::montantPayer));
+    invoiced += Commande::parseMoneyField(order.has(K::montantTtc) ? order.value(K::montantTtc) : order.value(K::montantTotal));
+    credit += Commande::parseMoneyField(order.value(K::credit));
+    discount += Commande::parseMoneyField(order.value(K::reduction));
+}
+
+OrderStatsFigures& OrderStatsFigures::operator+=(const OrderStatsFigures& o) {
+    count += o.count;
+    paid += o.paid;
+    invoiced += o.invoiced;
+    credit += o.credit;
+    discount += o.discount;
+    profit += o.profit;
+    cashierMargin += o.cashierMargin;
+    cashTotal += o.cashTotal;
+    return *this;
+}
