@@ -114,12 +114,13 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCustomersRoutes(till, appPrintSources(ctx));  // a customer's account page
     registerProduitDetailRoutes();
     // The customer display opens on a second screen and follows the cart through the shared live
-    // file (no remote display can be paired yet); the order screens read the kitchen's state
-    // through the same displays.
+    // file, and paired remote displays through the shop's session documents; the order screens
+    // read the kitchen's state through the same displays.
     const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
     auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
-    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock,
-                                                         std::make_shared<NoCustomerDisplaySession>());
+    auto remote = std::make_shared<CustomerDisplaySessionService>(
+        ctx.db, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
+    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock, std::move(remote));
     const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed));
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
     // After the shell's placeholder of the order list, which it replaces.
