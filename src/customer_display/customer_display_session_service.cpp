@@ -171,8 +171,12 @@ QCoro::Task<void> CustomerDisplaySessionService::writeState(Map state) {
     const Value* ownShop = state.find(CustomerDisplayRemoteStateKeys::boutiqueId);
     const QString shopId =
         normBoutiqueId(ownShop && !ownShop->isNull() ? textOf(*ownShop) : storedText(LocalKeys::customerDisplaySessionIdBoutique));
-    std::optional<QString> code = co_await resolvePairingCode(shopId);
-    if (!code) code = co_await currentPairingCode(shopId);
+    QCoro::Task<std::optional<QString>> resolving = resolvePairingCode(shopId);
+    std::optional<QString> code = co_await resolving;
+    if (!code) {
+        QCoro::Task<std::optional<QString>> again = currentPairingCode(shopId);
+        code = co_await again;
+    }
     // Read after the reads above: a renewal meanwhile has forgotten the session.
     const QString sid = sessionId_;
     namespace K = CustomerDisplaySnapshotKeys;
@@ -222,7 +226,8 @@ QCoro::Task<std::optional<QString>> CustomerDisplaySessionService::currentPairin
 QCoro::Task<std::optional<QString>> CustomerDisplaySessionService::resolvePairingCode(QString shopId) {
     shopId = shopId.trimmed();
     if (std::optional<QString> code = readStoredCode(shopId)) co_return code;
-    co_return co_await currentPairingCode(shopId.isEmpty() ? std::nullopt : std::optional<QString>(shopId));
+    QCoro::Task<std::optional<QString>> current = currentPairingCode(shopId.isEmpty() ? std::nullopt : std::optional<QString>(shopId));
+    co_return co_await current;
 }
 
 QCoro::Task<void> CustomerDisplaySessionService::disconnectRemoteDisplays(Boutique shop) { return revoke(std::move(shop), false); }
@@ -236,11 +241,12 @@ QCoro::Task<void> CustomerDisplaySessionService::revoke(Boutique shop, bool rene
     // A shop that never published has no code, so nothing can follow it.
     const std::optional<QString> code = readStoredCode(shopId);
     if (!code) co_return;
-    const QString token = co_await backend_.idToken();
+    QCoro::Task<QString> signing = backend_.idToken();
+    const QString token = co_await signing;
     ApiService api(backend_.http);
-    co_await api.post(CustomerDisplayApi::revokeRoute,
-                      Map{{CustomerDisplayApi::boutiqueId, shopId}, {CustomerDisplayApi::code, *code}, {CustomerDisplayApi::renewCode, renewCode}},
-                      token);
+    const Map body{{CustomerDisplayApi::boutiqueId, shopId}, {CustomerDisplayApi::code, *code}, {CustomerDisplayApi::renewCode, renewCode}};
+    QCoro::Task<ApiReply> call = api.post(CustomerDisplayApi::revokeRoute, body, token);
+    co_await call;
     if (renewCode) forget(shopId);
 }
 
