@@ -184,7 +184,7 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayRevoke(std::shared_ptr<BackendContex
         writes.emplace_back(codeRef(*ctx, *code), Map{{C::active, false},
                                                       {C::revoked, true},
                                                       {C::disconnectedByPos, true},
-                                                      {C::updatedAt, docdb::serverTimestamp()}});
+                                                      {C::updatedAt, docdb::FieldValue::serverTimestamp()}});
         if (usableId(sessionId))
             writes.emplace_back(ctx->db().collection(Collections::customerDisplaySessions).doc(sessionId),
                                 Map{{S::status, S::revoked}});

@@ -97,7 +97,7 @@ QString CustomerDisplaySessionService::ensureSessionNow(const Boutique& shop) {
                             {S::boutiqueNom, shop.nom},
                             {S::status, S::active},
                             {S::publicReadable, true},
-                            {S::createdAt, docdb::serverTimestamp()}});
+                            {S::createdAt, docdb::FieldValue::serverTimestamp()}});
         sid = ref.id();
         store_.write(LocalKeys::customerDisplaySessionId, sid);
     }
@@ -125,7 +125,7 @@ QString CustomerDisplaySessionService::createSession(const Boutique& shop) {
                         {S::devise, shop.devise},
                         {S::entrepriseId, textOf(shop.entreprise.value(QStringLiteral("id")))},
                         {S::createdBy, user->id},
-                        {S::createdAt, docdb::serverTimestamp()},
+                        {S::createdAt, docdb::FieldValue::serverTimestamp()},
                         {S::expiresAt, expires},
                         {S::status, S::active},
                         {S::publicReadable, true},
@@ -162,7 +162,7 @@ void CustomerDisplaySessionService::publishCodeDoc(const Boutique& shop, const Q
                                                                                 {C::state, state},
                                                                                 {C::settings, settings},
                                                                                 {C::active, true},
-                                                                                {C::updatedAt, docdb::serverTimestamp()}});
+                                                                                {C::updatedAt, docdb::FieldValue::serverTimestamp()}});
 }
 
 QCoro::Task<void> CustomerDisplaySessionService::writeState(Map state) {
@@ -196,14 +196,14 @@ QCoro::Task<void> CustomerDisplaySessionService::writeState(Map state) {
                        {C::active, true},
                        {C::revoked, false},
                        {C::disconnectedByPos, false},
-                       {C::updatedAt, docdb::serverTimestamp()}},
+                       {C::updatedAt, docdb::FieldValue::serverTimestamp()}},
                    kMerge);
     if (!sid.isEmpty())
         guardedSet(db_.collection(Collections::customerDisplaySessions).doc(sid),
                    Map{{S::state, state},
                        {S::status, S::active},
                        {S::publicReadable, true},
-                       {S::lastStateAt, docdb::serverTimestamp()},
+                       {S::lastStateAt, docdb::FieldValue::serverTimestamp()},
                        {S::expiresAt, expires}},
                    kMerge);
 }
