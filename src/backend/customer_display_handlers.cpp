@@ -1,5 +1,6 @@
 #include "backend/backend_handlers.h"
 #include "backend/enterprise_roles.h"
+#include "clock/clock.h"
 
 #include "customer_display/customer_display_remote_keys.h"
 #include "foundation/collections.h"

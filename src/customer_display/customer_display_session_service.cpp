@@ -29,7 +29,11 @@ QString textOf(const Value& v) { return records::textForm(v).value_or(QString())
 
 QString logoOf(const Boutique& shop) { return textOf(shop.logo); }
 
-const docdb::SetOptions kMerge{true, std::nullopt};
+// Merges the map's own fields, each replaced whole: a merged "state" map would keep the keys of
+// the states before it (a thank-you still carrying the cart's "remise").
+void mergeFields(const docdb::DocumentReference& ref, const Map& fields) {
+    guardedSet(ref, fields, docdb::SetOptions{true, fields.keys()});
+}
 
 }  // namespace
 
@@ -141,13 +145,11 @@ QString CustomerDisplaySessionService::createSession(const Boutique& shop) {
 
 void CustomerDisplaySessionService::repairAndPublish(const Boutique& shop, const QString& code, const QString& sid) {
     const docdb::Timestamp expires = expiresAt();
-    guardedSet(db_.collection(Collections::customerDisplaySessions).doc(sid),
-               Map{{S::publicReadable, true},
-                   {S::status, S::active},
-                   {S::pairingCode, code},
-                   {S::boutiqueId, normBoutiqueId(shop.id)},
-                   {S::expiresAt, expires}},
-               kMerge);
+    mergeFields(db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{S::publicReadable, true},
+                                                                                    {S::status, S::active},
+                                                                                    {S::pairingCode, code},
+                                                                                    {S::boutiqueId, normBoutiqueId(shop.id)},
+                                                                                    {S::expiresAt, expires}});
     publishCodeDoc(shop, code, expires, sid, Map(), defaultIdleState(shop));
 }
 
@@ -186,26 +188,23 @@ QCoro::Task<void> CustomerDisplaySessionService::writeState(Map state) {
     };
     // Only the code this device holds now: a replaced code is never written back to life.
     if (code)
-        guardedSet(db_.collection(Collections::customerDisplayCodes).doc(*code),
-                   Map{{C::boutiqueId, shopId},
-                       {C::boutiqueNom, copied(K::boutiqueNom)},
-                       {C::boutiqueLogo, copied(K::boutiqueLogo)},
-                       {C::devise, copied(K::devise)},
-                       {C::expiresAt, expires},
-                       {C::state, state},
-                       {C::active, true},
-                       {C::revoked, false},
-                       {C::disconnectedByPos, false},
-                       {C::updatedAt, docdb::FieldValue::serverTimestamp()}},
-                   kMerge);
+        mergeFields(db_.collection(Collections::customerDisplayCodes).doc(*code),
+                    Map{{C::boutiqueId, shopId},
+                        {C::boutiqueNom, copied(K::boutiqueNom)},
+                        {C::boutiqueLogo, copied(K::boutiqueLogo)},
+                        {C::devise, copied(K::devise)},
+                        {C::expiresAt, expires},
+                        {C::state, state},
+                        {C::active, true},
+                        {C::revoked, false},
+                        {C::disconnectedByPos, false},
+                        {C::updatedAt, docdb::FieldValue::serverTimestamp()}});
     if (!sid.isEmpty())
-        guardedSet(db_.collection(Collections::customerDisplaySessions).doc(sid),
-                   Map{{S::state, state},
-                       {S::status, S::active},
-                       {S::publicReadable, true},
-                       {S::lastStateAt, docdb::FieldValue::serverTimestamp()},
-                       {S::expiresAt, expires}},
-                   kMerge);
+        mergeFields(db_.collection(Collections::customerDisplaySessions).doc(sid), Map{{S::state, state},
+                                                                                        {S::status, S::active},
+                                                                                        {S::publicReadable, true},
+                                                                                        {S::lastStateAt, docdb::FieldValue::serverTimestamp()},
+                                                                                        {S::expiresAt, expires}});
 }
 
 QCoro::Task<std::optional<QString>> CustomerDisplaySessionService::currentPairingCode(std::optional<QString> shopId) {

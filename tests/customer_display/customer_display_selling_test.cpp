@@ -7,6 +7,7 @@
 #include "customer_display/customer_display_session_service.h"
 #include "customer_display/customer_display_snapshot_keys.h"
 #include "customer_display/ui/customer_display_launcher.h"
+#include "docdb/json.h"
 #include "platform/http_client.h"
 #include "session/session_user_source.h"
 
@@ -51,7 +52,7 @@ protected:
         const QString session = world.kv().read("customer_display_session_id").toString();
         const Map byCode = await(world.db().doc("customer_display_codes/" + code).get()).data().value("state").toMap();
         const Map bySession = await(world.db().doc("customer_display_sessions/" + session).get()).data().value("state").toMap();
-        EXPECT_EQ(byCode, bySession);
+        EXPECT_EQ(docdb::json::write(Value(byCode)), docdb::json::write(Value(bySession)));
         return byCode.value("mode").toString();
     }
 };

@@ -39,7 +39,8 @@ protected:
     Map doc(const QString& path) { return await(world.db().doc(path).get()).data(); }
     QStringList ids(const QString& collection) {
         QStringList out;
-        for (const auto& d : await(world.db().collection(collection).get()).docs()) out << d.id();
+        const docdb::QuerySnapshot all = await(world.db().collection(collection).get());
+        for (const auto& d : all.docs()) out << d.id();
         return out;
     }
     // One publication as the feed makes it: the session first, then the state.
@@ -143,6 +144,11 @@ TEST_F(RemoteSession, ACartLeavesTheCodesLogoNullAndTheNextIdleSetsIt) {
     EXPECT_EQ(doc("customer_display_codes/" + code).value("state").toMap().value("mode").toString(), "cart");
     publish(shopA, idle(shopA));
     EXPECT_EQ(doc("customer_display_codes/" + code).value("boutique_logo").toString(), "https://cdn.test/a.png");
+    // Each state replaces the one before whole: nothing of the cart stays in the idle view.
+    const Map session = doc("customer_display_sessions/" + stored("customer_display_session_id")).value("state").toMap();
+    EXPECT_EQ(session.value("mode").toString(), "idle");
+    EXPECT_EQ(session.find("remise"), nullptr);
+    EXPECT_EQ(doc("customer_display_codes/" + code).value("state").toMap().find("remise"), nullptr);
 }
 
 TEST_F(RemoteSession, TenPublicationsStartedTogetherMakeOneSessionAndOneCode) {
