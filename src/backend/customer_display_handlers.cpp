@@ -76,13 +76,10 @@ docdb::DocumentReference codeRef(const BackendContext& ctx, const QString& code)
 Value millisOrNull(const Value& v) { return v.isTimestamp() ? Value(v.toTimestamp().toMillis()) : Value(); }
 }  // namespace
 
-QCoro::Task<ApiAnswer> handleCustomerDisplayPair(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
-    if (std::optional<int> wait = ctx->displayPairing.refusal(req.peer)) {
-        ApiAnswer a = errorAnswer(429, QStringLiteral("too_many_requests"), BackendText::tooManyRequests.arg((*wait + 59) / 60));
-        a.body.insert(QStringLiteral("retry_after"), Value(qint64(*wait)));
-        co_return a;
-    }
-    const ParsedBody parsed = parseBody(req.body);
+namespace {
+// The attempt once the limits let it through: refused, or a display's new token.
+QCoro::Task<ApiAnswer> pairDisplay(std::shared_ptr<BackendContext> ctx, QByteArray body, bool* failed) {
+    const ParsedBody parsed = parseBody(body);
     const QString code = parsed.error ? QString() : textOf(parsed.map, Api::code).trimmed();
     Map stored;
     if (isCode(code)) {
@@ -92,7 +89,7 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayPair(std::shared_ptr<BackendContext>
     const qint64 now = platform::clock().nowMs();
     const QString sessionId = textOf(stored, C::sessionId);
     if (!isTrue(stored, C::active) || isTrue(stored, C::revoked) || !ahead(stored, C::expiresAt, now) || !usableId(sessionId)) {
-        ctx->displayPairing.recordFailure(req.peer);
+        *failed = true;
         co_return invalidCode();
     }
     const QString token = newDisplayToken();
@@ -107,6 +104,25 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayPair(std::shared_ptr<BackendContext>
     ApiAnswer a;
     a.body = Map{{Api::token, token}, {Api::sessionId, sessionId}, {C::boutiqueNom, stored.value(C::boutiqueNom)}};
     co_return a;
+}
+}  // namespace
+
+QCoro::Task<ApiAnswer> handleCustomerDisplayPair(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    if (std::optional<int> wait = ctx->displayPairing.begin(req.peer)) {
+        ApiAnswer a = errorAnswer(429, QStringLiteral("too_many_requests"), BackendText::tooManyRequests.arg((*wait + 59) / 60));
+        a.body.insert(QStringLiteral("retry_after"), Value(qint64(*wait)));
+        co_return a;
+    }
+    bool failed = false;
+    try {
+        QCoro::Task<ApiAnswer> attempt = pairDisplay(ctx, req.body, &failed);
+        ApiAnswer answer = co_await attempt;
+        ctx->displayPairing.end(req.peer, failed);
+        co_return answer;
+    } catch (...) {
+        ctx->displayPairing.end(req.peer, false);  // the store failed, not the guess
+        throw;
+    }
 }
 
 QCoro::Task<ApiAnswer> handleCustomerDisplayState(std::shared_ptr<BackendContext> ctx, ApiRequest req) {

@@ -21,16 +21,20 @@ public:
     static constexpr int kFailuresOverall = 100;
     static constexpr int kOverallWindowSecs = 60;
 
-    // Seconds to wait before the address may try again; none when it may now.
-    std::optional<int> refusal(const QString& address);
-    void recordFailure(const QString& address);
+    // Seconds to wait before the address may try again; none when it may now, the attempt then
+    // counting as a failure until end() says how it went, so that guesses sent together cannot
+    // pass the limit while the first are still being checked.
+    std::optional<int> begin(const QString& address);
+    void end(const QString& address, bool failed);
 
-    qsizetype trackedKeys() const { return addressFailures_.trackedKeys() + locks_.size(); }
+    qsizetype trackedKeys() const { return addressFailures_.trackedKeys() + locks_.size() + underWay_.size(); }
 
 private:
     KeyedWindow addressFailures_{qint64(kAddressWindowSecs) * 1000};
     KeyedWindow overall_{qint64(kOverallWindowSecs) * 1000};  // one key
     QHash<QString, qint64> locks_;                              // address: locked until (ms)
+    QHash<QString, int> underWay_;                              // address: attempts not yet ended
+    int underWayOverall_ = 0;
 };
 
 }  // namespace backend
