@@ -116,13 +116,14 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session});
     registerProduitDetailRoutes();
     // The customer display opens on a second screen and follows the cart through the shared live
-    // file (no remote display can be paired yet); the kitchen's tickets go through the same
-    // displays, which the order screens read too. The kitchen's one listener of this process
-    // ends with the session.
+    // file, and paired remote displays through the shop's session documents; the kitchen's
+    // tickets go through the same displays, which the order screens read too. The kitchen's one
+    // listener of this process ends with the session.
     const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
     auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
-    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock,
-                                                         std::make_shared<NoCustomerDisplaySession>());
+    auto remote = std::make_shared<CustomerDisplaySessionService>(
+        ctx.db, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
+    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock, std::move(remote));
     auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.clock, ctx.session, ctx.store);
     KitchenDisplayService::stopAtSignOut(kitchen);
     const std::shared_ptr<DisplayServices> displays =

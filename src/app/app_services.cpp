@@ -24,6 +24,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QHostAddress>
 #include <QStandardPaths>
 
 namespace {
@@ -91,8 +92,15 @@ void AppServices::startEmbeddedBackend() {
     deps.dataFolder = dataFolder();
     deps.db = docdb::Database::instance().client();
     auto server = std::make_shared<backend::BackendServer>(std::move(deps));
-    if (server->listen(QHostAddress::LocalHost, 0) == 0)
-        throw std::runtime_error("the embedded back end cannot listen on a loopback port");
+    const platform::DeploymentSettings& settings = platform::DeploymentSettings::instance();
+    const QString listen = settings.value(platform::Setting::embeddedBackendListen).trimmed();
+    const QHostAddress address = listen.isEmpty() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(listen);
+    bool portOk = false;
+    const uint port = settings.value(platform::Setting::embeddedBackendPort).toUInt(&portOk);
+    if (address.isNull() || !portOk || port > 65535)
+        throw std::runtime_error("the embedded back end's listen address or port is not valid: " + listen.toStdString());
+    if (server->listen(address, quint16(port)) == 0)
+        throw std::runtime_error("the embedded back end cannot listen on " + address.toString().toStdString());
     embeddedUrl_ = server->apiBaseUrl();
     ApiService::setBaseUrl(embeddedUrl_);
     platform::LocalAuthService::setEmbeddedIssuer(server->tokenIssuer());

@@ -2,6 +2,7 @@
 
 #include "backend/access_rights.h"
 #include "backend/hidden_fields.h"
+#include "customer_display/customer_display_remote_keys.h"
 #include "docdb/doc_path.h"
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
@@ -115,6 +116,16 @@ void checkSwitches(const Caller& caller, const CollectionRule& rule, const QStri
     }
 }
 
+// A code the back end revoked stays revoked, deleted by no device: a till's state write merges
+// "revoked" false onto its own live code, never onto one replaced by a renewal.
+void checkPairingCode(const QString& path, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after) {
+    const auto revoked = [](const std::optional<docdb::Map>& d) {
+        const docdb::Value* v = d ? d->find(CustomerDisplayCodeKeys::revoked) : nullptr;
+        return v && v->isBool() && v->toBool();
+    };
+    if (revoked(before) && !revoked(after)) denied(QStringLiteral("The code %1 was revoked").arg(path));
+}
+
 void checkReadRights(const Caller& caller, const CollectionRule& rule) {
     if (rule.readRights.empty()) return;
     if (!caller.rights || !caller.rights->mayAny(rule.readRights))
@@ -191,6 +202,11 @@ const std::vector<CollectionRule>& collectionRules() {
         add("kitchen_tickets", Scope::Boutique, QStringLiteral("boutique_id"));
         // What the kitchen already got of each order line.
         add("lignes_cuisine_imprimees", Scope::Boutique, QStringLiteral("boutique_id"));
+        // Remote customer displays: a till's session and code documents, under their shop; a
+        // display reads them through the back end only, with a token the back end alone keeps.
+        add("customer_display_sessions", Scope::Boutique, CustomerDisplaySessionKeys::boutiqueId);
+        add("customer_display_codes", Scope::Boutique, CustomerDisplayCodeKeys::boutiqueId);
+        add("customer_display_tokens", Scope::ServerOnly);
         // A shop's mobile-money payments: written by the back end as the provider answers it.
         add("paiements_djomy", Scope::Boutique, QStringLiteral("boutique_id"))->readOnly = true;
         // A shop's mobile-money payouts: the back end's, read by those who run the shop's settings.
@@ -272,6 +288,7 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
         if (!sameValue(before ? &*before : nullptr, after ? &*after : nullptr, field) && !(before && !after))
             denied(QStringLiteral("The field %1 of %2 is changed by the back end only").arg(field, write.path));
     checkCounter(rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr);
+    if (rule.path == Collections::customerDisplayCodes) checkPairingCode(write.path, before, after);
     checkSwitches(caller, rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr, read);
     if (!caller.rights) denied(QStringLiteral("The caller's rights are unknown"));
     if (rule.path == QLatin1String("caisses/*/transactions"))

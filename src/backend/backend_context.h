@@ -2,6 +2,7 @@
 
 #include "backend/account_limits.h"
 #include "backend/backend_server.h"
+#include "backend/display_pairing_limits.h"
 #include "backend/verification_codes.h"
 #include "backend/sms_send_limits.h"
 #include "backend/verification_limits.h"
@@ -38,6 +39,7 @@ struct BackendContext {
     std::shared_ptr<SmsSender> sms;  // null: codes go to the console
     VerificationCodes codes;
     VerificationLimits limits;
+    DisplayPairingLimits displayPairing;
     SmsSendLimits smsLimits;
     AccountLimits accountLimits;
     // The id-token key lives here: the back end issues the tokens it checks.

@@ -94,6 +94,14 @@ QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRe
 // "sms/send": a text to one number from the shop's own SMS account, else the system's.
 QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
+// Remote customer displays. "customer-display/pair": a display's code for a display token,
+// refused alike for every bad code and limited per address; "customer-display/state": the
+// shop's last published state for a display token; "customer-display/revoke": a manager of
+// the shop ends its paired displays and, asked to, its code.
+QCoro::Task<ApiAnswer> handleCustomerDisplayPair(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleCustomerDisplayState(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+QCoro::Task<ApiAnswer> handleCustomerDisplayRevoke(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+
 // The account a verified number names, if any.
 QCoro::Task<std::optional<platform::AuthUser>> accountOf(std::shared_ptr<BackendContext> ctx, QString phone);
 

@@ -7,6 +7,7 @@
 #include "backend/http_listener.h"
 #include "backend/notification_writer.h"
 #include "backend/store_workers.h"
+#include "customer_display/customer_display_remote_keys.h"
 #include "docdb/local_client.h"
 #include "docdb/json.h"
 #include "platform/id_token.h"
@@ -98,6 +99,9 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     d->add("POST", QStringLiteral("mobile-money/create"), &handleMobileMoneyCreate);
     d->add("POST", QStringLiteral("mobile-money/status"), &handleMobileMoneyStatus);
     d->add("POST", QStringLiteral("callable/<arg>"), &handleCallable, 12 * 1024 * 1024);  // a product photo
+    d->add("POST", CustomerDisplayApi::pairRoute, &handleCustomerDisplayPair);
+    d->add("GET", CustomerDisplayApi::stateRoute, &handleCustomerDisplayState);
+    d->add("POST", CustomerDisplayApi::revokeRoute, &handleCustomerDisplayRevoke);
     if (c.deps.documentFeed) {
         // The shared server: its devices sign in here (an embedded till reads its own accounts file).
         d->add("POST", QStringLiteral("auth/sign-in"), &handleAuthSignIn);
@@ -152,8 +156,10 @@ quint16 BackendServer::feedPort() const { return d->feed ? d->feed->port() : 0; 
 
 QString BackendServer::apiBaseUrl() const {
     if (!d->port) return {};
-    QString host = d->address.isLoopback() || d->address == QHostAddress::LocalHost ? QStringLiteral("127.0.0.1")
-                                                                                    : d->address.toString();
+    // Every address includes loopback, the way this machine's own callers come in.
+    const bool loopback = d->address.isLoopback() || d->address == QHostAddress::LocalHost || d->address == QHostAddress::Any ||
+                          d->address == QHostAddress::AnyIPv4 || d->address == QHostAddress::AnyIPv6;
+    QString host = loopback ? QStringLiteral("127.0.0.1") : d->address.toString();
     const QString scheme = d->ctx->deps.tls ? QStringLiteral("https") : QStringLiteral("http");
     return QStringLiteral("%1://%2:%3/api/").arg(scheme, host).arg(d->port);
 }

@@ -31,7 +31,7 @@ void quietly(const char* what, const std::function<void()>& step) {
 
 CustomerDisplayService::CustomerDisplayService(platform::DorvikSharedStorage storage, std::shared_ptr<CustomerDisplayLive> live,
                                                platform::KeyValueStore& store, platform::Clock& clock,
-                                               std::shared_ptr<CustomerDisplaySessionService> session)
+                                               std::shared_ptr<CustomerDisplaySession> session)
     : storage_(std::move(storage)), live_(std::move(live)), store_(store), clock_(clock), session_(std::move(session)) {}
 
 CustomerDisplayService::~CustomerDisplayService() = default;
@@ -79,7 +79,7 @@ CustomerDisplaySnapshot CustomerDisplayService::snapshot(const Boutique& shop, c
     return s;
 }
 
-QCoro::Task<void> CustomerDisplayService::writeRemote(std::shared_ptr<CustomerDisplaySessionService> session, Boutique shop,
+QCoro::Task<void> CustomerDisplayService::writeRemote(std::shared_ptr<CustomerDisplaySession> session, Boutique shop,
                                                       docdb::Map state) {
     co_await session->ensureSession(shop);
     co_await session->writeState(std::move(state));

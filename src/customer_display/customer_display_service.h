@@ -1,6 +1,6 @@
 #pragma once
 
-#include "customer_display/customer_display_session_service.h"
+#include "customer_display/customer_display_session.h"
 #include "customer_display/customer_display_snapshot.h"
 #include "orders/panier.h"
 #include "platform/dorvik_shared_storage.h"
@@ -28,7 +28,7 @@ class CustomerDisplayService {
 public:
     CustomerDisplayService(platform::DorvikSharedStorage storage, std::shared_ptr<CustomerDisplayLive> live,
                            platform::KeyValueStore& store, platform::Clock& clock,
-                           std::shared_ptr<CustomerDisplaySessionService> session);
+                           std::shared_ptr<CustomerDisplaySession> session);
     ~CustomerDisplayService();
 
     void publishCart(const Boutique& shop, bool wholesale, const QList<Panier>& lines, qint64 remise, qint64 total);
@@ -52,13 +52,13 @@ private:
     CustomerDisplaySnapshot snapshot(const Boutique& shop, const QString& mode, const CustomerDisplaySettings& settings) const;
     QString locale() const;
     QCoro::Task<void> showIdleAsync(Boutique shop, bool force);
-    static QCoro::Task<void> writeRemote(std::shared_ptr<CustomerDisplaySessionService> session, Boutique shop,
+    static QCoro::Task<void> writeRemote(std::shared_ptr<CustomerDisplaySession> session, Boutique shop,
                                          docdb::Map state);
 
     platform::DorvikSharedStorage storage_;
     std::shared_ptr<CustomerDisplayLive> live_;
     platform::KeyValueStore& store_;
     platform::Clock& clock_;
-    std::shared_ptr<CustomerDisplaySessionService> session_;
+    std::shared_ptr<CustomerDisplaySession> session_;
     std::unique_ptr<platform::Timer> backToIdle_;
 };

@@ -61,4 +61,10 @@ inline const QString boutiqueFcmTokens = QStringLiteral("boutique_fcm_tokens");
 
 // Mobile money, written by the back end only.
 inline const QString paiementsDjomy = QStringLiteral("paiements_djomy");
+
+// Remote customer displays: each till's session and pairing code per shop, and the displays'
+// tokens, which the back end alone holds.
+inline const QString customerDisplaySessions = QStringLiteral("customer_display_sessions");
+inline const QString customerDisplayCodes = QStringLiteral("customer_display_codes");
+inline const QString customerDisplayTokens = QStringLiteral("customer_display_tokens");
 }  // namespace Collections

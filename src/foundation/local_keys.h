@@ -47,6 +47,13 @@ inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotSto
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");
+// The remote customer display: the current session's id and its shop's id (texts), and each
+// shop's pairing code (six digits).
+inline const QString customerDisplaySessionId = QStringLiteral("customer_display_session_id");
+inline const QString customerDisplaySessionIdBoutique = QStringLiteral("customer_display_session_id_boutique");
+inline QString customerDisplayPairingCode(const QString& boutiqueId) {
+    return QStringLiteral("customer_display_pairing_code_") + boutiqueId;
+}
 
 // Work state
 inline QString rolesPermissionsCache(const QString& entrepriseId) { return QStringLiteral("roles_permissions_cache_") + entrepriseId; }

@@ -51,6 +51,8 @@ const QList<Row>& table() {
         {Setting::serverPort, "DORVIK_SERVER_PORT", QStringLiteral("8480")},
         {Setting::serverFeedPort, "DORVIK_SERVER_FEED_PORT", QStringLiteral("8481")},
         {Setting::sharedFolder, "DORVIK_SHARED_FOLDER", QString()},
+        {Setting::embeddedBackendListen, "DORVIK_EMBEDDED_BACKEND_LISTEN", QString()},
+        {Setting::embeddedBackendPort, "DORVIK_EMBEDDED_BACKEND_PORT", QStringLiteral("0")},
         {Setting::serverPublicUrl, "DORVIK_SERVER_PUBLIC_URL", QString()},
         {Setting::serverTlsCertificate, "DORVIK_SERVER_TLS_CERTIFICATE", QString()},
         {Setting::serverTlsKey, "DORVIK_SERVER_TLS_KEY", QString()},

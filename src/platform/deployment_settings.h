@@ -87,6 +87,11 @@ inline const QString serverFeedPort = QStringLiteral("server/feed_port");
 // The folder of the files shared with the customer and kitchen displays and companion
 // applications; empty: the platform's place for the bundle identifier under HOME.
 inline const QString sharedFolder = QStringLiteral("shared/folder");
+// The address and port the embedded back end listens on. Empty: loopback only, on a free port;
+// an address of the local network lets remote customer displays of that network pair with the
+// till (they need a fixed port then).
+inline const QString embeddedBackendListen = QStringLiteral("backend/embedded_listen");
+inline const QString embeddedBackendPort = QStringLiteral("backend/embedded_port");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

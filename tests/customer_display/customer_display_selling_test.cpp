@@ -1,10 +1,15 @@
-// The application's display services, the launcher over the real feed, as the selling screen and the cashier use them.
+// The application's display services, the launcher over the real feed and the shop's remote
+// session, as the selling screen and the cashier use them.
 #include "selling/selling_world.h"
 
 #include "customer_display/customer_display_live.h"
 #include "customer_display/customer_display_service.h"
+#include "customer_display/customer_display_session_service.h"
 #include "customer_display/customer_display_snapshot_keys.h"
 #include "customer_display/ui/customer_display_launcher.h"
+#include "docdb/json.h"
+#include "platform/http_client.h"
+#include "session/session_user_source.h"
 
 #include <QWidget>
 
@@ -18,9 +23,12 @@ class DisplayedSale : public ::testing::Test, public World {
 protected:
     platform::DorvikSharedStorage storage{world.sharedFolder()};
     std::shared_ptr<CustomerDisplayLive> live = std::make_shared<CustomerDisplayLive>(storage, world.clock);
+    FixedSessionUserSource cashier{Utilisateur::fromJson("u1", Map{{"nom", "Awa"}, {"entreprise", Map{{"id", "E1"}}}})};
+    std::shared_ptr<CustomerDisplaySessionService> remote = std::make_shared<CustomerDisplaySessionService>(
+        world.db(), world.kv(), world.clock, cashier,
+        CustomerDisplaySessionService::Backend{platform::httpClient(), []() -> QCoro::Task<QString> { co_return QString(); }});
     std::shared_ptr<DisplayServices> feed = std::make_shared<CustomerDisplayWindowLauncher>(
-        std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, std::make_shared<NoCustomerDisplaySession>()),
-        CustomerDisplayWindowLauncher::Seams{});
+        std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, remote), CustomerDisplayWindowLauncher::Seams{});
     const Produit savon = produit("savon", 1000, false, 0);
     const Produit riz = produit("riz", 500, false, 0);
 
@@ -38,6 +46,15 @@ protected:
                                                    hooks());
     }
     Map liveFile() { return storage.readJson(CustomerDisplaySnapshotKeys::file).object; }
+    // The state a paired display would follow, from the code's and the session's documents alike.
+    QString remoteMode() {
+        const QString code = world.kv().read("customer_display_pairing_code_" + shop.id).toString();
+        const QString session = world.kv().read("customer_display_session_id").toString();
+        const Map byCode = await(world.db().doc("customer_display_codes/" + code).get()).data().value("state").toMap();
+        const Map bySession = await(world.db().doc("customer_display_sessions/" + session).get()).data().value("state").toMap();
+        EXPECT_EQ(docdb::json::write(Value(byCode)), docdb::json::write(Value(bySession)));
+        return byCode.value("mode").toString();
+    }
 };
 
 }  // namespace
@@ -53,6 +70,10 @@ TEST_F(DisplayedSale, TheCartThenTheThankYouThenIdleReachTheLiveFile) {
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].toMap().value("total_ligne").toInt(), 2000);
     EXPECT_EQ(file.value("total").toInt(), 2500);
+    EXPECT_EQ(remoteMode(), "cart");
+    EXPECT_EQ(await(world.db().doc("customer_display_codes/" + world.kv().read("customer_display_pairing_code_" + shop.id).toString()).get())
+                  .data().value("state").toMap().value("total").toInt(),
+              2500);
 
     checkoutAnswer = CheckoutResult{{"number", "N-7"},
                                     {"commande", Map{{"id", "C7"}, {"numero_commande", "N-7"}, {"montant_total", 2500}}}};
@@ -63,11 +84,13 @@ TEST_F(DisplayedSale, TheCartThenTheThankYouThenIdleReachTheLiveFile) {
     EXPECT_EQ(file.value("mode").toString(), "thank_you") << "the emptied cart does not replace it";
     EXPECT_EQ(file.value("numero_commande").toString(), "N-7");
     EXPECT_EQ(file.value("montant_total").toInt(), 2500);
+    EXPECT_EQ(remoteMode(), "thank_you");
 
     world.clock.advance(11999);
     EXPECT_EQ(liveFile().value("mode").toString(), "thank_you");
     world.clock.advance(1);
     EXPECT_EQ(liveFile().value("mode").toString(), "idle");
+    EXPECT_EQ(remoteMode(), "idle");
 }
 
 TEST_F(DisplayedSale, ADisplayOpenedBeforeTheFirstSaleShowsTheShopsWelcome) {

@@ -19,7 +19,7 @@ using docdb::Value;
 
 namespace {
 
-struct RecordingSession : CustomerDisplaySessionService {
+struct RecordingSession : CustomerDisplaySession {
     std::vector<Map> states;
     bool fail = false;
     QCoro::Task<QString> ensureSession(Boutique shop) override {
