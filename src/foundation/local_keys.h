@@ -41,6 +41,7 @@ inline const QString viewTypeProduit = QStringLiteral("viewTypeProduit");  // "g
 inline const QString viewTypeEntrepot = QStringLiteral("viewTypeEntrepot");            // "grid" or "table"
 // The product list page's; not the selling screen's viewTypeProduit.
 inline const QString viewTypeArticle = QStringLiteral("viewTypeArticle");              // "grid" or "table"
+inline const QString viewTypeCategorie = QStringLiteral("viewTypeCategorie");          // "grid" or "table"
 inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotStock");  // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
