@@ -113,7 +113,7 @@ QCoro::Task<void> Categorie::removeImage(QString categoryId) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
     const QString path = imagePath(categoryId);
     const docdb::DocumentReference ref = categories().doc(categoryId);
-    guardedUpdate(ref, docdb::Map{{K::image, docdb::deleteField()}});
+    guardedUpdate(ref, docdb::Map{{K::image, docdb::FieldValue::deleteField()}});
     try {
         co_await platform::FileStorage::instance().remove(path);
     } catch (const platform::StorageError& e) {

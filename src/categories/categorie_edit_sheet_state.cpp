@@ -56,6 +56,24 @@ QCoro::Task<bool> CategorieEditSheetState::upload(QString categoryId) {
     co_return url.has_value();
 }
 
+docdb::Map CategorieEditSheetState::editPatch(const QString& nom) const {
+    return docdb::Map{{K::nom, nom}, {K::description, description_}};
+}
+
+docdb::Map CategorieEditSheetState::newValues(const QString& nom) const {
+    // A description never typed is stored as none.
+    return docdb::Map{{K::nom, nom},
+                      {K::description, descriptionTyped_ ? docdb::Value(description_) : docdb::Value()},
+                      {K::boutique, shop_.toJson()}};
+}
+
+CategorieEditSheetState::Outcome CategorieEditSheetState::failed(std::exception_ptr error) {
+    saving_ = false;
+    emit waitRequested(false);
+    emit toast(false, CatalogueFeedback::failureText(error), ::tr(QStringLiteral("error")));
+    return Outcome::failed;
+}
+
 QCoro::Task<CategorieEditSheetState::Outcome> CategorieEditSheetState::save() {
     if (saving_) co_return Outcome::cancelled;
     // A name of blanks only is no name either.
@@ -69,14 +87,6 @@ QCoro::Task<CategorieEditSheetState::Outcome> CategorieEditSheetState::save() {
     emit waitRequested(true);
     const QString nom = nom_.toUpper();  // capitals, blanks kept as typed
     const std::optional<QString> exclude = edited_ ? std::optional<QString>(edited_->id) : std::nullopt;
-    const auto fail = [self](std::exception_ptr error) {
-        if (!self) return Outcome::failed;
-        self->saving_ = false;
-        emit self->waitRequested(false);
-        emit self->toast(false, CatalogueFeedback::failureText(error), ::tr(QStringLiteral("error")));
-        return Outcome::failed;
-    };
-
     std::exception_ptr error;
     std::optional<Categorie> duplicate;
     try {
@@ -84,8 +94,8 @@ QCoro::Task<CategorieEditSheetState::Outcome> CategorieEditSheetState::save() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) co_return fail(error);  // nothing written; the sheet keeps what was typed
     if (!self) co_return Outcome::cancelled;
+    if (error) co_return failed(error);  // nothing written; the sheet keeps what was typed
     if (duplicate) {
         emit waitRequested(false);
         const bool go = co_await ports_.confirmDuplicate(duplicate->nom);
@@ -101,14 +111,11 @@ QCoro::Task<CategorieEditSheetState::Outcome> CategorieEditSheetState::save() {
     try {
         if (edited_) {
             const bool clearStored = !chosenFile_ && imageUrl_.isEmpty() && edited_->image && !edited_->image->isEmpty();
-            co_await edited_->update(docdb::Map{{K::nom, nom}, {K::description, description_}});
+            co_await edited_->update(editPatch(nom));
             if (clearStored) co_await Categorie::removeImage(edited_->id);
             if (chosenFile_ && !edited_->id.isEmpty()) pictureStored = co_await upload(edited_->id);
         } else {
-            docdb::Map values{{K::nom, nom},
-                              {K::description, descriptionTyped_ ? docdb::Value(description_) : docdb::Value()},
-                              {K::boutique, shop_.toJson()}};
-            const QString id = Categorie::create(std::move(values)).id();
+            const QString id = Categorie::create(newValues(nom)).id();
             nom_.clear();
             description_.clear();
             descriptionTyped_ = false;
@@ -118,8 +125,8 @@ QCoro::Task<CategorieEditSheetState::Outcome> CategorieEditSheetState::save() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) co_return fail(error);
     if (!self) co_return Outcome::saved;
+    if (error) co_return failed(error);
     saving_ = false;
     emit waitRequested(false);
     emit saved();
@@ -127,7 +134,7 @@ QCoro::Task<CategorieEditSheetState::Outcome> CategorieEditSheetState::save() {
     if (!pictureStored)
         emit toast(false, ::tr(QStringLiteral("category_image_upload_failed")), ::tr(QStringLiteral("error")));
     else
-        emit toast(true, ::tr(edited_ ? QStringLiteral("category_updated_success") : QStringLiteral("category_added_success")),
+        emit toast(true, ::tr(QString::fromLatin1(edited_ ? "category_updated_success" : "category_added_success")),
                    ::tr(QStringLiteral("operation_successful")));
     co_return Outcome::saved;
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 // What the sheet asks the person; the page answers with its dialog, tests with a script.
@@ -61,6 +62,10 @@ signals:
 
 private:
     QCoro::Task<bool> upload(QString categoryId);
+    // Closes the wait and tells the failure; the values stay as typed.
+    Outcome failed(std::exception_ptr error);
+    docdb::Map editPatch(const QString& nom) const;
+    docdb::Map newValues(const QString& nom) const;
 
     Boutique shop_;
     std::optional<Categorie> edited_;

@@ -108,7 +108,7 @@ std::optional<Categorie> CategoriePageState::categorieAt(int row) const {
 }
 
 QString CategoriePageState::countText(qint64 n) {
-    return QString::number(n) + QLatin1Char(' ') + ::tr(n < 2 ? QStringLiteral("article") : QStringLiteral("articles"));
+    return QString::number(n) + QLatin1Char(' ') + ::tr(QString::fromLatin1(n < 2 ? "article" : "articles"));
 }
 
 void CategoriePageState::refreshCounts() {

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class BottomSheet;
+#include "ui/bottom_sheet.h"
 class FieldBox;
 class QLabel;
 class QLineEdit;

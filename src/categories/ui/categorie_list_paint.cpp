@@ -135,8 +135,8 @@ void tableHeader(QPainter& p, const QRect& row) {
     const QList<QRect> cells = PosTableUi::tableColumns(row, kColumnFlexes);
     const QStringList titles{T("name"), T("description"), T("actions")};
     for (int i = 0; i < cells.size(); ++i) {
-        const Qt::Alignment align = (i == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextWordWrap;
-        p.drawText(cells[i], align, titles[i].toUpper());
+        const int flags = int(i == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextWordWrap;
+        p.drawText(cells[i], flags, titles[i].toUpper());
     }
     p.restore();
 }

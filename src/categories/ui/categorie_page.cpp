@@ -9,6 +9,7 @@
 #include "foundation/offline_safe.h"
 #include "session/local_session.h"
 #include "shell/shell_icons.h"
+#include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/bottom_sheet.h"
 #include "ui/heading_kit.h"

@@ -13,7 +13,7 @@ class Navigator;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
+#include <QStackedWidget>
 class QToolButton;
 class QVBoxLayout;
 
