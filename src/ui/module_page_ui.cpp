@@ -76,7 +76,9 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
         s->setAlignment(Qt::AlignCenter);
         s->setWordWrap(true);
         s->setMaximumWidth(480);
-        s->setMinimumWidth(qMin(320, s->sizeHint().width()));
+        // The text's own width, not a wrapped label's guess: a short title must not narrow it
+        // into more lines than its height holds.
+        s->setMinimumWidth(qMin(320, s->fontMetrics().horizontalAdvance(subtitle) + 2));
         l->addWidget(s, 0, Qt::AlignHCenter);
     }
     if (action) {

@@ -80,7 +80,7 @@ void CategorieImageSquare::paintEvent(QPaintEvent*) {
     f.setPixelSize(13);
     p.setFont(f);
     p.setPen(Theme::onBrand);
-    p.drawText(badge, Qt::AlignCenter, Icons::glyph(state_.hasPicture() ? QStringLiteral("edit") : QStringLiteral("add_a_photo")));
+    p.drawText(badge, Qt::AlignCenter, Icons::glyph(state_.hasPicture() ? QStringLiteral("edit") : QStringLiteral("photo_camera")));
 }
 
 void CategorieImageSquare::mouseReleaseEvent(QMouseEvent* e) {

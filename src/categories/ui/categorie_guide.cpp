@@ -23,12 +23,12 @@ struct Section {
 };
 
 const Section kSections[] = {
-    {"add_circle", "create_category", "create_category_description"},
+    {"add", "create_category", "create_category_description"},
     {"search", "search_category", "search_category_description"},
     {"touch_app", "category_actions", "category_actions_description"},
     {"inventory_2", "product_management", "product_management_description"},
-    {"percent", "vat_management", "vat_management_description"},
-    {"price_change", "price_update", "price_update_description"},
+    {"calculate", "vat_management", "vat_management_description"},
+    {"request_quote", "price_update", "price_update_description"},
     {"view_module", "display", "display_description"},
     {"info", "product_details", "product_details_description"},
     {"image", "image_management", "image_management_description"},

@@ -181,7 +181,9 @@ void CategoriePage::relayoutSearch() {
 }
 
 void CategoriePage::refreshSide() {
-    const bool beside = !state_->isCompact() && !state_->showTable();
+    // With nothing to show beside them the cards (or their empty state) take the whole width.
+    const bool beside = !state_->isCompact() && !state_->showTable() &&
+                        state_->sidePanel() != CategoriePageState::SidePanel::nothing;
     side_->setVisible(beside);
     listRow_->setStretchFactor(listHost_, beside ? 2 : 1);
     side_->setCurrentIndex(int(state_->sidePanel()));

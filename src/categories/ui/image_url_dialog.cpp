@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,17 +23,18 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 ImageUrlDialog::ImageUrlDialog(QWidget* host) : FormDialog(host, 480, 0.6) {
     setObjectName(QStringLiteral("imageUrlDialog"));
     QVBoxLayout* l = cardLayout();
+    l->setContentsMargins(20, 20, 20, 20);
     l->setSpacing(14);
     l->addWidget(HeadingKit::label(T("paste_image_url"), HeadingKit::heading(18), card()));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     field_ = new QLineEdit(card());
     field_->setObjectName(QStringLiteral("imageUrl"));
-    FieldLook::decorate(field_, T("image_url"), QStringLiteral("link"), QString(), FieldBox::Look::Module);
+    FieldLook::decorate(field_, T("image_url"), QStringLiteral("image"), QString(), FieldBox::Look::Module);
     paste_ = new QToolButton(card());
     paste_->setObjectName(QStringLiteral("imageUrlPaste"));
     Theme::setLook(paste_, "icon");
-    paste_->setIcon(Icons::icon(QStringLiteral("content_paste"), Theme::brand, 22));
+    paste_->setIcon(Icons::icon(QStringLiteral("assignment"), Theme::brand, 22));
     paste_->setToolTip(T("paste"));
     paste_->setCursor(Qt::PointingHandCursor);
     connect(paste_, &QToolButton::clicked, this, [this] {
@@ -41,8 +43,10 @@ ImageUrlDialog::ImageUrlDialog(QWidget* host) : FormDialog(host, 480, 0.6) {
     row->addWidget(field_, 1);
     row->addWidget(paste_);
     l->addLayout(row);
-    l->addWidget(CheckoutUiTheme::sheetActions(
-        T("cancel"), [this] { close(QString()); }, [this] { close(field_->text()); }, T("ok"), {.compact = true}));
+    QWidget* actions = CheckoutUiTheme::sheetActions(
+        T("cancel"), [this] { close(QString()); }, [this] { close(field_->text()); }, T("ok"), {.compact = true});
+    actions->layout()->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(actions);
     connect(field_, &QLineEdit::returnPressed, this, [this] { close(field_->text()); });
 }
 

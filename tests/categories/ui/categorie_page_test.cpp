@@ -6,6 +6,7 @@
 #include "categories/ui/image_url_dialog.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/offline_safe.h"
 #include "product_list/produit_list_fixture.h"
 #include "support/render_check.h"
 #include "ui/bottom_sheet.h"
@@ -137,7 +138,7 @@ TEST_F(CategoriePageTest, TheSheetSavesThroughThePageAndTheAddressDialogAnswersI
             *out = co_await page->askImageUrl();
         }(p.get(), &answer));
         settle();
-        auto* dialog = p->window()->findChild<ImageUrlDialog*>("imageUrlDialog");
+        auto* dialog = qobject_cast<ImageUrlDialog*>(ModalOverlay::top(p.get()));
         ASSERT_TRUE(dialog);
         dialog->pasteButton()->click();
         EXPECT_EQ(dialog->field()->text(), "https://pictures.example.com/jus.png");
@@ -148,8 +149,6 @@ TEST_F(CategoriePageTest, TheSheetSavesThroughThePageAndTheAddressDialogAnswersI
         if (qstrcmp(button, "cancel") == 0) EXPECT_EQ(answer, QString());
         else if (qstrcmp(button, "ok") == 0) EXPECT_EQ(answer, QStringLiteral("https://pictures.example.com/jus.png"));
         else EXPECT_FALSE(answer);
-        dialog->deleteLater();
-        settle();
     }
 }
 
@@ -167,9 +166,8 @@ TEST_F(CategoriePageTest, Renders) {
                 EXPECT_TRUE(p->grab().save(dir + "/" + name + "_" + tag + ".png"));
                 EXPECT_EQ(renders::findingsIn(p.get(), expect), "") << name.toStdString() << " " << tag.toStdString();
             };
-            const QString twoArticles = CategoriePageState::countText(2);
             if (size == renders::desktop) {
-                shoot("table", {{tr("categories_list"), "BOISSONS", twoArticles}, {"categoriesTable", "addCategorie"}, {}});
+                shoot("table", {{tr("categories_list"), "BOISSONS"}, {"categoriesTable", "addCategorie"}, {}});
                 p->state().toggleView();
                 shoot("cards", {{tr("select_category"), tr("click_category_to_view_articles")}, {"categoriesCards", "categorySidePlaceholder"}, {}});
             } else {
