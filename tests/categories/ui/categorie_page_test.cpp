@@ -10,6 +10,7 @@
 #include "product_list/produit_list_fixture.h"
 #include "support/render_check.h"
 #include "ui/bottom_sheet.h"
+#include "ui/make_form.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui_theme_once.h"
@@ -32,6 +33,24 @@ using docdb::Map;
 using docdb::Value;
 
 namespace {
+
+// Holds every upload: what the sheet shows while one runs.
+struct HangingStorage : platform::FileStorage {
+    explicit HangingStorage(platform::Clock& clock) : clock(clock) {}
+    platform::Clock& clock;
+    QCoro::Task<void> putBytes(QString, QByteArray, QString, platform::StorageCustomMetadata) override { co_await hang(); }
+    QCoro::Task<void> putFile(QString, QString, QString, platform::StorageCustomMetadata) override { co_await hang(); }
+    QCoro::Task<void> remove(QString) override { co_await hang(); }
+    QCoro::Task<platform::StorageMetadata> metadata(QString) override {
+        co_await hang();
+        co_return platform::StorageMetadata{};
+    }
+    QCoro::Task<QString> downloadUrl(QString) override {
+        co_await hang();
+        co_return QString();
+    }
+    QCoro::Task<void> hang() { co_await platform::sleepFor(24 * 3600 * 1000, clock); }
+};
 
 class CategoriePageTest : public ::testing::Test {
 protected:
@@ -188,6 +207,19 @@ TEST_F(CategoriePageTest, Renders) {
             pic.save(file);
             sheet->state().choosePicture(file);
             shoot("sheet_picture", {{tr("edit_category")}, {"categoryImageClear"}, {}});
+            // A storage that never answers holds the upload: the square shows its ring, no delete.
+            auto kept = w.cw.storage;
+            platform::FileStorage::setInstance(std::make_shared<HangingStorage>(w.cw.world.clock));
+            sheet->sheet()->findChild<QPushButton*>("footerSave")->click();
+            settle();
+            ASSERT_TRUE(sheet->state().isUploading());
+            EXPECT_FALSE(sheet->clearPictureButton()->isVisible());
+            EXPECT_TRUE(sheet->imageSquare()->isVisible());
+            EXPECT_TRUE(p->grab().save(dir + "/sheet_uploading_" + tag + ".png"));
+            MakeForm::waitWidget(false);
+            settle();
+            shoot("sheet_uploading_nowait", {{tr("category_image_uploading")}, {"categoryImageSquare"}, {}});
+            platform::FileStorage::setInstance(kept);
             ModalOverlay::closeTop();
             settle();
 
