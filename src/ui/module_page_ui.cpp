@@ -174,6 +174,16 @@ QPushButton* fab(const QString& label, std::function<void()> onPressed, const QS
     return b;
 }
 
+void placeFabAboveBar(QWidget* fab, const QWidget* bar, bool centred) {
+    QWidget* page = fab ? fab->parentWidget() : nullptr;
+    if (!page) return;
+    fab->adjustSize();
+    const int floor = bar && !bar->isHidden() && bar->height() > 0 ? bar->mapTo(page, QPoint(0, 0)).y() : page->height();
+    const int x = centred ? (page->width() - fab->width()) / 2 : 24;
+    fab->move(x, floor - fab->height() - 16);
+    fab->raise();
+}
+
 void placeFab(QWidget* fab) {
     if (!fab || !fab->parentWidget()) return;
     const QWidget* page = fab->parentWidget();

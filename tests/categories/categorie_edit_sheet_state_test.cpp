@@ -2,6 +2,7 @@
 
 #include "categories/categories_fixture.h"
 #include "foundation/app_translations.h"
+#include "support/faulty_client.h"
 
 #include <QImage>
 
@@ -24,6 +25,7 @@ struct ScriptedSheetPorts : CategorieEditSheetPorts {
 };
 
 struct SheetWorld : CategoriesWorld {
+    explicit SheetWorld(TestWorld::Options o = {}) : CategoriesWorld(o) {}
     ScriptedSheetPorts ports;
     QStringList toasts;
     std::unique_ptr<CategorieEditSheetState> sheet(std::optional<Categorie> edited = std::nullopt) {
@@ -154,4 +156,22 @@ TEST(CategorieEditSheetState, ClearingThePictureInEditModeRemovesItFromTheCatego
     EXPECT_FALSE(w.cw.data("categories/" + id).contains("image"));
     EXPECT_FALSE(w.cw.data("produits/p1").value("categorie").toMap().contains("image"));
     EXPECT_THROW(await(platform::FileStorage::instance().metadata("images/categories/" + id + ".jpg")), std::exception);
+}
+
+TEST(CategorieEditSheetState, AFailedDuplicateLookUpWritesNothingAndKeepsTheSheet) {
+    TestWorld::Options o;
+    o.faulty = true;
+    SheetWorld w(o);
+    w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::QueryRead, docdb::Error(docdb::Code::Unavailable, "down"), false, 1);
+    auto s = w.sheet();
+    std::vector<bool> waits;
+    QObject::connect(s.get(), &CategorieEditSheetState::waitRequested, [&](bool shown) { waits.push_back(shown); });
+    s->setNom("boissons");
+    EXPECT_EQ(w.save(*s), Outcome::failed);
+    EXPECT_EQ(waits, (std::vector<bool>{true, false})) << "the wait dialog closes";
+    EXPECT_EQ(s->nom(), "boissons");
+    EXPECT_FALSE(s->isSaving());
+    ASSERT_EQ(w.toasts.size(), 1);
+    EXPECT_TRUE(w.toasts[0].startsWith("error: "));
+    EXPECT_TRUE(w.stored().empty());
 }

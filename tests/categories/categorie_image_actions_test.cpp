@@ -23,16 +23,6 @@ struct ScriptedUrl : WebImagePorts {
     }
 };
 
-QByteArray png() {
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "PNG");
-    return out;
-}
-
 struct ActionsWorld : CategoriesWorld {
     ActionsWorld() : src(sources()), actions(src, url) {
         QObject::connect(&actions, &CategorieImageActions::toast,
@@ -66,7 +56,7 @@ TEST(CategorieImageActions, APastedPictureIsStoredOnTheCategoryAndThePageIsTold)
     ActionsWorld w;
     w.category("c1", "Fruits");
     w.url.answer = QStringLiteral("https://pictures.example.com/fruits.png");
-    w.http.script(200, png());
+    w.http.script(200, pngBytes(30, 20));
     int wrote = 0;
     QObject::connect(&w.actions, &CategorieImageActions::wrote, [&] { ++wrote; });
     const auto url = await(w.actions.selectAndUploadCategoryImage(Categorie::fromJson("c1", w.cw.data("categories/c1"))));
@@ -98,7 +88,7 @@ TEST(CategorieImageActions, AProductPictureIsRefusedWithoutTheProductRight) {
     w.product("p1", "c1");
     w.cw.signInAs(QStringLiteral("Collaborateur"));
     w.url.answer = QStringLiteral("https://pictures.example.com/mangue.png");
-    w.http.script(200, png());
+    w.http.script(200, pngBytes(30, 20));
     int refreshed = 0;
     EXPECT_FALSE(await(w.actions.selectAndUploadProductImage(Produit::fromJson("p1", w.cw.data("produits/p1")), [&] { ++refreshed; })));
     ASSERT_EQ(w.toasts.size(), 2);
@@ -108,7 +98,7 @@ TEST(CategorieImageActions, AProductPictureIsRefusedWithoutTheProductRight) {
 
     w.cw.signInAs(std::nullopt);
     w.toasts.clear();
-    w.http.script(200, png());
+    w.http.script(200, pngBytes(30, 20));
     EXPECT_TRUE(await(w.actions.selectAndUploadProductImage(Produit::fromJson("p1", w.cw.data("produits/p1")))));
     CatalogueWorld::spin();
     EXPECT_TRUE(w.cw.data("produits/p1").value("image").toString().contains("images/produits/p1.jpg"));

@@ -9,12 +9,25 @@
 #include "session/session_user_source.h"
 #include "support/fake_http_client.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QUrl>
 
 #include <vector>
 
 // What the category page's tests share: a world with a signed-in user, a shop "b1", a recording
 // browser and a scripted HTTP client, and categories and products written as stored.
+// A plain picture as a web server sends it.
+inline QByteArray pngBytes(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
 struct RecordingBrowser : platform::BrowserLauncher {
     std::vector<QUrl> opened;
     bool answer = true;

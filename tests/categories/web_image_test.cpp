@@ -1,5 +1,7 @@
 #include "categories/web_image.h"
 
+#include "categories/categories_fixture.h"
+
 #include "clock/clock.h"
 #include "platform/http_client.h"
 #include "support/test_util.h"
@@ -20,21 +22,11 @@
 
 namespace {
 
-QByteArray png(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-}
-
 // The outside web as the download meets it: a picture, a missing one, a page, a body past the
 // limit, redirect chains of any length and, on its own port, a server that never answers.
 struct WebStandIn {
     WebStandIn() {
-        picture = png(1600, 800);
+        picture = pngBytes(1600, 800);
         server.route("/p.png", [this] { return QHttpServerResponse("image/png", picture); });
         server.route("/page.html", [] { return QHttpServerResponse("text/html", QByteArray("<html><body>pas une image</body></html>")); });
         server.route("/huge", [] { return QHttpServerResponse("image/png", QByteArray(WebImage::kMaxBytes + 1024, 'x')); });

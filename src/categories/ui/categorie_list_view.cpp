@@ -1,8 +1,7 @@
 #include "categories/ui/categorie_list_view.h"
 
 #include "foundation/app_translations.h"
-#include "ui/clear_scroll.h"
-#include "ui/surfaces.h"
+#include "ui/painted_list.h"
 #include "ui/theme.h"
 
 #include <QCursor>
@@ -18,6 +17,10 @@
 namespace P = CategorieListPaint;
 
 namespace {
+int itemHeight(const CategoriePageState& state, bool table) {
+    return table ? P::kRowHeight : state.isCompact() ? P::kCompactCardHeight : P::kCardHeight;
+}
+
 class TableHeader : public QWidget {
 public:
     TableHeader() { setFixedHeight(P::kHeaderHeight); }
@@ -66,8 +69,7 @@ void CategorieListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 }
 
 QSize CategorieListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    const int h = table_ ? P::kRowHeight : state_.isCompact() ? P::kCompactCardHeight : P::kCardHeight;
-    return {list_->viewport()->width(), h};
+    return {list_->viewport()->width(), itemHeight(state_, table_)};
 }
 
 bool CategorieListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
@@ -93,17 +95,7 @@ bool CategorieListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
 CategorieListView::CategorieListView(CategoriePageState& state, QWidget* parent)
     : QWidget(parent), state_(state), table_(state.showTable()) {
     setObjectName(QStringLiteral("categorieListView"));
-    list_ = new QListView;
-    list_->setObjectName(table_ ? QStringLiteral("categoriesTable") : QStringLiteral("categoriesCards"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setMouseTracking(true);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setUniformItemSizes(true);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    Theme::setLook(list_, "clear");
+    list_ = PaintedList::rows(table_ ? QStringLiteral("categoriesTable") : QStringLiteral("categoriesCards"));
     delegate_ = new CategorieListDelegate(state_, table_, list_);
     list_->setItemDelegate(delegate_);
     list_->setModel(state_.list());
@@ -118,28 +110,13 @@ CategorieListView::CategorieListView(CategoriePageState& state, QWidget* parent)
         outer->addWidget(list_);
         return;
     }
-    auto* card = new Card;
-    card->setObjectName(QStringLiteral("categoriesTableCard"));
-    card->setMinimumWidth(P::kTableMinWidth);
-    auto* cl = new QVBoxLayout(card);
-    const QMargins sm = Card::shadowMargins();
-    cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
-    cl->setSpacing(0);
-    cl->addWidget(new TableHeader);
-    cl->addWidget(list_, 1);
-    sideways_ = new QScrollArea;
-    sideways_->setObjectName(QStringLiteral("categoriesTableScroll"));
-    sideways_->setFrameShape(QFrame::NoFrame);
-    sideways_->setWidgetResizable(true);
-    sideways_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    showPageThrough(sideways_);
-    sideways_->setWidget(card);
+    sideways_ = PaintedList::sidewaysTable(new TableHeader, list_, P::kTableMinWidth, QStringLiteral("categoriesTableCard"),
+                                           QStringLiteral("categoriesTableScroll"));
     outer->addWidget(sideways_);
 }
 
 void CategorieListView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int itemHeight = table_ ? P::kRowHeight : state_.isCompact() ? P::kCompactCardHeight : P::kCardHeight;
     // The rows that fill the view and one more: fewer shown reads the next page.
-    if (height() > 0) state_.list()->setWantedRows(height() / itemHeight + 1);
+    if (height() > 0) state_.list()->setWantedRows(height() / itemHeight(state_, table_) + 1);
 }

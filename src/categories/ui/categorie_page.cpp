@@ -209,15 +209,7 @@ void CategoriePage::hideEvent(QHideEvent* e) {
     state_->setShown(false);
 }
 
-void CategoriePage::placeFab() {
-    if (!fab_) return;
-    fab_->adjustSize();
-    const QWidget* bar = frame_->bottomBar();
-    const int floor = bar && !bar->isHidden() && bar->height() > 0 ? bar->mapTo(this, QPoint(0, 0)).y() : height();
-    const int x = state_->isCompact() ? (width() - fab_->width()) / 2 : width() - fab_->width() - 24;
-    fab_->move(x, floor - fab_->height() - 16);
-    fab_->raise();
-}
+void CategoriePage::placeFab() { ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), state_->isCompact()); }
 
 void CategoriePage::refused() { MakeForm::errorMessage(T("action_not_permitted"), QStringLiteral("Erreur")); }
 
