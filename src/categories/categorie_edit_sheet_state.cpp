@@ -28,7 +28,8 @@ void CategorieEditSheetState::setNom(const QString& text) {
 
 void CategorieEditSheetState::setDescription(const QString& text) {
     description_ = text;
-    descriptionTyped_ = true;
+    // The form emptied after a save reports an empty text: that is no typing.
+    descriptionTyped_ = descriptionTyped_ || !text.isEmpty();
 }
 
 void CategorieEditSheetState::choosePicture(const QString& file) {

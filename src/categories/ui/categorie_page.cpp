@@ -49,7 +49,8 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
     : QWidget(parent), state_(new CategoriePageState(shop, std::move(sources), this)) {
     setObjectName(QStringLiteral("CategoriePage"));
     images_ = new CategorieImageActions(state_->sources(), *this, this);
-    auto* content = new QWidget;
+    auto* content = content_ = new QWidget;
+    content->setAutoFillBackground(true);
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(16, 14, 16, 14);
     body->setSpacing(10);
@@ -101,10 +102,6 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->addWidget(frame_);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, PosMobileListUi::pageBackground(false));
-    content->setAutoFillBackground(true);
-    content->setPalette(pal);
 
     if (state_->mayAdd()) {
         fab_ = ModulePageUi::fab(T("add_category"), [this] { showAddCategorieWidget(); });
@@ -162,6 +159,9 @@ void CategoriePage::rebuildView() {
     toggle_->setVisible(!state_->isCompact());
     toggle_->setIcon(Icons::icon(state_->showTable() ? QStringLiteral("view_list") : QStringLiteral("view_module"), Qt::white, 26));
     frame_->setTitle(state_->isCompact() ? T("categories_list") : state_->shop().nom.toUpper());
+    QPalette pal = content_->palette();
+    pal.setColor(QPalette::Window, PosMobileListUi::pageBackground(state_->isCompact()));
+    content_->setPalette(pal);
     relayoutSearch();
     refreshSide();
     placeFab();

@@ -58,6 +58,7 @@ private:
     CategoriePageState* state_;
     CategorieImageActions* images_;
     ModulePageFrame* frame_;
+    QWidget* content_;
     QToolButton* toggle_ = nullptr;
     QPushButton* fab_ = nullptr;
     QWidget* compactSearch_ = nullptr;
