@@ -5,6 +5,8 @@
 #include "app/app_notification_ui.h"
 #include "app/app_sale_write.h"
 #include "app/catalogue_entry_routes.h"
+#include "platform/deployment_settings.h"
+#include "ui/desktop_browser_launcher.h"
 #include "app/dashboard_placeholder_page.h"
 #include "app/dorvik_pos.h"
 #include "cash/ui/historique_caisse_page.h"
@@ -48,6 +50,7 @@
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QPointer>
 
@@ -102,7 +105,11 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerNotificationRoutes();
     registerDigitalProductRoutes();
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
-    registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session});  // replaces the articles and categories placeholders
+    // Replace the articles and categories placeholders.
+    static DesktopBrowserLauncher browser;
+    registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session},
+                                 CategoriePageSources{ctx.store, ctx.clock, ctx.session, ctx.http, browser,
+                                                      ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath()});
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     // Mobile money through the back end, as the signed-in user.
     registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock,

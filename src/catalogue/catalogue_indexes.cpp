@@ -47,6 +47,9 @@ const docdb::IndexTable& catalogueIndexes() {
             // A shop's products published in the storefront.
             {P::collection,
              {{P::categorieBoutiqueId, Mode::Ascending}, {P::publieEnLigne, Mode::Ascending}}},
+            // A category's products, counted from these rows alone by the category page (no
+            // product of the category is decoded for its count).
+            {P::collection, {{P::categorieId, Mode::Ascending}}},
             // A shop's categories by search term.
             {C::collection,
              {{C::boutiqueId, Mode::Ascending}, {C::searchTerme, Mode::ArrayContains}}},

@@ -42,6 +42,9 @@ public:
     // Uploads to "images/categories/<id>.jpg", sets "image" and propagates; the URL, or none
     // without a file or when the storage failed.
     static QCoro::Task<std::optional<QString>> updateImage(QString categoryId, std::optional<QString> localFile);
+    // Deletes "image" and the stored file, then propagates; a file that cannot be removed is
+    // logged (the category no longer names it).
+    static QCoro::Task<void> removeImage(QString categoryId);
     // The first category of the shop with the same name trimmed, in any capitals.
     static QCoro::Task<std::optional<Categorie>> findByNameInBoutique(
         QString boutiqueId, QString name, std::optional<QString> excludeCategoryId = std::nullopt);

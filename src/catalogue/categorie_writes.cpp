@@ -34,6 +34,8 @@ QHash<QString, quint64>& propagations() {
 }
 quint64 propagationCounter = 0;
 
+QString imagePath(const QString& categoryId) { return QStringLiteral("images/categories/") + categoryId + QStringLiteral(".jpg"); }
+
 bool isPublished(const docdb::Map& data) {
     const docdb::Value p = data.value(ProduitKeys::publieEnLigne);
     return p.isBool() && p.toBool();
@@ -88,7 +90,7 @@ QCoro::Task<void> Categorie::propagateToProducts() const {
 QCoro::Task<std::optional<QString>> Categorie::updateImage(QString categoryId, std::optional<QString> localFile) {
     CatalogueRights::require(UserAction::ajouterModifierCategorie);
     if (!localFile) co_return std::nullopt;
-    const QString path = QStringLiteral("images/categories/") + categoryId + QStringLiteral(".jpg");
+    const QString path = imagePath(categoryId);
     QString url;
     try {
         platform::FileStorage& storage = platform::FileStorage::instance();
@@ -105,6 +107,21 @@ QCoro::Task<std::optional<QString>> Categorie::updateImage(QString categoryId, s
         runInBackground(Categorie::fromJson(categoryId, fresh.data()).propagateToProducts(),
                         logBackgroundFailure(QStringLiteral("category propagation")));
     co_return url;
+}
+
+QCoro::Task<void> Categorie::removeImage(QString categoryId) {
+    CatalogueRights::require(UserAction::ajouterModifierCategorie);
+    const QString path = imagePath(categoryId);
+    const docdb::DocumentReference ref = categories().doc(categoryId);
+    guardedUpdate(ref, docdb::Map{{K::image, docdb::FieldValue::deleteField()}});
+    try {
+        co_await platform::FileStorage::instance().remove(path);
+    } catch (const platform::StorageError& e) {
+        qCWarning(lcCategories) << "category picture file kept:" << e.what();
+    }
+    const docdb::DocumentSnapshot fresh = co_await getDocOfflineSafe(ref);
+    if (fresh.exists() && !fresh.data().isEmpty())
+        co_await Categorie::fromJson(categoryId, fresh.data()).propagateToProducts();
 }
 
 QCoro::Task<std::optional<Categorie>> Categorie::findByNameInBoutique(QString boutiqueId, QString name,

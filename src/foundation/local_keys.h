@@ -43,6 +43,7 @@ inline const QString viewTypeEntrepot = QStringLiteral("viewTypeEntrepot");     
 inline const QString viewTypeArticle = QStringLiteral("viewTypeArticle");              // "grid" or "table"
 // The customer list page's.
 inline const QString viewTypeClient = QStringLiteral("viewTypeClient");                // "grid" or "table"
+inline const QString viewTypeCategorie = QStringLiteral("viewTypeCategorie");          // "grid" or "table"
 inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotStock");  // "grid" or "table"
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");

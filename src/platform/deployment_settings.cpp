@@ -39,6 +39,7 @@ const QList<Row>& table() {
         {Setting::removeBgBaseUrl, "DORVIK_REMOVE_BG_BASE_URL", QString()},
         {Setting::removeBgApiKey, "DORVIK_REMOVE_BG_API_KEY", QString()},
         {Setting::sampleProductImageUrl, "DORVIK_SAMPLE_PRODUCT_IMAGE_URL", QString()},
+        {Setting::imageSearchUrl, "DORVIK_IMAGE_SEARCH_URL", QString()},
         {Setting::storefrontPublicHost, "DORVIK_STOREFRONT_PUBLIC_HOST", QString()},
         {Setting::productWebAddress, "DORVIK_PRODUCT_WEB_ADDRESS", QString()},
         {Setting::mobileMoneyApiHost, "DORVIK_MOBILE_MONEY_API_HOST", QString()},

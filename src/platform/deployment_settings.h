@@ -62,6 +62,9 @@ inline const QString removeBgBaseUrl = QStringLiteral("catalogue/remove_bg_base_
 inline const QString removeBgApiKey = QStringLiteral("catalogue/remove_bg_api_key");
 // The sample picture address that some products carry in place of their own picture.
 inline const QString sampleProductImageUrl = QStringLiteral("catalogue/sample_image_url");
+// The web image search page the category page opens (the query "q" and "tbm" are added);
+// empty: no image search is offered.
+inline const QString imageSearchUrl = QStringLiteral("catalogue/image_search_url");
 // Host of the public web storefront (shop pages at "/b/<slug>"), e.g. shops.example.com.
 inline const QString storefrontPublicHost = QStringLiteral("storefront/public_host");
 // The product's public web address printed after "Powered by" at the foot of documents and

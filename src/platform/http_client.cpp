@@ -29,6 +29,7 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     QNetworkRequest req(request.url);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (request.maxRedirects >= 0) req.setMaximumRedirectsAllowed(request.maxRedirects);
     for (const auto& [name, value] : request.headers) req.setRawHeader(name, value);
 
     QNetworkReply* raw = nullptr;
@@ -69,6 +70,9 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     } else if (*tooLarge) {
         out.error = HttpError::network;
         out.errorText = QStringLiteral("reply larger than %1 bytes").arg(request.maxBodyBytes);
+    } else if (reply->error() == QNetworkReply::TooManyRedirectsError || reply->error() == QNetworkReply::InsecureRedirectError) {
+        out.error = HttpError::network;
+        out.errorText = reply->errorString();
     } else if (!status.isValid()) {
         out.error = HttpError::network;
         out.errorText = reply->errorString();

@@ -27,6 +27,9 @@ struct HttpRequest {
     int timeoutMs = kDefaultTimeoutMs;
     // Above this many body bytes the request is abandoned as a network failure (0: no limit).
     qint64 maxBodyBytes = 0;
+    // Redirects followed at most; a further one fails the exchange as a network failure
+    // (-1: the toolkit's own limit).
+    int maxRedirects = -1;
     // Told what has arrived of the reply's body; total is -1 while the size is unknown.
     std::function<void(qint64 received, qint64 total)> onProgress;
 };

@@ -76,7 +76,9 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
         s->setAlignment(Qt::AlignCenter);
         s->setWordWrap(true);
         s->setMaximumWidth(480);
-        s->setMinimumWidth(qMin(320, s->sizeHint().width()));
+        // The text's own width, not a wrapped label's guess: a short title must not narrow it
+        // into more lines than its height holds.
+        s->setMinimumWidth(qMin(320, s->fontMetrics().horizontalAdvance(subtitle) + 2));
         l->addWidget(s, 0, Qt::AlignHCenter);
     }
     if (action) {
@@ -170,6 +172,16 @@ QPushButton* fab(const QString& label, std::function<void()> onPressed, const QS
         if (cb) cb();
     });
     return b;
+}
+
+void placeFabAboveBar(QWidget* fab, const QWidget* bar, bool centred) {
+    QWidget* page = fab ? fab->parentWidget() : nullptr;
+    if (!page) return;
+    fab->adjustSize();
+    const int floor = bar && !bar->isHidden() && bar->height() > 0 ? bar->mapTo(page, QPoint(0, 0)).y() : page->height();
+    const int x = centred ? (page->width() - fab->width()) / 2 : 24;
+    fab->move(x, floor - fab->height() - 16);
+    fab->raise();
 }
 
 void placeFab(QWidget* fab) {

@@ -55,6 +55,9 @@ QWidget* emptyState(const QString& icon, const QString& title, QWidget* action =
 QPushButton* fab(const QString& label, std::function<void()> onPressed, const QString& icon = QStringLiteral("add"));
 // Keeps a floating button in its page's bottom right corner, above the page; call on resize.
 void placeFab(QWidget* fab);
+// Keeps a floating button above the page's bottom bar (the page's bottom when the bar shows
+// none): centred on a phone, else at the start. Call on resize and once the page is shown.
+void placeFabAboveBar(QWidget* fab, const QWidget* bottomBar, bool centred);
 QWidget* filterChipsRow(const QList<QWidget*>& chips);
 Chip* filterChip(const QString& label, std::function<void()> onSelected, bool selected);
 // Opens a sheet exactly heightFactor of the window tall with the handle, the header and the child.

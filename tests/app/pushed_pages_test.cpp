@@ -11,6 +11,7 @@
 #include "shell/shell_routes.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
+#include "ui/modal_overlay.h"
 #include "ui/offline_wifi_app_bar_button.h"
 
 #include <QApplication>
@@ -113,7 +114,7 @@ TEST_F(PushedPages, AFramedPageDrawsOneIndicator) {
     }
 }
 
-TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategorySheet) {
+TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategoryPage) {
     pos->push(ModuleRoutes::produits, ModuleArgs::forShop(shop));
     settle();
     ASSERT_TRUE(onTop<QWidget>("ProduitPage"));
@@ -129,19 +130,23 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategorySh
 
     pos->push(ModuleRoutes::categories, ModuleArgs::forShop(shop));
     settle();
-    ASSERT_TRUE(onTop<QWidget>("categoriesEntryPage"));
-    auto* sheet = pos->findChild<QWidget*>("createCategorySheet");
-    ASSERT_TRUE(sheet);  // opened at once, over the page
+    ASSERT_TRUE(onTop<QWidget>("CategoriePage"));
+    onTop<QPushButton>("addCategorie")->click();
+    settle();
+    auto* sheet = pos->findChild<QWidget*>("categorieEditSheet");
+    ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    QTest::keyClicks(sheet->findChild<QLineEdit*>("categoryName"), "boissons");
-    sheet->findChild<QPushButton*>("categorySave")->click();
-    QTest::qWaitFor([&] { return !pos->findChild<QWidget*>("createCategorySheet"); }, 3000);
+    QTest::keyClicks(sheet->findChild<QLineEdit*>("nom"), "boissons");
+    sheet->findChild<QPushButton*>("footerSave")->click();
+    QTest::qWaitFor([&] { return !await(world.db().collection("categories").get()).docs().empty(); }, 3000);
     const auto stored = await(world.db().collection("categories").get()).docs();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].data().value("nom"), docdb::Value("BOISSONS"));
     EXPECT_EQ(stored[0].data().value("boutique").toMap().value("id"), docdb::Value("B1"));
-    // The page stays with the way to the next one.
-    EXPECT_TRUE(onTop<QPushButton>("createCategory"));
+    // The sheet stays open for the next one.
+    EXPECT_TRUE(pos->findChild<QWidget*>("categorieEditSheet"));
+    ModalOverlay::closeTop();
+    settle();
 
     // From the bottom bar the list replaced the whole stack: it offers the drawer, no way back.
     pos->replaceAll(ModuleRoutes::produits, ModuleArgs::forShop(shop, true));

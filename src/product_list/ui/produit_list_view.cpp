@@ -1,9 +1,8 @@
 #include "product_list/ui/produit_list_view.h"
 
 #include "foundation/app_translations.h"
-#include "ui/clear_scroll.h"
+#include "ui/painted_list.h"
 #include "ui/pos_table_ui.h"
-#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QCursor>
@@ -130,20 +129,9 @@ bool ProduitListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, 
 ProduitListView::ProduitListView(ProduitPageState& state, QWidget* parent)
     : QWidget(parent), state_(state), view_(state.view()) {
     setObjectName(QStringLiteral("produitListView"));
-    list_ = new QListView;
-    list_->setObjectName(view_ == View::grid ? QStringLiteral("produitsGrid")
-                         : view_ == View::table ? QStringLiteral("produitsTable")
-                                                : QStringLiteral("produitsList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setMouseTracking(true);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // One size for every item: a long list is laid out without asking each row.
-    list_->setUniformItemSizes(true);
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setAutoFillBackground(false);
-    Theme::setLook(list_, "clear");
+    list_ = PaintedList::rows(view_ == View::grid    ? QStringLiteral("produitsGrid")
+                              : view_ == View::table ? QStringLiteral("produitsTable")
+                                                     : QStringLiteral("produitsList"));
     if (view_ == View::grid) {
         list_->setViewMode(QListView::IconMode);
         list_->setFlow(QListView::LeftToRight);
@@ -164,22 +152,8 @@ ProduitListView::ProduitListView(ProduitPageState& state, QWidget* parent)
     if (view_ != View::table) {
         outer->addWidget(list_);
     } else {
-        auto* card = new Card;
-        card->setObjectName(QStringLiteral("produitsTableCard"));
-        card->setMinimumWidth(ProduitListRules::kTableMinWidth);
-        auto* cl = new QVBoxLayout(card);
-        const QMargins sm = Card::shadowMargins();
-        cl->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
-        cl->setSpacing(0);
-        cl->addWidget(new TableHeader(state_.viewer()));
-        cl->addWidget(list_, 1);
-        sideways_ = new QScrollArea;
-        sideways_->setObjectName(QStringLiteral("produitsTableScroll"));
-        sideways_->setFrameShape(QFrame::NoFrame);
-        sideways_->setWidgetResizable(true);
-        sideways_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        showPageThrough(sideways_);
-        sideways_->setWidget(card);
+        sideways_ = PaintedList::sidewaysTable(new TableHeader(state_.viewer()), list_, ProduitListRules::kTableMinWidth,
+                                               QStringLiteral("produitsTableCard"), QStringLiteral("produitsTableScroll"));
         outer->addWidget(sideways_);
     }
 }

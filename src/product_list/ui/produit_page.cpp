@@ -202,16 +202,7 @@ void ProduitPage::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, &ProduitPage::placeFab);
 }
 
-// Bottom centre on a phone; elsewhere at the start, above the bottom bar.
-void ProduitPage::placeFab() {
-    if (!fab_) return;
-    fab_->adjustSize();
-    const QWidget* bar = frame_->bottomBar();
-    const int floor = bar && !bar->isHidden() && bar->height() > 0 ? bar->mapTo(this, QPoint(0, 0)).y() : height();
-    const int x = state_->isListViewMobileOnly() ? (width() - fab_->width()) / 2 : 24;
-    fab_->move(x, floor - fab_->height() - 16);
-    fab_->raise();
-}
+void ProduitPage::placeFab() { ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), state_->isListViewMobileOnly()); }
 
 void ProduitPage::refused() { MakeForm::errorMessage(T(QStringLiteral("action_not_permitted")), QStringLiteral("Erreur")); }
 
