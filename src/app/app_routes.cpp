@@ -108,7 +108,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     // Replace the articles and categories placeholders.
     static DesktopBrowserLauncher browser;
     registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session},
-                                 CategoriePageSources{ctx.store, ctx.clock, ctx.session, ctx.http, browser,
+                                 CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
                                                       ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath()});
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     // Mobile money through the back end, as the signed-in user.

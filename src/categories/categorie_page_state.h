@@ -22,6 +22,7 @@ class Timer;
 
 // What the category page is given by the wiring.
 struct CategoriePageSources {
+    docdb::Database db;
     platform::KeyValueStore& store;
     platform::Clock& clock;
     const SessionUserSource& session;

@@ -45,7 +45,7 @@ struct CategoriesWorld {
     FakeHttpClient http;
 
     CategoriePageSources sources() {
-        return CategoriePageSources{TestWorld::kv(), cw.world.clock, session, http, browser,
+        return CategoriePageSources{cw.world.db(), TestWorld::kv(), cw.world.clock, session, http, browser,
                                     QStringLiteral("https://images.example.com/search"),
                                     cw.world.folder() + QStringLiteral("/downloads")};
     }

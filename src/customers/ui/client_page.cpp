@@ -106,7 +106,6 @@ ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPag
     badge_->setObjectName(QStringLiteral("reminderBadge"));
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setFont(Theme::font(10, 800));
-    badge_->setStyleSheet(QString());
     Theme::setLook(badge_, "countDisc");
     badge_->hide();
     frame_->addBarWidget(reminders_);
