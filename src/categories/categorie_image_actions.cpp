@@ -5,12 +5,20 @@
 #include "foundation/app_translations.h"
 #include "platform/browser_launcher.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 
 namespace {
 Q_LOGGING_CATEGORY(lcWebImageActions, "dorvik.categories.web_image")
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+// The downloaded copy only carries the picture to the upload: gone once it was tried.
+struct RemovedAfterUse {
+    const std::optional<QString>& path;
+    ~RemovedAfterUse() {
+        if (path) QFile::remove(*path);
+    }
+};
 }  // namespace
 
 CategorieImageActions::CategorieImageActions(const CategoriePageSources& sources, WebImagePorts& ports, QObject* parent)
@@ -39,6 +47,7 @@ QCoro::Task<std::optional<QString>> CategorieImageActions::selectAndUploadCatego
     emit waitRequested(true);
     const std::optional<QString> file =
         co_await WebImage::download(sources_.http, sources_.clock, *address, sources_.downloadFolder);
+    const RemovedAfterUse removed{file};
     if (!self) co_return std::nullopt;
     if (!file) {
         emit waitRequested(false);
@@ -76,6 +85,7 @@ QCoro::Task<bool> CategorieImageActions::selectAndUploadProductImage(Produit pro
     const std::optional<QString> address = co_await ports_.askImageUrl();
     if (!self) co_return false;
     std::optional<QString> file;
+    const RemovedAfterUse removed{file};
     if (address && !address->isEmpty()) {
         emit waitRequested(true);
         file = co_await WebImage::download(sources_.http, sources_.clock, *address, sources_.downloadFolder);

@@ -158,6 +158,10 @@ QCoro::Task<std::optional<TypeMouvementCash>> DepenseEntryState::chosenType() {
     if (!values.typeId.isEmpty())
         for (const TypeMouvementCash& t : types)
             if (t.id == values.typeId) co_return t;
+    // An edit saved before the types arrived, or whose type was deleted since, keeps the type it
+    // was stored with rather than falling back to "Autre".
+    if (editing_ && editing_->typeMouvementCash && editing_->typeMouvementCash->id == values.typeId)
+        co_return *editing_->typeMouvementCash;
     // An expense always carries a type: the shop's "Autre", made at its first need.
     co_return co_await typeService_.defaultType(shop_);
 }

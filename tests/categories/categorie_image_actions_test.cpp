@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,7 @@ TEST(CategorieImageActions, APastedPictureIsStoredOnTheCategoryAndThePageIsTold)
     EXPECT_EQ(w.http.requests[0].timeoutMs, 15000);
     EXPECT_EQ(w.toasts, QStringList{"ok: " + ::tr("image_downloaded_success")});
     EXPECT_EQ(wrote, 1);
+    EXPECT_TRUE(QDir(w.src.downloadFolder).entryList(QDir::Files).isEmpty()) << "the downloaded copy is removed once uploaded";
 
     // A page that is no picture: the download error, nothing stored.
     w.toasts.clear();

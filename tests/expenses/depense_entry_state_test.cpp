@@ -177,6 +177,16 @@ TEST_F(DepenseEntryStateTest, TheTillsBalanceOfTheDayLimitsAnExpenseFromTheTillO
     ASSERT_EQ(fromTill.status, Status::saved);
     EXPECT_EQ(stored(fromTill.id).value("type_mouvement_cash").toMap().value("id").toString(), "t9");
     EXPECT_EQ(sumOf(session), -4000);
+
+    // Edited and saved before the shop's types were read (or after its type was deleted): the
+    // entry keeps its type, never "Autre".
+    auto early = form(Kind::sortie, Depense::fromJson(fromTill.id, stored(fromTill.id)));
+    EXPECT_TRUE(early->types.empty());
+    early->values.description = "Taxi";
+    ASSERT_EQ(save(early).status, Status::saved);
+    const Map kept = stored(fromTill.id).value("type_mouvement_cash").toMap();
+    EXPECT_EQ(kept.value("id").toString(), "t9");
+    EXPECT_EQ(kept.value("nom").toString(), "Transport");
 }
 
 TEST_F(DepenseEntryStateTest, ACashEntryRaisesTheSessionsBalanceWithoutAnyCheck) {

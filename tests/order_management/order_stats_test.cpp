@@ -249,7 +249,10 @@ TEST_F(OrderStatsScreenTest, TappingTheDiscountCardTwiceReturnsToTheFirstFigures
     // A change the figures would hide drops the shop's figures: they are computed again.
     put("c3", orderMap(b, "N3", now.addSecs(-30)));
     state->refreshStats();
-    EXPECT_FALSE(stats->fresh(firstKey));
+    // The new computation may already have finished when its page read and its sum on the worker
+    // were quick: then it holds the new order, never the old figures.
+    const std::optional<OrderStatsFigures> cached = stats->fresh(firstKey);
+    EXPECT_TRUE(!cached || cached->count == 3) << "the figures from before the change are dropped";
     spin([&] { return s.figures()->count == 3; });
     EXPECT_EQ(s.figures()->count, 3);
 }
