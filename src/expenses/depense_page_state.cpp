@@ -103,11 +103,7 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
     } catch (...) {
     }
     if (!self) co_return;
-    try {
-        auto types = co_await readAll<TypeMouvementCash>(TypeMouvementCash::get(db, shopId));
-        if (self) self->types_ = std::move(types);
-    } catch (...) {
-    }
+    co_await readTypes(self);
     if (!self) co_return;
     try {
         auto categories = co_await readAll<Categorie>(Categorie::get(shopId));
@@ -124,6 +120,20 @@ QCoro::Task<void> DepensePageState::initializeData(QPointer<DepensePageState> se
     self->loading_ = false;
     emit self->loadingChanged();
     emit self->changed();
+}
+
+QCoro::Task<void> DepensePageState::readTypes(QPointer<DepensePageState> self) {
+    if (!self) co_return;
+    try {
+        auto types = co_await readAll<TypeMouvementCash>(TypeMouvementCash::get(self->device_.db, self->shop_.id));
+        if (self) self->types_ = std::move(types);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> DepensePageState::reloadTypes(QPointer<DepensePageState> self) {
+    co_await readTypes(self);
+    if (self) emit self->changed();
 }
 
 QCoro::Task<void> DepensePageState::initArchive(QPointer<DepensePageState> self) {
@@ -379,7 +389,10 @@ std::shared_ptr<DepenseEntryState> DepensePageState::editEntry(const Depense& d)
 }
 
 void DepensePageState::recorded() {
-    if (!archiveMode()) refreshStatistics();
+    if (archiveMode()) return;
+    refreshStatistics();
+    // The first expense without a type creates the shop's default one.
+    runInBackground(reloadTypes(QPointer<DepensePageState>(this)));
 }
 
 QCoro::Task<DepensePageState::CancelOutcome> DepensePageState::cancel(QPointer<DepensePageState> self, Depense d) {

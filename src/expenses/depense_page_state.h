@@ -190,6 +190,8 @@ private:
     void storeViewChoice();
     QString& textOf(Picker picker);
     static QCoro::Task<void> initializeData(QPointer<DepensePageState> self);
+    static QCoro::Task<void> readTypes(QPointer<DepensePageState> self);
+    static QCoro::Task<void> reloadTypes(QPointer<DepensePageState> self);
     static QCoro::Task<void> initArchive(QPointer<DepensePageState> self);
 
     CashDevice device_;

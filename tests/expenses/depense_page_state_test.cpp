@@ -4,6 +4,7 @@
 #include "expenses/depense_page_state.h"
 #include "expenses/depense_rows.h"
 #include "expenses/depense_service.h"
+#include "expenses/type_mouvement_cash_service.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/query_list_model.h"
@@ -253,6 +254,17 @@ TEST_F(DepensePageStateTest, TheCashBalanceTheExpensesAndTheNetResult) {
     EXPECT_EQ(f.totalDepenses(), 0);
     EXPECT_EQ(s->statCards(false)[1].value, money(0));
     EXPECT_EQ(f.resultatNet(), f.totalCaisse());
+}
+
+TEST_F(DepensePageStateTest, TheDefaultTypeMadeByARecordingReachesTheTypesCard) {
+    openToday();
+    auto s = state();
+    ASSERT_TRUE(s->types().empty());
+    await(TypeMouvementCashService(till()).defaultType(shop));
+    s->recorded();
+    settle();
+    ASSERT_EQ(s->types().size(), 1u);
+    EXPECT_EQ(s->statCards(false)[3].value, "1");
 }
 
 TEST_F(DepensePageStateTest, ACashierCountsOnlyTheirOwnSessions) {
