@@ -2,6 +2,7 @@
 
 #include "categories/ui/categorie_page.h"
 #include "product_list/ui/produit_page.h"
+#include "shell/selling_entry.h"
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
@@ -9,7 +10,8 @@
 
 namespace {
 // The bottom bar's tab replaced the whole stack with the page: its way back leads home.
-class HomeAsBack : public QObject, public Navigator {
+// It hands on the host's selling entry, or the bar's and drawer's till would do nothing here.
+class HomeAsBack : public QObject, public Navigator, public SellingEntryHost {
 public:
     explicit HomeAsBack(Navigator& nav) : nav_(nav) {}
     void push(const QString& route, const docdb::Map& args) override { nav_.push(route, args); }
@@ -18,6 +20,7 @@ public:
     QObject* topPage() const override { return nav_.topPage(); }
     QCoro::Task<void> present(ScreenOpening opening) override { return nav_.present(std::move(opening)); }
     void pushOpening(ScreenOpening opening) override { nav_.pushOpening(std::move(opening)); }
+    SellingEntry* sellingEntry() const override { return sellingEntryOf(nav_); }
 
 private:
     Navigator& nav_;

@@ -72,7 +72,7 @@ void ShellNavigation::openTab(int index, std::function<void()> onCancel) {
         nav_.replaceAll(ModuleRoutes::dashboard);
         return;
     }
-    if (!BottomBarTabs::canAccessIndex(index)) {
+    if (!BottomBarTabs::canAccessIndex(index) || (index == 1 && !selling_)) {
         if (onCancel) onCancel();
         return;
     }

@@ -6,9 +6,13 @@
 #include "catalogue/catalogue_routes.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
+#include "docdb/json.h"
+#include "platform/key_value_store.h"
+#include "foundation/local_keys.h"
 #include "foundation/app_translations.h"
 #include "session/session_user.h"
 #include "shell/shell_routes.h"
+#include "shell/ui/desktop_bottom_bar.h"
 #include "support/session_world.h"
 #include "support/test_util.h"
 #include "ui/modal_overlay.h"
@@ -33,7 +37,7 @@ protected:
         useSession(world);
         declareApplicationIndexes(*world.local);
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        registerAppRoutes(appContextForTests(*world.reach));
+        selling = registerAppRoutes(appContextForTests(*world.reach));
         Utilisateur owner;  // no role: the administrator
         owner.id = QStringLiteral("u1");
         owner.nom = QStringLiteral("Awa");
@@ -44,6 +48,7 @@ protected:
         shop.entreprise = Map{{"id", "E1"}};
         await(world.db().doc("produits/p1").set(product));
         pos = std::make_unique<DorvikPos>(nullptr);
+        pos->setSellingEntry(selling);
         pos->resize(1280, 800);
         pos->show();
         pos->replaceAll(ShellRoutes::dashboard);
@@ -64,6 +69,7 @@ protected:
     Boutique shop;
     Map product{{"nom", "Savon noir"}, {"prix_vente", 2500}, {"suivre_stock", false}, {"stock", 0},
                 {"categorie", Map{{"id", "c1"}, {"nom", "SAVONS"}, {"boutique", Map{{"id", "B1"}}}}}};
+    std::shared_ptr<SellingEntry> selling;
     std::unique_ptr<DorvikPos> pos;
 };
 
@@ -156,6 +162,25 @@ TEST_F(PushedPages, TheDrawersCatalogueEntriesOpenTheProductListAndTheCategoryPa
     QTest::keyClick(pos.get(), Qt::Key_Escape);
     settle();
     EXPECT_EQ(pos->routeStack(), QStringList({ModuleRoutes::produits}));
+
+    // The bar's till tab opens the selling screen from the list and from the category page.
+    Boutique noCash = shop;
+    noCash.caisse = false;
+    const Map shopDoc{{"id", "B1"}, {"nom", "Boutique Kaloum"}, {"caisse", false}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}};
+    platform::KeyValueStore::instance().write(LocalKeys::boutiques,
+                                              docdb::Array{docdb::Value(QString::fromUtf8(docdb::json::write(docdb::Value(shopDoc))))});
+    for (const QString& route : {ModuleRoutes::categories, ModuleRoutes::produits}) {
+        SCOPED_TRACE(route.toStdString());
+        pos->replaceAll(route, ModuleArgs::forShop(noCash, true));
+        settle();
+        auto* bar = pos->currentPage()->findChild<DesktopBottomBar*>("bottomBar");
+        ASSERT_TRUE(bar);
+        QWidget* tab = bar->tabWidget(1);
+        ASSERT_TRUE(tab);
+        QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pos->routeStack() == QStringList({ModuleRoutes::boutiqueSale}); }, 3000))
+            << pos->routeStack().join(',').toStdString();
+    }
 }
 
 TEST_F(PushedPages, TheCustomersEntryOpensTheCustomerListAndItsSmsCampaignAPlaceholder) {

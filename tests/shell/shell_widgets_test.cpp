@@ -116,6 +116,9 @@ TEST_F(ShellWidgetsTest, TheCashRegisterEntryGoesThroughTheNavigatorsSellingEntr
     click(f->drawer()->row("cash_register"));
     EXPECT_EQ(calls.size(), 2);
     EXPECT_TRUE(nav.steps.empty());
+    // With no till to open, the tab's highlight goes back to the page's own.
+    click(f->bottomBar()->tabWidget(1));
+    EXPECT_EQ(f->bottomBar()->selectedIndex(), 0);
 }
 
 TEST_F(ShellWidgetsTest, QuitOpensNothingAndLeavesTheDrawerOpen) {
