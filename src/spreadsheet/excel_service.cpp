@@ -109,8 +109,25 @@ QString textOf(const docdb::Map& fields, const QString& key) {
     return XlsxReader::cellText(fields.value(key));
 }
 
-void report(const ExcelImportProgress& progress, int done, int total) {
-    if (progress) progress(done, total);
+using RowWrite = std::function<void(const docdb::Map& fields)>;
+
+// Writes each row in order; a row whose write throws is counted as failed with the text of
+// its failure, and the next one goes on.
+QCoro::Task<ExcelImportSummary> writeEachRow(const std::vector<ExcelRow>& rows, const RowWrite& write,
+                                             const ExcelImportProgress& progress) {
+    ExcelImportSummary summary;
+    const int total = int(rows.size());
+    for (int i = 0; i < total; ++i) {
+        try {
+            write(rows[size_t(i)].fields);
+            ++summary.created;
+        } catch (...) {
+            summary.failed.push_back({rows[size_t(i)].number, CatalogueFeedback::failureText(std::current_exception())});
+        }
+        if (progress) progress(i + 1, total);
+        if ((i + 1) % kRowsPerTurn == 0) co_await yieldToEventLoop();
+    }
+    co_return summary;
 }
 
 // The shop's categories by exact name, the first read winning; those made during the import
@@ -162,62 +179,41 @@ QCoro::Task<std::vector<ExcelRow>> ExcelService::importProduits(QString path) co
 QCoro::Task<ExcelImportSummary> ExcelService::saveClientsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                                      ExcelImportProgress progress) const {
     const CustomerDirectory directory(db_);
-    ExcelImportSummary summary;
-    const int total = int(rows.size());
-    for (int i = 0; i < total; ++i) {
-        try {
-            directory.create(shop, rows[size_t(i)].fields);
-            ++summary.created;
-        } catch (...) {
-            summary.failed.push_back({rows[size_t(i)].number, CatalogueFeedback::failureText(std::current_exception())});
-        }
-        report(progress, i + 1, total);
-        if ((i + 1) % kRowsPerTurn == 0) co_await yieldToEventLoop();
-    }
-    co_return summary;
+    const RowWrite write = [&](const docdb::Map& fields) { directory.create(shop, fields); };
+    co_return co_await writeEachRow(rows, write, progress);
 }
 
 QCoro::Task<ExcelImportSummary> ExcelService::saveProduitsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                                       ExcelImportProgress progress) const {
     QHash<QString, Categorie> categories = co_await shopCategories(shop.id);
     const docdb::Map boutique = shop.toJson();
-    ExcelImportSummary summary;
-    const int total = int(rows.size());
-    for (int i = 0; i < total; ++i) {
-        const docdb::Map& fields = rows[size_t(i)].fields;
-        try {
-            // Checked before the category, so that a row bound to fail leaves no new category.
-            CatalogueRights::require(UserAction::ajouterModifierDesProduits);
-            const QString nom = records::requiredText(fields, P::nom);
+    const RowWrite write = [&](const docdb::Map& fields) {
+        // Checked before the category, so that a row bound to fail leaves no new category.
+        CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+        const QString nom = records::requiredText(fields, P::nom);
 
-            QString nomCategorie = textOf(fields, P::categorie);
-            if (nomCategorie.trimmed().isEmpty()) nomCategorie = sansCategorie;
-            auto found = categories.find(nomCategorie);
-            if (found == categories.end()) {
-                const docdb::Map data{{CategorieKeys::boutique, boutique},
-                                      {CategorieKeys::nom, nomCategorie},
-                                      {CategorieKeys::description, nomCategorie}};
-                const docdb::DocumentReference ref = Categorie::create(data);
-                found = categories.insert(nomCategorie, Categorie::fromJson(ref.id(), data));
-            }
-
-            const QString code = textOf(fields, P::codeBarres);
-            Produit::create(docdb::Map{
-                {P::nom, nom},
-                {P::prixVente, storedPrice(fields.value(P::prixVente), shop.devise)},
-                {P::prixAchat, storedPrice(fields.value(P::prixAchat), shop.devise)},
-                {P::suivreStock, true},
-                {P::stock, fields.value(P::stock)},
-                {P::categorie, found->toJson()},
-                {P::description, textOf(fields, P::description)},
-                {P::codeBarres, code.isEmpty() ? docdb::Array{} : docdb::Array{docdb::Value(code)}},
-            });
-            ++summary.created;
-        } catch (...) {
-            summary.failed.push_back({rows[size_t(i)].number, CatalogueFeedback::failureText(std::current_exception())});
+        QString nomCategorie = textOf(fields, P::categorie);
+        if (nomCategorie.trimmed().isEmpty()) nomCategorie = sansCategorie;
+        auto found = categories.find(nomCategorie);
+        if (found == categories.end()) {
+            const docdb::Map data{{CategorieKeys::boutique, boutique},
+                                  {CategorieKeys::nom, nomCategorie},
+                                  {CategorieKeys::description, nomCategorie}};
+            const docdb::DocumentReference ref = Categorie::create(data);
+            found = categories.insert(nomCategorie, Categorie::fromJson(ref.id(), data));
         }
-        report(progress, i + 1, total);
-        if ((i + 1) % kRowsPerTurn == 0) co_await yieldToEventLoop();
-    }
-    co_return summary;
+
+        const QString code = textOf(fields, P::codeBarres);
+        Produit::create(docdb::Map{
+            {P::nom, nom},
+            {P::prixVente, storedPrice(fields.value(P::prixVente), shop.devise)},
+            {P::prixAchat, storedPrice(fields.value(P::prixAchat), shop.devise)},
+            {P::suivreStock, true},
+            {P::stock, fields.value(P::stock)},
+            {P::categorie, found->toJson()},
+            {P::description, textOf(fields, P::description)},
+            {P::codeBarres, code.isEmpty() ? docdb::Array{} : docdb::Array{docdb::Value(code)}},
+        });
+    };
+    co_return co_await writeEachRow(rows, write, progress);
 }

@@ -3,16 +3,16 @@
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
+#include <unzip.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -31,26 +31,48 @@ struct Relation {
     throw dorvik::Error(dorvik::Code::InvalidArgument, trKey("excel_file_too_large"), detail);
 }
 
+// The archive open for reading, closed with its scope.
+class Archive {
+public:
+    explicit Archive(const QString& path) : zip_(unzOpen64(QFile::encodeName(path).constData())) {}
+    ~Archive() {
+        if (zip_) unzClose(zip_);
+    }
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+    unzFile get() const { return zip_; }
+
+private:
+    unzFile zip_;
+};
+
 // The part's bytes, read in chunks and refused past the limit whatever its header declares,
 // since a hostile archive may understate the size. None when the archive has no such part.
-std::optional<QByteArray> readEntry(QuaZip& zip, const QString& name, const XlsxLimits& limits) {
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) return std::nullopt;
-    QuaZipFileInfo64 info;
-    if (zip.getCurrentFileInfo(&info) && qint64(info.uncompressedSize) > limits.maxEntryBytes)
+std::optional<QByteArray> readEntry(const Archive& archive, const QString& name, const XlsxLimits& limits) {
+    unzFile zip = archive.get();
+    constexpr int caseInsensitive = 2;
+    if (unzLocateFile(zip, name.toUtf8().constData(), caseInsensitive) != UNZ_OK) return std::nullopt;
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        info.uncompressed_size > quint64(limits.maxEntryBytes))
         tooLarge(name + QStringLiteral(" declares more than the limit"));
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly)) unsupported(QStringLiteral("cannot open ") + name);
+    if (unzOpenCurrentFile(zip) != UNZ_OK) unsupported(QStringLiteral("cannot open ") + name);
     QByteArray out;
     char chunk[64 * 1024];
     for (;;) {
-        const qint64 n = file.read(chunk, sizeof chunk);
-        if (n < 0) unsupported(QStringLiteral("cannot inflate ") + name);
+        const int n = unzReadCurrentFile(zip, chunk, sizeof chunk);
+        if (n < 0) {
+            unzCloseCurrentFile(zip);
+            unsupported(QStringLiteral("cannot inflate ") + name);
+        }
         if (n == 0) break;
-        if (out.size() + n > limits.maxEntryBytes) tooLarge(name + QStringLiteral(" inflates past the limit"));
+        if (out.size() + n > limits.maxEntryBytes) {
+            unzCloseCurrentFile(zip);
+            tooLarge(name + QStringLiteral(" inflates past the limit"));
+        }
         out.append(chunk, n);
     }
-    file.close();
-    if (file.getZipError() != UNZ_OK) unsupported(QStringLiteral("damaged part ") + name);
+    if (unzCloseCurrentFile(zip) != UNZ_OK) unsupported(QStringLiteral("damaged part ") + name);
     return out;
 }
 
@@ -234,8 +256,8 @@ std::vector<XlsxRow> XlsxReader::readFirstSheet(const QString& path, int columns
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable())
         throw dorvik::Error(dorvik::Code::NotFound, trKey("excel_file_unreadable"), path);
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip)) unsupported(QStringLiteral("not a zip archive"));
+    const Archive zip(path);
+    if (!zip.get()) unsupported(QStringLiteral("not a zip archive"));
 
     const auto workbook = readEntry(zip, QStringLiteral("xl/workbook.xml"), limits);
     if (!workbook) unsupported(QStringLiteral("no xl/workbook.xml"));

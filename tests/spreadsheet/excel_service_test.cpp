@@ -10,9 +10,7 @@
 #include "spreadsheet/excel_service.h"
 #include "spreadsheet/workbook_fixture.h"
 #include "spreadsheet/xlsx_template_writer.h"
-
-#include <quazip.h>
-#include <quazipfile.h>
+#include "spreadsheet/zip_fixture.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -54,13 +52,9 @@ std::vector<std::pair<int, Map>> numbered(const std::vector<ExcelRow>& rows) {
 
 // The names of the sheets a workbook lists, in order.
 QStringList sheetNames(const QString& path) {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("xl/workbook.xml")) return {};
-    QuaZipFile f(&zip);
-    f.open(QIODevice::ReadOnly);
-    const QString xml = QString::fromUtf8(f.readAll());
+    const QString xml = QString::fromUtf8(readZipPart(path, "xl/workbook.xml").value_or(QByteArray()));
     QStringList names;
-    static const QRegularExpression sheet(R"(<sheet [^>]*name="([^"]*)")");
+    static const QRegularExpression sheet(R"re(<sheet [^>]*name="([^"]*)")re");
     for (auto m = sheet.globalMatch(xml); m.hasNext();) names << m.next().captured(1);
     return names;
 }
@@ -72,7 +66,8 @@ struct ImportWorld : CatalogueWorld {
     std::map<QString, Map> produits(const QString& boutiqueId = "b1") {
         spin();
         std::map<QString, Map> out;
-        for (const auto& d : await(Produit::getByBoutique(boutiqueId).get()).docs())
+        const docdb::QuerySnapshot snap = await(Produit::getByBoutique(boutiqueId).get());
+        for (const auto& d : snap.docs())
             out.emplace(d.data().value("nom").toString(), d.data());
         return out;
     }
@@ -84,7 +79,8 @@ struct ImportWorld : CatalogueWorld {
     QStringList categories(const QString& boutiqueId = "b1") {
         spin();
         QStringList out;
-        for (const auto& d : await(Categorie::get(boutiqueId).get()).docs()) out << d.data().value("nom").toString();
+        const docdb::QuerySnapshot snap = await(Categorie::get(boutiqueId).get());
+        for (const auto& d : snap.docs()) out << d.data().value("nom").toString();
         out.sort();
         return out;
     }
@@ -212,7 +208,8 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
 
     CatalogueWorld::spin();
     std::map<QString, Map> stored;
-    for (const auto& d : await(CustomerDirectory(w.db()).paginate(shop()).get()).docs())
+    const docdb::QuerySnapshot snap = await(CustomerDirectory(w.db()).paginate(shop()).get());
+    for (const auto& d : snap.docs())
         stored.emplace(d.data().value("nom").toString(), d.data());
     ASSERT_EQ(stored.size(), 2u);
     const Map& emile = stored.at("Émile Camara");

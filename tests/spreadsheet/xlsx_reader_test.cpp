@@ -1,9 +1,7 @@
 #include "errors/error.h"
 #include "spreadsheet/xlsx_reader.h"
 #include "spreadsheet/workbook_fixture.h"
-
-#include <quazip.h>
-#include <quazipfile.h>
+#include "spreadsheet/zip_fixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,20 +27,6 @@ QString failureOf(const std::function<void()>& read) {
         return e.translationKey();
     }
     return QString();
-}
-
-// An archive of the given parts, each stored as it is given.
-bool writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& parts) {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate)) return false;
-    for (const auto& [name, bytes] : parts) {
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(name))) return false;
-        f.write(bytes);
-        f.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
 }
 
 const QByteArray kRels =
@@ -171,17 +155,23 @@ TEST(XlsxReader, AFileThatIsNoWorkbookGetsTheFormatMessage) {
 
 TEST(XlsxReader, APartDeclaringADocumentTypeIsRefusedUnread) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("entity.xlsx");
-    // An external entity would read a local file into a cell if it were resolved.
-    ASSERT_TRUE(writeZip(path, {
-        {"xl/workbook.xml", kWorkbook},
-        {"xl/_rels/workbook.xml.rels", kRels},
-        {"xl/worksheets/sheet1.xml",
-         "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&x;</t></is></c></row>"
-         "</sheetData></worksheet>"},
-    }));
-    EXPECT_EQ(failureOf([&] { XlsxReader::readFirstSheet(path, 1); }), XlsxReader::unsupportedFormat);
+    const QByteArray cell = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>%1</t></is></c></row>"
+                            "</sheetData></worksheet>";
+    const std::vector<std::pair<const char*, QByteArray>> sheets = {
+        // An external entity would read a local file into a cell if it were resolved.
+        {"an external entity", "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
+                                   QByteArray(cell).replace("%1", "&x;")},
+        // Nested internal entities, the "billion laughs".
+        {"nested entities", "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                                "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>" + QByteArray(cell).replace("%1", "&c;")},
+        {"a bare document type", "<!DOCTYPE worksheet>" + QByteArray(cell).replace("%1", "Nom")},
+    };
+    for (const auto& [what, sheet] : sheets) {
+        const QString path = dir.filePath(QString::fromUtf8(what) + ".xlsx");
+        ASSERT_TRUE(writeZip(path, {{"xl/workbook.xml", kWorkbook}, {"xl/_rels/workbook.xml.rels", kRels},
+                                    {"xl/worksheets/sheet1.xml", sheet}}));
+        EXPECT_EQ(failureOf([&] { XlsxReader::readFirstSheet(path, 1); }), XlsxReader::unsupportedFormat) << what;
+    }
 }
 
 TEST(XlsxReader, AWorkbookPastALimitIsRefused) {
