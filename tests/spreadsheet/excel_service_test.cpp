@@ -231,6 +231,23 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
     EXPECT_EQ(await(CustomerDirectory(w.db()).paginate(shop()).get()).size(), 2u);
 }
 
+TEST(ExcelService, ALongImportReportsEveryRowAndStoresThemAll) {
+    ImportWorld w;
+    std::vector<Map> maps;
+    for (int i = 0; i < 45; ++i) maps.push_back(Map{{"nom", QStringLiteral("Client %1").arg(i)}});
+    int reports = 0, lastDone = 0;
+    const ExcelImportSummary summary = await(w.service.saveClientsToFirestore(rowsOf(maps), shop(), [&](int done, int total) {
+        ++reports;
+        EXPECT_EQ(done, lastDone + 1);
+        EXPECT_EQ(total, 45);
+        lastDone = done;
+    }));
+    EXPECT_EQ(summary.created, 45);
+    EXPECT_EQ(reports, 45);
+    CatalogueWorld::spin();
+    EXPECT_EQ(await(CustomerDirectory(w.db()).paginate(shop()).get()).size(), 45u);
+}
+
 TEST(ExcelService, ProductPricesAreStoredByTheShopCurrencysRule) {
     struct Case {
         const char* devise;
