@@ -23,8 +23,10 @@ QChart* begin(QChartView* view, const QString& name, int animationMs) {
 void finish(QChartView* view, QChart* chart) {
     view->setChart(chart);
     view->setFrameShape(QFrame::NoFrame);
-    view->setBackgroundBrush(Qt::transparent);
-    view->setMinimumHeight(150);
+    view->setBackgroundBrush(Theme::surface);
+    // The card gives the chart its height: the view's own hint would size the page instead.
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    view->setMinimumHeight(120);
 }
 
 void labels(QAbstractAxis* axis, int size, int weight) {

@@ -6,6 +6,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "notifications/ui/notification_bell.h"
+#include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
 #include "ui/app_bar_logo.h"
 #include "ui/icons.h"
@@ -110,7 +111,7 @@ QWidget* DashbordPage::buildDashboardContent() {
     body->setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(body, "page");
     auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(16, 16, 16, 88);
+    v->setContentsMargins(16, 16, 16, 16);
     v->setSpacing(16);
     title_ = new QLabel(body);
     title_->setObjectName(QStringLiteral("dashboardTitle"));
@@ -127,6 +128,9 @@ QWidget* DashbordPage::buildDashboardContent() {
     v->addLayout(topRow_);
     monthCard_ = monthChartCard();
     v->addWidget(monthCard_, 1);
+    // What a scrolled body has left over goes below the cards.
+    v->addStretch(0);
+    bodyLayout_ = v;
     scroll_->setWidget(body);
     return scroll_;
 }
@@ -180,7 +184,9 @@ QWidget* DashbordPage::buildWeekPanel() {
     l->setContentsMargins(14, 14, 14, 8);
     weekHeader_ = new QBoxLayout(QBoxLayout::LeftToRight);
     weekHeader_->setSpacing(12);
-    weekHeader_->addWidget(heading(QStringLiteral("sales_by_week"), p), 1);
+    QLabel* weekTitle = heading(QStringLiteral("sales_by_week"), p);
+    weekTitle->setWordWrap(true);
+    weekHeader_->addWidget(weekTitle, 1);
     pickerSlot_ = new QWidget(p);
     pickerSlot_->setObjectName(QStringLiteral("shopPickerSlot"));
     auto* sl = new QVBoxLayout(pickerSlot_);
@@ -273,14 +279,11 @@ void DashbordPage::applyLayout() {
         scroll_->setVerticalScrollBarPolicy(layout_.scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         topRow_->setDirection(layout_.stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         weekHeader_->setDirection(layout_.stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        if (layout_.device == DeviceType::mobile) {
-            pickerSlot_->setMinimumSize(0, 0);
-            pickerSlot_->setMaximumHeight(QWIDGETSIZE_MAX);
-        } else {
-            pickerSlot_->setMinimumWidth(220);
-            pickerSlot_->setFixedHeight(55);
-        }
+        // The field keeps its own height with its label above; beside the heading it keeps a width.
+        pickerSlot_->setMinimumWidth(layout_.stacked ? 0 : 180);
         monthCard_->setVisible(layout_.monthChart);
+        bodyLayout_->setStretch(bodyLayout_->indexOf(monthCard_), layout_.scrolls ? 0 : 1);
+        bodyLayout_->setStretch(bodyLayout_->count() - 1, layout_.scrolls ? 1 : 0);
         if (layout_.monthChartHeight > 0) monthCard_->setFixedHeight(layout_.monthChartHeight);
         else {
             monthCard_->setMinimumHeight(200);

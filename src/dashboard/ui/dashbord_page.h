@@ -55,6 +55,7 @@ private:
     DashboardLayout layout_;
     bool laidOut_ = false;
     QScrollArea* scroll_ = nullptr;
+    QBoxLayout* bodyLayout_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* userName_ = nullptr;
     QPointer<NotificationBell> bell_;

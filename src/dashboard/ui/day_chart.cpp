@@ -45,7 +45,7 @@ DayChart::DayChart(QWidget* parent) : QChartView(parent) {
     for (const QString& k : dayKeys()) labels << ::tr(k);
     x->append(labels);
     x->setGridLineVisible(false);
-    DashboardCharts::labels(x, 12, 600);
+    DashboardCharts::labels(x, 11, 600);
     chart->addAxis(x, Qt::AlignBottom);
     series_->attachAxis(x);
     y_ = new QValueAxis;

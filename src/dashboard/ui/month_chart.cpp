@@ -32,7 +32,6 @@ MonthChart::MonthChart(QWidget* parent) : QChartView(parent) {
     line_->setPen(pen);
     line_->setPointsVisible(true);
     for (int m = 0; m < 12; ++m) line_->append(m, 0);
-    chart->addSeries(line_);
 
     // The months under the points, and no vertical lines.
     auto* x = new QCategoryAxis;
@@ -42,23 +41,28 @@ MonthChart::MonthChart(QWidget* parent) : QChartView(parent) {
     x->setGridLineVisible(false);
     DashboardCharts::labels(x, 11, 600);
     chart->addAxis(x, Qt::AlignBottom);
-    line_->attachAxis(x);
 
     y_ = new QValueAxis;
     y_->setGridLineVisible(false);
     y_->setLabelFormat(QStringLiteral("%d"));
     DashboardCharts::labels(y_, 11, 400);
     chart->addAxis(y_, Qt::AlignLeft);
+    // The guide lines alone, as thin series under the line: the axis draws none.
+    for (int at : guideLines()) {
+        auto* guide = new QLineSeries;
+        QPen thin(Theme::border);
+        thin.setWidth(1);
+        guide->setPen(thin);
+        guide->append(-0.3, at);
+        guide->append(11.3, at);
+        chart->addSeries(guide);
+        guide->attachAxis(x);
+        guide->attachAxis(y_);
+    }
+    // The counts' line above its guides.
+    chart->addSeries(line_);
+    line_->attachAxis(x);
     line_->attachAxis(y_);
-    // The guide lines alone, on an axis of their own with no labels.
-    auto* guides = new QCategoryAxis;
-    guides->setStartValue(guideLines().front());
-    for (int i = 1; i < guideLines().size(); ++i) guides->append(QString::number(guideLines().at(i)), guideLines().at(i));
-    guides->setLabelsVisible(false);
-    guides->setLineVisible(false);
-    guides->setGridLineColor(Theme::border);
-    chart->addAxis(guides, Qt::AlignRight);
-    line_->attachAxis(guides);
     DashboardCharts::finish(this, chart);
     setCounts({});
 }
@@ -73,12 +77,13 @@ void MonthChart::setCounts(const DashboardCounts& year) {
     }
     for (; m < 12; ++m) pts << QPointF(m, 0);
     line_->replace(pts);
-    const int step = std::max(1, int(std::ceil(top / 6.0)));
+    // At most five steps: the card is short.
+    const int step = std::max(1, int(std::ceil(top / 5.0)));
     const int max = std::max(6, step * int(std::ceil(top * 1.1 / step)));
     y_->setTickType(QValueAxis::TicksDynamic);
     y_->setTickAnchor(0);
     y_->setTickInterval(step);
-    for (QAbstractAxis* a : chart()->axes(Qt::Vertical)) a->setRange(0, max);
+    y_->setRange(0, max);
 }
 
 QList<QPointF> MonthChart::points() const { return line_->points(); }

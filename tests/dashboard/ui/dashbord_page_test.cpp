@@ -6,6 +6,7 @@
 #include "dashboard/ui/month_chart.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
+#include "shell/shell_routes.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
 #include "support/render_check.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace dashboard_fixture;
@@ -121,6 +123,8 @@ TEST_F(DashbordPageTest, RendersInBothLanguagesAtEachWidth) {
         for (const Shot& s : shots) {
             auto p = page(s.size);
             spin([&] { return p->topCard()->expensesText() != "0"; });
+            // The charts' animations run on the real clock.
+            QTest::qWait(DayChart::animationMs + 150);
             settle();
             const QString title = AppTranslations::tr("dashboard_title").toUpper();
             EXPECT_EQ(renders::findingsIn(p.get(), {{AppTranslations::tr("total_sales"), AppTranslations::tr("view_sales")},
