@@ -77,10 +77,10 @@ void build(Fixture& o) {
     QElapsedTimer total;
     total.start();
     for (const Source& src : sources) {
-        for (int start = 0; start < src.count; start += 1000) {
+        for (int start = 0; start < src.count; start += 500) {
             std::vector<docdb::Write> writes;
             sqlite3_exec(o.raw, "BEGIN", nullptr, nullptr, nullptr);
-            for (int n = start; n < std::min(src.count, start + 1000); ++n) {
+            for (int n = start; n < std::min(src.count, start + 500); ++n) {
                 const QString id = QStringLiteral("%1_%2").arg(src.shop.id).arg(n);
                 const Map m = orderOf(n, src.count, src.shop, src.hospitality);
                 writes.push_back(docdb::Write{docdb::Write::Kind::Set, QStringLiteral("commandes/") + id, m, {}});
