@@ -7,7 +7,6 @@
 #include "app/catalogue_entry_routes.h"
 #include "platform/deployment_settings.h"
 #include "ui/desktop_browser_launcher.h"
-#include "app/dashboard_placeholder_page.h"
 #include "app/dorvik_pos.h"
 #include "cash/ui/historique_caisse_page.h"
 #include "catalogue/editor/ui/produit_editor_page.h"
@@ -20,6 +19,7 @@
 #include "customer_display/customer_display_session_service.h"
 #include "customer_display/ui/customer_display_launcher.h"
 #include "customers/ui/customers_routes.h"
+#include "dashboard/ui/dashboard_routes.h"
 #include "documents/ui/free_invoice_routes.h"
 #include "expenses/ui/expenses_routes.h"
 #include "foundation/navigator.h"
@@ -141,9 +141,12 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder
-    RouteTable::add(ShellRoutes::dashboard, [](const docdb::Map&, Navigator& nav) {
-        return new DashboardPlaceholderPage(nav, LocalSession::sessionUser());
-    });
+    // The landing page, its summaries cached for the window, and the customer display opened at
+    // launch when asked.
+    DashboardSources dashboard{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock),
+                               displays, [] { LocalSession::listenUserUpdate(); },
+                               [] { return BoutiqueFcmService::instance().initForCurrentUser(); }};
+    registerDashboardRoutes(std::move(dashboard));
     // A disabled account seen by a refresh ends on the sign-in page.
     LocalSession::setSignedOutHandler([] {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -47,6 +47,7 @@ public:
     static CustomerDisplayLine displayLine(const Panier& line, bool wholesale);
 
     const std::shared_ptr<CustomerDisplayLive>& live() const { return live_; }
+    const platform::DorvikSharedStorage& storage() const { return storage_; }
 
 private:
     CustomerDisplaySnapshot snapshot(const Boutique& shop, const QString& mode, const CustomerDisplaySettings& settings) const;

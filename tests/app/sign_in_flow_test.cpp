@@ -3,6 +3,9 @@
 #include "ui_theme_once.h"
 #include "app/app_services.h"
 #include "app/dorvik_pos.h"
+#include "dashboard/ui/dashbord_page.h"
+#include "shell/ui/dorvik_drawer.h"
+#include "shell/ui/module_page_frame.h"
 #include "backend/backend_server.h"
 #include "docdb/database.h"
 #include "docdb/local_client.h"
@@ -257,20 +260,28 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return onlyPage(ShellRoutes::dashboard); })) << pos->routeStack().join(' ').toStdString();
         QWidget* d = page(QStringLiteral("dashboardPage"));
         ASSERT_TRUE(d);
-        bool greeted = false;
-        for (QLabel* l : d->findChildren<QLabel*>()) greeted = greeted || l->text().contains(name);
-        EXPECT_TRUE(greeted) << "the dashboard greets the user by name";
-        auto* shopLine = d->findChild<QLabel*>(QStringLiteral("shopName"));
-        ASSERT_TRUE(shopLine);
-        EXPECT_EQ(shopLine->text(), shop);
+        auto* user = d->findChild<QLabel*>(QStringLiteral("dashboardUserName"));
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->text(), name) << "the dashboard names the user";
+        // The business's first shop is the one shown.
+        auto* title = d->findChild<QLabel*>(QStringLiteral("dashboardTitle"));
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(waitUntil([&] { return title->text().endsWith(shop.toUpper()); })) << title->text().toStdString();
         EXPECT_FALSE(WaitOverlay::isShown());
         EXPECT_EQ(platform::KeyValueStore::instance().read(LocalKeys::connected), Value(true));
     }
 
+    // From the side menu: the drawer the menu button slides out, or the sidebar of a desktop.
     void signOut() {
-        QWidget* d = page(QStringLiteral("dashboardPage"));
+        auto* d = qobject_cast<DashbordPage*>(page(QStringLiteral("dashboardPage")));
         ASSERT_TRUE(d);
-        ASSERT_NO_FATAL_FAILURE(click(d, QStringLiteral("logoutButton")));
+        ModulePageFrame* frame = d->frame();
+        if (!frame->sidebar()) frame->openDrawer();
+        auto* menu = frame->sidebar() ? static_cast<DorvikDrawer*>(frame->sidebar()) : frame->drawer();
+        ASSERT_TRUE(menu);
+        DrawerRow* logout = menu->row(QStringLiteral("logout"));
+        ASSERT_TRUE(logout);
+        QTest::mouseClick(logout, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return onlyPage(AuthRoutes::login) && page(QStringLiteral("LoginPage")); }))
             << pos->routeStack().join(' ').toStdString();
         EXPECT_FALSE(platform::AuthService::instance().currentUser());
@@ -345,11 +356,11 @@ TEST_F(SignInFlowTest, RegisterSignOutSignInRecoverPasswordAndStaySignedInAfterR
     ASSERT_NO_FATAL_FAILURE(click(reg, QStringLiteral("register_button")));
     ASSERT_NO_FATAL_FAILURE(expectDashboardFor(nom, shop));
     render(QStringLiteral("02_dashboard_after_registration"));
-    // The welcome card reads whole on a phone too.
+    // The dashboard reads whole on a phone too.
     for (const QSize size : {renders::desktop, renders::phone}) {
         pos->resize(size);
         QApplication::processEvents();
-        const auto findings = renders::check(page(QStringLiteral("dashboardPage")), {{nom, shop}, {"welcomeCard", "logoutButton"}, {}});
+        const auto findings = renders::check(page(QStringLiteral("dashboardPage")), {{T("total_sales")}, {"salesPanel", "weekPanel"}, {}});
         EXPECT_TRUE(findings.isEmpty()) << size.width() << renders::report(findings);
     }
     pos->resize(1024, 768);

@@ -1,5 +1,7 @@
 #include "customer_display/ui/customer_display_launcher.h"
 
+#include <QTemporaryDir>
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -79,6 +81,47 @@ TEST(CustomerDisplayLauncher, SeveralScreensAreChosenAndAFailedWindowFallsBackTo
     EXPECT_EQ(f.processes, QStringList{"DP-3"});
     f.processFails = true;
     EXPECT_EQ(openWith(l), R::failed);
+}
+
+std::optional<CustomerDisplayOpenResult> launchWith(CustomerDisplayWindowLauncher& l, const QString& shopId) {
+    Boutique b;
+    b.id = shopId;
+    auto task = l.openOnLaunch(b);
+    return QCoro::waitFor(task);
+}
+
+TEST(CustomerDisplayLauncher, AtLaunchOpensOnceAndOnlyWhenAskedWithAnExtraScreen) {
+    using R = CustomerDisplayOpenResult;
+    struct Case {
+        QStringList screens;
+        bool wanted;
+        std::optional<R> first;
+    };
+    const std::vector<Case> cases{{{"HDMI-1", "DP-2"}, true, R::opened},
+                                  {{"HDMI-1", "DP-2"}, false, std::nullopt},
+                                  {{"HDMI-1"}, true, std::nullopt}};
+    for (const Case& c : cases) {
+        Fake f;
+        f.screens = c.screens;
+        auto seams = f.seams();
+        seams.launchOnStartup = [&c] { return c.wanted; };
+        CustomerDisplayWindowLauncher l(nullptr, seams);
+        EXPECT_EQ(launchWith(l, "B1"), c.first) << c.screens.size() << c.wanted;
+        f.window.reset();
+        EXPECT_EQ(launchWith(l, "B2"), std::nullopt) << "once per run";
+        EXPECT_EQ(l.launchShop()->id, "B2") << "a later call remembers its shop";
+        EXPECT_EQ(f.windows.size(), c.first ? 1 : 0);
+    }
+}
+
+TEST(CustomerDisplayLauncher, TheLaunchPreferenceIsTheSharedFilesTrue) {
+    QTemporaryDir dir;
+    const platform::DorvikSharedStorage storage(dir.path());
+    EXPECT_FALSE(CustomerDisplayWindowLauncher::launchOnStartup(storage)) << "no file";
+    for (const QString& text : {QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("yes")}) {
+        storage.writeSync(CustomerDisplayWindowLauncher::launchOnStartupFile, docdb::Value(text));
+        EXPECT_EQ(CustomerDisplayWindowLauncher::launchOnStartup(storage), text == QLatin1String("true")) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -122,3 +122,27 @@ QCoro::Task<CustomerDisplayOpenResult> CustomerDisplayWindowLauncher::open(Bouti
     }
     co_return seams_.startProcess(*target) ? CustomerDisplayOpenResult::opened : CustomerDisplayOpenResult::failed;
 }
+
+bool CustomerDisplayWindowLauncher::launchOnStartup(const platform::DorvikSharedStorage& storage) {
+    try {
+        const platform::SharedFileRead read = storage.read(launchOnStartupFile);
+        return read.state == platform::SharedFileRead::State::text && read.text.trimmed() == QLatin1String("true");
+    } catch (const std::exception&) {
+        return false;  // no shared folder: nothing asks for the display
+    }
+}
+
+QCoro::Task<std::optional<CustomerDisplayOpenResult>> CustomerDisplayWindowLauncher::openOnLaunch(Boutique shop) {
+    launchShop_ = shop;
+    if (launched_) co_return std::nullopt;
+    launched_ = true;
+    bool wanted = false;
+    if (seams_.launchOnStartup) {
+        wanted = seams_.launchOnStartup();
+    } else if (feed_) {
+        wanted = launchOnStartup(feed_->storage());
+    }
+    if (!wanted || !extraScreen()) co_return std::nullopt;
+    auto opening = open(std::move(shop));
+    co_return co_await opening;
+}

@@ -26,7 +26,12 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QStringList candidates)> choose;
         std::function<QWidget*(QString screen)> openWindow;  // nullptr when it failed
         std::function<bool(QString screen)> startProcess;
+        // The launch-on-start-up preference; none: the shared file's "true".
+        std::function<bool()> launchOnStartup;
     };
+    static inline const QString launchOnStartupFile = QStringLiteral("customer_display_launch_on_startup");
+    // The shared file says "true"; no folder, no file or any other text: no.
+    static bool launchOnStartup(const platform::DorvikSharedStorage& storage);
     // The desktop's screens, windows and processes.
     explicit CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed,
                                            std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
@@ -35,6 +40,10 @@ public:
 
     bool extraScreen() const;
     QCoro::Task<CustomerDisplayOpenResult> open(Boutique shop) override;
+    // The first call of the run opens the display when there is an extra screen and the
+    // preference asks for it; every later call only remembers the shop and answers none.
+    QCoro::Task<std::optional<CustomerDisplayOpenResult>> openOnLaunch(Boutique shop) override;
+    const std::optional<Boutique>& launchShop() const { return launchShop_; }
 
     void publishCart(const Boutique& shop, bool venteEnGros, const QList<Panier>& lines, qint64 reduction,
                      qint64 total) override;
@@ -50,4 +59,6 @@ private:
     std::shared_ptr<KitchenDisplayService> kitchen_;
     Seams seams_;
     QPointer<QWidget> window_;
+    bool launched_ = false;
+    std::optional<Boutique> launchShop_;
 };

@@ -112,7 +112,11 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(content, 1);
+    bodyLayout_ = new QHBoxLayout;
+    bodyLayout_->setContentsMargins(0, 0, 0, 0);
+    bodyLayout_->setSpacing(0);
+    bodyLayout_->addWidget(content, 1);
+    layout->addLayout(bodyLayout_, 1);
     layout->addWidget(bar_);
     if (!setup_.bottomBar) bar_->hide();
 }
@@ -138,6 +142,36 @@ void ModulePageFrame::addBarWidget(QWidget* widget) {
 void ModulePageFrame::setTitle(const QString& title) { title_->setText(title); }
 
 void ModulePageFrame::setTitleLook(const char* look) { Theme::setLook(title_, look); }
+
+void ModulePageFrame::setTitleWidget(QWidget* widget) {
+    title_->hide();
+    widget->setParent(title_->parentWidget());
+    barLayout_->insertWidget(barLayout_->indexOf(title_), widget, 1, Qt::AlignCenter);
+}
+
+void ModulePageFrame::setSidebar(bool permanent) {
+    if (permanent == (sidebar_ != nullptr)) return;
+    if (drawerButton_) drawerButton_->setVisible(!permanent);
+    if (!permanent) {
+        delete sidebar_.data();
+        return;
+    }
+    closeDrawer();
+    auto* drawer = new DorvikDrawer(setup_.shop, [this](const DrawerEntry& e, bool longPress) {
+        navigation_->activate(e, longPress);
+    });
+    drawer->setFixedWidth(DorvikDrawer::drawerWidth);
+    sidebar_ = drawer;
+    bodyLayout_->insertWidget(0, drawer);
+}
+
+void ModulePageFrame::setShop(const std::optional<Boutique>& shop) {
+    setup_.shop = shop;
+    if (!sidebar_) return;
+    // Rebuilt for the shop's entries.
+    setSidebar(false);
+    setSidebar(true);
+}
 
 void ModulePageFrame::openDrawer() {
     if (overlay_) return;
@@ -167,7 +201,9 @@ DorvikDrawer* ModulePageFrame::drawer() const {
 
 void ModulePageFrame::fit() {
     QWidget* w = window();
-    if (setup_.bottomBar) bar_->fitWindow(w ? w->size() : size());
+    const QSize window = w ? w->size() : size();
+    if (setup_.bottomBar) bar_->fitWindow(window);
+    if (setup_.bottomBar && setup_.bottomBarFor && bar_->isVisibleTo(this)) bar_->setVisible(setup_.bottomBarFor(window));
     if (overlay_) static_cast<DrawerOverlay*>(overlay_.data())->place();
 }
 

@@ -26,6 +26,8 @@ struct ModulePageSetup {
     bool withDrawer = false;         // offers the side drawer (opened from the bottom bar)
     std::optional<int> tabIndex;     // the bottom-bar tab the screen belongs to; none: the dashboard
     bool bottomBar = true;           // screens outside the bar's sections show none
+    // The screen's own rule for the bottom bar by window size; none: the bar's own.
+    std::function<bool(const QSize& window)> bottomBarFor;
 };
 
 // The frame of every main screen: app bar (drawer button with the with-drawer flag, else the
@@ -46,6 +48,13 @@ public:
     // A screen whose title is smaller than the bar's own: "appBarTitleSmall" (16) or
     // "appBarTitleMedium" (20); "appBarTitle" gives the bar's size back.
     void setTitleLook(const char* look);
+    // A view in the title's place, centred (a logo); the title text is hidden.
+    void setTitleWidget(QWidget* widget);
+    // The drawer kept open at the left of the content, in place of the drawer button.
+    void setSidebar(bool permanent);
+    QWidget* sidebar() const { return sidebar_; }
+    // The shop the drawer's entries are for.
+    void setShop(const std::optional<Boutique>& shop);
     // Asked first when the way back is pressed; true: the screen handled it (it closed an inner view).
     void setBackOverride(std::function<bool()> handler) { backOverride_ = std::move(handler); }
     void openDrawer();
@@ -73,5 +82,7 @@ private:
     QPointer<QWidget> overlay_;
     QLabel* title_ = nullptr;
     QHBoxLayout* barLayout_ = nullptr;
+    QHBoxLayout* bodyLayout_ = nullptr;
+    QPointer<QWidget> sidebar_;
     std::function<bool()> backOverride_;
 };
