@@ -67,7 +67,10 @@ std::shared_ptr<SmsSender> AccountSmsSender::forShop(QString serviceId, QString 
 }
 
 QCoro::Task<bool> SmsSender::send(QString phone, QString message) {
-    const SmsOutcome outcome = co_await sendTo(QStringList{std::move(phone)}, std::move(message));
+    QStringList phones;
+    phones << phone;
+    QCoro::Task<SmsOutcome> sending = sendTo(std::move(phones), std::move(message));
+    const SmsOutcome outcome = co_await std::move(sending);
     co_return outcome.accepted;
 }
 
@@ -77,14 +80,15 @@ QCoro::Task<SmsOutcome> AccountSmsSender::sendTo(QStringList phones, QString mes
         if (const auto to = normalizeSmsPhoneNumber(phone); to && !to->isEmpty()) recipients << *to;
     if (recipients.isEmpty() || message.trimmed().isEmpty()) co_return SmsOutcome{};
     NimbaSMS client(secretToken_, serviceId_, baseUrl_);
+    SmsOutcome outcome{true, {}};
     try {
         co_await client.send(message, recipients, senderName_);
     } catch (const std::exception& e) {
         qWarning("backend: an SMS was not sent: %s", e.what());
         // The gateway's reply, cut short: the till shows it to say why.
-        co_return SmsOutcome{false, QString::fromUtf8(e.what()).left(kGatewayStatusChars)};
+        outcome = SmsOutcome{false, QString::fromUtf8(e.what()).left(kGatewayStatusChars)};
     }
-    co_return SmsOutcome{true, {}};
+    co_return outcome;
 }
 
 }  // namespace backend

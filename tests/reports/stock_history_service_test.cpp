@@ -14,7 +14,7 @@ Map ligne(const QString& id, const QString& nom, Value stock, Value quantite, Ma
     Map p{{"id", id}, {"nom", nom}};
     if (!stock.isNull()) p.insert("stock", stock);
     Map l{{"produit", p}, {"quantite", quantite}};
-    if (!conditionnement.empty()) l.insert("conditionnement", conditionnement);
+    if (!conditionnement.isEmpty()) l.insert("conditionnement", conditionnement);
     return l;
 }
 Map order(const QString& numero, Value date, Array lignes) {
