@@ -34,12 +34,7 @@ QString failureText(const std::exception& e) {
     if (text.startsWith(QStringLiteral("Exception: "))) text.remove(0, 11);
     return text;
 }
-QString textOf(const Value& v) {
-    if (v.isString()) return v.toString();
-    if (v.isInt()) return QString::number(v.toInt());
-    if (v.isDouble()) return QString::number(v.toDouble());
-    return QString();
-}
+QString textOf(const Value& v) { return SalesStatisticsService::scalarText(v); }
 QString orDefined(const Map& client, const QString& key) {
     const Value v = client.value(key);
     return v.isNull() ? T(QStringLiteral("not_defined")) : textOf(v);
@@ -187,7 +182,7 @@ std::optional<CommandeReportState::DeliveryBlock> CommandeReportState::deliveryB
                     QLatin1Char(')');
         lines << text;
     }
-    QString text = QStringLiteral("COMMANDE #") + (numero.isNull() ? QStringLiteral("N/A") : textOf(numero)) +
+    QString text = QStringLiteral("COMMANDE #") + (numero.isNull() ? SalesStatisticsService::notAvailable : textOf(numero)) +
                    QStringLiteral("\nDestinataire: ") + orDefined(client, ClientKeys::nomDestinataire).toUpper() +
                    QStringLiteral("\nTelephone: ") + orDefined(client, ClientKeys::telephoneDestinataire) +
                    QStringLiteral("\nAdresse: ") + orDefined(client, ClientKeys::adresse) + QStringLiteral("\nLivraison: ") +

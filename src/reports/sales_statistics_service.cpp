@@ -19,10 +19,6 @@ namespace K = CommandeKeys;
 using docdb::Map;
 using docdb::Value;
 
-const QString kAutre = QStringLiteral("Autre");
-const QString kFacture = QStringLiteral("Facture");
-const QString kInconnu = QStringLiteral("Inconnu");
-const QString kNA = QStringLiteral("N/A");
 const QString kEmail = QStringLiteral("email");
 
 qint64 whole(const Map& m, const QString& key) { return wholeNumber(m.value(key)).value_or(0); }
@@ -30,14 +26,7 @@ bool isTrue(const Map& m, const QString& key) {
     const Value v = m.value(key);
     return v.isBool() && v.toBool();
 }
-// Any scalar in its text form: numbers stored for texts still name their order or method.
-QString text(const Value& v) {
-    if (v.isString()) return v.toString();
-    if (v.isInt()) return QString::number(v.toInt());
-    if (v.isDouble()) return QString::number(v.toDouble());
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
-}
+QString text(const Value& v) { return scalarText(v); }
 bool present(const Value& v) { return !v.isNull(); }
 
 // One grouping by name that remembers the order names were first met.
@@ -64,6 +53,14 @@ std::vector<Stat> ranked(std::vector<Stat> v, Key key) {
     return v;
 }
 }  // namespace
+
+QString scalarText(const Value& v) {
+    if (v.isString()) return v.toString();
+    if (v.isInt()) return QString::number(v.toInt());
+    if (v.isDouble()) return QString::number(v.toDouble());
+    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
 
 std::optional<qint64> wholeNumber(const Value& value) {
     if (value.isInt()) return value.toInt();
@@ -126,7 +123,7 @@ SalesStatisticsResult compute(const Snapshot& orders, bool includeOpenRestaurant
             const Map& c = client.toMap();
             auto& s = clients.of(text(c.value(ClientKeys::nom)), [&] {
                 const Value tel = c.value(ClientKeys::telephone);
-                return SalesClientStat{text(c.value(ClientKeys::nom)), present(tel) ? text(tel) : kNA, 0, 0};
+                return SalesClientStat{text(c.value(ClientKeys::nom)), present(tel) ? text(tel) : notAvailable, 0, 0};
             });
             s.montant += paye;
             ++s.commandes;
@@ -136,7 +133,7 @@ SalesStatisticsResult compute(const Snapshot& orders, bool includeOpenRestaurant
             const Map& c = caissier.toMap();
             auto& s = agents.of(text(c.value(K::nom)), [&] {
                 const Value email = c.value(kEmail);
-                return SalesAgentStat{text(c.value(K::nom)), present(email) ? text(email) : kNA, 0, 0};
+                return SalesAgentStat{text(c.value(K::nom)), present(email) ? text(email) : notAvailable, 0, 0};
             });
             s.montant += paye;
             ++s.commandes;
@@ -148,7 +145,7 @@ SalesStatisticsResult compute(const Snapshot& orders, bool includeOpenRestaurant
                 if (!pv.isMap()) continue;
                 const Map& p = pv.toMap();
                 const Value m = p.value(PaiementKeys::methode);
-                const QString methode = present(m) ? text(m) : kAutre;
+                const QString methode = present(m) ? text(m) : otherMethod;
                 const qint64 montant = whole(p, PaiementKeys::montant);
                 const auto it = methodAt.find(methode);
                 if (it == methodAt.end()) {
@@ -180,9 +177,9 @@ SalesStatisticsResult compute(const Snapshot& orders, bool includeOpenRestaurant
                 const Map unit = cv.isMap() ? cv.toMap() : Map();
                 const Value cat = produit.value(ProduitKeys::categorie);
                 const Value catNom = cat.isMap() ? cat.toMap().value(K::nom) : Value();
-                const QString categorie = present(catNom) ? text(catNom) : kFacture;
+                const QString categorie = present(catNom) ? text(catNom) : noCategory;
                 const Value nomV = produit.value(ProduitKeys::nom);
-                const QString nom = present(nomV) ? text(nomV) : kInconnu;
+                const QString nom = present(nomV) ? text(nomV) : unknownName;
                 // The price rules read the quantity from the line: a missing one is 1 here too.
                 Map priced = line;
                 priced.insert(K::quantite, Value(quantite));

@@ -14,8 +14,18 @@ namespace SalesStatisticsService {
 
 using Snapshot = std::vector<docdb::Map>;
 
+// The names the reports give what an order leaves out.
+inline const QString otherMethod = QStringLiteral("Autre");
+inline const QString noCategory = QStringLiteral("Facture");
+inline const QString unknownName = QStringLiteral("Inconnu");
+inline const QString notAvailable = QStringLiteral("N/A");
+
 // A whole number: an integer as it is, a text holding one; anything else (1500.5 included) none.
 std::optional<qint64> wholeNumber(const docdb::Value& value);
+
+// Any scalar in its text form (a number stored for a name or an order number still names it);
+// empty for the rest.
+QString scalarText(const docdb::Value& value);
 
 // Orders archived by a currency change never count; with open restaurant orders, a pro-forma
 // counts only when it is one of them. In snapshot order.

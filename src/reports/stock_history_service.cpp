@@ -16,15 +16,8 @@ namespace K = CommandeKeys;
 using docdb::Map;
 using docdb::Value;
 
-const QString kInconnu = QStringLiteral("Inconnu");
-const QString kNA = QStringLiteral("N/A");
 
-QString text(const Value& v) {
-    if (v.isString()) return v.toString();
-    if (v.isInt()) return QString::number(v.toInt());
-    if (v.isDouble()) return QString::number(v.toDouble());
-    return QString();
-}
+QString text(const Value& v) { return SalesStatisticsService::scalarText(v); }
 qint64 whole(const Value& v) { return SalesStatisticsService::wholeNumber(v).value_or(0); }
 }  // namespace
 
@@ -46,7 +39,7 @@ StockHistoryResult compute(const SalesStatisticsService::Snapshot& orders, bool 
         const Value lignes = o.value(K::lignes);
         if (!lignes.isArray()) continue;
         const Value numeroV = o.value(K::numeroCommande);
-        const QString numero = numeroV.isNull() ? kNA : text(numeroV);
+        const QString numero = numeroV.isNull() ? SalesStatisticsService::notAvailable : text(numeroV);
         const std::optional<QDateTime> date = parseCommandeDate(o.value(K::dateCommande));
         for (const Value& lv : lignes.toArray()) {
             if (!lv.isMap()) continue;
@@ -63,7 +56,7 @@ StockHistoryResult compute(const SalesStatisticsService::Snapshot& orders, bool 
                 const Value cat = produit.value(ProduitKeys::categorie);
                 const Value catNom = cat.isMap() ? cat.toMap().value(K::nom) : Value();
                 it = at.emplace(key, produits.size()).first;
-                produits.push_back({nom.isNull() ? kInconnu : text(nom), catNom.isNull() ? QString() : text(catNom), {}});
+                produits.push_back({nom.isNull() ? SalesStatisticsService::unknownName : text(nom), catNom.isNull() ? QString() : text(catNom), {}});
             }
             // Stock is kept in base units: a sale of 2 cartons of 12 takes 24.
             const Value cv = line.value(K::conditionnement);
