@@ -6,6 +6,7 @@
 #include "orders/client_keys.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
+#include "session/utilisateur_keys.h"
 
 #include <algorithm>
 #include <functional>
@@ -19,7 +20,6 @@ namespace K = CommandeKeys;
 using docdb::Map;
 using docdb::Value;
 
-const QString kEmail = QStringLiteral("email");
 
 qint64 whole(const Map& m, const QString& key) { return wholeNumber(m.value(key)).value_or(0); }
 bool isTrue(const Map& m, const QString& key) {
@@ -129,11 +129,11 @@ SalesStatisticsResult compute(const Snapshot& orders, bool includeOpenRestaurant
             ++s.commandes;
         }
         const Value caissier = o.value(K::caissier);
-        if (caissier.isMap() && present(caissier.toMap().value(K::nom))) {
+        if (caissier.isMap() && present(caissier.toMap().value(UtilisateurKeys::nom))) {
             const Map& c = caissier.toMap();
-            auto& s = agents.of(text(c.value(K::nom)), [&] {
-                const Value email = c.value(kEmail);
-                return SalesAgentStat{text(c.value(K::nom)), present(email) ? text(email) : notAvailable, 0, 0};
+            auto& s = agents.of(text(c.value(UtilisateurKeys::nom)), [&] {
+                const Value email = c.value(UtilisateurKeys::email);
+                return SalesAgentStat{text(c.value(UtilisateurKeys::nom)), present(email) ? text(email) : notAvailable, 0, 0};
             });
             s.montant += paye;
             ++s.commandes;
