@@ -75,7 +75,7 @@ TEST_F(CommandeReportStateTest, TheActionsFollowTheUsersRightsAndTheShop) {
         {"an administrator in a shop", shop("B1"), admin,
          {Action::statistics, Action::retourDefReport, Action::print, Action::exportPdf, Action::stockHistory,
           Action::printStockHistory, Action::exportStockHistory}},
-        {"an administrator in a restaurant", shop("B2", "restauration"), admin,
+        {"an administrator in a restaurant", shop("B2", "Restauration"), admin,
          {Action::statistics, Action::print, Action::exportPdf, Action::stockHistory, Action::printStockHistory,
           Action::exportStockHistory}},
     };
@@ -143,7 +143,7 @@ TEST_F(CommandeReportFailureTest, AFailingSheetClosesTheWaitAndSaysSo) {
 }
 
 TEST_F(CommandeReportStateTest, TheDeliveryPlanListsTheUndeliveredOrdersOldestFirst) {
-    const Boutique b = shop("R1", "restauration", {{"sid", "sid-1"}, {"sender_name", "Chez Awa"}});
+    const Boutique b = shop("R1", "Restauration", {{"sid", "sid-1"}, {"sender_name", "Chez Awa"}});
     const QDateTime now = world.clock.now();
     const QDateTime early(now.date(), QTime(8, 5)), late(now.date(), QTime(11, 30));
     const Map plat{{"id", "P1"}, {"nom", "Poulet yassa"}, {"prix_vente", 5000}, {"include_price", true}};
@@ -184,7 +184,7 @@ TEST_F(CommandeReportStateTest, TheDeliveryPlanListsTheUndeliveredOrdersOldestFi
 }
 
 TEST_F(CommandeReportStateTest, TheDeliveryPlanSaysWhyNothingWent) {
-    const Boutique b = shop("R1", "restauration", {{"sid", "sid-1"}});
+    const Boutique b = shop("R1", "Restauration", {{"sid", "sid-1"}});
     const QDateTime now = world.clock.now();
     auto state = open(b, admin);
     QSignalSpy failed(&state->reports(), &CommandeReportState::failed);
@@ -218,7 +218,7 @@ TEST_F(CommandeReportStateTest, TheDeliveryPlanSaysWhyNothingWent) {
 }
 
 TEST_F(CommandeReportStateTest, TheSmsConfirmationNamesThePeriod) {
-    auto state = open(shop("R1", "restauration", {{"sid", "s"}}), admin);
+    auto state = open(shop("R1", "Restauration", {{"sid", "s"}}), admin);
     const QDate d = world.clock.now().date();
     EXPECT_EQ(*state->reports().smsConfirmationText(),
               T("send_sms_team") + " " + T("date") + ": " + Dates::dateFormat(d.toString(Qt::ISODate)));
