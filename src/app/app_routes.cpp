@@ -85,6 +85,9 @@ CommandePageSources orderScreenSources(const CashDevice& till, const std::shared
                                        std::shared_ptr<DisplayServices> displays) {
     CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}};
     s.pushRegistration = [] { return BoutiqueFcmService::instance().initForCurrentUser(); };
+    s.deliveryPlanSms = [](QStringList phones, QString message, Boutique shop) {
+        return sendMessageTo(std::move(phones), std::move(message), std::move(shop));
+    };
     return s;
 }
 

@@ -91,7 +91,8 @@ QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> c
 // an unknown name is "not-found". The product assistant's jobs start here.
 QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
-// "sms/send": a text to one number from the shop's own SMS account, else the system's.
+// "sms/send": a text to one number, or to a few at once, from the shop's own SMS account, else
+// the system's; a refusal carries the SMS API's status text.
 QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
 // Remote customer displays. "customer-display/pair": a display's code for a display token,

@@ -9,6 +9,10 @@
 
 namespace backend {
 
+namespace {
+constexpr int kGatewayStatusChars = 500;
+}
+
 NimbaSMS::NimbaSMS(const QString& secretToken, const QString& serviceId, QString baseUrl, platform::HttpClient* http)
     : credentials_((serviceId + QLatin1Char(':') + secretToken).toUtf8().toBase64()),
       baseUrl_(std::move(baseUrl)),
@@ -62,19 +66,29 @@ std::shared_ptr<SmsSender> AccountSmsSender::forShop(QString serviceId, QString 
     return std::make_shared<AccountSmsSender>(base, std::move(serviceId), std::move(secretToken), std::move(senderName));
 }
 
-QCoro::Task<bool> AccountSmsSender::send(QString phone, QString message) {
-    const auto to = normalizeSmsPhoneNumber(phone);
-    if (!to || to->isEmpty() || message.trimmed().isEmpty()) co_return false;
-    NimbaSMS client(secretToken_, serviceId_, baseUrl_);
+QCoro::Task<bool> SmsSender::send(QString phone, QString message) {
+    QStringList phones;
+    phones << phone;
+    QCoro::Task<SmsOutcome> sending = sendTo(std::move(phones), std::move(message));
+    const SmsOutcome outcome = co_await std::move(sending);
+    co_return outcome.accepted;
+}
+
+QCoro::Task<SmsOutcome> AccountSmsSender::sendTo(QStringList phones, QString message) {
     QStringList recipients;
-    recipients << *to;
+    for (const QString& phone : phones)
+        if (const auto to = normalizeSmsPhoneNumber(phone); to && !to->isEmpty()) recipients << *to;
+    if (recipients.isEmpty() || message.trimmed().isEmpty()) co_return SmsOutcome{};
+    NimbaSMS client(secretToken_, serviceId_, baseUrl_);
+    SmsOutcome outcome{true, {}};
     try {
         co_await client.send(message, recipients, senderName_);
     } catch (const std::exception& e) {
         qWarning("backend: an SMS was not sent: %s", e.what());
-        co_return false;
+        // The gateway's reply, cut short: the till shows it to say why.
+        outcome = SmsOutcome{false, QString::fromUtf8(e.what()).left(kGatewayStatusChars)};
     }
-    co_return true;
+    co_return outcome;
 }
 
 }  // namespace backend

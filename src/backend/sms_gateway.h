@@ -41,11 +41,19 @@ private:
     platform::HttpClient& http_;
 };
 
-// What the back end needs of SMS: send one text to one number, learn whether it was accepted.
+// Whether the SMS API took a text and, when it did not, its status text (never a credential).
+struct SmsOutcome {
+    bool accepted = false;
+    QString gatewayStatus;
+};
+
+// What the back end needs of SMS: send one text to some numbers, learn whether it was accepted.
 class SmsSender {
 public:
     virtual ~SmsSender() = default;
-    virtual QCoro::Task<bool> send(QString phone, QString message) = 0;
+    // One text to every number at once.
+    virtual QCoro::Task<SmsOutcome> sendTo(QStringList phones, QString message) = 0;
+    QCoro::Task<bool> send(QString phone, QString message);
 };
 
 // One account of the SMS API: the system's own, or a shop's.
@@ -59,9 +67,10 @@ public:
     // A shop's own account at the deployment's SMS API; null when no API address is set.
     // Empty credentials are used as they are (the API refuses them).
     static std::shared_ptr<SmsSender> forShop(QString serviceId, QString secretToken, QString senderName);
-    // The number normalised to international form; false before any call when there is no
-    // number or no text, and on every failure of the call (logged, without the credentials).
-    QCoro::Task<bool> send(QString phone, QString message) override;
+    // The numbers normalised to international form; not accepted before any call when no
+    // number is left or there is no text, and on every failure of the call (logged, without
+    // the credentials).
+    QCoro::Task<SmsOutcome> sendTo(QStringList phones, QString message) override;
 
 private:
     QString baseUrl_, serviceId_, secretToken_, senderName_;

@@ -10,16 +10,35 @@ const QString kTo = QStringLiteral("to");
 const QString kMessage = QStringLiteral("message");
 const QString kBoutiqueId = QStringLiteral("boutique_id");
 const QString kShopText = QStringLiteral("shop_text");
+constexpr int kMaxRecipients = 50;
 
 ApiAnswer sent() {
     ApiAnswer a;
     a.body.insert(QStringLiteral("sent"), docdb::Value(true));
     return a;
 }
-ApiAnswer notSent() {
+ApiAnswer notSent(const QString& gatewayStatus = {}) {
     ApiAnswer a = errorAnswer(503, QStringLiteral("sms_not_sent"), BackendText::smsNotSent);
     a.body.insert(QStringLiteral("sent"), docdb::Value(false));
+    if (!gatewayStatus.isEmpty()) a.body.insert(QStringLiteral("gateway_status"), docdb::Value(gatewayStatus));
     return a;
+}
+
+// One number, or a list of at most kMaxRecipients numbers (one staff message): each counts
+// against the sender's budget. False for another kind, an empty or too long list.
+bool recipientsOf(const docdb::Map& m, QStringList* out) {
+    const docdb::Value* v = m.find(kTo);
+    if (!v) return false;
+    if (v->isString()) {
+        *out << v->toString();
+        return true;
+    }
+    if (!v->isArray() || v->toArray().empty() || v->toArray().size() > size_t(kMaxRecipients)) return false;
+    for (const docdb::Value& n : v->toArray()) {
+        if (!n.isString()) return false;
+        *out << n.toString();
+    }
+    return true;
 }
 
 ApiAnswer tooMany(int retryAfterSecs) {
@@ -43,18 +62,22 @@ bool optionalText(const docdb::Map& m, const QString& key, QString* out) {
 QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     CallerCheck check = co_await checkCaller(ctx, req.authorization);
     if (!check.caller) co_return check.refusal;
-    if (const auto wait = ctx->smsLimits.allow(check.caller->uid, check.caller->entrepriseId)) co_return tooMany(*wait);
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
+    QStringList to;
+    if (!recipientsOf(parsed.map, &to)) co_return missingField(kTo);
+    for (qsizetype i = 0; i < to.size(); ++i)
+        if (const auto wait = ctx->smsLimits.allow(check.caller->uid, check.caller->entrepriseId)) co_return tooMany(*wait);
     std::optional<ApiAnswer> error;
-    const auto to = textField(parsed.map, kTo, &error);
     const auto message = textField(parsed.map, kMessage, &error);
     if (error) co_return *error;
     QString shopId, shopText;
     if (!optionalText(parsed.map, kBoutiqueId, &shopId)) co_return missingField(kBoutiqueId);
     if (!optionalText(parsed.map, kShopText, &shopText)) co_return missingField(kShopText);
-    const auto recipient = normalizeSmsPhoneNumber(*to);
-    if (!recipient || recipient->isEmpty()) co_return notSent();
+    QStringList recipients;
+    for (const QString& n : to)
+        if (const auto r = normalizeSmsPhoneNumber(n); r && !r->isEmpty()) recipients << *r;
+    if (recipients.isEmpty()) co_return notSent();
 
     std::shared_ptr<SmsSender> sender = ctx->sms;
     QString text = *message;
@@ -74,8 +97,8 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
         }
     }
     if (!sender || text.trimmed().isEmpty()) co_return notSent();
-    const bool accepted = co_await sender->send(*recipient, text);
-    co_return accepted ? sent() : notSent();
+    const SmsOutcome outcome = co_await sender->sendTo(recipients, text);
+    co_return outcome.accepted ? sent() : notSent(outcome.gatewayStatus);
 }
 
 }  // namespace backend

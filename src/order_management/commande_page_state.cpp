@@ -62,6 +62,7 @@ CommandePageState::CommandePageState(CommandePageSources sources, CommandePageAr
     };
     statsSources.archiveOrders = [this] { return list_ ? list_->filteredArchiveCommandes() : std::vector<Commande>{}; };
     stats_ = std::make_unique<OrderStatsState>(*filters_, std::move(statsSources), this);
+    reports_ = std::make_unique<CommandeReportState>(*this, sources_.deliveryPlanSms);
     const std::optional<Utilisateur> u = user();
     tableView_ = args_.initialTableView(u ? u->viewTypeCommande : QString());
     if (args_.archiveMode()) {

@@ -3,6 +3,7 @@
 #include "cash/cash_device.h"
 #include "cash/cash_guard.h"
 #include "order_management/commande_page_args.h"
+#include "order_management/commande_report_state.h"
 #include "order_management/order_actions.h"
 #include "orders/commande.h"
 #include "orders/order_list_service.h"
@@ -36,6 +37,7 @@ struct CommandePageSources {
     std::shared_ptr<CashGuard> cashGuard;       // lets the free invoice open
     OrderListService::ArchiveLoader archive;    // a currency archive's credit orders
     std::function<QCoro::Task<void>()> pushRegistration;
+    DeliveryPlanSender deliveryPlanSms;  // the staff's delivery plan
 };
 
 // The order screen without widgets: its inputs and modes, the shop's kind as its document
@@ -98,11 +100,14 @@ public:
     void toggleView();
 
     OrderListFilterState& filters() { return *filters_; }
+    const OrderListFilterState& filters() const { return *filters_; }
     OrderListService& list() { return *list_; }
     // An order number scanned: its order becomes the selected one and narrows the filters.
     OrderScanState& scan() { return *scan_; }
     OrderFilterPickers& pickers() { return *pickers_; }
     OrderStatsState& stats() { return *stats_; }
+    // The report actions sheet and the staff's delivery plan.
+    CommandeReportState& reports() { return *reports_; }
 
     // Every control of the filter sheet changes the filters through here: the open sheet redraws.
     void updateOrderFilters(const std::function<void(OrderFilters&)>& change);
@@ -180,6 +185,7 @@ private:
     std::unique_ptr<OrderScanState> scan_;
     std::unique_ptr<OrderFilterPickers> pickers_;
     std::unique_ptr<OrderStatsState> stats_;
+    std::unique_ptr<CommandeReportState> reports_;
     int methodeFieldKey_ = 0;
     int pageSize_ = 0;
     QString documentsLabel_;

@@ -11,4 +11,7 @@ inline const QString methode = QStringLiteral("methode");
 inline const QString noCheque = QStringLiteral("no_cheque");
 inline const QString pourboire = QStringLiteral("pourboire");
 inline const QString retourDefectueux = QStringLiteral("retour_defectueux");
+// A payment taken on a later day than its order, and the order's own day.
+inline const QString jourAnterieur = QStringLiteral("jour_anterieur");
+inline const QString dateOrigine = QStringLiteral("date_origine");
 }  // namespace PaiementKeys

@@ -91,3 +91,30 @@ QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Bout
         co_return false;
     }
 }
+
+QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Boutique boutique) {
+    docdb::Array to;
+    for (const QString& p : phones) to.push_back(docdb::Value(p));
+    docdb::Map body;
+    body.insert(QStringLiteral("to"), docdb::Value(std::move(to)));
+    body.insert(QStringLiteral("message"), docdb::Value(message));
+    body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
+    body.insert(QStringLiteral("shop_text"), docdb::Value(message));
+    try {
+        const QString token = co_await platform::AuthService::instance().idToken();
+        ApiService api;
+        const ApiReply reply = co_await api.post(kPath, std::move(body), token);
+        const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
+        if (sent.isBool() && sent.toBool()) co_return SmsSendResult{true, {}};
+        co_return SmsSendResult{false, QString()};
+    } catch (const ApiHttpFailure& e) {
+        const auto& reply = e.reply();
+        const docdb::Value status = reply && reply->body.isMap() ? reply->body.toMap().value(QStringLiteral("gateway_status")) : docdb::Value();
+        const docdb::Value message = reply && reply->body.isMap() ? reply->body.toMap().value(QStringLiteral("message")) : docdb::Value();
+        co_return SmsSendResult{false, status.isString() ? status.toString() : message.isString() ? message.toString() : e.detail()};
+    } catch (const dorvik::Error& e) {
+        co_return SmsSendResult{false, e.detail()};
+    } catch (const std::exception& e) {
+        co_return SmsSendResult{false, QString::fromUtf8(e.what())};
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,3 +32,14 @@ std::optional<SmsRequest> buildSmsRequest(const QString& phone, const QString& m
 QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Boutique> boutique = std::nullopt,
                               std::optional<docdb::Map> commande = std::nullopt,
                               std::optional<QString> customMessage = std::nullopt);
+
+// Whether a text reached its numbers and, when not, what went wrong: the SMS API's status
+// text as the back end passes it on, or the request's own failure.
+struct SmsSendResult {
+    bool sent = false;
+    QString error;
+};
+
+// One text to several numbers from the shop's own account, which the back end reads from the
+// shop's document (the till never holds the account's token). Never throws.
+QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Boutique boutique);

@@ -184,3 +184,24 @@ TEST(SmsSendLimits, TheEnterpriseBudgetHoldsAcrossCallers) {
     world.clock.advance(qint64(backend::SmsSendLimits::kWindowSecs) * 1000);
     EXPECT_FALSE(limits.allow("fresh", "E1"));
 }
+
+TEST_F(SmsSendTest, OneTextReachesSeveralNumbersAndARefusalSaysWhy) {
+    const SmsSendResult r = await(sendMessageTo({"620 00 00 01", "+224 620 00 00 02", "  "}, "Plan du jour", shop("own")));
+    EXPECT_TRUE(r.sent);
+    EXPECT_EQ(api.calls, 1);
+    EXPECT_EQ(api.auth, basic("shop-sid:shop-token"));
+    EXPECT_EQ(api.body, R"({"sender_name":"Ma Boutique","to":["+224620000001","+224620000002"],"message":"Plan du jour"})");
+
+    api.status = 402;
+    api.reply = R"({"detail":"insufficient credit"})";
+    const SmsSendResult refused = await(sendMessageTo({"620000001"}, "Plan du jour", shop("own")));
+    EXPECT_FALSE(refused.sent);
+    EXPECT_TRUE(refused.error.contains("insufficient credit")) << refused.error.toStdString();
+    EXPECT_FALSE(refused.error.contains("shop-token"));
+
+    // A list past the cap is refused before any text goes.
+    QStringList crowd;
+    for (int i = 0; i < 51; ++i) crowd << QString("6200000%1").arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_FALSE(await(sendMessageTo(crowd, "Plan du jour", shop("own"))).sent);
+    EXPECT_EQ(api.calls, 2);
+}

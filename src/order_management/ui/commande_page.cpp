@@ -11,6 +11,7 @@
 #include "order_management/ui/commande_filter_sheet.h"
 #include "order_management/ui/commande_filter_toolbar.h"
 #include "order_management/ui/commande_list_cells.h"
+#include "order_management/ui/commande_report_menu.h"
 #include "order_management/ui/order_stats_strip.h"
 #include "orders/order_list_filter_state.h"
 #include "orders/order_scan_state.h"
@@ -181,17 +182,18 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
                                    [this] { state_->toggleView(); });
     frame_->addBarAction(QStringLiteral("chevron_left"), QStringLiteral("previousDay"), QString(), [this] { state_->updateDateRange(-1); });
     frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), QString(), [this] { state_->updateDateRange(1); });
-    // The report and the staff SMS come with their own screens; until then they are inert.
-    print_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("printReport"), T("print_report"), [] {});
-    sms_ = frame_->addBarAction(QStringLiteral("campaign"), QStringLiteral("smsCampaign"), T("sms_campaign"), [] {});
+    print_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("printReport"), T("print_report"),
+                                  [this] { CommandeReportMenu::open(*state_, this); });
+    sms_ = frame_->addBarAction(QStringLiteral("campaign"), QStringLiteral("smsCampaign"), T("sms_campaign"),
+                                [this] { CommandeReportMenu::sendDeliveryPlan(*state_, this); });
     menu_ = frame_->addBarAction(QStringLiteral("more_vert"), QStringLiteral("ordersMenu"), QString(), [this] {
         QMenu m(this);
         m.addAction(T("show_all"), this, [this] { state_->showAll(); });
         m.addAction(T("order_history"), this, [this] { state_->openHistory(); });
         if (state_->showsTrash()) m.addAction(T("trash_orders"), this, [this] { state_->openTrash(); });
-        m.addAction(T("print_report"), this, [] {});
+        m.addAction(T("print_report"), this, [this] { CommandeReportMenu::open(*state_, this); });
         if (state_->showsRetourDefReport()) m.addAction(T("retour_def_report"), this, [this] { state_->openRetourDefReport(); });
-        if (state_->showsSmsAction()) m.addAction(T("sms_campaign"), this, [] {});
+        if (state_->showsSmsAction()) m.addAction(T("sms_campaign"), this, [this] { CommandeReportMenu::sendDeliveryPlan(*state_, this); });
         m.exec(menu_->mapToGlobal(QPoint(0, menu_->height())));
     });
 
@@ -224,6 +226,11 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     if (scanner && !state_->isArchiveMode())
         scanner->subscribe(this, [this](const QString& code) { state_->scan().scanFromWedge(code); });
     connect(&state_->scan(), &OrderScanState::waitingChanged, this, [](bool shown) { MakeForm::waitWidget(shown); });
+    connect(&state_->reports(), &CommandeReportState::waitingChanged, this, [](bool shown) { MakeForm::waitWidget(shown); });
+    connect(&state_->reports(), &CommandeReportState::failed, this,
+            [](const QString& title, const QString& message) { MakeForm::errorMessage(message, title); });
+    connect(&state_->reports(), &CommandeReportState::succeeded, this,
+            [](const QString& title, const QString& message) { MakeForm::successMessage(message, title); });
     connect(&state_->scan(), &OrderScanState::notFound, this,
             [](const QString& title, const QString& message) { MakeForm::errorMessage(T(message), T(title)); });
     // The layout is told at the first showing, once the window has its size: a page built

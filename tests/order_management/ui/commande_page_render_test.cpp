@@ -8,6 +8,7 @@
 #include "order_management/order_stats_cache.h"
 #include "order_management/order_stats_state.h"
 #include "order_management/ui/commande_filter_toolbar.h"
+#include "order_management/ui/commande_report_menu.h"
 #include "order_management/ui/order_stats_strip.h"
 #include "support/render_check.h"
 #include "ui/modal_overlay.h"
@@ -196,6 +197,16 @@ TEST_F(CommandePageRenderTest, TheToolbarTheStripAndBothFilterSheets) {
               if (desktop) p.toolbar()->filterButton()->click();
               else p.findChild<QPushButton*>("phoneFilterButton")->click();
           });
+}
+
+TEST_F(CommandePageRenderTest, TheReportActionsSheetShowsEveryActionOfTheUser) {
+    const Boutique b = shop("S1", "Supermarché & épicerie");
+    putShop(b);
+    fill(b);
+    shoot(b, "report_actions", {},
+          {"what_to_print", "view_statistics", "sales_statistics", "retour_def_report", "print", "export_report_pdf",
+           "export_report_pdf_subtitle", "view_stock_history", "print_stock_history", "export_stock_history_pdf"},
+          {"reportActionTile"}, {}, "table", [](CommandePage& p, bool) { CommandeReportMenu::open(p.state(), &p); });
 }
 
 }  // namespace
