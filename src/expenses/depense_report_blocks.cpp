@@ -78,7 +78,7 @@ BlockPtr labelValue(const QString& label, const QString& value, double size, con
                VAlign::Center, 8);
 }
 
-BlockPtr emptyBox(const QString& message) { return greyBox(text(message, TextStyle{}.withSize(12))); }
+BlockPtr emptyBox(const QString& message) { return greyBox(text(message, TextStyle{}.withSize(12).withItalic())); }
 
 TableStyle tableStyle() {
     TableStyle style;

@@ -17,6 +17,8 @@ namespace DepenseReportBlocks {
 inline const QColor kGreen{0x4C, 0xAF, 0x50};
 inline const QColor kRed{0xF4, 0x43, 0x36};
 inline const QColor kBlue{0x21, 0x96, 0xF3};
+// What an unnamed category is reported under.
+inline const QString kSansNom = QStringLiteral("Sans nom");
 
 // The prefix and the period text with every blank turned into "_"; ".pdf" is the print path's.
 QString fileName(const QString& prefix, const std::pair<QDateTime, QDateTime>& range);

@@ -12,7 +12,6 @@ using namespace pdf;
 using namespace DepenseReportBlocks;
 namespace K = DepenseKeys;
 
-const QString kSansNom = QStringLiteral("Sans nom");
 const QColor kTotalFill(0xFF, 0xEB, 0xEE);
 const QColor kTotalBorder(0xEF, 0x9A, 0x9A);
 const QColor kTotalText(0xD3, 0x2F, 0x2F);

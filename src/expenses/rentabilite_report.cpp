@@ -17,7 +17,6 @@ using namespace pdf;
 using namespace DepenseReportBlocks;
 namespace CK = CommandeKeys;
 
-const QString kSansNom = QStringLiteral("Sans nom");
 
 QString textOf(const docdb::Map& map, const QString& key) {
     const docdb::Value v = map.value(key);

@@ -46,12 +46,14 @@ struct TextStyle {
     bool bold = false;
     QColor color = Qt::black;
     double letterSpacing = 0;  // extra points between letters
+    bool italic = false;       // the Sans face only ships an italic
 
     TextStyle withSpacing(double s) const { auto t = *this; t.letterSpacing = s; return t; }
     TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
     TextStyle withBold(bool b = true) const { auto t = *this; t.bold = b; return t; }
     TextStyle withColor(QColor c) const { auto t = *this; t.color = c; return t; }
     TextStyle withFace(Face f) const { auto t = *this; t.face = f; return t; }
+    TextStyle withItalic(bool i = true) const { auto t = *this; t.italic = i; return t; }
 };
 
 enum class Align { Left, Center, Right };

@@ -2,6 +2,7 @@
 #include "pdf/pdf_layout.h"
 #include "support/poppler.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -162,6 +163,20 @@ TEST(PdfLayout, TableStripesFitsAndColoursItsCells) {
             red = c.red() > 180 && c.green() < 120 && c.blue() < 120;
         }
     EXPECT_TRUE(red);
+}
+
+TEST(PdfLayout, ItalicTextEmbedsTheItalicFace) {
+    Document doc;
+    doc.add(text(QStringLiteral("Aucune donnée"), TextStyle{}.withItalic()));
+    doc.add(text(QStringLiteral("droit")));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("italic.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(doc.render());
+    file.close();
+    const QString fonts = QString::fromUtf8(poppler::run(QStringLiteral("pdffonts"), {file.fileName()}));
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Italic"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans "))) << fonts.toStdString();
 }
 
 TEST(PdfLayout, ContentBeyondThePageLimitIsRefused) {

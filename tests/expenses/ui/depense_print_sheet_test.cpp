@@ -31,15 +31,6 @@ protected:
         pdf::setPrintService(nullptr);
         ExpensesUiTest::TearDown();
     }
-    std::unique_ptr<DepensePage> page(QSize size, DepensePageArgs args = {}) {
-        if (args.boutique.id.isEmpty()) args.boutique = shop;
-        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav);
-        p->resize(size);
-        p->show();
-        QApplication::setActiveWindow(p.get());
-        settle();
-        return p;
-    }
     // Taps an option row of the open sheet and lets the report run until it was handed over.
     void choose(BottomSheet* sheet, int option) {
         QWidget* row = sheet->findChild<QWidget*>(QStringLiteral("printOption%1").arg(option));
@@ -57,7 +48,6 @@ protected:
     }
 
     std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();
-    CurrencyArchiveSupport::RowsLoader archive;
 };
 
 }  // namespace
