@@ -87,7 +87,7 @@ TEST(TableReport, ShopWithoutContactsSummaryAndEmptyTables) {
     const pdf::BlockPtr footer = TableReport::buildStockReportSummaryFooter(
         {{{QStringLiteral("Articles"), QStringLiteral("500")},
           {QStringLiteral("Valeur de vente"), QStringLiteral("1 000 000 FG")},
-          {QStringLiteral("Valeur d'achat"), QStringLiteral("700 000 FG")}}});
+          {QStringLiteral("Valeur achat"), QStringLiteral("700 000 FG")}}});
     const QByteArray withSummary =
         await(TableReport::generateDocument(world.db(), shop, stockRows(3), footer, QStringLiteral("ETAT DU STOCK")));
     const QString text = poppler::squeeze(poppler::text(withSummary));
@@ -97,7 +97,7 @@ TEST(TableReport, ShopWithoutContactsSummaryAndEmptyTables) {
     // The three cells side by side, in the order given.
     const auto words = poppler::words(withSummary);
     const poppler::Word a = poppler::word(words, QStringLiteral("Articles")), v = poppler::word(words, QStringLiteral("vente")),
-                        c = poppler::word(words, QStringLiteral("d'achat"));
+                        c = poppler::word(words, QStringLiteral("achat"));
     EXPECT_NEAR(a.box.top(), v.box.top(), 1);
     EXPECT_LT(a.box.left(), v.box.left());
     EXPECT_LT(v.box.left(), c.box.left());
