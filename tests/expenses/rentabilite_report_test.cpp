@@ -64,7 +64,9 @@ TEST_F(RentabiliteReportTest, LinesCountTheirOwnNetAmountsAgainstTheExpenses) {
     await(world.db().doc("categories/c1").set(Map{{"nom", "Boissons"}}));
     await(world.db().doc("categories/c2").set(Map{{"nom", "Épicerie"}}));
     // A discount of 1,000 over lines of 6,000 and 4,000; p2's document is gone.
-    putOrder("o1", {Value(line("p1", "Jus", 2, 3000)), Value(line("p2", "Savon", 1, 4000))}, 9000, {{"reduction", 1000}});
+    // The newer order is read first.
+    putOrder("o1", {Value(line("p1", "Jus", 2, 3000)), Value(line("p2", "Savon", 1, 4000))}, 9000,
+             {{"reduction", 1000}, {"date_commande", Value(at(12))}});
     // Two packagings of one product: each line once.
     putOrder("o2", {Value(line("p3", "Riz", 1, 3000)), Value(line("p3", "Riz", 2, 1000))}, 5000);
     store("e1", movement(2000, true,
