@@ -6,6 +6,7 @@
 #include "catalogue/produit.h"
 #include "expenses/depense.h"
 #include "expenses/depense_figures.h"
+#include "expenses/depense_report_context.h"
 #include "expenses/type_mouvement_cash.h"
 #include "session/boutique.h"
 #include "session/utilisateur.h"
@@ -171,6 +172,26 @@ public:
     const std::vector<TypeMouvementCash>& types() const { return types_; }
     QCoro::Task<qint64> typeTotal(TypeMouvementCash type) const;
     bool breakdownFiltered() const;
+
+    // ---- Reports (depense_page_reports.cpp) ----
+    enum class Report { etatCaisse, rentabilite };
+    struct PrintOption {
+        Report report;
+        bool share;
+        QString icon;
+        QString title;
+        QString subtitle;
+    };
+    // The print sheet's rows, in their fixed French texts. An archive offers the cash-state report
+    // only: the profitability report reads live orders, which the old currency would misstate.
+    std::vector<PrintOption> printOptions() const;
+    // The period, filters, lists and balance as they are now.
+    DepenseReportContext reportContext() const;
+    // Reads afresh, builds the report and hands it to the print dialog, or to the share sheet;
+    // false when anything failed.
+    static QCoro::Task<bool> printReport(QPointer<DepensePageState> self, Report report, bool share);
+    static QString reportFailureTitle() { return QStringLiteral("Erreur d'impression"); }
+    static QString reportFailureMessage(Report report);
 
     const std::vector<Utilisateur>& utilisateurs() const { return users_; }
     const std::vector<Categorie>& categories() const { return categories_; }

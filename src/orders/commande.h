@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace docdb {
 class DocumentReference;
@@ -155,6 +156,11 @@ public:
     bool canDeleteOrEdit() const;
     // The same rule at now, for user (none: nobody signed in).
     bool canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisateur>& user) const;
+    // The net amount of the first line of the product: see repartirRemiseParLigne.
     qint64 repartirRemise(const QString& produitId) const;
+    // Each line of "lignes" in its order: its amount less its share of "reduction" (in
+    // proportion to the lines' amounts, rounded to the nearest; none when they sum below 1).
+    // A line that is no map counts 0.
+    std::vector<qint64> repartirRemiseParLigne() const;
     static void preserveStorefrontFields(const docdb::Map& stored, docdb::Map& replacement);
 };

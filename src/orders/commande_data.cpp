@@ -157,19 +157,27 @@ bool Commande::canDeleteOrEdit(const QDateTime& now, const std::optional<Utilisa
 }
 
 qint64 Commande::repartirRemise(const QString& produitId) const {
-    qint64 total = 0;
-    std::optional<qint64> amount;
-    for (const Value& l : lignes) {
+    const std::vector<qint64> nets = repartirRemiseParLigne();
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        const Value& l = lignes[i];
         if (!l.isMap()) continue;
-        const Map line = l.toMap();
-        const qint64 a = calculMontantLigne(line, commandeEnGros);
-        total += a;
-        const Value produit = line.value(K::produit);
-        if (!amount && produit.isMap() && records::textForm(produit.toMap().value(K::id)) == produitId) amount = a;
+        const Value produit = l.toMap().value(K::produit);
+        if (produit.isMap() && records::textForm(produit.toMap().value(K::id)) == produitId) return nets[i];
     }
-    if (!amount) return 0;
-    if (total < 1) return *amount;
-    return *amount - std::llround(double(reduction) * double(*amount) / double(total));
+    return 0;
+}
+
+std::vector<qint64> Commande::repartirRemiseParLigne() const {
+    std::vector<qint64> amounts;
+    amounts.reserve(lignes.size());
+    qint64 total = 0;
+    for (const Value& l : lignes) {
+        amounts.push_back(l.isMap() ? calculMontantLigne(l.toMap(), commandeEnGros) : 0);
+        total += amounts.back();
+    }
+    if (total < 1) return amounts;
+    for (qint64& a : amounts) a -= std::llround(double(reduction) * double(a) / double(total));
+    return amounts;
 }
 
 void Commande::preserveStorefrontFields(const Map& stored, Map& replacement) {

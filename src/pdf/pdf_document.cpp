@@ -101,6 +101,16 @@ QByteArray withExactMediaBox(QByteArray pdf, const QSizeF& written, const QSizeF
 }
 }  // namespace
 
+namespace {
+QString pageNumberText(int page, int total) { return QStringLiteral("Page %1 / %2").arg(page).arg(total); }
+
+// The room the page numbers take at the foot of a page, the space above them included.
+double footerHeight(const std::optional<PageNumbers>& numbers, LayoutContext& ctx, double width) {
+    if (!numbers) return 0;
+    return numbers->spaceAbove + joinSlices(text(pageNumberText(1, 1), numbers->style)->layout(ctx, width)).height;
+}
+}  // namespace
+
 int Document::pageCount() const {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -109,7 +119,8 @@ int Document::pageCount() const {
     LayoutContext ctx{&writer, kResolution / 72.0};
     Flow flow = layOut(blocks_, ctx, format_.contentWidth());
     if (format_.roll) return 1;
-    flow.place(format_.margins.top(), format_.contentHeight(), maxPages_);
+    flow.place(format_.margins.top(), format_.contentHeight() - footerHeight(pageNumbers_, ctx, format_.contentWidth()),
+               maxPages_);
     return int(flow.pages.size());
 }
 
@@ -129,7 +140,8 @@ QByteArray Document::render() const {
             flow.place(format_.margins.top(), std::numeric_limits<double>::max() / 4, 1);
             size.setHeight(std::max(1.0, flow.usedHeight + format_.margins.top() + format_.margins.bottom()));
         } else {
-            flow.place(format_.margins.top(), format_.contentHeight(), maxPages_);
+            flow.place(format_.margins.top(),
+                       format_.contentHeight() - footerHeight(pageNumbers_, ctx, format_.contentWidth()), maxPages_);
         }
         writer.setPageLayout(pageLayoutOf(size));
         exact = size;
@@ -143,6 +155,12 @@ QByteArray Document::render() const {
             for (const Flow::Item& item : flow.pages[p]) {
                 const Slice& s = item.header ? *item.header : flow.slices[item.slice];
                 if (s.paint) s.paint(canvas, x, item.y);
+            }
+            if (pageNumbers_ && !format_.roll) {
+                const Slice n = joinSlices(text(pageNumberText(int(p) + 1, int(flow.pages.size())), pageNumbers_->style,
+                                                pageNumbers_->align)
+                                               ->layout(ctx, format_.contentWidth()));
+                if (n.paint) n.paint(canvas, x, size.height() - format_.margins.bottom() - n.height);
             }
         }
         painter.end();

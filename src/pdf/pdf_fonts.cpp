@@ -38,7 +38,7 @@ QString once(QString& slot, const QString& resource) {
 }
 
 struct Slots {
-    QString sans, sansBold, serif, noto, notoBold;
+    QString sans, sansBold, sansItalic, serif, noto, notoBold;
 };
 Slots& fontSlots() {
     static Slots s;
@@ -50,6 +50,7 @@ const FontFamilies& fontFamilies() {
     static FontFamilies families = [] {
         Slots& s = fontSlots();
         once(s.sansBold, QStringLiteral(":/pdf/fonts/LiberationSans-Bold.ttf"));
+        once(s.sansItalic, QStringLiteral(":/pdf/fonts/LiberationSans-Italic.ttf"));
         FontFamilies f;
         f.sans = once(s.sans, QStringLiteral(":/pdf/fonts/LiberationSans-Regular.ttf"));
         f.serif = once(s.serif, QStringLiteral(":/pdf/fonts/LiberationSerif-Regular.ttf"));

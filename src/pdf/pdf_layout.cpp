@@ -22,6 +22,7 @@ QFont LayoutContext::font(const TextStyle& style) const {
     QFont f(familyOf(style.face, style.bold));
     f.setPointSizeF(std::max(style.size, 1.0));
     f.setBold(style.bold);
+    f.setItalic(style.italic);
     // Unhinted outlines: the advances measured are the ones the PDF draws.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);

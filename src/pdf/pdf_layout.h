@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -45,12 +46,14 @@ struct TextStyle {
     bool bold = false;
     QColor color = Qt::black;
     double letterSpacing = 0;  // extra points between letters
+    bool italic = false;       // the Sans face only ships an italic
 
     TextStyle withSpacing(double s) const { auto t = *this; t.letterSpacing = s; return t; }
     TextStyle withSize(double s) const { auto t = *this; t.size = s; return t; }
     TextStyle withBold(bool b = true) const { auto t = *this; t.bold = b; return t; }
     TextStyle withColor(QColor c) const { auto t = *this; t.color = c; return t; }
     TextStyle withFace(Face f) const { auto t = *this; t.face = f; return t; }
+    TextStyle withItalic(bool i = true) const { auto t = *this; t.italic = i; return t; }
 };
 
 enum class Align { Left, Center, Right };
@@ -99,6 +102,12 @@ BlockPtr row(std::vector<RowItem> items, VAlign valign = VAlign::Top, double spa
 struct TableColumn {
     double share = 1;
     Align align = Align::Left;
+    // The heading's own alignment; none: the column's.
+    std::optional<Align> headerAlign = std::nullopt;
+    // A fixed width in points; -1: a share of what the fixed and fitted columns leave.
+    double width = -1;
+    // As wide as its widest cell, padding included; its share is then not used.
+    bool fitContent = false;
 };
 struct TableStyle {
     TextStyle header = TextStyle{}.withBold();
@@ -109,6 +118,10 @@ struct TableStyle {
     QColor gridColor = Qt::black;
     double gridWidth = 0;
     bool repeatHeader = true;
+    // Every second data row (the second, the fourth...) on this fill.
+    QColor stripeFill = Qt::transparent;
+    // A data cell's own text colour (row and column from 0); an invalid colour keeps the cell style's.
+    std::function<QColor(int row, int column)> cellColor;
 };
 BlockPtr table(std::vector<TableColumn> columns, QStringList header, std::vector<QStringList> rows,
                TableStyle style = {});
@@ -144,11 +157,20 @@ BlockPtr padded(BlockPtr child, QMarginsF padding);
 
 // ---- Document
 
+// "Page n / total" at the foot of every page; the flow keeps clear of it and of the space above it.
+struct PageNumbers {
+    TextStyle style;
+    Align align = Align::Right;
+    double spaceAbove = 0;
+};
+
 class Document {
 public:
     explicit Document(PageFormat format = PageFormat::a4(), int maxPages = 1000);
     void add(BlockPtr block);
     const PageFormat& format() const { return format_; }
+    // Not on the 80 mm roll, which is one page.
+    void setPageNumbers(PageNumbers numbers) { pageNumbers_ = numbers; }
 
     // The PDF bytes; throws dorvik::Error "invalid-argument" when the content needs more than
     // maxPages pages.
@@ -159,6 +181,7 @@ public:
 private:
     PageFormat format_;
     int maxPages_;
+    std::optional<PageNumbers> pageNumbers_;
     std::vector<BlockPtr> blocks_;
 };
 

@@ -17,19 +17,15 @@ public:
         : columns_(std::move(columns)), header_(std::move(header)), rows_(std::move(rows)), style_(style) {}
 
     Slices layout(LayoutContext& ctx, double width) const override {
-        std::vector<double> widths;
-        double shares = 0;
-        for (const TableColumn& c : columns_) shares += std::max(c.share, 0.0);
-        for (const TableColumn& c : columns_) widths.push_back(shares > 0 ? width * std::max(c.share, 0.0) / shares : 0);
-
+        const std::vector<double> widths = columnWidths(ctx, width);
         Slices out;
         std::shared_ptr<Slice> header;
         if (!header_.isEmpty()) {
-            header = std::make_shared<Slice>(rowSlice(ctx, widths, header_, style_.header, style_.headerFill));
+            header = std::make_shared<Slice>(rowSlice(ctx, widths, header_, -1, style_.headerFill));
             out.push_back(*header);
         }
-        for (const QStringList& cells : rows_) {
-            Slice s = rowSlice(ctx, widths, cells, style_.cell, Qt::transparent);
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            Slice s = rowSlice(ctx, widths, rows_[r], int(r), r % 2 == 1 ? style_.stripeFill : QColor(Qt::transparent));
             if (style_.repeatHeader) s.repeatHeader = header;
             out.push_back(std::move(s));
         }
@@ -37,18 +33,56 @@ public:
     }
 
 private:
-    Slice rowSlice(LayoutContext& ctx, const std::vector<double>& widths, const QStringList& cells,
-                   const TextStyle& textStyle, const QColor& fill) const {
+    // Columns that fit their content take their widest cell; the others share what is left.
+    std::vector<double> columnWidths(LayoutContext& ctx, double width) const {
+        std::vector<double> widths(columns_.size(), 0);
+        double fixed = 0, shares = 0;
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const TableColumn& c = columns_[i];
+            if (c.width >= 0) {
+                widths[i] = std::min(c.width, std::max(0.0, width - fixed));
+                fixed += widths[i];
+                continue;
+            }
+            if (!c.fitContent) {
+                shares += std::max(c.share, 0.0);
+                continue;
+            }
+            const auto widest = [&](const QStringList& cells, const TextStyle& st) {
+                const QString value = qsizetype(i) < cells.size() ? cells[qsizetype(i)] : QString();
+                return text(value, st)->naturalWidth(ctx, width);
+            };
+            double w = header_.isEmpty() ? 0 : widest(header_, style_.header);
+            for (const QStringList& cells : rows_) w = std::max(w, widest(cells, style_.cell));
+            widths[i] = std::min(w + 2 * style_.padding, std::max(0.0, width - fixed));
+            fixed += widths[i];
+        }
+        const double free = std::max(0.0, width - fixed);
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (!columns_[i].fitContent && columns_[i].width < 0) widths[i] = shares > 0 ? free * std::max(columns_[i].share, 0.0) / shares : 0;
+        return widths;
+    }
+
+    // dataRow: the data row's index, -1 for the heading.
+    Slice rowSlice(LayoutContext& ctx, const std::vector<double>& widths, const QStringList& cells, int dataRow,
+                   const QColor& fill) const {
         struct Cell {
             Slice content;
             double width;
         };
         const double pad = style_.padding;
+        const bool heading = dataRow < 0;
         std::vector<Cell> laid;
         double height = 0;
         for (size_t i = 0; i < columns_.size(); ++i) {
             const QString value = qsizetype(i) < cells.size() ? cells[qsizetype(i)] : QString();
-            Slice content = joinSlices(text(value, textStyle, columns_[i].align)->layout(ctx, std::max(1.0, widths[i] - 2 * pad)));
+            TextStyle textStyle = heading ? style_.header : style_.cell;
+            if (!heading && style_.cellColor) {
+                const QColor own = style_.cellColor(dataRow, int(i));
+                if (own.isValid()) textStyle.color = own;
+            }
+            const Align align = heading ? columns_[i].headerAlign.value_or(columns_[i].align) : columns_[i].align;
+            Slice content = joinSlices(text(value, textStyle, align)->layout(ctx, std::max(1.0, widths[i] - 2 * pad)));
             height = std::max(height, content.height + 2 * pad);
             laid.push_back({std::move(content), widths[i]});
         }

@@ -173,6 +173,14 @@ TEST(CommandeRules, DiscountSharesAndStorefrontFields) {
     EXPECT_EQ(c.repartirRemise("p1"), 2250);
     EXPECT_EQ(c.repartirRemise("p2"), 750);
     EXPECT_EQ(c.repartirRemise("p3"), 0);
+    // Two packagings of one product: each line keeps its own share, the per-product form the first's.
+    const Commande two = Commande::fromJson(
+        "c2", order({line("p1", 1, 6000, 0), line("p1", 2, 2000, 0)}, {{"reduction", 1000}}));
+    EXPECT_EQ(two.repartirRemiseParLigne(), (std::vector<qint64>{5400, 3600}));
+    EXPECT_EQ(two.repartirRemise("p1"), 5400);
+    // Lines summing below 1 keep their amounts whole.
+    EXPECT_EQ(Commande::fromJson("c3", order({line("p1", 1, 0, 0)}, {{"reduction", 500}})).repartirRemiseParLigne(),
+              (std::vector<qint64>{0}));
 
     const Map stored{{"source", "storefront"},  {"livreur_id", "l-old"}, {"payment_status", Value()},
                      {"mode_retrait", "livraison"}, {"client", Map{{"id", "k1"}, {"email", "a@b.c"}, {"ville", Value()}}}};

@@ -2,6 +2,8 @@
 #include "pdf/pdf_layout.h"
 #include "support/poppler.h"
 
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,85 @@ TEST(PdfLayout, LongTableRepeatsItsHeaderOnEveryContinuationPageUnlessTold) {
         for (int i : {1, 45, 46, 47, 119, 120})
             EXPECT_EQ(all.count(QRegularExpression(QStringLiteral("Article %1 ").arg(i))), 1) << i;
     }
+}
+
+TEST(PdfLayout, PageNumbersFootEveryPageAndTheFlowKeepsClearOfThem) {
+    Document doc(PageFormat::a4Landscape(20));
+    doc.setPageNumbers({TextStyle{}.withSize(8), Align::Right, 28.35});
+    doc.add(table({{1, Align::Left}, {1, Align::Right}}, {QStringLiteral("Nom"), QStringLiteral("Qté")}, tableRows(150)));
+    const QByteArray bytes = doc.render();
+    const int pages = poppler::info(bytes).pages;
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(doc.pageCount(), pages);
+    const auto words = poppler::words(bytes);
+    for (int p = 1; p <= pages; ++p) {
+        EXPECT_TRUE(poppler::squeeze(poppler::pageText(bytes, p)).contains(QStringLiteral("Page %1 / %2").arg(p).arg(pages))) << p;
+        double footerTop = 0, lowestRow = 0, footerRight = 0;
+        for (const poppler::Word& w : words) {
+            if (w.page != p) continue;
+            if (w.text == QStringLiteral("Page")) footerTop = w.box.top();
+            else if (w.text.startsWith(QStringLiteral("Article"))) lowestRow = std::max(lowestRow, w.box.bottom());
+            if (w.text == QString::number(pages)) footerRight = std::max(footerRight, w.box.right());
+        }
+        // Right-aligned at the foot, at least the space above it clear of the table.
+        EXPECT_NEAR(footerRight, 841.89 - 20, 0.5) << p;
+        EXPECT_GT(footerTop, 595.28 - 20 - 12) << p;
+        EXPECT_LT(lowestRow, footerTop - 28) << p;
+    }
+}
+
+TEST(PdfLayout, TableStripesFitsAndColoursItsCells) {
+    TableStyle style;
+    style.stripeFill = QColor(0xF5, 0xF5, 0xF5);
+    style.cellColor = [](int row, int column) { return row == 1 && column == 0 ? QColor(Qt::red) : QColor(); };
+    std::vector<TableColumn> columns{{0, Align::Center, std::nullopt, 22}, {2, Align::Left, Align::Center}, {1, Align::Right}};
+    columns.push_back({0, Align::Left, std::nullopt, -1, true});
+    Document doc;
+    doc.add(table(columns, {QStringLiteral("#"), QStringLiteral("Nom"), QStringLiteral("Prix"), QStringLiteral("Quantité")},
+                  {{QStringLiteral("1"), QStringLiteral("Riz"), QStringLiteral("10"), QStringLiteral("3")},
+                   {QStringLiteral("2"), QStringLiteral("Huile"), QStringLiteral("20"), QStringLiteral("12345")}},
+                  style));
+    const QByteArray bytes = doc.render();
+    const auto words = poppler::words(bytes);
+    const double left = 56.69, right = 595.28 - 56.69;
+    // The fitted column is as wide as its widest cell plus padding, at the right edge.
+    const poppler::Word qte = poppler::word(words, QStringLiteral("Quantité"));
+    EXPECT_NEAR(qte.box.left(), right - 4 - qte.box.width(), 1.5);
+    // The heading of a left-aligned column is centred over the column; the fixed one is 22 wide.
+    const double nameLeft = left + 22, nameRight = left + 22 + (right - left - 22 - (qte.box.width() + 8)) * 2 / 3;
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("Nom")).box.center().x(), (nameLeft + nameRight) / 2, 1);
+    EXPECT_NEAR(poppler::word(words, QStringLiteral("Riz")).box.left(), nameLeft + 4, 0.5);
+    QTemporaryDir dir;
+    const QStringList png = poppler::toPng(bytes, dir.filePath(QStringLiteral("t")), 72);
+    ASSERT_EQ(png.size(), 1);
+    const QImage page(png.front());
+    const poppler::Word huile = poppler::word(words, QStringLiteral("Huile"));
+    // The second data row lies on the stripe, the first does not; its first cell is red.
+    EXPECT_EQ(page.pixelColor(int(huile.box.right() + 6), int(huile.box.center().y())), QColor(0xF5, 0xF5, 0xF5));
+    const poppler::Word riz = poppler::word(words, QStringLiteral("Riz"));
+    EXPECT_EQ(page.pixelColor(int(riz.box.right() + 6), int(riz.box.center().y())), QColor(Qt::white));
+    bool red = false;
+    const poppler::Word two = poppler::word(words, QStringLiteral("2"));
+    for (int x = int(two.box.left()); x <= int(two.box.right()) + 1 && !red; ++x)
+        for (int y = int(two.box.top()); y <= int(two.box.bottom()) && !red; ++y) {
+            const QColor c = page.pixelColor(x, y);
+            red = c.red() > 180 && c.green() < 120 && c.blue() < 120;
+        }
+    EXPECT_TRUE(red);
+}
+
+TEST(PdfLayout, ItalicTextEmbedsTheItalicFace) {
+    Document doc;
+    doc.add(text(QStringLiteral("Aucune donnée"), TextStyle{}.withItalic()));
+    doc.add(text(QStringLiteral("droit")));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("italic.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(doc.render());
+    file.close();
+    const QString fonts = QString::fromUtf8(poppler::run(QStringLiteral("pdffonts"), {file.fileName()}));
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Italic"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans "))) << fonts.toStdString();
 }
 
 TEST(PdfLayout, ContentBeyondThePageLimitIsRefused) {

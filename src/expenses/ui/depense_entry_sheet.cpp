@@ -26,9 +26,12 @@ bool phoneWindow(QWidget* host) {
 }
 
 
-// One tinted choice of the new-operation sheet.
+}  // namespace
+
+namespace DepenseEntrySheet {
+
 QWidget* actionChoice(const QColor& color, const QString& icon, std::function<void()> onTap, const QString& subtitle,
-                      const QString& title, const QString& name) {
+                      const QString& title, const QString& name, bool iconTile) {
     auto* b = new TintedSurface(color, 0.08, 0.3, 14);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
@@ -36,7 +39,16 @@ QWidget* actionChoice(const QColor& color, const QString& icon, std::function<vo
     auto* row = new QHBoxLayout(b);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
-    row->addWidget(Icons::label(icon, color, 28, b));
+    if (iconTile) {
+        auto* tile = new TintedSurface(color, 1.0, 0, 10, b);
+        tile->setFixedSize(44, 44);
+        auto* tl = new QHBoxLayout(tile);
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->addWidget(Icons::label(icon, Qt::white, 24, tile), 0, Qt::AlignCenter);
+        row->addWidget(tile);
+    } else {
+        row->addWidget(Icons::label(icon, color, 28, b));
+    }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* t = new QLabel(title, b);
@@ -51,9 +63,6 @@ QWidget* actionChoice(const QColor& color, const QString& icon, std::function<vo
     DebouncedTap::wrap(b, std::move(onTap));
     return b;
 }
-}  // namespace
-
-namespace DepenseEntrySheet {
 
 BottomSheet* wrap(QWidget* content, QWidget* host, bool expand) {
     const bool phone = phoneWindow(host);

@@ -7,6 +7,7 @@
 #include "expenses/ui/depense_detail_sheet.h"
 #include "expenses/ui/depense_entry_sheet.h"
 #include "expenses/ui/depense_filters_view.h"
+#include "expenses/ui/depense_print_sheet.h"
 #include "expenses/ui/depense_row_delegate.h"
 #include "expenses/ui/depense_stats_view.h"
 #include "foundation/app_translations.h"
@@ -34,6 +35,7 @@
 #include "ui/surfaces.h"
 #include "ui/tap_widgets.h"
 #include "ui/theme.h"
+#include "ui/wait_overlay.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -110,7 +112,7 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
 
     // The wide window's actions, in their order; the compact window's overflow menu.
     wideActions_ << frame_->addBarAction(QStringLiteral("print"), QStringLiteral("depensePrint"), txt("print"),
-                                         [this] { comingSoon(QStringLiteral("print")); });
+                                         [this] { showPrintOptions(); });
     viewToggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("depenseViewToggle"), QString(),
                                        [this] { state_->toggleView(); });
     wideActions_ << viewToggle_;
@@ -130,7 +132,7 @@ DepensePage::DepensePage(DepensePageSources sources, DepensePageArgs args, Navig
     wideActions_ << pill;
     wideActions_ << frame_->addBarAction(QStringLiteral("chevron_right"), QStringLiteral("nextDay"), txt("next_day"),
                                          [this] { state_->updateDateRange(1); });
-    QList<PosMobileListUi::MenuEntry> menu{{QStringLiteral("print"), txt("print"), [this] { comingSoon(QStringLiteral("print")); }}};
+    QList<PosMobileListUi::MenuEntry> menu{{QStringLiteral("print"), txt("print"), [this] { showPrintOptions(); }}};
     if (types)
         menu.append({QStringLiteral("category"), txt("settings"),
                      [this, shopArgs] { nav_.push(ModuleRoutes::typeMouvementCash, shopArgs); }});
@@ -537,8 +539,28 @@ MessageBoxDialog* DepensePage::confirmCancel(const Depense& d) {
     });
 }
 
-ModalOverlay* DepensePage::comingSoon(const QString& titleKey) {
-    return MessageBox::info(txt("module_placeholder_text"), AppTranslations::tr(titleKey), {}, this);
+BottomSheet* DepensePage::showPrintOptions() {
+    const std::vector<DepensePageState::PrintOption> options = state_->printOptions();
+    BottomSheet* sheet = DepensePrintSheet::show(this, options);
+    QPointer<DepensePage> self(this);
+    sheet->onClosed([self, options](const QVariant& chosen) {
+        if (!self || !chosen.isValid()) return;
+        const int i = chosen.toInt();
+        if (i < 0 || i >= int(options.size())) return;
+        // Not awaited by the sheet, which is gone.
+        runInBackground([](QPointer<DepensePage> page, DepensePageState::PrintOption o) -> QCoro::Task<void> {
+            if (page) co_await page->runReport(o.report, o.share);
+        }(self, options[size_t(i)]));
+    });
+    return sheet;
+}
+
+QCoro::Task<bool> DepensePage::runReport(DepensePageState::Report report, bool share) {
+    WaitOverlay::setShown(true, this);
+    const bool handed = co_await DepensePageState::printReport(QPointer<DepensePageState>(state_), report, share);
+    WaitOverlay::setShown(false);
+    if (!handed) MakeForm::errorMessage(DepensePageState::reportFailureMessage(report), DepensePageState::reportFailureTitle());
+    co_return handed;
 }
 
 BottomSheet* DepensePage::openBreakdown() {

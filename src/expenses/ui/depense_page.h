@@ -47,8 +47,10 @@ public:
     void tapRow(int row);
     BottomSheet* openBreakdown();
     void pickPeriod();
-    // The reports come with their own screen.
-    ModalOverlay* comingSoon(const QString& titleKey);
+    // The print options; a chosen report runs once the sheet has closed, behind the wait overlay,
+    // and a failure shows the error toast. runReport completes when the report was handed over.
+    BottomSheet* showPrintOptions();
+    QCoro::Task<bool> runReport(DepensePageState::Report report, bool share);
 
     // Recording and the detail. Without this device's open session of today no form opens:
     // the "expense_cash_closed_title" dialog instead, and none is returned.

@@ -50,15 +50,6 @@ protected:
         put("c", 7500, {{"type_mouvement_cash", Map{{"id", "t2"}, {"nom", "Transport"}, {"boutique", Map{{"id", "B1"}}}}},
                         {"justificatif_url", "http://files.test/r.jpg"}});
     }
-    std::unique_ptr<DepensePage> page(QSize size, DepensePageArgs args = {}) {
-        if (args.boutique.id.isEmpty()) args.boutique = shop;
-        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav);
-        p->resize(size);
-        p->show();
-        QApplication::setActiveWindow(p.get());
-        settle();
-        return p;
-    }
     // The top of each figure card, left to right.
     static QList<int> cardRows(DepensePage& p) {
         QList<int> tops;
@@ -66,7 +57,6 @@ protected:
             if (w->objectName().startsWith("statCard_")) tops << w->y();
         return tops;
     }
-    CurrencyArchiveSupport::RowsLoader archive;
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "../expenses_fixture.h"
+#include "expenses/ui/depense_page.h"
 #include "foundation/navigator.h"
 #include "ui/modal_overlay.h"
 #include "ui_theme_once.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 // The expenses screens' tests: the shop's till and its signed-in user, the theme, a navigator
@@ -33,5 +35,17 @@ protected:
         }
     }
 
+    // The expenses screen at a size, shown and active, its first loads in.
+    std::unique_ptr<DepensePage> page(QSize size, DepensePageArgs args = {}) {
+        if (args.boutique.id.isEmpty()) args.boutique = shop;
+        auto p = std::make_unique<DepensePage>(DepensePageSources{till(), archive}, args, nav);
+        p->resize(size);
+        p->show();
+        QApplication::setActiveWindow(p.get());
+        settle();
+        return p;
+    }
+
     RecordingNavigator nav;
+    CurrencyArchiveSupport::RowsLoader archive;
 };

@@ -1,0 +1,112 @@
+#include "reports/table_report.h"
+
+#include "foundation/offline_safe.h"
+#include "pdf/pdf_image_bytes.h"
+
+namespace TableReport {
+namespace {
+using namespace pdf;
+
+constexpr double kMargin = 20;
+const QColor kHeadingFill(0xE0, 0xE0, 0xE0);
+const QColor kStripe(0xF5, 0xF5, 0xF5);
+const QColor kPageNumber(0x9E, 0x9E, 0x9E);
+const QColor kSummaryBorder(0xBD, 0xBD, 0xBD);
+const QColor kSummaryLabel(0x61, 0x61, 0x61);
+
+QString present(const std::optional<QString>& v) { return v.value_or(QString()); }
+
+BlockPtr letterhead(const Boutique& shop, const QByteArray& logo) {
+    std::vector<BlockPtr> lines{text(shop.nom, TextStyle{}.withSize(14).withBold())};
+    const TextStyle small = TextStyle{}.withSize(8);
+    for (const auto& [label, value] : {std::pair{"Adresse: ", present(shop.adresse)}, std::pair{"Tel: ", present(shop.telephone)},
+                                       std::pair{"Email: ", present(shop.email)}})
+        if (!value.isEmpty()) lines.push_back(text(QString::fromUtf8(label) + value, small));
+    return row({{image(logo, 48, 48), 0, 48}, {space(0), 0, 10}, {column(std::move(lines)), 1}}, VAlign::Center);
+}
+
+// Column 0 is a narrow centred index; 1 and 2 the wide texts (headings centred); the rest figures.
+std::vector<TableColumn> columnsFor(int count) {
+    std::vector<TableColumn> columns;
+    for (int i = 0; i < count; ++i) {
+        if (i == 0) columns.push_back({0, Align::Center, std::nullopt, 22});
+        else if (i == 1) columns.push_back({2, Align::Left, Align::Center});
+        else if (i == 2) columns.push_back({1.2, Align::Left, Align::Center});
+        else columns.push_back({1, Align::Right});
+    }
+    return columns;
+}
+}  // namespace
+
+std::vector<QStringList> normalizePdfTableData(const Rows& rows) {
+    std::vector<QStringList> out;
+    out.reserve(rows.size());
+    for (const QVariantList& r : rows) {
+        QStringList cells;
+        for (const QVariant& v : r) cells << (v.isNull() || !v.isValid() ? QString() : v.toString());
+        out.push_back(std::move(cells));
+    }
+    return out;
+}
+
+QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, Boutique shop) {
+    if (std::optional<QByteArray> own = co_await PdfImageBytes::prepare(shop.logo)) co_return *own;
+    docdb::Value stored;
+    try {
+        if (!shop.id.isEmpty()) {
+            const docdb::DocumentSnapshot doc = co_await getDocOfflineSafe(Boutique::find(db, shop.id));
+            if (doc.exists()) stored = doc.data().value(QStringLiteral("logo"));
+        }
+    } catch (...) {
+        // An unreadable shop leaves the brand icon.
+    }
+    co_return co_await PdfImageBytes::loadLogo(stored);
+}
+
+BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, QString>, 3>& items) {
+    const auto summaryCell = [](const QString& label, const QString& value) {
+        return box(column({text(label, TextStyle{}.withSize(7).withColor(kSummaryLabel)), space(3),
+                           text(value, TextStyle{}.withSize(10).withBold())}),
+                   BoxStyle{kSummaryBorder, 0.5, kStripe, 4, 8});
+    };
+    std::vector<RowItem> cells;
+    for (const auto& [label, value] : items) cells.push_back({summaryCell(label, value), 1});
+    return column({space(12), text(QStringLiteral("RECAPITULATIF"), TextStyle{}.withSize(9).withBold()), space(6),
+                   row(std::move(cells), VAlign::Top, 6)});
+}
+
+Document document(const Boutique& shop, const QByteArray& logo, const Rows& rows, BlockPtr summary, const QString& title) {
+    const std::vector<QStringList> cells = normalizePdfTableData(rows);
+    const QStringList heading = cells.empty() ? QStringList() : cells.front();
+    const std::vector<QStringList> data = cells.size() >= 2 ? std::vector<QStringList>(cells.begin() + 1, cells.end())
+                                                            : std::vector<QStringList>();
+    const int columnCount = !heading.isEmpty() ? int(heading.size()) : !data.empty() ? int(data.front().size()) : 1;
+
+    Document doc(PageFormat::a4Landscape(kMargin), 1000);
+    doc.setPageNumbers({TextStyle{}.withSize(8).withColor(kPageNumber), Align::Right, 1 * 28.35});
+    doc.add(letterhead(shop, logo));
+    doc.add(space(10));
+    doc.add(text(title, TextStyle{}.withSize(12).withBold()));
+    doc.add(space(8));
+    if (!heading.isEmpty()) {
+        std::vector<TableColumn> columns = columnsFor(columnCount);
+        TableStyle style;
+        style.header = TextStyle{}.withSize(8).withBold();
+        style.cell = TextStyle{}.withSize(7);
+        style.headerFill = kHeadingFill;
+        style.stripeFill = kStripe;
+        style.padding = 5;
+        style.gridColor = Qt::black;
+        style.gridWidth = 1;
+        doc.add(table(std::move(columns), heading, data, style));
+    }
+    if (summary) doc.add(std::move(summary));
+    return doc;
+}
+
+QCoro::Task<QByteArray> generateDocument(docdb::Database db, Boutique shop, Rows rows, BlockPtr summary, QString title) {
+    const QByteArray logo = co_await loadBoutiqueLogoBytes(db, shop);
+    co_return document(shop, logo, rows, std::move(summary), title).render();
+}
+
+}  // namespace TableReport

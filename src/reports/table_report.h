@@ -1,0 +1,39 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "pdf/pdf_layout.h"
+#include "session/boutique.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+// A landscape A4 report of a shop's letterhead, a title, one table of texts and an optional
+// summary block, numbered "Page n / total" at the foot of every page.
+namespace TableReport {
+
+using Rows = std::vector<QVariantList>;
+
+// Every value as its text; none (a null or invalid value) as an empty text.
+std::vector<QStringList> normalizePdfTableData(const Rows& rows);
+
+// The shop's logo as PNG: its own value, else the "logo" of its stored document, else the brand
+// icon. Never empty; a fetch goes through the kit's bounded download.
+QCoro::Task<QByteArray> loadBoutiqueLogoBytes(docdb::Database db, Boutique shop);
+
+// "RECAPITULATIF" and three light boxes, one per label and value, left to right.
+pdf::BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, QString>, 3>& items);
+
+// The first row holds the headings, the others the data. Without any row: header and title only.
+pdf::Document document(const Boutique& shop, const QByteArray& logo, const Rows& rows, pdf::BlockPtr summary,
+                       const QString& title);
+// The document's bytes with the shop's logo.
+QCoro::Task<QByteArray> generateDocument(docdb::Database db, Boutique shop, Rows rows, pdf::BlockPtr summary, QString title);
+
+}  // namespace TableReport
