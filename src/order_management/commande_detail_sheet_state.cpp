@@ -90,7 +90,7 @@ std::vector<CommandeLignesView::TotalRow> CommandeDetailSheetState::totals() con
 QCoro::Task<void> CommandeDetailSheetState::tapPaidControl(int index, Questions& questions) {
     if (closed_ || writing_ || !showsPaidControl()) co_return;
     const Commande shown = order();
-    if (index < 0 || index >= shown.lignes.size() || !shown.lignes[index].isMap()) co_return;
+    if (index < 0 || size_t(index) >= shown.lignes.size() || !shown.lignes[index].isMap()) co_return;
     const docdb::Map line = shown.lignes[index].toMap();
     const CommandeLignesView::PaidState paid = CommandeLignesView::paidState(line);
     if (paid.locked) co_return;

@@ -24,7 +24,7 @@ QCoro::Task<Outcome> markPaid(CashDevice device, Commande shown, int index, qint
     const std::optional<Utilisateur> user = device.user ? device.user() : std::nullopt;
     if (!user || !user->can(UserAction::effectuerDesPaiements)) co_return Outcome{std::nullopt, QStringLiteral("access_denied")};
     const QString reload = QStringLiteral("line_changed_reload");
-    if (index < 0 || index >= shown.lignes.size()) co_return Outcome{std::nullopt, reload};
+    if (index < 0 || size_t(index) >= shown.lignes.size()) co_return Outcome{std::nullopt, reload};
     const docdb::DocumentReference ref = device.db.collection(K::collection).doc(shown.id);
     const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(ref);
     if (!snap.exists()) co_return Outcome{std::nullopt, reload};
@@ -32,7 +32,7 @@ QCoro::Task<Outcome> markPaid(CashDevice device, Commande shown, int index, qint
     const Value linesValue = stored.value(K::lignes);
     Array lines = linesValue.isArray() ? linesValue.toArray() : Array();
     const QString expected = productId(shown.lignes[index]);
-    if (index >= lines.size() || !lines[index].isMap() || expected.isEmpty() || productId(lines[index]) != expected)
+    if (size_t(index) >= lines.size() || !lines[index].isMap() || expected.isEmpty() || productId(lines[index]) != expected)
         co_return Outcome{std::nullopt, reload};
     Map line = lines[index].toMap();
     const qint64 quantity = CommandeLignesView::wholeQuantity(line.value(K::quantite));

@@ -88,6 +88,27 @@ QLabel* badge(const QString& text, Theme::Tone tone) {
     return b;
 }
 
+QWidget* figureCard(const QColor& color, const QString& icon, const QString& label, const QString& value) {
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("quickFigure"));
+    card->setBorderColor(Theme::alpha(color, 0.2));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    card->setMinimumWidth(0);
+    auto* l = new QVBoxLayout(card);
+    const QMargins m = Card::shadowMargins();
+    l->setContentsMargins(m.left() + 8, m.top() + 8, m.right() + 8, m.bottom() + 8);
+    l->setSpacing(4);
+    l->addWidget(Icons::label(icon, color, 18, card), 0, Qt::AlignLeft);
+    QLabel* v = text(value, Theme::tokens().type.control, 800, Theme::Tone::ink);
+    v->setObjectName(QStringLiteral("quickFigureValue"));
+    v->setMinimumWidth(0);
+    l->addWidget(v);
+    QLabel* k = text(label, Theme::tokens().type.caption, 600, Theme::Tone::slate);
+    k->setMinimumWidth(0);
+    l->addWidget(k);
+    return card;
+}
+
 QLabel* text(const QString& t, int size, int weight, Theme::Tone tone) {
     auto* l = new QLabel(t);
     l->setTextFormat(Qt::PlainText);

@@ -26,6 +26,8 @@ struct SectionCard {
 SectionCard sectionCard(const QString& title, const QString& icon, const QColor& iconColor, QWidget* trailing = nullptr);
 QWidget* infoRow(const QString& label, const QString& value, CommandeDetailView::Tone tone = CommandeDetailView::Tone::neutral);
 QLabel* badge(const QString& text, Theme::Tone tone);
+// One of the header's three quick figures: icon, value and label, each wrapping on a phone.
+QWidget* figureCard(const QColor& color, const QString& icon, const QString& label, const QString& value);
 // A plain, wrapping text at a step of the type scale.
 QLabel* text(const QString& text, int size, int weight, Theme::Tone tone);
 // A vertical scroll of content through which the sheet's background shows.

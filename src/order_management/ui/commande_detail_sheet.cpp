@@ -199,10 +199,9 @@ QWidget* CommandeDetailSheet::buildHeader(const Commande& o) {
     auto* figures = new QHBoxLayout;
     figures->setSpacing(8);
     for (const CommandeDetailView::Figure& f : CommandeDetailView::quickFigures(o, state_->devise())) {
-        QWidget* card = HeadingKit::statCard(Cards::colorOf(f.tone == Tone::neutral ? Tone::green : f.tone), f.icon, T(f.labelKey),
-                                             f.valueIsKey ? T(f.value) : f.value, w);
-        card->setObjectName(QStringLiteral("quickFigure"));
-        figures->addWidget(card, 1);
+        figures->addWidget(Cards::figureCard(Cards::colorOf(f.tone == Tone::neutral ? Tone::green : f.tone), f.icon, T(f.labelKey),
+                                             f.valueIsKey ? T(f.value) : f.value),
+                           1);
     }
     v->addLayout(figures);
     if (const qint64 refunded = o.montantRembourseSav(); refunded > 0) {

@@ -444,18 +444,22 @@ void CommandePage::refreshArchive() {
 
 void CommandePage::onTapped(const Commande& order) { openCommandeModal(order); }
 
+namespace {
+// The closing sheet's transition ends before the next one rises. Its inputs are its own
+// parameters: a coroutine keeps those, not a lambda's captures.
+QCoro::Task<void> openAfterClosing(QPointer<CommandePage> page, Commande order) {
+    co_await deferOverlayPresentation();
+    if (page) page->openCommandeModal(order);
+}
+}  // namespace
+
 CommandeDetailSheet* CommandePage::openCommandeModal(const Commande& order) {
     state_->select(order);
     if (detailSheet_) detailSheet_->close();
     CommandeDetailSheet::Actions a;
     QPointer<CommandePage> self(this);
     a.openOriginal = [self](const Commande& original) {
-        // The closing sheet's transition ends before the next one rises.
-        const auto open = [self, original]() -> QCoro::Task<void> {
-            co_await deferOverlayPresentation();
-            if (self) self->openCommandeModal(original);
-        };
-        runInBackground(open(), logBackgroundFailure(QStringLiteral("orders.original")));
+        runInBackground(openAfterClosing(self, original), logBackgroundFailure(QStringLiteral("orders.original")));
     };
     a.openDiff = [self](const Commande& o) {
         if (self) self->openDiffModal(o);

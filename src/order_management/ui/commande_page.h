@@ -2,13 +2,14 @@
 
 #include "order_management/commande_page_state.h"
 #include "order_management/ui/commande_card_delegate.h"
+#include "order_management/ui/commande_detail_sheet.h"
 #include "order_management/ui/commande_row_delegate.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class ArchiveCommandesModel;
-class CommandeDetailSheet;
+
 class CommandeFilterToolbar;
 class OrderStatsStrip;
 class BarcodeWedgeFilter;

@@ -63,7 +63,7 @@ protected:
     void forEach(const Boutique& b, const Map& order, const std::function<void(CommandePage&, CommandeDetailSheet&, const QString&)>& shot) {
         await(world.db().collection("boutiques").doc(b.id).set(b.toJson()));
         put("c1", order);
-        for (const QString locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
+        for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
             AppTranslations::setLocale(locale);
             for (const QSize size : {renders::desktop, renders::phone}) {
                 const Utilisateur user = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", "table"}});
@@ -111,7 +111,7 @@ TEST_F(CommandeDetailSheetRenderTest, EveryStepOfASaleWithCredit) {
         b, "2601151001", at,
         {{"lignes", Array{article("P1", "Riz parfumé 25 kg", 250000, 2, {{"quantite_entierement_payee", 1}}),
                           article("P2", "Huile végétale 5 L", 65000, 3, {{"quantite_retournee", 1}}),
-                          article("P3", "Sucre en morceaux", 12000, 1)}}},
+                          article("P3", "Sucre en morceaux", 12000, 1)}},
          {"montant_total", 707000}, {"montant_payer", 400000}, {"credit", 307000}, {"montant_tva", 0},
          {"methodes", Array{"Cash", "Orange Money"}},
          {"paiements", Array{Map{{"id", "p1"}, {"montant", 300000}, {"methode", "Cash"},

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -268,6 +269,11 @@ TEST_F(CommandeDetailSheetTest, ThePrintDialogAndTheDeliveryNoteMenu) {
 
 // An order number that holds a path is offered in the documents folder, under a plain name.
 TEST_F(CommandeDetailSheetTest, TheSaveDialogKeepsADeliveryNoteInTheDocumentsFolder) {
+    // A home of the test's own, with its documents folder.
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QDir(home.path()).mkpath("Documents");
     pdf::DesktopPrintService desktop;
     QString suggested;
     QTimer::singleShot(100, [&] {
@@ -283,4 +289,5 @@ TEST_F(CommandeDetailSheetTest, TheSaveDialogKeepsADeliveryNoteInTheDocumentsFol
     EXPECT_EQ(QFileInfo(suggested).absolutePath(), QDir(folder).absolutePath());
     EXPECT_FALSE(QFileInfo(suggested).fileName().contains('/'));
     EXPECT_FALSE(QFileInfo(suggested).fileName().contains(".."));
+    qputenv("HOME", realHome);
 }

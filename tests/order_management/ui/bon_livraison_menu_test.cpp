@@ -1,3 +1,4 @@
+// Rendered PDFs need the GUI application: the order documents run with the screen's tests.
 #include "order_management/bon_livraison_menu.h"
 
 #include "documents/print_sheet_state.h"
@@ -6,7 +7,7 @@
 #include "printing/tickets/document_print_entry_points.h"
 #include "support/recording_print_service.h"
 
-#include "order_management_fixture.h"
+#include "../order_management_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_F(OrderDocumentsTest, TheInvoiceIsPrintedOrSharedThroughTheKit) {
 // The shared note is named after its order once, the extension added once; a number that
 // holds a path keeps it in the name handed to the kit, which reduces it before any file.
 TEST_F(OrderDocumentsTest, TheSharedDeliveryNoteIsNamedAfterItsOrder) {
-    for (const QString numero : {QStringLiteral("12"), QStringLiteral("12.pdf"), QStringLiteral("../12/x")}) {
+    for (const QString& numero : {QStringLiteral("12"), QStringLiteral("12.pdf"), QStringLiteral("../12/x")}) {
         printer->shared.clear();
         told.events.clear();
         await(BonLivraisonMenu::run("share", order(numero), ports(), told.feedback()));
