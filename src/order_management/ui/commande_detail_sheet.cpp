@@ -264,7 +264,7 @@ QWidget* CommandeDetailSheet::buildStep(int step) {
 
 QWidget* CommandeDetailSheet::actionsStep(const Commande& o) {
     QWidget* w = column();
-    Cards::SectionCard actions = Cards::sectionCard(T("actions"), QStringLiteral("bolt"), Theme::brand);
+    Cards::SectionCard actions = Cards::sectionCard(T("actions"), QStringLiteral("receipt"), Theme::brand);
     actions.card->setObjectName(QStringLiteral("actionsCard"));
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8, 8);

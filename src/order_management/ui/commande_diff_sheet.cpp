@@ -127,7 +127,7 @@ CommandeDiffSheet::CommandeDiffSheet(const Commande& current, const QString& dev
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     l->addWidget(HeadingKit::sheetHandle());
-    l->addWidget(HeadingKit::sheetHeader(QStringLiteral("compare_arrows"), T("differences_original_credit"), T("order_comparison"),
+    l->addWidget(HeadingKit::sheetHeader(QStringLiteral("history"), T("differences_original_credit"), T("order_comparison"),
                                          [this] { close(); }));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("diffSections"));
