@@ -41,6 +41,7 @@
 #include "session/session_user.h"
 #include "session/sms_message.h"
 #include "session/ui/auth_pages.h"
+#include "session/ui/auth_scaffold.h"
 #include "shell/drawer_menu_config.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "stock/ui/mouvement_journal_page.h"
@@ -81,9 +82,10 @@ SellingNeighbours sellingNeighbours(const AppContext& ctx, const std::shared_ptr
 
 // The order screens share the window's cached figures; a currency archive's orders come with
 // the archive area.
-CommandePageSources orderScreenSources(const CashDevice& till, const std::shared_ptr<CashRegisterFlow>& cash,
+CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& till, const std::shared_ptr<CashRegisterFlow>& cash,
                                        std::shared_ptr<DisplayServices> displays) {
-    CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}};
+    CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}, {}};
+    s.documents = CommandeDocumentPorts::defaults(appPrintSources(ctx), std::make_shared<UiApiFeedback>());
     s.pushRegistration = [] { return BoutiqueFcmService::instance().initForCurrentUser(); };
     s.deliveryPlanSms = [](QStringList phones, QString message, Boutique shop) {
         return sendMessageTo(std::move(phones), std::move(message), std::move(shop));
@@ -140,7 +142,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), std::move(kitchen));
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
     // After the shell's placeholder of the order list, which it replaces.
-    registerOrderManagementRoutes(orderScreenSources(till, cash, displays), scanner);
+    registerOrderManagementRoutes(orderScreenSources(ctx, till, cash, displays), scanner);
     registerFreeInvoiceRoutes(saleWriteOf(ctx), cash);  // the editor a cargo shop sells through
     registerStockRoutes(scanner);  // the movement journal replaces the drawer's placeholder
     registerWarehouseRoutes(scanner);  // replaces the warehouses placeholder

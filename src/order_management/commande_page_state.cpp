@@ -252,6 +252,10 @@ void CommandePageState::updateSelectedCommande(const Commande& order) {
     if (onSelectedCommandeChanged) onSelectedCommandeChanged();
 }
 
+Commande CommandePageState::commandeForModal(const Commande& given) const {
+    return selected_ && selected_->id == given.id ? *selected_ : given;
+}
+
 std::optional<QString> CommandePageState::kitchenStatus(const Commande& order) const {
     if (order.id.isEmpty() || !sources_.displays) return std::nullopt;
     return sources_.displays->statusForCommande(order.id);

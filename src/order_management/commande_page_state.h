@@ -2,6 +2,7 @@
 
 #include "cash/cash_device.h"
 #include "cash/cash_guard.h"
+#include "order_management/commande_document_ports.h"
 #include "order_management/commande_page_args.h"
 #include "order_management/commande_report_state.h"
 #include "order_management/order_actions.h"
@@ -38,6 +39,7 @@ struct CommandePageSources {
     OrderListService::ArchiveLoader archive;    // a currency archive's credit orders
     std::function<QCoro::Task<void>()> pushRegistration;
     DeliveryPlanSender deliveryPlanSms;  // the staff's delivery plan
+    CommandeDocumentPorts documents;     // the detail sheet's printouts
 };
 
 // The order screen without widgets: its inputs and modes, the shop's kind as its document
@@ -131,6 +133,13 @@ public:
     // After the sheet or its actions changed the order; calls onSelectedCommandeChanged.
     void updateSelectedCommande(const Commande& order);
     std::function<void()> onSelectedCommandeChanged;
+    // Who set it: a closing sheet clears only its own, not the next sheet's.
+    const void* onSelectedCommandeOwner = nullptr;
+    // The order a sheet opened for given shows: the selected one once it is the same order.
+    Commande commandeForModal(const Commande& given) const;
+
+    const CashDevice& device() const { return sources_.device; }
+    const CommandeDocumentPorts& documents() const { return sources_.documents; }
 
     qint64 kitchenStateUpdatedAt() const { return kitchenUpdatedAt_; }
     int kitchenRedraws() const { return kitchenRedraws_; }

@@ -7,7 +7,13 @@
 #include "foundation/offline_safe.h"
 #include "foundation/query_list_model.h"
 #include "notifications/ui/notification_bell.h"
+#include "documents/ui/receipt_sheets.h"
+#include "foundation/touch_input.h"
+#include "order_management/bon_livraison_menu.h"
+#include "order_management/commande_detail_view.h"
 #include "order_management/ui/archive_commandes_model.h"
+#include "order_management/ui/commande_detail_sheet.h"
+#include "order_management/ui/commande_diff_sheet.h"
 #include "order_management/ui/commande_filter_sheet.h"
 #include "order_management/ui/commande_filter_toolbar.h"
 #include "order_management/ui/commande_list_cells.h"
@@ -225,6 +231,11 @@ CommandePage::CommandePage(CommandePageSources sources, CommandePageArgs args, N
     // An archive's copies are not the shop's live orders a scanned number would find.
     if (scanner && !state_->isArchiveMode())
         scanner->subscribe(this, [this](const QString& code) { state_->scan().scanFromWedge(code); });
+    connect(state_, &CommandePageState::commandeOpened, this, [this](const Commande& o) { openCommandeModal(o); });
+    // A phone opens the scanned order's sheet; a desktop shows it selected in the list.
+    connect(&state_->scan(), &OrderScanState::selectedChanged, this, [this](const Commande& o) {
+        if (mobile_) openCommandeModal(o);
+    });
     connect(&state_->scan(), &OrderScanState::waitingChanged, this, [](bool shown) { MakeForm::waitWidget(shown); });
     connect(&state_->reports(), &CommandeReportState::waitingChanged, this, [](bool shown) { MakeForm::waitWidget(shown); });
     connect(&state_->reports(), &CommandeReportState::failed, this,
@@ -438,7 +449,67 @@ void CommandePage::refreshArchive() {
     archiveStack_->setCurrentWidget(archive_->rowCount() == 0 ? archiveEmpty_ : archiveContent_);
 }
 
-void CommandePage::onTapped(const Commande& order) { state_->select(order); }
+void CommandePage::onTapped(const Commande& order) { openCommandeModal(order); }
+
+namespace {
+// The closing sheet's transition ends before the next one rises. Its inputs are its own
+// parameters: a coroutine keeps those, not a lambda's captures.
+QCoro::Task<void> openAfterClosing(QPointer<CommandePage> page, Commande order) {
+    co_await deferOverlayPresentation();
+    if (page) page->openCommandeModal(order);
+}
+}  // namespace
+
+CommandeDetailSheet* CommandePage::openCommandeModal(const Commande& order) {
+    state_->select(order);
+    if (detailSheet_) detailSheet_->close();
+    CommandeDetailSheet::Actions a;
+    QPointer<CommandePage> self(this);
+    a.openOriginal = [self](const Commande& original) {
+        runInBackground(openAfterClosing(self, original), logBackgroundFailure(QStringLiteral("orders.original")));
+    };
+    a.openDiff = [self](const Commande& o) {
+        if (self) self->openDiffModal(o);
+    };
+    a.openPrintDialog = [self](const Commande& o) {
+        if (self) self->openPrintDialog(o);
+    };
+    a.edit = [self](const Commande& o) {
+        if (self) self->askEdit(o, OrderActions::Path::detailSheet);
+    };
+    a.moveToTrash = [self](const Commande& o) {
+        if (self) self->confirmTrash(o);
+    };
+    a.bonLivraison = [self](const Commande& o, const QString& value) {
+        if (self) self->runBonLivraison(o, value);
+    };
+    auto* sheet = new CommandeDetailSheet(*state_, order, std::move(a), this);
+    detailSheet_ = sheet;
+    sheet->open();
+    return sheet;
+}
+
+void CommandePage::openPrintDialog(const Commande& order) {
+    const CommandeDocumentPorts& docs = state_->documents();
+    if (!docs.invoice) return;
+    auto* sheet = new PrintActionSheet(T("print_invoice_title"), docs.printSheet(order), windowReceiptFeedback().error, this);
+    sheet->setObjectName(QStringLiteral("commandePrintDialog"));
+    sheet->open();
+}
+
+void CommandePage::openDiffModal(const Commande& order) {
+    if (!order.historique) return;
+    // The page's shop currency, as the replaced version's card shows it.
+    auto* sheet = new CommandeDiffSheet(order, state_->shop().devise, this);
+    sheet->open();
+}
+
+void CommandePage::runBonLivraison(const Commande& order, const QString& value) {
+    const CommandeDocumentPorts& docs = state_->documents();
+    if (!docs.bonLivraison) return;
+    runInBackground(BonLivraisonMenu::run(value, order, docs, windowReceiptFeedback()),
+                    logBackgroundFailure(QStringLiteral("orders.bonLivraison")));
+}
 
 void CommandePage::askEdit(const Commande& order, OrderActions::Path path) {
     const std::optional<OrderActions::Edit> edit = state_->editFor(order, path);

@@ -2,12 +2,14 @@
 
 #include "order_management/commande_page_state.h"
 #include "order_management/ui/commande_card_delegate.h"
+#include "order_management/ui/commande_detail_sheet.h"
 #include "order_management/ui/commande_row_delegate.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class ArchiveCommandesModel;
+
 class CommandeFilterToolbar;
 class OrderStatsStrip;
 class BarcodeWedgeFilter;
@@ -47,6 +49,16 @@ public:
     // The trash confirmation's action, run once it is confirmed (a test presses it directly).
     void confirmTrash(const Commande& order);
     void askEdit(const Commande& order, OrderActions::Path path);
+
+    // The order becomes the selected one and its detail sheet opens.
+    CommandeDetailSheet* openCommandeModal(const Commande& order);
+    // The open detail sheet, if any.
+    CommandeDetailSheet* detailSheet() const { return detailSheet_; }
+    // The A4 invoice printed or downloaded, or the mini receipt.
+    void openPrintDialog(const Commande& order);
+    // The comparison of an edited order with the version it replaced.
+    void openDiffModal(const Commande& order);
+    void runBonLivraison(const Commande& order, const QString& value);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +108,7 @@ private:
     QToolButton* sms_ = nullptr;
     QToolButton* menu_ = nullptr;
     QPushButton* fab_ = nullptr;
+    QPointer<CommandeDetailSheet> detailSheet_;
     std::optional<CommandePageState::ListView> shownView_;
     QString shownColumnsKey_;
     bool mobile_ = false;

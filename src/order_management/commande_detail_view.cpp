@@ -1,0 +1,134 @@
+#include "order_management/commande_detail_view.h"
+
+#include "foundation/dates.h"
+#include "foundation/money.h"
+#include "foundation/record_fields.h"
+#include "printing/tickets/storefront_fulfillment.h"
+#include "session/boutique_keys.h"
+
+#include <algorithm>
+
+namespace K = CommandeKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace CommandeDetailView {
+
+namespace {
+QString mapText(const std::optional<Map>& map, const QString& key) {
+    if (!map) return {};
+    return records::textForm(map->value(key)).value_or(QString());
+}
+}  // namespace
+
+QString devise(const Commande& order, const Boutique& screenShop, bool archiveMode) {
+    if (archiveMode) return screenShop.devise;
+    const QString own = records::textForm(order.boutiqueMap.value(BoutiqueKeys::devise)).value_or(QString()).trimmed();
+    return own.isEmpty() ? screenShop.devise : own;
+}
+
+QString money(qint64 amount, const QString& devise) { return Money::moneyFormat(Value(amount), devise); }
+
+QString dateText(const QDateTime& value) {
+    return value.isValid() ? value.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+}
+
+QString dateText(const Value& value) {
+    if (value.isTimestamp()) return dateText(value.toDateTime());
+    if (value.isString()) {
+        try {
+            return dateText(Dates::parseIsoDateTime(value.toString()));
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return {};
+}
+
+QString pagerKey(const Commande& order) {
+    return QStringList{order.id, QString::number(order.credit), QString::number(order.montantPayer),
+                       QString::number(order.paiements.size())}
+        .join(QLatin1Char('_'));
+}
+
+std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise) {
+    std::array<Figure, 3> f;
+    f[0] = {order.montantTva < 1 ? QStringLiteral("total_ht") : QStringLiteral("total_ttc"), money(order.montantTtcNet(), devise),
+            false, Tone::neutral, QStringLiteral("receipt_long")};
+    f[1] = {QStringLiteral("paid_label"), money(order.montantPayeNet(), devise), false, Tone::darkGreen,
+            QStringLiteral("payments")};
+    if (order.credit > 0) f[2] = {QStringLiteral("credit"), money(order.credit, devise), false, Tone::red, QStringLiteral("warning")};
+    else f[2] = {QStringLiteral("payment_status"), QStringLiteral("paid"), true, Tone::green, QStringLiteral("check_circle")};
+    return f;
+}
+
+PaymentStep paymentStep(const Commande& order, const QString& devise) {
+    PaymentStep s;
+    s.paid = order.credit < 1;
+    s.rows.push_back({QStringLiteral("payment_methods"), order.methodes.join(QStringLiteral(", "))});
+    s.rows.push_back({QStringLiteral("amount_paid"), money(order.montantPayeNet(), devise)});
+    const qint64 refunded = order.montantRembourseSav();
+    if (refunded > 0) s.rows.push_back({QStringLiteral("retour_def_refunded_label"), money(refunded, devise), Tone::orange});
+    if (order.credit > 0) s.rows.push_back({QStringLiteral("remaining_amount"), money(order.credit, devise), Tone::red});
+    s.history = !order.paiements.empty();
+    return s;
+}
+
+std::optional<std::vector<Row>> clientRows(const Commande& order) {
+    if (!order.client) return std::nullopt;
+    std::vector<Row> rows{{QStringLiteral("name"), mapText(order.client, K::nom)},
+                          {QStringLiteral("phone"), mapText(order.client, QStringLiteral("telephone"))}};
+    const QString address = mapText(order.client, QStringLiteral("adresse"));
+    rows.push_back({QStringLiteral("address"), address.isEmpty() ? QStringLiteral("N/A") : address});
+    if (order.paysProvenance && !order.paysProvenance->isEmpty())
+        rows.push_back({QStringLiteral("country"), *order.paysProvenance});
+    return rows;
+}
+
+std::vector<Row> detailsRows(const Commande& order) {
+    std::vector<Row> rows{{QStringLiteral("order_date"), dateText(order.dateCommande)},
+                          {QStringLiteral("cashier"), StorefrontFulfillment::commandeCashierLabel(order)}};
+    if (StorefrontFulfillment::isStorefrontCommande(order))
+        rows.push_back({QStringLiteral("filter_by_storefront"), QStringLiteral("online_order")});
+    if (const QString d = dateText(order.dateLivraison); !d.isEmpty())
+        rows.push_back({QStringLiteral("delivery_date"), d, Tone::green});
+    if (order.table) {
+        QString t = mapText(order.table, K::nom);
+        const Value section = order.table->value(QStringLiteral("section"));
+        if (section.isMap()) t += QStringLiteral(", ") + records::textForm(section.toMap().value(K::nom)).value_or(QString());
+        rows.push_back({QStringLiteral("table"), t});
+    }
+    if (order.serveur) rows.push_back({QStringLiteral("server"), mapText(order.serveur, K::nom)});
+    return rows;
+}
+
+std::optional<StatusCard> statusCard(const Commande& order, bool followsDelivery) {
+    const QString reminder = dateText(order.dateRappel);
+    if (!followsDelivery && reminder.isEmpty()) return std::nullopt;
+    StatusCard c;
+    c.delivered = order.status;
+    c.deliveryBadge = followsDelivery;
+    if (!reminder.isEmpty()) c.reminder = reminder;
+    return c;
+}
+
+Footer footer(const Commande& order, const FooterFacts& facts) {
+    Footer f;
+    const QString creditKey = facts.hospitality ? QStringLiteral("pay_credit") : QStringLiteral("settle_credit");
+    if (facts.archiveMode) {
+        if (order.credit > 0 && facts.mayPay) f.creditKey = creditKey;
+        return f;
+    }
+    if (order.credit >= 1 && facts.mayPay) f.creditKey = creditKey;
+    f.retourDef = !facts.hospitality && !order.proFormat && !order.historique && !order.trashed && !order.lignes.empty() &&
+                  facts.mayReturn;
+    f.editDelete = facts.mayEditOrDelete;
+    return f;
+}
+
+std::optional<OriginalCard> originalCard(const Commande& order, const Boutique& screenShop) {
+    if (!order.historique) return std::nullopt;
+    return OriginalCard{order.historique->numeroCommande, money(order.historique->montantTotal, screenShop.devise)};
+}
+
+}  // namespace CommandeDetailView

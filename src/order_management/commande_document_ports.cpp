@@ -1,0 +1,44 @@
+#include "order_management/commande_document_ports.h"
+
+#include "documents/pdf_bon_livraison_api.h"
+#include "documents/pdf_invoice_api.h"
+#include "pdf/pdf_printing.h"
+#include "printing/tickets/document_print_entry_points.h"
+#include "printing/tickets/print_entry_points.h"
+#include "session/api_service.h"
+
+CommandeDocumentPorts CommandeDocumentPorts::defaults(PrintSources sources, std::shared_ptr<ApiFeedback> wait) {
+    CommandeDocumentPorts p;
+    p.hasCaisse = [sources] { return sources.stations().hasCaisse(); };
+    p.invoice = [sources, wait](Commande c, bool download) {
+        return PdfInvoiceApi::generate(sources, std::move(c), download, std::nullopt, std::nullopt, wait.get());
+    };
+    p.miniReceipt = [sources](Commande c) -> QCoro::Task<PrintOutcome> {
+        // The entry point tells nothing of the printer: a receipt built and handed on counts as sent.
+        auto printing = PrintEntryPoints::printPOSReceipt(sources, std::move(c));
+        co_await printing;
+        co_return PrintOutcome::sent;
+    };
+    p.bonLivraison = [sources, wait](Commande c, bool download) {
+        return PdfBonLivraisonApi::generate(sources, std::move(c), download, wait.get());
+    };
+    p.bonLivraisonThermal = [sources](Commande c, std::shared_ptr<PrintFeedback> feedback) -> QCoro::Task<void> {
+        auto printing = DocumentPrintEntryPoints::printBonLivraisonThermal(sources, *feedback, std::move(c));
+        co_await printing;
+    };
+    p.bonLivraisonBytes = [sources](Commande c) -> QCoro::Task<QByteArray> {
+        auto building = PdfBonLivraisonApi::generateDocument(sources, std::move(c));
+        const pdf::Document doc = co_await building;
+        co_return doc.render();
+    };
+    p.share = [](QByteArray bytes, QString name) { return DorvikPrinting::sharePdf(std::move(bytes), std::move(name)); };
+    return p;
+}
+
+PrintSheetPorts CommandeDocumentPorts::printSheet(Commande commande) const {
+    PrintSheetPorts p;
+    p.hasCaisse = hasCaisse;
+    p.invoice = [job = invoice, commande](bool download) { return job(commande, download); };
+    p.miniReceipt = [job = miniReceipt, commande] { return job(commande); };
+    return p;
+}

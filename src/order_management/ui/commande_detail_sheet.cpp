@@ -1,0 +1,462 @@
+#include "order_management/ui/commande_detail_sheet.h"
+
+#include "foundation/app_translations.h"
+#include "order_management/bon_livraison_menu.h"
+#include "order_management/commande_page_state.h"
+#include "order_management/ui/commande_detail_cards.h"
+#include "order_management/ui/commande_ligne_entry.h"
+#include "order_management/ui/commande_list_cells.h"
+#include "order_management/ui/commande_sheet_step_view.h"
+#include "order_management/ui/quantite_payee_dialog.h"
+#include "foundation/offline_safe.h"
+#include "orders/order_list_filter_state.h"
+#include "orders/paiement_keys.h"
+#include "foundation/record_fields.h"
+#include "ui/flow_layout.h"
+#include "ui/heading_kit.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/message_box_dialog.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const QString& key) { return AppTranslations::tr(key); }
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+using CommandeDetailView::Tone;
+namespace Cards = CommandeDetailCards;
+
+QWidget* column() {
+    auto* w = new QWidget;
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(12, 8, 12, 16);
+    v->setSpacing(10);
+    return w;
+}
+QVBoxLayout* layoutOf(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); }
+
+QLabel* plain(const QString& text, int size, int weight, Theme::Tone tone) {
+    return CommandeDetailCards::text(text, size, weight, tone);
+}
+
+QPushButton* wideButton(const QString& text, const char* name, const char* look, Theme::Tone tone) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(44);
+    Theme::setLook(b, look);
+    Theme::setTone(b, tone);
+    return b;
+}
+}  // namespace
+
+CommandeDetailSheet::CommandeDetailSheet(CommandePageState& page, const Commande& order, Actions actions, QWidget* host)
+    : BottomSheet(host, 0.9, BottomSheet::Height::Exact),
+      state_(new CommandeDetailSheetState(page, order, this)), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("commandeDetailSheet"));
+    setPanelColor(Theme::paleField);
+    QVBoxLayout* l = panelLayout();
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(HeadingKit::sheetHandle());
+    header_ = buildHeader(state_->order());
+    l->addWidget(header_);
+    original_ = buildOriginalCard(state_->order());
+    l->addWidget(original_);
+    pager_ = new CommandeSheetStepView(
+        [] {
+            QStringList labels;
+            for (const QString& k : CommandeDetailSheetState::stepKeys()) labels << T(k);
+            return labels;
+        }(),
+        [this](int step) { return buildStep(step); });
+    l->addWidget(pager_, 1);
+    footer_ = buildFooter(state_->order());
+    l->addWidget(footer_);
+    connect(pager_, &CommandeSheetStepView::stepRequested, state_, &CommandeDetailSheetState::goToStep);
+    connect(state_, &CommandeDetailSheetState::stepChanged, pager_, &CommandeSheetStepView::setStep);
+    connect(state_, &CommandeDetailSheetState::pagerReset, pager_, [this] { pager_->setStep(0); });
+    connect(state_, &CommandeDetailSheetState::changed, this, &CommandeDetailSheet::redraw);
+    connect(state_, &CommandeDetailSheetState::failed, this, [](const QString& m) { MakeForm::errorMessage(m, T("error")); });
+    // However it closes, the screen stops redrawing it.
+    connect(this, &ModalOverlay::closed, state_, &CommandeDetailSheetState::close);
+    // The screen gone (its page left the stack), the sheet goes with it.
+    connect(&page, &QObject::destroyed, this, [this] {
+        state_->close();
+        hide();
+        deleteLater();
+    });
+}
+
+void CommandeDetailSheet::replace(QWidget*& slot, QWidget* fresh, int index) {
+    QVBoxLayout* l = panelLayout();
+    l->removeWidget(slot);
+    slot->hide();
+    slot->deleteLater();
+    slot = fresh;
+    l->insertWidget(index, fresh);
+}
+
+void CommandeDetailSheet::redraw() {
+    const Commande o = state_->order();
+    replace(header_, buildHeader(o), 1);
+    replace(original_, buildOriginalCard(o), 2);
+    const int footerAt = panelLayout()->indexOf(footer_);
+    replace(footer_, buildFooter(o), footerAt);
+    pager_->rebuildPages();
+    pager_->setStep(state_->step());
+}
+
+QWidget* CommandeDetailSheet::buildHeader(const Commande& o) {
+    CommandePageState& page = state_->page();
+    const auto& type = Theme::tokens().type;
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("commandeSheetHeader"));
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(16, 4, 16, 8);
+    v->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    QLabel* icon = Icons::label(QStringLiteral("receipt_long"), Theme::brand, 22, w);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    Theme::setLook(icon, "iconTile");
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* numero = plain(o.numeroCommande, type.heading, 800, Theme::Tone::ink);
+    numero->setObjectName(QStringLiteral("sheetNumero"));
+    numero->setWordWrap(false);
+    texts->addWidget(numero);
+    QLabel* date = plain(CommandeDetailView::dateText(o.dateCommande), type.small, 500, Theme::Tone::slate);
+    date->setObjectName(QStringLiteral("sheetDate"));
+    texts->addWidget(date);
+    if (o.historique) {
+        QLabel* avoir = Cards::badge(QStringLiteral("Avoir"), Theme::Tone::orange);
+        avoir->setObjectName(QStringLiteral("avoirBadge"));
+        texts->addWidget(avoir, 0, Qt::AlignLeft);
+    }
+    top->addLayout(texts, 1);
+    bonLivraison_ = nullptr;
+    if (BonLivraisonMenu::shown(page.kind().suivreLivraison, page.kind().isLivraison)) {
+        auto* b = new QToolButton(w);
+        b->setObjectName(QStringLiteral("bonLivraisonMenu"));
+        b->setIcon(Icons::icon(QStringLiteral("local_shipping"), Theme::brand, 22));
+        b->setIconSize(QSize(22, 22));
+        b->setToolTip(T("delivery_note"));
+        b->setCursor(Qt::PointingHandCursor);
+        Theme::setLook(b, "icon");
+        auto* menu = new QMenu(b);
+        menu->setObjectName(QStringLiteral("bonLivraisonEntries"));
+        for (const BonLivraisonMenu::Entry& e : BonLivraisonMenu::entries()) {
+            QAction* a = menu->addAction(T(e.labelKey));
+            a->setData(e.value);
+            connect(a, &QAction::triggered, this, [this, value = e.value] {
+                if (actions_.bonLivraison) actions_.bonLivraison(state_->order(), value);
+            });
+        }
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+        bonLivraison_ = b;
+        top->addWidget(b, 0, Qt::AlignTop);
+    }
+    auto* close = new QToolButton(w);
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), Theme::slate, 22));
+    close->setToolTip(T("close"));
+    close->setCursor(Qt::PointingHandCursor);
+    Theme::setLook(close, "icon");
+    connect(close, &QToolButton::clicked, this, [this] { BottomSheet::close(); });
+    top->addWidget(close, 0, Qt::AlignTop);
+    v->addLayout(top);
+
+    CommandeListCells::CardFacts facts;
+    facts.listedOpenRestaurantOrder = page.filters().isListedOpenRestaurantOrder(o.toJson());
+    facts.kitchenStatus = page.kitchenStatus(o);
+    facts.showsDeliveryStatus = page.showsDeliveryStatus();
+    facts.hospitality = page.kind().isHospitality;
+    const std::vector<CommandeListCells::Badge> badges = CommandeListCells::cardBadges(o, facts);
+    if (!badges.empty()) {
+        auto* row = new QWidget(w);
+        row->setObjectName(QStringLiteral("sheetBadges"));
+        auto* flow = new FlowLayout(row, 6, 6);
+        for (const auto& b : badges) {
+            QLabel* pill = Cards::badge(b.text, Theme::toneOf(b.color));
+            if (Theme::toneOf(b.color) == Theme::Tone::none) Theme::setTextColor(pill, b.color);
+            flow->addWidget(pill);
+        }
+        v->addWidget(row);
+    }
+
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(8);
+    for (const CommandeDetailView::Figure& f : CommandeDetailView::quickFigures(o, state_->devise())) {
+        figures->addWidget(Cards::figureCard(Cards::colorOf(f.tone == Tone::neutral ? Tone::green : f.tone), f.icon, T(f.labelKey),
+                                             f.valueIsKey ? T(f.value) : f.value),
+                           1);
+    }
+    v->addLayout(figures);
+    if (const qint64 refunded = o.montantRembourseSav(); refunded > 0) {
+        QString text = T("retour_def_invoice_refunded");
+        text.replace(QStringLiteral("@amount"), CommandeDetailView::money(refunded, state_->devise()));
+        QLabel* banner = plain(text, type.small, 700, Theme::Tone::orange);
+        banner->setObjectName(QStringLiteral("refundBanner"));
+        Theme::setLook(banner, "notice");
+        Theme::setTone(banner, Theme::Tone::orange);
+        v->addWidget(banner);
+    }
+    return w;
+}
+
+QWidget* CommandeDetailSheet::buildOriginalCard(const Commande& o) {
+    const std::optional<CommandeDetailView::OriginalCard> card = CommandeDetailView::originalCard(o, state_->page().shop());
+    if (!card) {
+        auto* none = new QWidget;
+        none->setObjectName(QStringLiteral("noOriginalCard"));
+        none->setFixedHeight(0);
+        return none;
+    }
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("originalCard"));
+    auto* hl = new QVBoxLayout(holder);
+    hl->setContentsMargins(12, 0, 12, 4);
+    Cards::SectionCard c = Cards::sectionCard(T("original_order"), QStringLiteral("history"), Theme::orange);
+    auto* row = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(plain(QStringLiteral("N° ") + card->numero, Theme::tokens().type.body, 700, Theme::Tone::ink));
+    texts->addWidget(plain(QStringLiteral("Total: ") + card->total, Theme::tokens().type.small, 600, Theme::Tone::slate));
+    row->addLayout(texts, 1);
+    QPushButton* view = wideButton(T("view"), "originalView", "outlined", Theme::Tone::brand);
+    QPushButton* diff = wideButton(T("diff"), "originalDiff", "outlined", Theme::Tone::orange);
+    row->addWidget(view);
+    row->addWidget(diff);
+    c.body->addLayout(row);
+    hl->addWidget(c.card);
+    const Commande original = *o.historique;
+    connect(view, &QPushButton::clicked, this, [this, original] {
+        auto open = actions_.openOriginal;
+        BottomSheet::close();
+        if (open) open(original);
+    });
+    connect(diff, &QPushButton::clicked, this, [this] {
+        if (actions_.openDiff) actions_.openDiff(state_->order());
+    });
+    return holder;
+}
+
+QWidget* CommandeDetailSheet::buildStep(int step) {
+    const Commande o = state_->order();
+    switch (step) {
+    case 0: return actionsStep(o);
+    case 1: return articlesStep(o);
+    case 2: return paymentStep(o);
+    default: return detailsStep(o);
+    }
+}
+
+QWidget* CommandeDetailSheet::actionsStep(const Commande& o) {
+    QWidget* w = column();
+    Cards::SectionCard actions = Cards::sectionCard(T("actions"), QStringLiteral("receipt"), Theme::brand);
+    actions.card->setObjectName(QStringLiteral("actionsCard"));
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 8, 8);
+    // The receipt's chip; the status chips join it with their flows.
+    auto* receipt = new QPushButton(Icons::icon(QStringLiteral("receipt"), Theme::brand, 18), T("invoice_receipt"));
+    receipt->setObjectName(QStringLiteral("chipReceipt"));
+    receipt->setCursor(Qt::PointingHandCursor);
+    Theme::setLook(receipt, "outlined compact");
+    Theme::setTone(receipt, Theme::Tone::brand);
+    connect(receipt, &QPushButton::clicked, this, [this] {
+        if (actions_.openPrintDialog) actions_.openPrintDialog(state_->order());
+    });
+    flow->addWidget(receipt);
+    actions.body->addWidget(chips);
+    layoutOf(w)->addWidget(actions.card);
+    if (const auto rows = CommandeDetailView::clientRows(o)) {
+        Cards::SectionCard client = Cards::sectionCard(T("client_information"), QStringLiteral("person"), Theme::brand);
+        client.card->setObjectName(QStringLiteral("clientCard"));
+        for (const auto& r : *rows) client.body->addWidget(Cards::infoRow(T(r.labelKey), r.value, r.tone));
+        layoutOf(w)->addWidget(client.card);
+    }
+    layoutOf(w)->addStretch(1);
+    return w;
+}
+
+QWidget* CommandeDetailSheet::articlesStep(const Commande& o) {
+    QWidget* w = column();
+    QLabel* count = Cards::badge(QString::number(o.lignes.size()), Theme::Tone::brand);
+    count->setObjectName(QStringLiteral("articlesCount"));
+    Cards::SectionCard card = Cards::sectionCard(T("articles"), QStringLiteral("shopping_cart"), Theme::brand, count);
+    card.card->setObjectName(QStringLiteral("articlesCard"));
+    card.body->setSpacing(0);
+    const std::vector<CommandeLignesView::Entry> entries = state_->entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto* entry = new CommandeLigneEntry(entries[i], i % 2 == 0);
+        const int index = int(i);
+        connect(entry, &CommandeLigneEntry::paidControlTapped, this, [this, index] {
+            runInBackground(state_->tapPaidControl(index, *this), logBackgroundFailure(QStringLiteral("orders.linePaid")));
+        });
+        card.body->addWidget(entry);
+    }
+    auto* totals = new QWidget;
+    totals->setObjectName(QStringLiteral("articlesTotals"));
+    auto* tl = new QVBoxLayout(totals);
+    tl->setContentsMargins(4, 10, 4, 0);
+    tl->setSpacing(2);
+    for (const CommandeLignesView::TotalRow& r : state_->totals()) {
+        auto* row = new QWidget(totals);
+        row->setObjectName(r.main ? QStringLiteral("totalMainRow") : QStringLiteral("totalRow"));
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 3, 0, 3);
+        const int size = r.main ? Theme::tokens().type.large : Theme::tokens().type.body;
+        QLabel* label = plain(T(r.labelKey), size, r.main ? 800 : 600, Theme::Tone::slate);
+        QLabel* value = plain(r.value, size, r.main ? 800 : 700,
+                              r.tone == Tone::neutral ? Theme::Tone::ink : Cards::toneOf(r.tone));
+        value->setObjectName(QStringLiteral("totalValue"));
+        value->setWordWrap(false);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        rl->addWidget(label, 1);
+        rl->addWidget(value);
+        tl->addWidget(row);
+    }
+    card.body->addWidget(totals);
+    layoutOf(w)->addWidget(card.card);
+    layoutOf(w)->addStretch(1);
+    return w;
+}
+
+QWidget* CommandeDetailSheet::paymentStep(const Commande& o) {
+    QWidget* w = column();
+    const CommandeDetailView::PaymentStep s = CommandeDetailView::paymentStep(o, state_->devise());
+    QLabel* status = Cards::badge(T(s.paid ? "paid" : "pending"), s.paid ? Theme::Tone::brand : Theme::Tone::error);
+    status->setObjectName(QStringLiteral("paymentStatusBadge"));
+    Cards::SectionCard card = Cards::sectionCard(T("payment_information"), QStringLiteral("account_balance_wallet"),
+                                                 s.paid ? Theme::brand : Theme::errorRed, status);
+    card.card->setObjectName(QStringLiteral("paymentCard"));
+    for (const auto& r : s.rows) card.body->addWidget(Cards::infoRow(T(r.labelKey), r.value, r.tone));
+    if (s.history) {
+        QLabel* heading = plain(T("payment_history"), Theme::tokens().type.body, 800, Theme::Tone::ink);
+        heading->setObjectName(QStringLiteral("paymentHistory"));
+        card.body->addSpacing(6);
+        card.body->addWidget(heading);
+        for (const docdb::Value& p : o.paiements) {
+            if (!p.isMap()) continue;
+            const docdb::Map& entry = p.toMap();
+            const QString method = records::textForm(entry.value(PaiementKeys::methode)).value_or(QString());
+            const QString when = CommandeDetailView::dateText(entry.value(PaiementKeys::datePaiement));
+            QWidget* tile = Cards::infoRow(method.isEmpty() ? when : method + (when.isEmpty() ? QString() : QStringLiteral(" · ") + when),
+                                           CommandeDetailView::money(Commande::parseMoneyField(entry.value(PaiementKeys::montant)),
+                                                                     state_->devise()));
+            tile->setObjectName(QStringLiteral("paymentTile"));
+            card.body->addWidget(tile);
+        }
+    }
+    layoutOf(w)->addWidget(card.card);
+    layoutOf(w)->addStretch(1);
+    return w;
+}
+
+QWidget* CommandeDetailSheet::detailsStep(const Commande& o) {
+    QWidget* w = column();
+    Cards::SectionCard card = Cards::sectionCard(T("additional_information"), QStringLiteral("info"), Theme::brand);
+    card.card->setObjectName(QStringLiteral("additionalCard"));
+    for (const auto& r : CommandeDetailView::detailsRows(o)) {
+        const QString value = r.labelKey == QStringLiteral("filter_by_storefront") ? T(r.value) : r.value;
+        card.body->addWidget(Cards::infoRow(T(r.labelKey), value, r.tone));
+    }
+    layoutOf(w)->addWidget(card.card);
+    if (const auto status = CommandeDetailView::statusCard(o, state_->followsDelivery())) {
+        Cards::SectionCard sc = Cards::sectionCard(T("status_and_reminder"), QStringLiteral("local_shipping"),
+                                                   status->delivered ? Theme::brand : Theme::orange);
+        sc.card->setObjectName(QStringLiteral("statusCard"));
+        if (status->deliveryBadge) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(plain(T("delivery_status_label"), Theme::tokens().type.body, 500, Theme::Tone::slate), 1);
+            row->addWidget(Cards::badge(T(status->delivered ? "delivered_uppercase" : "not_delivered_uppercase"),
+                                        status->delivered ? Theme::Tone::brand : Theme::Tone::orange));
+            sc.body->addLayout(row);
+        }
+        if (status->reminder) sc.body->addWidget(Cards::infoRow(T("reminder_date"), *status->reminder));
+        layoutOf(w)->addWidget(sc.card);
+    }
+    layoutOf(w)->addStretch(1);
+    return w;
+}
+
+QWidget* CommandeDetailSheet::buildFooter(const Commande& o) {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("commandeSheetFooter"));
+    auto* v = new QVBoxLayout(w);
+    const CommandeDetailView::Footer f = state_->footer();
+    v->setContentsMargins(16, f.isEmpty() ? 0 : 10, 16, f.isEmpty() ? 0 : 14);
+    v->setSpacing(8);
+    if (f.creditKey) {
+        // The credit payment comes with its own flow; until then the button stands inert.
+        QPushButton* credit = wideButton(T(*f.creditKey), "footerCredit", "solid", Theme::Tone::error);
+        v->addWidget(credit);
+    }
+    if (f.retourDef) {
+        QPushButton* ret = wideButton(T("retour_def_button"), "footerRetourDef", "outlined", Theme::Tone::orange);
+        v->addWidget(ret);
+    }
+    if (f.editDelete) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        QPushButton* edit = wideButton(T("edit"), "footerEdit", "outlined", Theme::Tone::brand);
+        row->addWidget(edit, 1);
+        auto* del = new QPushButton(Icons::icon(QStringLiteral("delete"), Theme::errorRed, 20), QString());
+        del->setObjectName(QStringLiteral("footerDelete"));
+        del->setCursor(Qt::PointingHandCursor);
+        del->setMinimumSize(48, 44);
+        del->setToolTip(T("delete"));
+        Theme::setLook(del, "outlined");
+        Theme::setTone(del, Theme::Tone::error);
+        row->addWidget(del);
+        v->addLayout(row);
+        connect(edit, &QPushButton::clicked, this, [this] {
+            if (actions_.edit) actions_.edit(state_->order());
+        });
+        connect(del, &QPushButton::clicked, this, [this] {
+            if (actions_.moveToTrash) actions_.moveToTrash(state_->order());
+        });
+    }
+    (void)o;
+    return w;
+}
+
+QCoro::Task<bool> CommandeDetailSheet::confirmLinePaid(QString product, QString amount) {
+    auto confirmed = std::make_shared<bool>(false);
+    auto box = std::make_shared<QPointer<MessageBoxDialog>>();
+    MessageBox::ConfirmOptions o;
+    o.onCancelText = T("cancel");
+    o.onConfirmText = T("confirm");
+    o.onConfirmColor = Theme::brand;
+    QString text = T("confirm_line_paid_message");
+    text.replace(QStringLiteral("@product"), product).replace(QStringLiteral("@amount"), amount);
+    *box = MessageBox::confirm(
+        text,
+        [confirmed, box] {
+            *confirmed = true;
+            if (*box) (*box)->close();
+        },
+        T("confirm_line_paid_title"), o, this);
+    if (QPointer<MessageBoxDialog> dialog = *box) {
+        auto closing = dialog->result();
+        co_await closing;
+    }
+    co_return *confirmed;
+}
+
+QCoro::Task<std::optional<qint64>> CommandeDetailSheet::askQuantity(std::optional<qint64> current, qint64 quantity,
+                                                                    QString product) {
+    auto asking = QuantitePayeeDialog::ask(current, quantity, product, this);
+    co_return co_await asking;
+}
