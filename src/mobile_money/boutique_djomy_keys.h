@@ -18,6 +18,8 @@ inline constexpr int kPayoutLedgerLimit = 50;
 // Ledger entries (both ledgers).
 inline const QString boutiqueId = QStringLiteral("boutique_id");
 inline const QString boutiqueNom = QStringLiteral("boutique_nom");
+inline const QString entrepriseId = QStringLiteral("entreprise_id");
+inline const QString credentialsSource = QStringLiteral("credentials_source");
 inline const QString status = QStringLiteral("status");
 inline const QString amount = QStringLiteral("amount");
 inline const QString receivedAmount = QStringLiteral("received_amount");

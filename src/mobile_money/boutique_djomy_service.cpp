@@ -66,7 +66,7 @@ QCoro::Task<std::vector<BoutiqueDjomyPayout>> BoutiqueDjomyService::payoutLedger
     }
     if (failed) {
         FirestoreIndexDebug::logError(failed, kPayoutLedgerTag);
-        co_return {};
+        co_return std::vector<BoutiqueDjomyPayout>{};
     }
     sortNewestFirst(out);
     co_return out;

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 class CallableFunctions;
