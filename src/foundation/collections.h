@@ -59,11 +59,8 @@ inline const QString promotionsSociales = QStringLiteral("promotions_sociales");
 inline const QString boutiqueNotifications = QStringLiteral("boutique_notifications");
 inline const QString boutiqueFcmTokens = QStringLiteral("boutique_fcm_tokens");
 
-// Mobile money, written by the back end only: payments, payouts, and the lock each shop's
-// payout requests take one at a time.
+// Mobile money, written by the back end only.
 inline const QString paiementsDjomy = QStringLiteral("paiements_djomy");
-inline const QString decaissementsDjomy = QStringLiteral("decaissements_djomy");
-inline const QString verrousDecaissementsDjomy = QStringLiteral("verrous_decaissements_djomy");
 
 // Remote customer displays: each till's session and pairing code per shop, and the displays'
 // tokens, which the back end alone holds.

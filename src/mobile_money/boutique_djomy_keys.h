@@ -9,8 +9,10 @@
 namespace BoutiqueDjomyKeys {
 
 inline const QString& paiements = Collections::paiementsDjomy;
-inline const QString& decaissements = Collections::decaissementsDjomy;
-inline const QString& verrous = Collections::verrousDecaissementsDjomy;
+// Written by the back end only, like the payments: a shop's payouts, and the lock its payout
+// requests take one at a time.
+inline const QString decaissements = QStringLiteral("decaissements_djomy");
+inline const QString verrous = QStringLiteral("verrous_decaissements_djomy");
 
 inline constexpr int kLedgerLimit = 200;
 inline constexpr int kPayoutLedgerLimit = 50;
