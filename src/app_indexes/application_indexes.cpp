@@ -5,6 +5,7 @@
 #include "customers/customers_indexes.h"
 #include "docdb/local_client.h"
 #include "expenses/expenses_indexes.h"
+#include "mobile_money/mobile_money_indexes.h"
 #include "sale/social_promotion_indexes.h"
 #include "notifications/notifications_indexes.h"
 #include "orders/orders_indexes.h"
@@ -18,7 +19,7 @@ const std::vector<docdb::IndexTable>& applicationIndexTables() {
     static const std::vector<docdb::IndexTable> tables = {
         socialPromotionIndexes(), sessionIndexes(), catalogueIndexes(), ordersIndexes(), stockIndexes(),
         cashIndexes(), notificationsIndexes(), ticketsIndexes(), sellingIndexes(), restaurantIndexes(), expensesIndexes(),
-        customersIndexes(),
+        customersIndexes(), mobileMoneyIndexes(),
     };
     return tables;
 }

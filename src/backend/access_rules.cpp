@@ -213,6 +213,8 @@ const std::vector<CollectionRule>& collectionRules() {
         CollectionRule* payouts = add("decaissements_djomy", Scope::Boutique, QStringLiteral("boutique_id"));
         payouts->readOnly = true;
         payouts->readRights = {UserAction::configurerLesParametres};
+        // Each shop's payout lock: taken by the back end's payout requests one at a time.
+        add("verrous_decaissements_djomy", Scope::ServerOnly);
         // Server-only: platform credentials and sessions.
         add("app_config", Scope::ServerOnly);
         add("meta_facebook_oauth_sessions", Scope::ServerOnly);

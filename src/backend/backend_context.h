@@ -3,6 +3,7 @@
 #include "backend/account_limits.h"
 #include "backend/backend_server.h"
 #include "backend/display_pairing_limits.h"
+#include "backend/djomy_payout_executor.h"
 #include "backend/verification_codes.h"
 #include "backend/sms_send_limits.h"
 #include "backend/verification_limits.h"
@@ -49,6 +50,7 @@ struct BackendContext {
     const platform::IdTokenSigner& tokens() const { return *signer; }
     // Null when the deployment has no file storage.
     platform::FileStorage* storage() const;
+    DjomyPayoutExecutor& payouts() const { return *deps.payouts; }
     void console(const QString& line) const;
 };
 

@@ -88,8 +88,20 @@ QCoro::Task<ApiAnswer> handleMobileMoneyCreate(std::shared_ptr<BackendContext> c
 QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 
 // "callable/<name>": {"data": request} in, {"result": map} or {"error": {"code", "message"}} out;
-// an unknown name is "not-found". The product assistant's jobs start here.
+// an unknown name is "not-found". The product assistant's jobs and the shops' mobile-money
+// overview and payouts start here.
 QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+ApiAnswer callableError(int status, const QString& code, const QString& message);
+ApiAnswer callableResult(const docdb::Map& result);
+
+// "getBoutiqueDjomyOverview" {"boutiqueId"}: a shop's payments, payouts and figures, and
+// whether the caller may ask a payout. For a caller of the shop's enterprise (a user bound to
+// a shop: that shop only) who may see the sales.
+QCoro::Task<ApiAnswer> boutiqueDjomyOverview(std::shared_ptr<BackendContext> ctx, Caller caller, docdb::Map request);
+// "requestBoutiqueDjomyPayout": the same caller, an administrator of the shop's own
+// credentials, asking at most what is left; checked and recorded under the shop's payout lock,
+// then handed to the payout executor.
+QCoro::Task<ApiAnswer> requestBoutiqueDjomyPayout(std::shared_ptr<BackendContext> ctx, Caller caller, docdb::Map request);
 
 // "sms/send": a text to one number, or to a few at once, from the shop's own SMS account, else
 // the system's; a refusal carries the SMS API's status text.

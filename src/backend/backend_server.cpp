@@ -1,6 +1,7 @@
 #include "backend/backend_server.h"
 
 #include "backend/backend_handlers.h"
+#include "backend/djomy_payout_executor.h"
 #include "backend/document_api.h"
 #include "backend/document_feed.h"
 #include "backend/file_api.h"
@@ -85,6 +86,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     }
     c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings();
     c.accountLimits = AccountLimits(c.deps.accountLimits);
+    if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.deps.dataFolder));
 
     d->add("POST", QStringLiteral("send-code"), &handleSendCode);

@@ -30,6 +30,7 @@ namespace backend {
 namespace access {
 class Policy;
 }
+class DjomyPayoutExecutor;
 
 struct BackendDeps {
     QString dataFolder;                              // accounts file and id-token key
@@ -60,6 +61,8 @@ struct BackendDeps {
     std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
     // Wrong passwords and sign-ups taken from one client address ("auth/..." of a shared server).
     AccountLimits::Budget accountLimits;
+    // Who carries out the shops' recorded payouts; null: an operator (OperatorPayoutExecutor).
+    std::shared_ptr<DjomyPayoutExecutor> payouts;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

@@ -1,25 +1,28 @@
 #include "backend/djomy_payment_ledger.h"
 
+#include "mobile_money/boutique_djomy_keys.h"
+
 #include <QDebug>
 
 using docdb::Map;
+namespace K = BoutiqueDjomyKeys;
 
 namespace backend::DjomyPaymentLedger {
 
 Map posFields(const PosPayment& p, bool isNew) {
     Map m;
-    m.insert(QStringLiteral("source"), QStringLiteral("pos"));
-    m.insert(QStringLiteral("boutique_id"), p.boutiqueId);
-    m.insert(QStringLiteral("boutique_nom"), p.boutiqueNom);
-    if (!p.entrepriseId.isEmpty()) m.insert(QStringLiteral("entreprise_id"), p.entrepriseId);
-    m.insert(QStringLiteral("amount"), p.amount);
-    m.insert(QStringLiteral("devise"), p.devise);
-    m.insert(QStringLiteral("phone"), p.phone);
-    m.insert(QStringLiteral("payment_method"), p.methodCode);
-    m.insert(QStringLiteral("reference"), p.reference);
-    m.insert(QStringLiteral("status"), p.status);
-    if (!p.credentialsSource.isEmpty()) m.insert(QStringLiteral("credentials_source"), p.credentialsSource);
-    if (isNew) m.insert(QStringLiteral("created_at"), docdb::FieldValue::serverTimestamp());
+    m.insert(K::source, K::posSource);
+    m.insert(K::boutiqueId, p.boutiqueId);
+    m.insert(K::boutiqueNom, p.boutiqueNom);
+    if (!p.entrepriseId.isEmpty()) m.insert(K::entrepriseId, p.entrepriseId);
+    m.insert(K::amount, p.amount);
+    m.insert(K::devise, p.devise);
+    m.insert(K::phone, p.phone);
+    m.insert(K::paymentMethod, p.methodCode);
+    m.insert(K::reference, p.reference);
+    m.insert(K::status, p.status);
+    if (!p.credentialsSource.isEmpty()) m.insert(K::credentialsSource, p.credentialsSource);
+    if (isNew) m.insert(K::createdAt, docdb::FieldValue::serverTimestamp());
     return m;
 }
 
@@ -30,7 +33,7 @@ QCoro::Task<void> recordPosPayment(docdb::Database db, PosPayment payment, bool 
 }
 
 QCoro::Task<void> upsert(docdb::Database db, Map fields, QString reference) {
-    fields.insert(QStringLiteral("updated_at"), docdb::FieldValue::serverTimestamp());
+    fields.insert(K::updatedAt, docdb::FieldValue::serverTimestamp());
     docdb::SetOptions merge;
     merge.merge = true;
     try {

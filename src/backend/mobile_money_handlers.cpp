@@ -1,13 +1,11 @@
 #include "backend/backend_handlers.h"
 
-#include "backend/djomy_global_config.h"
+#include "backend/djomy_credentials.h"
 #include "backend/djomy_payment_ledger.h"
 #include "backend/djomy_payment_service.h"
 #include "mobile_money/djomy_payment_response.h"
 #include "foundation/record_fields.h"
 #include "session/boutique.h"
-
-#include <QRegularExpression>
 
 using docdb::Map;
 using docdb::Value;
@@ -22,10 +20,6 @@ const QString kPhone = QStringLiteral("phone");
 const QString kReference = QStringLiteral("reference");
 const QString kCredentialsSource = QStringLiteral("credentials_source");
 
-struct Credentials {
-    QString clientId, clientSecret, partnerDomain, source;
-};
-
 // The checked shop of a request: it exists, it is the caller's enterprise's, and the caller
 // may take payments.
 struct ShopCheck {
@@ -33,14 +27,9 @@ struct ShopCheck {
     ApiAnswer refusal;
 };
 
-bool usableId(const QString& id) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._-]{1,128}$"));
-    return pattern.match(id).hasMatch();
-}
-
 QCoro::Task<ShopCheck> checkShop(std::shared_ptr<BackendContext> ctx, const Caller& caller, QString shopId) {
     ShopCheck out;
-    if (!usableId(shopId)) {
+    if (!usableDjomyId(shopId)) {
         out.refusal = errorAnswer(404, QStringLiteral("shop_not_found"));
         co_return out;
     }
@@ -67,18 +56,6 @@ QCoro::Task<ShopCheck> checkShop(std::shared_ptr<BackendContext> ctx, const Call
         out.refusal = errorAnswer(422, QStringLiteral("shop_unreadable"));
     }
     co_return out;
-}
-
-// The shop's own pair when both are set, else the platform's when it is configured.
-QCoro::Task<std::optional<Credentials>> resolveCredentials(std::shared_ptr<BackendContext> ctx, Boutique shop) {
-    const QString id = shop.djomyClientId.value_or(QString()).trimmed();
-    const QString secret = shop.djomyClientSecret.value_or(QString()).trimmed();
-    if (!id.isEmpty() && !secret.isEmpty())
-        co_return Credentials{id, secret, DjomyGlobalConfig::defaultPartnerDomain(), QStringLiteral("boutique")};
-    QCoro::Task<DjomyGlobalConfig> read = DjomyGlobalConfigService::get(ctx->db());
-    const DjomyGlobalConfig global = co_await read;
-    if (!global.configured()) co_return std::nullopt;
-    co_return Credentials{*global.clientId, *global.clientSecret, global.partnerDomain, QStringLiteral("global")};
 }
 
 ApiAnswer notConfigured() { return errorAnswer(412, QStringLiteral("djomy_global_not_configured")); }
@@ -116,13 +93,13 @@ QCoro::Task<ApiAnswer> handleMobileMoneyCreate(std::shared_ptr<BackendContext> c
     if (*method != QLatin1String("OM") && *method != QLatin1String("MOMO"))
         co_return errorAnswer(400, QStringLiteral("invalid_payment_method"));
     if (!DjomyShared::isValidGuineaMobilePhone(*phone)) co_return errorAnswer(400, QStringLiteral("phone_format_error"));
-    if (!usableId(*merchantRef)) co_return errorAnswer(400, QStringLiteral("invalid_reference"));
+    if (!usableDjomyId(*merchantRef)) co_return errorAnswer(400, QStringLiteral("invalid_reference"));
 
     QCoro::Task<ShopCheck> shopCheck = checkShop(ctx, *check.caller, *shopId);
     const ShopCheck shop = co_await shopCheck;
     if (!shop.shop) co_return shop.refusal;
-    QCoro::Task<std::optional<Credentials>> resolve = resolveCredentials(ctx, *shop.shop);
-    const std::optional<Credentials> creds = co_await resolve;
+    QCoro::Task<std::optional<DjomyCredentials>> resolve = resolveCredentials(ctx, *shop.shop);
+    const std::optional<DjomyCredentials> creds = co_await resolve;
     if (!creds) co_return notConfigured();
     const auto base = DjomyPaymentService::baseFromSettings();
     if (!base) co_return providerUnset();
@@ -174,15 +151,15 @@ QCoro::Task<ApiAnswer> handleMobileMoneyStatus(std::shared_ptr<BackendContext> c
     if (!shop.shop) co_return shop.refusal;
 
     // Only a payment this shop started here can be asked about.
-    if (!usableId(*ref)) co_return errorAnswer(404, QStringLiteral("payment_not_found"));
+    if (!usableDjomyId(*ref)) co_return errorAnswer(404, QStringLiteral("payment_not_found"));
     const docdb::DocumentReference entryRef = ctx->db().collection(DjomyPaymentLedger::kCollection).doc(*ref);
     QCoro::Task<docdb::DocumentSnapshot> readEntry = entryRef.get();
     const docdb::DocumentSnapshot entry = co_await readEntry;
     if (!entry.exists() || textOf(entry.data(), kBoutiqueId) != shop.shop->id)
         co_return errorAnswer(404, QStringLiteral("payment_not_found"));
 
-    QCoro::Task<std::optional<Credentials>> resolve = resolveCredentials(ctx, *shop.shop);
-    const std::optional<Credentials> creds = co_await resolve;
+    QCoro::Task<std::optional<DjomyCredentials>> resolve = resolveCredentials(ctx, *shop.shop);
+    const std::optional<DjomyCredentials> creds = co_await resolve;
     if (!creds) co_return notConfigured();
     const auto base = DjomyPaymentService::baseFromSettings();
     if (!base) co_return providerUnset();

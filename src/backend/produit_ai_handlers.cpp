@@ -5,6 +5,7 @@
 #include "catalogue/produit_ai_job_keys.h"
 #include "docdb/json.h"
 #include "foundation/offline_safe.h"
+#include "mobile_money/boutique_djomy_keys.h"
 #include "foundation/record_fields.h"
 #include "platform/deployment_settings.h"
 #include "platform/http_client.h"
@@ -18,10 +19,6 @@ using docdb::Value;
 
 namespace backend {
 
-namespace {
-constexpr qint64 kMaxAiReplyBytes = 32 * 1024 * 1024;
-constexpr int kAiTimeoutMs = 120000;
-
 ApiAnswer callableError(int status, const QString& code, const QString& message) {
     ApiAnswer a;
     a.status = status;
@@ -34,6 +31,10 @@ ApiAnswer callableResult(const Map& result) {
     a.body.insert(QStringLiteral("result"), result);
     return a;
 }
+
+namespace {
+constexpr qint64 kMaxAiReplyBytes = 32 * 1024 * 1024;
+constexpr int kAiTimeoutMs = 120000;
 
 struct AiService {
     QString url, key;
@@ -176,6 +177,14 @@ QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRe
     if (name == QLatin1String("startProductAiAssist")) {
         QCoro::Task<ApiAnswer> start = startProductAiAssist(ctx, *check.caller, request);
         co_return co_await start;
+    }
+    if (name == BoutiqueDjomyKeys::overviewCallable) {
+        QCoro::Task<ApiAnswer> overview = boutiqueDjomyOverview(ctx, *check.caller, request);
+        co_return co_await overview;
+    }
+    if (name == BoutiqueDjomyKeys::payoutCallable) {
+        QCoro::Task<ApiAnswer> payout = requestBoutiqueDjomyPayout(ctx, *check.caller, request);
+        co_return co_await payout;
     }
     co_return callableError(404, QStringLiteral("not-found"), QStringLiteral("No callable function of that name."));
 }

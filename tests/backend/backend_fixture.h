@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/backend_server.h"
+#include "backend/djomy_payout_executor.h"
 #include "docdb/database.h"
 #include "docdb/json.h"
 #include "docdb/local_client.h"
@@ -54,6 +55,7 @@ protected:
         deps.files = files;
         deps.storeWorkers = storeWorkers;
         deps.openWorkerStore = openWorkerStore;
+        deps.payouts = payouts;
         server = std::make_unique<backend::BackendServer>(deps);
         ASSERT_NE(server->listen(), 0);
         ApiService::setBaseUrl(server->apiBaseUrl());
@@ -158,6 +160,8 @@ protected:
     // Set before SetUp: device requests on worker threads, each with a store of its own.
     int storeWorkers = 0;
     std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
+    // Set before SetUp: who carries out recorded payouts (none: the operator's, which waits).
+    std::shared_ptr<backend::DjomyPayoutExecutor> payouts;
     QStringList console;
 };
 
