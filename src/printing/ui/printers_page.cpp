@@ -62,7 +62,8 @@ QLabel* chip(const QString& icon, const QString& t, QWidget* parent) {
 
 }  // namespace
 
-PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget* parent)
+PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards,
+                           QWidget* parent)
     : QWidget(parent), state_(new PrintersPageState(sources, this)) {
     setObjectName(QStringLiteral("printersPage"));
     auto* body = new QWidget();
@@ -74,6 +75,8 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget*
     content_->addWidget(new PrinterAutoPrintSection(sources.store, body));
     sectionHost_ = new QVBoxLayout();
     content_->addLayout(sectionHost_);
+    for (const PrintersPageCard& make : cards)
+        if (QWidget* card = make ? make() : nullptr) content_->addWidget(card);
     listsHost_ = new QVBoxLayout();
     listsHost_->setSpacing(16);
     content_->addLayout(listsHost_);
