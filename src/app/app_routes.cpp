@@ -35,7 +35,6 @@
 #include "restaurant/kitchen_display_service.h"
 #include "restaurant/ui/kitchen_display_routes.h"
 #include "restaurant/ui/kitchen_display_settings_section.h"
-#include "platform/shared_files_watcher.h"
 #include "shell/shell_session.h"
 #include "selling/selling_neighbours.h"
 #include "selling/ui/selling_ui.h"
@@ -55,7 +54,6 @@
 #include "ui/toast_layer.h"
 #include "users/ui/users_routes.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QApplication>
 #include <QPointer>
@@ -68,19 +66,6 @@ BarcodeWedgeFilter* freshScanner(platform::Clock& clock) {
     delete scanner.data();
     scanner = new BarcodeWedgeFilter(clock, qApp);
     return scanner;
-}
-
-// The one watcher of the shared folder, replaced by each wiring like the scanner; none when
-// the folder cannot be named (no HOME), the readers' polls then doing the work alone.
-platform::SharedFilesWatcher* freshSharedWatcher(const platform::DorvikSharedStorage& shared, platform::Clock& clock) {
-    static QPointer<platform::SharedFilesWatcher> watcher;
-    delete watcher.data();
-    try {
-        watcher = new platform::SharedFilesWatcher(shared.sharedDirectory(), clock, qApp);
-    } catch (const std::exception& e) {
-        qWarning() << "shared files: not watched:" << e.what();
-    }
-    return watcher;
 }
 }  // namespace
 
@@ -146,8 +131,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         return new KitchenDisplaySettingsSection(kitchen, shared, companion);
     };
     registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session}, {kitchenCard});
-    registerKitchenDisplayRoutes(KitchenDisplaySources{kitchen, shared, ctx.store, ctx.clock, freshSharedWatcher(shared, ctx.clock)},
-                                 ctx.session);
+    registerKitchenDisplayRoutes(KitchenDisplaySources{kitchen, shared, ctx.store, ctx.clock}, ctx.session);
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
     registerExpensesRoutes(till, {}, ctx.files);  // the expenses screen and its expense types page

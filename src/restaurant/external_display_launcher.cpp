@@ -2,11 +2,14 @@
 
 #include "platform/deployment_settings.h"
 
-#include <QCoro/QCoroProcess>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#ifdef Q_OS_MACOS
+#include <QCoro/QCoroProcess>
+#endif
 
 #include <sys/stat.h>
 #include <unistd.h>

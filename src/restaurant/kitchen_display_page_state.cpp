@@ -1,12 +1,15 @@
 #include "restaurant/kitchen_display_page_state.h"
 
 #include "clock/clock.h"
+#include "platform/dorvik_shared_storage.h"
 #include "platform/shared_files_watcher.h"
 #include "printing/printer_config_store.h"
 #include "restaurant/kitchen_display_service.h"
 #include "restaurant/kitchen_display_state_keys.h"
 #include "restaurant/kitchen_ticket_keys.h"
 #include "restaurant/kitchen_tickets.h"
+
+#include <QDebug>
 
 namespace T = KitchenTicketKeys;
 using docdb::Map;
@@ -43,11 +46,16 @@ void KitchenDisplayPageState::open() {
     settings_ = KitchenDisplaySettings::load(sources_.storage);
     stations_ = PrinterConfigStore(sources_.store).kitchenStations();
     if (const std::optional<Boutique> shop = sources_.kitchen->currentAuthBoutique()) sources_.kitchen->ensureRemoteSync(*shop);
-    // Another process's write shows at once, not at the next tick.
-    if (sources_.watcher)
-        connect(sources_.watcher.data(), &platform::SharedFilesWatcher::changed, this, [this](const QString& name) {
+    // Another process's write shows at once, not at the next tick; the poll stays for folders
+    // that send no notices.
+    try {
+        watcher_ = new platform::SharedFilesWatcher(sources_.storage.sharedDirectory(), sources_.clock, this);
+        connect(watcher_, &platform::SharedFilesWatcher::changed, this, [this](const QString& name) {
             if (name == KitchenDisplayStateKeys::file) refresh();
         });
+    } catch (const std::exception& e) {
+        qWarning() << "kitchen display: the shared folder is not watched:" << e.what();
+    }
     refresh();
     schedule();
 }

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -24,14 +23,13 @@ class Timer;
 }  // namespace platform
 
 // What the kitchen screen is given: the kitchen's one service, the shared folder (its settings
-// file), the device's store (its kitchen and bar stations), the clock of its refresh, and the
-// process's watcher of the shared folder (none: the refresh alone).
+// file, and the notices of its state file), the device's store (its kitchen and bar stations)
+// and the clock of its refresh and notices.
 struct KitchenDisplaySources {
     std::shared_ptr<KitchenDisplayService> kitchen;
     platform::DorvikSharedStorage storage;
     platform::KeyValueStore& store;
     platform::Clock& clock;
-    QPointer<platform::SharedFilesWatcher> watcher;
 };
 
 // One ticket as its card shows it.
@@ -102,4 +100,5 @@ private:
     std::optional<QString> selected_;
     bool unreadable_ = false;
     std::unique_ptr<platform::Timer> timer_;
+    platform::SharedFilesWatcher* watcher_ = nullptr;
 };

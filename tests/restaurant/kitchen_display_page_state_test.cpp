@@ -39,7 +39,7 @@ protected:
     }
     void settings(const QString& json) const { storage.writeSync("kitchen_display_settings", Value(json)); }
     std::unique_ptr<KitchenDisplayPageState> open() {
-        auto s = std::make_unique<KitchenDisplayPageState>(KitchenDisplaySources{kitchen, storage, world.kv(), world.clock, nullptr});
+        auto s = std::make_unique<KitchenDisplayPageState>(KitchenDisplaySources{kitchen, storage, world.kv(), world.clock});
         s->open();
         return s;
     }

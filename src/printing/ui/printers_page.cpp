@@ -6,6 +6,7 @@
 #include "printing/ui/printer_sheets.h"
 #include "printing/ui/printer_stations_section.h"
 #include "shell/ui/module_page_frame.h"
+#include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
@@ -136,13 +137,7 @@ void PrintersPage::rebuildSection() {
 }
 
 void PrintersPage::rebuildLists() {
-    while (QLayoutItem* item = listsHost_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(listsHost_);
     listsHost_->addWidget(connectedCard());
     listsHost_->addWidget(availableCard());
 }

@@ -1,8 +1,10 @@
 #include "restaurant/ui/kitchen_display_page.h"
 
 #include "docdb/json.h"
+#include "foundation/navigator.h"
 #include "foundation/app_translations.h"
 #include "restaurant/kitchen_ticket_keys.h"
+#include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/page_back.h"
 #include "ui/tap_widgets.h"
@@ -45,22 +47,12 @@ QLabel* ink(const QString& t, int size, int weight, QWidget* parent) {
     return l;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 // A column keeps its width on a phone, where the three scroll side by side.
 constexpr int kPhoneColumnWidth = 260;
 
 }  // namespace
 
-KitchenDisplayPage::KitchenDisplayPage(Navigator&, KitchenDisplaySources sources, QWidget* parent)
+KitchenDisplayPage::KitchenDisplayPage(Navigator& nav, KitchenDisplaySources sources, QWidget* parent)
     : QWidget(parent), state_(new KitchenDisplayPageState(std::move(sources), this)) {
     setObjectName(QStringLiteral("kitchenDisplayPage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -77,7 +69,9 @@ KitchenDisplayPage::KitchenDisplayPage(Navigator&, KitchenDisplaySources sources
     bar->setMinimumHeight(tk.controls.navBar + tk.spacing.l);
     auto* bl = new QHBoxLayout(bar);
     bl->setContentsMargins(tk.spacing.m, tk.spacing.s, tk.spacing.xxl, tk.spacing.s);
-    bl->addWidget(PageBack::button(Theme::onBrand, bar));
+    QToolButton* back = PageBack::button(Theme::onBrand, bar);
+    connect(back, &QToolButton::clicked, this, [&nav] { nav.back(); });
+    bl->addWidget(back);
     QLabel* title = ink(AppTranslations::tr(QStringLiteral("kitchen_display_title")), tk.type.title, 800, bar);
     title->setObjectName(QStringLiteral("kitchenTitle"));
     title->setWordWrap(false);

@@ -4,7 +4,6 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
-#include "platform/shared_files_watcher.h"
 #include "printing/printer_config_store.h"
 #include "restaurant/ui/kitchen_display_page.h"
 #include "roles/role_permission_service.h"
@@ -64,8 +63,9 @@ protected:
                               Map{{"id", "C4"}, {"numero", ""}, {"status", "done"}, {"serveur", "Awa"},
                                   {"lines", Array{line("Café Touba", 1.5, "st2")}}}}}});
     }
-    std::unique_ptr<KitchenDisplayPage> page(QSize size, platform::SharedFilesWatcher* watcher = nullptr) {
-        auto p = std::make_unique<KitchenDisplayPage>(nav, KitchenDisplaySources{kitchen, storage, world.kv(), world.clock, watcher});
+    // On the world's clock unless given another.
+    std::unique_ptr<KitchenDisplayPage> page(QSize size, platform::Clock* clock = nullptr) {
+        auto p = std::make_unique<KitchenDisplayPage>(nav, KitchenDisplaySources{kitchen, storage, world.kv(), clock ? *clock : world.clock});
         p->resize(size);
         p->show();
         settle();
@@ -217,9 +217,10 @@ TEST_F(KitchenPage, AnOrderSavedOfflineByAnotherProcessShowsWithinASecondAndATap
     client->setReachable(false);
     QDir().mkpath(world.sharedFolder());
     QDir().mkpath(world.folder() + "/other_till");
+    // The page's notices and its 2-second refresh in real time: opened just before the other
+    // till writes, its first refresh comes a second too late to pass.
     platform::SystemClock real;
-    platform::SharedFilesWatcher watcher(world.sharedFolder(), real);
-    auto p = page(renders::desktop, &watcher);
+    auto p = page(renders::desktop, &real);
     ASSERT_TRUE(columnIds(p.get(), "pending").isEmpty());
 
     QProcess till;
@@ -236,8 +237,6 @@ TEST_F(KitchenPage, AnOrderSavedOfflineByAnotherProcessShowsWithinASecondAndATap
     ASSERT_GT(writtenAt, 0) << till.readAllStandardError().toStdString();
     ASSERT_GT(shownAt, 0) << "the ticket never showed";
     EXPECT_LT(shownAt - writtenAt, 1000);
-    // The page's own 2-second refresh runs on the world's clock, which stood still: the folder's
-    // notice did it.
 
     QTest::mouseClick(cardOf(p.get(), "C9"), Qt::LeftButton);
     EXPECT_EQ(ticket("C9").value("status").toString(), "preparing") << "the file, at once";
