@@ -67,11 +67,6 @@ const Named kColourNames[] = {
     {"charcoal", &Colors::charcoal},
     {"mist", &Colors::mist},
     {"amber", &Colors::amber},
-    {"kitchenBackdrop", &Colors::kitchenBackdrop},
-    {"kitchenSurface", &Colors::kitchenSurface},
-    {"kitchenPending", &Colors::kitchenPending},
-    {"kitchenPreparing", &Colors::kitchenPreparing},
-    {"kitchenDone", &Colors::kitchenDone},
 };
 
 struct Values {
@@ -455,17 +450,18 @@ QWidget[look="veil"] { background: @shade/45; border-radius: @r.large; }
 QWidget[look="sheetTop"] { background: @surface; border-top-left-radius: @r.round; border-top-right-radius: @r.round; }
 QWidget[look="brandBanner"] { background: qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @brand,stop:1 @brandDark); border-radius: @r.card; }
 QWidget[look="accentCard"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.large; }
-/* The kitchen screen: light ink on dark, each column's colour on its head and its cards' edges. */
-QWidget[look="kitchenPage"] { background: @kitchenBackdrop; }
-QWidget[look="kitchenBar"] { background: @kitchenSurface; }
-QWidget[look="kitchenColumn"] { background: @kitchenSurface; border-radius: @r.large; }
+/* The kitchen screen, dark in either set: light ink, each column's colour (orange, green, slate) on its head
+   and its cards' edges. */
+QWidget[look="kitchenPage"] { background: @nearBlack; }
+QWidget[look="kitchenBar"] { background: @onBrand/8; }
+QWidget[look="kitchenColumn"] { background: @onBrand/6; border-radius: @r.large; }
 QWidget[look~="kitchenHead"] { border-top-left-radius: @r.large; border-top-right-radius: @r.large; }
-QWidget[look~="kitchenHead"][look~="pending"] { background: @kitchenPending; }
-QWidget[look~="kitchenHead"][look~="preparing"] { background: @kitchenPreparing; }
-QWidget[look~="kitchenHead"][look~="done"] { background: @kitchenDone; }
-QWidget[look~="kitchenTicket"] { background: @kitchenBackdrop; border: @sp.xxs solid @kitchenDone; border-radius: @r.control; }
-QWidget[look~="kitchenTicket"][look~="pending"] { border-color: @kitchenPending; }
-QWidget[look~="kitchenTicket"][look~="preparing"] { border-color: @kitchenPreparing; }
+QWidget[look~="kitchenHead"][look~="pending"] { background: @orange; }
+QWidget[look~="kitchenHead"][look~="preparing"] { background: @brand; }
+QWidget[look~="kitchenHead"][look~="done"] { background: @slate; }
+QWidget[look~="kitchenTicket"] { background: @nearBlack; border: @sp.xxs solid @slate; border-radius: @r.control; }
+QWidget[look~="kitchenTicket"][look~="pending"] { border-color: @orange; }
+QWidget[look~="kitchenTicket"][look~="preparing"] { border-color: @brand; }
 QLabel[look="kitchenInk"] { color: @onBrand; }
 QLabel[look="kitchenFaded"] { color: @onBrand/60; font-size: @t.caption; }
 QLabel[look="kitchenNote"] { color: @amber; font-style: italic; font-size: @t.small; }

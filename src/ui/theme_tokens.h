@@ -53,11 +53,6 @@ struct Colors {
     QColor charcoal;        // the customer display's welcome
     QColor mist;            // the customer display's background
     QColor amber;           // a reserved table's tag
-    QColor kitchenBackdrop; // the kitchen screen, dark in either set
-    QColor kitchenSurface;  // its bar, columns and chips
-    QColor kitchenPending;  // its three columns
-    QColor kitchenPreparing;
-    QColor kitchenDone;
 };
 
 // Corner radii in pixels.

@@ -68,8 +68,7 @@ QSet<QRgb> tokenColours(const Theme::Tokens& t) {
                             c.pressedField, c.pageBackground, c.stackBackdrop, c.onBrand, c.errorRed, c.errorPressed, c.successGreen,
                             c.softRed, c.orange, c.deepOrange, c.warningText, c.grey, c.greyLight, c.closeGrey, c.nearBlack,
                             c.tableRule, c.tableMoney, c.chipFill, c.shade, c.info, c.successText, c.chipText, c.softChipFill,
-                            c.black, c.charcoal, c.mist, c.amber, c.kitchenBackdrop, c.kitchenSurface, c.kitchenPending,
-                            c.kitchenPreparing, c.kitchenDone})
+                            c.black, c.charcoal, c.mist, c.amber})
         out.insert(k.rgb());
     return out;
 }
