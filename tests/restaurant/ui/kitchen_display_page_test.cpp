@@ -94,8 +94,10 @@ protected:
     }
     static QStringList columnIds(QWidget* root, const char* status) {
         QStringList out;
-        QWidget* col = root->findChild<QWidget*>(QStringLiteral("kitchenColumn_") + status);
-        if (!col) return {"?"};
+        // A rebuilt page's former columns wait, hidden, for their deletion.
+        const QList<QWidget*> cols = shown<QWidget>(root, (QStringLiteral("kitchenColumn_") + status).toLatin1().constData());
+        if (cols.size() != 1) return {"?"};
+        QWidget* col = cols.front();
         for (QWidget* c : shown<QWidget>(col, "kitchenTicket")) out << c->property("ticketId").toString();
         return out;
     }
@@ -238,6 +240,7 @@ TEST_F(KitchenPage, AnOrderSavedOfflineByAnotherProcessShowsWithinASecondAndATap
     ASSERT_GT(shownAt, 0) << "the ticket never showed";
     EXPECT_LT(shownAt - writtenAt, 1000);
 
+    settle();
     QTest::mouseClick(cardOf(p.get(), "C9"), Qt::LeftButton);
     EXPECT_EQ(ticket("C9").value("status").toString(), "preparing") << "the file, at once";
 }
