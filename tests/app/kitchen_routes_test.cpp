@@ -42,7 +42,7 @@ protected:
         u.code = code;
         if (!role.isEmpty()) u.role = role;
         u.entreprise = Map{{"id", "E1"}};
-        u.boutique = Map{{"id", "B1"}, {"nom", "Chez Vuz"}, {"type_activite", activity}};
+        u.boutique = Map{{"id", "B1"}, {"nom", "Chez Vuz"}, {"type_activite", activity}, {"entreprise", Map{{"id", "E1"}, {"nom", "Vuz"}}}};
         LocalSession::setSessionUser(u);
     }
     QWidget* open(const QString& route) {

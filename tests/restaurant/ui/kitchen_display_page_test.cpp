@@ -234,7 +234,7 @@ TEST_F(KitchenPage, AnOrderSavedOfflineByAnotherProcessShowsWithinASecondAndATap
         QTest::qWait(10);
         if (cardOf(p.get(), "C9")) shownAt = QDateTime::currentMSecsSinceEpoch();
     }
-    ASSERT_TRUE(till.waitForFinished(5000));
+    ASSERT_TRUE(till.state() == QProcess::NotRunning || till.waitForFinished(5000));
     const qint64 writtenAt = till.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(writtenAt, 0) << till.readAllStandardError().toStdString();
     ASSERT_GT(shownAt, 0) << "the ticket never showed";
