@@ -20,14 +20,6 @@ protected:
                        {"tickets", Array{ticketOf("A", Value(), {"st1", "st2"}), ticketOf("B", "preparing", {"st2"}),
                                          ticketOf("C", "done", {"st1"}), ticketOf("D", Value(), {})}}});
     }
-    void station(const QString& id, PrinterRole role, const QString& label) {
-        PrinterStation s;
-        s.id = id;
-        s.role = role;
-        s.name = "Imprimante " + id;
-        s.customLabel = label;
-        PrinterConfigStore(world.kv()).saveStation(s);
-    }
     static Map ticketOf(const QString& id, const Value& status, const QStringList& stations) {
         Array lines;
         for (const QString& s : stations)

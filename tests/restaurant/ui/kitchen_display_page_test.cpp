@@ -37,14 +37,6 @@ protected:
         testui::installTheme();
         world.atEnd([] { AppTranslations::setLocale(AppTranslations::fallbackLocale); });
     }
-    void station(const QString& id, PrinterRole role, const QString& label) {
-        PrinterStation s;
-        s.id = id;
-        s.role = role;
-        s.name = "Imprimante " + id;
-        s.customLabel = label;
-        PrinterConfigStore(world.kv()).saveStation(s);
-    }
     void busyKitchen() {
         station("st1", PrinterRole::cuisine, "Cuisine chaude");
         station("st2", PrinterRole::bar, "Bar");
