@@ -31,7 +31,11 @@
 #include "order_trash/ui/order_trash_routes.h"
 #include "orders/local_panier.h"
 #include "printing/ui/printing_routes.h"
+#include "restaurant/external_display_launcher.h"
 #include "restaurant/kitchen_display_service.h"
+#include "restaurant/ui/kitchen_display_routes.h"
+#include "restaurant/ui/kitchen_display_settings_section.h"
+#include "shell/shell_session.h"
 #include "selling/selling_neighbours.h"
 #include "selling/ui/selling_ui.h"
 #include "platform/auth_service.h"
@@ -120,7 +124,19 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock,
                                                DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},
                            cash);
-    registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session});
+    // The kitchen's tickets and the customer display go through the shared files (below); the
+    // kitchen's one listener of this process ends with the session.
+    const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
+    auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.clock, ctx.session, ctx.store);
+    KitchenDisplayService::stopAtSignOut(kitchen);
+    // The kitchen display's card, on the printers page of a restaurant.
+    const ExternalDisplayLauncher companion = ExternalDisplayLauncher::fromSettings(ctx.settings);
+    const PrintersPageCard kitchenCard = [kitchen, shared, companion]() -> QWidget* {
+        if (!ShellSession::restaurantContext()) return nullptr;
+        return new KitchenDisplaySettingsSection(kitchen, shared, companion);
+    };
+    registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session}, {kitchenCard});
+    registerKitchenDisplayRoutes(KitchenDisplaySources{kitchen, shared, ctx.store, ctx.clock}, ctx.session);
     registerCashRoutes(till);
     registerOrderTrashRoutes(till);
     registerExpensesRoutes(till, {}, ctx.files);  // the expenses screen and its expense types page
@@ -129,17 +145,12 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerProduitDetailRoutes();
     // The customer display opens on a second screen and follows the cart through the shared live
     // file, and paired remote displays through the shop's session documents; the kitchen's
-    // tickets go through the same displays, which the order screens read too. The kitchen's one
-    // listener of this process ends with the session.
-    const auto shared = platform::DorvikSharedStorage::fromSettings(ctx.settings);
+    // tickets go through the same displays, which the order screens read too.
     auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
     auto remote = std::make_shared<CustomerDisplaySessionService>(
         ctx.db, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
     auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock, std::move(remote));
-    auto kitchen = std::make_shared<KitchenDisplayService>(shared, ctx.db, ctx.clock, ctx.session, ctx.store);
-    KitchenDisplayService::stopAtSignOut(kitchen);
-    const std::shared_ptr<DisplayServices> displays =
-        std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), std::move(kitchen));
+    const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), kitchen);
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
     // After the shell's placeholder of the order list, which it replaces.
     registerOrderManagementRoutes(orderScreenSources(ctx, till, cash, displays), scanner);

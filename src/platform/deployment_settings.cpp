@@ -54,6 +54,7 @@ const QList<Row>& table() {
         {Setting::sharedFolder, "DORVIK_SHARED_FOLDER", QString()},
         {Setting::embeddedBackendListen, "DORVIK_EMBEDDED_BACKEND_LISTEN", QString()},
         {Setting::embeddedBackendPort, "DORVIK_EMBEDDED_BACKEND_PORT", QStringLiteral("0")},
+        {Setting::kitchenCompanionProgram, "DORVIK_KITCHEN_COMPANION_PROGRAM", QString()},
         {Setting::serverPublicUrl, "DORVIK_SERVER_PUBLIC_URL", QString()},
         {Setting::serverTlsCertificate, "DORVIK_SERVER_TLS_CERTIFICATE", QString()},
         {Setting::serverTlsKey, "DORVIK_SERVER_TLS_KEY", QString()},

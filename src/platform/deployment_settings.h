@@ -95,6 +95,9 @@ inline const QString sharedFolder = QStringLiteral("shared/folder");
 // till (they need a fixed port then).
 inline const QString embeddedBackendListen = QStringLiteral("backend/embedded_listen");
 inline const QString embeddedBackendPort = QStringLiteral("backend/embedded_port");
+// The kitchen companion program's absolute path (Linux); empty: "dorvik-cuisine" in /usr/local/bin
+// or /usr/bin. It is started only when it and its folder are writable by nobody but its owner.
+inline const QString kitchenCompanionProgram = QStringLiteral("kitchen/companion_program");
 inline const QStringList ipCountryServices = {ipCountryService1, ipCountryService2, ipCountryService3,
                                               ipCountryService4, ipCountryService5, ipCountryService6};
 }  // namespace Setting

@@ -28,12 +28,17 @@ KitchenDisplayService::KitchenDisplayService(platform::DorvikSharedStorage stora
     : storage_(std::move(storage)), db_(std::move(db)), clock_(clock), session_(session), stations_(store) {}
 
 std::optional<Map> KitchenDisplayService::readState() const {
+    platform::SharedJsonRead read = readStateFile();
+    if (read.state != platform::SharedJsonRead::State::object) return std::nullopt;
+    return std::move(read.object);
+}
+
+platform::SharedJsonRead KitchenDisplayService::readStateFile() const {
     try {
-        const platform::SharedJsonRead read = storage_.readJson(S::file);
-        if (read.state != platform::SharedJsonRead::State::object) return std::nullopt;
-        return read.object;
+        return storage_.readJson(S::file);
     } catch (const std::exception&) {
-        return std::nullopt;  // no shared folder: nothing to read
+        // No shared folder: nothing can be read, which is not the same as no tickets.
+        return platform::SharedJsonRead{platform::SharedJsonRead::State::unreadable, {}, {}};
     }
 }
 

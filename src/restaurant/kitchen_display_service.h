@@ -38,6 +38,8 @@ public:
 
     // None when the file is missing, unreadable or not a JSON object.
     std::optional<docdb::Map> readState() const;
+    // The file as read, with why it gave no state (a missing shared folder reads as unreadable).
+    platform::SharedJsonRead readStateFile() const;
 
     // Makes the order's tickets match its present kitchen lines, in the file and the database;
     // an order without kitchen lines, or a shop that is no restaurant, changes nothing.

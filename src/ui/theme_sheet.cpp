@@ -454,6 +454,34 @@ QWidget[look="veil"] { background: @shade/45; border-radius: @r.large; }
 QWidget[look="sheetTop"] { background: @surface; border-top-left-radius: @r.round; border-top-right-radius: @r.round; }
 QWidget[look="brandBanner"] { background: qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 @brand,stop:1 @brandDark); border-radius: @r.card; }
 QWidget[look="accentCard"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.large; }
+/* The kitchen screen, dark in either set: light ink, each column's colour (orange, green, slate) on its head
+   and its cards' edges. */
+QWidget[look="kitchenPage"] { background: @nearBlack; }
+QWidget[look="kitchenBar"] { background: @onBrand/8; }
+QWidget[look="kitchenColumn"] { background: @onBrand/6; border-radius: @r.large; }
+QWidget[look~="kitchenHead"] { border-top-left-radius: @r.large; border-top-right-radius: @r.large; }
+QWidget[look~="kitchenHead"][look~="pending"] { background: @orange; }
+QWidget[look~="kitchenHead"][look~="preparing"] { background: @brand; }
+QWidget[look~="kitchenHead"][look~="done"] { background: @slate; }
+QWidget[look~="kitchenTicket"] { background: @nearBlack; border: @sp.xxs solid @slate; border-radius: @r.control; }
+QWidget[look~="kitchenTicket"][look~="pending"] { border-color: @orange; }
+QWidget[look~="kitchenTicket"][look~="preparing"] { border-color: @brand; }
+QLabel[look="kitchenInk"] { color: @onBrand; }
+QLabel[look="kitchenFaded"] { color: @onBrand/60; font-size: @t.caption; }
+QLabel[look="kitchenNote"] { color: @amber; font-style: italic; font-size: @t.small; }
+QLabel[look="kitchenWarning"] { color: @amber; font-size: @t.caption; font-weight: @w.bold; padding: @sp.xs @sp.xxl; }
+QLabel[look="kitchenEmpty"] { color: @onBrand/50; font-size: @t.body; }
+QLabel[look="kitchenCourse"] { background: @onBrand/15; color: @onBrand; border-radius: @r.small; padding: @sp.xxs @sp.s;
+  font-size: @t.caption; font-weight: @w.bold; }
+QLabel[look="kitchenCount"] { background: @shade/25; color: @onBrand; border-radius: @r.countBadge; padding: 0 @sp.s;
+  font-size: @t.caption; font-weight: @w.heavy; }
+QPushButton[look="kitchenClear"] { color: @onBrand; background: transparent; border: @sp.hair solid @onBrand/40;
+  border-radius: @r.control; padding: @sp.xs @sp.l; font-weight: @w.bold; }
+QPushButton[look~="kitchenChip"] { color: @onBrand; background: @onBrand/10; border: none; border-radius: @r.chip;
+  padding: @sp.xs @sp.l; min-height: @c.chip; font-weight: @w.semibold; }
+QPushButton[look~="kitchenChip"][look~="picked"] { background: @brand; }
+QToolButton[look="kitchenDismiss"] { background: transparent; border: none; border-radius: @r.small; }
+QToolButton[look="kitchenDismiss"]:pressed { background: @onBrand/15; }
 QWidget[look~="stepBar"] { background: @border; border-radius: @r.grip; }
 QWidget[look~="stepBar"][look~="done"] { background: @brand; }
 

@@ -5,6 +5,7 @@
 #include "docdb/json.h"
 #include "orders/commande.h"
 #include "platform/dorvik_shared_storage.h"
+#include "printing/printer_config_store.h"
 #include "restaurant/kitchen_display_service.h"
 
 namespace restaurant_fixture {
@@ -56,6 +57,15 @@ protected:
         const docdb::QuerySnapshot snap = await(db().collection("kitchen_tickets").get());
         for (const auto& d : snap.docs()) out[d.id()] = d.data();
         return out;
+    }
+    // A kitchen or bar station of the device, named "Imprimante " and its id.
+    void station(const QString& id, PrinterRole role, const QString& label) {
+        PrinterStation s;
+        s.id = id;
+        s.role = role;
+        s.name = "Imprimante " + id;
+        s.customLabel = label;
+        PrinterConfigStore(world.kv()).saveStation(s);
     }
     void writeFile(const QString& text) const { storage.writeSync("kitchen_display_state", Value(text)); }
     void writeState(const Map& state) const { storage.writeJson("kitchen_display_state", state); }

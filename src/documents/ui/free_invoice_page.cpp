@@ -10,6 +10,7 @@
 #include "foundation/offline_safe.h"
 #include "orders/ui/order_dialogs.h"
 #include "orders/ui/user_search_field.h"
+#include "ui/clear_layout.h"
 #include "ui/checkout_ui_theme.h"
 #include "ui/date_fields.h"
 #include "ui/icons.h"
@@ -75,16 +76,6 @@ Card* section(const QString& icon, const QString& title, QVBoxLayout*& body) {
     l->addWidget(CheckoutUiTheme::sectionHeader(icon, title));
     body = l;
     return card;
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "printing/ui/printer_sheets.h"
 #include "printing/ui/printer_stations_section.h"
 #include "shell/ui/module_page_frame.h"
+#include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
@@ -62,7 +63,8 @@ QLabel* chip(const QString& icon, const QString& t, QWidget* parent) {
 
 }  // namespace
 
-PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget* parent)
+PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards,
+                           QWidget* parent)
     : QWidget(parent), state_(new PrintersPageState(sources, this)) {
     setObjectName(QStringLiteral("printersPage"));
     auto* body = new QWidget();
@@ -74,6 +76,8 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget*
     content_->addWidget(new PrinterAutoPrintSection(sources.store, body));
     sectionHost_ = new QVBoxLayout();
     content_->addLayout(sectionHost_);
+    for (const PrintersPageCard& make : cards)
+        if (QWidget* card = make ? make() : nullptr) content_->addWidget(card);
     listsHost_ = new QVBoxLayout();
     listsHost_->setSpacing(16);
     content_->addLayout(listsHost_);
@@ -133,13 +137,7 @@ void PrintersPage::rebuildSection() {
 }
 
 void PrintersPage::rebuildLists() {
-    while (QLayoutItem* item = listsHost_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(listsHost_);
     listsHost_->addWidget(connectedCard());
     listsHost_->addWidget(availableCard());
 }

@@ -7,17 +7,25 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class ModulePageFrame;
 class Navigator;
 class QLineEdit;
 class QVBoxLayout;
 
-// The device's printers page: the stations panel, the connected till printer, a network
-// printer's address, and the printers found on the machine and around it.
+// A card of a later area that the application's wiring places on the page, below the stations
+// panel; made anew for each page, nullptr when it has nothing to show there.
+using PrintersPageCard = std::function<QWidget*()>;
+
+// The device's printers page: the stations panel, the cards the application adds, the connected
+// till printer, a network printer's address, and the printers found on the machine and around it.
 class PrintersPage : public QWidget {
     Q_OBJECT
 public:
-    PrintersPage(Navigator& nav, PrintersPageSources sources, QWidget* parent = nullptr);
+    PrintersPage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards = {},
+                 QWidget* parent = nullptr);
     ~PrintersPage() override;
 
     PrintersPageState& state() { return *state_; }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "printing/printers_page_state.h"
+#include "printing/ui/printers_page.h"
 
-// The printers page under the settings route, for users holding the printer right.
-void registerPrintingRoutes(PrintersPageSources sources);
+#include <vector>
+
+// The printers page under the settings route, for users holding the printer right, with the
+// cards later areas add (the kitchen display's).
+void registerPrintingRoutes(PrintersPageSources sources, std::vector<PrintersPageCard> cards = {});
