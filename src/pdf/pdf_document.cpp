@@ -79,6 +79,13 @@ struct Flow {
     }
 };
 
+// The room a page footer takes, measured on the widest count it can show.
+double footerHeight(const Document::PageFooter& footer, LayoutContext& ctx, double width, int maxPages) {
+    if (!footer) return 0;
+    BlockPtr b = footer(maxPages, maxPages);
+    return b ? slicesHeight(b->layout(ctx, width)) : 0;
+}
+
 Flow layOut(const std::vector<BlockPtr>& blocks, LayoutContext& ctx, double width) {
     Flow flow;
     for (const BlockPtr& b : blocks) {
@@ -109,7 +116,8 @@ int Document::pageCount() const {
     LayoutContext ctx{&writer, kResolution / 72.0};
     Flow flow = layOut(blocks_, ctx, format_.contentWidth());
     if (format_.roll) return 1;
-    flow.place(format_.margins.top(), format_.contentHeight(), maxPages_);
+    const double foot = footerHeight(footer_, ctx, format_.contentWidth(), maxPages_);
+    flow.place(format_.margins.top(), format_.contentHeight() - foot, maxPages_);
     return int(flow.pages.size());
 }
 
@@ -125,11 +133,12 @@ QByteArray Document::render() const {
         LayoutContext ctx{&writer, kResolution / 72.0};
         Flow flow = layOut(blocks_, ctx, format_.contentWidth());
         QSizeF size = format_.size;
+        const double foot = format_.roll ? 0 : footerHeight(footer_, ctx, format_.contentWidth(), maxPages_);
         if (format_.roll) {
             flow.place(format_.margins.top(), std::numeric_limits<double>::max() / 4, 1);
             size.setHeight(std::max(1.0, flow.usedHeight + format_.margins.top() + format_.margins.bottom()));
         } else {
-            flow.place(format_.margins.top(), format_.contentHeight(), maxPages_);
+            flow.place(format_.margins.top(), format_.contentHeight() - foot, maxPages_);
         }
         writer.setPageLayout(pageLayoutOf(size));
         exact = size;
@@ -143,6 +152,14 @@ QByteArray Document::render() const {
             for (const Flow::Item& item : flow.pages[p]) {
                 const Slice& s = item.header ? *item.header : flow.slices[item.slice];
                 if (s.paint) s.paint(canvas, x, item.y);
+            }
+            if (foot > 0) {
+                const BlockPtr f = footer_(int(p) + 1, int(flow.pages.size()));
+                double y = format_.margins.top() + format_.contentHeight() - foot;
+                for (const Slice& s : f ? f->layout(ctx, format_.contentWidth()) : Slices{}) {
+                    if (s.paint) s.paint(canvas, x, y);
+                    y += s.height;
+                }
             }
         }
         painter.end();

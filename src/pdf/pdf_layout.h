@@ -36,8 +36,9 @@ struct PageFormat {
     bool operator==(const PageFormat& o) const = default;
 };
 
-// Helvetica and Times-Roman are drawn with their metric twins; Noto Sans for full Unicode.
-enum class Face { Sans, Serif, Noto };
+// Helvetica, Times-Roman and Courier are drawn with their metric twins; Noto Sans for full
+// Unicode.
+enum class Face { Sans, Serif, Noto, Mono };
 
 struct TextStyle {
     Face face = Face::Sans;
@@ -99,6 +100,7 @@ BlockPtr row(std::vector<RowItem> items, VAlign valign = VAlign::Top, double spa
 struct TableColumn {
     double share = 1;
     Align align = Align::Left;
+    double width = -1;  // a fixed width, taken before the shares split the rest (-1: shared)
 };
 struct TableStyle {
     TextStyle header = TextStyle{}.withBold();
@@ -109,6 +111,8 @@ struct TableStyle {
     QColor gridColor = Qt::black;
     double gridWidth = 0;
     bool repeatHeader = true;
+    // Every other data row (the second, the fourth...) filled in this colour.
+    QColor stripeFill = Qt::transparent;
 };
 BlockPtr table(std::vector<TableColumn> columns, QStringList header, std::vector<QStringList> rows,
                TableStyle style = {});
@@ -120,6 +124,9 @@ BlockPtr image(QImage image, double width, double height);
 // Vector Code 128 bars of width x barHeight, the text under them when asked; nothing is drawn
 // for a text the symbol cannot carry.
 BlockPtr barcode128(QString text, double width, double barHeight, bool withText = true, double textSize = 9);
+// The same symbol height tall in all, its text line (in face, at a fifth of height) inside it,
+// under bars that take what the line leaves.
+BlockPtr barcode128Symbol(QString text, double width, double height, Face face = Face::Mono);
 // A horizontal line across the width.
 BlockPtr rule(double thickness = 0.5, QColor color = Qt::black);
 // A vertical line of the given height, as wide as its thickness.
@@ -141,6 +148,9 @@ BlockPtr flexSpace(double flex = 1);
 BlockPtr aligned(BlockPtr child, Align align, double widthFraction = -1);
 // The child with extra room around it.
 BlockPtr padded(BlockPtr child, QMarginsF padding);
+// The child in a slice exactly height tall, placed by valign: a page's content height gives
+// one child per page.
+BlockPtr fixedHeight(BlockPtr child, double height, VAlign valign = VAlign::Center);
 
 // ---- Document
 
@@ -149,6 +159,11 @@ public:
     explicit Document(PageFormat format = PageFormat::a4(), int maxPages = 1000);
     void add(BlockPtr block);
     const PageFormat& format() const { return format_; }
+    // A block drawn at the foot of every page (page from 1, of count), inside the margins; the
+    // content gives up its height.
+    using PageFooter = std::function<BlockPtr(int page, int count)>;
+    void setPageFooter(PageFooter footer) { footer_ = std::move(footer); }
+    int maxPages() const { return maxPages_; }
 
     // The PDF bytes; throws dorvik::Error "invalid-argument" when the content needs more than
     // maxPages pages.
@@ -160,6 +175,7 @@ private:
     PageFormat format_;
     int maxPages_;
     std::vector<BlockPtr> blocks_;
+    PageFooter footer_;
 };
 
 }  // namespace pdf

@@ -19,8 +19,14 @@ public:
     Slices layout(LayoutContext& ctx, double width) const override {
         std::vector<double> widths;
         double shares = 0;
-        for (const TableColumn& c : columns_) shares += std::max(c.share, 0.0);
-        for (const TableColumn& c : columns_) widths.push_back(shares > 0 ? width * std::max(c.share, 0.0) / shares : 0);
+        double fixed = 0;
+        for (const TableColumn& c : columns_) {
+            if (c.width >= 0) fixed += c.width;
+            else shares += std::max(c.share, 0.0);
+        }
+        const double rest = std::max(0.0, width - fixed);
+        for (const TableColumn& c : columns_)
+            widths.push_back(c.width >= 0 ? c.width : shares > 0 ? rest * std::max(c.share, 0.0) / shares : 0);
 
         Slices out;
         std::shared_ptr<Slice> header;
@@ -28,8 +34,8 @@ public:
             header = std::make_shared<Slice>(rowSlice(ctx, widths, header_, style_.header, style_.headerFill));
             out.push_back(*header);
         }
-        for (const QStringList& cells : rows_) {
-            Slice s = rowSlice(ctx, widths, cells, style_.cell, Qt::transparent);
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            Slice s = rowSlice(ctx, widths, rows_[r], style_.cell, r % 2 == 1 ? style_.stripeFill : QColor(Qt::transparent));
             if (style_.repeatHeader) s.repeatHeader = header;
             out.push_back(std::move(s));
         }
@@ -82,8 +88,9 @@ bool printableAscii(const QString& text) {
 
 class BarcodeBlock : public Block {
 public:
-    BarcodeBlock(QString text, double width, double barHeight, bool withText, double textSize)
-        : text_(std::move(text)), w_(width), h_(barHeight), withText_(withText), textSize_(textSize) {
+    BarcodeBlock(QString text, double width, double barHeight, bool withText, double textSize, Face face = Face::Sans,
+                 bool inside = false)
+        : text_(std::move(text)), w_(width), h_(barHeight), withText_(withText), textSize_(textSize), face_(face), inside_(inside) {
         if (!printableAscii(text_) || text_.size() > 80) return;
         try {
             const ZXing::BitMatrix m =
@@ -100,11 +107,13 @@ public:
         const double w = std::min(w_, width);
         Slice label;
         if (withText_ && !modules_.empty())
-            label = joinSlices(text(text_, TextStyle{}.withSize(textSize_), Align::Center)->layout(ctx, w));
+            label = joinSlices(text(text_, TextStyle{}.withSize(textSize_).withFace(face_), Align::Center)->layout(ctx, w));
+        // Inside: the whole symbol is h_ tall and the bars give up the line's room.
+        const double bars = inside_ ? std::max(1.0, h_ - (label.paint ? 1 + label.height : 0)) : h_;
         Slice s;
-        s.height = modules_.empty() ? 0 : h_ + 1 + label.height;
+        s.height = modules_.empty() ? 0 : inside_ ? h_ : h_ + 1 + label.height;
         if (modules_.empty()) return {std::move(s)};
-        s.paint = [modules = modules_, w, h = h_, label = std::move(label)](Canvas& c, double x, double y) {
+        s.paint = [modules = modules_, w, h = bars, label = std::move(label)](Canvas& c, double x, double y) {
             const double module = w / double(modules.size());
             // Runs of dark modules as one rectangle each, so the bars have no seams.
             for (size_t i = 0; i < modules.size();) {
@@ -127,6 +136,8 @@ private:
     double w_, h_;
     bool withText_;
     double textSize_;
+    Face face_;
+    bool inside_;
     std::vector<bool> modules_;
 };
 
@@ -138,6 +149,10 @@ BlockPtr table(std::vector<TableColumn> columns, QStringList header, std::vector
 
 BlockPtr barcode128(QString t, double width, double barHeight, bool withText, double textSize) {
     return std::make_shared<BarcodeBlock>(std::move(t), width, barHeight, withText, textSize);
+}
+
+BlockPtr barcode128Symbol(QString t, double width, double height, Face face) {
+    return std::make_shared<BarcodeBlock>(std::move(t), width, height, true, height / 5, face, true);
 }
 
 }  // namespace pdf

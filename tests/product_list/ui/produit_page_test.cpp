@@ -58,7 +58,7 @@ protected:
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}, {"suivre_peremption", true}});
     }
     std::unique_ptr<ProduitPage> page(QSize size) {
-        auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session});
+        auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db()});
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
