@@ -2,11 +2,24 @@
 
 #include "foundation/offline_safe.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+
+#include <coroutine>
 
 namespace {
 Q_LOGGING_CATEGORY(lcProduitWalk, "dorvik.product_list.walk")
-}
+
+// Resumes on the next turn of the event loop: the embedded engine answers a page at once, and
+// the window paints and takes input between two pages.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace
 
 namespace ProduitWalk {
 
@@ -14,6 +27,7 @@ QCoro::Task<bool> walk(docdb::Query query, std::function<void(const std::vector<
                        int pageSize) {
     std::optional<docdb::DocumentSnapshot> last;
     while (true) {
+        co_await NextTurn{};
         if (stop && stop()) co_return false;
         const docdb::Query page = last ? query.startAfter(*last).limit(pageSize) : query.limit(pageSize);
         const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(page);
