@@ -43,8 +43,6 @@ inline const QString entrepots = QStringLiteral("entrepots");
 inline const QString stockEmplacements = QStringLiteral("stock_emplacements");
 inline const QString transfertsEmplacements = QStringLiteral("transferts_emplacements");
 inline const QString inventaires = QStringLiteral("inventaires");
-// Transfers of stock from one shop of an enterprise to another.
-inline const QString transfertsBoutiques = QStringLiteral("transferts_boutiques");
 
 // Cash: a session's transactions are its subcollection.
 inline const QString caisses = QStringLiteral("caisses");

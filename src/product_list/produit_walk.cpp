@@ -1,24 +1,12 @@
 #include "product_list/produit_walk.h"
 
 #include "foundation/offline_safe.h"
+#include "foundation/touch_input.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
-
-#include <coroutine>
 
 namespace {
 Q_LOGGING_CATEGORY(lcProduitWalk, "dorvik.product_list.walk")
-
-// Resumes on the next turn of the event loop: the embedded engine answers a page at once, and
-// the window paints and takes input between two pages.
-struct NextTurn {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
 }  // namespace
 
 namespace ProduitWalk {
@@ -27,6 +15,8 @@ QCoro::Task<bool> walk(docdb::Query query, std::function<void(const std::vector<
                        int pageSize) {
     std::optional<docdb::DocumentSnapshot> last;
     while (true) {
+        // The embedded engine answers a page at once: the window paints and takes input
+        // between two pages.
         co_await NextTurn{};
         if (stop && stop()) co_return false;
         const docdb::Query page = last ? query.startAfter(*last).limit(pageSize) : query.limit(pageSize);

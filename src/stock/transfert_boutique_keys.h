@@ -1,13 +1,12 @@
 #pragma once
 
-#include "foundation/collections.h"
-
 #include <QString>
 
 // A transfer of stock between two shops of an enterprise ("transferts_boutiques"): the fields
 // its queries name.
 namespace TransfertBoutiqueKeys {
-inline const QString& collection = Collections::transfertsBoutiques;
+// Its entry in foundation/collections.h comes with the transfers screen.
+inline const QString collection = QStringLiteral("transferts_boutiques");
 inline const QString boutiqueSrc = QStringLiteral("boutiqueSrc");
 inline const QString boutiqueDest = QStringLiteral("boutiqueDest");
 inline const QString srcId = QStringLiteral("boutiqueSrc.id");

@@ -26,12 +26,15 @@ void BadgeButton::setCount(qint64 count) {
 void BadgeButton::paintEvent(QPaintEvent* event) {
     QToolButton::paintEvent(event);
     if (count_ <= 0) return;
-    const QString text = QString::number(count_);
     QPainter p(this);
+    paintBadge(p, width(), QString::number(count_));
+}
+
+void BadgeButton::paintBadge(QPainter& p, int width, const QString& text) {
     p.setRenderHint(QPainter::Antialiasing);
     const QFont f = Theme::font(10, 800);
     const int w = std::max(18, QFontMetrics(f).horizontalAdvance(text) + 8);
-    const QRectF r(width() - w - 2, 3, w, 18);
+    const QRectF r(width - w - 2, 3, w, 18);
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::errorRed);
     p.drawRoundedRect(r, 9, 9);
