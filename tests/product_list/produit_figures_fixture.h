@@ -1,9 +1,11 @@
 #pragma once
 
 #include "catalogue/catalogue_world.h"
+#include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "product_list/produit_list_fixture.h"
 #include "product_list/produit_page_state.h"
+#include "product_list/produit_statistiques.h"
 #include "session/session_user_source.h"
 #include "support/faulty_client.h"
 
