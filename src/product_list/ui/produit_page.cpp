@@ -215,6 +215,8 @@ void ProduitPage::resizeEvent(QResizeEvent* e) {
     state_->layoutFor(isMobile(m));
     const bool wide = !isMobile(m);
     stats_->setMobile(!wide);
+    // A phone's bar holds the title beside the transfers, alerts and print actions.
+    frame_->setTitleLook(wide ? "appBarTitle" : "appBarTitleSmall");
     if (wide != wideFilters_) {
         wideFilters_ = wide;
         relayoutFilters();

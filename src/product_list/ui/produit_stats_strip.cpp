@@ -2,6 +2,7 @@
 
 #include "product_list/produit_stats_state.h"
 #include "ui/clear_scroll.h"
+#include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
@@ -20,35 +21,31 @@ constexpr int kGap = 10;
 ProduitStatCard::ProduitStatCard(ProduitFigure figure, QWidget* parent) : QWidget(parent), figure_(std::move(figure)) {
     setObjectName(QStringLiteral("produitStatCard"));
     setMinimumWidth(150);
+    setFixedHeight(kCardHeight);
     setToolTip(figure_.titre);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 14, 10);
+    row->setSpacing(10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addStretch(1);
+    auto* title = HeadingKit::label(figure_.titre, {Theme::font(13, 700), Theme::slate, 0}, this);
+    title->setObjectName(QStringLiteral("statTitle"));
+    texts->addWidget(title);
+    auto* value = HeadingKit::label(figure_.value, {Theme::font(20, 800), Theme::darkText, 0}, this);
+    value->setObjectName(QStringLiteral("statValue"));
+    texts->addWidget(value);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    row->addWidget(Icons::label(figure_.icon, Theme::brand, 30, this), 0, Qt::AlignVCenter);
 }
 
 void ProduitStatCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(Theme::border, 1));
     p.setBrush(Theme::surface);
-    p.drawRoundedRect(box, 14, 14);
-    const int icon = 30;
-    const QRect inner = rect().adjusted(16, 10, -16, -10);
-    const QRect iconBox(inner.right() - icon, inner.center().y() - icon / 2, icon, icon);
-    const QRect texts(inner.left(), inner.top(), inner.width() - icon - 10, inner.height());
-    const QFont title = Theme::font(13, 700);
-    const QFont value = Theme::font(20, 800);
-    const int titleH = QFontMetrics(title).height();
-    const int valueH = QFontMetrics(value).height();
-    int y = texts.top() + (texts.height() - titleH - valueH - 4) / 2;
-    p.setFont(title);
-    p.setPen(Theme::slate);
-    p.drawText(QRect(texts.left(), y, texts.width(), titleH), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(title).elidedText(figure_.titre, Qt::ElideRight, texts.width()));
-    y += titleH + 4;
-    p.setFont(value);
-    p.setPen(Theme::darkText);
-    p.drawText(QRect(texts.left(), y, texts.width(), valueH), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(value).elidedText(figure_.value, Qt::ElideRight, texts.width()));
-    Icons::icon(figure_.icon, Theme::brand, icon).paint(&p, iconBox);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
 ProduitStatsStrip::ProduitStatsStrip(ProduitStatsState& state, QWidget* parent) : QWidget(parent), state_(state) {
@@ -65,9 +62,10 @@ void ProduitStatsStrip::setMobile(bool mobile) {
     rebuild();
 }
 
-QList<ProduitStatCard*> ProduitStatsStrip::cards() const { return findChildren<ProduitStatCard*>(); }
+QList<ProduitStatCard*> ProduitStatsStrip::cards() const { return cards_; }
 
 void ProduitStatsStrip::rebuild() {
+    cards_.clear();
     while (QLayoutItem* item = layout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -90,7 +88,10 @@ void ProduitStatsStrip::rebuild() {
     if (!mobile_) {
         setFixedHeight(kCardHeight);
         layout_->setSpacing(kGap);
-        for (const ProduitFigure& f : figures) layout_->addWidget(new ProduitStatCard(f), 1);
+        for (const ProduitFigure& f : figures) {
+            cards_.append(new ProduitStatCard(f));
+            layout_->addWidget(cards_.back(), 1);
+        }
         return;
     }
     setFixedHeight(kMobileHeight);
@@ -108,6 +109,7 @@ void ProduitStatsStrip::rebuild() {
     for (const ProduitFigure& f : figures) {
         auto* card = new ProduitStatCard(f);
         card->setFixedSize(kMobileCardWidth, kCardHeight);
+        cards_.append(card);
         bl->addWidget(card);
     }
     bl->addStretch(1);

@@ -38,4 +38,5 @@ private:
     ProduitStatsState& state_;
     bool mobile_ = false;
     QHBoxLayout* layout_;
+    QList<ProduitStatCard*> cards_;
 };

@@ -218,7 +218,7 @@ TEST_F(ProduitPageTest, ThePhoneMenuOffersWhatTheRightsAllow) {
     ASSERT_TRUE(p->openMenu());
     QStringList entries;
     for (QAction* a : p->openMenu()->actions()) entries << a->data().toString();
-    EXPECT_EQ(entries, (QStringList{"view", "edit", "delete"}));
+    EXPECT_EQ(entries, (QStringList{"view", "edit", "delete", "barcode"}));
     p->openMenu()->actions().at(1)->trigger();
     ASSERT_EQ(nav.pages.size(), 1u);
     EXPECT_TRUE(nav.pages[0].routeArgs<ProduitEditorArgs>());
