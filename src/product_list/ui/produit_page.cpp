@@ -215,8 +215,11 @@ void ProduitPage::resizeEvent(QResizeEvent* e) {
     state_->layoutFor(isMobile(m));
     const bool wide = !isMobile(m);
     stats_->setMobile(!wide);
-    // A phone's bar holds the title beside the transfers, alerts and print actions.
+    // A phone's bar holds the title beside the transfers, alerts and print actions: a smaller
+    // title, narrower buttons.
     frame_->setTitleLook(wide ? "appBarTitle" : "appBarTitleSmall");
+    for (QToolButton* b : {static_cast<QToolButton*>(transfersButton_), static_cast<QToolButton*>(alertsButton_), printButton_})
+        b->setFixedWidth(wide ? 44 : 38);
     if (wide != wideFilters_) {
         wideFilters_ = wide;
         relayoutFilters();
