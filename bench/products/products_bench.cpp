@@ -131,7 +131,7 @@ struct Shops {
     Boutique shop(bool big) const {
         return Boutique::fromJson(big ? QStringLiteral("big") : QStringLiteral("small"), Map{{"nom", big ? "Grande" : "Petite"}, {"devise", "GNF"}, {"entreprise", Map{{"id", "e1"}}}});
     }
-    ProduitPageSources sources() { return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session}; }
+    ProduitPageSources sources() { return ProduitPageSources{platform::KeyValueStore::instance(), platform::clock(), session, docdb::Database::instance()}; }
 };
 // Until the list's current query has answered, then one frame of the window.
 void untilRowsPainted(ProduitPage& page);

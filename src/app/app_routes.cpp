@@ -116,7 +116,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     // Replace the articles and categories placeholders.
     static DesktopBrowserLauncher browser;
-    registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session},
+    registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db},
                                  CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
                                                       ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath()});
     registerUsersRoutes();  // after the shell's placeholders, which it replaces

@@ -179,6 +179,9 @@ const std::vector<CollectionRule>& collectionRules() {
         add("lots_produits", Scope::Boutique, QStringLiteral("boutique_id"));
         add("transferts_emplacements", Scope::Entreprise, QStringLiteral("entreprise_id"));
         add("inventaires", Scope::Boutique, records::boutiqueIdPath);
+        // Shop-to-shop transfers: both shops are of the sending shop's enterprise. Only read by
+        // devices until the transfers screen brings its writes with their rights.
+        add("transferts_boutiques", Scope::Entreprise, QStringLiteral("boutiqueSrc.entreprise.id"))->readOnly = true;
         add("produits_vitrine", Scope::Boutique, QStringLiteral("categorie.boutique.id"));  // a product's copy
         add("boutiques/*/promotions_sociales", Scope::Parent);
         // The shop's public storefront copy, under the shop's id.

@@ -28,6 +28,9 @@ const docdb::IndexTable& catalogueIndexes() {
               P::trashed,
               // The stock forms' product picker lists only stock-tracked products.
               P::suivreStock,
+              // The product list's expiry alerts are counted from index rows: a probe of this
+              // field decides them, where a filter it did not hold would decode every product.
+              P::suivrePeremption,
               // A shop's products by search term (see above).
               P::searchTerme}},
             // A shop's categories.

@@ -2,11 +2,6 @@
 
 #include "clock/clock.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
-#include <coroutine>
-
 TouchTapGuard& TouchTapGuard::instance() {
     static TouchTapGuard guard;
     return guard;
@@ -19,19 +14,6 @@ bool TouchTapGuard::run(const std::function<void()>& action) {
     if (action) action();
     return true;
 }
-
-namespace {
-
-// Resumes on a later turn of the event loop, after the events already queued (paints included).
-struct NextTurn {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
-
-}  // namespace
 
 QCoro::Task<void> deferOverlayPresentation(std::function<bool()> overlayOpen) {
     co_await NextTurn{};

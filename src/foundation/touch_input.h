@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 
+#include <coroutine>
 #include <functional>
 
 // Every tap action of the screens runs through the one guard. Here it runs each action at
@@ -22,6 +25,16 @@ public:
 private:
     int minIntervalMs_ = 0;
     qint64 lastRunMs_ = -1;
+};
+
+// Resumes on a later turn of the event loop, after the events already queued (paints included):
+// `co_await NextTurn{};`.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
 };
 
 // Completes when it is reasonable to open a dialog or sheet: after the current turn of the

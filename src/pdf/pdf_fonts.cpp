@@ -38,7 +38,7 @@ QString once(QString& slot, const QString& resource) {
 }
 
 struct Slots {
-    QString sans, sansBold, sansItalic, serif, noto, notoBold;
+    QString sans, sansBold, sansItalic, serif, noto, notoBold, mono, monoBold;
 };
 Slots& fontSlots() {
     static Slots s;
@@ -54,10 +54,13 @@ const FontFamilies& fontFamilies() {
         FontFamilies f;
         f.sans = once(s.sans, QStringLiteral(":/pdf/fonts/LiberationSans-Regular.ttf"));
         f.serif = once(s.serif, QStringLiteral(":/pdf/fonts/LiberationSerif-Regular.ttf"));
+        once(s.monoBold, QStringLiteral(":/pdf/fonts/LiberationMono-Bold.ttf"));
+        f.mono = once(s.mono, QStringLiteral(":/pdf/fonts/LiberationMono-Regular.ttf"));
         // The Noto faces are the theme's, loaded by PdfFontTheme; the family name is fixed.
         f.noto = QStringLiteral("Noto Sans");
         if (f.sans.isEmpty()) f.sans = QStringLiteral("Liberation Sans");
         if (f.serif.isEmpty()) f.serif = QStringLiteral("Liberation Serif");
+        if (f.mono.isEmpty()) f.mono = QStringLiteral("Liberation Mono");
         return f;
     }();
     return families;
@@ -69,6 +72,7 @@ QString familyOf(Face face, bool bold) {
     switch (face) {
     case Face::Serif: return f.serif;
     case Face::Noto: return f.noto;
+    case Face::Mono: return f.mono;
     case Face::Sans: break;
     }
     return f.sans;

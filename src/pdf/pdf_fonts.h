@@ -6,13 +6,14 @@
 
 namespace pdf {
 
-// The faces documents are drawn in, shipped as resources (Liberation Sans and Serif, the metric
-// twins of Helvetica and Times-Roman, and Noto Sans). Registered with the font database on first
+// The faces documents are drawn in, shipped as resources (Liberation Sans, Serif and Mono, the
+// metric twins of Helvetica, Times-Roman and Courier, and Noto Sans). Registered with the font database on first
 // use, once per process; needs a QGuiApplication.
 struct FontFamilies {
     QString sans;
     QString serif;
     QString noto;
+    QString mono;
 };
 const FontFamilies& fontFamilies();
 QString familyOf(Face face, bool bold);

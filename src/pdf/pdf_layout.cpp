@@ -432,6 +432,31 @@ private:
     QMarginsF m_;
 };
 
+class FixedHeightBlock : public Block {
+public:
+    FixedHeightBlock(BlockPtr child, double height, VAlign valign) : child_(std::move(child)), h_(height), valign_(valign) {}
+    double naturalWidth(LayoutContext& ctx, double maxWidth) const override {
+        return child_ ? child_->naturalWidth(ctx, maxWidth) : 0;
+    }
+    Slices layout(LayoutContext& ctx, double width) const override {
+        Slice s;
+        s.height = h_;
+        if (!child_) return {std::move(s)};
+        Slice inner = joinSlices(child_->layout(ctx, width));
+        const double free = std::max(0.0, h_ - inner.height);
+        const double dy = valign_ == VAlign::Top ? 0 : valign_ == VAlign::Center ? free / 2 : free;
+        s.paint = [inner = std::move(inner), dy](Canvas& c, double x, double y) {
+            if (inner.paint) inner.paint(c, x, y + dy);
+        };
+        return {std::move(s)};
+    }
+
+private:
+    BlockPtr child_;
+    double h_;
+    VAlign valign_;
+};
+
 }  // namespace
 
 BlockPtr text(QString t, TextStyle style, Align align) { return std::make_shared<TextBlock>(std::move(t), style, align); }
@@ -459,5 +484,8 @@ BlockPtr aligned(BlockPtr child, Align align, double fraction) {
     return std::make_shared<AlignedBlock>(std::move(child), align, fraction);
 }
 BlockPtr padded(BlockPtr child, QMarginsF padding) { return std::make_shared<PaddedBlock>(std::move(child), padding); }
+BlockPtr fixedHeight(BlockPtr child, double height, VAlign valign) {
+    return std::make_shared<FixedHeightBlock>(std::move(child), std::max(0.0, height), valign);
+}
 
 }  // namespace pdf

@@ -37,8 +37,9 @@ struct PageFormat {
     bool operator==(const PageFormat& o) const = default;
 };
 
-// Helvetica and Times-Roman are drawn with their metric twins; Noto Sans for full Unicode.
-enum class Face { Sans, Serif, Noto };
+// Helvetica, Times-Roman and Courier are drawn with their metric twins; Noto Sans for full
+// Unicode.
+enum class Face { Sans, Serif, Noto, Mono };
 
 struct TextStyle {
     Face face = Face::Sans;
@@ -133,6 +134,9 @@ BlockPtr image(QImage image, double width, double height);
 // Vector Code 128 bars of width x barHeight, the text under them when asked; nothing is drawn
 // for a text the symbol cannot carry.
 BlockPtr barcode128(QString text, double width, double barHeight, bool withText = true, double textSize = 9);
+// The same symbol height tall in all, its text line (in face, at a fifth of height) inside it,
+// under bars that take what the line leaves.
+BlockPtr barcode128Symbol(QString text, double width, double height, Face face = Face::Mono);
 // A horizontal line across the width.
 BlockPtr rule(double thickness = 0.5, QColor color = Qt::black);
 // A vertical line of the given height, as wide as its thickness.
@@ -154,6 +158,9 @@ BlockPtr flexSpace(double flex = 1);
 BlockPtr aligned(BlockPtr child, Align align, double widthFraction = -1);
 // The child with extra room around it.
 BlockPtr padded(BlockPtr child, QMarginsF padding);
+// The child in a slice exactly height tall, placed by valign: a page's content height gives
+// one child per page.
+BlockPtr fixedHeight(BlockPtr child, double height, VAlign valign = VAlign::Center);
 
 // ---- Document
 
@@ -171,6 +178,7 @@ public:
     const PageFormat& format() const { return format_; }
     // Not on the 80 mm roll, which is one page.
     void setPageNumbers(PageNumbers numbers) { pageNumbers_ = numbers; }
+    int maxPages() const { return maxPages_; }
 
     // The PDF bytes; throws dorvik::Error "invalid-argument" when the content needs more than
     // maxPages pages.

@@ -116,8 +116,9 @@ bool printableAscii(const QString& text) {
 
 class BarcodeBlock : public Block {
 public:
-    BarcodeBlock(QString text, double width, double barHeight, bool withText, double textSize)
-        : text_(std::move(text)), w_(width), h_(barHeight), withText_(withText), textSize_(textSize) {
+    BarcodeBlock(QString text, double width, double barHeight, bool withText, double textSize, Face face = Face::Sans,
+                 bool inside = false)
+        : text_(std::move(text)), w_(width), h_(barHeight), withText_(withText), textSize_(textSize), face_(face), inside_(inside) {
         if (!printableAscii(text_) || text_.size() > 80) return;
         try {
             const ZXing::BitMatrix m =
@@ -134,11 +135,13 @@ public:
         const double w = std::min(w_, width);
         Slice label;
         if (withText_ && !modules_.empty())
-            label = joinSlices(text(text_, TextStyle{}.withSize(textSize_), Align::Center)->layout(ctx, w));
+            label = joinSlices(text(text_, TextStyle{}.withSize(textSize_).withFace(face_), Align::Center)->layout(ctx, w));
+        // Inside: the whole symbol is h_ tall and the bars give up the line's room.
+        const double bars = inside_ ? std::max(1.0, h_ - (label.paint ? 1 + label.height : 0)) : h_;
         Slice s;
-        s.height = modules_.empty() ? 0 : h_ + 1 + label.height;
+        s.height = modules_.empty() ? 0 : inside_ ? h_ : h_ + 1 + label.height;
         if (modules_.empty()) return {std::move(s)};
-        s.paint = [modules = modules_, w, h = h_, label = std::move(label)](Canvas& c, double x, double y) {
+        s.paint = [modules = modules_, w, h = bars, label = std::move(label)](Canvas& c, double x, double y) {
             const double module = w / double(modules.size());
             // Runs of dark modules as one rectangle each, so the bars have no seams.
             for (size_t i = 0; i < modules.size();) {
@@ -161,6 +164,8 @@ private:
     double w_, h_;
     bool withText_;
     double textSize_;
+    Face face_;
+    bool inside_;
     std::vector<bool> modules_;
 };
 
@@ -172,6 +177,10 @@ BlockPtr table(std::vector<TableColumn> columns, QStringList header, std::vector
 
 BlockPtr barcode128(QString t, double width, double barHeight, bool withText, double textSize) {
     return std::make_shared<BarcodeBlock>(std::move(t), width, barHeight, withText, textSize);
+}
+
+BlockPtr barcode128Symbol(QString t, double width, double height, Face face) {
+    return std::make_shared<BarcodeBlock>(std::move(t), width, height, true, height / 5, face, true);
 }
 
 }  // namespace pdf

@@ -10,6 +10,11 @@ void BarcodeLabelSheetState::setQuantityText(const QString& text) {
     request_.quantity = ok ? n : 1;
 }
 
+std::optional<QString> BarcodeLabelSheetState::quantityError() const {
+    if (request_.quantity < 1 || request_.quantity > kMaxQuantity) return rangeErrorKey;
+    return std::nullopt;
+}
+
 void BarcodeLabelSheetState::setBarcodeText(const QString& text) {
     const QString t = text.trimmed();
     typed_ = t.isEmpty() ? std::nullopt : std::optional<QString>(t);

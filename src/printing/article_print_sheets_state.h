@@ -22,11 +22,19 @@ struct BarcodeLabelRequest {
 // product without a barcode, the typed one.
 class BarcodeLabelSheetState {
 public:
+    // A print asks for at least one label and at most this many.
+    static constexpr int kMaxQuantity = 1000;
+    static inline const QString rangeErrorKey = QStringLiteral("quantity_labels_range");
+
     explicit BarcodeLabelSheetState(std::optional<QString> givenBarcode);
     // Only a product without a barcode asks for one.
     bool showsBarcodeField() const { return !given_.has_value(); }
-    // The whole number the text reads as, else 1 ("" and letters give 1, "0" gives 0).
+    // The whole number the text reads as, else 1 ("" and letters give 1, "0" gives 0). A
+    // number outside 1 to 1,000 is held as the field's error, and the sheet prints nothing.
     void setQuantityText(const QString& text);
+    // The quantity field's error key, or none.
+    std::optional<QString> quantityError() const;
+    bool mayPrint() const { return !quantityError(); }
     // Trimmed; blank gives none.
     void setBarcodeText(const QString& text);
     void setIncludePrice(bool on) { request_.includePrix = on; }

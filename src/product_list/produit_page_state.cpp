@@ -7,7 +7,12 @@
 #include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "platform/key_value_store.h"
+#include "product_list/produit_alerts_state.h"
+#include "product_list/produit_labels.h"
+#include "product_list/produit_stats_state.h"
+#include "product_list/transfert_indicator_state.h"
 #include "session/session_user_source.h"
+#include "shell/shell_routes.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -45,10 +50,28 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
       store_(sources.store),
       clock_(sources.clock),
       session_(sources.session),
-      viewer_(ProduitListRules::Viewer::of(shop, sources.session.user())) {
+      viewer_(ProduitListRules::Viewer::of(shop, sources.session.user())),
+      db_(sources.db) {
     const docdb::Value stored = store_.read(LocalKeys::viewTypeArticle);
     table_ = !(stored.isString() && stored.toString() == kGrid);
     rebuildList();
+    stats_ = new ProduitStatsState(
+        clock_,
+        [this] {
+            ProduitStatistiques::Request r;
+            r.query = query();
+            r.shop = this->shop();
+            r.cashier = viewer_.cashier;
+            r.pressing = viewer_.pressing;
+            if (stockFilter_ == ProduitFilters::belowCriticalThreshold) r.kept = ProduitListRules::keptBelowThreshold;
+            return r;
+        },
+        this);
+    alerts_ = new ProduitAlertsState(this->shop(), clock_, this);
+    const auto user = session_.user();
+    const QString entrepriseId = user && user->entreprise ? user->entreprise->value(QStringLiteral("id")).toString() : QString();
+    transfers_ = new TransfertIndicatorState(db_, this->shop().id, entrepriseId, this);
+    stats_->loadIfNeeded();
 }
 
 ProduitPageState::~ProduitPageState() = default;
@@ -85,6 +108,7 @@ void ProduitPageState::requery() {
     list_->setLocalTest(localTest());
     list_->setQuery(query());
     emit queryChanged();
+    stats_->refresh();
 }
 
 void ProduitPageState::setSearch(const QString& text) {
@@ -205,4 +229,29 @@ bool ProduitPageState::deleteProduit(const Produit& p) {
         }(p),
         logBackgroundFailure(QStringLiteral("product delete")));
     return true;
+}
+
+void ProduitPageState::setShown(bool shown) { alerts_->setShown(shown); }
+
+void ProduitPageState::showAlert(const QString& filterKey) { setStockFilter(filterKey); }
+
+void ProduitPageState::openTransfers() { nav_.push(ModuleRoutes::transferts, ModuleArgs::forShop(shop())); }
+
+QCoro::Task<void> ProduitPageState::printLabels(Produit p, BarcodeLabelRequest request) {
+    QPointer<ProduitPageState> self(this);
+    auto printing = ProduitLabels::print(std::move(p), shop(), std::move(request));
+    const bool wrote = co_await printing;
+    if (wrote && self) self->alerts_->refresh();
+}
+
+QCoro::Task<ProduitStockReport::Built> ProduitPageState::stockReport() {
+    ProduitStockReport::Request r;
+    r.shop = shop();
+    r.search = search_;
+    r.filter = stockFilter_;
+    r.categorie = categorie_;
+    r.cashier = viewer_.cashier;
+    r.pressing = viewer_.pressing;
+    auto building = ProduitStockReport::build(std::move(r), db_, clock_);
+    co_return co_await building;
 }

@@ -2,8 +2,11 @@
 
 #include "catalogue/categorie.h"
 #include "catalogue/produit.h"
+#include "docdb/database.h"
 #include "foundation/query_list_model.h"
+#include "printing/article_print_sheets_state.h"
 #include "product_list/produit_list_rules.h"
+#include "product_list/produit_stock_report.h"
 #include "session/boutique.h"
 
 #include <QList>
@@ -14,7 +17,10 @@
 #include <optional>
 
 class Navigator;
+class ProduitAlertsState;
+class ProduitStatsState;
 class SessionUserSource;
+class TransfertIndicatorState;
 namespace platform {
 class Clock;
 class KeyValueStore;
@@ -23,13 +29,16 @@ class KeyValueStore;
 // What the product list page is given by the wiring.
 struct ProduitPageSources {
     platform::KeyValueStore& store;
-    const platform::Clock& clock;
+    platform::Clock& clock;
     const SessionUserSource& session;
+    docdb::Database db;
 };
 
 // The product list page without its widgets: the filters, the view mode, one live paged query
-// behind the views and the per-product operations with their rights. The query starts over when
-// the search, the category, the stock filter or the view mode changes, never otherwise.
+// behind the views, the per-product operations with their rights, the figures of what the
+// filters select, the shop's alerts, its pending transfers, the barcode labels and the stock
+// report. The query starts over when the search, the category, the stock filter or the view
+// mode changes, never otherwise.
 class ProduitPageState : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +49,7 @@ public:
 
     const Boutique& shop() const { return viewer_.shop; }
     const ProduitListRules::Viewer& viewer() const { return viewer_; }
-    const platform::Clock& clock() const { return clock_; }
+    platform::Clock& clock() const { return clock_; }
 
     // Filters.
     const QString& search() const { return search_; }
@@ -80,6 +89,23 @@ public:
     // Starts the delete without waiting; the row leaves when the document is gone.
     bool deleteProduit(const Produit& p);
 
+    // The figures of the filters' products; reloaded as the filters change.
+    ProduitStatsState& stats() const { return *stats_; }
+    // The shop's alerts, counted while the page is shown (setShown).
+    ProduitAlertsState& alerts() const { return *alerts_; }
+    void setShown(bool shown);
+    // An alert's filter, the search and the category kept.
+    void showAlert(const QString& filterKey);
+    TransfertIndicatorState& transfers() const { return *transfers_; }
+    void openTransfers();
+
+    // The barcode labels of one product (see ProduitLabels::print); a generated code is a write
+    // from this page, after which the alerts are counted again. Fails with what the write or
+    // the print fails with.
+    QCoro::Task<void> printLabels(Produit p, BarcodeLabelRequest request);
+    // The stock report of what the filters select.
+    QCoro::Task<ProduitStockReport::Built> stockReport();
+
 signals:
     void listReplaced();
     void queryChanged();
@@ -96,7 +122,7 @@ private:
 
     Navigator& nav_;
     platform::KeyValueStore& store_;
-    const platform::Clock& clock_;
+    platform::Clock& clock_;
     const SessionUserSource& session_;
     ProduitListRules::Viewer viewer_;
     QString search_;
@@ -106,4 +132,8 @@ private:
     bool table_ = true;
     bool listOnly_ = false;
     std::unique_ptr<QueryListModel> list_;
+    docdb::Database db_;
+    ProduitStatsState* stats_;
+    ProduitAlertsState* alerts_;
+    TransfertIndicatorState* transfers_;
 };

@@ -1,7 +1,13 @@
 #include "reports/table_report.h"
 
 #include "foundation/offline_safe.h"
+#include "pdf/pdf_canvas.h"
 #include "pdf/pdf_image_bytes.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+
+#include <cmath>
 
 namespace TableReport {
 namespace {
@@ -75,33 +81,62 @@ BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, QStri
                    row(std::move(cells), VAlign::Top, 6)});
 }
 
+namespace {
+std::vector<BlockPtr> heading(const Boutique& shop, const QByteArray& logo, const QString& title) {
+    return {letterhead(shop, logo), space(10), text(title, TextStyle{}.withSize(12).withBold()), space(8)};
+}
+
+BlockPtr tableOf(const QStringList& heading, const std::vector<QStringList>& data, int columnCount) {
+    TableStyle style;
+    style.header = TextStyle{}.withSize(8).withBold();
+    style.cell = TextStyle{}.withSize(7);
+    style.headerFill = kHeadingFill;
+    style.stripeFill = kStripe;
+    style.padding = 5;
+    style.gridColor = Qt::black;
+    style.gridWidth = 1;
+    return table(columnsFor(columnCount), heading, data, style);
+}
+
+const PageNumbers kPageNumbers{TextStyle{}.withSize(8).withColor(kPageNumber), Align::Right, 1 * 28.35};
+}  // namespace
+
 Document document(const Boutique& shop, const QByteArray& logo, const Rows& rows, BlockPtr summary, const QString& title) {
     const std::vector<QStringList> cells = normalizePdfTableData(rows);
-    const QStringList heading = cells.empty() ? QStringList() : cells.front();
+    const QStringList head = cells.empty() ? QStringList() : cells.front();
     const std::vector<QStringList> data = cells.size() >= 2 ? std::vector<QStringList>(cells.begin() + 1, cells.end())
                                                             : std::vector<QStringList>();
-    const int columnCount = !heading.isEmpty() ? int(heading.size()) : !data.empty() ? int(data.front().size()) : 1;
-
-    Document doc(PageFormat::a4Landscape(kMargin), 1000);
-    doc.setPageNumbers({TextStyle{}.withSize(8).withColor(kPageNumber), Align::Right, 1 * 28.35});
-    doc.add(letterhead(shop, logo));
-    doc.add(space(10));
-    doc.add(text(title, TextStyle{}.withSize(12).withBold()));
-    doc.add(space(8));
-    if (!heading.isEmpty()) {
-        std::vector<TableColumn> columns = columnsFor(columnCount);
-        TableStyle style;
-        style.header = TextStyle{}.withSize(8).withBold();
-        style.cell = TextStyle{}.withSize(7);
-        style.headerFill = kHeadingFill;
-        style.stripeFill = kStripe;
-        style.padding = 5;
-        style.gridColor = Qt::black;
-        style.gridWidth = 1;
-        doc.add(table(std::move(columns), heading, data, style));
-    }
+    const int columnCount = !head.isEmpty() ? int(head.size()) : !data.empty() ? int(data.front().size()) : 1;
+    Document doc(PageFormat::a4Landscape(kMargin), kMaxPages);
+    doc.setPageNumbers(kPageNumbers);
+    for (BlockPtr& b : heading(shop, logo, title)) doc.add(std::move(b));
+    if (!head.isEmpty()) doc.add(tableOf(head, data, columnCount));
     if (summary) doc.add(std::move(summary));
     return doc;
+}
+
+qsizetype maxRows(const Boutique& shop, const QByteArray& logo, int columns, const QString& title) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    LayoutContext ctx{&writer, 1200 / 72.0};
+    const PageFormat format = PageFormat::a4Landscape(kMargin);
+    const double width = format.contentWidth();
+    double above = 0;  // the letterhead and the title, over the table on the first page
+    for (const BlockPtr& b : heading(shop, logo, title)) above += slicesHeight(b->layout(ctx, width));
+    // The table's heading row and one data row of single-line cells, measured as drawn.
+    const Slices rows =
+        tableOf(QStringList(columns, QStringLiteral("N")), {QStringList(columns, QStringLiteral("0"))}, columns)->layout(ctx, width);
+    if (rows.size() < 2 || rows.back().height <= 0) return 0;
+    const double headRow = rows.front().height;
+    const double row = rows.back().height;
+    const double numbers = kPageNumbers.spaceAbove +
+                           slicesHeight(text(QStringLiteral("Page 1000 / 1000"), kPageNumbers.style)->layout(ctx, width));
+    const double content = format.contentHeight() - numbers;
+    const auto fit = [&](double room) { return qsizetype(std::max(0.0, std::floor((room - headRow) / row))); };
+    // The summary may take a page of its own: one page is kept for it.
+    return fit(content - above) + fit(content) * (kMaxPages - 2);
 }
 
 QCoro::Task<QByteArray> generateDocument(docdb::Database db, Boutique shop, Rows rows, BlockPtr summary, QString title) {

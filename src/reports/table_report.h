@@ -20,6 +20,8 @@ namespace TableReport {
 
 using Rows = std::vector<QVariantList>;
 
+inline constexpr int kMaxPages = 1000;
+
 // Every value as its text; none (a null or invalid value) as an empty text.
 std::vector<QStringList> normalizePdfTableData(const Rows& rows);
 
@@ -33,6 +35,9 @@ pdf::BlockPtr buildStockReportSummaryFooter(const std::array<std::pair<QString, 
 // The first row holds the headings, the others the data. Without any row: header and title only.
 pdf::Document document(const Boutique& shop, const QByteArray& logo, const Rows& rows, pdf::BlockPtr summary,
                        const QString& title);
+// The data rows of single-line cells that kMaxPages pages of this report hold: what a report may
+// list before it is refused rather than cut.
+qsizetype maxRows(const Boutique& shop, const QByteArray& logo, int columns, const QString& title);
 // The document's bytes with the shop's logo.
 QCoro::Task<QByteArray> generateDocument(docdb::Database db, Boutique shop, Rows rows, pdf::BlockPtr summary, QString title);
 

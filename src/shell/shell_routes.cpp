@@ -12,7 +12,7 @@ const QStringList& all() {
                                        inventaires,  entrepots,    fournisseurs,    bonsCommande,        mouvementsStock,
                                        maVitrine,    boutiqueDjomy, boutiques,      kitchenDisplay,      parametres,
                                        profil,       utilisateurs, rolePermissions, typeMouvementCash,   retourDefectueux,
-                                       smsCampaign};
+                                       smsCampaign,  transferts};
     return routes;
 }
 }  // namespace ModuleRoutes

@@ -25,6 +25,7 @@ inline const QString coupons = QStringLiteral("coupons");                       
 inline const QString categories = QStringLiteral("categories");                      // shop, with_drawer
 inline const QString produits = QStringLiteral("produits");                          // shop, with_drawer
 inline const QString inventaires = QStringLiteral("inventaires");                    // shop
+inline const QString transferts = QStringLiteral("transferts");                      // shop: shop-to-shop transfers
 inline const QString entrepots = QStringLiteral("entrepots");                        // shop
 inline const QString fournisseurs = QStringLiteral("fournisseurs");                  // shop
 inline const QString bonsCommande = QStringLiteral("bons_commande");                 // shop

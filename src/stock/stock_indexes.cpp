@@ -5,12 +5,15 @@
 #include "stock/entrepot_keys.h"
 #include "stock/lot_keys.h"
 #include "stock/mouvement_keys.h"
+#include "stock/transfert_boutique_keys.h"
 
 const docdb::IndexTable& stockIndexes() {
     namespace L = LotKeys;
     namespace S = EmplacementStockKeys;
     namespace E = EntrepotKeys;
     namespace M = MouvementKeys;
+    namespace T = TransfertBoutiqueKeys;
+    using Mode = docdb::CompositeIndex::Mode;
     static const docdb::IndexTable table{
         {
             // A product's lots in stock in one shop, consumed earliest expiry first.
@@ -24,7 +27,15 @@ const docdb::IndexTable& stockIndexes() {
              {M::boutiqueEntrepriseId, M::boutiqueId, M::typeMouvement,
               M::produitIds, M::date}},
         },
-        {},
+        {
+            // A shop's pending transfers, newest first: those it receives and those it sends.
+            {T::collection,
+             {{T::srcEntrepriseId, Mode::Ascending}, {T::destId, Mode::Ascending}, {T::status, Mode::Ascending},
+              {T::date, Mode::Descending}}},
+            {T::collection,
+             {{T::srcEntrepriseId, Mode::Ascending}, {T::srcId, Mode::Ascending}, {T::status, Mode::Ascending},
+              {T::date, Mode::Descending}}},
+        },
     };
     return table;
 }

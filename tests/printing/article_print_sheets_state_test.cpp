@@ -30,6 +30,16 @@ TEST(BarcodeLabelSheetState, TheQuantityAndTheTypedBarcodeAsTheyRead) {
         s.setQuantityText(q.text);
         EXPECT_EQ(s.request().quantity, q.quantity) << q.text;
     }
+    // Outside 1 to 1,000 the field holds its error and the sheet may not print.
+    struct R {
+        const char* text;
+        bool refused;
+    };
+    for (const R& r : {R{"0", true}, R{"-3", true}, R{"1001", true}, R{"100000", true}, R{"1", false}, R{"1000", false}, R{"", false}}) {
+        s.setQuantityText(r.text);
+        EXPECT_EQ(s.quantityError(), r.refused ? std::optional<QString>(QStringLiteral("quantity_labels_range")) : std::nullopt) << r.text;
+        EXPECT_EQ(s.mayPrint(), !r.refused) << r.text;
+    }
     struct B {
         const char* text;
         std::optional<QString> barcode;

@@ -1,6 +1,7 @@
 #include "notifications/ui/notification_bell.h"
 
 #include "foundation/app_translations.h"
+#include "ui/badge_button.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -26,14 +27,5 @@ void NotificationBell::paintEvent(QPaintEvent* event) {
     const QString badge = state_->badge();
     if (badge.isEmpty()) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QFont f = Theme::font(10, 800);
-    const int w = std::max(18, QFontMetrics(f).horizontalAdvance(badge) + 8);
-    const QRectF r(width() - w - 2, 3, w, 18);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::errorRed);
-    p.drawRoundedRect(r, 9, 9);
-    p.setPen(Qt::white);
-    p.setFont(f);
-    p.drawText(r, Qt::AlignCenter, badge);
+    BadgeButton::paintBadge(p, width(), badge);
 }

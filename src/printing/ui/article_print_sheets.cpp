@@ -145,7 +145,12 @@ BottomSheet* showBarcodeLabelPrintSheet(QWidget* context, std::optional<QString>
     bl->setSpacing(10);
     QLineEdit* quantity = field(bl, QStringLiteral("labelQuantity"), txt("quantity_labels"), QStringLiteral("tune"), QStringLiteral("1"),
                                 Qt::ImhDigitsOnly);
-    QObject::connect(quantity, &QLineEdit::textChanged, sheet, [state](const QString& t) { state->setQuantityText(t); });
+    auto* quantityBox = qobject_cast<FieldBox*>(quantity->parentWidget());
+    QObject::connect(quantity, &QLineEdit::textChanged, sheet, [state, quantityBox](const QString& t) {
+        state->setQuantityText(t);
+        // A mistake is told once it is put right or the print is asked, not at every key.
+        if (quantityBox && state->mayPrint()) quantityBox->setError(QString());
+    });
     if (state->showsBarcodeField()) {
         QLineEdit* code = field(bl, QStringLiteral("labelBarcode"), txt("barcode_optional"), QStringLiteral("qr_code_scanner"), QString(),
                                 Qt::ImhNone);
@@ -160,7 +165,11 @@ BottomSheet* showBarcodeLabelPrintSheet(QWidget* context, std::optional<QString>
     l->addWidget(body);
     l->addWidget(CheckoutUiTheme::sheetActions(
         txt("cancel"), [sheet] { sheet->close(); },
-        [sheet, state, print] {
+        [sheet, state, print, quantityBox] {
+            if (const auto error = state->quantityError()) {
+                if (quantityBox) quantityBox->setError(AppTranslations::tr(*error));
+                return;
+            }
             const BarcodeLabelRequest request = state->request();
             sheet->close();
             if (print) print(request);

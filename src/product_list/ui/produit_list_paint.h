@@ -18,7 +18,8 @@ class QPainter;
 // from widgets, with the rectangles of their buttons for the delegate's hit tests.
 namespace ProduitListPaint {
 
-enum class Hit { none, view, edit, remove, menu };
+// labels: a long press on a card or a row, for the product's barcode labels.
+enum class Hit { none, view, edit, remove, menu, labels };
 using Buttons = QList<std::pair<Hit, QRect>>;
 
 struct Look {

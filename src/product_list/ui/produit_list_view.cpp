@@ -100,13 +100,25 @@ QSize ProduitListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
 
 bool ProduitListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton) {
+            pressedRow_ = index.row();
+            pressedAt_ = me->timestamp();
+        }
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonRelease) return false;
     auto* me = static_cast<QMouseEvent*>(event);
     if (me->button() != Qt::LeftButton) return false;
     const QPoint pos = me->position().toPoint();
     // A grid cell's gap is no part of its card.
     if (view_ == View::grid && !cardRect(option.rect).contains(pos)) return true;
-    const P::Hit hit = P::hitAt(buttonsOf(option.rect), pos);
+    P::Hit hit = P::hitAt(buttonsOf(option.rect), pos);
+    // The phone list offers its labels in the item's menu; a card or a row by a long press.
+    const bool held = pressedRow_ == index.row() && me->timestamp() >= pressedAt_ + kLongPressMs;
+    pressedRow_ = -1;
+    if (held && hit == P::Hit::none && view_ != View::list) hit = P::Hit::labels;
     emit tapped(index.row(), hit, me->globalPosition().toPoint());
     return true;
 }

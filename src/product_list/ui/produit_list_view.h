@@ -14,6 +14,8 @@ class QScrollArea;
 class ProduitListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
+    // Held this long, a press on a card or a row asks for its barcode labels.
+    static constexpr quint64 kLongPressMs = 500;
     ProduitListDelegate(ProduitPageState& state, ProduitPageState::View view, QListView* list);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -39,6 +41,9 @@ private:
     ProduitPageState::View view_;
     QListView* list_;
     QSize cell_;
+    // The row under the last press and when it began, for a long press.
+    int pressedRow_ = -1;
+    quint64 pressedAt_ = 0;
 };
 
 // One of the page's three views over its current list: the grid, the table (a header over the

@@ -2,10 +2,21 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
+#include "clock/clock.h"
+#include "foundation/offline_safe.h"
+#include "product_list/produit_alerts_state.h"
+#include "product_list/produit_labels.h"
+#include "product_list/produit_stats_state.h"
+#include "product_list/transfert_indicator_state.h"
+#include "product_list/ui/produit_alerts_sheet.h"
 #include "product_list/ui/produit_list_view.h"
+#include "product_list/ui/produit_stats_strip.h"
+#include "printing/ui/article_print_sheets.h"
 #include "session/local_session.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
+#include "errors/error.h"
+#include "ui/badge_button.h"
 #include "ui/form_state.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -76,6 +87,8 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     filters_->setSpacing(8);
     body->addLayout(filters_);
     rebuildCombos();
+    stats_ = new ProduitStatsStrip(state_->stats(), content);
+    body->addWidget(stats_);
 
     viewHost_ = new QVBoxLayout;
     viewHost_->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +100,14 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     setup.withDrawer = withDrawer;
     setup.tabIndex = kProductsTab;
     frame_ = new ModulePageFrame(nav, setup, content, this);
+    transfersButton_ = new BadgeButton(QStringLiteral("swap_horiz"), QStringLiteral("transfersButton"), T(QStringLiteral("shop_transfers")));
+    connect(transfersButton_, &QToolButton::clicked, this, [this] { state_->openTransfers(); });
+    frame_->addBarWidget(transfersButton_);
+    alertsButton_ = new BadgeButton(QStringLiteral("warning"), QStringLiteral("alertsButton"), T(QStringLiteral("product_alerts_title")));
+    connect(alertsButton_, &QToolButton::clicked, this, &ProduitPage::showAlerts);
+    frame_->addBarWidget(alertsButton_);
+    printButton_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("printList"), T(QStringLiteral("stock_list_print")),
+                                        [this] { printList(); });
     toggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("viewToggle"), T(QStringLiteral("view")),
                                    [this] { state_->toggleView(); });
     auto* outer = new QVBoxLayout(this);
@@ -105,6 +126,10 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     connect(state_, &ProduitPageState::listReplaced, this, &ProduitPage::rebuildView);
     connect(state_, &ProduitPageState::categoriesChanged, this, &ProduitPage::rebuildCombos);
     connect(state_, &ProduitPageState::filtersChanged, this, &ProduitPage::syncCombos);
+    connect(&state_->alerts(), &ProduitAlertsState::changed, this, [this] { alertsButton_->setCount(state_->alerts().counts().total()); });
+    connect(&state_->transfers(), &TransfertIndicatorState::changed, this,
+            [this] { transfersButton_->setCount(state_->transfers().count()); });
+    transfersButton_->setCount(state_->transfers().count());
     rebuildView();
     // The session user's and the shop's documents are followed from here on, once per process.
     LocalSession::listenUserUpdate();
@@ -189,6 +214,12 @@ void ProduitPage::resizeEvent(QResizeEvent* e) {
     const ScreenMetrics m{QSizeF(e->size()), devicePixelRatioF()};
     state_->layoutFor(isMobile(m));
     const bool wide = !isMobile(m);
+    stats_->setMobile(!wide);
+    // A phone's bar holds the title beside the transfers, alerts and print actions: a smaller
+    // title, narrower buttons.
+    frame_->setTitleLook(wide ? "appBarTitle" : "appBarTitleSmall");
+    for (QToolButton* b : {static_cast<QToolButton*>(transfersButton_), static_cast<QToolButton*>(alertsButton_), printButton_})
+        b->setFixedWidth(wide ? 44 : 38);
     if (wide != wideFilters_) {
         wideFilters_ = wide;
         relayoutFilters();
@@ -198,8 +229,15 @@ void ProduitPage::resizeEvent(QResizeEvent* e) {
 
 void ProduitPage::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // Opened or back on top: the alerts are counted, then every minute while shown.
+    state_->setShown(true);
     // The bottom bar has its height once the frame is laid out.
     QTimer::singleShot(0, this, &ProduitPage::placeFab);
+}
+
+void ProduitPage::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    state_->setShown(false);
 }
 
 void ProduitPage::placeFab() { ModulePageUi::placeFabAboveBar(fab_, frame_->bottomBar(), state_->isListViewMobileOnly()); }
@@ -217,6 +255,7 @@ void ProduitPage::onTapped(int row, P::Hit hit, QPoint at) {
         break;
     case P::Hit::remove: askDelete(*p, QStringLiteral("Confirmation")); break;
     case P::Hit::menu: openItemMenu(*p, at); break;
+    case P::Hit::labels: printBarcodeLabels(*p); break;
     }
 }
 
@@ -251,6 +290,70 @@ void ProduitPage::openItemMenu(const Produit& p, QPoint at) {
                             if (state_->mayDelete()) askDelete(p, T(QStringLiteral("confirmation")));
                         })
             ->setData(QStringLiteral("delete"));
+    menu->addAction(Icons::icon(QStringLiteral("qr_code"), Theme::slate, 20), T(QStringLiteral("barcode")), this,
+                    [this, p] { printBarcodeLabels(p); })
+        ->setData(QStringLiteral("barcode"));
     menu_ = menu;
     menu->popup(at);
+}
+
+void ProduitPage::showAlerts() { ProduitAlertsSheet::show(window(), *state_); }
+
+void ProduitPage::printBarcodeLabels(const Produit& p) {
+    QPointer<ProduitPage> self(this);
+    ArticlePrintSheets::showBarcodeLabelPrintSheet(
+        window(), ProduitLabels::currentBarcode(p),
+        [self, p](const BarcodeLabelRequest& request) {
+            if (!self) return;
+            runInBackground(self->state_->printLabels(p, request), [](std::exception_ptr e) {
+                try {
+                    std::rethrow_exception(e);
+                } catch (const dorvik::Error& error) {
+                    MakeForm::errorMessage(AppTranslations::tr(error.translationKey()), AppTranslations::tr(QStringLiteral("error")));
+                } catch (const std::exception& error) {
+                    MakeForm::errorMessage(QString::fromUtf8(error.what()), AppTranslations::tr(QStringLiteral("error")));
+                }
+            });
+        },
+        p.nom);
+}
+
+void ProduitPage::printList() {
+    QPointer<ProduitPage> self(this);
+    runInBackground(
+        [](QPointer<ProduitPage> self) -> QCoro::Task<void> {
+            MakeForm::waitWidget(true);
+            std::optional<ProduitStockReport::Built> built;
+            QString failure;
+            try {
+                auto building = self->state_->stockReport();
+                built = co_await building;
+            } catch (const dorvik::Error& e) {
+                failure = AppTranslations::tr(e.translationKey());
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            MakeForm::waitWidget(false);
+            if (!self) co_return;
+            if (!built) {
+                MakeForm::errorMessage(failure, T(QStringLiteral("error")));
+                co_return;
+            }
+            using Outcome = ProduitStockReport::Built::Outcome;
+            if (built->outcome == Outcome::empty) {
+                MakeForm::errorMessage(T(QStringLiteral("no_products_found")), T(QStringLiteral("stock")));
+                co_return;
+            }
+            if (built->outcome == Outcome::tooLarge) {
+                MakeForm::errorMessage(T(QStringLiteral("stock_report_too_large")).replace(QStringLiteral("{count}"), QString::number(built->count)),
+                                       T(QStringLiteral("stock")));
+                co_return;
+            }
+            // The wait's scrim goes first; the sheet opens once it has.
+            co_await platform::sleepFor(100, self->state_->clock());
+            if (!self || !self->isVisible()) co_return;
+            ArticlePrintSheets::showArticleStockPdfPreview(self->window(), built->fileName, built->bytes, built->subtitle, built->summary,
+                                                           built->title);
+        }(self),
+        logBackgroundFailure(QStringLiteral("stock list")));
 }

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class BadgeButton;
 class FormState;
 class ModelStatusView;
+class ProduitStatsStrip;
 class ModulePageFrame;
 class ProduitListView;
 class QBoxLayout;
@@ -30,15 +32,25 @@ public:
     QToolButton* viewToggle() const { return toggle_; }
     QPushButton* addButton() const { return fab_; }
     ModulePageFrame* frame() const { return frame_; }
+    ProduitStatsStrip* statsStrip() const { return stats_; }
+    BadgeButton* alertsButton() const { return alertsButton_; }
+    BadgeButton* transfersButton() const { return transfersButton_; }
+    QToolButton* printButton() const { return printButton_; }
     // The menu of a phone list item, built when it opens; kept for tests until it closes.
     QMenu* openMenu() const { return menu_; }
 
     // What a tap on a row or one of its buttons does.
     void onTapped(int row, ProduitListPaint::Hit hit, QPoint at);
+    // The label print sheet of one product; its print runs the labels.
+    void printBarcodeLabels(const Produit& p);
+    // The stock report of the filters, behind the wait, then its preview.
+    void printList();
+    void showAlerts();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void rebuildView();
@@ -55,6 +67,10 @@ private:
     FormState* form_;
     ModulePageFrame* frame_;
     QToolButton* toggle_ = nullptr;
+    BadgeButton* transfersButton_ = nullptr;
+    BadgeButton* alertsButton_ = nullptr;
+    QToolButton* printButton_ = nullptr;
+    ProduitStatsStrip* stats_ = nullptr;
     QPushButton* fab_ = nullptr;
     QBoxLayout* filters_;
     QWidget* searchField_;

@@ -37,6 +37,7 @@ Look lookOf(const QString& route, const docdb::Map& args) {
     if (route == R::categories) return {"categories", I::categories, std::nullopt};
     if (route == R::produits) return {"articles", I::articles, 5};
     if (route == R::inventaires) return {"inventory", I::inventory, std::nullopt};
+    if (route == R::transferts) return {"shop_transfers", I::stockMovement, std::nullopt};
     if (route == R::entrepots) return {"warehouses", I::warehouses, std::nullopt};
     if (route == R::fournisseurs) return {"suppliers", I::suppliers, std::nullopt};
     if (route == R::bonsCommande) return {"purchase_orders", I::purchaseOrders, std::nullopt};

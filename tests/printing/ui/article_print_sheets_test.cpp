@@ -79,13 +79,24 @@ TEST_F(ArticlePrintSheetsTest, ThePrintButtonClosesTheSheetThenHandsOverTheAnswe
     EXPECT_EQ(printed[0], (BarcodeLabelRequest{1, false, false, true, QStringLiteral("6111234567890")}));
 
     BottomSheet* without = labels(std::nullopt);
-    without->findChild<QLineEdit*>("labelQuantity")->setText("0");
+    QLineEdit* quantity = without->findChild<QLineEdit*>("labelQuantity");
     without->findChild<QLineEdit*>("labelBarcode")->setText("  ABC-12 ");
     without->findChild<QWidget*>("includePrice")->findChild<SwitchButton*>()->setChecked(true);
+    // Outside 1 to 1,000 the field says so and the sheet stays, printing nothing.
+    for (const char* refused : {"0", "-3", "1001"}) {
+        quantity->setText(refused);
+        button(without, AppTranslations::tr("print"))->click();
+        spin();
+        EXPECT_TRUE(without->isOpen()) << refused;
+        EXPECT_EQ(qobject_cast<FieldBox*>(quantity->parentWidget())->error(), AppTranslations::tr("quantity_labels_range")) << refused;
+        EXPECT_EQ(printed.size(), 1u) << refused;
+    }
+    quantity->setText("7");
+    EXPECT_EQ(qobject_cast<FieldBox*>(quantity->parentWidget())->error(), "") << "put right, the error goes";
     button(without, AppTranslations::tr("print"))->click();
     spin();
     ASSERT_EQ(printed.size(), 2u);
-    EXPECT_EQ(printed[1], (BarcodeLabelRequest{0, true, false, true, QStringLiteral("ABC-12")}));
+    EXPECT_EQ(printed[1], (BarcodeLabelRequest{7, true, false, true, QStringLiteral("ABC-12")}));
 
     BottomSheet* cancelled = labels(std::nullopt);
     button(cancelled, AppTranslations::tr("cancel"))->click();

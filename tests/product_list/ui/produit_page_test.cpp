@@ -58,7 +58,7 @@ protected:
         return Boutique::fromJson("b1", Map{{"nom", "Kaloum"}, {"entreprise", Map{{"id", "e1"}}}, {"type_activite", "Commerce générale"}, {"suivre_peremption", true}});
     }
     std::unique_ptr<ProduitPage> page(QSize size) {
-        auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session});
+        auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db()});
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -218,7 +218,7 @@ TEST_F(ProduitPageTest, ThePhoneMenuOffersWhatTheRightsAllow) {
     ASSERT_TRUE(p->openMenu());
     QStringList entries;
     for (QAction* a : p->openMenu()->actions()) entries << a->data().toString();
-    EXPECT_EQ(entries, (QStringList{"view", "edit", "delete"}));
+    EXPECT_EQ(entries, (QStringList{"view", "edit", "delete", "barcode"}));
     p->openMenu()->actions().at(1)->trigger();
     ASSERT_EQ(nav.pages.size(), 1u);
     EXPECT_TRUE(nav.pages[0].routeArgs<ProduitEditorArgs>());

@@ -1,0 +1,98 @@
+#include "product_list/produit_alerts_state.h"
+
+#include "catalogue/produit_filters.h"
+#include "catalogue/produit_keys.h"
+#include "clock/clock.h"
+#include "foundation/offline_safe.h"
+#include "product_list/produit_list_rules.h"
+#include "product_list/produit_walk.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace {
+Q_LOGGING_CATEGORY(lcProduitAlerts, "dorvik.product_list.alerts")
+
+namespace F = ProduitFilters;
+
+// The aggregate's count, else the products walked that pass kept.
+QCoro::Task<qint64> countOf(docdb::Query query, std::function<bool(const Produit&)> kept, std::function<bool()> stop) {
+    try {
+        if (!kept) {
+            auto counting = getFirestoreAggregateOnline(query, {docdb::AggregateField{}});
+            if (auto a = co_await counting) co_return a->count();
+        }
+        qint64 n = 0;
+        auto walking = ProduitWalk::walk(
+            query,
+            [&](const std::vector<Produit>& page) {
+                for (const Produit& p : page)
+                    if (!kept || kept(p)) ++n;
+            },
+            stop);
+        co_await walking;
+        co_return n;
+    } catch (const std::exception& e) {
+        qCWarning(lcProduitAlerts) << "alert count unread" << e.what();
+        co_return 0;
+    }
+}
+}  // namespace
+
+ProduitAlertsState::ProduitAlertsState(Boutique shop, platform::Clock& clock, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), clock_(clock) {}
+
+ProduitAlertsState::~ProduitAlertsState() = default;
+
+docdb::Query ProduitAlertsState::outOfStock(const QString& boutiqueId) { return Produit::paginate(boutiqueId, {}, std::nullopt, F::outOfStock); }
+docdb::Query ProduitAlertsState::expiringSoon(const QString& boutiqueId) {
+    return Produit::paginate(boutiqueId, {}, std::nullopt, F::expiringSoon).whereEqualTo(ProduitKeys::suivrePeremption, true);
+}
+docdb::Query ProduitAlertsState::expired(const QString& boutiqueId) {
+    return Produit::paginate(boutiqueId, {}, std::nullopt, F::expired).whereEqualTo(ProduitKeys::suivrePeremption, true);
+}
+docdb::Query ProduitAlertsState::withThreshold(const QString& boutiqueId) {
+    return Produit::paginate(boutiqueId, {}, std::nullopt, F::belowCriticalThreshold);
+}
+
+void ProduitAlertsState::refresh() {
+    runInBackground(countAll(++generation_), logBackgroundFailure(QStringLiteral("product alerts")));
+}
+
+QCoro::Task<void> ProduitAlertsState::countAll(quint64 generation) {
+    QPointer<ProduitAlertsState> self(this);
+    const auto stale = [self, generation] { return !self || self->generation_ != generation; };
+    const QString id = shop_.id;
+    const bool expiry = tracksExpiry();
+    Counts c;
+    c.outOfStock = co_await countOf(outOfStock(id), {}, stale);
+    c.belowThreshold = co_await countOf(withThreshold(id), ProduitListRules::keptBelowThreshold, stale);
+    if (expiry) {
+        c.expiringSoon = co_await countOf(expiringSoon(id), {}, stale);
+        c.expired = co_await countOf(expired(id), {}, stale);
+    }
+    if (stale()) co_return;  // closed, or a newer count runs
+    if (c == counts_) co_return;
+    counts_ = c;
+    emit changed();
+}
+
+void ProduitAlertsState::setShown(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    if (!shown) {
+        timer_.reset();
+        return;
+    }
+    refresh();
+    schedule();
+}
+
+void ProduitAlertsState::schedule() {
+    QPointer<ProduitAlertsState> self(this);
+    timer_ = clock_.singleShot(kRefreshMs, [self] {
+        if (!self || !self->shown_) return;
+        self->refresh();
+        self->schedule();
+    });
+}

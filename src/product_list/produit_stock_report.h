@@ -1,0 +1,66 @@
+#pragma once
+
+#include "catalogue/categorie.h"
+#include "catalogue/produit.h"
+#include "docdb/database.h"
+#include "printing/article_print_sheets_state.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+class Clock;
+}
+
+// The product list's stock report: the products its filters select as a landscape table (the
+// cashier's five columns or all eight), its totals, and what the preview shows beside it.
+namespace ProduitStockReport {
+
+struct Request {
+    Boutique shop;
+    QString search;
+    std::optional<QString> filter;
+    std::optional<Categorie> categorie;
+    bool cashier = false;
+    bool pressing = false;
+};
+
+// The rows read: the header first, then one row a product, numbered across categories.
+struct Rows {
+    std::vector<QStringList> rows;
+    qint64 count = 0;
+    qint64 sale = 0;
+    qint64 purchase = 0;
+};
+
+QStringList header(bool cashier);
+// One product's row after its number; a pressing shop's untracked product is a service row.
+QStringList cells(const Produit& p, const Request& r);
+
+// The rows, read in pages: with a category chosen, its products; otherwise the shop's, by
+// category in the order the categories are read, then those whose category is not among them
+// (deleted since). Under "below_critical_threshold" only those at or below their threshold, as
+// the list shows. A read failure reaches the caller.
+QCoro::Task<Rows> collect(Request r);
+
+struct Built {
+    enum class Outcome { ready, empty, tooLarge } outcome = Outcome::empty;
+    QByteArray bytes;
+    QString fileName;  // "etat_stock_<shop>.pdf"
+    QString subtitle;  // the date and time
+    QString title;     // the preview's heading
+    QList<ArticlePrintSummaryItem> summary;
+    qint64 count = 0;
+};
+
+// Reads, checks that the report fits its pages, and builds it. Nothing is built past the
+// report's page limit.
+QCoro::Task<Built> build(Request r, docdb::Database db, const platform::Clock& clock);
+
+}  // namespace ProduitStockReport

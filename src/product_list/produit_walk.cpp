@@ -1,0 +1,40 @@
+#include "product_list/produit_walk.h"
+
+#include "foundation/offline_safe.h"
+#include "foundation/touch_input.h"
+
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcProduitWalk, "dorvik.product_list.walk")
+}  // namespace
+
+namespace ProduitWalk {
+
+QCoro::Task<bool> walk(docdb::Query query, std::function<void(const std::vector<Produit>&)> onPage, std::function<bool()> stop,
+                       int pageSize) {
+    std::optional<docdb::DocumentSnapshot> last;
+    while (true) {
+        // The embedded engine answers a page at once: the window paints and takes input
+        // between two pages.
+        co_await NextTurn{};
+        if (stop && stop()) co_return false;
+        const docdb::Query page = last ? query.startAfter(*last).limit(pageSize) : query.limit(pageSize);
+        const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(page);
+        if (stop && stop()) co_return false;
+        std::vector<Produit> produits;
+        produits.reserve(snap.docs().size());
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+            try {
+                produits.push_back(Produit::fromJson(doc.id(), doc.data()));
+            } catch (const std::exception& e) {
+                qCWarning(lcProduitWalk) << "product skipped" << doc.id() << e.what();
+            }
+        }
+        if (!produits.empty()) onPage(produits);
+        if (snap.size() < pageSize) co_return true;
+        last = snap.docs().back();
+    }
+}
+
+}  // namespace ProduitWalk

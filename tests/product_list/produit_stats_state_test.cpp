@@ -1,0 +1,112 @@
+#include "product_list/produit_stats_state.h"
+
+#include "catalogue/produit_filters.h"
+#include "foundation/money.h"
+#include "product_list/produit_figures_fixture.h"
+#include "product_list/produit_walk.h"
+
+#include <gtest/gtest.h>
+
+namespace K = ProduitKeys;
+namespace F = ProduitFilters;
+using docdb::Map;
+using docdb::Value;
+using Kind = docdb::FaultyClient::Kind;
+
+namespace {
+QString gnf(qint64 v) { return Money::moneyFormat(Value(v), QStringLiteral("GNF")); }
+
+void putThree(FiguresWorld& w) {
+    w.put("a", "Riz", {{K::suivreStock, true}, {K::stock, 4}, {K::prixVente, 1000}, {K::prixAchat, 600}});
+    w.put("b", "Huile", {{K::suivreStock, true}, {K::stock, 2}, {K::prixVente, 500}, {K::prixAchat, 300}});
+    w.put("c", "Service", {{K::stock, 9}, {K::prixVente, 7000}, {K::prixAchat, 5000}});
+}
+}  // namespace
+
+TEST(ProduitStatsState, TrackedProductsMakeTheValuesAndEveryProductCounts) {
+    FiguresWorld w;
+    putThree(w);
+    auto s = w.open();
+    ASSERT_TRUE(s->stats().loaded());
+    EXPECT_EQ(valuesOf(s->stats().figures()), (QStringList{"3", gnf(5000), gnf(3000)}));
+    EXPECT_EQ(QString(gnf(5000)).replace(QChar(0x202F), ' ').replace(QChar(0xA0), ' '), "5 000 FG");
+    EXPECT_EQ(s->stats().figures()[0].titre, AppTranslations::tr("total_articles"));
+}
+
+TEST(ProduitStatsState, ACashierAndAPressingShopSeeTheCountAloneWhileTheAggregateAnswers) {
+    struct Case {
+        const char* name;
+        std::optional<QString> role;
+        bool pressing;
+        bool online;
+        QStringList figures;
+        bool readsDocuments;
+    };
+    const std::vector<Case> cases = {
+        {"cashier online", QStringLiteral("Caissier"), false, true, {"3"}, false},
+        {"cashier offline", QStringLiteral("Caissier"), false, false, {"3"}, true},
+        {"pressing online", std::nullopt, true, true, {"3"}, false},
+        {"pressing offline", std::nullopt, true, false, {"3", gnf(5000), gnf(3000)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FiguresWorld w(FiguresWorld::faulty());
+        if (c.pressing) w.shopExtra.insert("type_activite", "Pressing & blanchisserie");
+        putThree(w);
+        w.cw.signInAs(c.role);
+        if (c.online) w.online();
+        w.faultyClient().resetCalls();
+        auto s = w.open();
+        EXPECT_EQ(valuesOf(s->stats().figures()), c.figures);
+        EXPECT_EQ(w.faultyClient().calls(Kind::QueryRead) > 0, c.readsDocuments);
+    }
+}
+
+TEST(ProduitStatsState, ALoadSupersededByAKeystrokeLeavesTheLatestTextsFigures) {
+    FiguresWorld w(FiguresWorld::faulty());
+    putThree(w);
+    w.put("d", "Riz brisé", {{K::suivreStock, true}, {K::stock, 1}, {K::prixVente, 100}});
+    auto s = w.open();
+    ASSERT_EQ(valuesOf(s->stats().figures()).value(0), "4");
+    // "r" loads slowly; "ri" and then "riz b" come while it runs.
+    w.faultyClient().setLatency(Kind::QueryRead, 1000);
+    s->setSearch("r");
+    w.settle();
+    EXPECT_TRUE(s->stats().loading());
+    w.faultyClient().setLatency(Kind::QueryRead, 0);
+    s->setSearch("ri");
+    w.cw.world.clock.advance(100);
+    s->setSearch("riz b");
+    w.settle(2000);
+    EXPECT_FALSE(s->stats().loading());
+    EXPECT_EQ(valuesOf(s->stats().figures()), (QStringList{"1", gnf(100), gnf(0)}));
+}
+
+TEST(ProduitStatsState, BelowTheThresholdTheFiguresCountWhatTheViewShows) {
+    FiguresWorld w;
+    w.put("a", "Riz", {{K::suivreStock, true}, {K::stock, 5}, {K::seuilCritique, 5}, {K::prixVente, 10}});
+    w.put("b", "Huile", {{K::suivreStock, true}, {K::stock, 6}, {K::seuilCritique, 5}, {K::prixVente, 10}});
+    auto s = w.open();
+    s->setStockFilter(F::belowCriticalThreshold);
+    w.settle();
+    EXPECT_EQ(s->list()->rowCount(), 1);
+    EXPECT_EQ(valuesOf(s->stats().figures()), (QStringList{"1", gnf(50), gnf(0)}));
+}
+
+TEST(ProduitWalk, PagesFollowEachOtherByCursorAndKeepEveryProductOnce) {
+    FiguresWorld w;
+    for (int i = 0; i < 23; ++i) w.put(QString("p%1").arg(i, 2, 10, QChar('0')), "Riz", {{K::suivreStock, true}, {K::stock, 3}});
+    QStringList seen;
+    int pages = 0;
+    const bool done = await(ProduitWalk::walk(
+        Produit::paginate("b1", {}, std::nullopt, F::inStock),
+        [&](const std::vector<Produit>& page) {
+            ++pages;
+            for (const auto& p : page) seen << p.id;
+        },
+        {}, 10));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(seen.size(), 23);
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 23);
+}
