@@ -5,6 +5,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "foundation/offline_safe.h"
 #include "product_list/produit_list_rules.h"
 #include "product_list/produit_walk.h"
 #include "reports/table_report.h"
