@@ -76,7 +76,6 @@ namespace {
 TEST_F(AppTranslationsTest, OneTableKeys_FallBackAsDocumented) {
     AppTranslations::setLocale("en_US");
     EXPECT_EQ(AppTranslations::tr("storefront_checkout_next"), "Suivant");
-    EXPECT_EQ(AppTranslations::tr("barcode"), "Code-barres");
     EXPECT_EQ(AppTranslations::tr("confirm_reception_client"), "Confirm receipt by the customer");
     AppTranslations::setLocale("fr_FR");
     EXPECT_EQ(AppTranslations::tr("confirm_reception_client"), "confirm_reception_client");
@@ -108,7 +107,7 @@ TEST_F(AppTranslationsTest, Texts_KeepTheirSignsAndPlaceholders) {
 }
 
 TEST_F(AppTranslationsTest, Tables_HoldTheSameKeysButTheDocumentedOnes) {
-    const QSet<QString> frOnly = {"barcode", "enable_gym_management",
+    const QSet<QString> frOnly = {"enable_gym_management",
         "storefront_checkout_step_fulfillment", "storefront_checkout_step_contact",
         "storefront_checkout_step_delivery", "storefront_checkout_step_payment",
         "storefront_checkout_step_waiting", "storefront_checkout_step_counter",
