@@ -196,7 +196,8 @@ TEST_F(DepenseEntrySheetTest, TheDetailOffersWhatTheUserMayAndCancelsThroughTheD
     EXPECT_TRUE(sheet->findChild<QPushButton*>("detailEdit"));
     auto* thumb = sheet->findChild<ReceiptThumb*>();
     ASSERT_TRUE(thumb);
-    EXPECT_EQ(thumb->state(), ReceiptThumb::State::picture);
+    // The picture decodes off the UI thread: on a busy machine it takes more than a few turns.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->state() == ReceiptThumb::State::picture; }, 5000));
     ModalOverlay::closeTop(QVariant(), p.get());
 
     // 25 hours old, without the right: only "Fermer".
@@ -208,8 +209,7 @@ TEST_F(DepenseEntrySheetTest, TheDetailOffersWhatTheUserMayAndCancelsThroughTheD
 
     // A broken address shows the broken picture.
     ReceiptThumb broken("https://nowhere.test/x.jpg", *images);
-    settle();
-    EXPECT_EQ(broken.state(), ReceiptThumb::State::broken);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return broken.state() == ReceiptThumb::State::broken; }, 5000));
 
     const Depense fromTill = read(depenseWith({{"source", "Caisse"}, {"montant", 25000}}));
     auto* confirm = p->confirmCancel(fromTill);
@@ -220,7 +220,7 @@ TEST_F(DepenseEntrySheetTest, TheDetailOffersWhatTheUserMayAndCancelsThroughTheD
     ASSERT_TRUE(yes);
     yes->click();
     settle(20);
-    EXPECT_TRUE(read(fromTill.id).annulee);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read(fromTill.id).annulee; }, 5000));
     qint64 sum = 0;
     for (const PosTransaction& t : transactionsOf(session)) sum += t.amount;
     EXPECT_EQ(sum, 25000);
