@@ -237,6 +237,8 @@ TEST_F(OrderStatsScreenTest, TappingTheDiscountCardTwiceReturnsToTheFirstFigures
     spin([&] { return !s.loading() && s.figures()->count == 1; });
     EXPECT_EQ(s.figures()->count, 1);
     EXPECT_TRUE(s.cards()[3].active);
+    // The list and the figures answer apart: either may come first.
+    spin([&] { return state->list().model()->rowCount() == 1; });
     EXPECT_EQ(state->list().model()->rowCount(), 1);
     s.tap(3);
     EXPECT_FALSE(s.loading()) << "the first figures are still in memory";
