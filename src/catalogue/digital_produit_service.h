@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/produit_bulk_writer.h"
 #include "docdb/database.h"
 #include "foundation/collections.h"
 
@@ -20,7 +21,7 @@ inline const QString createdAt = QStringLiteral("created_at");
 inline const QString disponible = QStringLiteral("disponible");
 inline const QString updatedAt = QStringLiteral("updated_at");
 // One import is written in batches of this size, each committed after the one before.
-inline constexpr int importBatchSize = 450;
+inline constexpr int importBatchSize = ProduitBulkWriter::kBatchSize;
 // The offline queue's tag for key batches: reported failures name it, never a key.
 inline const QString queueTag = QStringLiteral("digital_keys");
 }  // namespace DigitalKeyFields

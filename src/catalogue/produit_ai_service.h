@@ -2,6 +2,7 @@
 
 #include "catalogue/categorie.h"
 #include "catalogue/produit_ai_job.h"
+#include "catalogue/produit_bulk_writer.h"
 #include "session/boutique.h"
 #include "session/callable_functions.h"
 
@@ -39,7 +40,7 @@ struct ProduitAiStart {
 // documents, retried from their request, deleted only by the user who started them.
 namespace ProduitAiService {
 
-inline constexpr int kDeleteBatchSize = 450;
+inline constexpr int kDeleteBatchSize = ProduitBulkWriter::kBatchSize;
 inline constexpr int kWatchLimit = 30;
 // Pictures fetched from an address: http or https, within this size and time.
 inline constexpr qint64 kMaxPictureBytes = 20 * 1024 * 1024;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/produit_bulk_writer.h"
 #include "foundation/collections.h"
 
 #include <QCoro/QCoroTask>
@@ -9,7 +10,7 @@
 // category's right covers its products). Callers check their own right first.
 namespace ProduitRemoval {
 
-inline constexpr int kChunk = 450;
+inline constexpr int kChunk = ProduitBulkWriter::kBatchSize;
 inline const QString& panierCollection = Collections::paniers;
 inline const QString panierProduitId = QStringLiteral("produit.id");
 

@@ -144,7 +144,8 @@ qint64 getPrixUnitaireLigne(bool wholesaleOrder, const Map& line) {
     if (!produit.isMap()) return 0;
     const Map& product = produit.toMap();
     const Value cond = line.value(LineKeys::conditionnement);
-    const Map unit = cond.isMap() ? cond.toMap() : Map();
+    static const Map none;
+    const Map& unit = cond.isMap() ? cond.toMap() : none;
     if (!wholesaleOrder) return calculerPrixVente(unit, quantity, product, false);
     if (const auto p = field(unit, U::prixGros)) return *p;
     if (const auto p = field(product, P::prixGros)) return *p;

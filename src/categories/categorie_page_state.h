@@ -12,6 +12,7 @@
 #include <optional>
 
 class SessionUserSource;
+class WriteGuardService;
 namespace platform {
 class BrowserLauncher;
 class Clock;
@@ -30,6 +31,7 @@ struct CategoriePageSources {
     platform::BrowserLauncher& browser;
     QString imageSearchPage;  // the deployment's image search page; empty: none
     QString downloadFolder;   // where fetched pictures are written before their upload
+    WriteGuardService& guard;  // the bulk product writes' batches report to it
 };
 
 // The category page without its widgets: the view mode ("viewTypeCategorie"; a phone keeps the

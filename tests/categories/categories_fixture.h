@@ -4,6 +4,7 @@
 #include "catalogue/categorie_keys.h"
 #include "catalogue/produit_keys.h"
 #include "categories/categorie_page_state.h"
+#include "foundation/write_guard_service.h"
 #include "platform/browser_launcher.h"
 #include "platform/key_value_store.h"
 #include "session/session_user_source.h"
@@ -47,7 +48,7 @@ struct CategoriesWorld {
     CategoriePageSources sources() {
         return CategoriePageSources{cw.world.db(), TestWorld::kv(), cw.world.clock, session, http, browser,
                                     QStringLiteral("https://images.example.com/search"),
-                                    cw.world.folder() + QStringLiteral("/downloads")};
+                                    cw.world.folder() + QStringLiteral("/downloads"), WriteGuardService::I()};
     }
     static Boutique shop() {
         return Boutique::fromJson("b1", docdb::Map{{"nom", "Kaloum"}, {"entreprise", docdb::Map{{"id", "e1"}}}});

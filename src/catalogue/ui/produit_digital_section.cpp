@@ -97,7 +97,7 @@ QWidget* busyButton(const QString& icon, const QString& text, bool busy, bool pr
 }  // namespace
 
 QCoro::Task<std::optional<PickedFile>> FileDialogPicker::pickOne() {
-    const QString path = QFileDialog::getOpenFileName(parent_, AppTranslations::tr(QStringLiteral("digital_upload_file")));
+    const QString path = QFileDialog::getOpenFileName(parent_, AppTranslations::tr(titleKey_), QString(), filter_);
     if (path.isEmpty()) co_return std::nullopt;
     const QFileInfo info(path);
     co_return PickedFile{info.absoluteFilePath(), info.fileName(), info.size()};

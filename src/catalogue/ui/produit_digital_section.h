@@ -11,13 +11,18 @@ class FormState;
 class QVBoxLayout;
 
 // Picks one file with the desktop's file dialog: its path, name and size, never its bytes.
+// filter: the dialog's name filter ("Excel (*.xlsx)"), empty for any file; titleKey: the
+// translation key of its title.
 class FileDialogPicker : public DigitalFilePicker {
 public:
-    explicit FileDialogPicker(QWidget* parent) : parent_(parent) {}
+    explicit FileDialogPicker(QWidget* parent, QString filter = {}, QString titleKey = QStringLiteral("digital_upload_file"))
+        : parent_(parent), filter_(std::move(filter)), titleKey_(std::move(titleKey)) {}
     QCoro::Task<std::optional<PickedFile>> pickOne() override;
 
 private:
     QPointer<QWidget> parent_;
+    QString filter_;
+    QString titleKey_;
 };
 
 // The digital part of the product form, drawn over its state. The editor reaches the state

@@ -4,11 +4,9 @@
 #include "ui/bottom_sheet.h"
 #include "ui/clear_scroll.h"
 #include "ui/heading_kit.h"
-#include "ui/icons.h"
 #include "ui/module_page_ui.h"
 #include "ui/theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -50,21 +48,13 @@ BottomSheet* show(QWidget* host) {
     body->setObjectName(QStringLiteral("categorieGuide"));
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(20, 8, 20, 20);
-    l->setSpacing(12);
+    l->setSpacing(0);
     l->addWidget(HeadingKit::label(T("category_management"), HeadingKit::heading(18), body));
+    l->addSpacing(6);
     l->addWidget(wrappedLabel(T("category_management_description"), "subtitle"));
-    for (const Section& s : kSections) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(12);
-        auto* icon = Icons::label(QString::fromLatin1(s.icon), Theme::brand, 22, body);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(HeadingKit::label(T(s.title), HeadingKit::heading(15), body));
-        texts->addWidget(wrappedLabel(T(s.text), "subtitle"));
-        row->addLayout(texts, 1);
-        l->addLayout(row);
-    }
+    l->addSpacing(16);
+    for (const Section& s : kSections)
+        l->addWidget(HeadingKit::guideSection(T(s.title), T(s.text), QString::fromLatin1(s.icon), body));
     l->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("categorieGuideScroll"));

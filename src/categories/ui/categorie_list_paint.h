@@ -16,7 +16,8 @@ class QPainter;
 // rectangles of their buttons for the delegate's hit tests.
 namespace CategorieListPaint {
 
-enum class Hit { none, edit, remove };
+// actions: a long press, or a right click with a mouse, on the card or row.
+enum class Hit { none, edit, remove, actions };
 using Buttons = QList<std::pair<Hit, QRect>>;
 
 struct Look {

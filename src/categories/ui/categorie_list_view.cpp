@@ -74,10 +74,26 @@ QSize CategorieListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelI
 
 bool CategorieListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton) {
+            emit tapped(index.row(), P::Hit::actions);
+            return true;
+        }
+        if (me->button() == Qt::LeftButton) {
+            pressedRow_ = index.row();
+            pressedAt_ = me->timestamp();
+        }
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonRelease) return false;
     auto* me = static_cast<QMouseEvent*>(event);
     if (me->button() != Qt::LeftButton) return false;
-    emit tapped(index.row(), P::hitAt(buttonsOf(option.rect), me->position().toPoint()));
+    P::Hit hit = P::hitAt(buttonsOf(option.rect), me->position().toPoint());
+    const bool held = pressedRow_ == index.row() && me->timestamp() >= pressedAt_ + kLongPressMs;
+    pressedRow_ = -1;
+    if (held && hit == P::Hit::none) hit = P::Hit::actions;
+    emit tapped(index.row(), hit);
     return true;
 }
 

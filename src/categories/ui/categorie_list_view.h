@@ -25,6 +25,8 @@ public:
     CategorieListPaint::Look look(const QStyleOptionViewItem& option, const Categorie& c) const;
     CategorieListPaint::Buttons buttonsOf(const QRect& itemRect) const;
 
+    static constexpr quint64 kLongPressMs = 500;
+
 signals:
     void tapped(int row, CategorieListPaint::Hit hit);
 
@@ -32,6 +34,8 @@ private:
     CategoriePageState& state_;
     bool table_;
     QListView* list_;
+    int pressedRow_ = -1;
+    quint64 pressedAt_ = 0;
 };
 
 // The cards or the table (a header over the rows, at least 900 wide, scrolled sideways when

@@ -1,11 +1,19 @@
 #include "categories/ui/categorie_page.h"
 
+#include "catalogue/ui/barcode_wedge_filter.h"
+#include "categories/categorie_produits_state.h"
+#include "categories/ui/categorie_actions_opener.h"
 #include "categories/ui/categorie_edit_sheet.h"
+#include "categories/ui/categorie_produits_panel.h"
 #include "categories/ui/categorie_guide.h"
 #include "categories/ui/categorie_list_view.h"
 #include "categories/ui/image_url_dialog.h"
+#include "categories/ui/price_update_wizard_sheet.h"
+#include "categories/ui/produit_image_copy_sheet.h"
+#include "categories/ui/produit_quick_actions_sheet.h"
 #include "foundation/app_translations.h"
 #include "foundation/device_helpers.h"
+#include "foundation/navigator.h"
 #include "foundation/offline_safe.h"
 #include "session/local_session.h"
 #include "shell/shell_icons.h"
@@ -45,10 +53,15 @@ QWidget* sidePlaceholder() {
 }
 }  // namespace
 
-CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, CategoriePageSources sources, QWidget* parent)
-    : QWidget(parent), state_(new CategoriePageState(shop, std::move(sources), this)) {
+CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, CategoriePageSources sources,
+                             BarcodeWedgeFilter* scanner, QWidget* parent)
+    : QWidget(parent), state_(new CategoriePageState(shop, std::move(sources), this)), nav_(nav), scanner_(scanner) {
     setObjectName(QStringLiteral("CategoriePage"));
     images_ = new CategorieImageActions(state_->sources(), *this, this);
+    if (!scanner_) scanner_ = new BarcodeWedgeFilter(state_->sources().clock, this);
+    opener_ = new CategorieActionsOpener(
+        CategorieActionsContext{state_->sources().db, state_->sources().guard, nav_, *scanner_, this}, this);
+    produits_ = new CategorieProduitsState(*state_, opener_->writer(), this);
     auto* content = content_ = new QWidget;
     content->setAutoFillBackground(true);
     auto* body = new QVBoxLayout(content);
@@ -84,7 +97,8 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
     side_->setObjectName(QStringLiteral("categorySidePanel"));
     side_->addWidget(new QWidget);        // nothing
     side_->addWidget(sidePlaceholder());  // no category chosen yet
-    side_->addWidget(sidePlaceholder());  // the chosen category's products come with their panel
+    panel_ = makePanel();
+    side_->addWidget(panel_);  // the chosen category's products
     listRow_->addWidget(side_, 4);
     body->addLayout(listRow_, 1);
 
@@ -120,6 +134,10 @@ CategoriePage::CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, Cat
     });
     connect(images_, &CategorieImageActions::waitRequested, this, [](bool shown) { MakeForm::waitWidget(shown); });
     connect(images_, &CategorieImageActions::wrote, state_, &CategoriePageState::wrote);
+    connect(produits_, &CategorieProduitsState::toast, this, [](bool ok, const QString& m, const QString& title) {
+        ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
+    });
+    connect(produits_, &CategorieProduitsState::waitRequested, this, [](bool shown) { MakeForm::waitWidget(shown); });
     rebuildView();
     refreshSide();
     LocalSession::listenUserUpdate();
@@ -227,6 +245,11 @@ void CategoriePage::onTapped(int row, P::Hit hit) {
         showAddCategorieWidget(*c);
         break;
     case P::Hit::remove: askDelete(*c); break;
+    case P::Hit::actions:
+        // On a phone the cards take no long press: the category's sheet holds its products.
+        if (state_->isCompact() && !state_->showTable()) return;
+        addProductFromCategorie(*c);
+        break;
     }
 }
 
@@ -256,11 +279,96 @@ void CategoriePage::openCategorieModal() {
     body->setObjectName(QStringLiteral("categorySheetBody"));
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(16, 8, 16, 16);
-    l->addWidget(sidePlaceholder(), 1);
+    l->addWidget(c ? static_cast<QWidget*>(makePanel()) : sidePlaceholder(), 1);
     const QString title = c ? c->nom : T("category");
     const QString subtitle = c ? CategoriePageState::countText(state_->produitCount(c->id)) : QString();
     BottomSheet* sheet = ModulePageUi::showSheet(body, this, ShellIcons::categories, subtitle, title, 0.9);
     sheet->setObjectName(QStringLiteral("categorieSheet"));
+}
+
+CategorieProduitsPanel* CategoriePage::makePanel() {
+    auto* panel = new CategorieProduitsPanel(*produits_, *state_, state_->isCompact());
+    connect(panel, &CategorieProduitsPanel::produitHeld, this, &CategoriePage::produitOptions);
+    connect(panel, &CategorieProduitsPanel::addProduct, this, &CategoriePage::addProductToSelected);
+    return panel;
+}
+
+void CategoriePage::addProductToSelected() {
+    if (const std::optional<ProduitEditorArgs> args = produits_->addProductArgs()) nav_.pushPage(*args);
+    else refused();
+}
+
+void CategoriePage::addProductFromCategorie(const Categorie& c) {
+    QPointer<CategoriePage> self(this);
+    opener_->open(
+        c, state_->shop(),
+        [self, c] {
+            if (!self) return;
+            runInBackground([](QPointer<CategoriePage> page, Categorie cat) -> QCoro::Task<void> {
+                if (!page) co_return;
+                const auto products = co_await page->produits_->productsForPrices(cat);
+                if (page && products) page->setProductPrice(*products);
+            }(self, c), logBackgroundFailure(QStringLiteral("category prices")));
+        },
+        [self, c] {
+            if (self)
+                runInBackground([](QPointer<CategoriePage> page, Categorie cat) -> QCoro::Task<void> {
+                    if (page) co_await page->images_->selectAndUploadCategoryImage(cat);
+                }(self, c), logBackgroundFailure(QStringLiteral("category picture")));
+        });
+}
+
+void CategoriePage::setProductPrice(std::vector<Produit> products) {
+    QPointer<CategoriePage> self(this);
+    PriceUpdateWizardSheet::open(std::move(products), state_->shop(), opener_->writer(), this, [self] {
+        if (self) self->state_->wrote();
+    });
+}
+
+void CategoriePage::produitOptions(int row) {
+    const std::optional<Produit> p = produits_->produitAt(row);
+    if (!p) return;
+    QPointer<CategoriePage> self(this);
+    const Produit produit = *p;
+    ProduitQuickActionsSheet::Handlers h;
+    h.edit = [self, produit] {
+        if (!self) return;
+        ProduitEditorArgs args;
+        args.boutique = self->state_->shop();
+        args.produit = produit;
+        self->nav_.pushPage(std::move(args));
+    };
+    h.removeBackground = [self, produit] {
+        if (self)
+            runInBackground([](QPointer<CategoriePage> page, Produit pr) -> QCoro::Task<void> {
+                if (page) co_await page->produits_->removeBackground(std::move(pr));
+            }(self, produit), logBackgroundFailure(QStringLiteral("background removal")));
+    };
+    h.applyImage = [self, produit] {
+        if (self) self->selectProduitByCategorie(produit);
+    };
+    h.selectImage = [self, produit] {
+        if (self)
+            runInBackground([](QPointer<CategoriePage> page, Produit pr) -> QCoro::Task<void> {
+                if (page) co_await page->images_->selectAndUploadProductImage(std::move(pr));
+            }(self, produit), logBackgroundFailure(QStringLiteral("product picture")));
+    };
+    ProduitQuickActionsSheet::open(produit, state_->shop(), std::move(h), this);
+}
+
+void CategoriePage::selectProduitByCategorie(const Produit& p) {
+    QPointer<CategoriePage> self(this);
+    runInBackground([](QPointer<CategoriePage> page, Produit source) -> QCoro::Task<void> {
+        if (!page) co_return;
+        // Nothing shows until the category's products are read.
+        std::vector<Produit> candidates = co_await page->produits_->copyTargets(source);
+        if (!page) co_return;
+        ProduitImageCopySheet::open(std::move(candidates), [page, source](std::vector<Produit> targets) {
+            if (page)
+                runInBackground(page->produits_->copyImage(source, std::move(targets)),
+                                logBackgroundFailure(QStringLiteral("picture copy")));
+        }, page);
+    }(self, p), logBackgroundFailure(QStringLiteral("picture copy targets")));
 }
 
 void CategoriePage::showGuide() { CategorieGuide::show(this); }

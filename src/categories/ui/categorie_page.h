@@ -6,6 +6,10 @@
 
 #include <QWidget>
 
+class BarcodeWedgeFilter;
+class CategorieActionsOpener;
+class CategorieProduitsPanel;
+class CategorieProduitsState;
 class CategorieListView;
 class ModelStatusView;
 class ModulePageFrame;
@@ -23,7 +27,9 @@ class QVBoxLayout;
 class CategoriePage : public QWidget, public WebImagePorts {
     Q_OBJECT
 public:
-    CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, CategoriePageSources sources, QWidget* parent = nullptr);
+    // scanner: the session's wedge listener for the barcode sheets; none makes the page's own.
+    CategoriePage(Boutique shop, bool withDrawer, Navigator& nav, CategoriePageSources sources,
+                  BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~CategoriePage() override;
 
     CategoriePageState& state() { return *state_; }
@@ -34,11 +40,23 @@ public:
     QToolButton* viewToggle() const { return toggle_; }
     QPushButton* addButton() const { return fab_; }
     QWidget* sidePanel() const { return side_; }
+    CategorieProduitsState& produits() { return *produits_; }
+    CategorieActionsOpener& actions() { return *opener_; }
+    // The panel beside the list; the category sheet holds one of its own.
+    CategorieProduitsPanel* produitsPanel() const { return panel_; }
 
     void onTapped(int row, CategorieListPaint::Hit hit);
     void showAddCategorieWidget(std::optional<Categorie> categorie = std::nullopt);
     void openCategorieModal();
     void showGuide();
+    // A category's bulk actions (a long press on a card off a phone, or on a table row).
+    void addProductFromCategorie(const Categorie& c);
+    // The quick actions of the panel's product at that row.
+    void produitOptions(int row);
+    // The picture of this product for others of its category.
+    void selectProduitByCategorie(const Produit& p);
+    void setProductPrice(std::vector<Produit> products);
+    void addProductToSelected();
     QCoro::Task<std::optional<QString>> askImageUrl() override;
 
 protected:
@@ -54,9 +72,15 @@ private:
     void askDelete(const Categorie& c);
     void refused();
     QWidget* emptyState();
+    CategorieProduitsPanel* makePanel();
 
     CategoriePageState* state_;
     CategorieImageActions* images_;
+    Navigator& nav_;
+    BarcodeWedgeFilter* scanner_;
+    CategorieProduitsState* produits_;
+    CategorieActionsOpener* opener_;
+    CategorieProduitsPanel* panel_ = nullptr;
     ModulePageFrame* frame_;
     QWidget* content_;
     QToolButton* toggle_ = nullptr;

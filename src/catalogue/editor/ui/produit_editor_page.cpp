@@ -16,7 +16,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
-#include "ui/message_box_dialog.h"
+#include "ui/message_box_ask.h"
 #include "ui/offline_wifi_app_bar_button.h"
 #include "ui/page_back.h"
 #include "ui/route_table.h"
@@ -631,11 +631,7 @@ void ProduitEditorPage::refreshPicture() {
 // ---- Ports
 
 QCoro::Task<bool> ProduitEditorPage::confirm(QString title, QString message) {
-    auto yes = std::make_shared<bool>(false);
-    MessageBoxDialog* dialog = MessageBox::confirm(
-        message, [yes] { *yes = true, ModalOverlay::closeTop(); }, title, {}, this);
-    co_await dialog->result();
-    co_return *yes;
+    co_return co_await MessageBox::ask(std::move(message), std::move(title), this);
 }
 
 QCoro::Task<std::optional<ProduitDuplicateAction>> ProduitEditorPage::askDuplicate(Produit existing, docdb::Map incoming) {

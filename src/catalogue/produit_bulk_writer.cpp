@@ -1,0 +1,54 @@
+#include "catalogue/produit_bulk_writer.h"
+
+#include "catalogue/catalogue_rights.h"
+#include "catalogue/storefront_produit_sync.h"
+#include "foundation/batch_outcome.h"
+#include "foundation/offline_safe.h"
+
+namespace K = ProduitKeys;
+
+int ProduitBulkReport::refusedCount() const {
+    int n = 0;
+    for (const ProduitBulkRefusal& r : refused) n += int(r.productIds.size());
+    return n;
+}
+
+bool ProduitBulkReport::landed(const QString& productId) const {
+    return written.contains(productId) || pending.contains(productId);
+}
+
+ProduitBulkWriter::ProduitBulkWriter(docdb::Database db, WriteGuardService& guard, StorefrontSync sync)
+    : db_(std::move(db)), guard_(&guard), sync_(std::move(sync)) {
+    if (!sync_) sync_ = [](docdb::Map patch, Produit product) {
+        return StorefrontProduitSync::applyProductPatch(std::move(patch), std::move(product));
+    };
+}
+
+QCoro::Task<ProduitBulkReport> ProduitBulkWriter::write(std::vector<ProduitBulkPatch> changes, QString tag,
+                                                        Progress progress) const {
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
+    std::erase_if(changes, [](const ProduitBulkPatch& c) { return c.patch.isEmpty() || c.product.id.isEmpty(); });
+    ProduitBulkReport report;
+    const int total = int(changes.size());
+    for (int from = 0; from < total; from += kBatchSize) {
+        const int to = std::min(total, from + kBatchSize);
+        docdb::WriteBatch batch = db_.batch();
+        QStringList ids;
+        for (int i = from; i < to; ++i) {
+            batch.update(db_.collection(K::collection).doc(changes[i].product.id), changes[i].patch);
+            ids.append(changes[i].product.id);
+        }
+        const BatchResult outcome = co_await commitBatchOfflineSafeOutcome(*guard_, std::move(batch), tag);
+        if (outcome.outcome == BatchOutcome::refused) {
+            report.refused.push_back(ProduitBulkRefusal{ids, outcome.error});
+        } else {
+            (outcome.outcome == BatchOutcome::pending ? report.pending : report.written).append(ids);
+            for (int i = from; i < to; ++i)
+                if (StorefrontProduitSync::touchesStorefront(changes[i].patch))
+                    runInBackground(sync_(changes[i].patch, changes[i].product),
+                                    logBackgroundFailure(QStringLiteral("storefront sync of a bulk product change")));
+        }
+        if (progress) progress(to, total);
+    }
+    co_return report;
+}

@@ -1,0 +1,64 @@
+#include "categories/categorie_barcodes_state.h"
+
+#include "catalogue/catalogue_rights.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+
+#include <QPointer>
+
+namespace K = ProduitKeys;
+
+CategorieBarcodesState::CategorieBarcodesState(std::vector<Produit> products, Boutique shop,
+                                               CategorieBarcodesPorts& ports, QObject* parent)
+    : QObject(parent), products_(std::move(products)), shop_(std::move(shop)), ports_(ports) {}
+
+void CategorieBarcodesState::next() {
+    if (!canNext()) return;
+    ++index_;
+    emit changed();
+}
+
+void CategorieBarcodesState::previous() {
+    if (!canPrevious()) return;
+    --index_;
+    emit changed();
+}
+
+QString CategorieBarcodesState::badgeText(const Produit& p, const QString& key) {
+    if (p.codeBarres.empty()) return ::tr(QStringLiteral("none"));
+    QString unit = ::tr(key);
+    unit.remove(QStringLiteral("{x}"));
+    return QString::number(p.codeBarres.size()) + QLatin1Char(' ') + unit.trimmed();
+}
+
+QCoro::Task<bool> CategorieBarcodesState::removeBarcode(QString productId, QString code) {
+    QPointer<CategorieBarcodesState> self(this);
+    QString message = ::tr(QStringLiteral("confirm_delete_barcode"));
+    message.replace(QStringLiteral("{barcode}"), code);
+    const bool yes = co_await ports_.confirm(::tr(QStringLiteral("delete_barcode")), message);
+    if (!self || !yes) co_return false;
+    const auto it = std::find_if(products_.begin(), products_.end(), [&](const Produit& p) { return p.id == productId; });
+    if (it == products_.end()) co_return false;
+    try {
+        it->update(docdb::Map{{K::codeBarres, docdb::FieldValue::arrayRemove(docdb::Array{docdb::Value(code)})}});
+    } catch (...) {
+        const std::exception_ptr e = std::current_exception();
+        if (CatalogueRights::isRefusal(e))
+            emit toast(false, ::tr(CatalogueRights::refusedKey), ::tr(QStringLiteral("error")));
+        else if (isFirestoreCacheMiss(e))
+            emit toast(false, ::tr(QStringLiteral("connectivity_issue")), ::tr(QStringLiteral("connection_required")));
+        else
+            emit toast(false, ::tr(QStringLiteral("error_deleting_barcode")), ::tr(QStringLiteral("error")));
+        co_return false;
+    }
+    std::erase_if(it->codeBarres, [&](const docdb::Value& v) { return v.isString() && v.toString() == code; });
+    emit toast(true, ::tr(QStringLiteral("barcode_deleted_success")), ::tr(QStringLiteral("success")));
+    emit changed();
+    co_return true;
+}
+
+void CategorieBarcodesState::startRemoval(const QString& productId, const QString& code) {
+    runInBackground([](QPointer<CategorieBarcodesState> self, QString id, QString c) -> QCoro::Task<void> {
+        if (self) co_await self->removeBarcode(std::move(id), std::move(c));
+    }(this, productId, code), logBackgroundFailure(QStringLiteral("barcode removal")));
+}
