@@ -20,6 +20,10 @@ TEST(CustomerDisplayArgs, RoutingTable) {
         {{"multi_window", "7", "customer-display|"}, true, std::nullopt},
         {{"multi_window", "customer-display"}, false, std::nullopt},
         {{"multi_window", "7", "kitchen"}, false, std::nullopt},
+        {{"multi_window", "7", "customer-display|B"}, true, QString("B")},
+        {{"multi_window", "7", "customer-displayX"}, false, std::nullopt},
+        {{"multi_window", "7", "customer-display-B"}, false, std::nullopt},
+        {{"--display=B"}, false, QString("B")},
         {{"other", "7", "customer-display"}, false, std::nullopt},
     };
     for (const auto& c : cases) {

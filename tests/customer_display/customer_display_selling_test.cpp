@@ -28,7 +28,8 @@ protected:
         world.db(), world.kv(), world.clock, cashier,
         CustomerDisplaySessionService::Backend{platform::httpClient(), []() -> QCoro::Task<QString> { co_return QString(); }});
     std::shared_ptr<DisplayServices> feed = std::make_shared<CustomerDisplayWindowLauncher>(
-        std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, remote), CustomerDisplayWindowLauncher::Seams{});
+        std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, remote), CustomerDisplayWindowLauncher::Seams{},
+        world.clock);
     const Produit savon = produit("savon", 1000, false, 0);
     const Produit riz = produit("riz", 500, false, 0);
 
@@ -95,14 +96,15 @@ TEST_F(DisplayedSale, TheCartThenTheThankYouThenIdleReachTheLiveFile) {
 
 TEST_F(DisplayedSale, ADisplayOpenedBeforeTheFirstSaleShowsTheShopsWelcome) {
     storage.writeSync("customer_display_settings", Value(R"({"welcomeMessage":"Bienvenue chez nous"})"));
-    QWidget window;
     CustomerDisplayWindowLauncher::Seams seams;
-    seams.screens = [] { return QStringList{"HDMI-1", "DP-2"}; };
-    seams.primary = [] { return QStringLiteral("HDMI-1"); };
-    seams.openWindow = [&window](QString) { return &window; };
+    seams.screens = [] {
+        return CustomerDisplayTargets{{"HDMI-1", 1, true, std::nullopt, 1280, 800}, {"DP-2", 2, false, std::nullopt, 1920, 1080}};
+    };
+    seams.pick = [](CustomerDisplayTargets t) -> QCoro::Task<std::optional<CustomerDisplayTarget>> { co_return t.back(); };
+    seams.startProcess = [](QStringList) { return true; };
     CustomerDisplayWindowLauncher launcher(
         std::make_shared<CustomerDisplayService>(storage, live, world.kv(), world.clock, std::make_shared<NoCustomerDisplaySession>()),
-        seams);
+        seams, world.clock);
     ASSERT_EQ(await(launcher.open(shop)), CustomerDisplayOpenResult::opened);
     const Map file = liveFile();
     EXPECT_EQ(file.value("mode").toString(), "idle");

@@ -16,7 +16,7 @@ protected:
     std::shared_ptr<KitchenDisplayService> service =
         std::make_shared<KitchenDisplayService>(storage, world.db(), world.clock, session, world.kv());
     std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(
-        nullptr, CustomerDisplayWindowLauncher::Seams{}, service);
+        nullptr, CustomerDisplayWindowLauncher::Seams{}, world.clock, service);
 };
 
 }  // namespace

@@ -47,8 +47,7 @@ protected:
         displays_ = std::make_shared<CustomerDisplayWindowLauncher>(
             std::make_shared<CustomerDisplayService>(storage, std::make_shared<CustomerDisplayLive>(storage, world.clock), world.kv(),
                                                      world.clock, std::make_shared<NoCustomerDisplaySession>()),
-            CustomerDisplayWindowLauncher::Seams{[] { return QStringList{"HDMI-1"}; }, [] { return QStringLiteral("HDMI-1"); }, {}, {}, {}},
-            kitchen);
+            CustomerDisplayWindowLauncher::Seams{}, world.clock, kitchen);
     }
     std::unique_ptr<SellingController> started(SellingScreenHooks h) {
         auto c = std::make_unique<SellingController>(SellingArgs{shop}, nav, context(),

@@ -1,72 +1,177 @@
 #include "customer_display/ui/customer_display_launcher.h"
 
-#include "customer_display/ui/customer_display_window_app.h"
-#include "foundation/app_translations.h"
-#include "ui/message_box_dialog.h"
-#include "ui/modal_overlay.h"
-#include "ui/theme.h"
+#include "clock/clock.h"
+#include "customer_display/customer_display_live.h"
+#include "customer_display/customer_display_screen_files.h"
+#include "customer_display/ui/customer_display_picker_dialog.h"
+#include "customer_display/ui/customer_display_screens.h"
+#include "foundation/offline_safe.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QObject>
 #include <QProcess>
-#include <QScreen>
-
-#include <QCoro/QCoroSignal>
-
-#include <memory>
 
 namespace {
-
-QStringList screenNames() {
-    QStringList out;
-    for (QScreen* s : QGuiApplication::screens()) out << s->name();
-    return out;
-}
-
-QString primaryName() {
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->name() : QString();
-}
-
-// One button per screen and a cancel, in the alert dialog of the view kit.
-QCoro::Task<std::optional<QString>> chooseScreen(QStringList candidates) {
-    auto* dialog = new MessageBoxDialog(AppTranslations::tr(QStringLiteral("customer_display_menu")),
-                                        AppTranslations::tr(QStringLiteral("customer_display_detach")));
-    auto picked = std::make_shared<std::optional<QString>>();
-    for (const QString& name : candidates)
-        dialog->addAction(name, Theme::brand, [dialog, picked, name] {
-            *picked = name;
-            dialog->close();
-        });
-    dialog->addAction(AppTranslations::tr(QStringLiteral("cancel")), Theme::slate, [dialog] { dialog->close(); });
-    dialog->open();
-    co_await qCoro(dialog, &ModalOverlay::closed);
-    co_return *picked;
-}
-
-QWidget* openDisplayWindow(QString screen) {
-    auto* window = new CustomerDisplayWindowApp;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->prepareStandalone(screen);
-    return window;
-}
-
-bool startDisplayProcess(QString screen) {
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                   {QStringLiteral("--customer-display"), QStringLiteral("--display=") + screen});
-}
-
+Q_LOGGING_CATEGORY(lcLauncher, "dorvik.customer_display.launcher")
+namespace Files = CustomerDisplayScreenFiles;
 }  // namespace
 
+CustomerDisplayWindowLauncher::Seams CustomerDisplayWindowLauncher::desktopSeams() {
+    Seams s;
+    s.screens = [] { return CustomerDisplayScreens::targets(); };
+    s.pick = [](CustomerDisplayTargets targets) { return pickCustomerDisplayTarget(std::move(targets)); };
+    // No shell: the program is this executable and the screen id only ever an argument.
+    s.startProcess = [](QStringList arguments) {
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    };
+    s.watch = [](QObject* context, std::function<void()> notice) { CustomerDisplayScreens::watch(context, std::move(notice)); };
+    return s;
+}
+
+QStringList CustomerDisplayWindowLauncher::processArguments(const QString& screenId) {
+    QStringList args{displayFlag};
+    if (!screenId.isEmpty()) args << displayPrefix + screenId;
+    return args;
+}
+
 CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed,
+                                                             platform::Clock& clock,
                                                              std::shared_ptr<KitchenDisplayService> kitchen)
-    : CustomerDisplayWindowLauncher(std::move(feed),
-                                    Seams{screenNames, primaryName, chooseScreen, openDisplayWindow, startDisplayProcess},
-                                    std::move(kitchen)) {}
+    : CustomerDisplayWindowLauncher(std::move(feed), desktopSeams(), clock, std::move(kitchen)) {}
 
 CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams,
+                                                             platform::Clock& clock,
                                                              std::shared_ptr<KitchenDisplayService> kitchen)
-    : feed_(std::move(feed)), kitchen_(std::move(kitchen)), seams_(std::move(seams)) {}
+    : feed_(std::move(feed)),
+      kitchen_(std::move(kitchen)),
+      seams_(std::move(seams)),
+      clock_(clock),
+      storage_(feed_ ? feed_->storage() : platform::DorvikSharedStorage()) {}
+
+CustomerDisplayWindowLauncher::~CustomerDisplayWindowLauncher() { *alive_ = false; }
+
+int CustomerDisplayWindowLauncher::onExtraScreenChanged(std::function<void()> listener) {
+    const int id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void CustomerDisplayWindowLauncher::removeExtraScreenListener(int id) { listeners_.erase(id); }
+
+void CustomerDisplayWindowLauncher::setExtraScreen(bool on) {
+    if (on == extraScreen_) return;
+    extraScreen_ = on;
+    // A listener may remove itself (its screen closing).
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners) listener();
+}
+
+void CustomerDisplayWindowLauncher::startWatch() {
+    if (context_) return;
+    context_ = std::make_unique<QObject>();
+    if (seams_.watch) seams_.watch(context_.get(), [this] { debounce(); });
+    scheduleCount();
+}
+
+void CustomerDisplayWindowLauncher::scheduleCount() {
+    count_ = clock_.singleShot(kCountEveryMs, [this] {
+        debounce();
+        scheduleCount();
+    });
+}
+
+void CustomerDisplayWindowLauncher::debounce() {
+    pending_ = clock_.singleShot(kDebounceMs, [this] { runInBackground(refreshExtraScreen(true)); });
+}
+
+bool CustomerDisplayWindowLauncher::wantedAtStartup() const {
+    if (seams_.launchOnStartup) return seams_.launchOnStartup();
+    return Files::launchOnStartup(storage_);
+}
+
+bool CustomerDisplayWindowLauncher::heartbeatIsFresh() const {
+    if (feed_ && feed_->live()) return feed_->live()->heartbeatIsFresh();
+    return false;
+}
+
+QCoro::Task<void> CustomerDisplayWindowLauncher::refreshExtraScreen(bool react) {
+    startWatch();
+    if (refreshing_) co_return;
+    refreshing_ = true;
+    const bool old = extraScreen_;
+    CustomerDisplayTargets targets;
+    try {
+        if (seams_.screens) targets = seams_.screens();
+    } catch (const std::exception& e) {
+        refreshing_ = false;
+        qCDebug(lcLauncher) << "screens not counted:" << e.what();
+        co_return;
+    }
+    const bool now = targets.size() > 1;
+    refreshing_ = false;
+    setExtraScreen(now);
+    if (!react || old || !now || !launchShop_ || !wantedAtStartup()) co_return;
+    const std::weak_ptr<bool> alive = alive_;
+    auto opening = open(*launchShop_);
+    const CustomerDisplayOpenResult result = co_await opening;
+    if (alive.expired()) co_return;
+    qCDebug(lcLauncher) << "screen back, display opened:" << int(result);
+}
+
+QCoro::Task<CustomerDisplayWindowLauncher::Choice> CustomerDisplayWindowLauncher::choose() {
+    CustomerDisplayTargets targets;
+    try {
+        if (seams_.screens) targets = seams_.screens();
+    } catch (const std::exception&) {
+        co_return Choice{};
+    }
+    if (targets.size() <= 1) co_return Choice{targets.empty() ? std::nullopt : std::optional(targets.front()), false};
+    if (auto saved = Files::matchSavedScreen(storage_, targets)) co_return Choice{std::move(saved), false};
+    if (!seams_.pick) co_return Choice{};
+    auto picking = seams_.pick(targets);
+    std::optional<CustomerDisplayTarget> picked = co_await picking;
+    if (!picked) co_return Choice{std::nullopt, true};
+    try {
+        Files::rememberScreen(storage_, *picked);
+    } catch (const std::exception& e) {
+        qCWarning(lcLauncher) << "picked screen not remembered:" << e.what();
+    }
+    co_return Choice{std::move(picked), false};
+}
+
+QCoro::Task<CustomerDisplayOpenResult> CustomerDisplayWindowLauncher::open(Boutique shop) {
+    const std::weak_ptr<bool> alive = alive_;
+    auto refreshing = refreshExtraScreen();
+    co_await refreshing;
+    if (!extraScreen_) co_return CustomerDisplayOpenResult::cancelled;
+    if (feed_) feed_->ensureWelcome(shop);
+    auto choosing = choose();
+    const Choice choice = co_await choosing;
+    if (alive.expired()) co_return CustomerDisplayOpenResult::cancelled;
+    if (choice.cancelled) co_return CustomerDisplayOpenResult::cancelled;
+    const QString id = choice.target ? choice.target->id : QString();
+    try {
+        Files::publishScreen(storage_, id, clock_.nowMs());
+    } catch (const std::exception& e) {
+        qCWarning(lcLauncher) << "screen not published:" << e.what();
+    }
+    // A running display reads the publication, moves there and shows itself.
+    if (heartbeatIsFresh()) co_return id.isEmpty() ? CustomerDisplayOpenResult::alreadyOpen : CustomerDisplayOpenResult::opened;
+    const bool started = seams_.startProcess && seams_.startProcess(processArguments(id));
+    co_return started ? CustomerDisplayOpenResult::opened : CustomerDisplayOpenResult::failed;
+}
+
+QCoro::Task<std::optional<CustomerDisplayOpenResult>> CustomerDisplayWindowLauncher::openOnLaunch(Boutique shop) {
+    launchShop_ = shop;
+    if (launched_) co_return std::nullopt;
+    launched_ = true;
+    auto refreshing = refreshExtraScreen();
+    co_await refreshing;
+    if (!extraScreen_ || !wantedAtStartup()) co_return std::nullopt;
+    auto opening = open(std::move(shop));
+    co_return co_await opening;
+}
 
 void CustomerDisplayWindowLauncher::ensureRemoteSync(const Boutique& shop) {
     if (kitchen_) kitchen_->ensureRemoteSync(shop);
@@ -95,54 +200,4 @@ void CustomerDisplayWindowLauncher::publishCart(const Boutique& shop, bool vente
 
 void CustomerDisplayWindowLauncher::showThankYou(const Boutique& shop, qint64 amount, const QString& numero) {
     if (feed_) feed_->showThankYou(shop, amount, numero);
-}
-
-bool CustomerDisplayWindowLauncher::extraScreen() const { return seams_.screens().size() > 1; }
-
-QCoro::Task<CustomerDisplayOpenResult> CustomerDisplayWindowLauncher::open(Boutique shop) {
-    const QStringList screens = seams_.screens();
-    if (screens.size() < 2) co_return CustomerDisplayOpenResult::cancelled;
-    // The display already shown on its screen stays where it is.
-    if (window_) co_return CustomerDisplayOpenResult::alreadyOpen;
-    QStringList candidates = screens;
-    candidates.removeAll(seams_.primary());
-    if (candidates.isEmpty()) co_return CustomerDisplayOpenResult::cancelled;
-    std::optional<QString> target;
-    if (candidates.size() == 1) {
-        target = candidates.front();
-    } else {
-        auto choosing = seams_.choose(candidates);
-        target = co_await choosing;
-    }
-    if (!target) co_return CustomerDisplayOpenResult::cancelled;
-    if (feed_) feed_->ensureWelcome(shop);
-    if (QWidget* w = seams_.openWindow(*target)) {
-        window_ = w;
-        co_return CustomerDisplayOpenResult::opened;
-    }
-    co_return seams_.startProcess(*target) ? CustomerDisplayOpenResult::opened : CustomerDisplayOpenResult::failed;
-}
-
-bool CustomerDisplayWindowLauncher::launchOnStartup(const platform::DorvikSharedStorage& storage) {
-    try {
-        const platform::SharedFileRead read = storage.read(launchOnStartupFile);
-        return read.state == platform::SharedFileRead::State::text && read.text.trimmed() == QLatin1String("true");
-    } catch (const std::exception&) {
-        return false;  // no shared folder: nothing asks for the display
-    }
-}
-
-QCoro::Task<std::optional<CustomerDisplayOpenResult>> CustomerDisplayWindowLauncher::openOnLaunch(Boutique shop) {
-    launchShop_ = shop;
-    if (launched_) co_return std::nullopt;
-    launched_ = true;
-    bool wanted = false;
-    if (seams_.launchOnStartup) {
-        wanted = seams_.launchOnStartup();
-    } else if (feed_) {
-        wanted = launchOnStartup(feed_->storage());
-    }
-    if (!wanted || !extraScreen()) co_return std::nullopt;
-    auto opening = open(std::move(shop));
-    co_return co_await opening;
 }

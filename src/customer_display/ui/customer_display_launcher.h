@@ -1,48 +1,73 @@
 #pragma once
 
 #include "customer_display/customer_display_service.h"
+#include "customer_display/customer_display_target.h"
 #include "restaurant/kitchen_display_service.h"
 #include "selling/selling_neighbours.h"
 
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 
-class QWidget;
+class QObject;
+namespace platform {
+class Clock;
+class Timer;
+}  // namespace platform
 
-// Opens the customer display as a secondary window on a screen other than the main one: the
-// only other screen, or the one the cashier picks. A window that cannot be made falls back to
-// a second process of the application for that screen. The cart and the thank-you go to the
-// feed, which every display reads through the shared live file. The kitchen calls of the same
-// interface go to the kitchen's service beside it (none: they are quiet).
+// Puts the customer display on a second screen of this computer: a second process of this
+// executable ("--customer-display" "--display=<screen>"), never a window of the till's own
+// process, so a busy till and a busy display never hold each other up. The screen is the
+// remembered one, the only other one, or the one the cashier picks; a display already running
+// (its heartbeat is fresh) is told where to stand through "customer_display_screen" instead of
+// being started again. It counts the screens every 2 s and 400 ms after each change notice,
+// and opens the display again when a screen comes back, as the start-up preference asks. The
+// cart and the thank-you go to the feed; the kitchen calls of the same interface to the
+// kitchen's service beside it (none: they are quiet).
 class CustomerDisplayWindowLauncher : public DisplayServices {
 public:
+    static constexpr int kCountEveryMs = 2000;
+    static constexpr int kDebounceMs = 400;
+
     struct Seams {
-        std::function<QStringList()> screens;          // every connected screen's name
-        std::function<QString()> primary;              // the main screen's name
+        // The connected screens in the platform's order; throws when they cannot be listed.
+        std::function<CustomerDisplayTargets()> screens;
         // The cashier's pick among several screens; none when dismissed.
-        std::function<QCoro::Task<std::optional<QString>>(QStringList candidates)> choose;
-        std::function<QWidget*(QString screen)> openWindow;  // nullptr when it failed
-        std::function<bool(QString screen)> startProcess;
-        // The launch-on-start-up preference; none: the shared file's "true".
+        std::function<QCoro::Task<std::optional<CustomerDisplayTarget>>(CustomerDisplayTargets)> pick;
+        // Starts this executable detached with the arguments; false when it could not start.
+        std::function<bool(QStringList arguments)> startProcess;
+        // Calls back at each screen added, removed or made primary; the context ends it.
+        std::function<void(QObject* context, std::function<void()> notice)> watch;
+        // The start-up preference; none: the shared file's.
         std::function<bool()> launchOnStartup;
     };
-    static inline const QString launchOnStartupFile = QStringLiteral("customer_display_launch_on_startup");
-    // The shared file says "true"; no folder, no file or any other text: no.
-    static bool launchOnStartup(const platform::DorvikSharedStorage& storage);
-    // The desktop's screens, windows and processes.
-    explicit CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed,
-                                           std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
-    CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams,
-                                  std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
+    static inline const QString displayFlag = QStringLiteral("--customer-display");
+    static inline const QString displayPrefix = QStringLiteral("--display=");
 
-    bool extraScreen() const;
+    // The desktop's screens, the picker over the active window, and this executable.
+    CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, platform::Clock& clock,
+                                  std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
+    CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams, platform::Clock& clock,
+                                  std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
+    ~CustomerDisplayWindowLauncher() override;
+
+    static Seams desktopSeams();
+    // The arguments a display process for the screen is started with.
+    static QStringList processArguments(const QString& screenId);
+
+    bool extraScreen() const override { return extraScreen_; }
+    int onExtraScreenChanged(std::function<void()> listener) override;
+    void removeExtraScreenListener(int id) override;
+
     QCoro::Task<CustomerDisplayOpenResult> open(Boutique shop) override;
     // The first call of the run opens the display when there is an extra screen and the
-    // preference asks for it; every later call only remembers the shop and answers none.
+    // preference asks for it; every call remembers its shop for a screen plugged in later.
     QCoro::Task<std::optional<CustomerDisplayOpenResult>> openOnLaunch(Boutique shop) override;
+    // Counts the screens; with react, a screen come back opens the display for the last shop
+    // (the running display hides itself when its screen goes).
+    QCoro::Task<void> refreshExtraScreen(bool react = false);
     const std::optional<Boutique>& launchShop() const { return launchShop_; }
 
     void publishCart(const Boutique& shop, bool venteEnGros, const QList<Panier>& lines, qint64 reduction,
@@ -55,10 +80,31 @@ public:
     std::optional<QString> statusForCommande(const QString& commandeId) override;
 
 private:
+    struct Choice {
+        std::optional<CustomerDisplayTarget> target;
+        bool cancelled = false;
+    };
+    QCoro::Task<Choice> choose();
+    bool wantedAtStartup() const;
+    bool heartbeatIsFresh() const;
+    void startWatch();
+    void scheduleCount();
+    void debounce();
+    void setExtraScreen(bool on);
+
     std::shared_ptr<CustomerDisplayService> feed_;
     std::shared_ptr<KitchenDisplayService> kitchen_;
     Seams seams_;
-    QPointer<QWidget> window_;
+    platform::Clock& clock_;
+    platform::DorvikSharedStorage storage_;
+    bool extraScreen_ = false;
     bool launched_ = false;
+    bool refreshing_ = false;
     std::optional<Boutique> launchShop_;
+    std::unique_ptr<QObject> context_;  // the watch's connections end with the launcher
+    std::unique_ptr<platform::Timer> count_;
+    std::unique_ptr<platform::Timer> pending_;
+    std::map<int, std::function<void()>> listeners_;
+    int nextListener_ = 1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
