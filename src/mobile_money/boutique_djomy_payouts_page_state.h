@@ -1,0 +1,106 @@
+#pragma once
+
+#include "mobile_money/boutique_djomy_overview.h"
+#include "mobile_money/boutique_djomy_rows_model.h"
+#include "mobile_money/boutique_djomy_service.h"
+#include "mobile_money/djomy_status_group.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The shop's payouts screen without widgets: the overview with the amount left to pay out
+// (the back end's figure when it is lower than what the device counts), the payouts with
+// their filter, and whether the payout sheet may open.
+class BoutiqueDjomyPayoutsPageState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTitleWidth = 720;  // from it the title carries the shop's name
+    static constexpr int kTableWidth = 800;
+
+    BoutiqueDjomyPayoutsPageState(BoutiqueDjomyService service, Boutique shop, QObject* parent = nullptr);
+
+    const Boutique& shop() const { return shop_; }
+    const BoutiqueDjomyService& service() const { return service_; }
+    QCoro::Task<void> load();
+    bool loading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::optional<BoutiqueDjomyOverview>& overview() const { return overview_; }
+    QString currency() const;
+    // The floating button: only with an overview and no load running.
+    bool canOpenSheet() const { return overview_.has_value() && !loading_; }
+
+    const std::optional<DjomyStatusGroup>& filter() const { return filter_; }
+    void setFilter(std::optional<DjomyStatusGroup> group);
+    std::vector<BoutiqueDjomyPayout> shownPayouts() const;
+    BoutiqueDjomyRowsModel* rows() const { return rows_; }
+    QString title(int width) const;
+
+signals:
+    void changed();
+
+private:
+    void fillRows();
+
+    BoutiqueDjomyService service_;
+    Boutique shop_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    std::optional<BoutiqueDjomyOverview> overview_;
+    std::optional<DjomyStatusGroup> filter_;
+    BoutiqueDjomyRowsModel* rows_;
+    int loads_ = 0;
+};
+
+// One opening of the payout sheet: the limit, the typed amount and phone, the checks and the
+// request. The limit only guides the user: the back end recomputes it and decides.
+class BoutiqueDjomyPayoutSheetState : public QObject {
+    Q_OBJECT
+public:
+    BoutiqueDjomyPayoutSheetState(BoutiqueDjomyService service, Boutique shop, BoutiqueDjomyOverview overview, QString currency,
+                                  QObject* parent = nullptr);
+
+    const QString& currency() const { return currency_; }
+    const QString& shopName() const { return shop_.nom; }
+    int decimals() const;
+    // The most that may be paid out: the overview's figure, or the one counted on its lists
+    // when that is lower or the overview says nothing is left.
+    qint64 limit() const;
+    static qint64 limitOf(const BoutiqueDjomyOverview& overview);
+    // The typed text in the stored unit; 0 when it does not read.
+    qint64 typedAmount() const;
+    bool amountExceedsLimit() const;
+
+    const QString& amountText() const { return amount_; }
+    // The amount field's formatter: digits enter from the right, French grouping.
+    void editAmount(const QString& typed);
+    QString phone;
+
+    // The notice shown when payouts are refused: "boutique_djomy_block_" and the reason when
+    // translated, else the reason; none when allowed or without a reason.
+    std::optional<QString> blockedNotice() const;
+    bool fieldsEnabled() const { return !blockedNotice() && !submitting_; }
+    bool confirmEnabled() const { return fieldsEnabled() && !amountExceedsLimit(); }
+    bool submitting() const { return submitting_; }
+    // The error line: the amount check while it fails, else the last error.
+    QString errorLine() const;
+
+    // Checks and sends; the message to show once sent (the sheet then closes), none when the
+    // sheet stays open with its error line.
+    QCoro::Task<std::optional<QString>> submit();
+
+signals:
+    void changed();
+
+private:
+    BoutiqueDjomyService service_;
+    Boutique shop_;
+    BoutiqueDjomyOverview overview_;
+    QString currency_;
+    QString amount_;
+    std::optional<QString> error_;
+    bool submitting_ = false;
+};
