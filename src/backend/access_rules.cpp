@@ -157,10 +157,10 @@ const std::vector<CollectionRule>& collectionRules() {
         add("utilisateurs", Scope::Entreprise, records::entrepriseIdPath);
         add("entreprises", Scope::EntrepriseDocument);
         // A shop's own messaging and payment credentials are read by the back end alone; a till
-        // still learns that its mobile-money pair and its SMS account are configured.
+        // still learns that its mobile-money pair, its SMS account and its WhatsApp key are configured.
         CollectionRule* shops = add("boutiques", Scope::Entreprise, records::entrepriseIdPath);
         shops->hiddenFields = BoutiqueKeys::secrets();
-        shops->markedFields = {BoutiqueKeys::djomyClientSecret, BoutiqueKeys::token};
+        shops->markedFields = {BoutiqueKeys::djomyClientSecret, BoutiqueKeys::token, BoutiqueKeys::whatsappApiKey};
         add("roles", Scope::Entreprise, records::entrepriseIdPath);
         // The counters of numbering series are each enterprise's; the former shared ones are
         // only read, to start an enterprise's counter past the numbers they gave.
@@ -194,6 +194,12 @@ const std::vector<CollectionRule>& collectionRules() {
         add("clients", Scope::Boutique, records::boutiqueIdPath);
         // Customers' account deposits and withdrawals; a movement holds its shop.
         add("mouvements_compte_client", Scope::Boutique, records::boutiqueIdPath);
+        // A shop's delivery people and the offers of an online order's delivery made to them.
+        add("boutique_livreurs", Scope::Boutique, QStringLiteral("boutique_id"));
+        add("livraison_offres", Scope::Boutique, QStringLiteral("boutique_id"));
+        // A shop's currency-change archives; the rows of its credit orders are the archive's.
+        add("currency_change_archives", Scope::Boutique, QStringLiteral("boutique_id"));
+        add("currency_change_archives/*/ventes_credit", Scope::Parent);
         // Expenses and cash entries, and each shop's expense types.
         add("depenses", Scope::Boutique, records::boutiqueIdPath);
         add("type_mouvement_cash", Scope::Boutique, records::boutiqueIdPath);

@@ -1,6 +1,7 @@
 #include "backend/backend_handlers.h"
 
 #include "backend/djomy_payment_service.h"
+#include "backend/storefront_payment_secrets_handlers.h"
 #include "backend/produit_ai_creation.h"
 #include "catalogue/produit_ai_job_keys.h"
 #include "docdb/json.h"
@@ -11,6 +12,7 @@
 #include "platform/http_client.h"
 #include "session/entreprise.h"
 #include "session/entreprise_keys.h"
+#include "session/storefront_payment_secrets_service.h"
 
 #include <QUrl>
 
@@ -181,6 +183,10 @@ QCoro::Task<ApiAnswer> handleCallable(std::shared_ptr<BackendContext> ctx, ApiRe
     if (name == BoutiqueDjomyKeys::overviewCallable) {
         QCoro::Task<ApiAnswer> overview = boutiqueDjomyOverview(ctx, *check.caller, request);
         co_return co_await overview;
+    }
+    if (name == StorefrontPaymentSecretsKeys::callable) {
+        QCoro::Task<ApiAnswer> save = saveStorefrontPaymentSecrets(ctx, *check.caller, request);
+        co_return co_await save;
     }
     if (name == BoutiqueDjomyKeys::payoutCallable) {
         QCoro::Task<ApiAnswer> payout = requestBoutiqueDjomyPayout(ctx, *check.caller, request);

@@ -61,9 +61,7 @@ std::shared_ptr<SmsSender> AccountSmsSender::fromSettings() {
 }
 
 std::shared_ptr<SmsSender> AccountSmsSender::forShop(QString serviceId, QString secretToken, QString senderName) {
-    const QString base = platform::DeploymentSettings::instance().value(platform::Setting::smsApiBaseUrl).trimmed();
-    if (base.isEmpty()) return nullptr;
-    return std::make_shared<AccountSmsSender>(base, std::move(serviceId), std::move(secretToken), std::move(senderName));
+    return forShopAccount(std::move(serviceId), std::move(secretToken), std::move(senderName));
 }
 
 QCoro::Task<bool> SmsSender::send(QString phone, QString message) {
@@ -74,10 +72,27 @@ QCoro::Task<bool> SmsSender::send(QString phone, QString message) {
     co_return outcome.accepted;
 }
 
+std::shared_ptr<AccountSmsSender> AccountSmsSender::forShopAccount(QString serviceId, QString secretToken, QString senderName) {
+    const QString base = platform::DeploymentSettings::instance().value(platform::Setting::smsApiBaseUrl).trimmed();
+    if (base.isEmpty()) return nullptr;
+    return std::make_shared<AccountSmsSender>(base, std::move(serviceId), std::move(secretToken), std::move(senderName));
+}
+
 QCoro::Task<SmsOutcome> AccountSmsSender::sendTo(QStringList phones, QString message) {
     QStringList recipients;
     for (const QString& phone : phones)
         if (const auto to = normalizeSmsPhoneNumber(phone); to && !to->isEmpty()) recipients << *to;
+    co_return co_await post(std::move(recipients), std::move(message));
+}
+
+QCoro::Task<SmsOutcome> AccountSmsSender::sendAsStored(QStringList phones, QString message) {
+    QStringList recipients;
+    for (const QString& phone : phones)
+        if (!phone.trimmed().isEmpty()) recipients << phone;
+    co_return co_await post(std::move(recipients), std::move(message));
+}
+
+QCoro::Task<SmsOutcome> AccountSmsSender::post(QStringList recipients, QString message) {
     if (recipients.isEmpty() || message.trimmed().isEmpty()) co_return SmsOutcome{};
     NimbaSMS client(secretToken_, serviceId_, baseUrl_);
     SmsOutcome outcome{true, {}};

@@ -72,7 +72,15 @@ public:
     // the credentials).
     QCoro::Task<SmsOutcome> sendTo(QStringList phones, QString message) override;
 
+    // The same account for a text that must go to the numbers exactly as given.
+    static std::shared_ptr<AccountSmsSender> forShopAccount(QString serviceId, QString secretToken, QString senderName);
+    // The numbers as given; the gateway's refusal in gatewayStatus ("Failed to send SMS: " and
+    // its reply).
+    QCoro::Task<SmsOutcome> sendAsStored(QStringList phones, QString message);
+
 private:
+    QCoro::Task<SmsOutcome> post(QStringList recipients, QString message);
+
     QString baseUrl_, serviceId_, secretToken_, senderName_;
 };
 

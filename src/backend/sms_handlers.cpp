@@ -10,6 +10,7 @@ const QString kTo = QStringLiteral("to");
 const QString kMessage = QStringLiteral("message");
 const QString kBoutiqueId = QStringLiteral("boutique_id");
 const QString kShopText = QStringLiteral("shop_text");
+const QString kShopAccountOnly = QStringLiteral("shop_account_only");
 constexpr int kMaxRecipients = 50;
 
 ApiAnswer sent() {
@@ -55,6 +56,34 @@ bool optionalText(const docdb::Map& m, const QString& key, QString* out) {
     *out = v->toString();
     return true;
 }
+
+QString nonEmptyText(const docdb::Map& shop, const QString& key) {
+    const docdb::Value v = shop.value(key);
+    return v.isString() ? v.toString().trimmed() : QString();
+}
+
+// A report the till sends from the shop's own account and nothing else: the numbers as the
+// shop stored them, no system account to fall back on, the gateway's refusal passed back.
+QCoro::Task<ApiAnswer> sendFromShopAccountOnly(std::shared_ptr<BackendContext> ctx, QString entrepriseId, QString shopId,
+                                               QStringList to, QString text) {
+    if (shopId.isEmpty()) co_return missingField(kBoutiqueId);
+    if (shopId.contains(QLatin1Char('/'))) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
+    const docdb::DocumentSnapshot shop = co_await ctx->db().doc(BoutiqueKeys::collection + QLatin1Char('/') + shopId).get();
+    if (!shop.exists()) co_return errorAnswer(404, QStringLiteral("shop_not_found"));
+    if (entrepriseIdOf(shop.data()) != entrepriseId) co_return errorAnswer(403, QStringLiteral("other_enterprise"));
+    const QString sid = nonEmptyText(shop.data(), BoutiqueKeys::sid);
+    const QString token = nonEmptyText(shop.data(), BoutiqueKeys::token);
+    const QString sender = nonEmptyText(shop.data(), BoutiqueKeys::senderName);
+    if (sid.isEmpty() || token.isEmpty() || sender.isEmpty())
+        co_return errorAnswer(412, QStringLiteral("shop_not_configured_sms"));
+    QStringList recipients;
+    for (const QString& n : to)
+        if (!n.trimmed().isEmpty()) recipients << n;
+    const std::shared_ptr<AccountSmsSender> account = AccountSmsSender::forShopAccount(sid, token, sender);
+    if (recipients.isEmpty() || !account || text.trimmed().isEmpty()) co_return notSent();
+    const SmsOutcome outcome = co_await account->sendAsStored(recipients, text);
+    co_return outcome.accepted ? sent() : notSent(outcome.gatewayStatus);
+}
 }  // namespace
 
 // Tills hold neither the shops' SMS tokens nor the system's account, so the text is sent from
@@ -74,6 +103,8 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
     QString shopId, shopText;
     if (!optionalText(parsed.map, kBoutiqueId, &shopId)) co_return missingField(kBoutiqueId);
     if (!optionalText(parsed.map, kShopText, &shopText)) co_return missingField(kShopText);
+    if (const docdb::Value only = parsed.map.value(kShopAccountOnly); only.isBool() && only.toBool())
+        co_return co_await sendFromShopAccountOnly(ctx, check.caller->entrepriseId, shopId, to, *message);
     QStringList recipients;
     for (const QString& n : to)
         if (const auto r = normalizeSmsPhoneNumber(n); r && !r->isEmpty()) recipients << *r;

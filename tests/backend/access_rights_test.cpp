@@ -260,6 +260,7 @@ TEST_P(AccessRightsTest, HiddenSecretsLeaveTheirMarkers) {
     for (const char* secret : {"djomy_client_secret", "token", "whatsapp_api_key"}) EXPECT_FALSE(data.contains(secret)) << secret;
     EXPECT_EQ(data.value("djomy_client_secret_set"), Value(true));
     EXPECT_EQ(data.value("token_set"), Value(true));
+    EXPECT_EQ(data.value("whatsapp_api_key_set"), Value(true)) << "the settings sheet tells a stored key by it";
     const Boutique shop = Boutique::fromJson("sa", data);
     EXPECT_TRUE(shop.djomyConfigured());
     EXPECT_TRUE(BoutiqueCargo::boutiqueSmsApiReady(shop));
@@ -267,6 +268,7 @@ TEST_P(AccessRightsTest, HiddenSecretsLeaveTheirMarkers) {
     const Map bare = get("boutiques/sa2", tokens["cashier"]).body.value("data").toMap();
     EXPECT_EQ(bare.value("djomy_client_secret_set"), Value(false));
     EXPECT_EQ(bare.value("token_set"), Value(false));
+    EXPECT_EQ(bare.value("whatsapp_api_key_set"), Value(false));
     EXPECT_FALSE(Boutique::fromJson("sa2", bare).djomyConfigured());
     EXPECT_FALSE(BoutiqueCargo::boutiqueSmsApiReady(Boutique::fromJson("sa2", bare)));
 }

@@ -26,7 +26,9 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
     std::vector<Case> cases;
     // The parents of each enterprise, by their collection.
     const QHash<QString, std::pair<QString, QString>> parents{
-        {"produits", {"pa", "pb"}}, {"boutiques", {"sa", "sb"}}, {"entreprises", {"A", "B"}}, {"caisses", {"ca", "cb"}}};
+        {"produits", {"pa", "pb"}}, {"boutiques", {"sa", "sb"}}, {"entreprises", {"A", "B"}}, {"caisses", {"ca", "cb"}},
+        // Seeded by their own rule's case, which comes before their sub-collection's.
+        {"currency_change_archives", {"a1", "b1"}}};
     const auto under = [&](const QString& path, bool ofA) {
         QStringList segments = path.split('/');
         for (qsizetype i = 1; i < segments.size(); i += 2) {

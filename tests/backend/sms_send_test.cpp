@@ -205,3 +205,33 @@ TEST_F(SmsSendTest, OneTextReachesSeveralNumbersAndARefusalSaysWhy) {
     EXPECT_FALSE(await(sendMessageTo(crowd, "Plan du jour", shop("own"))).sent);
     EXPECT_EQ(api.calls, 2);
 }
+
+// The sales report goes from the shop's own account alone, to the number as the shop stored it.
+TEST_F(SmsSendTest, AShopAccountOnlyTextUsesNoOtherAccountAndKeepsTheNumberAsStored) {
+    SmsSendResult r = await(sendFromShopAccountOnly("62 12 34 56", "RAPPORT", shop("own")));
+    EXPECT_TRUE(r.sent) << r.error.toStdString();
+    EXPECT_EQ(api.auth, basic("shop-sid:shop-token"));
+    EXPECT_EQ(api.body, R"({"sender_name":"Ma Boutique","to":["62 12 34 56"],"message":"RAPPORT"})");
+    // A purchase text to the same number still goes in the international form.
+    EXPECT_TRUE(send("Bonjour", shop("own")));
+    EXPECT_TRUE(api.body.contains("+224")) << api.body.toStdString();
+    EXPECT_EQ(api.calls, 2);
+
+    // Without a whole account of its own nothing is sent, though the system's is configured.
+    for (const QString id : {"none", "blank"}) {
+        r = await(sendFromShopAccountOnly("620000001", "RAPPORT", shop(id)));
+        EXPECT_FALSE(r.sent) << id.toStdString();
+        EXPECT_EQ(r.code, "shop_not_configured_sms") << id.toStdString();
+    }
+    await(docdb::Database(db).doc("boutiques/nosender").set(shopDoc("E1", Map{{"sid", "s"}, {"token", "t"}})));
+    EXPECT_EQ(await(sendFromShopAccountOnly("620000001", "RAPPORT", shop("nosender"))).code, "shop_not_configured_sms");
+    EXPECT_EQ(api.calls, 2);
+
+    // The gateway's refusal comes back with its reply.
+    api.status = 400;
+    api.reply = R"({"error":"invalid sender"})";
+    r = await(sendFromShopAccountOnly("620000001", "RAPPORT", shop("own")));
+    EXPECT_FALSE(r.sent);
+    EXPECT_EQ(r.error, QStringLiteral(R"(Failed to send SMS: {"error":"invalid sender"})"));
+    EXPECT_FALSE(await(sendFromShopAccountOnly("620000001", "RAPPORT", shop("other"))).sent);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "docdb/value.h"
+#include "session/boutique.h"
+#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/shop_settings_forms.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class CallableFunctions;
+class SessionUserSource;
+
+// The one way a shop's settings are saved: the session user's right checked here (no sheet can
+// forget it), the sheet's patch written to the shop's document, the device's copies of the shop
+// following at once, and shopChanged for the pages that show it.
+class ShopSettingsService : public QObject {
+    Q_OBJECT
+public:
+    // How a patch reaches the shop's document and the device's copies; the record's own update
+    // and the local session's unless a test gives others.
+    using Writer = std::function<QCoro::Task<void>(Boutique shop, docdb::Map patch)>;
+    using LocalApply = std::function<Boutique(const Boutique& shop, const docdb::Map& patch)>;
+
+    ShopSettingsService(const SessionUserSource& session, CallableFunctions& callable, CurrencyChangeArchive& archive,
+                        Writer writer = {}, LocalApply local = {}, QObject* parent = nullptr);
+
+    struct Outcome {
+        bool ok = false;
+        std::optional<Boutique> shop;  // the merged shop, when saved
+        QString errorKey;              // a translation key, or a message as the back end gave it
+    };
+
+    bool mayEdit() const;
+    bool mayManageEntreprise() const;
+
+    // The common save: right, patch ("immo" dropped for whoever cannot manage the enterprise),
+    // document, local copies, shopChanged. A failure writes nothing and says why.
+    QCoro::Task<Outcome> save(Boutique shop, docdb::Map patch);
+    // The local half of a save: the device's copies of the shop, and shopChanged.
+    Boutique applyLocal(const Boutique& shop, const docdb::Map& patch);
+
+    // The mobile-money sheet: the pair through the back end's callable first, then the till's
+    // write of the switches and the id. secretStored: the shop holds a secret already.
+    QCoro::Task<Outcome> saveDjomy(Boutique shop, ShopSettingsForms::DjomyForm form, bool secretStored);
+
+    // A change of the shop's currency, past the warning: the archive writes the shop itself.
+    QCoro::Task<CurrencyArchiveSummary> previewCurrencyChange(Boutique shop);
+    QCoro::Task<Outcome> applyCurrencyChange(Boutique shop, docdb::Map map, QString newDevise,
+                                             CurrencyChangeArchive::Progress progress = {});
+
+    CurrencyChangeArchive& archive() const { return archive_; }
+
+signals:
+    void shopChanged(const Boutique& shop);
+
+private:
+    std::optional<QString> refusal() const;
+    const SessionUserSource& session_;
+    CallableFunctions& callable_;
+    CurrencyChangeArchive& archive_;
+    Writer writer_;
+    LocalApply local_;
+};

@@ -1,0 +1,183 @@
+#include "shop_admin/ui/shop_settings_sheets.h"
+
+#include "foundation/app_translations.h"
+#include "shop_admin/shop_settings_forms.h"
+#include "shop_admin/shop_settings_service.h"
+#include "shop_admin/ui/settings_sheet_frame.h"
+#include "ui/bottom_sheet.h"
+#include "ui/form_state.h"
+#include "ui/make_form.h"
+#include "ui/tap_widgets.h"
+#include "ui/theme.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace Forms = ShopSettingsForms;
+namespace K = BoutiqueKeys;
+
+namespace ShopSettingsSheets {
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+QString required(const QString& text) { return text.trimmed().isEmpty() ? T("required") : QString(); }
+
+QWidget* textField(FormState& form, const char* label, const QString& name, const QString& initial, bool must,
+                   int lines = 1) {
+    MakeForm::TextFieldOptions o;
+    o.initialValue = initial;
+    o.maxLine = lines;
+    if (must) o.validator = required;
+    return MakeForm::textField(form, T(label), name, o);
+}
+
+QVBoxLayout* column(QWidget* body) {
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    return l;
+}
+
+// The signature box: the picture picked in this sheet, else the stored one, else the placeholder.
+class SignatureBox : public QWidget {
+public:
+    SignatureBox(const Boutique& shop, ImagePick pick, QWidget* parent = nullptr)
+        : QWidget(parent), stored_(Forms::signatureBytes(shop)), pick_(std::move(pick)) {
+        setObjectName(QStringLiteral("signatureBox"));
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 4, 0, 8);
+        auto* frame = new QWidget;
+        frame->setObjectName(QStringLiteral("signaturePicture"));
+        frame->setAttribute(Qt::WA_StyledBackground);
+        Theme::setLook(frame, "well");
+        auto* il = new QVBoxLayout(frame);
+        il->setContentsMargins(6, 6, 6, 6);
+        picture_ = new QLabel(frame);
+        picture_->setAlignment(Qt::AlignCenter);
+        il->addWidget(picture_);
+        auto* well = new DebouncedInkWell(frame, [this] {
+            // A cancelled pick clears the earlier one: the stored signature shows again.
+            picked_ = pick_ ? pick_(window()) : std::nullopt;
+            refresh();
+        }, 12, this);
+        well->setFixedSize(200, 200);
+        well->setCursor(Qt::PointingHandCursor);
+        l->addWidget(well, 0, Qt::AlignHCenter);
+        refresh();
+    }
+    const std::optional<QByteArray>& picked() const { return picked_; }
+    bool showsPlaceholder() const { return placeholder_; }
+
+private:
+    void refresh() {
+        QPixmap pm;
+        const bool loaded = (picked_ && pm.loadFromData(*picked_)) || (stored_ && pm.loadFromData(*stored_));
+        placeholder_ = !loaded;
+        if (!loaded) {
+            picture_->setPixmap(QPixmap());
+            picture_->setText(T("signature_tap_to_choose"));
+            picture_->setWordWrap(true);
+            Theme::setTextColor(picture_, Theme::slate);
+            return;
+        }
+        picture_->setText(QString());
+        picture_->setPixmap(pm.scaled(188, 188, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    std::optional<QByteArray> stored_;
+    std::optional<QByteArray> picked_;
+    ImagePick pick_;
+    QLabel* picture_;
+    bool placeholder_ = true;
+};
+}  // namespace
+
+std::optional<QByteArray> pickImageFile(QWidget* host) {
+    const QString path = QFileDialog::getOpenFileName(host, T("choose_image"), QString(),
+                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    if (path.isEmpty()) return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
+}
+
+BottomSheet* showOtherSettings(ShopSettingsService& service, QWidget* host, const Boutique& shop) {
+    auto* body = new QWidget;
+    auto* form = new FormState(body);
+    auto* l = column(body);
+    const bool withImmo = service.mayManageEntreprise();
+    for (const Forms::Switch& s : Forms::otherSettingsSwitches()) {
+        if (s.storedKey == K::immo && !withImmo) continue;
+        MakeForm::SwitchOptions o;
+        o.initialValue = Forms::storedSwitch(shop, s.storedKey);
+        l->addWidget(MakeForm::switchButton(*form, AppTranslations::tr(s.labelKey), s.storedKey, o));
+    }
+    auto sheet = std::make_shared<QPointer<BottomSheet>>();
+    QPointer<ShopSettingsService> svc(&service);
+    const auto save = [=] {
+        if (!svc || !form->validate()) return;
+        const docdb::Map patch = Forms::otherSettingsPatch(form->value(), withImmo);
+        SettingsSheetFrame::runSave(*sheet, [svc, shop, patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
+            if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
+            QCoro::Task<ShopSettingsService::Outcome> saving = svc->save(shop, patch);
+            co_return co_await saving;
+        });
+    };
+    *sheet = SettingsSheetFrame::show(host, {QStringLiteral("tune"), T("other_settings"), QString(), body, save,
+                                             QStringLiteral("otherSettingsSheet")});
+    return *sheet;
+}
+
+BottomSheet* showInvoiceFooter(ShopSettingsService& service, QWidget* host, const Boutique& shop, ImagePick pick) {
+    auto* body = new QWidget;
+    auto* form = new FormState(body);
+    auto* l = column(body);
+    auto* signature = new SignatureBox(shop, std::move(pick), body);
+    l->addWidget(signature);
+    l->addWidget(textField(*form, "signatory_title", K::titreGerant, shop.titreGerant, true));
+    l->addWidget(textField(*form, "signatory_name", K::nomGerant, shop.nomGerant.value_or(QString()), false));
+    l->addWidget(textField(*form, "invoice_footer_note", K::piedFacture, shop.piedFacture.value_or(QString()), false, 5));
+    auto sheet = std::make_shared<QPointer<BottomSheet>>();
+    QPointer<ShopSettingsService> svc(&service);
+    QPointer<SignatureBox> box(signature);
+    const auto save = [=] {
+        if (!svc || !box || !form->validate()) return;
+        const std::optional<docdb::Map> patch = Forms::invoiceFooterPatch(form->value(), box->picked());
+        if (!patch) return MakeForm::errorMessage(T("signature_unreadable"), T("error"));
+        SettingsSheetFrame::runSave(*sheet, [svc, shop, patch = *patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
+            if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
+            QCoro::Task<ShopSettingsService::Outcome> saving = svc->save(shop, patch);
+            co_return co_await saving;
+        });
+    };
+    *sheet = SettingsSheetFrame::show(host, {QStringLiteral("draw"), T("invoice_footer_signature_update"), QString(), body,
+                                             save, QStringLiteral("invoiceFooterSheet")});
+    return *sheet;
+}
+
+BottomSheet* showBank(ShopSettingsService& service, QWidget* host, const Boutique& shop) {
+    auto* body = new QWidget;
+    auto* form = new FormState(body);
+    auto* l = column(body);
+    l->addWidget(textField(*form, "bank_name", K::banque, shop.banque.value_or(QString()), true));
+    l->addWidget(textField(*form, "rib", K::rib, shop.rib.value_or(QString()), true));
+    auto sheet = std::make_shared<QPointer<BottomSheet>>();
+    QPointer<ShopSettingsService> svc(&service);
+    const auto save = [=] {
+        if (!svc || !form->validate()) return;
+        const docdb::Map patch = Forms::bankPatch(form->value());
+        SettingsSheetFrame::runSave(*sheet, [svc, shop, patch]() -> QCoro::Task<ShopSettingsService::Outcome> {
+            if (!svc) co_return ShopSettingsService::Outcome{false, std::nullopt, QStringLiteral("shop_update_failed")};
+            QCoro::Task<ShopSettingsService::Outcome> saving = svc->save(shop, patch);
+            co_return co_await saving;
+        });
+    };
+    *sheet = SettingsSheetFrame::show(host, {QStringLiteral("account_balance"), T("bank_info_update"), QString(), body, save,
+                                             QStringLiteral("bankSheet")});
+    return *sheet;
+}
+
+}  // namespace ShopSettingsSheets

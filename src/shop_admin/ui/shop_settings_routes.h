@@ -1,0 +1,34 @@
+#pragma once
+
+#include "session/boutique.h"
+
+#include <QString>
+
+class CurrencyArchiveDialogs;
+class Navigator;
+class QWidget;
+class ShopSettingsService;
+
+// The settings sheets of a shop, by name, so that the pages that show a shop open them.
+enum class ShopSettingsSheet { otherSettings, invoiceFooter, bank, currency, djomy, whatsapp, sms };
+
+// What the sheets are given, made once in the application's wiring.
+struct ShopSettingsUi {
+    ShopSettingsService& service;
+    CurrencyArchiveDialogs& dialogs;
+};
+
+namespace ShopSettingsSheets {
+// Opens the sheet over host; the freshest local copy of the shop for the general sheets, its own
+// document for the credentials.
+void open(const ShopSettingsUi& ui, QWidget* host, const Boutique& shop, ShopSettingsSheet sheet, Navigator* nav);
+}  // namespace ShopSettingsSheets
+
+// A page that opens one sheet for a shop and leaves when the sheet closes.
+struct ShopSettingsSheetRoute {
+    static inline const QString route = QStringLiteral("shop_settings_sheet");
+    Boutique shop;
+    ShopSettingsSheet sheet = ShopSettingsSheet::otherSettings;
+};
+
+void registerShopSettingsRoutes(ShopSettingsUi ui);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "session/boutique.h"
+#include "shop_admin/stored_secrets.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+
+class BottomSheet;
+class CurrencyArchiveDialogs;
+class Navigator;
+class QWidget;
+class ShopSettingsService;
+
+// The seven settings sheets of a shop, each saved through the settings service.
+namespace ShopSettingsSheets {
+
+// The picture a user picks from his files; none when he cancels.
+using ImagePick = std::function<std::optional<QByteArray>(QWidget* host)>;
+std::optional<QByteArray> pickImageFile(QWidget* host);
+
+// Give each the freshest copy of the shop the device holds.
+BottomSheet* showOtherSettings(ShopSettingsService& service, QWidget* host, const Boutique& shop);
+BottomSheet* showInvoiceFooter(ShopSettingsService& service, QWidget* host, const Boutique& shop,
+                               ImagePick pick = &pickImageFile);
+BottomSheet* showBank(ShopSettingsService& service, QWidget* host, const Boutique& shop);
+BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& dialogs, QWidget* host, const Boutique& shop);
+
+// The credential sheets need to know which secrets the shop's own document holds (never the
+// secrets themselves, to no field): give it, or let openCredentialSheet read the document first.
+BottomSheet* showDjomySettings(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored);
+// The Meta connection opens through nav.
+BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored, Navigator* nav);
+BottomSheet* showSms(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored);
+enum class CredentialSheet { djomy, whatsapp, sms };
+void openCredentialSheet(ShopSettingsService& service, QWidget* host, const Boutique& shop, CredentialSheet which,
+                         Navigator* nav = nullptr);
+
+}  // namespace ShopSettingsSheets
