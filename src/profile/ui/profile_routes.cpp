@@ -1,0 +1,11 @@
+#include "profile/ui/profile_routes.h"
+
+#include "profile/ui/profil_page.h"
+#include "shell/shell_routes.h"
+#include "ui/route_table.h"
+
+void registerProfileRoutes(std::function<ProfilPageSources()> sources, SmsReportService sms) {
+    RouteTable::add(ModuleRoutes::profil, [sources, sms](const docdb::Map&, Navigator& nav) -> QWidget* {
+        return new ProfilPage(nav, sources(), sms);
+    });
+}
