@@ -1,6 +1,11 @@
 #include "cash/currency_archive_support.h"
 
+#include "foundation/app_translations.h"
+#include "cash/currency_archive_keys.h"
+#include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
 
 #include <exception>
 
@@ -56,6 +61,43 @@ std::vector<Commande> commandesFromRows(const docdb::Array& rows) {
 
 QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId) {
     return loadRows(std::move(loader), std::move(archiveId), &commandesFromRows);
+}
+
+CreditPaymentOutcome processArchiveCreditPayment(const docdb::Database& db, const QString& archiveId, Commande& order,
+                                                 const docdb::Map& entry, qint64 amount, qint64 tip) {
+    namespace K = CommandeKeys;
+    if (amount > order.credit) return {false, AppTranslations::tr(QStringLiteral("amount_exceeds_remaining"))};
+    if (order.id.isEmpty() || archiveId.isEmpty()) return {false, AppTranslations::tr(QStringLiteral("error"))};
+    docdb::Map map = order.toJson();
+    const qint64 paid = order.montantPayer + amount;
+    const qint64 credit = order.credit - amount;
+    docdb::Array paiements = order.paiements;
+    paiements.push_back(entry);
+    QStringList methodes = order.methodes;
+    methodes << records::textForm(entry.value(PaiementKeys::methode)).value_or(QString());
+    docdb::Array methodList;
+    for (const QString& m : methodes) methodList.push_back(m);
+    map.insert(K::montantPayer, paid);
+    map.insert(K::paiements, paiements);
+    map.insert(K::methodes, methodList);
+    map.insert(K::credit, credit);
+    if (tip > 0) {
+        qint64 tips = 0;
+        for (const docdb::Value& p : paiements)
+            if (p.isMap()) tips += records::wholeNumber(p.toMap().value(PaiementKeys::pourboire));
+        map.insert(K::pourboire, tips);
+    }
+    const docdb::Value total = map.value(K::montantTotal).isNull() ? map.value(K::montantTtc) : map.value(K::montantTotal);
+    namespace A = CurrencyArchiveKeys;
+    const docdb::Map row{{A::commandeId, order.id}, {K::credit, credit}, {K::montantPayer, paid}, {K::montantTotal, total}, {A::snapshot, map}};
+    guardedSet(db.collection(A::collection).doc(archiveId).collection(A::ventesCredit).doc(order.id),
+               row, docdb::SetOptions{true, std::nullopt});
+    order.montantPayer = paid;
+    order.credit = credit;
+    order.paiements = paiements;
+    order.methodes = methodes;
+    if (tip > 0) order.pourboire = map.value(K::pourboire).toInt();
+    return {true, {}, credit, paid};
 }
 
 }  // namespace CurrencyArchiveSupport

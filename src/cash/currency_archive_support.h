@@ -44,4 +44,17 @@ QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveI
 std::vector<Commande> commandesFromRows(const docdb::Array& rows);
 QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId);
 
+// What one credit payment came to, an archived order's as a live one's.
+struct CreditPaymentOutcome {
+    bool success = false;
+    QString error;  // translated, on failure
+    qint64 nouveauCredit = 0;
+    qint64 nouveauMontantPaye = 0;
+};
+// A payment on an archived credit order: its row of the archive's "ventes_credit" rewritten by a
+// guarded merge-set, no cash moved, the order updated in place. entry is the payment line the
+// caller built; an amount above the credit, or an order without id, is refused.
+CreditPaymentOutcome processArchiveCreditPayment(const docdb::Database& db, const QString& archiveId, Commande& order,
+                                                 const docdb::Map& entry, qint64 amount, qint64 tip);
+
 }  // namespace CurrencyArchiveSupport

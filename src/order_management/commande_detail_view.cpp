@@ -1,9 +1,13 @@
 #include "order_management/commande_detail_view.h"
 
+#include "catalogue/produit_keys.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
+#include "orders/paiement_entry.h"
+#include "orders/paiement_keys.h"
 #include "printing/tickets/storefront_fulfillment.h"
+#include "sale/payment_helpers.h"
 #include "session/boutique_keys.h"
 
 #include <algorithm>
@@ -43,6 +47,47 @@ QString dateText(const Value& value) {
         }
     }
     return {};
+}
+
+std::vector<Chip> chips(const Commande& order, const ChipFacts& f) {
+    std::vector<Chip> out{Chip::receipt};
+    if (f.archiveMode) {
+        if (order.credit >= 1 && f.mayPay) out.push_back(Chip::credit);
+        return out;
+    }
+    if (f.isPressing) out.push_back(Chip::pressingStatus);
+    if (f.isCargo) out.push_back(Chip::cargoSlip);
+    if (f.suivreLivraison) out.push_back(Chip::delivery);
+    if (f.isCargo) out.push_back(Chip::cargoStatus);
+    if (StorefrontFulfillment::isStorefrontCommande(order)) {
+        out.push_back(Chip::onlineStatus);
+        if (StorefrontFulfillment::isStorefrontDelivery(order) && order.statutFulfillment.value_or(QString()) != QStringLiteral("livre"))
+            out.push_back(Chip::livreur);
+    }
+    if (f.isHospitality && f.mayPrintKitchen) {
+        for (const Value& l : order.lignes) {
+            const Value produit = l.isMap() ? l.toMap().value(K::produit) : Value();
+            if (produit.isMap() && records::parseSwitch(produit.toMap().value(ProduitKeys::passageCuisine))) {
+                out.push_back(Chip::kitchenTicket);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+PaymentTile paymentTile(const docdb::Map& entry, const QString& devise, bool admin, const QDateTime& now) {
+    PaymentTile t;
+    t.refund = PaiementEntry::refundsDefectiveReturn(entry);
+    t.method = records::textForm(entry.value(PaiementKeys::methode)).value_or(QString());
+    t.when = dateText(entry.value(PaiementKeys::datePaiement));
+    if (t.when.isEmpty()) t.when = dateText(now);
+    t.cheque = PaymentHelpers::paiementChequeSubtitle(entry);
+    const qint64 amount = Commande::parseMoneyField(entry.value(PaiementKeys::montant));
+    t.amount = money(amount, devise);
+    t.negative = amount < 0;
+    t.corrections = admin && !t.refund;
+    return t;
 }
 
 QString pagerKey(const Commande& order) {

@@ -51,6 +51,31 @@ struct PaymentStep {
 };
 PaymentStep paymentStep(const Commande& order, const QString& devise);
 
+// One row of the payment history.
+struct PaymentTile {
+    bool refund = false;  // an after-sales refund line: replay icon in orange, only the print button
+    QString method;
+    QString when;  // "dd/MM/yyyy HH:mm"; now when the stored date cannot be read
+    std::optional<QString> cheque;
+    QString amount;
+    bool negative = false;     // orange, else green
+    bool corrections = false;  // the edit and delete buttons stand
+};
+PaymentTile paymentTile(const docdb::Map& entry, const QString& devise, bool admin, const QDateTime& now);
+
+// The chips of step "actions", in their order.
+enum class Chip { receipt, pressingStatus, cargoSlip, delivery, cargoStatus, onlineStatus, livreur, kitchenTicket, credit };
+struct ChipFacts {
+    bool archiveMode = false;
+    bool isPressing = false;
+    bool isCargo = false;
+    bool suivreLivraison = false;
+    bool isHospitality = false;
+    bool mayPrintKitchen = false;  // imprimerTicketCuisine
+    bool mayPay = false;           // effectuerDesPaiements
+};
+std::vector<Chip> chips(const Commande& order, const ChipFacts& facts);
+
 // Step "actions": the customer's card; none without a customer.
 std::optional<std::vector<Row>> clientRows(const Commande& order);
 

@@ -9,6 +9,7 @@
 
 CommandeDocumentPorts CommandeDocumentPorts::defaults(PrintSources sources, std::shared_ptr<ApiFeedback> wait) {
     CommandeDocumentPorts p;
+    p.sources = std::make_shared<const PrintSources>(sources);
     p.hasCaisse = [sources] { return sources.stations().hasCaisse(); };
     p.invoice = [sources, wait](Commande c, bool download) {
         return PdfInvoiceApi::generate(sources, std::move(c), download, std::nullopt, std::nullopt, wait.get());

@@ -29,6 +29,8 @@ struct CommandeDocumentPorts {
     std::function<QCoro::Task<QByteArray>(Commande)> bonLivraisonBytes;
     // The share sheet, under the file name given.
     std::function<QCoro::Task<void>(QByteArray, QString)> share;
+    // What a payment's receipt sheet prints with; none: no receipt of a payment.
+    std::shared_ptr<const PrintSources> sources;
 
     // Over the application's print sources; wait, when given, shows the wait dialog while an A4
     // is built (it outlives every job).

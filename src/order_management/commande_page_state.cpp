@@ -15,6 +15,7 @@
 #include "orders/boutique_pressing.h"
 #include "orders/order_list_filter_state.h"
 #include "orders/order_scan_state.h"
+#include "printing/tickets/print_entry_points.h"
 #include "selling/selling_neighbours.h"
 #include "session/boutique_keys.h"
 #include "session/entreprise.h"
@@ -358,6 +359,59 @@ QString CommandePageState::sheetSubtitle(bool remainingOnly) const {
     const int n = filters_->activeCount(remainingOnly);
     if (n == 0) return AppTranslations::tr(QStringLiteral("no_filter"));
     return QString::number(n) + QStringLiteral(" · ") + AppTranslations::tr(QStringLiteral("filters_applied"));
+}
+
+OrderPayments CommandePageState::payments() const {
+    return OrderPayments(sources_.device, sources_.writer, shop_, args_.archiveId.value_or(QString()));
+}
+
+OrderStatuses CommandePageState::statuses() const { return OrderStatuses(sources_.device, shop_); }
+
+QCoro::Task<void> CommandePageState::printKitchenTicket(Commande order) {
+    const std::optional<Utilisateur> u = user();
+    if (!u || !u->can(UserAction::imprimerTicketCuisine)) co_return;
+    const std::shared_ptr<const PrintSources> print = sources_.documents.sources;
+    const std::shared_ptr<DisplayServices> displays = sources_.displays;
+    const Boutique shop = shop_;
+    if (print) co_await PrintEntryPoints::printPOSReceipt(*print, order, true);
+    // The kitchen display follows on its own; its failure leaves the ticket printed.
+    if (displays) {
+        try {
+            displays->syncFromCommande(shop, order);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void CommandePageState::showChanged(const Commande& updated) {
+    if (isArchiveMode()) list_->replaceArchived(updated);
+    updateSelectedCommande(updated);
+    refreshStats();
+    emit changed();
+}
+
+QCoro::Task<bool> CommandePageState::payerCredit(Commande order, OrderPayments::Presenter& presenter) {
+    QPointer<CommandePageState> self(this);
+    const OrderPayments flows = payments();
+    const std::optional<Commande> paid = co_await flows.payerCredit(std::move(order), presenter);
+    if (paid && self) self->showChanged(*paid);
+    co_return paid.has_value();
+}
+
+QCoro::Task<void> CommandePageState::editPayment(Commande order, docdb::Map entry, qsizetype index,
+                                                 OrderPayments::Presenter& presenter) {
+    QPointer<CommandePageState> self(this);
+    const OrderPayments flows = payments();
+    const std::optional<Commande> changed = co_await flows.editPayment(std::move(order), std::move(entry), index, presenter);
+    if (changed && self) self->showChanged(*changed);
+}
+
+QCoro::Task<void> CommandePageState::deletePayment(Commande order, docdb::Map entry, qsizetype index,
+                                                   OrderPayments::Presenter& presenter) {
+    QPointer<CommandePageState> self(this);
+    const OrderPayments flows = payments();
+    const std::optional<Commande> changed = co_await flows.deletePayment(std::move(order), std::move(entry), index, presenter);
+    if (changed && self) self->showChanged(*changed);
 }
 
 void CommandePageState::refreshStats() {

@@ -6,6 +6,8 @@
 #include "order_management/commande_page_args.h"
 #include "order_management/commande_report_state.h"
 #include "order_management/order_actions.h"
+#include "order_management/order_payments.h"
+#include "order_management/order_statuses.h"
 #include "orders/commande.h"
 #include "orders/order_list_service.h"
 
@@ -40,6 +42,8 @@ struct CommandePageSources {
     std::function<QCoro::Task<void>()> pushRegistration;
     DeliveryPlanSender deliveryPlanSms;  // the staff's delivery plan
     CommandeDocumentPorts documents;     // the detail sheet's printouts
+    std::shared_ptr<const SaleWrite> writer;     // the order payments' writer; none: nothing paid
+    std::shared_ptr<CashRegisterFlow> cashFlow;  // the payment modal's cash checkpoint
 };
 
 // The order screen without widgets: its inputs and modes, the shop's kind as its document
@@ -158,6 +162,22 @@ public:
     // On success the shop's cached figures are dropped and the list starts over.
     QCoro::Task<OrderActions::Outcome> moveToTrash(Commande order);
     void onOrderMovedToTrash();
+
+    // The credit payments and payment corrections of the screen's orders.
+    OrderPayments payments() const;
+    CashRegisterFlow* cashFlow() const { return sources_.cashFlow.get(); }
+    // Each flow's recorded change becomes the selected order (the open sheet redraws) and the
+    // shop's figures are recomputed; in archive mode the archive's copy is replaced too.
+    // True when a payment was recorded.
+    QCoro::Task<bool> payerCredit(Commande order, OrderPayments::Presenter& presenter);
+    QCoro::Task<void> editPayment(Commande order, docdb::Map entry, qsizetype index, OrderPayments::Presenter& presenter);
+    QCoro::Task<void> deletePayment(Commande order, docdb::Map entry, qsizetype index, OrderPayments::Presenter& presenter);
+    // The delivery, shipment and pressing statuses of the screen's orders.
+    OrderStatuses statuses() const;
+    // An order changed from the sheet: it becomes the selected one, the figures are recomputed.
+    void showChanged(const Commande& updated);
+    // The order's kitchen tickets only, for who may print them, then the kitchen display told.
+    QCoro::Task<void> printKitchenTicket(Commande order);
 
     // A hospitality shop opens a fresh screen (today); any other lists every date in place.
     void showAll();

@@ -62,6 +62,13 @@ void OrderListService::retryArchive() {
     runInBackground(loadArchive(), logBackgroundFailure(QStringLiteral("order list archive")));
 }
 
+void OrderListService::replaceArchived(const Commande& order) {
+    if (!archived_) return;
+    for (Commande& c : archived_->orders)
+        if (c.id == order.id) c = order;
+    emit archiveChanged();
+}
+
 std::vector<Commande> OrderListService::filteredArchiveCommandes() const {
     std::vector<Commande> out;
     if (!archived_) return out;

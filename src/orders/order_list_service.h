@@ -46,6 +46,8 @@ public:
     QString archiveError() const;
     // Reads the archive again after a failure.
     void retryArchive();
+    // An archived order changed on this screen (a payment into the archive) takes its place.
+    void replaceArchived(const Commande& order);
     // The archive's orders in the order they were read, those passing the current filters;
     // the period does not restrict them.
     std::vector<Commande> filteredArchiveCommandes() const;

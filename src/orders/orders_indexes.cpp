@@ -56,6 +56,17 @@ const docdb::IndexTable& ordersIndexes() {
              {{K::boutiqueId, Mode::Ascending}, {K::dateOnly, Mode::Ascending}},
              {K::montantTotal, K::montantPayer, K::reduction, K::credit,
               K::benefice}},
+            // The dashboard's counted orders by day: the kind and the trash flag in the key, so a
+            // week's or a year's count is a range of rows, each probed for nothing. The second
+            // for a restaurant's open table orders.
+            {K::collection,
+             {{K::boutiqueId, Mode::Ascending}, {K::trashed, Mode::Ascending}, {K::proFormat, Mode::Ascending},
+              {K::dateOnly, Mode::Ascending}},
+             {K::montantPayer, K::reduction, K::credit}},
+            {K::collection,
+             {{K::boutiqueId, Mode::Ascending}, {K::trashed, Mode::Ascending}, {K::proFormat, Mode::Ascending},
+              {K::restaurant, Mode::Ascending}, {K::dateOnly, Mode::Ascending}},
+             {K::montantPayer, K::reduction, K::credit}},
             // A shop's orders of a few days, newest first: the days' rows, put in order by their keys.
             {K::collection,
              {{K::boutiqueId, Mode::Ascending}, {K::dateOnly, Mode::Ascending},

@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 #include "errors/error.h"
+#include "sale/order_payment_draft.h"
 #include "sale/sale_draft.h"
 
 #include <QCoro/QCoroTask>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class SessionUserSource;
 class WriteGuardService;
@@ -70,6 +72,23 @@ public:
     // The cash transaction's id of a sale or of an edit leaving paid on the order.
     static QString saleTransactionId(const QString& orderId);
     static QString editTransactionId(const QString& orderId, qint64 paid);
+
+    // ---- Payments on stored orders (sale_write_payments.cpp) ----
+    // Each order as the screen should now show it. Throws Refused with nothing written:
+    // "register_not_found_message" (the day has no session), "must_open_cash_register" (no
+    // open session on this device), "payment_error" (an awaited commit refused).
+    QCoro::Task<std::vector<docdb::Map>> payOrders(OrderPaymentDraft draft) const;
+    // One database transaction: the order read afresh, the entry found and compared with the
+    // one shown, the list rewritten with its cash transaction. Returns the order as written.
+    // Throws Refused ("error_modifying_payment" / "error_deleting_payment" when the entry is
+    // gone or changed, "amount_cannot_exceed_total", "must_open_cash_register"), or the
+    // database's error (a shared deployment offline: "unavailable"), with nothing written.
+    QCoro::Task<docdb::Map> correctPayment(PaymentCorrection correction) const;
+
+    // An entry without "id" is named by its index.
+    static QString creditTransactionId(const QString& orderId, const QString& entryId);
+    static QString adjustTransactionId(const QString& orderId, const QString& entryId, qint64 newAmount);
+    static QString deleteTransactionId(const QString& orderId, const QString& entryId);
 
 private:
     docdb::Database db_;

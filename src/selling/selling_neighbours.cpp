@@ -8,8 +8,22 @@ QCoro::Task<std::optional<CustomerDisplayOpenResult>> DisplayServices::openOnLau
 QCoro::Task<CustomerDisplayOpenResult> DisplayServices::open(Boutique) {
     co_return CustomerDisplayOpenResult::noSecondScreen;
 }
+bool DisplayServices::extraScreen() const { return false; }
+int DisplayServices::onExtraScreenChanged(std::function<void()>) { return 0; }
+void DisplayServices::removeExtraScreenListener(int) {}
 void DisplayServices::ensureRemoteSync(const Boutique&) {}
 std::vector<docdb::Map> DisplayServices::readyTicketsSince(qint64) { return {}; }
 void DisplayServices::syncFromCommande(const Boutique&, const Commande&) {}
 std::optional<docdb::Map> DisplayServices::readState() { return std::nullopt; }
 std::optional<QString> DisplayServices::statusForCommande(const QString&) { return std::nullopt; }
+
+std::optional<QString> customerDisplayOpenMessage(CustomerDisplayOpenResult result) {
+    switch (result) {
+    case CustomerDisplayOpenResult::opened: return QStringLiteral("customer_display_window_launched");
+    case CustomerDisplayOpenResult::alreadyOpen: return QStringLiteral("customer_display_already_open");
+    case CustomerDisplayOpenResult::failed: return QStringLiteral("customer_display_window_failed");
+    case CustomerDisplayOpenResult::noSecondScreen: return QStringLiteral("customer_display_android_no_display");
+    case CustomerDisplayOpenResult::cancelled: return std::nullopt;
+    }
+    return std::nullopt;
+}

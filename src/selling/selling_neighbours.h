@@ -50,6 +50,8 @@ public:
 };
 
 enum class CustomerDisplayOpenResult { opened, alreadyOpen, failed, noSecondScreen, cancelled };
+// The translation key of what the cashier is told of an opening; none for a cancelled one.
+std::optional<QString> customerDisplayOpenMessage(CustomerDisplayOpenResult result);
 
 // The customer display and the kitchen display. What a display does not override is quiet: it
 // shows nothing, opens nothing (no second screen) and has no ready tickets.
@@ -62,6 +64,11 @@ public:
     virtual QCoro::Task<std::optional<CustomerDisplayOpenResult>> openOnLaunch(Boutique shop);
     // Opens the customer display on a second screen when the cashier asks for it.
     virtual QCoro::Task<CustomerDisplayOpenResult> open(Boutique shop);
+    // More than one screen is connected: the selling screen offers the display's button.
+    virtual bool extraScreen() const;
+    // Told after extraScreen changed; the id removes the listener.
+    virtual int onExtraScreenChanged(std::function<void()> listener);
+    virtual void removeExtraScreenListener(int id);
     virtual void ensureRemoteSync(const Boutique& shop);
     // {"id", "table", "numero", "status_updated_at"} of the tickets made ready after ms.
     virtual std::vector<docdb::Map> readyTicketsSince(qint64 ms);

@@ -30,7 +30,8 @@ TEST(DjomyWaitState, Formatting) {
     const std::vector<Case> cases = {
         {std::nullopt, "djomy_status_pending", T::waiting},       {QString("CREATED"), "djomy_status_pending", T::waiting},
         {QString("captured"), "djomy_status_success", T::success}, {QString("FAILED"), "djomy_status_failed", T::failure},
-        {QString("Expired"), "Expired", T::waiting},
+        {QString("Expired"), "Expired", T::waiting},              {QString(""), "djomy_status_pending", T::waiting},
+        {QString("WEIRD"), "WEIRD", T::waiting},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DjomyWaitState::formatStatus(c.status), c.label);
@@ -39,6 +40,8 @@ TEST(DjomyWaitState, Formatting) {
     EXPECT_EQ(DjomyWaitState::formatRemaining(0), "02:00");
     EXPECT_EQ(DjomyWaitState::formatRemaining(118000), "00:02");
     EXPECT_EQ(DjomyWaitState::formatRemaining(121000), "00:00");
+    EXPECT_EQ(DjomyWaitState::formatRemaining(125000), "00:00");
+    EXPECT_DOUBLE_EQ(DjomyWaitState::progressOf(60000), 0.5);
     EXPECT_DOUBLE_EQ(DjomyWaitState::progressOf(999), 0.0);
     EXPECT_NEAR(DjomyWaitState::progressOf(118000), 118.0 / 120.0, 1e-9);
     EXPECT_DOUBLE_EQ(DjomyWaitState::progressOf(500000), 1.0);

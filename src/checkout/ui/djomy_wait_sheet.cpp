@@ -15,13 +15,14 @@
 #include <QVBoxLayout>
 
 namespace {
-// The status colours of the wait: the brand green, a red and an amber.
+// The status colours of the wait: a green, a red and an amber, the same in either theme.
+const QColor kSuccess(0x0B, 0x8E, 0x36);
 const QColor kFailure(0xEF, 0x44, 0x44);
 const QColor kWaiting(0xF5, 0x9E, 0x0B);
 
 QColor toneColor(DjomyWaitState::Tone tone) {
     switch (tone) {
-    case DjomyWaitState::Tone::success: return Theme::brand;
+    case DjomyWaitState::Tone::success: return kSuccess;
     case DjomyWaitState::Tone::failure: return kFailure;
     case DjomyWaitState::Tone::waiting: return kWaiting;
     }

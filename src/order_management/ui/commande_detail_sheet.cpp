@@ -8,6 +8,9 @@
 #include "order_management/ui/commande_list_cells.h"
 #include "order_management/ui/commande_sheet_step_view.h"
 #include "order_management/ui/quantite_payee_dialog.h"
+#include "orders/boutique_cargo.h"
+#include "orders/boutique_pressing.h"
+#include "printing/tickets/storefront_fulfillment.h"
 #include "foundation/offline_safe.h"
 #include "orders/order_list_filter_state.h"
 #include "orders/paiement_keys.h"
@@ -45,6 +48,16 @@ QVBoxLayout* layoutOf(QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()
 
 QLabel* plain(const QString& text, int size, int weight, Theme::Tone tone) {
     return CommandeDetailCards::text(text, size, weight, tone);
+}
+
+QColor toneColor(Theme::Tone tone) {
+    switch (tone) {
+    case Theme::Tone::orange: return Theme::orange;
+    case Theme::Tone::error: return Theme::errorRed;
+    case Theme::Tone::grey: return Theme::grey;
+    case Theme::Tone::slateDark: return Theme::slateDark;
+    default: return Theme::brand;
+    }
 }
 
 QPushButton* wideButton(const QString& text, const char* name, const char* look, Theme::Tone tone) {
@@ -268,16 +281,9 @@ QWidget* CommandeDetailSheet::actionsStep(const Commande& o) {
     actions.card->setObjectName(QStringLiteral("actionsCard"));
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8, 8);
-    // The receipt's chip; the status chips join it with their flows.
-    auto* receipt = new QPushButton(Icons::icon(QStringLiteral("receipt"), Theme::brand, 18), T("invoice_receipt"));
-    receipt->setObjectName(QStringLiteral("chipReceipt"));
-    receipt->setCursor(Qt::PointingHandCursor);
-    Theme::setLook(receipt, "outlined compact");
-    Theme::setTone(receipt, Theme::Tone::brand);
-    connect(receipt, &QPushButton::clicked, this, [this] {
-        if (actions_.openPrintDialog) actions_.openPrintDialog(state_->order());
-    });
-    flow->addWidget(receipt);
+    for (const CommandeDetailView::Chip chip : CommandeDetailView::chips(o, chipFacts())) {
+        if (QPushButton* b = chipButton(o, chip)) flow->addWidget(b);
+    }
     actions.body->addWidget(chips);
     layoutOf(w)->addWidget(actions.card);
     if (const auto rows = CommandeDetailView::clientRows(o)) {
@@ -288,6 +294,95 @@ QWidget* CommandeDetailSheet::actionsStep(const Commande& o) {
     }
     layoutOf(w)->addStretch(1);
     return w;
+}
+
+CommandeDetailView::ChipFacts CommandeDetailSheet::chipFacts() const {
+    CommandePageState& page = state_->page();
+    const auto user = page.user();
+    CommandeDetailView::ChipFacts f;
+    f.archiveMode = page.isArchiveMode();
+    f.isPressing = page.kind().isPressing;
+    f.isCargo = page.kind().isCargo;
+    f.suivreLivraison = page.kind().suivreLivraison;
+    f.isHospitality = page.kind().isHospitality;
+    f.mayPrintKitchen = user && user->can(UserAction::imprimerTicketCuisine);
+    f.mayPay = page.payments().mayPay(state_->order());
+    return f;
+}
+
+QPushButton* CommandeDetailSheet::chipButton(const Commande& o, CommandeDetailView::Chip chip) {
+    using C = CommandeDetailView::Chip;
+    QString label, icon, name;
+    Theme::Tone tone = Theme::Tone::brand;
+    bool smsSent = false;
+    switch (chip) {
+    case C::receipt:
+        label = T("invoice_receipt"), icon = QStringLiteral("receipt"), name = QStringLiteral("chipReceipt");
+        break;
+    case C::pressingStatus: {
+        const QString s = o.statutPressing.value_or(QString());
+        label = BoutiquePressing::statutPressingLabel(o.statutPressing), icon = QStringLiteral("inventory_2"),
+        name = QStringLiteral("chipPressing");
+        tone = s == BoutiquePressing::recupere || s == BoutiquePressing::pret ? Theme::Tone::brand
+               : s == BoutiquePressing::enTraitement                          ? Theme::Tone::orange
+                                                                              : Theme::Tone::slateDark;
+        smsSent = BoutiquePressing::pressingSmsSentForCurrentStatus(o);
+        break;
+    }
+    case C::cargoSlip:
+        label = T("cargo_expedition_slip"), icon = QStringLiteral("print"), name = QStringLiteral("chipCargoSlip");
+        tone = Theme::Tone::slateDark;
+        break;
+    case C::delivery:
+        label = T(o.status ? "delivered" : "mark_delivered"), icon = QStringLiteral("local_shipping"),
+        name = QStringLiteral("chipDelivery");
+        tone = o.status ? Theme::Tone::brand : Theme::Tone::grey;
+        break;
+    case C::cargoStatus: {
+        const QString s = o.statutExpedition.value_or(QString());
+        label = BoutiqueCargo::statutExpeditionLabel(o.statutExpedition), icon = QStringLiteral("local_shipping"),
+        name = QStringLiteral("chipCargoStatus");
+        tone = s == BoutiqueCargo::livre                                  ? Theme::Tone::brand
+               : s == BoutiqueCargo::enTransit || s == BoutiqueCargo::enDouane ? Theme::Tone::orange
+               : s == BoutiqueCargo::annule                               ? Theme::Tone::error
+                                                                          : Theme::Tone::grey;
+        smsSent = BoutiqueCargo::expeditionSmsSentForCurrentStatus(o);
+        break;
+    }
+    case C::kitchenTicket:
+        label = T("kitchen_ticket"), icon = QStringLiteral("restaurant"), name = QStringLiteral("chipKitchen");
+        break;
+    case C::credit:
+        label = T(state_->page().kind().isHospitality ? "pay_credit" : "settle_credit"), icon = QStringLiteral("payments"),
+        name = QStringLiteral("chipCredit");
+        tone = Theme::Tone::error;
+        break;
+    case C::livreur: {
+        const bool held = StorefrontFulfillment::commandeHasAssignedLivreur(o);
+        const QString nom = o.livreurNom.value_or(QString()).trimmed();
+        label = held ? (nom.isEmpty() ? T("deliverer") : nom)
+                     : T(StorefrontFulfillment::commandeAwaitingLivreur(o) ? "storefront_livraison_awaiting_driver" : "storefront_livraison_manage");
+        icon = QStringLiteral("delivery_dining"), name = QStringLiteral("chipLivreur");
+        tone = held ? Theme::Tone::info : Theme::Tone::orange;
+        break;
+    }
+    case C::onlineStatus:
+        return nullptr;  // the fulfilment statuses come with the storefront's own text
+    }
+    auto* b = new QPushButton(Icons::icon(icon, toneColor(tone), 18), label);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    Theme::setLook(b, "outlined compact");
+    Theme::setTone(b, tone);
+    if (smsSent) {
+        b->setLayoutDirection(Qt::RightToLeft);
+        b->setIcon(Icons::icon(QStringLiteral("sms"), toneColor(tone), 16));
+        b->setProperty("smsSent", true);
+    }
+    connect(b, &QPushButton::clicked, this, [this, chip] {
+        if (actions_.chip) actions_.chip(state_->order(), chip);
+    });
+    return b;
 }
 
 QWidget* CommandeDetailSheet::articlesStep(const Commande& o) {
@@ -347,21 +442,85 @@ QWidget* CommandeDetailSheet::paymentStep(const Commande& o) {
         heading->setObjectName(QStringLiteral("paymentHistory"));
         card.body->addSpacing(6);
         card.body->addWidget(heading);
-        for (const docdb::Value& p : o.paiements) {
-            if (!p.isMap()) continue;
-            const docdb::Map& entry = p.toMap();
-            const QString method = records::textForm(entry.value(PaiementKeys::methode)).value_or(QString());
-            const QString when = CommandeDetailView::dateText(entry.value(PaiementKeys::datePaiement));
-            QWidget* tile = Cards::infoRow(method.isEmpty() ? when : method + (when.isEmpty() ? QString() : QStringLiteral(" · ") + when),
-                                           CommandeDetailView::money(Commande::parseMoneyField(entry.value(PaiementKeys::montant)),
-                                                                     state_->devise()));
-            tile->setObjectName(QStringLiteral("paymentTile"));
-            card.body->addWidget(tile);
-        }
+        for (qsizetype i = 0; i < qsizetype(o.paiements.size()); ++i)
+            if (o.paiements[i].isMap()) card.body->addWidget(paymentTile(o, o.paiements[i].toMap(), i));
     }
     layoutOf(w)->addWidget(card.card);
     layoutOf(w)->addStretch(1);
     return w;
+}
+
+QWidget* CommandeDetailSheet::paymentTile(const Commande& o, const docdb::Map& entry, qsizetype index) {
+    const CommandeDetailView::PaymentTile t =
+        CommandeDetailView::paymentTile(entry, state_->devise(), state_->page().payments().mayCorrect(), state_->page().now());
+    auto* tile = new QWidget;
+    tile->setObjectName(QStringLiteral("paymentTile"));
+    auto* v = new QVBoxLayout(tile);
+    v->setContentsMargins(0, 6, 0, 6);
+    v->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* icon = new QLabel;
+    icon->setObjectName(t.refund ? QStringLiteral("refundIcon") : QStringLiteral("paymentIcon"));
+    icon->setPixmap(Icons::icon(t.refund ? QStringLiteral("replay") : QStringLiteral("payments"),
+                                t.refund ? Theme::orange : Theme::successGreen, 22)
+                        .pixmap(22, 22));
+    icon->setAlignment(Qt::AlignTop);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    QLabel* method = plain(t.method, Theme::tokens().type.body, 700, Theme::Tone::ink);
+    method->setObjectName(QStringLiteral("paymentMethod"));
+    method->setWordWrap(false);
+    lines->addWidget(method);
+    QLabel* when = plain(t.when, Theme::tokens().type.small, 500, Theme::Tone::slate);
+    when->setObjectName(QStringLiteral("paymentDate"));
+    lines->addWidget(when);
+    if (t.cheque) {
+        QLabel* cheque = plain(*t.cheque, Theme::tokens().type.small, 500, Theme::Tone::slate);
+        cheque->setObjectName(QStringLiteral("paymentCheque"));
+        cheque->setMaximumHeight(cheque->fontMetrics().lineSpacing() * 2 + 2);
+        lines->addWidget(cheque);
+    }
+    row->addLayout(lines, 1);
+    QLabel* amount = plain(t.amount, Theme::tokens().type.body, 800, t.negative ? Theme::Tone::orange : Theme::Tone::success);
+    amount->setObjectName(QStringLiteral("paymentAmount"));
+    amount->setWordWrap(false);
+    amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    row->addWidget(amount, 0, Qt::AlignTop);
+    v->addLayout(row);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    const auto button = [&](const char* name, const char* glyph, const QColor& color, const char* tip) {
+        auto* b = new QToolButton;
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(Icons::icon(QString::fromLatin1(glyph), color, 20));
+        b->setIconSize(QSize(20, 20));
+        b->setToolTip(T(tip));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoRaise(true);
+        buttons->addWidget(b);
+        return b;
+    };
+    QToolButton* print = button("paymentPrint", "print", Theme::slate, "print_payment_receipt");
+    connect(print, &QToolButton::clicked, this, [this, entry, index] {
+        if (actions_.printPayment) actions_.printPayment(state_->order(), entry, index);
+    });
+    if (t.corrections) {
+        QToolButton* edit = button("paymentEdit", "edit", Theme::orange, "edit_payment");
+        connect(edit, &QToolButton::clicked, this, [this, entry, index] {
+            if (actions_.editPayment) actions_.editPayment(state_->order(), entry, index);
+        });
+        QToolButton* del = button("paymentDelete", "delete", Theme::errorRed, "delete_payment");
+        connect(del, &QToolButton::clicked, this, [this, entry, index] {
+            if (actions_.deletePayment) actions_.deletePayment(state_->order(), entry, index);
+        });
+    }
+    v->addLayout(buttons);
+    (void)o;
+    return tile;
 }
 
 QWidget* CommandeDetailSheet::detailsStep(const Commande& o) {
@@ -399,9 +558,11 @@ QWidget* CommandeDetailSheet::buildFooter(const Commande& o) {
     v->setContentsMargins(16, f.isEmpty() ? 0 : 10, 16, f.isEmpty() ? 0 : 14);
     v->setSpacing(8);
     if (f.creditKey) {
-        // The credit payment comes with its own flow; until then the button stands inert.
         QPushButton* credit = wideButton(T(*f.creditKey), "footerCredit", "solid", Theme::Tone::error);
         v->addWidget(credit);
+        connect(credit, &QPushButton::clicked, this, [this] {
+            if (actions_.payCredit) actions_.payCredit(state_->order());
+        });
     }
     if (f.retourDef) {
         QPushButton* ret = wideButton(T("retour_def_button"), "footerRetourDef", "outlined", Theme::Tone::orange);

@@ -6,6 +6,7 @@
 #include <functional>
 
 class CommandeSheetStepView;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -22,6 +23,13 @@ public:
         std::function<void(const Commande&)> edit;
         std::function<void(const Commande&)> moveToTrash;
         std::function<void(const Commande&, const QString& value)> bonLivraison;
+        std::function<void(const Commande&)> payCredit;
+        // One entry of the payment history and its index in the stored list.
+        std::function<void(const Commande&, const docdb::Map&, qsizetype)> printPayment;
+        std::function<void(const Commande&, const docdb::Map&, qsizetype)> editPayment;
+        std::function<void(const Commande&, const docdb::Map&, qsizetype)> deletePayment;
+        // A chip of step "actions" tapped.
+        std::function<void(const Commande&, CommandeDetailView::Chip)> chip;
     };
     CommandeDetailSheet(CommandePageState& page, const Commande& order, Actions actions, QWidget* host = nullptr);
 
@@ -45,6 +53,9 @@ private:
     QWidget* articlesStep(const Commande& o);
     QWidget* paymentStep(const Commande& o);
     QWidget* detailsStep(const Commande& o);
+    CommandeDetailView::ChipFacts chipFacts() const;
+    QPushButton* chipButton(const Commande& o, CommandeDetailView::Chip chip);
+    QWidget* paymentTile(const Commande& o, const docdb::Map& entry, qsizetype index);
     void replace(QWidget*& slot, QWidget* fresh, int index);
 
     CommandeDetailSheetState* state_;

@@ -483,6 +483,21 @@ CommandeDetailSheet* CommandePage::openCommandeModal(const Commande& order) {
     a.bonLivraison = [self](const Commande& o, const QString& value) {
         if (self) self->runBonLivraison(o, value);
     };
+    a.payCredit = [self](const Commande& o) {
+        if (self) self->payCredit(o);
+    };
+    a.printPayment = [self](const Commande& o, const docdb::Map& entry, qsizetype index) {
+        if (self) self->printPayment(o, entry, index);
+    };
+    a.editPayment = [self](const Commande& o, const docdb::Map& entry, qsizetype index) {
+        if (self) self->editPayment(o, entry, index);
+    };
+    a.deletePayment = [self](const Commande& o, const docdb::Map& entry, qsizetype index) {
+        if (self) self->deletePayment(o, entry, index);
+    };
+    a.chip = [self](const Commande& o, CommandeDetailView::Chip chip) {
+        if (self) self->runChip(o, chip);
+    };
     auto* sheet = new CommandeDetailSheet(*state_, order, std::move(a), this);
     detailSheet_ = sheet;
     sheet->open();

@@ -59,12 +59,20 @@ public:
     // The comparison of an edited order with the version it replaced.
     void openDiffModal(const Commande& order);
     void runBonLivraison(const Commande& order, const QString& value);
+    // The sheet's money actions (commande_page_payments.cpp).
+    void payCredit(const Commande& order);
+    void printPayment(const Commande& order, const docdb::Map& entry, qsizetype index);
+    void editPayment(const Commande& order, const docdb::Map& entry, qsizetype index);
+    void deletePayment(const Commande& order, const docdb::Map& entry, qsizetype index);
+    // A status chip of the sheet (commande_page_statuses.cpp).
+    void runChip(const Commande& order, CommandeDetailView::Chip chip);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::shared_ptr<class CommandePaymentPresenter> paymentPresenter();
     bool mobile() const;
     void relayout();
     void rebuildList();

@@ -163,7 +163,9 @@ void SellingPage::startWholeCatalogue() {
     runInBackground(controller_->ensureSearchProduitsLoaded(), logBackgroundFailure(QStringLiteral("selling.searchProduits")));
 }
 
-SellingPage::~SellingPage() = default;
+SellingPage::~SellingPage() {
+    if (displays_) displays_->removeExtraScreenListener(displayListener_);
+}
 
 bool SellingPage::compact() const { return compactOverride_.value_or(isMobile()); }
 

@@ -102,6 +102,8 @@ private:
     QToolButton* cartAction_ = nullptr;
     QToolButton* viewSwitch_ = nullptr;
     QWidget* displayAction_ = nullptr;
+    std::shared_ptr<DisplayServices> displays_;  // held so its listener is removed where it was added
+    int displayListener_ = 0;
     QLabel* shopName_ = nullptr;
     CashRegisterAppBarButton* pill_ = nullptr;
     QWidget* freeInvoice_ = nullptr;

@@ -31,8 +31,6 @@ namespace {
 
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
-bool extraScreen() { return QGuiApplication::screens().size() > 1; }
-
 // The outcome of opening the customer display, told at the top for a few seconds; a dismissed
 // choice or a screen closed meanwhile tells nothing.
 QCoro::Task<void> detachCustomerDisplay(QPointer<SellingPage> self) {
@@ -40,13 +38,10 @@ QCoro::Task<void> detachCustomerDisplay(QPointer<SellingPage> self) {
     const std::shared_ptr<DisplayServices> displays = self->controller().neighbours().displays;
     auto opening = displays->open(shop);
     const CustomerDisplayOpenResult result = co_await opening;
-    if (!self || !self->isVisible() || result == CustomerDisplayOpenResult::cancelled) co_return;
-    QString key = QStringLiteral("customer_display_android_no_display");
-    if (result == CustomerDisplayOpenResult::opened) key = QStringLiteral("customer_display_window_launched");
-    else if (result == CustomerDisplayOpenResult::alreadyOpen) key = QStringLiteral("customer_display_already_open");
-    else if (result == CustomerDisplayOpenResult::failed) key = QStringLiteral("customer_display_window_failed");
+    const std::optional<QString> key = customerDisplayOpenMessage(result);
+    if (!self || !self->isVisible() || !key) co_return;
     self->toasts().show(result == CustomerDisplayOpenResult::failed ? ToastCenter::Kind::Error : ToastCenter::Kind::Success,
-                                 AppTranslations::tr(QStringLiteral("customer_display_menu")), AppTranslations::tr(key));
+                        AppTranslations::tr(QStringLiteral("customer_display_menu")), AppTranslations::tr(*key));
 }
 
 QCoro::Task<void> openFreeInvoice(QPointer<SellingPage> page, Navigator& nav) {
@@ -73,7 +68,7 @@ void SellingPage::refreshBar() {
                                                                                      : QStringLiteral("table_view")));
     if (shopName_) shopName_->setVisible(!narrow);
     if (pill_) pill_->setCompact(narrow);
-    if (displayAction_) displayAction_->setVisible(extraScreen());
+    if (displayAction_) displayAction_->setVisible(displays_ && displays_->extraScreen());
     const bool drafts = controller_->draftsAllowed();
     const bool wholesale = controller_->peutActiverVenteEnGros();
     if (freeInvoice_) freeInvoice_->setVisible(!narrow);
@@ -176,8 +171,11 @@ void SellingPage::addBarActions(ModulePageFrame* frame) {
                                             if (self) runInBackground(detachCustomerDisplay(self));
                                         });
     displayAction_ = display;
-    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen*) { refreshBar(); });
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen*) { refreshBar(); });
+    displays_ = controller_->neighbours().displays;
+    if (displays_)
+        displayListener_ = displays_->onExtraScreenChanged([self] {
+            if (self) self->refreshBar();
+        });
     viewSwitch_ = frame->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewSwitch"), T(QStringLiteral("grid_view")), [self] {
         if (self) self->catalogueState_->toggleViewType();
     });

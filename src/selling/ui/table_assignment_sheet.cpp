@@ -169,7 +169,7 @@ QWidget* TableAssignmentSheet::tableStep() {
     } else if (!plan) {
         l->addWidget(new Spinner(28, 3, Theme::brand), 0, Qt::AlignCenter);
     } else if (plan->sections.empty()) {
-        l->addWidget(notice(QStringLiteral("add_section"), QStringLiteral("sections_tables_settings")));
+        l->addWidget(notice(QStringLiteral("add_section"), QStringLiteral("sections_tables_created_in_settings")));
     }
     if (plan) {
         for (int s = 0; s < int(plan->sections.size()); ++s) {

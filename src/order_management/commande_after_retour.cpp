@@ -1,0 +1,81 @@
+#include "order_management/commande_after_retour.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
+#include "orders/retour_defectueux_keys.h"
+
+namespace K = CommandeKeys;
+namespace R = RetourDefectueuxKeys;
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+namespace CommandeAfterRetour {
+
+namespace {
+// The refund's lines with this return's refund appended once.
+Array withRefund(const Array& paiements, const RetourDefectueux& retour) {
+    for (const Value& p : paiements)
+        if (p.isMap() && records::textForm(p.toMap().value(R::retourId)).value_or(QString()) == retour.id) return paiements;
+    Array out = paiements;
+    out.push_back(Map{{PaiementKeys::datePaiement, Value(retour.date)},
+                      {PaiementKeys::montant, -retour.montant},
+                      {PaiementKeys::methode, AppTranslations::tr(QStringLiteral("retour_def_refund_method"))},
+                      {PaiementKeys::retourDefectueux, true},
+                      {R::retourId, retour.id},
+                      {R::produitNom, retour.produitNom},
+                      {R::quantite, retour.quantite}});
+    return out;
+}
+
+qint64 wholeOr0(const Value& v) { return v.isInt() ? v.toInt() : 0; }
+}  // namespace
+
+Commande apply(const Commande& order, const RetourDefectueux& retour) {
+    const bool refund = retour.compensation == CompensationRetourDefectueux::remboursement;
+    const Array refunds = refund ? withRefund(order.paiements, retour) : order.paiements;
+    try {
+        Map map = order.toJson();
+        // The stored form leaves it out, and an absent one reads as true.
+        map.insert(K::affecterStock, order.affecterStock);
+        Array lignes;
+        for (const Value& l : order.lignes) {
+            if (!l.isMap()) {
+                lignes.push_back(l);
+                continue;
+            }
+            Map line = l.toMap();
+            const Value produit = line.value(K::produit);
+            const QString id = produit.isMap() ? records::textForm(produit.toMap().value(K::id)).value_or(QString()) : QString();
+            if (!id.isEmpty() && id == retour.produitId)
+                line.insert(K::quantiteRetournee, wholeOr0(line.value(K::quantiteRetournee)) + retour.quantite);
+            lignes.push_back(line);
+        }
+        map.insert(K::lignes, lignes);
+        if (refund) {
+            map.insert(K::montantRembourseSav, order.montantRembourseSav() + retour.montant);
+            map.insert(K::paiements, refunds);
+        }
+        return Commande::fromJson(order.id, map);
+    } catch (const std::exception&) {
+        Commande same = order;
+        if (refund) same.paiements = refunds;
+        return same;
+    }
+}
+
+QCoro::Task<std::optional<Commande>> reload(docdb::Database db, QString id) {
+    try {
+        QCoro::Task<docdb::DocumentSnapshot> reading = getDocOfflineSafe(db.collection(K::collection).doc(id));
+        const docdb::DocumentSnapshot snap = co_await reading;
+        if (!snap.exists() || snap.data().isEmpty()) co_return std::nullopt;
+        co_return Commande::fromJson(id, snap.data());
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
+
+}  // namespace CommandeAfterRetour

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "docdb/database.h"
+#include "orders/commande.h"
+#include "orders/retour_defectueux.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// The order as a just-recorded defective return leaves it, for the detail sheet to show before
+// the database has it, and the order read afresh.
+namespace CommandeAfterRetour {
+
+// Every line of the returned product gets "quantite_retournee" raised by the quantity; a refund
+// also raises "montant_rembourse_sav" and appends its refund line, unless the list already holds
+// one of that return. Reads nothing.
+Commande apply(const Commande& order, const RetourDefectueux& retour);
+
+// The order's document read offline-safe; none when it is gone, empty or cannot be read.
+QCoro::Task<std::optional<Commande>> reload(docdb::Database db, QString id);
+
+}  // namespace CommandeAfterRetour

@@ -1,0 +1,115 @@
+#include "order_management/order_statuses.h"
+
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "orders/boutique_cargo.h"
+#include "orders/boutique_pressing.h"
+#include "orders/commande_keys.h"
+
+namespace K = CommandeKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+Commande applied(const Commande& order, const Map& patch) {
+    Map m = order.toJson();
+    for (const auto& [k, v] : patch) m.insert(k, v);
+    try {
+        return Commande::fromJson(order.id, m);
+    } catch (const std::exception&) {
+        return order;
+    }
+}
+
+// A text that fails is only not sent.
+QCoro::Task<bool> sentOrNot(OrderStatuses::Sender send, Boutique shop, Commande order, QString statut) {
+    try {
+        QCoro::Task<bool> sending = send(std::move(shop), std::move(order), std::move(statut));
+        co_return co_await sending;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+QString withSmsLine(QString text, bool asked, bool sent) {
+    if (asked) text += QLatin1Char('\n') + T(sent ? "cargo_sms_sent_ok" : "cargo_sms_sent_failed");
+    return text;
+}
+}  // namespace
+
+OrderStatuses::Senders OrderStatuses::Senders::defaults() {
+    return Senders{&BoutiqueCargo::sendExpeditionStatusSms, &BoutiquePressing::sendPressingStatusSms};
+}
+
+OrderStatuses::OrderStatuses(CashDevice device, Boutique shop, Senders senders)
+    : device_(std::move(device)), shop_(std::move(shop)), senders_(std::move(senders)) {}
+
+bool OrderStatuses::mayChange() const {
+    const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
+    return user && user->can(UserAction::modifierCommande);
+}
+
+OrderStatuses::Outcome OrderStatuses::refused() const {
+    return Outcome{false, std::nullopt, T("error"), T("action_not_permitted")};
+}
+
+OrderStatuses::SmsBox OrderStatuses::cargoSms(const Commande& order) const {
+    const bool available = BoutiqueCargo::boutiqueSmsApiReady(shop_) && BoutiqueCargo::clientPhoneForExpeditionSms(order.client);
+    return SmsBox{available, available};
+}
+
+OrderStatuses::SmsBox OrderStatuses::pressingSms(const Commande& order) const {
+    const bool available = BoutiqueCargo::boutiqueSmsApiReady(shop_) && BoutiqueCargo::clientPhoneForSms(order.client);
+    return SmsBox{available, available && BoutiquePressing::boutiquePressingReadySmsConfigured(shop_)};
+}
+
+OrderStatuses::Outcome OrderStatuses::setDelivered(const Commande& order, std::optional<QDateTime> at) const {
+    if (!mayChange()) return refused();
+    Map patch{{K::status, at.has_value()}, {K::dateLivraison, Value()}};
+    QString message = T("order_marked_not_delivered");
+    if (at) {
+        const QDateTime minute(at->date(), QTime(at->time().hour(), at->time().minute()));
+        patch.insert(K::dateLivraison, Value(minute));
+        message = T("order_marked_delivered").replace(QStringLiteral("{date}"), minute.toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
+    }
+    runInBackground(order.update(patch), logBackgroundFailure(QStringLiteral("orders.delivery")));
+    return Outcome{true, applied(order, patch), T("delivery_status"), message};
+}
+
+QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateCargo(Commande order, QString statut, bool sendSms) const {
+    if (!mayChange()) co_return refused();
+    try {
+        Map patch = BoutiqueCargo::syncLegacyStatus(Map{{K::statutExpedition, statut}});
+        bool sent = false;
+        if (sendSms && senders_.expedition) {
+            sent = co_await sentOrNot(senders_.expedition, shop_, order, statut);
+            if (sent) patch.insert(K::smsExpeditionStatut, statut);
+        }
+        QCoro::Task<void> writing = order.update(patch);
+        co_await writing;
+        co_return Outcome{true, applied(order, patch), T("cargo_update_status"),
+                          withSmsLine(BoutiqueCargo::statutExpeditionLabel(statut), sendSms, sent)};
+    } catch (const std::exception& e) {
+        co_return Outcome{false, std::nullopt, T("error"), QString::fromUtf8(e.what())};
+    }
+}
+
+QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updatePressing(Commande order, QString statut, bool sendSms) const {
+    if (!mayChange()) co_return refused();
+    try {
+        Map patch = BoutiquePressing::syncPressingLegacyStatus(Map{{K::statutPressing, statut}});
+        bool sent = false;
+        if (sendSms && senders_.pressing) {
+            sent = co_await sentOrNot(senders_.pressing, shop_, order, statut);
+            if (sent) patch.insert(K::smsPressingStatut, statut);
+        }
+        QCoro::Task<void> writing = order.update(patch);
+        co_await writing;
+        co_return Outcome{true, applied(order, patch), T("pressing_update_status"),
+                          withSmsLine(BoutiquePressing::statutPressingLabel(statut), sendSms, sent)};
+    } catch (const std::exception& e) {
+        co_return Outcome{false, std::nullopt, T("error"), QString::fromUtf8(e.what())};
+    }
+}

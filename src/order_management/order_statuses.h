@@ -1,0 +1,57 @@
+#pragma once
+
+#include "cash/cash_device.h"
+#include "orders/commande.h"
+#include "session/boutique.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The delivery, shipment and pressing statuses of an order, without widgets: who may change
+// them, whether the customer can be texted, and the writes. A status change texts first and
+// writes after; a failed text never stops it, it only leaves the text's mark unwritten.
+class OrderStatuses {
+public:
+    // A status text to the customer; true when the gateway accepted it.
+    using Sender = std::function<QCoro::Task<bool>(Boutique shop, Commande order, QString statut)>;
+    struct Senders {
+        Sender expedition;
+        Sender pressing;
+        // The cargo and pressing sends, which read the shop's own document first.
+        static Senders defaults();
+    };
+
+    OrderStatuses(CashDevice device, Boutique shop, Senders senders = Senders::defaults());
+
+    // Status changes need the right to change orders.
+    bool mayChange() const;
+
+    // The status dialog's text box: offered, and ticked when it opens.
+    struct SmsBox {
+        bool available = false;
+        bool checked = false;
+    };
+    SmsBox cargoSms(const Commande& order) const;
+    SmsBox pressingSms(const Commande& order) const;
+
+    struct Outcome {
+        bool ok = false;
+        std::optional<Commande> order;  // with the change applied, for the sheet
+        QString title;                  // translated
+        QString message;
+    };
+    // Delivered at that minute (seconds dropped), or not delivered with no date. Not awaited.
+    Outcome setDelivered(const Commande& order, std::optional<QDateTime> at) const;
+    QCoro::Task<Outcome> updateCargo(Commande order, QString statut, bool sendSms) const;
+    QCoro::Task<Outcome> updatePressing(Commande order, QString statut, bool sendSms) const;
+
+private:
+    Outcome refused() const;
+    CashDevice device_;
+    Boutique shop_;
+    Senders senders_;
+};

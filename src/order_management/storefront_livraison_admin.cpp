@@ -1,0 +1,220 @@
+#include "order_management/storefront_livraison_admin.h"
+
+#include "docdb/database.h"
+#include "foundation/app_translations.h"
+#include "foundation/sms_phone.h"
+#include "orders/boutique_cargo.h"
+#include "orders/commande_keys.h"
+#include "platform/deployment_settings.h"
+#include "printing/tickets/storefront_fulfillment.h"
+
+#include <sodium.h>
+
+#include <memory>
+
+namespace K = CommandeKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace StorefrontLivraisonAdmin {
+
+namespace {
+
+const QString enLivraison = QStringLiteral("en_livraison");
+const QString livre = QStringLiteral("livre");
+const QString pending = QStringLiteral("pending");
+const QString expired = QStringLiteral("expired");
+
+docdb::CollectionReference commandes() { return docdb::Database::instance().collection(K::collection); }
+docdb::CollectionReference offres() { return docdb::Database::instance().collection(offresCollection); }
+
+QString link(const char* path, const QString& token) {
+    const QString host = platform::DeploymentSettings::instance().value(platform::Setting::storefrontPublicHost).trimmed();
+    if (host.isEmpty() || token.isEmpty()) return {};
+    return QStringLiteral("https://%1/%2/%3").arg(host, QString::fromLatin1(path), token);
+}
+
+bool delivered(const Commande& c) { return c.statutFulfillment.value_or(QString()) == livre; }
+
+QString heldBy(const Commande& c) { return c.livreurId.value_or(QString()).trimmed(); }
+
+// The order's pending offers, read by the shop and the order so that the shared server's
+// rule for "livraison_offres" admits the query.
+QCoro::Task<std::vector<QString>> pendingOffers(QString boutiqueId, QString commandeId) {
+    const docdb::QuerySnapshot snap = co_await offres()
+                                          .whereEqualTo(QStringLiteral("boutique_id"), boutiqueId)
+                                          .whereEqualTo(QStringLiteral("commande_id"), commandeId)
+                                          .get();
+    std::vector<QString> ids;
+    for (const docdb::DocumentSnapshot& d : snap.docs())
+        if (d.data().value(QStringLiteral("statut")) == Value(pending)) ids.push_back(d.id());
+    co_return ids;
+}
+
+Map expiry() { return Map{{QStringLiteral("statut"), expired}, {QStringLiteral("expired_at"), docdb::FieldValue::serverTimestamp()}}; }
+
+QString smsText(const char* key, const Boutique& shop, const Commande& order, const QString& url) {
+    return trParams(QString::fromLatin1(key),
+                    {{QStringLiteral("boutique"), shop.nom}, {QStringLiteral("numero"), order.numeroCommande}, {QStringLiteral("lien"), url}});
+}
+
+}  // namespace
+
+Texter defaultTexter() {
+    return [](QString phone, QString message, Boutique shop) -> QCoro::Task<SmsSendResult> {
+        co_return co_await sendFromShopAccountOnly(phone, message, shop);
+    };
+}
+
+QString randomToken() {
+    unsigned char buf[12];
+    randombytes_buf(buf, sizeof buf);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(buf), int(sizeof buf)).toHex());
+}
+
+QString courseLink(const QString& token) { return link("livreur/course", token); }
+QString acceptLink(const QString& token) { return link("livreur/offre", token); }
+
+QCoro::Task<AssignResult> assign(Boutique shop, Commande order, BoutiqueLivreur livreur, Texter texter) {
+    AssignResult r;
+    // The person as stored now, not as the sheet listed them.
+    const docdb::DocumentSnapshot stored = co_await docdb::Database::instance().collection(BoutiqueLivreur::collection).doc(livreur.id).get();
+    if (!stored.exists()) {
+        r.error = QStringLiteral("livreur_not_found");
+        co_return r;
+    }
+    livreur = BoutiqueLivreur::fromJson(stored.id(), stored.data());
+    if (livreur.boutiqueId != shop.id || !livreur.actif) {
+        r.error = QStringLiteral("livreur_invalid");
+        co_return r;
+    }
+    if (!StorefrontFulfillment::isStorefrontDelivery(order)) {
+        r.error = QStringLiteral("not_delivery");
+        co_return r;
+    }
+
+    const std::vector<QString> offers = co_await pendingOffers(shop.id, order.id);
+    const QString token = randomToken();
+    auto refusal = std::make_shared<QString>();
+    auto read = std::make_shared<Commande>(order);
+    const QString path = commandes().doc(order.id).path();
+    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [path, offers, token, livreur, refusal,
+                                                                  read](docdb::Transaction& tx) -> QCoro::Task<void> {
+        refusal->clear();
+        const docdb::DocumentSnapshot snap = co_await tx.get(path);
+        if (!snap.exists()) {
+            *refusal = QStringLiteral("not_delivery");
+            co_return;
+        }
+        const Commande now = Commande::fromJson(snap.id(), snap.data());
+        if (!StorefrontFulfillment::isStorefrontDelivery(now)) *refusal = QStringLiteral("not_delivery");
+        else if (delivered(now)) *refusal = QStringLiteral("already_delivered");
+        else if (StorefrontFulfillment::commandeHasAssignedLivreur(now) && heldBy(now) != livreur.id)
+            *refusal = QStringLiteral("already_assigned");
+        if (!refusal->isEmpty()) co_return;
+        for (const QString& id : offers) tx.update(offres().doc(id).path(), expiry());
+        tx.update(path, Map{{K::livreurId, livreur.id},
+                            {K::livreurNom, livreur.nom},
+                            {K::livreurTelephone, livreur.telephone},
+                            {QStringLiteral("livreur_course_token"), token},
+                            {QStringLiteral("livreur_assigne_at"), docdb::FieldValue::serverTimestamp()},
+                            {K::livraisonEnAttenteLivreur, false},
+                            {QStringLiteral("livraison_dispatch_at"), docdb::FieldValue::deleteField()},
+                            {K::statutFulfillment, enLivraison}});
+        *read = now;
+    };
+    co_await docdb::Database::instance().runTransaction(std::move(body));
+    if (!refusal->isEmpty()) {
+        r.error = *refusal;
+        co_return r;
+    }
+    r.success = true;
+
+    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
+    const std::optional<QString> phone = normalizeSmsPhoneNumber(livreur.telephone);
+    if (!own || !BoutiqueCargo::boutiqueSmsApiReady(*own)) {
+        r.smsError = QStringLiteral("sms_api_not_configured");
+    } else if (!phone) {
+        r.smsError = QStringLiteral("invalid_phone");
+    } else {
+        const SmsSendResult sent = co_await texter(*phone, smsText("storefront_livraison_course_sms", *own, *read, courseLink(token)), *own);
+        r.smsSent = sent.sent;
+        if (!sent.sent) r.smsError = QStringLiteral("api_error");
+    }
+    co_return r;
+}
+
+QCoro::Task<DispatchResult> dispatchToAll(Boutique shop, Commande order, std::optional<Utilisateur> user, Texter texter) {
+    DispatchResult r;
+    const docdb::DocumentSnapshot snap = co_await commandes().doc(order.id).get();
+    const Commande now = snap.exists() ? Commande::fromJson(snap.id(), snap.data()) : order;
+    if (!StorefrontFulfillment::isStorefrontDelivery(now)) {
+        r.error = QStringLiteral("not_delivery");
+        co_return r;
+    }
+    if (StorefrontFulfillment::commandeHasAssignedLivreur(now)) {
+        r.error = QStringLiteral("already_assigned");
+        co_return r;
+    }
+    const std::vector<BoutiqueLivreur> people = co_await BoutiqueLivreur::activeOf(shop.id);
+    r.livreursCount = int(people.size());
+    if (people.empty()) {
+        r.error = QStringLiteral("no_livreurs");
+        co_return r;
+    }
+
+    const std::vector<QString> offers = co_await pendingOffers(shop.id, order.id);
+    docdb::WriteBatch batch = docdb::Database::instance().batch();
+    for (const QString& id : offers) batch.update(offres().doc(id), expiry());
+    struct Sent {
+        QString phone;
+        QString token;
+    };
+    std::vector<std::optional<Sent>> toText;
+    for (const BoutiqueLivreur& l : people) {
+        const QString token = randomToken();
+        batch.set(offres().doc(), Map{{QStringLiteral("commande_id"), order.id},
+                                      {QStringLiteral("boutique_id"), shop.id},
+                                      {QStringLiteral("livreur_id"), l.id},
+                                      {QStringLiteral("livreur_nom"), l.nom},
+                                      {QStringLiteral("livreur_telephone"), l.telephone},
+                                      {QStringLiteral("accept_token"), token},
+                                      {QStringLiteral("statut"), pending},
+                                      {QStringLiteral("created_at"), docdb::FieldValue::serverTimestamp()}});
+        const std::optional<QString> phone = normalizeSmsPhoneNumber(l.telephone);
+        toText.push_back(phone ? std::optional<Sent>(Sent{*phone, token}) : std::nullopt);
+    }
+    Map patch{{QStringLiteral("livraison_dispatch_at"), docdb::FieldValue::serverTimestamp()}, {K::livraisonEnAttenteLivreur, true}};
+    if (user) patch.insert(K::caissier, user->toJson());
+    batch.update(commandes().doc(order.id), patch);
+    co_await batch.commit();
+    r.success = true;
+
+    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
+    const bool gateway = own && BoutiqueCargo::boutiqueSmsApiReady(*own);
+    r.smsReady = gateway;
+    for (const std::optional<Sent>& s : toText) {
+        if (!s) {
+            ++r.withoutPhone;
+            continue;
+        }
+        if (!gateway) continue;
+        const SmsSendResult sent = co_await texter(s->phone, smsText("storefront_livraison_offer_sms", *own, now, acceptLink(s->token)), *own);
+        if (sent.sent) ++r.smsSent;
+    }
+    co_return r;
+}
+
+QString errorMessage(const QString& code) {
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("sms_not_configured"), QStringLiteral("storefront_livraison_error_sms")},
+        {QStringLiteral("no_livreurs"), QStringLiteral("public_website_livreurs_empty")},
+        {QStringLiteral("already_assigned"), QStringLiteral("storefront_livraison_error_already_assigned")},
+        {QStringLiteral("not_delivery"), QStringLiteral("storefront_livraison_error_not_delivery")},
+        {QStringLiteral("livreur_not_found"), QStringLiteral("storefront_livraison_error_livreur")},
+        {QStringLiteral("livreur_invalid"), QStringLiteral("storefront_livraison_error_livreur")},
+    };
+    return tr(keys.value(code, QStringLiteral("storefront_livraison_error_generic")));
+}
+
+}  // namespace StorefrontLivraisonAdmin

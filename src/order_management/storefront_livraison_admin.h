@@ -1,0 +1,63 @@
+#pragma once
+
+#include "orders/boutique_livreur.h"
+#include "orders/commande.h"
+#include "session/boutique.h"
+#include "session/sms_message.h"
+#include "session/utilisateur.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Handing an online delivery to one of the shop's delivery people, or offering it to all of
+// them. Both re-read the order where they decide, and text the people their links from the
+// shop's own account; a failed text never undoes the write.
+namespace StorefrontLivraisonAdmin {
+
+inline const QString offresCollection = QStringLiteral("livraison_offres");
+
+struct AssignResult {
+    bool success = false;
+    QString error;     // "livreur_not_found", "livreur_invalid", "not_delivery", "already_assigned", "already_delivered"
+    bool smsSent = false;
+    QString smsError;  // "sms_api_not_configured", "invalid_phone", "api_error"
+};
+
+struct DispatchResult {
+    bool success = false;
+    QString error;  // "not_delivery", "already_assigned", "no_livreurs"
+    int livreursCount = 0;
+    int smsSent = 0;
+    int withoutPhone = 0;
+    bool smsReady = false;  // the shop's own SMS account is set up
+};
+
+// One text to one number from the shop's own account.
+using Texter = std::function<QCoro::Task<SmsSendResult>(QString phone, QString message, Boutique shop)>;
+Texter defaultTexter();
+
+// 12 random bytes as 24 lower-case hex digits; never logged.
+QString randomToken();
+// The course and accept links, on the deployment's storefront host ("storefront/public_host");
+// empty without one.
+QString courseLink(const QString& token);
+QString acceptLink(const QString& token);
+
+// Refuses a person of another shop or inactive, an order that is no online delivery, held by
+// another person or delivered; otherwise, in one transaction that re-reads the order, expires
+// its pending offers and gives it to the person ("en_livraison"), then texts the person.
+QCoro::Task<AssignResult> assign(Boutique shop, Commande order, BoutiqueLivreur livreur, Texter texter = defaultTexter());
+
+// Refuses an order that is no online delivery or already held, or a shop without an active
+// delivery person; otherwise expires the pending offers and, in one batch, writes one offer per
+// active person and marks the order waiting for one, then texts each person with a phone.
+QCoro::Task<DispatchResult> dispatchToAll(Boutique shop, Commande order, std::optional<Utilisateur> user,
+                                          Texter texter = defaultTexter());
+
+// The translated message of a refusal code.
+QString errorMessage(const QString& code);
+
+}  // namespace StorefrontLivraisonAdmin

@@ -1,0 +1,176 @@
+#include "sale/sale_write.h"
+
+#include "cash/caisse.h"
+#include "cash/cash_device.h"
+#include "clock/clock.h"
+#include "foundation/app_translations.h"
+#include "foundation/dates.h"
+#include "foundation/money.h"
+#include "foundation/offline_safe.h"
+#include "foundation/record_fields.h"
+#include "orders/commande.h"
+#include "orders/commande_keys.h"
+#include "orders/paiement_keys.h"
+#include "sale/order_payment_patch.h"
+
+#include <memory>
+
+namespace K = CommandeKeys;
+namespace P = PaiementKeys;
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+QString idOf(const Map& m, const QString& key) { return records::textForm(m.value(key)).value_or(QString()); }
+
+[[noreturn]] void refuse(const QString& key, const QString& text) { throw SaleWrite::Refused(key, text); }
+[[noreturn]] void refuse(const QString& key) { refuse(key, AppTranslations::tr(key)); }
+
+QString dayText(const QDate& day) { return Dates::dateFormat(Caisse::isoText(QDateTime(day, QTime(0, 0)))); }
+
+[[noreturn]] void noSessionThatDay(const QDate& day) {
+    const QString key = QStringLiteral("register_not_found_message");
+    refuse(key, trParams(key, {{QStringLiteral("date"), dayText(day)}}));
+}
+
+// A commit left to run: its outcome goes to the write guard, which shows a refusal.
+QCoro::Task<void> startCommit(SaleWrite::Committer commit, docdb::WriteBatch batch, QString tag) {
+    co_await commit(std::move(batch), std::move(tag));
+}
+
+QDateTime paymentDay(const Map& entry, const Map& order) {
+    const Value at = entry.value(P::datePaiement);
+    if (at.isTimestamp()) return at.toDateTime();
+    const Value ordered = order.value(K::dateCommande);
+    return ordered.isTimestamp() ? ordered.toDateTime() : QDateTime();
+}
+
+QString entryName(const Map& entry, qsizetype index) {
+    const QString id = idOf(entry, P::id);
+    return id.isEmpty() ? QString::number(index) : id;
+}
+
+// The correction's refusal: its own message around why.
+[[noreturn]] void correctionRefused(PaymentCorrection::Kind kind, const QString& why) {
+    const QString key = kind == PaymentCorrection::Kind::Change ? QStringLiteral("error_modifying_payment")
+                                                                : QStringLiteral("error_deleting_payment");
+    refuse(key, AppTranslations::tr(key).replace(QStringLiteral("{error}"), why));
+}
+}  // namespace
+
+QString SaleWrite::creditTransactionId(const QString& orderId, const QString& entryId) {
+    return QStringLiteral("credit_%1_%2").arg(orderId, entryId);
+}
+QString SaleWrite::adjustTransactionId(const QString& orderId, const QString& entryId, qint64 newAmount) {
+    return QStringLiteral("credit_adj_%1_%2_%3").arg(orderId, entryId).arg(newAmount);
+}
+QString SaleWrite::deleteTransactionId(const QString& orderId, const QString& entryId) {
+    return QStringLiteral("credit_del_%1_%2").arg(orderId, entryId);
+}
+
+QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
+    const CashDevice device = CashDevice::of(db_, store_, clock_, session_, guard_);
+    docdb::WriteBatch batch = db_.batch();
+    std::vector<Map> shown;
+    for (const OrderPaymentDraft::Order& o : d.orders) {
+        const QString id = idOf(o.stored, K::id);
+        const Map view = OrderPaymentPatch::applied(OrderPaymentPatch::paymentApplied(o.stored, o.entry, o.amount, o.tip), o.extra);
+        Map patch = OrderPaymentPatch::payment(o.entry, o.amount, o.tip);
+        for (const auto& [k, v] : o.extra) patch.insert(k, v);
+        const Map stats = Commande::computeDenormalizedStats(view, &d.shop);
+        for (const auto& [k, v] : stats) patch.insert(k, v);
+        batch.update(db_.collection(K::collection).doc(id), patch);
+        Map written = view;
+        for (const auto& [k, v] : stats) written.insert(k, v);
+        shown.push_back(written);
+    }
+    if (d.cash.posts) {
+        if (d.cash.day) {
+            QCoro::Task<bool> queue = Caisse::queueTransactionForDateInBatch(d.cash.amount, batch, d.shop, *d.cash.day, d.cash.at,
+                                                                             d.cash.transactionId, d.cash.description,
+                                                                             d.cash.dayCashier, device);
+            if (!co_await queue) noSessionThatDay(*d.cash.day);
+        } else if (!Caisse::queueTransactionInBatch(d.cash.amount, batch, d.cash.transactionId, d.cash.description, {}, d.cash.at,
+                                                    device)) {
+            refuse(QStringLiteral("must_open_cash_register"));
+        }
+    }
+    if (d.awaited) {
+        QCoro::Task<bool> commit = commit_(std::move(batch), d.batchTag);
+        if (!co_await commit) refuse(QStringLiteral("payment_error"));
+    } else {
+        runInBackground(startCommit(commit_, std::move(batch), d.batchTag), logBackgroundFailure(d.batchTag));
+    }
+    co_return shown;
+}
+
+QCoro::Task<Map> SaleWrite::correctPayment(PaymentCorrection c) const {
+    const CashDevice device = CashDevice::of(db_, store_, clock_, session_, guard_);
+    const bool change = c.kind == PaymentCorrection::Kind::Change;
+    const QString orderId = idOf(c.shownOrder, K::id);
+    const QString number = idOf(c.shownOrder, K::numeroCommande);
+    const QDateTime now = clock_.now();
+
+    // The reversal's session is looked up before the transaction, which reads only the order:
+    // the payment's day (its own date, else the order's), else today's open one on this till.
+    std::optional<QString> reversalSession;
+    QDateTime reversalAt = now;
+    if (!change) {
+        const QDateTime day = paymentDay(c.shownEntry, c.shownOrder);
+        if (day.isValid()) {
+            QCoro::Task<std::optional<QString>> resolve = Caisse::resolveCaisseIdForDate(c.shop.id, day.date(), {}, device);
+            reversalSession = co_await resolve;
+            if (reversalSession) reversalAt = day;
+        }
+        if (!reversalSession && !Caisse::haveOpenCashRegister(c.shop.id, device)) refuse(QStringLiteral("must_open_cash_register"));
+    }
+
+    auto written = std::make_shared<Map>();
+    const QString path = db_.collection(K::collection).doc(orderId).path();
+    auto body = [this, c, change, orderId, number, now, reversalSession, reversalAt, device, path,
+                 written](docdb::Transaction& tx) -> QCoro::Task<void> {
+        const docdb::DocumentSnapshot snap = co_await tx.get(path);
+        const QString reload = AppTranslations::tr(QStringLiteral("payment_changed_reload"));
+        if (!snap.exists()) correctionRefused(c.kind, reload);
+        const Map stored = snap.data();
+        const std::optional<qsizetype> index = OrderPaymentPatch::findEntry(stored, c.shownOrder, c.shownEntry, c.shownIndex);
+        if (!index) correctionRefused(c.kind, reload);
+        const Map old = stored.value(K::paiements).toArray()[*index].toMap();
+        const qint64 oldAmount = Commande::parseMoneyField(old.value(P::montant));
+        const QString entry = entryName(old, *index);
+
+        Map patch;
+        docdb::WriteBatch batch = db_.batch();
+        if (change) {
+            patch = OrderPaymentPatch::change(stored, *index, OrderPaymentPatch::replacement(old, c.methode, c.montant, c.noCheque));
+            const qint64 ttc = OrderPaymentPatch::total(stored);
+            if (Commande::parseMoneyField(patch.value(K::montantPayer)) > ttc) {
+                const QString key = QStringLiteral("amount_cannot_exceed_total");
+                refuse(key, AppTranslations::tr(key).replace(QStringLiteral("{total}"), Money::moneyFormat(docdb::Value(ttc), c.shop.devise)));
+            }
+            const qint64 diff = c.montant - oldAmount;
+            if (diff != 0) {
+                const QString type = (diff < 0 ? QStringLiteral("Ajustement paiement (réduction): ")
+                                               : QStringLiteral("Ajustement paiement (augmentation): ")) +
+                                     number;
+                if (!Caisse::haveOpenCashRegister(c.shop.id, device) ||
+                    !Caisse::queueTransactionInBatch(diff, batch, adjustTransactionId(orderId, entry, c.montant), type, {}, now, device))
+                    refuse(QStringLiteral("must_open_cash_register"));
+            }
+        } else {
+            patch = OrderPaymentPatch::removal(stored, *index);
+            const QString type = trParams(QStringLiteral("payment_deletion_desc"), {{QStringLiteral("number"), number}});
+            if (!Caisse::queueTransactionInBatch(-oldAmount, batch, deleteTransactionId(orderId, entry), type, reversalSession,
+                                                 reversalAt, device))
+                refuse(QStringLiteral("must_open_cash_register"));
+        }
+        patch = Commande::patchWithDenormalizedStats(stored, patch, &c.shop);
+        tx.update(path, patch);
+        tx.queue(batch.writes());
+        *written = OrderPaymentPatch::applied(stored, patch);
+        written->insert(K::id, orderId);
+    };
+    std::function<QCoro::Task<void>(docdb::Transaction&)> run = std::move(body);
+    co_await db_.runTransaction(std::move(run));
+    co_return *written;
+}

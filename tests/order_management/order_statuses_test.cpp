@@ -1,0 +1,190 @@
+// An order's delivery, shipment and pressing statuses: the rights, the text box, the text first
+// and the write after, a failed text that still stores the status.
+#include "order_management/order_statuses.h"
+
+#include "order_management/commande_detail_view.h"
+
+#include "foundation/app_translations.h"
+#include "order_management_fixture.h"
+#include "orders/boutique_cargo.h"
+#include "orders/boutique_pressing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace order_screen_fixture;
+
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+class OrderStatusesTest : public OrderScreenTest {
+protected:
+    QStringList sent;  // "kind:statut"
+    bool accepts = true;
+    OrderStatuses::Senders senders() {
+        const auto sender = [this](const char* kind) {
+            return [this, kind = QString::fromLatin1(kind)](Boutique, Commande, QString statut) -> QCoro::Task<bool> {
+                sent << kind + ":" + statut;
+                co_return accepts;
+            };
+        };
+        return OrderStatuses::Senders{sender("cargo"), sender("pressing")};
+    }
+    OrderStatuses statuses(const Boutique& b, std::optional<Utilisateur> user = std::nullopt) {
+        CashDevice device = worldTill(world, session);
+        if (user) device.user = [u = *user] { return std::optional<Utilisateur>(u); };
+        return OrderStatuses(device, b, senders());
+    }
+    Map stored(const QString& id) {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        return await(world.db().collection("commandes").doc(id).get()).data();
+    }
+    Commande putOrder(const Boutique& b, Map extra = {}) {
+        Map m = orderMap(b, "N1", world.clock.now(), {{"client", Map{{"nom", "Awa"}, {"telephone", "+224620000001"}}}});
+        for (const auto& [k, v] : extra) m.insert(k, v);
+        put("c1", m);
+        return Commande::fromJson("c1", m);
+    }
+};
+
+}  // namespace
+
+TEST_F(OrderStatusesTest, AShipmentStatusTextsFirstAndKeepsTheDeliveredFlagInStep) {
+    const Boutique b = shop("S", "Entreprise de cargo");
+    const Commande o = putOrder(b);
+    const OrderStatuses s = statuses(b);
+    struct Case {
+        const char* statut;
+        bool sms;
+        bool accepted;
+        bool status;
+        QString lastLine;
+    };
+    const std::vector<Case> cases = {
+        {"livre", true, true, true, T("cargo_sms_sent_ok")},
+        {"en_transit", true, false, false, T("cargo_sms_sent_failed")},
+        {"en_douane", false, true, false, BoutiqueCargo::statutExpeditionLabel(QString("en_douane"))},
+        // The current status chosen again with the box ticked texts again.
+        {"en_douane", true, true, false, T("cargo_sms_sent_ok")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statut);
+        sent.clear();
+        accepts = c.accepted;
+        const OrderStatuses::Outcome out = await(s.updateCargo(o, c.statut, c.sms));
+        ASSERT_TRUE(out.ok) << out.message.toStdString();
+        EXPECT_EQ(sent, c.sms ? QStringList{QString("cargo:") + c.statut} : QStringList{});
+        const Map m = stored("c1");
+        EXPECT_EQ(m.value("statut_expedition"), Value(c.statut)) << "a failed text never stops the status";
+        EXPECT_EQ(m.value("status"), Value(c.status));
+        EXPECT_EQ(out.order->status, c.status);
+        EXPECT_EQ(out.message.section('\n', -1), c.lastLine);
+        if (c.sms && c.accepted) {
+            EXPECT_EQ(m.value("sms_expedition_statut"), Value(c.statut));
+        }
+    }
+}
+
+TEST_F(OrderStatusesTest, APressingStatusAndItsTextBox) {
+    const Map gateway{{"sid", "AC1"}, {"token", "t0k"}, {"sender_name", "PRESSING"}};
+    Map withTemplate = gateway;
+    withTemplate.insert("modele_message_pret", "$client, votre linge est $statut");
+    struct Case {
+        const char* name;
+        Map shopExtra;
+        Map client;
+        bool available, checked;
+    };
+    const std::vector<Case> cases = {
+        {"NoGateway", {}, Map{{"telephone", "+224620000001"}}, false, false},
+        {"NoPhone", gateway, Map{{"nom", "Awa"}}, false, false},
+        {"GatewayAndPhone", gateway, Map{{"telephone", "+224620000001"}}, true, false},
+        {"WithTheReadyTemplate", withTemplate, Map{{"telephone_destinataire", "+224620000002"}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Boutique b = shop("P", "Pressing & blanchisserie", c.shopExtra);
+        const Commande o = Commande::fromJson("c1", orderMap(b, "N1", world.clock.now(), {{"client", c.client}}));
+        const OrderStatuses::SmsBox box = statuses(b).pressingSms(o);
+        EXPECT_EQ(box.available, c.available);
+        EXPECT_EQ(box.checked, c.checked);
+    }
+    const Boutique b = shop("P", "Pressing & blanchisserie", gateway);
+    const Commande o = putOrder(b);
+    const OrderStatuses::Outcome out = await(statuses(b).updatePressing(o, BoutiquePressing::recupere, true));
+    ASSERT_TRUE(out.ok);
+    const Map m = stored("c1");
+    EXPECT_EQ(m.value("statut_pressing"), Value("recupere"));
+    EXPECT_EQ(m.value("status"), Value(true));
+    EXPECT_EQ(m.value("sms_pressing_statut"), Value("recupere"));
+    EXPECT_EQ(out.title, T("pressing_update_status"));
+}
+
+TEST_F(OrderStatusesTest, DeliveredAtTheMinuteAndUndone) {
+    const Boutique b = shop("S", {}, {{"suivre_livraison", true}});
+    const Commande o = putOrder(b);
+    const OrderStatuses s = statuses(b);
+    const QDateTime at(QDate(2026, 1, 15), QTime(10, 17, 45));
+    const OrderStatuses::Outcome delivered = s.setDelivered(o, at);
+    ASSERT_TRUE(delivered.ok);
+    EXPECT_EQ(stored("c1").value("date_livraison").toDateTime(), QDateTime(QDate(2026, 1, 15), QTime(10, 17)));
+    EXPECT_TRUE(stored("c1").value("status").toBool());
+    EXPECT_TRUE(delivered.message.contains("15/01/2026"));
+    const OrderStatuses::Outcome undone = s.setDelivered(*delivered.order, std::nullopt);
+    ASSERT_TRUE(undone.ok);
+    EXPECT_TRUE(stored("c1").value("date_livraison").isNull());
+    EXPECT_FALSE(stored("c1").value("status").toBool());
+    EXPECT_EQ(undone.message, T("order_marked_not_delivered"));
+}
+
+TEST_F(OrderStatusesTest, AUserWhoMayNotChangeOrdersIsRefused) {
+    const Boutique b = shop("S", "Entreprise de cargo");
+    const Commande o = putOrder(b, {{"statut_expedition", "en_attente"}});
+    const OrderStatuses s = statuses(b, makeUser("U5", "Fanta", QString("GestionnaireStock")));
+    EXPECT_FALSE(s.mayChange());
+    EXPECT_FALSE(await(s.updateCargo(o, "livre", true)).ok);
+    EXPECT_FALSE(await(s.updatePressing(o, "pret", true)).ok);
+    EXPECT_FALSE(s.setDelivered(o, world.clock.now()).ok);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(stored("c1").value("statut_expedition"), Value("en_attente"));
+}
+
+TEST_F(OrderStatusesTest, TheChipRowByShopKind) {
+    using C = CommandeDetailView::Chip;
+    const Map plain = orderMap(shop("S"), "N1", world.clock.now());
+    Map kitchen = plain;
+    kitchen.insert("lignes", Array{Map{{"produit", Map{{"id", "M"}, {"passage_cuisine", true}}}, {"quantite", 1}}});
+    Map online = plain;
+    online.insert("vitrine", true);
+    online.insert("client", Map{{"nom", "Awa"}, {"mode_retrait", "livraison"}});
+    Map pickup = online;
+    pickup.insert("client", Map{{"nom", "Awa"}, {"mode_retrait", "retrait"}});
+    Map delivered = online;
+    delivered.insert("statut_fulfillment", "livre");
+    struct Case {
+        const char* name;
+        Map order;
+        CommandeDetailView::ChipFacts facts;
+        std::vector<C> chips;
+    };
+    const std::vector<Case> cases = {
+        {"OrdinaryShop", plain, {}, {C::receipt}},
+        {"DeliveryFollower", plain, {.suivreLivraison = true}, {C::receipt, C::delivery}},
+        {"CargoAgentFollowingDeliveries", plain, {.isCargo = true, .suivreLivraison = true},
+         {C::receipt, C::cargoSlip, C::delivery, C::cargoStatus}},
+        {"DryCleaner", plain, {.isPressing = true}, {C::receipt, C::pressingStatus}},
+        {"RestaurantWithAKitchenLine", kitchen, {.isHospitality = true, .mayPrintKitchen = true}, {C::receipt, C::kitchenTicket}},
+        {"RestaurantWithoutTheRight", kitchen, {.isHospitality = true}, {C::receipt}},
+        {"RestaurantWithoutKitchenLines", plain, {.isHospitality = true, .mayPrintKitchen = true}, {C::receipt}},
+        {"OnlineDelivery", online, {}, {C::receipt, C::onlineStatus, C::livreur}},
+        {"OnlinePickupHasNoDeliveryPerson", pickup, {}, {C::receipt, C::onlineStatus}},
+        {"OnlineDelivered", delivered, {}, {C::receipt, C::onlineStatus}},
+        {"ArchiveWithCredit", orderMap(shop("S"), "N1", world.clock.now(), {{"credit", 5}}),
+         {.archiveMode = true, .isCargo = true, .mayPay = true}, {C::receipt, C::credit}},
+        {"ArchiveWithoutTheRight", orderMap(shop("S"), "N1", world.clock.now(), {{"credit", 5}}), {.archiveMode = true}, {C::receipt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CommandeDetailView::chips(Commande::fromJson("c1", c.order), c.facts), c.chips);
+    }
+}

@@ -1,0 +1,245 @@
+// Handing an online delivery to one delivery person or offering it to all: the refusals read on
+// the stored order, the writes, the texts with their links, and two people assigned at once.
+#include "order_management/storefront_livraison_admin.h"
+
+#include "foundation/app_translations.h"
+#include "order_management_fixture.h"
+#include "orders/boutique_livreur.h"
+#include "platform/deployment_settings.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace order_screen_fixture;
+namespace A = StorefrontLivraisonAdmin;
+
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+const Map gateway{{"sid", "AC1"}, {"token", "t0k"}, {"sender_name", "BOUTIQUE"}};
+
+class StorefrontLivraisonTest : public OrderScreenTest {
+protected:
+    struct Text {
+        QString phone, message;
+    };
+    std::vector<Text> texts;
+    bool accepts = true;
+    Boutique b;
+
+    void SetUp() override {
+        OrderScreenTest::SetUp();
+        platform::DeploymentSettings::instance().set(platform::Setting::storefrontPublicHost, "shops.example.test");
+        useShop(gateway);
+    }
+    void TearDown() override { platform::DeploymentSettings::instance().set(platform::Setting::storefrontPublicHost, QString()); }
+
+    void useShop(const Map& extra) {
+        b = shop("S", {}, extra);
+        await(world.db().collection("boutiques").doc("S").set(shopMap("S", {}, extra)));
+    }
+    A::Texter texter() {
+        return [this](QString phone, QString message, Boutique) -> QCoro::Task<SmsSendResult> {
+            texts.push_back({phone, message});
+            SmsSendResult r;
+            r.sent = accepts;
+            co_return r;
+        };
+    }
+    void putLivreur(const QString& id, const QString& nom, const QString& phone, bool actif = true, const QString& shopId = "S") {
+        await(world.db().collection("boutique_livreurs").doc(id).set(
+            Map{{"nom", nom}, {"telephone", phone}, {"boutique_id", shopId}, {"entreprise_id", "E1"}, {"actif", actif}}));
+    }
+    BoutiqueLivreur livreur(const QString& id) {
+        return BoutiqueLivreur::fromJson(id, await(world.db().collection("boutique_livreurs").doc(id).get()).data());
+    }
+    // An online order of the shop, a delivery unless the customer collects it.
+    Commande putOnline(const QString& id, const QString& mode = "livraison", Map extra = {}) {
+        Map m = orderMap(b, "N1", world.clock.now(),
+                         {{"vitrine", true}, {"client", Map{{"nom", "Awa"}, {"telephone", "+224620000001"}, {"mode_retrait", mode}}}});
+        for (const auto& [k, v] : extra) m.insert(k, v);
+        put(id, m);
+        return Commande::fromJson(id, m);
+    }
+    Map stored(const QString& col, const QString& id) { return await(world.db().collection(col).doc(id).get()).data(); }
+    std::vector<Map> offersOf(const QString& orderId) {
+        std::vector<Map> out;
+        const docdb::QuerySnapshot snap = await(world.db().collection("livraison_offres").whereEqualTo("commande_id", orderId).get());
+        for (const auto& d : snap.docs()) out.push_back(d.data());
+        return out;
+    }
+    QString courseText(const QString& token) {
+        return T("storefront_livraison_course_sms")
+            .replace("@boutique", b.nom)
+            .replace("@numero", "N1")
+            .replace("@lien", "https://shops.example.test/livreur/course/" + token);
+    }
+};
+
+}  // namespace
+
+TEST_F(StorefrontLivraisonTest, OnlyTheShopsActiveDeliveryPeopleAreListedByName) {
+    putLivreur("L1", "Sory", "+224620000011");
+    putLivreur("L2", "Alpha", "+224620000012");
+    putLivreur("L3", "Binta", "+224620000013", false);
+    putLivreur("L4", "Aissata", "+224620000014", true, "OTHER");
+    await(world.db().collection("boutique_livreurs").doc("L5").set(Map{{"nom", "Mamadou"}, {"boutique_id", "S"}}));
+    QStringList names;
+    const std::vector<BoutiqueLivreur> people = await(BoutiqueLivreur::activeOf("S"));
+    for (const BoutiqueLivreur& l : people) names << l.nom;
+    EXPECT_EQ(names, (QStringList{"Alpha", "Mamadou", "Sory"})) << "inactive people and other shops' are never listed; unset actif is active";
+}
+
+TEST_F(StorefrontLivraisonTest, TheAssignmentRefusalsAndTheirMessages) {
+    putLivreur("L1", "Sory", "+224620000011");
+    putLivreur("L2", "Alpha", "+224620000012");
+    putLivreur("OFF", "Binta", "+224620000013", false);
+    putLivreur("ELSE", "Aissata", "+224620000014", true, "OTHER");
+    struct Case {
+        const char* name;
+        QString livreur;
+        QString mode;
+        Map extra;
+        QString code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"Missing", "GONE", "livraison", {}, "livreur_not_found", "storefront_livraison_error_livreur"},
+        {"Inactive", "OFF", "livraison", {}, "livreur_invalid", "storefront_livraison_error_livreur"},
+        {"OtherShop", "ELSE", "livraison", {}, "livreur_invalid", "storefront_livraison_error_livreur"},
+        {"Pickup", "L1", "retrait", {}, "not_delivery", "storefront_livraison_error_not_delivery"},
+        {"Delivered", "L1", "livraison", {{"statut_fulfillment", "livre"}}, "already_delivered", "storefront_livraison_error_generic"},
+        {"HeldByAnother", "L1", "livraison", {{"livreur_id", "L2"}, {"livreur_nom", "Alpha"}}, "already_assigned",
+         "storefront_livraison_error_already_assigned"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        const Commande o = putOnline("c1", c.mode, c.extra);
+        BoutiqueLivreur l = c.livreur == "GONE" ? BoutiqueLivreur{"GONE", "X", "", "S", "E1", true} : livreur(c.livreur);
+        const A::AssignResult r = await(A::assign(b, o, l, texter()));
+        EXPECT_FALSE(r.success);
+        EXPECT_EQ(r.error, c.code);
+        EXPECT_EQ(A::errorMessage(r.error), T(c.message));
+        EXPECT_TRUE(texts.empty());
+        EXPECT_EQ(stored("commandes", "c1").value("statut_fulfillment"), c.extra.value("statut_fulfillment"));
+    }
+    EXPECT_EQ(A::errorMessage("sms_not_configured"), T("storefront_livraison_error_sms"));
+    EXPECT_EQ(A::errorMessage("no_livreurs"), T("public_website_livreurs_empty"));
+}
+
+TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndTextsTheCourseLink) {
+    putLivreur("L1", "Sory", "224 620-00-00-11");
+    const Commande o = putOnline("c1", "livraison", {{"livraison_en_attente_livreur", true}, {"livraison_dispatch_at", 5}});
+    await(world.db().collection("livraison_offres").doc("old").set(
+        Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
+    const A::AssignResult r = await(A::assign(b, o, livreur("L1"), texter()));
+    ASSERT_TRUE(r.success) << r.error.toStdString();
+    const Map m = stored("commandes", "c1");
+    EXPECT_EQ(m.value("livreur_id"), Value("L1"));
+    EXPECT_EQ(m.value("livreur_nom"), Value("Sory"));
+    EXPECT_EQ(m.value("livreur_telephone"), Value("224 620-00-00-11"));
+    EXPECT_EQ(m.value("statut_fulfillment"), Value("en_livraison"));
+    EXPECT_EQ(m.value("livraison_en_attente_livreur"), Value(false));
+    EXPECT_FALSE(m.contains("livraison_dispatch_at"));
+    EXPECT_TRUE(m.contains("livreur_assigne_at"));
+    const QString token = m.value("livreur_course_token").toString();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{24}$").match(token).hasMatch()) << token.toStdString();
+    EXPECT_EQ(stored("livraison_offres", "old").value("statut"), Value("expired"));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].phone, "+224620000011");
+    EXPECT_EQ(texts[0].message, courseText(token));
+    EXPECT_TRUE(r.smsSent);
+    EXPECT_TRUE(r.smsError.isEmpty());
+
+    // The same person again is no refusal; the text's failures are told apart.
+    accepts = false;
+    EXPECT_EQ(await(A::assign(b, Commande::fromJson("c1", m), livreur("L1"), texter())).smsError, "api_error");
+    putLivreur("L2", "Alpha", "  ");
+    putOnline("c2");
+    texts.clear();
+    const A::AssignResult noPhone = await(A::assign(b, Commande::fromJson("c2", stored("commandes", "c2")), livreur("L2"), texter()));
+    EXPECT_TRUE(noPhone.success);
+    EXPECT_EQ(noPhone.smsError, "invalid_phone");
+    useShop({});
+    putOnline("c3");
+    const A::AssignResult noGateway = await(A::assign(b, Commande::fromJson("c3", stored("commandes", "c3")), livreur("L1"), texter()));
+    EXPECT_TRUE(noGateway.success);
+    EXPECT_EQ(noGateway.smsError, "sms_api_not_configured");
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(StorefrontLivraisonTest, OfTwoAssignmentsAtOnceOnlyOneHoldsTheOrder) {
+    putLivreur("L1", "Sory", "+224620000011");
+    putLivreur("L2", "Alpha", "+224620000012");
+    const Commande o = putOnline("c1");
+    QCoro::Task<A::AssignResult> first = A::assign(b, o, livreur("L1"), texter());
+    QCoro::Task<A::AssignResult> second = A::assign(b, o, livreur("L2"), texter());
+    const A::AssignResult r1 = await(std::move(first));
+    const A::AssignResult r2 = await(std::move(second));
+    EXPECT_NE(r1.success, r2.success);
+    const A::AssignResult& lost = r1.success ? r2 : r1;
+    EXPECT_EQ(lost.error, "already_assigned");
+    EXPECT_EQ(stored("commandes", "c1").value("livreur_id"), Value(r1.success ? "L1" : "L2"));
+    EXPECT_EQ(texts.size(), 1u);
+}
+
+TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndTextsTheAcceptLinks) {
+    putLivreur("L1", "Sory", "+224620000011");
+    putLivreur("L2", "Alpha", "");
+    putLivreur("L3", "Binta", "+224620000013", false);
+    const Commande o = putOnline("c1");
+    await(world.db().collection("livraison_offres").doc("old").set(
+        Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
+    const A::DispatchResult r = await(A::dispatchToAll(b, o, admin, texter()));
+    ASSERT_TRUE(r.success) << r.error.toStdString();
+    EXPECT_EQ(r.livreursCount, 2);
+    EXPECT_EQ(r.smsSent, 1);
+    EXPECT_EQ(r.withoutPhone, 1);
+    EXPECT_TRUE(r.smsReady);
+    const Map m = stored("commandes", "c1");
+    EXPECT_EQ(m.value("livraison_en_attente_livreur"), Value(true));
+    EXPECT_TRUE(m.contains("livraison_dispatch_at"));
+    EXPECT_EQ(m.value("caissier").toMap().value("id"), Value(admin.id));
+    QStringList pendingFor;
+    QString soryToken;
+    for (const Map& offer : offersOf("c1")) {
+        if (offer.value("statut") != Value("pending")) continue;
+        pendingFor << offer.value("livreur_id").toString();
+        EXPECT_EQ(offer.value("boutique_id"), Value("S"));
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{24}$").match(offer.value("accept_token").toString()).hasMatch());
+        if (offer.value("livreur_id") == Value("L1")) soryToken = offer.value("accept_token").toString();
+    }
+    pendingFor.sort();
+    EXPECT_EQ(pendingFor, (QStringList{"L1", "L2"}));
+    EXPECT_EQ(stored("livraison_offres", "old").value("statut"), Value("expired"));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].phone, "+224620000011");
+    EXPECT_EQ(texts[0].message, T("storefront_livraison_offer_sms")
+                                    .replace("@boutique", b.nom)
+                                    .replace("@numero", "N1")
+                                    .replace("@lien", "https://shops.example.test/livreur/offre/" + soryToken));
+
+    // Without the shop's gateway the offers are written and nobody is texted.
+    texts.clear();
+    useShop({});
+    const A::DispatchResult quiet = await(A::dispatchToAll(b, putOnline("c2"), admin, texter()));
+    EXPECT_TRUE(quiet.success);
+    EXPECT_EQ(quiet.smsSent, 0);
+    EXPECT_FALSE(quiet.smsReady);
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(StorefrontLivraisonTest, TheOfferRefusals) {
+    EXPECT_EQ(await(A::dispatchToAll(b, putOnline("c1"), admin, texter())).error, "no_livreurs");
+    putLivreur("L1", "Sory", "+224620000011", false);
+    EXPECT_EQ(await(A::dispatchToAll(b, putOnline("c1"), admin, texter())).error, "no_livreurs") << "inactive people count for none";
+    putLivreur("L2", "Alpha", "+224620000012");
+    EXPECT_EQ(await(A::dispatchToAll(b, putOnline("c1", "retrait"), admin, texter())).error, "not_delivery");
+    EXPECT_EQ(await(A::dispatchToAll(b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, texter())).error,
+              "already_assigned");
+    EXPECT_TRUE(offersOf("c1").empty());
+    EXPECT_TRUE(texts.empty());
+}

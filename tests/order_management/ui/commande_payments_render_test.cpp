@@ -1,0 +1,153 @@
+// The detail sheet's payments as a person sees them, in French and English, on a desktop and a
+// phone: the history with an after-sales refund line, the credit payment's and the change's
+// modal, and the deletion's question. The PNGs are kept for a look.
+#include "order_management/ui/commande_detail_sheet.h"
+
+#include "../order_management_fixture.h"
+#include "checkout/cash_register_flow.h"
+#include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
+#include "order_management/ui/commande_page.h"
+#include "sale/sale_write.h"
+#include "support/render_check.h"
+#include "ui/modal_overlay.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace order_screen_fixture;
+
+namespace {
+
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+struct NoQuestions : CashRegisterFlow::Presenter {
+    QCoro::Task<bool> showSheet(Boutique, CashRegisterFlow::Mode, bool) override { co_return false; }
+    QCoro::Task<std::optional<CashRegisterFlow::PriorOrderCashTarget>> askPriorOrderCashTarget(QString) override {
+        co_return std::nullopt;
+    }
+};
+
+class CommandePaymentsRenderTest : public ::testing::Test {
+protected:
+    TestWorld world;
+    RecordingNavigator nav;
+
+    void SetUp() override {
+        testui::installTheme();
+        declareApplicationIndexes(*world.local);
+    }
+    void TearDown() override {
+        while (ModalOverlay::closeTop()) {}
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+        QCoreApplication::processEvents();
+    }
+    void settle(int rounds = 30) {
+        for (int i = 0; i < rounds; ++i) {
+            world.clock.advance(50);
+            QCoreApplication::processEvents();
+        }
+    }
+    void look(QWidget& p, const QString& name, const QString& tag, renders::Expect e) {
+        EXPECT_TRUE(p.grab().save(renders::renderDir("order_management") + "/" + name + "_" + tag + ".png"));
+        EXPECT_EQ(renders::findingsIn(&p, e), "") << name.toStdString() << " " << tag.toStdString();
+    }
+    template <class W>
+    static W* shown(QWidget* in, const char* name) {
+        for (W* w : in->findChildren<W*>(QString::fromLatin1(name)))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandePaymentsRenderTest, TheHistoryTheModalsAndTheDeletionQuestion) {
+    const Boutique b = shop("S1", "Supermarché & épicerie");
+    await(world.db().collection("boutiques").doc(b.id).set(b.toJson()));
+    const QDateTime at = world.clock.now().addSecs(-3600);
+    const Map order = orderMap(
+        b, "2601151001", at,
+        {{"montant_total", 707000}, {"montant_ttc", 707000}, {"montant_payer", 385000}, {"credit", 322000},
+         {"montant_rembourse_sav", 15000}, {"methodes", Array{"Chèque", "Cash"}},
+         {"paiements", Array{Map{{"id", "p1"}, {"montant", 300000}, {"methode", "Chèque"}, {"no_cheque", "0045521"},
+                                 {"date_paiement", Value(docdb::Timestamp::fromDateTime(at))}},
+                             Map{{"id", "p2"}, {"montant", 100000}, {"methode", "Cash"},
+                                 {"date_paiement", Value(docdb::Timestamp::fromDateTime(at.addSecs(1800)))}},
+                             Map{{"id", "r1"}, {"montant", -15000}, {"methode", "Cash"}, {"retour_defectueux", true},
+                                 {"produit_nom", "Huile végétale 5 L"},
+                                 {"date_paiement", Value(docdb::Timestamp::fromDateTime(at.addSecs(2400)))}}}}});
+    await(world.db().collection("commandes").doc("c1").set(order));
+    for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const QString tag = locale.left(2) + (size.width() > 600 ? "_1280" : "_390");
+            const Utilisateur user = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", "table"}});
+            signIn(user);
+            const FixedSessionUserSource session(user);
+            const CashDevice till = worldTill(world, session);
+            CommandePageSources s{till, nullptr, std::make_shared<OrderStatsCache>(world.clock), nullptr, {}, {}};
+            s.writer = std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session, WriteGuardService::I());
+            s.cashFlow = std::make_shared<CashRegisterFlow>(till, std::make_shared<NoQuestions>());
+            CommandePage p(s, CommandePageArgs{b}, nav);
+            p.resize(size);
+            p.show();
+            QApplication::setActiveWindow(&p);
+            settle();
+            CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order));
+            settle();
+            sheet->state().goToStep(2);
+            settle(3);
+            // Scrolled down to the history, so that the picture shows its tiles.
+            if (QWidget* h = sheet->findChild<QWidget*>("paymentHistory"))
+                for (QWidget* w = h->parentWidget(); w; w = w->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                        area->verticalScrollBar()->setValue(h->mapTo(area->widget(), QPoint(0, 0)).y());
+                        break;
+                    }
+            settle(3);
+            renders::Expect history;
+            history.objectNames << "paymentHistory" << "paymentTile" << "refundIcon" << "paymentIcon" << "paymentCheque"
+                                << "paymentPrint" << "paymentEdit" << "paymentDelete";
+            history.texts << T("payment_history") << "Chèque";
+            look(p, "payments_history", tag, history);
+            // The refund line keeps its print button only: three prints, two changes.
+            int prints = 0, edits = 0;
+            for (QToolButton* t : sheet->findChildren<QToolButton*>("paymentPrint")) prints += t->isVisible();
+            for (QToolButton* t : sheet->findChildren<QToolButton*>("paymentEdit")) edits += t->isVisible();
+            EXPECT_EQ(prints, 3);
+            EXPECT_EQ(edits, 2);
+
+            shown<QPushButton>(sheet, "footerCredit")->click();
+            settle(10);
+            renders::Expect credit;
+            credit.texts << T("credit_payment") << T("order_number_label").replace("{number}", "2601151001");
+            look(p, "payments_credit_modal", tag, credit);
+            ModalOverlay::closeTop();
+            settle(10);
+
+            shown<QToolButton>(sheet, "paymentEdit")->click();
+            settle(10);
+            renders::Expect change;
+            change.texts << T("modify_payment");
+            look(p, "payments_modify_modal", tag, change);
+            ModalOverlay::closeTop();
+            settle(10);
+
+            shown<QToolButton>(sheet, "paymentDelete")->click();
+            settle(10);
+            renders::Expect question;
+            question.objectNames << "paymentDeletionDialog";
+            question.texts << T("confirm_deletion") << T("delete_button") << T("cancel");
+            look(p, "payments_delete_question", tag, question);
+            while (ModalOverlay::closeTop()) {}
+            settle(5);
+        }
+    }
+}

@@ -1,0 +1,162 @@
+// The detail sheet's status chips and dialogs as a person sees them, in French and English, on a
+// desktop and a phone: the chips of a cargo agent following deliveries and of a dry cleaner, the
+// shipment and pressing status dialogs, the delivery date dialog. The PNGs are kept for a look.
+#include "order_management/ui/commande_detail_sheet.h"
+
+#include "../order_management_fixture.h"
+#include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
+#include "order_management/ui/commande_page.h"
+#include "support/render_check.h"
+#include "ui/modal_overlay.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+using namespace order_screen_fixture;
+
+namespace {
+
+QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
+
+class CommandeStatusesRenderTest : public ::testing::Test {
+protected:
+    TestWorld world;
+    RecordingNavigator nav;
+
+    void SetUp() override {
+        testui::installTheme();
+        declareApplicationIndexes(*world.local);
+    }
+    void TearDown() override {
+        while (ModalOverlay::closeTop()) {}
+        AppTranslations::setLocale(AppTranslations::fallbackLocale);
+        QCoreApplication::processEvents();
+    }
+    void settle(int rounds = 30) {
+        for (int i = 0; i < rounds; ++i) {
+            world.clock.advance(50);
+            QCoreApplication::processEvents();
+        }
+    }
+    void look(QWidget& p, const QString& name, const QString& tag, renders::Expect e) {
+        EXPECT_TRUE(p.grab().save(renders::renderDir("order_management") + "/" + name + "_" + tag + ".png"));
+        EXPECT_EQ(renders::findingsIn(&p, e), "") << name.toStdString() << " " << tag.toStdString();
+    }
+    template <class W>
+    static W* shown(QWidget* in, const char* name) {
+        for (W* w : in->findChildren<W*>(QString::fromLatin1(name)))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    // Each locale and width: the page of the shop, the sheet of the order, then shot().
+    void forEach(const Boutique& b, const Map& order, const std::function<void(CommandePage&, CommandeDetailSheet&, const QString&)>& shot) {
+        await(world.db().collection("boutiques").doc(b.id).set(b.toJson()));
+        await(world.db().collection("commandes").doc("c1").set(order));
+        for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
+            AppTranslations::setLocale(locale);
+            for (const QSize size : {renders::desktop, renders::phone}) {
+                const Utilisateur user = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", "table"}});
+                signIn(user);
+                const FixedSessionUserSource session(user);
+                CommandePageSources s{worldTill(world, session), nullptr, std::make_shared<OrderStatsCache>(world.clock), nullptr, {}, {}};
+                CommandePage p(s, CommandePageArgs{b}, nav);
+                p.resize(size);
+                p.show();
+                QApplication::setActiveWindow(&p);
+                settle();
+                CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order));
+                settle();
+                shot(p, *sheet, locale.left(2) + (size.width() > 600 ? "_1280" : "_390"));
+                while (ModalOverlay::closeTop()) {}
+                settle(5);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(CommandeStatusesRenderTest, ACargoAgentsChipsAndItsDialogs) {
+    const Boutique b = shop("C1", "Entreprise de cargo", {{"suivre_livraison", true}});
+    const Map order = orderMap(b, "2601151201", world.clock.now().addSecs(-600),
+                               {{"statut_expedition", "en_transit"}, {"sms_expedition_statut", "en_transit"},
+                                {"client", Map{{"nom", "Mariama Bah"}, {"telephone", "+224 622 00 11 22"}}}});
+    forEach(b, order, [&](CommandePage& p, CommandeDetailSheet& sheet, const QString& tag) {
+        renders::Expect chips;
+        chips.objectNames << "chipReceipt" << "chipCargoSlip" << "chipDelivery" << "chipCargoStatus";
+        chips.texts << T("invoice_receipt") << T("cargo_expedition_slip") << T("mark_delivered") << T("cargo_status_en_transit");
+        look(p, "statuses_cargo_chips", tag, chips);
+        EXPECT_TRUE(shown<QPushButton>(&sheet, "chipCargoStatus")->property("smsSent").toBool());
+
+        shown<QPushButton>(&sheet, "chipCargoStatus")->click();
+        settle(10);
+        renders::Expect dialog;
+        dialog.objectNames << "commandeStatusDialog" << "statusRow" << "statusCurrent" << "statusSmsUnavailable" << "statusCancel";
+        dialog.texts << T("cargo_update_status") << T("cargo_sms_unavailable") << T("cargo_status_livre");
+        look(p, "statuses_cargo_dialog", tag, dialog);
+        ModalOverlay::closeTop();
+        settle(10);
+
+        shown<QPushButton>(&sheet, "chipDelivery")->click();
+        settle(10);
+        renders::Expect delivery;
+        delivery.objectNames << "deliveryDateDialog" << "deliveryDay" << "deliveryTime";
+        delivery.texts << T("delivery_date") << T("select_delivery_datetime") << world.clock.now().toString("dd/MM/yyyy");
+        look(p, "statuses_delivery_dialog", tag, delivery);
+    });
+}
+
+TEST_F(CommandeStatusesRenderTest, ADryCleanersChipAndItsDialogWithTheTextBox) {
+    const Boutique b = shop("P1", "Pressing & blanchisserie",
+                           {{"sid", "AC1"}, {"token", "t0k"}, {"sender_name", "PRESSING"}, {"modele_message_pret", "$client, c'est $statut"}});
+    const Map order = orderMap(b, "2601151301", world.clock.now().addSecs(-600),
+                               {{"statut_pressing", "en_traitement"}, {"client", Map{{"nom", "Kadiatou"}, {"telephone", "+224 623 00 11 22"}}}});
+    forEach(b, order, [&](CommandePage& p, CommandeDetailSheet& sheet, const QString& tag) {
+        shown<QPushButton>(&sheet, "chipPressing")->click();
+        settle(10);
+        renders::Expect dialog;
+        dialog.objectNames << "commandeStatusDialog" << "statusSmsBox" << "statusSmsHint" << "statusCurrent";
+        dialog.texts << T("pressing_update_status") << T("pressing_send_sms_status") << T("pressing_status_pret");
+        look(p, "statuses_pressing_dialog", tag, dialog);
+        QCheckBox* box = nullptr;
+        for (QCheckBox* c : p.findChildren<QCheckBox*>("statusSmsBox"))
+            if (c->isVisible()) box = c;
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isChecked()) << "the ready template is there";
+    });
+}
+
+TEST_F(CommandeStatusesRenderTest, AnOnlineDeliverysPersonChipAndItsPicker) {
+    const Boutique b = shop("W1");
+    for (const auto& [id, nom, tel] : {std::tuple{"L1", "Sory Camara", "+224 620 00 00 11"}, std::tuple{"L2", "Alpha Diallo", ""}})
+        await(world.db().collection("boutique_livreurs").doc(id).set(Map{{"nom", nom}, {"telephone", tel}, {"boutique_id", "W1"}, {"actif", true}}));
+    await(world.db().collection("boutique_livreurs").doc("L3").set(Map{{"nom", "Binta"}, {"boutique_id", "W1"}, {"actif", false}}));
+    const Map order = orderMap(b, "2601151401", world.clock.now().addSecs(-600),
+                               {{"vitrine", true},
+                                {"statut_fulfillment", "en_preparation"},
+                                {"client", Map{{"nom", "Fanta"}, {"telephone", "+224 624 00 11 22"}, {"mode_retrait", "livraison"}}}});
+    forEach(b, order, [&](CommandePage& p, CommandeDetailSheet& sheet, const QString& tag) {
+        QPushButton* chip = shown<QPushButton>(&sheet, "chipLivreur");
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->text(), T("storefront_livraison_manage"));
+        chip->click();
+        settle(20);
+        renders::Expect picker;
+        picker.objectNames << "commandeStatusDialog" << "statusRow";
+        picker.texts << T("storefront_livraison_manage") << T("storefront_livraison_dispatch_all") << "Alpha Diallo"
+                     << "Sory Camara · +224 620 00 00 11";
+        look(p, "statuses_livreur_picker", tag, picker);
+        for (QWidget* w : p.findChildren<QWidget*>())
+            if (w->isVisible()) {
+                const QString text = w->property("text").toString();
+                EXPECT_FALSE(text.contains("Binta")) << "inactive people are never listed";
+            }
+    });
+}
