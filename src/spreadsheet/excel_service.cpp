@@ -1,10 +1,11 @@
 #include "spreadsheet/excel_service.h"
 
+#include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/categorie.h"
 #include "catalogue/failure_text.h"
 #include "catalogue/produit.h"
-#include "customers/customer_directory.h"
+#include "orders/customer.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
@@ -20,7 +21,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <exception>
 
 namespace P = ProduitKeys;
@@ -45,10 +48,6 @@ const std::vector<Column>& produitColumns() {
     return columns;
 }
 
-// A long import hands the event loop a turn now and then, so its progress is drawn and the
-// guarded writes it started move on.
-constexpr int kRowsPerTurn = 20;
-
 QCoro::Task<void> yieldToEventLoop() {
     QTimer turn;
     turn.setSingleShot(true);
@@ -61,13 +60,16 @@ struct Parsed {
     std::exception_ptr failure;
 };
 
-Parsed parseRows(const QString& path, const std::vector<Column>& columns, const XlsxLimits& limits) {
+Parsed parseRows(const QString& path, const std::vector<Column>& columns, const XlsxLimits& limits, int maxRows) {
     Parsed out;
     try {
         for (const XlsxRow& row : XlsxReader::readFirstSheet(path, int(columns.size()), limits)) {
             if (row.number == 1) continue;  // the header row, whatever it holds
             const docdb::Value& first = row.cells.front();
             if (first.isNull() || (first.isString() && first.toString().isEmpty())) continue;
+            if (int(out.rows.size()) >= maxRows)
+                throw dorvik::Error(dorvik::Code::InvalidArgument, ExcelService::tooManyRowsKey,
+                                    QStringLiteral("more than %1 rows").arg(maxRows));
             ExcelRow r{row.number, {}};
             for (size_t i = 0; i < columns.size(); ++i) {
                 const docdb::Value& cell = row.cells[i];
@@ -84,12 +86,14 @@ Parsed parseRows(const QString& path, const std::vector<Column>& columns, const 
 
 // Outside the coroutine: a lambda capture built inside a co_await expression is destroyed twice
 // by this compiler.
-QFuture<Parsed> parseOnWorker(QString path, const std::vector<Column>& columns, XlsxLimits limits) {
-    return QtConcurrent::run([path = std::move(path), &columns, limits] { return parseRows(path, columns, limits); });
+QFuture<Parsed> parseOnWorker(QString path, const std::vector<Column>& columns, XlsxLimits limits, int maxRows) {
+    return QtConcurrent::run(
+        [path = std::move(path), &columns, limits, maxRows] { return parseRows(path, columns, limits, maxRows); });
 }
 
-QCoro::Task<std::vector<ExcelRow>> importRows(QString path, const std::vector<Column>& columns, XlsxLimits limits) {
-    QFuture<Parsed> parsing = parseOnWorker(std::move(path), columns, limits);
+QCoro::Task<std::vector<ExcelRow>> importRows(QString path, const std::vector<Column>& columns, XlsxLimits limits,
+                                              int maxRows) {
+    QFuture<Parsed> parsing = parseOnWorker(std::move(path), columns, limits, maxRows);
     Parsed parsed = co_await parsing;
     if (parsed.failure) std::rethrow_exception(parsed.failure);
     co_return std::move(parsed.rows);
@@ -109,26 +113,63 @@ QString textOf(const docdb::Map& fields, const QString& key) {
     return XlsxReader::cellText(fields.value(key));
 }
 
-using RowWrite = std::function<void(const docdb::Map& fields)>;
+// The documents of an import gathered into batches: each committed whole through the offline-safe
+// path, its rows created together or failed together with the batch's refusal.
+class BatchedImport {
+public:
+    BatchedImport(docdb::Database db, WriteGuardService& guard, QString label, int total, ExcelImportProgress progress)
+        : db_(std::move(db)), guard_(guard), label_(std::move(label)), total_(total), progress_(std::move(progress)),
+          batch_(db_.batch()) {}
 
-// Writes each row in order; a row whose write throws is counted as failed with the text of
-// its failure, and the next one goes on.
-QCoro::Task<ExcelImportSummary> writeEachRow(const std::vector<ExcelRow>& rows, const RowWrite& write,
-                                             const ExcelImportProgress& progress) {
-    ExcelImportSummary summary;
-    const int total = int(rows.size());
-    for (int i = 0; i < total; ++i) {
-        try {
-            write(rows[size_t(i)].fields);
-            ++summary.created;
-        } catch (...) {
-            summary.failed.push_back({rows[size_t(i)].number, CatalogueFeedback::failureText(std::current_exception())});
-        }
-        if (progress) progress(i + 1, total);
-        if ((i + 1) % kRowsPerTurn == 0) co_await yieldToEventLoop();
+    // Whether `documents` more still fit in the open batch.
+    bool fits(int documents) const { return documents_ + documents <= ExcelService::documentsPerBatch; }
+    // A document of the open batch, for the row of that number (0: a document of no row).
+    void add(const docdb::DocumentReference& ref, const docdb::Map& data, int row) {
+        batch_.set(ref, data);
+        ++documents_;
+        if (row > 0) rows_.push_back(row);
     }
-    co_return summary;
-}
+    void fail(int row, QString reason) {
+        summary_.failed.push_back({row, std::move(reason)});
+        ++handled_;
+    }
+    // Commits the open batch; false when it was refused (its rows then count as failed).
+    QCoro::Task<bool> flush() {
+        if (documents_ == 0) co_return true;
+        docdb::WriteBatch batch = std::exchange(batch_, db_.batch());
+        std::vector<int> rows = std::exchange(rows_, {});
+        documents_ = 0;
+        const BatchRefusal refused = co_await commitBatchOfflineSafeRefusal(guard_, std::move(batch), label_);
+        if (refused) {
+            const QString reason = ExcelService::failureText(refused.error);
+            for (int row : rows) summary_.failed.push_back({row, reason});
+        } else {
+            summary_.created += int(rows.size());
+        }
+        handled_ += int(rows.size());
+        if (progress_) progress_(handled_, total_);
+        // The bar paints and the guard's own work moves on between batches.
+        co_await yieldToEventLoop();
+        co_return !refused;
+    }
+    ExcelImportSummary finish() {
+        std::stable_sort(summary_.failed.begin(), summary_.failed.end(),
+                         [](const ExcelRowFailure& a, const ExcelRowFailure& b) { return a.number < b.number; });
+        return std::move(summary_);
+    }
+
+private:
+    docdb::Database db_;
+    WriteGuardService& guard_;
+    QString label_;
+    int total_;
+    ExcelImportProgress progress_;
+    docdb::WriteBatch batch_;
+    std::vector<int> rows_;
+    int documents_ = 0;
+    int handled_ = 0;
+    ExcelImportSummary summary_;
+};
 
 // The shop's categories by exact name, the first read winning; those made during the import
 // join them.
@@ -169,51 +210,93 @@ QString ExcelService::generateProduitsTemplate() const {
 }
 
 QCoro::Task<std::vector<ExcelRow>> ExcelService::importClients(QString path) const {
-    co_return co_await importRows(std::move(path), clientColumns(), limits_);
+    co_return co_await importRows(std::move(path), clientColumns(), limits_, maxRows_);
 }
 
 QCoro::Task<std::vector<ExcelRow>> ExcelService::importProduits(QString path) const {
-    co_return co_await importRows(std::move(path), produitColumns(), limits_);
+    co_return co_await importRows(std::move(path), produitColumns(), limits_, maxRows_);
+}
+
+QString ExcelService::failureText(const std::exception_ptr& error) {
+    QString text = CatalogueFeedback::failureText(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const dorvik::Error& e) {
+        if (e.translationKey() == tooManyRowsKey) text.replace(QStringLiteral("{max}"), QString::number(maxImportRows));
+    } catch (...) {
+    }
+    return text;
 }
 
 QCoro::Task<ExcelImportSummary> ExcelService::saveClientsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                                      ExcelImportProgress progress) const {
-    const CustomerDirectory directory(db_);
-    const RowWrite write = [&](const docdb::Map& fields) { directory.create(shop, fields); };
-    co_return co_await writeEachRow(rows, write, progress);
+    CatalogueRights::require(UserAction::ajouterModifierClients);
+    const docdb::CollectionReference clients = db_.collection(ClientKeys::collection);
+    BatchedImport batches(db_, guard_, QStringLiteral("excel.importClients"), int(rows.size()), std::move(progress));
+    for (const ExcelRow& row : rows) {
+        docdb::Map data;
+        try {
+            data = Customer::newDocument(shop, row.fields);
+        } catch (...) {
+            batches.fail(row.number, failureText(std::current_exception()));
+            continue;
+        }
+        if (!batches.fits(1)) co_await batches.flush();
+        batches.add(clients.doc(), data, row.number);
+    }
+    co_await batches.flush();
+    co_return batches.finish();
 }
 
 QCoro::Task<ExcelImportSummary> ExcelService::saveProduitsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                                       ExcelImportProgress progress) const {
+    CatalogueRights::require(UserAction::ajouterModifierDesProduits);
     QHash<QString, Categorie> categories = co_await shopCategories(shop.id);
+    // The categories made in the open batch: forgotten when it is refused, so a later row makes
+    // its category again instead of pointing at one that was never written.
+    QStringList madeInBatch;
     const docdb::Map boutique = shop.toJson();
-    const RowWrite write = [&](const docdb::Map& fields) {
-        // Checked before the category, so that a row bound to fail leaves no new category.
-        CatalogueRights::require(UserAction::ajouterModifierDesProduits);
-        const QString nom = records::requiredText(fields, P::nom);
-
-        QString nomCategorie = textOf(fields, P::categorie);
-        if (nomCategorie.trimmed().isEmpty()) nomCategorie = sansCategorie;
-        auto found = categories.find(nomCategorie);
-        if (found == categories.end()) {
-            const docdb::Map data{{CategorieKeys::boutique, boutique},
-                                  {CategorieKeys::nom, nomCategorie},
-                                  {CategorieKeys::description, nomCategorie}};
-            const docdb::DocumentReference ref = Categorie::create(data);
-            found = categories.insert(nomCategorie, Categorie::fromJson(ref.id(), data));
-        }
-
-        const QString code = textOf(fields, P::codeBarres);
-        Produit::create(docdb::Map{
-            {P::nom, nom},
-            {P::prixVente, storedPrice(fields.value(P::prixVente), shop.devise)},
-            {P::prixAchat, storedPrice(fields.value(P::prixAchat), shop.devise)},
-            {P::suivreStock, true},
-            {P::stock, fields.value(P::stock)},
-            {P::categorie, found->toJson()},
-            {P::description, textOf(fields, P::description)},
-            {P::codeBarres, code.isEmpty() ? docdb::Array{} : docdb::Array{docdb::Value(code)}},
-        });
+    const docdb::CollectionReference produits = db_.collection(P::collection);
+    const docdb::CollectionReference categoriesRef = db_.collection(CategorieKeys::collection);
+    BatchedImport batches(db_, guard_, QStringLiteral("excel.importProduits"), int(rows.size()), std::move(progress));
+    const auto settle = [&](bool landed) {
+        if (!landed)
+            for (const QString& nom : madeInBatch) categories.remove(nom);
+        madeInBatch.clear();
     };
-    co_return co_await writeEachRow(rows, write, progress);
+    for (const ExcelRow& row : rows) {
+        const docdb::Map& fields = row.fields;
+        try {
+            const QString nom = records::requiredText(fields, P::nom);
+            QString nomCategorie = textOf(fields, P::categorie);
+            if (nomCategorie.trimmed().isEmpty()) nomCategorie = sansCategorie;
+            const bool newCategorie = !categories.contains(nomCategorie);
+            if (newCategorie) CatalogueRights::require(UserAction::ajouterModifierCategorie);
+            if (!batches.fits(newCategorie ? 2 : 1)) settle(co_await batches.flush());
+            if (!categories.contains(nomCategorie)) {
+                const docdb::Map data = CatalogueCreation::categorieData(docdb::Map{
+                    {CategorieKeys::boutique, boutique}, {CategorieKeys::nom, nomCategorie}, {CategorieKeys::description, nomCategorie}});
+                const docdb::DocumentReference ref = categoriesRef.doc();
+                batches.add(ref, data, 0);
+                categories.insert(nomCategorie, Categorie::fromJson(ref.id(), data));
+                madeInBatch << nomCategorie;
+            }
+            const QString code = textOf(fields, P::codeBarres);
+            const docdb::Map data = CatalogueCreation::produitData(docdb::Map{
+                {P::nom, nom},
+                {P::prixVente, storedPrice(fields.value(P::prixVente), shop.devise)},
+                {P::prixAchat, storedPrice(fields.value(P::prixAchat), shop.devise)},
+                {P::suivreStock, true},
+                {P::stock, fields.value(P::stock)},
+                {P::categorie, categories.value(nomCategorie).toJson()},
+                {P::description, textOf(fields, P::description)},
+                {P::codeBarres, code.isEmpty() ? docdb::Array{} : docdb::Array{docdb::Value(code)}},
+            });
+            batches.add(produits.doc(), data, row.number);
+        } catch (...) {
+            batches.fail(row.number, failureText(std::current_exception()));
+        }
+    }
+    settle(co_await batches.flush());
+    co_return batches.finish();
 }

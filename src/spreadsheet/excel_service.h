@@ -6,10 +6,12 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <vector>
 
 class Boutique;
+class WriteGuardService;
 
 // One line of an imported sheet: its number in the sheet, for the failures a save reports,
 // and its fields by stored key.
@@ -29,7 +31,7 @@ struct ExcelImportSummary {
     std::vector<ExcelRowFailure> failed;
 };
 
-// Rows handled so far of the rows given, after each row.
+// Rows handled so far of the rows given, after each batch.
 using ExcelImportProgress = std::function<void(int done, int total)>;
 
 // Fills a shop's customers and catalogue from spreadsheets: writes the blank templates into
@@ -43,8 +45,20 @@ public:
     // The shop's category of the products imported without one.
     static inline const QString sansCategorie = QStringLiteral("Sans catégorie");
 
-    ExcelService(docdb::Database db, QString documentsFolder, XlsxLimits limits = {})
-        : db_(std::move(db)), documentsFolder_(std::move(documentsFolder)), limits_(limits) {}
+    // An import reads at most this many rows under the header; a longer sheet is refused whole.
+    static constexpr int maxImportRows = 10000;
+    // Documents a save commits together, under the engine's 500 writes a batch.
+    static constexpr int documentsPerBatch = 450;
+    // The refusal of a sheet past maxImportRows (its text holds "{max}").
+    static inline const QString tooManyRowsKey = QStringLiteral("import_too_many_rows");
+
+    ExcelService(docdb::Database db, WriteGuardService& guard, QString documentsFolder, XlsxLimits limits = {},
+                 int maxRows = maxImportRows)
+        : db_(std::move(db)), guard_(guard), documentsFolder_(std::move(documentsFolder)), limits_(limits),
+          maxRows_(maxRows) {}
+
+    // The text a person is shown for a failure of a read or a save, "{max}" filled in.
+    static QString failureText(const std::exception_ptr& error);
 
     // The folder the platform gives for the user's documents.
     static QString defaultDocumentsFolder();
@@ -56,23 +70,31 @@ public:
     // The rows of the workbook's first sheet under its header row (row 1), those with an empty
     // first cell left out, read on a worker. Customers: "nom", "telephone", "adresse" as
     // texts. Products: "nom", "description", "code_barres", "categorie" as texts, "prix_vente",
-    // "prix_achat", "stock" as the cells hold them (0 when empty). XlsxReader's failures.
+    // "prix_achat", "stock" as the cells hold them (0 when empty). XlsxReader's failures, and
+    // tooManyRowsKey past the row limit.
     QCoro::Task<std::vector<ExcelRow>> importClients(QString path) const;
     QCoro::Task<std::vector<ExcelRow>> importProduits(QString path) const;
 
-    // One customer per row, with the shop and the search terms, in order. A row that cannot
-    // be created (no right, no name) is counted as failed and the others go on.
+    // The saves check the session user's right once and throw its refusal before writing
+    // anything; then they commit the rows in batches of documentsPerBatch, each landing whole or
+    // failing whole, its rows reported failed with the batch's refusal.
+    //
+    // One customer per row, with the shop and the search terms, in order. A row without a name
+    // is counted as failed and the others go on.
     QCoro::Task<ExcelImportSummary> saveClientsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                            ExcelImportProgress progress = {}) const;
-    // One product per row through Produit::create, in order: the prices read as amounts of
-    // the shop currency's main unit and stored by its rule, tracked stock, the barcode as a
-    // list. The category is the shop's of the row's exact name, else one made once for the
-    // import; a row without one goes into sansCategorie. A failing row is counted and skipped.
+    // One product per row, stored as Produit::create stores it, in order: the prices read as
+    // amounts of the shop currency's main unit and stored by its rule, tracked stock, the
+    // barcode as a list. The category is the shop's of the row's exact name, else one made once
+    // for the import (in the batch of its first product; a row fails when the user may not make
+    // categories); a row without one goes into sansCategorie. A failing row is counted and skipped.
     QCoro::Task<ExcelImportSummary> saveProduitsToFirestore(std::vector<ExcelRow> rows, Boutique shop,
                                                             ExcelImportProgress progress = {}) const;
 
 private:
     docdb::Database db_;
+    WriteGuardService& guard_;
     QString documentsFolder_;
     XlsxLimits limits_;
+    int maxRows_;
 };

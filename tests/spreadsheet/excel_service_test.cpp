@@ -5,6 +5,7 @@
 #include "customers/customer_directory.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
+#include "foundation/write_guard_service.h"
 #include "roles/default_role_permissions.h"
 #include "session/boutique.h"
 #include "spreadsheet/excel_service.h"
@@ -60,7 +61,7 @@ QStringList sheetNames(const QString& path) {
 }
 
 struct ImportWorld : CatalogueWorld {
-    ImportWorld() : service(docdb::Database::instance(), world.folder() + "/Documents") {}
+    ImportWorld() : service(docdb::Database::instance(), WriteGuardService::I(), world.folder() + "/Documents") {}
 
     // The shop's products by name.
     std::map<QString, Map> produits(const QString& boutiqueId = "b1") {
@@ -136,7 +137,7 @@ TEST(ExcelService, ATemplateThatCannotBeWrittenGetsTheFixedMessage) {
     QFile blocker(w.file("not_a_folder"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const ExcelService service(docdb::Database::instance(), w.file("not_a_folder"));
+    const ExcelService service(docdb::Database::instance(), WriteGuardService::I(), w.file("not_a_folder"));
     for (const auto& generate : {&ExcelService::generateTemplate, &ExcelService::generateProduitsTemplate}) {
         try {
             (service.*generate)();
@@ -204,7 +205,7 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
     ASSERT_EQ(summary.failed.size(), 1u);
     EXPECT_EQ(summary.failed[0].number, 3);
     EXPECT_FALSE(summary.failed[0].reason.isEmpty());
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{3, 3}})) << "one batch";
 
     CatalogueWorld::spin();
     std::map<QString, Map> stored;
@@ -219,33 +220,29 @@ TEST(ExcelService, SavedCustomersBelongToTheShopAndFailedRowsAreCounted) {
     const Array terms = emile.value("search_terme").toArray();
     EXPECT_NE(std::find(terms.begin(), terms.end(), Value("camara")), terms.end());
 
-    // Without the right every row fails with the refusal, and nothing is written.
+    // Without the right the import is refused before anything is written.
     w.signInAs(RoleNames::commerciale);
-    const ExcelImportSummary refused =
+    try {
         await(w.service.saveClientsToFirestore(rowsOf({Map{{"nom", "Fanta"}}, Map{{"nom", "Kadiatou"}}}), shop()));
-    EXPECT_EQ(refused.created, 0);
-    ASSERT_EQ(refused.failed.size(), 2u);
-    EXPECT_EQ(refused.failed[1].number, 3);
-    EXPECT_EQ(refused.failed[1].reason, ::tr("action_not_permitted"));
+        ADD_FAILURE() << "saved";
+    } catch (const dorvik::Error& e) {
+        EXPECT_EQ(e.translationKey(), "action_not_permitted");
+    }
     CatalogueWorld::spin();
     EXPECT_EQ(await(CustomerDirectory(w.db()).paginate(shop()).get()).size(), 2u);
 }
 
-TEST(ExcelService, ALongImportReportsEveryRowAndStoresThemAll) {
+TEST(ExcelService, ALongImportCommitsInBatchesOf450AndReportsEach) {
     ImportWorld w;
     std::vector<Map> maps;
-    for (int i = 0; i < 45; ++i) maps.push_back(Map{{"nom", QStringLiteral("Client %1").arg(i)}});
-    int reports = 0, lastDone = 0;
-    const ExcelImportSummary summary = await(w.service.saveClientsToFirestore(rowsOf(maps), shop(), [&](int done, int total) {
-        ++reports;
-        EXPECT_EQ(done, lastDone + 1);
-        EXPECT_EQ(total, 45);
-        lastDone = done;
-    }));
-    EXPECT_EQ(summary.created, 45);
-    EXPECT_EQ(reports, 45);
+    for (int i = 0; i < 1000; ++i) maps.push_back(Map{{"nom", QStringLiteral("Client %1").arg(i)}});
+    std::vector<std::pair<int, int>> progress;
+    const ExcelImportSummary summary = await(w.service.saveClientsToFirestore(
+        rowsOf(maps), shop(), [&](int done, int total) { progress.emplace_back(done, total); }));
+    EXPECT_EQ(summary.created, 1000);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{450, 1000}, {900, 1000}, {1000, 1000}}));
     CatalogueWorld::spin();
-    EXPECT_EQ(await(CustomerDirectory(w.db()).paginate(shop()).get()).size(), 45u);
+    EXPECT_EQ(await(CustomerDirectory(w.db()).paginate(shop()).get()).size(), 1000u);
 }
 
 TEST(ExcelService, ProductPricesAreStoredByTheShopCurrencysRule) {
@@ -328,19 +325,20 @@ TEST(ExcelService, AFailingProductRowIsCountedWithItsNumberAndTheOthersAreCreate
     ASSERT_EQ(summary.failed.size(), 2u);
     EXPECT_EQ(summary.failed[0].number, 3);
     EXPECT_EQ(summary.failed[1].number, 4);
-    EXPECT_EQ(progress.back(), std::make_pair(4, 4));
-    EXPECT_EQ(progress.size(), 4u);
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{4, 4}}));
     EXPECT_EQ(w.produits().size(), 2u);
     EXPECT_EQ(w.categories(), QStringList{"Sans catégorie"}) << "a failing row makes no category";
 
-    // Without the product right: every row refused, no category made.
+    // Without the product right: refused before anything, no category made.
     ImportWorld viewer;
     viewer.signInAs(QStringLiteral("Collaborateur"));
-    const ExcelImportSummary refused = await(viewer.service.saveProduitsToFirestore(
-        rowsOf({Map{{"nom", "Riz"}, {"categorie", "Neuve"}}, Map{{"nom", "Sel"}}}), shop()));
-    EXPECT_EQ(refused.created, 0);
-    ASSERT_EQ(refused.failed.size(), 2u);
-    EXPECT_EQ(refused.failed[0].reason, ::tr("action_not_permitted"));
+    try {
+        await(viewer.service.saveProduitsToFirestore(rowsOf({Map{{"nom", "Riz"}, {"categorie", "Neuve"}}, Map{{"nom", "Sel"}}}),
+                                                     shop()));
+        ADD_FAILURE() << "saved";
+    } catch (const dorvik::Error& e) {
+        EXPECT_EQ(e.translationKey(), "action_not_permitted");
+    }
     EXPECT_EQ(viewer.produitCount(), 0);
     EXPECT_TRUE(viewer.categories().isEmpty());
 }

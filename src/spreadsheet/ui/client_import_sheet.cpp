@@ -1,0 +1,276 @@
+#include "spreadsheet/ui/client_import_sheet.h"
+
+#include "catalogue/ui/produit_digital_section.h"
+#include "foundation/app_translations.h"
+#include "foundation/offline_safe.h"
+#include "spreadsheet/ui/import_runner.h"
+#include "spreadsheet/ui/import_step_marker.h"
+#include "ui/bottom_sheet.h"
+#include "ui/clear_layout.h"
+#include "ui/desktop_browser_launcher.h"
+#include "ui/icons.h"
+#include "ui/make_form.h"
+#include "ui/module_page_ui.h"
+#include "ui/primary_button.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent = nullptr) {
+    auto* l = new QLabel(t, parent);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(Theme::font(size, weight));
+    Theme::setTextColor(l, color);
+    return l;
+}
+
+BottomSheet* enclosingSheet(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* sheet = qobject_cast<BottomSheet*>(w)) return sheet;
+    return nullptr;
+}
+
+QPushButton* textButton(const QString& label, const QString& name, const QString& icon) {
+    auto* b = new QPushButton(label);
+    b->setObjectName(name);
+    Theme::setLook(b, "text");
+    Theme::setTextColor(b, Theme::brand);
+    if (!icon.isEmpty()) b->setIcon(Icons::icon(icon, Theme::brand, 20));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    return b;
+}
+}  // namespace
+
+ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, std::function<void()> onImported,
+                                     std::shared_ptr<DigitalFilePicker> picker,
+                                     std::shared_ptr<platform::BrowserLauncher> launcher, QWidget* parent)
+    : QWidget(parent),
+      picker_(picker ? std::move(picker)
+                     : std::make_shared<FileDialogPicker>(this, QStringLiteral("Excel (*.xlsx)"), trKey("select_excel_file"))),
+      launcher_(launcher ? std::move(launcher) : std::make_shared<DesktopBrowserLauncher>()),
+      state_(new ClientImportState(std::move(service), std::move(shop), *picker_, *launcher_, this)),
+      onImported_(std::move(onImported)) {
+    setObjectName(QStringLiteral("clientImportSheet"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    body_ = new QVBoxLayout(inner);
+    body_->setContentsMargins(20, 8, 20, 16);
+    body_->setSpacing(14);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+    footer_ = new QWidget;
+    footer_->setObjectName(QStringLiteral("clientImportFooter"));
+    Theme::setLook(footer_, "footerBar");
+    outer->addWidget(footer_);
+    // Queued: a choice in a drop-down redraws the sheet, which must not delete the drop-down
+    // inside its own signal.
+    connect(state_, &ClientImportState::changed, this, &ClientImportSheet::rebuild, Qt::QueuedConnection);
+    connect(state_, &ClientImportState::failed, this, [](const QString& m, const QString& t) { MakeForm::errorMessage(m, t); });
+    rebuild();
+}
+
+ClientImportSheet::~ClientImportSheet() = default;
+
+BottomSheet* ClientImportSheet::open(QWidget* host, ExcelService service, Boutique shop, std::function<void()> onImported,
+                                     std::shared_ptr<DigitalFilePicker> picker,
+                                     std::shared_ptr<platform::BrowserLauncher> launcher) {
+    auto* content = new ClientImportSheet(std::move(service), std::move(shop), std::move(onImported), std::move(picker),
+                                          std::move(launcher));
+    BottomSheet* sheet = ModulePageUi::showSheet(content, host, QStringLiteral("table_chart"), QString(),
+                                                 ::tr("import_clients"), 0.9);
+    sheet->setObjectName(QStringLiteral("clientImportBottomSheet"));
+    return sheet;
+}
+
+void ClientImportSheet::browse() { runInBackground(state_->browse(), logBackgroundFailure(QStringLiteral("customer import file"))); }
+
+void ClientImportSheet::importClients() {
+    if (running_) return;
+    if (const std::optional<ImportOutcome> refused = state_->mappingRefusal()) {
+        ImportRunner::report(*refused, this);
+        return;
+    }
+    running_ = true;
+    QPointer<ClientImportSheet> self(this);
+    const int total = state_->rows() ? int(state_->rows()->size()) : 0;
+    ClientImportState* st = state_;
+    auto task = [](QPointer<ClientImportSheet> self, ClientImportState* st, int total) -> QCoro::Task<void> {
+        ImportRunner::Start start = [st](ExcelImportProgress p) { return st->importClients(std::move(p)); };
+        const ImportOutcome outcome = co_await ImportRunner::run(self, total, std::move(start));
+        if (!self) co_return;
+        self->running_ = false;
+        QWidget* host = self->window();
+        if (outcome.done()) {
+            const std::function<void()> onImported = self->onImported_;
+            if (BottomSheet* sheet = enclosingSheet(self)) sheet->close();
+            if (onImported) onImported();
+        }
+        ImportRunner::report(outcome, host);
+    };
+    runInBackground(task(self, st, total), logBackgroundFailure(QStringLiteral("customer import")));
+}
+
+void ClientImportSheet::rebuild() {
+    clearLayout(body_);
+    body_->addWidget(fileStep());
+    if (state_->showsMapping()) body_->addWidget(mappingStep());
+    body_->addStretch(1);
+
+    delete footer_->layout();
+    qDeleteAll(footer_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* f = new QBoxLayout(QBoxLayout::LeftToRight, footer_);
+    footerLayout_ = f;
+    f->setContentsMargins(20, 10, 20, 14);
+    f->setSpacing(10);
+    QPushButton* tmpl = textButton(::tr("download_template"), QStringLiteral("downloadTemplate"), QStringLiteral("file_download"));
+    connect(tmpl, &QPushButton::clicked, this, [this] {
+        MakeForm::waitWidget(true);
+        state_->downloadTemplate();
+        MakeForm::waitWidget(false);
+    });
+    f->addWidget(tmpl);
+    f->addStretch(1);
+    if (state_->showsImport()) {
+        PrimaryButton* go = PrimaryButton::make(::tr("import_clients"), [this] { importClients(); }, false);
+        go->setObjectName(QStringLiteral("importClients"));
+        f->addWidget(go);
+    }
+    placeFooter();
+}
+
+void ClientImportSheet::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeFooter();
+}
+
+void ClientImportSheet::placeFooter() {
+    if (!footerLayout_) return;
+    footerLayout_->setDirection(width() < 460 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+QWidget* ClientImportSheet::fileStep() {
+    auto* step = new QWidget;
+    auto* l = new QVBoxLayout(step);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    const bool chosen = state_->filePath().has_value();
+    l->addWidget(new ImportStepMarker(1, ::tr("select_excel_file"), !chosen, chosen));
+    auto* panel = new QWidget;
+    auto* p = new QVBoxLayout(panel);
+    p->setContentsMargins(16, 16, 16, 16);
+    p->setSpacing(8);
+    if (!chosen) {
+        panel->setObjectName(QStringLiteral("dropArea"));
+        Theme::setLook(panel, "dashedDrop");
+        p->addWidget(Icons::label(QStringLiteral("table_chart"), Theme::brand, 48, panel), 0, Qt::AlignHCenter);
+        QLabel* t = text(::tr("click_or_drop_excel_file"), 15, 700, Theme::darkText, panel);
+        t->setAlignment(Qt::AlignCenter);
+        p->addWidget(t);
+        QLabel* formats = text(::tr("accepted_formats_excel"), 13, 500, Theme::slate, panel);
+        formats->setAlignment(Qt::AlignCenter);
+        p->addWidget(formats);
+        PrimaryButton* browse = PrimaryButton::make(::tr("browse_files"), [this] { this->browse(); }, false);
+        browse->setObjectName(QStringLiteral("browseFiles"));
+        p->addWidget(browse, 0, Qt::AlignHCenter);
+    } else {
+        panel->setObjectName(QStringLiteral("fileChosen"));
+        Theme::setLook(panel, "successFramed");
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(Icons::label(QStringLiteral("check_circle"), Theme::successGreen, 28, panel));
+        auto* names = new QVBoxLayout;
+        names->setSpacing(2);
+        names->addWidget(text(::tr("file_selected"), 14, 700, Theme::darkText, panel));
+        QLabel* name = text(state_->fileName(), 13, 500, Theme::slate, panel);
+        name->setObjectName(QStringLiteral("fileName"));
+        names->addWidget(name);
+        row->addLayout(names, 1);
+        QPushButton* change = textButton(::tr("change"), QStringLiteral("changeFile"), QString());
+        connect(change, &QPushButton::clicked, this, [this] { state_->change(); });
+        row->addWidget(change);
+        p->addLayout(row);
+    }
+    l->addWidget(panel);
+    return step;
+}
+
+QWidget* ClientImportSheet::mappingStep() {
+    auto* step = new QWidget;
+    auto* l = new QVBoxLayout(step);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    l->addWidget(new ImportStepMarker(2, ::tr("column_mapping"), true, false));
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("mappingCard"));
+    Theme::setLook(card, "paleFramed");
+    auto* c = new QVBoxLayout(card);
+    c->setContentsMargins(16, 14, 16, 14);
+    c->setSpacing(10);
+    c->addWidget(text(::tr("map_excel_columns"), 15, 700, Theme::darkText, card));
+    const QStringList headers = state_->headers().value_or(QStringList{});
+    for (const QString& field : ClientImportState::fields()) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto* name = text(::tr(ClientImportState::labelKey(field)), 14, 600, Theme::darkText, card);
+        name->setWordWrap(false);
+        line->addWidget(name);
+        if (ClientImportState::isRequired(field)) {
+            QLabel* tag = text(::tr("required"), 12, 700, Theme::errorRed, card);
+            tag->setWordWrap(false);
+            line->addWidget(tag);
+        }
+        line->addStretch(1);
+        c->addLayout(line);
+        // The drop-down under its label, the card's whole width: beside it a phone cuts its text.
+        auto* combo = new QComboBox(card);
+        combo->setObjectName(QStringLiteral("mapping_") + field);
+        combo->setPlaceholderText(::tr("select_column"));
+        combo->addItem(::tr("no_mapping"), QString());
+        for (const QString& h : headers) combo->addItem(h, h);
+        combo->setCurrentIndex(std::max(0, combo->findData(state_->mappingOf(field))));
+        connect(combo, &QComboBox::activated, this, [this, combo, field](int) {
+            state_->setMapping(field, combo->currentData().toString());
+        });
+        c->addWidget(combo);
+    }
+    l->addWidget(card);
+
+    if (state_->showsPreview()) {
+        QLabel* title = text(state_->previewTitle(), 14, 700, Theme::darkText);
+        title->setObjectName(QStringLiteral("previewTitle"));
+        l->addWidget(title);
+        const std::vector<ExcelRow>& rows = *state_->rows();
+        const int shown = std::min(int(rows.size()), ClientImportState::previewRows);
+        auto* table = new QTableWidget(shown, int(headers.size()));
+        table->setObjectName(QStringLiteral("previewTable"));
+        table->setHorizontalHeaderLabels(headers);
+        table->verticalHeader()->setVisible(false);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setSelectionMode(QAbstractItemView::NoSelection);
+        for (int r = 0; r < shown; ++r)
+            for (int h = 0; h < headers.size(); ++h)
+                table->setItem(r, h, new QTableWidgetItem(rows[size_t(r)].fields.value(headers[h]).toString()));
+        table->setMaximumHeight(200);
+        table->setMinimumHeight(std::min(200, table->horizontalHeader()->sizeHint().height() + shown * 32 + 4));
+        l->addWidget(table);
+    }
+    return step;
+}

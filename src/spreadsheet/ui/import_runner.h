@@ -1,0 +1,22 @@
+#pragma once
+
+#include "spreadsheet/import_outcome.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QWidget;
+
+// What the two import sheets do around an import: the progress bar over the window while the
+// rows are saved, then the toast and, when rows failed, the summary naming them.
+namespace ImportRunner {
+
+using Start = std::function<QCoro::Task<ImportOutcome>(ExcelImportProgress)>;
+// The bar's text, "{done} / {total}" filled in.
+QString progressText(int done, int total);
+QCoro::Task<ImportOutcome> run(QWidget* host, int total, Start start);
+// The toast of the outcome, then the summary box when some rows failed.
+void report(const ImportOutcome& outcome, QWidget* host);
+
+}  // namespace ImportRunner
