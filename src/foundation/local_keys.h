@@ -48,6 +48,8 @@ inline const QString viewTypeEntrepotStock = QStringLiteral("viewTypeEntrepotSto
 inline const QString printer = QStringLiteral("printer");
 inline const QString printerStations = QStringLiteral("printer_stations");
 inline const QString printerAutoPrintSettings = QStringLiteral("printer_auto_print_settings");
+// The scanners tab's preferences: the JSON text of BarcodeScannerSettings.
+inline const QString barcodeScannerSettings = QStringLiteral("barcode_scanner_settings");
 // The remote customer display: the current session's id and its shop's id (texts), and each
 // shop's pairing code (six digits).
 inline const QString customerDisplaySessionId = QStringLiteral("customer_display_session_id");

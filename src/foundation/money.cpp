@@ -1,5 +1,7 @@
 #include "foundation/money.h"
 
+#include "foundation/currencies.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace Money {
 
@@ -19,31 +22,11 @@ const QStringList& centsCurrencies() {
 }
 
 const QHash<QString, QString>& symbols() {
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("XOF"), QStringLiteral("CFA")},
-        {QStringLiteral("XAF"), QStringLiteral("FCFA")},
-        {QStringLiteral("GNF"), QStringLiteral("FG")},
-        {QStringLiteral("NGN"), QStringLiteral("₦")},
-        {QStringLiteral("ZAR"), QStringLiteral("R")},
-        {QStringLiteral("EGP"), QStringLiteral("£")},
-        {QStringLiteral("SLE"), QStringLiteral("Le")},
-        {QStringLiteral("KES"), QStringLiteral("KSh")},
-        {QStringLiteral("GHS"), QStringLiteral("₵")},
-        {QStringLiteral("MAD"), QStringLiteral("د.م.")},
-        {QStringLiteral("DZD"), QStringLiteral("دج")},
-        {QStringLiteral("TND"), QStringLiteral("د.ت")},
-        {QStringLiteral("UGX"), QStringLiteral("USh")},
-        {QStringLiteral("BWP"), QStringLiteral("P")},
-        {QStringLiteral("ETB"), QStringLiteral("Br")},
-        {QStringLiteral("MZN"), QStringLiteral("MT")},
-        {QStringLiteral("SCR"), QStringLiteral("SR")},
-        {QStringLiteral("USD"), QStringLiteral("$")},
-        {QStringLiteral("EUR"), QStringLiteral("€")},
-        {QStringLiteral("GBP"), QStringLiteral("£")},
-        {QStringLiteral("CHF"), QStringLiteral("CHF")},
-        {QStringLiteral("CAD"), QStringLiteral("CA$")},
-        {QStringLiteral("AUD"), QStringLiteral("A$")},
-    };
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        for (const CurrencyInfo& c : currencies()) t.insert(c.code, c.symbol);
+        return t;
+    }();
     return table;
 }
 
@@ -107,6 +90,35 @@ qint64 round(double value, Rounding rounding) {
     if (r >= 9223372036854775808.0 || r < -9223372036854775808.0)
         throw std::domain_error("rounded value does not fit a 64-bit integer");
     return qint64(r);
+}
+
+const std::vector<CurrencyInfo>& currencies() {
+    static const std::vector<CurrencyInfo> list = {
+        {QStringLiteral("USD"), QStringLiteral("$"), QStringLiteral("Dollar américain (USD)")},
+        {QStringLiteral("EUR"), QStringLiteral("€"), QStringLiteral("Euro (EUR)")},
+        {QStringLiteral("GBP"), QStringLiteral("£"), QStringLiteral("Livre sterling (GBP)")},
+        {QStringLiteral("CHF"), QStringLiteral("CHF"), QStringLiteral("Franc suisse (CHF)")},
+        {QStringLiteral("CAD"), QStringLiteral("CA$"), QStringLiteral("Dollar canadien (CAD)")},
+        {QStringLiteral("AUD"), QStringLiteral("A$"), QStringLiteral("Dollar australien (AUD)")},
+        {QStringLiteral("XOF"), QStringLiteral("CFA"), QStringLiteral("Franc CFA (UEMOA)")},
+        {QStringLiteral("XAF"), QStringLiteral("FCFA"), QStringLiteral("Franc CFA (CEMAC)")},
+        {QStringLiteral("GNF"), QStringLiteral("FG"), QStringLiteral("Franc guinéen")},
+        {QStringLiteral("NGN"), QStringLiteral("₦"), QStringLiteral("Naira nigérian")},
+        {QStringLiteral("ZAR"), QStringLiteral("R"), QStringLiteral("Rand sud-africain")},
+        {QStringLiteral("EGP"), QStringLiteral("£"), QStringLiteral("Livre égyptienne")},
+        {QStringLiteral("SLE"), QStringLiteral("Le"), QStringLiteral("Sierra Leonean Leone")},
+        {QStringLiteral("KES"), QStringLiteral("KSh"), QStringLiteral("Shilling kényan")},
+        {QStringLiteral("GHS"), QStringLiteral("₵"), QStringLiteral("Cedi ghanéen")},
+        {QStringLiteral("MAD"), QStringLiteral("د.م."), QStringLiteral("Dirham marocain")},
+        {QStringLiteral("DZD"), QStringLiteral("دج"), QStringLiteral("Dinar algérien")},
+        {QStringLiteral("TND"), QStringLiteral("د.ت"), QStringLiteral("Dinar tunisien")},
+        {QStringLiteral("UGX"), QStringLiteral("USh"), QStringLiteral("Shilling ougandais")},
+        {QStringLiteral("BWP"), QStringLiteral("P"), QStringLiteral("Pula botswanais")},
+        {QStringLiteral("ETB"), QStringLiteral("Br"), QStringLiteral("Birr éthiopien")},
+        {QStringLiteral("MZN"), QStringLiteral("MT"), QStringLiteral("Metical mozambicain")},
+        {QStringLiteral("SCR"), QStringLiteral("SR"), QStringLiteral("Roupie seychelloise")},
+    };
+    return list;
 }
 
 bool currencyHasDecimals(const QString& code) { return centsCurrencies().contains(code); }

@@ -1,5 +1,6 @@
 #include "foundation/offline_safe.h"
 
+#include "foundation/batch_outcome.h"
 #include "foundation/bounded_wait.h"
 #include "foundation/write_guard_service.h"
 
@@ -131,6 +132,12 @@ QCoro::Task<bool> commitBatchOfflineSafe(WriteGuardService& writeGuard, docdb::W
 
 QCoro::Task<BatchRefusal> commitBatchOfflineSafeRefusal(WriteGuardService& writeGuard, docdb::WriteBatch batch,
                                                         QString label) {
+    const BatchResult result = co_await commitBatchOfflineSafeOutcome(writeGuard, std::move(batch), std::move(label));
+    co_return BatchRefusal{result.error};
+}
+
+QCoro::Task<BatchResult> commitBatchOfflineSafeOutcome(WriteGuardService& writeGuard, docdb::WriteBatch batch,
+                                                       QString label) {
     // The guard lives as long as the process or the test that made it; a late outcome after it
     // went has nobody left to tell.
     QPointer<WriteGuardService> guard(&writeGuard);
@@ -151,18 +158,18 @@ QCoro::Task<BatchRefusal> commitBatchOfflineSafeRefusal(WriteGuardService& write
     // goes when it can: waiting for it would only hold the cashier.
     if (writeGuard.isServerAway() && !outcome->settled()) {
         outcome->detach();
-        co_return BatchRefusal{};
+        co_return BatchResult{BatchOutcome::pending, {}};
     }
     const bool inTime = co_await BoundedOutcome::waitFor(outcome, offline_safe::kBatchWaitMs);
     if (!inTime) {
         if (guard) guard->reportServerAway();
-        co_return BatchRefusal{};  // applied to the local cache; goes to the server when it can
+        co_return BatchResult{BatchOutcome::pending, {}};  // applied to the local cache; goes to the server when it can
     }
     if (outcome->error()) {
         if (guard) guard->reportWriteError(label, outcome->error());
-        co_return BatchRefusal{outcome->error()};
+        co_return BatchResult{BatchOutcome::refused, outcome->error()};
     }
-    co_return BatchRefusal{};
+    co_return BatchResult{};
 }
 
 QCoro::Task<bool> guardedBatchCommit(docdb::WriteBatch batch) {

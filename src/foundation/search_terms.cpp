@@ -61,12 +61,19 @@ QString replaceAccentedCharacters(const QString& text) {
     out.reserve(text.size());
     // The table holds letters of the first plane only: without surrogates, unit by unit.
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        // The runs between folded letters are copied whole.
         const auto& table = foldTable();
-        for (const QChar c : text) {
-            const auto it = c.unicode() < 0xC0 ? table.constEnd() : table.constFind(char32_t(c.unicode()));
-            if (it == table.constEnd()) out += c;
-            else out += *it;
+        const QChar* s = text.constData();
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (s[i].unicode() < 0xC0) continue;
+            const auto it = table.constFind(char32_t(s[i].unicode()));
+            if (it == table.constEnd()) continue;
+            out.append(s + from, i - from);
+            out += *it;
+            from = i + 1;
         }
+        out.append(s + from, text.size() - from);
         return out;
     }
     for (const char32_t cp : text.toUcs4()) {

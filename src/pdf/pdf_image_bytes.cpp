@@ -1,4 +1,5 @@
 #include "pdf/pdf_image_bytes.h"
+#include "pdf/pdf_inline_image.h"
 
 #include "platform/http_client.h"
 
@@ -32,6 +33,12 @@ std::optional<QByteArray> decodeBase64(const QString& text) {
     return decoded.decoded;
 }
 }  // namespace
+
+std::optional<QByteArray> decodeInlineImage(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || isHttpUrl(t)) return std::nullopt;
+    return decodeBase64(t);
+}
 
 bool isHttpUrl(const QString& text) {
     const QString t = text.trimmed();

@@ -102,7 +102,8 @@ void ShellNavigation::openTab(int index, std::function<void()> onCancel) {
                 nav_.replaceAll(ModuleRoutes::produits, args);
             }
         },
-        false, std::move(onCancel));
+        // The bar's highlight goes back on "quit" and on a tap outside alike.
+        false, {}, std::move(onCancel));
 }
 
 void ShellNavigation::logout() { signOutThenLogin(QPointer<ShellNavigation>(this), &nav_); }

@@ -1,4 +1,5 @@
 #include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
 
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
@@ -12,7 +13,8 @@ const QStringList& all() {
                                        inventaires,  entrepots,    fournisseurs,    bonsCommande,        mouvementsStock,
                                        maVitrine,    boutiqueDjomy, boutiques,      kitchenDisplay,      parametres,
                                        profil,       utilisateurs, rolePermissions, typeMouvementCash,   retourDefectueux,
-                                       smsCampaign,  transferts};
+                                       smsCampaign,  transferts,   metaApiSetup,    currencyArchives,    sectionsTables,
+                                       reservations, siteWebSettings, storefrontPublish, entrepriseSiteWeb, socialPresence};
     return routes;
 }
 }  // namespace ModuleRoutes

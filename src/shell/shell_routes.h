@@ -36,6 +36,9 @@ inline const QString boutiques = QStringLiteral("boutiques");                   
 inline const QString utilisateurs = QStringLiteral("utilisateurs");                  // shop
 inline const QString rolePermissions = QStringLiteral("role_permissions");           // shop
 inline const QString kitchenDisplay = QStringLiteral("kitchen_display");             // no arguments
+// Opened from the shop's configuration tiles, not from the drawer.
+inline const QString sectionsTables = QStringLiteral("sections_tables");             // shop: the floor plan
+inline const QString reservations = QStringLiteral("reservations");                  // shop
 inline const QString parametres = QStringLiteral("parametres");                      // tab
 inline const QString profil = QStringLiteral("profil");                              // no arguments
 inline const QString retourDefectueux = QStringLiteral("retour_defectueux");         // shop, date_debut, date_fin

@@ -38,4 +38,11 @@ bool restaurantContext() {
                                shops.empty() ? std::nullopt : std::optional<Boutique>(shops.front()));
 }
 
+std::optional<Boutique> contextShop() {
+    const auto u = user();
+    const auto shops = localShops();
+    return ::contextShop(u ? u->boutique : docdb::Map(), favourite(),
+                         shops.empty() ? std::nullopt : std::optional<Boutique>(shops.front()));
+}
+
 }  // namespace ShellSession

@@ -15,4 +15,6 @@ std::optional<Boutique> favourite();
 // Whether the screens behave as in a restaurant (the user's shop, else the favourite, else the
 // first local shop).
 bool restaurantContext();
+// That shop itself; none without any.
+std::optional<Boutique> contextShop();
 }  // namespace ShellSession

@@ -40,7 +40,7 @@ std::optional<Boutique> settleWithoutAsking(bool forceSelect) {
 }
 
 void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, CashSessionSeam* cash, Handler onSelected, bool forceSelect,
-                              std::function<void()> onCancel) {
+                              std::function<void()> onCancel, std::function<void()> onDismissed) {
     const auto user = ShellSession::user();
     if (auto shop = settleWithoutAsking(forceSelect)) {
         handOver(*shop, false, cash, onSelected);
@@ -55,6 +55,9 @@ void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, CashSessionSeam* cash, 
         ShellSession::localShops(), [cash, onSelected](const Boutique& shop) { handOver(shop, true, cash, onSelected); },
         [onCancel] {
             if (onCancel) onCancel();
+        },
+        [onDismissed] {
+            if (onDismissed) onDismissed();
         });
 }
 

@@ -11,9 +11,10 @@ class ShopSheetPresenter {
 public:
     virtual ~ShopSheetPresenter() = default;
     // Shows the sheet ("points_of_sale", "select_point_of_sale", one action per shop, "quit").
-    // onQuit runs when the sheet is quit or dismissed, after it closed. A pick does not close it.
+    // onQuit runs when "quit" closed it, a tap outside runs nothing; onDismissed runs after either
+    // (so that a caller's highlight still goes back). A pick does not close it.
     virtual void showShopSheet(const std::vector<Boutique>& shops, std::function<void(const Boutique&)> onPick,
-                               std::function<void()> onQuit) = 0;
+                               std::function<void()> onQuit, std::function<void()> onDismissed) = 0;
     virtual void closeShopSheet() = 0;
     virtual bool shopSheetOpen() const = 0;
 };
@@ -35,8 +36,10 @@ std::optional<Boutique> settleWithoutAsking(bool forceSelect);
 
 // Settles the shop, asking through the sheet when needed, then hands it over, having first
 // opened today's cash session at 0 (through cash, when given) for a shop that does not manage
-// its cash and has none open.
+// its cash and has none open. onCancel runs for "quit" (and for a staff account refused the
+// sheet), never for a tap outside; onDismissed after any close of the sheet without a pick.
 void showBoutiqueSelectWidget(ShopSheetPresenter& sheet, CashSessionSeam* cash, Handler onSelected,
-                              bool forceSelect = false, std::function<void()> onCancel = {});
+                              bool forceSelect = false, std::function<void()> onCancel = {},
+                              std::function<void()> onDismissed = {});
 
 }  // namespace ShopSelection

@@ -155,4 +155,25 @@ QWidget* statCard(const QColor& color, const QString& icon, const QString& label
     return card;
 }
 
+QWidget* guideSection(const QString& title, const QString& text, const QString& icon, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("guideSection"));
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 20);
+    l->setSpacing(12);
+    l->addWidget(Icons::label(icon, Theme::brand, 24, row), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    QLabel* t = label(title, heading(16), row);
+    t->setObjectName(QStringLiteral("guideTitle"));
+    t->setWordWrap(true);
+    texts->addWidget(t);
+    QLabel* d = label(text, body(QColor(0x64, 0x74, 0x8B), 14, 500), row);
+    d->setObjectName(QStringLiteral("guideText"));
+    d->setWordWrap(true);
+    texts->addWidget(d);
+    l->addLayout(texts, 1);
+    return row;
+}
+
 }  // namespace HeadingKit

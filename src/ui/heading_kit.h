@@ -30,6 +30,9 @@ QWidget* fieldDecoration(QLineEdit* edit, const QString& icon, const QString& la
 QWidget* sheetHeader(const QString& icon, const QString& subtitle, const QString& title,
                      std::function<void()> onClose = {}, QWidget* parent = nullptr);
 QWidget* sheetHandle(QWidget* parent = nullptr);
+// One row of a page's usage guide: its icon (24) beside the title (bold 16) over the text (14),
+// 20 of space below. Every module page's guide is made of these.
+QWidget* guideSection(const QString& title, const QString& text, const QString& icon, QWidget* parent = nullptr);
 QWidget* statCard(const QColor& color, const QString& icon, const QString& label, const QString& value,
                   QWidget* parent = nullptr);
 

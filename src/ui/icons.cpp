@@ -17,6 +17,9 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("calendar"), 0xe935},     {QStringLiteral("event"), 0xe878},
         {QStringLiteral("person"), 0xe7fd},       {QStringLiteral("chevron_right"), 0xe5cc},
         {QStringLiteral("person_add"), 0xe7fe},
+        {QStringLiteral("settings"), 0xe8b8},     {QStringLiteral("chat"), 0xe0b7},
+        {QStringLiteral("sms"), 0xe625},          {QStringLiteral("currency_exchange"), 0xeb70},
+        {QStringLiteral("draw"), 0xe746},         {QStringLiteral("content_copy"), 0xe14d},
         {QStringLiteral("edit"), 0xe3c9},         {QStringLiteral("delete"), 0xe872},
         {QStringLiteral("error"), 0xe000},        {QStringLiteral("check_circle"), 0xe86c},
         {QStringLiteral("info"), 0xe88e},         {QStringLiteral("warning"), 0xe002},
@@ -46,6 +49,8 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("menu"), 0xe5d2},         {QStringLiteral("arrow_back"), 0xe5c4},
         {QStringLiteral("assignment_turned_in"), 0xe862},
         {QStringLiteral("file_upload"), 0xe2c6},  {QStringLiteral("schedule"), 0xe8b5},
+        {QStringLiteral("table_chart"), 0xe265},  {QStringLiteral("cloud_upload"), 0xe2c3},
+        {QStringLiteral("language"), 0xe894},     {QStringLiteral("sms"), 0xe625},
         {QStringLiteral("vpn_key"), 0xe0da},
         {QStringLiteral("group"), 0xe7ef},        {QStringLiteral("admin_panel_settings"), 0xef3d},
         {QStringLiteral("refresh"), 0xe5d5},      {QStringLiteral("lock_reset"), 0xeade},
@@ -68,7 +73,8 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("chevron_left"), 0xe5cb},  {QStringLiteral("image"), 0xe3f4},
         {QStringLiteral("broken_image"), 0xe3ad},
         {QStringLiteral("remove"), 0xe15b},        {QStringLiteral("remove_shopping_cart"), 0xe928},
-        {QStringLiteral("desktop_windows"), 0xe30c}, {QStringLiteral("local_laundry_service"), 0xe54a},
+        {QStringLiteral("desktop_windows"), 0xe30c}, {QStringLiteral("laptop"), 0xe31e}, {QStringLiteral("keyboard"), 0xe312}, {QStringLiteral("content_copy"), 0xe14d},
+        {QStringLiteral("volume_up"), 0xe050}, {QStringLiteral("vibration"), 0xe62d}, {QStringLiteral("local_laundry_service"), 0xe54a},
         // the printers page
         {QStringLiteral("usb"), 0xe1e0},          {QStringLiteral("bluetooth"), 0xe1a7},
         {QStringLiteral("lan"), 0xeb2f},          {QStringLiteral("cable"), 0xefe6},
@@ -83,7 +89,10 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("place"), 0xe55f},        {QStringLiteral("arrow_forward"), 0xe5c8},
         {QStringLiteral("add_business"), 0xe729},
         {QStringLiteral("auto_awesome"), 0xe65f}, {QStringLiteral("history"), 0xe889},
+        {QStringLiteral("table_restaurant"), 0xeac6}, {QStringLiteral("event_seat"), 0xe903},
         {QStringLiteral("download_done"), 0xf091},
+        // an after-sales refund among an order's payments
+        {QStringLiteral("replay"), 0xe042},
     };
     return t;
 }

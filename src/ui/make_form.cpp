@@ -6,6 +6,7 @@
 #include "ui/field_box.h"
 #include "ui/icons.h"
 #include "ui/message_box_dialog.h"
+#include "ui/money_input.h"
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
 #include "ui/wait_overlay.h"
@@ -125,12 +126,7 @@ QWidget* textField(FormState& form, const QString& label, const QString& name, T
         if (mode == TextMode::Decimal) hints |= Qt::ImhFormattedNumbersOnly;
         edit->setInputMethodHints(hints);
         edit->setProperty("previousText", edit->text());
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, formatter, decimals](const QString& now) {
-            if (!formatter) return;
-            const QString kept = MoneyField::formatEdit(edit->property("previousText").toString(), now, decimals);
-            if (kept != now) edit->setText(kept);
-            edit->setCursorPosition(int(kept.size()));
-        });
+        if (formatter) MoneyInput::format(edit, decimals);
         // The formatter may rewrite the text inside textEdited, before the textChanged of the
         // typed text is delivered: read the field itself, not the signal's stale argument.
         QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, &form, name, opts](const QString&) {

@@ -77,8 +77,9 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
         s->setWordWrap(true);
         s->setMaximumWidth(480);
         // The text's own width, not a wrapped label's guess: a short title must not narrow it
-        // into more lines than its height holds.
-        s->setMinimumWidth(qMin(320, s->fontMetrics().horizontalAdvance(subtitle) + 2));
+        // into more lines than its height holds. Capped so that a phone's panel, inside a sheet's
+        // margins, never scrolls sideways.
+        s->setMinimumWidth(qMin(240, s->fontMetrics().horizontalAdvance(subtitle) + 2));
         l->addWidget(s, 0, Qt::AlignHCenter);
     }
     if (action) {

@@ -2,6 +2,7 @@
 // class and, for a piece, its "look" (or "tone") property: a rule keyed that way is only tried
 // on widgets of its class, so the sheet's length does not slow the polishing of the others.
 #include "ui/theme.h"
+#include "ui/theme_figure_colours.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -77,6 +78,10 @@ struct Values {
 Values valuesOf(const Tokens& t) {
     Values v;
     for (const Named& n : kColourNames) v.colours.insert(QString::fromLatin1(n.name), t.colors.*n.colour);
+    const FigureColours& figure = figureColours(t);
+    v.colours.insert(QStringLiteral("chartBar"), figure.chartBar);
+    v.colours.insert(QStringLiteral("darkPanel"), figure.darkPanel);
+    v.colours.insert(QStringLiteral("outline"), figure.outline);
     const auto add = [&v](const char* name, int pixels) { v.text.insert(QString::fromLatin1(name), px(pixels)); };
     const Radii& r = t.radii;
     add("r.grip", r.grip), add("r.hairline", r.hairline), add("r.tiny", r.tiny), add("r.item", r.item);
@@ -241,6 +246,7 @@ QPushButton[look~="text"]:pressed { background: @brand/10; }
 QPushButton[look~="stepper"] { font-size: @t.headline; }
 QPushButton[look~="fab"] { background: @brand; color: @onBrand; border: none; border-radius: @r.round; min-height: @c.fab; padding: 0 @sp.x5 0 @sp.x3; font-size: @t.control; }
 QPushButton[look~="fab"]:pressed { background: @brandPressed; }
+QPushButton[look~="fab"][look~="infoFill"] { background: @info; }
 QPushButton[look~="sheetRow"] { background: transparent; border: none; border-top: @sp.hair solid @border;
   font-size: @t.lead; font-weight: @w.medium; padding: 0 @sp.xxl; }
 QPushButton[look~="sheetRow"]:pressed { background: @paleField; }
@@ -322,8 +328,8 @@ QWidget[look="filterCard"] { background: @surface; border: @sp.hair solid @borde
 QWidget[look="dialogCard"] { background: @surface; border-radius: @r.card; }
 QWidget[look="heroCard"] { background: @surface; border-radius: @r.sheet; }
 QWidget[look="dashboardPanel"] { background: @surface; border-radius: @r.control; }
-QWidget[look="dashboardSalesBox"] { background: @nearBlack; border-radius: @r.control; }
-QWidget[look="dashboardFigureBox"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.control; }
+QWidget[look="dashboardSalesBox"] { background: @darkPanel; border-radius: @r.control; }
+QWidget[look="dashboardFigureBox"] { background: @surface; border: @sp.hair solid @outline; border-radius: @r.control; }
 QPushButton[look~="onDarkLink"] { color: @onBrand; border: none; background: transparent; padding: 0; font-size: @t.large; text-align: left; }
 QWidget[look="surface"] { background: @surface; }
 QWidget[look="brandWell"] { background: @brand/8; border-radius: @r.large; }
@@ -599,6 +605,9 @@ QWidget[look="paleCard"] { background: @paleField; border-radius: @r.card; }
 QWidget[look="paleFramed"] { background: @paleField; border: @sp.hair solid @border; border-radius: @r.large; }
 QWidget[look="brandFramed"] { background: @brand/8; border: @sp.hair solid @brand; border-radius: @r.large; }
 QWidget[look="brandNotice"] { background: @brand/8; border: @sp.hair solid @brand; border-radius: @r.control; }
+QWidget[look="dangerFramed"] { background: @errorRed/6; border: @sp.hair solid @errorRed/45; border-radius: @r.large; }
+QWidget[look="successFramed"] { background: @successGreen/10; border: @sp.hair solid @successGreen; border-radius: @r.large; }
+QWidget[look="dashedDrop"] { background: @paleField; border: @sp.hair dashed @brand/60; border-radius: @r.large; }
 )";
 
 // Screens call sheet() as they build: the active set's names are looked up once per set.

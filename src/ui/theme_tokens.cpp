@@ -1,5 +1,7 @@
 #include "ui/theme_tokens.h"
 
+#include "ui/theme_figure_colours.h"
+
 #include "foundation/device_helpers.h"
 
 namespace Theme {
@@ -130,6 +132,10 @@ const Tokens& Tokens::dark() {
 }
 
 namespace {
+const FigureColours kLightFigure{{0x10, 0xD9, 0xF1}, {0x1B, 0x27, 0x28}, {0xCF, 0xD2, 0xD2}};
+const FigureColours kDarkFigure{{0x3C, 0xE0, 0xF4}, {0x0E, 0x16, 0x17}, {0x3A, 0x46, 0x58}};
+bool darkActive = false;
+
 Tokens& current() {
     static Tokens t = Tokens::light();
     return t;
@@ -141,7 +147,15 @@ int tokensGeneration() { return generation; }
 
 const Tokens& tokens() { return current(); }
 
+const FigureColours& figureColours(const Tokens& t) {
+    const bool dark = &t == &Tokens::dark() || (&t == &current() && darkActive);
+    return dark ? kDarkFigure : kLightFigure;
+}
+
+const FigureColours& figureColours() { return figureColours(current()); }
+
 void useTokens(const Tokens& t) {
+    darkActive = &t == &Tokens::dark() || (&t == &current() && darkActive);
     current() = t;
     detail::active = t.colors;
     ++generation;

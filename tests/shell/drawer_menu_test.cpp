@@ -29,14 +29,24 @@ const DrawerEntry* entry(const std::vector<DrawerEntry>& entries, int number) {
 struct FakeSheet : ShopSheetPresenter {
     std::vector<Boutique> shown;
     std::function<void(const Boutique&)> pick;
-    std::function<void()> quit;
+    std::function<void()> onQuit, onDismissed;
     bool open = false;
+    void quit() {
+        open = false;
+        if (onQuit) onQuit();
+        if (onDismissed) onDismissed();
+    }
+    void tapOutside() {
+        open = false;
+        if (onDismissed) onDismissed();
+    }
     int closes = 0;
     void showShopSheet(const std::vector<Boutique>& shops, std::function<void(const Boutique&)> onPick,
-                       std::function<void()> onQuit) override {
+                       std::function<void()> quitting, std::function<void()> dismissed) override {
         shown = shops;
         pick = std::move(onPick);
-        quit = std::move(onQuit);
+        onQuit = std::move(quitting);
+        onDismissed = std::move(dismissed);
         open = true;
     }
     void closeShopSheet() override {
@@ -284,6 +294,39 @@ TEST_F(ShellNavigationTest, Tabs_RefusedOrQuit_Cancel) {
     sheet.quit();
     EXPECT_EQ(cancels, 2);
     EXPECT_TRUE(nav.steps.empty());
+}
+
+TEST_F(ShellNavigationTest, Tabs_ATapOutside_StillTellsTheBar) {
+    signIn(owner());
+    threeShops();
+    int cancels = 0;
+    shell.openTab(3, [&] { ++cancels; });
+    ASSERT_TRUE(sheet.open);
+    sheet.tapOutside();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(nav.steps.empty());
+}
+
+TEST_F(ShellNavigationTest, Picker_QuitCancels_ATapOutsideDoesNot) {
+    signIn(owner());
+    threeShops();
+    int cancels = 0, dismissals = 0, picks = 0;
+    const auto show = [&] {
+        ShopSelection::showBoutiqueSelectWidget(
+            sheet, nullptr, [&](const ShopSelection::Pick&) { ++picks; }, true, [&] { ++cancels; },
+            [&] { ++dismissals; });
+    };
+    show();
+    ASSERT_TRUE(sheet.open);
+    EXPECT_EQ(sheet.shown.size(), 3u);
+    sheet.quit();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dismissals, 1);
+    show();
+    sheet.tapOutside();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dismissals, 2);
+    EXPECT_EQ(picks, 0);
 }
 
 TEST_F(ShellNavigationTest, SellingGoesThroughTheEntryGiven) {

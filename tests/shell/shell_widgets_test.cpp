@@ -1,11 +1,13 @@
 #include "shell/selling_entry.h"
 #include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
 #include "ui_theme_once.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/dorvik_drawer.h"
 #include "shell/ui/module_page_frame.h"
 #include "shell/ui/module_placeholder_page.h"
 #include "shell/ui/shop_sheet.h"
+#include "ui/route_table.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
 #include "support/render_check.h"
@@ -149,6 +151,21 @@ TEST_F(ShellWidgetsTest, ClientTabQuit_TheHighlightGoesBack) {
     EXPECT_TRUE(nav.steps.empty());
 }
 
+TEST_F(ShellWidgetsTest, ClientTabTapOutside_ClosesAndTheHighlightGoesBack) {
+    signIn(owner());
+    threeShops();
+    ModulePageFrame* f = show({QStringLiteral("Articles"), std::nullopt, true, 5, true});
+    DesktopBottomBar* bar = f->bottomBar();
+    click(bar->tabWidget(3));
+    ASSERT_TRUE(f->shopSheet().shopSheetOpen());
+    BottomSheet* sheet = f->shopSheet().sheet();
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(4, 4));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->shopSheet().shopSheetOpen());
+    EXPECT_EQ(bar->selectedIndex(), 5);
+    EXPECT_TRUE(nav.steps.empty());
+}
+
 TEST_F(ShellWidgetsTest, StaffArticlesTab_ReplacesTheStackWithHisShopsList) {
     grantRole("Rayon", {"consulterLesProduits"});
     signIn(staff("Rayon"));
@@ -202,30 +219,22 @@ TEST_F(ShellWidgetsTest, Logout_ShowsTheSignInPageWithTheSessionKeysGone) {
     EXPECT_FALSE(kv().hasData(LocalKeys::boutiques));
 }
 
-TEST_F(ShellWidgetsTest, ShopsPage_TeamTiles_RolesOnlyForUserManagers) {
-    const auto tileOf = [](QWidget* page, const char* name) { return page->findChild<QWidget*>(QString::fromLatin1(name)); };
-    grantRole("Vendeur", {"consulterLesPointsDeVente"});
-    signIn(staff("Vendeur"));
-    std::unique_ptr<QWidget> page(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
-    ASSERT_TRUE(tileOf(page.get(), "users"));
-    EXPECT_FALSE(tileOf(page.get(), "roles_permissions"));
-    page->resize(1280, 800);
-    page->show();
-    QCoreApplication::processEvents();
-    click(tileOf(page.get(), "users"));
-    ASSERT_EQ(nav.steps.size(), 1u);
-    EXPECT_EQ(nav.steps[0].route, ModuleRoutes::utilisateurs);
-    EXPECT_EQ(ModuleArgs::shopOf(nav.steps[0].args)->id, "b-2") << "the shop the page works on";
-
+// Until the shops page exists, the shops route is the configuration hub of the shop worked on.
+TEST_F(ShellWidgetsTest, ShopsPage_OpensTheHubOfTheContextShop) {
     signIn(owner());
-    page.reset(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
-    page->resize(390, 800);
-    page->show();
-    QCoreApplication::processEvents();
-    shoot(page.get(), "shops_team_tiles_390", {{AppTranslations::tr("roles_permissions")}, {}, {}});
-    ASSERT_TRUE(tileOf(page.get(), "roles_permissions"));
-    click(tileOf(page.get(), "roles_permissions"));
-    EXPECT_EQ(nav.steps.back().route, ModuleRoutes::rolePermissions);
+    threeShops();
+    std::unique_ptr<QWidget> plain(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
+    EXPECT_TRUE(plain->findChild<QWidget*>("placeholderCard")) << "no hub registered: the placeholder";
+    auto hubShop = std::make_shared<QString>();
+    RouteTable::add(ModuleRoutes::configBoutique, [hubShop](const docdb::Map& args, Navigator&) -> QWidget* {
+        *hubShop = ModuleArgs::shopOf(args)->id;
+        auto* w = new QWidget;
+        w->setObjectName("hub");
+        return w;
+    });
+    std::unique_ptr<QWidget> page(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
+    EXPECT_EQ(page->objectName(), "hub");
+    EXPECT_FALSE(hubShop->isEmpty());
 }
 
 TEST_F(ShellWidgetsTest, Renders) {

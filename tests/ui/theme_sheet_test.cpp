@@ -1,4 +1,5 @@
 #include "ui/theme.h"
+#include "ui/theme_figure_colours.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -70,6 +71,8 @@ QSet<QRgb> tokenColours(const Theme::Tokens& t) {
                             c.tableRule, c.tableMoney, c.chipFill, c.shade, c.info, c.successText, c.chipText, c.softChipFill,
                             c.black, c.charcoal, c.mist, c.amber})
         out.insert(k.rgb());
+    const Theme::FigureColours& f = Theme::figureColours(t);
+    for (const QColor& k : {f.chartBar, f.darkPanel, f.outline}) out.insert(k.rgb());
     return out;
 }
 }  // namespace

@@ -118,8 +118,8 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
         b += g.rule();
         b += row(QStringLiteral("REMISE"), QStringLiteral("-") + m(c.reduction));
     }
-    if (c.montantRembourseSav() > 0)
-        b += row(AppTranslations::tr(QStringLiteral("retour_def_refunded_label")), QStringLiteral("-") + m(c.montantRembourseSav()));
+    if (const qint64 refunded = c.montantRembourseSav(); refunded > 0)
+        b += row(AppTranslations::tr(QStringLiteral("retour_def_refunded_label")), QStringLiteral("-") + m(refunded));
     b += row(QStringLiteral("NET A PAYER"), m(c.montantTtcNet()));
     if (paiement) paymentLines();
     b += row(QStringLiteral("PAYER"), m(a.paid));

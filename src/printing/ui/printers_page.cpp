@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,7 +65,7 @@ QLabel* chip(const QString& icon, const QString& t, QWidget* parent) {
 }  // namespace
 
 PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards,
-                           QWidget* parent)
+                           bool framed, QWidget* parent)
     : QWidget(parent), state_(new PrintersPageState(sources, this)) {
     setObjectName(QStringLiteral("printersPage"));
     auto* body = new QWidget();
@@ -94,13 +95,17 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const st
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
 
-    ModulePageSetup setup;
-    setup.title = AppTranslations::tr(QStringLiteral("devices_settings_title"));
-    setup.bottomBar = false;
-    frame_ = new ModulePageFrame(nav, setup, scroll, this);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(frame_);
+    if (framed) {
+        ModulePageSetup setup;
+        setup.title = AppTranslations::tr(QStringLiteral("devices_settings_title"));
+        setup.bottomBar = false;
+        frame_ = new ModulePageFrame(nav, setup, scroll, this);
+        l->addWidget(frame_);
+    } else {
+        l->addWidget(scroll);
+    }
 
     connect(state_, &PrintersPageState::changed, this, &PrintersPage::rebuildLists);
     connect(state_, &PrintersPageState::stationsRebuildRequested, this, &PrintersPage::rebuildSection);
@@ -111,7 +116,8 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const st
     connect(state_, &PrintersPageState::waitRequested, this, [](bool on) { MakeForm::waitWidget(on); });
     rebuildSection();
     rebuildLists();
-    runInBackground(state_->open(), logBackgroundFailure(QStringLiteral("printers.open")));
+    // The migration and the first scan wait for the page's first frame.
+    QTimer::singleShot(0, this, [this] { runInBackground(state_->open(), logBackgroundFailure(QStringLiteral("printers.open"))); });
 }
 
 PrintersPage::~PrintersPage() = default;

@@ -24,13 +24,14 @@ using PrintersPageCard = std::function<QWidget*()>;
 class PrintersPage : public QWidget {
     Q_OBJECT
 public:
+    // framed false: the page's body alone, for the device settings page's printers tab.
     PrintersPage(Navigator& nav, PrintersPageSources sources, const std::vector<PrintersPageCard>& cards = {},
-                 QWidget* parent = nullptr);
+                 bool framed = true, QWidget* parent = nullptr);
     ~PrintersPage() override;
 
     PrintersPageState& state() { return *state_; }
     PrinterStationsSection* stationsSection() const { return section_; }
-    ModulePageFrame* frame() const { return frame_; }
+    ModulePageFrame* frame() const { return frame_; }  // none when not framed
     QLineEdit* networkField() const { return networkField_; }
     // The role (pending, else asked) and the paper width, then the connection and the save.
     QCoro::Task<void> selectPrinter(PrinterDevice device);

@@ -4,9 +4,9 @@
 #include "shell/drawer_menu_config.h"
 #include "shell/shell_icons.h"
 #include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
 #include "shell/shell_session.h"
 #include "shell/ui/module_page_frame.h"
-#include "shell/ui/shop_team_tiles.h"
 #include "ui/icons.h"
 #include "ui/route_table.h"
 #include "ui/theme.h"
@@ -52,12 +52,24 @@ Look lookOf(const QString& route, const docdb::Map& args) {
     if (route == R::profil) return {"my_account", I::myAccount, std::nullopt};
     if (route == R::retourDefectueux) return {"retour_def_report", I::inventory, std::nullopt};
     if (route == R::smsCampaign) return {"sms_campaign", I::smsCampaign, std::nullopt};
+    if (route == R::metaApiSetup) return {"meta_setup_title", I::vitrine, std::nullopt};
+    if (route == R::currencyArchives) return {"currency_archives_title", I::expenses, std::nullopt};
+    if (route == R::sectionsTables) return {"sections_tables_settings", I::kitchen, std::nullopt};
+    if (route == R::reservations) return {"reservations", I::kitchen, std::nullopt};
+    if (route == R::siteWebSettings) return {"public_website_settings", I::vitrine, std::nullopt};
+    if (route == R::storefrontPublish) return {"storefront_publish_products", I::vitrine, std::nullopt};
+    if (route == R::entrepriseSiteWeb) return {"public_enterprise_website_settings", I::vitrine, std::nullopt};
+    if (route == R::socialPresence) return {"social_presence_menu", I::vitrine, std::nullopt};
     return {QString(), QString(), std::nullopt};
 }
 
 QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
     const Look look = lookOf(route, args);
     const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
+    // Until the shops page is built, its route opens the configuration hub of the context shop.
+    if (route == R::boutiques && RouteTable::has(R::configBoutique))
+        if (const std::optional<Boutique> context = DrawerMenuConfig::contextBoutique(shop))
+            if (QWidget* hub = RouteTable::build(R::configBoutique, ModuleArgs::forShop(*context), nav)) return hub;
 
     auto* content = new QWidget;
     auto* card = new QWidget(content);
@@ -90,21 +102,7 @@ QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
 
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(24, 32, 24, 24);
-    // Until the shops page is built, its team section reaches the users and roles pages.
-    const std::optional<Boutique> team = route == R::boutiques ? DrawerMenuConfig::contextBoutique(shop) : std::nullopt;
-    QWidget* tiles = team ? ShopTeamTiles::create(*team, nav) : nullptr;
-    if (tiles) {
-        auto* column = new QWidget(content);
-        column->setMaximumWidth(560);
-        auto* cl = new QVBoxLayout(column);
-        cl->setContentsMargins(0, 0, 0, 0);
-        cl->setSpacing(16);
-        cl->addWidget(card);
-        cl->addWidget(tiles);
-        body->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignTop);
-    } else {
-        body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
-    }
+    body->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
     body->addStretch(1);
 
     ModulePageSetup setup;

@@ -10,6 +10,7 @@
 
 namespace {
 const QVariant kPicked(QStringLiteral("picked"));
+const QVariant kQuit(QStringLiteral("quit"));
 
 QPushButton* actionButton(const QString& text, const QColor& color, bool bold, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -23,7 +24,7 @@ QPushButton* actionButton(const QString& text, const QColor& color, bool bold, Q
 }  // namespace
 
 void ShopSheet::showShopSheet(const std::vector<Boutique>& shops, std::function<void(const Boutique&)> onPick,
-                              std::function<void()> onQuit) {
+                              std::function<void()> onQuit, std::function<void()> onDismissed) {
     closeShopSheet();
     auto* sheet = new BottomSheet(context_, 0.8, BottomSheet::Height::FitContent);
     sheet->setObjectName(QStringLiteral("shopSheet"));
@@ -54,13 +55,16 @@ void ShopSheet::showShopSheet(const std::vector<Boutique>& shops, std::function<
     }
     auto* quit = actionButton(AppTranslations::tr(QStringLiteral("quit")), Theme::errorRed, true, sheet->panel());
     quit->setObjectName(QStringLiteral("shopSheetQuit"));
-    QObject::connect(quit, &QPushButton::clicked, sheet, [sheet] { sheet->close(); });
+    QObject::connect(quit, &QPushButton::clicked, sheet, [sheet] { sheet->close(kQuit); });
     l->addSpacing(6);
     l->addWidget(quit);
 
-    // Quit and a tap outside both cancel; a pick closes it with the marker and cancels nothing.
-    sheet->onClosed([onQuit](const QVariant& result) {
-        if (result != kPicked && onQuit) onQuit();
+    // "quit" cancels; a tap outside closes it and cancels nothing; a pick closes it with its
+    // marker. Any close but a pick tells onDismissed, after onQuit.
+    sheet->onClosed([onQuit, onDismissed](const QVariant& result) {
+        if (result == kPicked) return;
+        if (result == kQuit && onQuit) onQuit();
+        if (onDismissed) onDismissed();
     });
     sheet->open();
 }

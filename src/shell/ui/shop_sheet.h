@@ -12,7 +12,7 @@ class ShopSheet : public ShopSheetPresenter {
 public:
     explicit ShopSheet(QWidget* context) : context_(context) {}
     void showShopSheet(const std::vector<Boutique>& shops, std::function<void(const Boutique&)> onPick,
-                       std::function<void()> onQuit) override;
+                       std::function<void()> onQuit, std::function<void()> onDismissed) override;
     void closeShopSheet() override;
     bool shopSheetOpen() const override;
     BottomSheet* sheet() const { return sheet_; }

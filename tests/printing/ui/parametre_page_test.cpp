@@ -1,0 +1,169 @@
+#include "app_indexes/application_indexes.h"
+#include "catalogue/ui/barcode_wedge_filter.h"
+#include "docdb/local_client.h"
+#include "fake_printer_transport.h"
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "foundation/navigator.h"
+#include "printing/printer_config_store.h"
+#include "printing/ui/barcode_scanners_tab.h"
+#include "printing/ui/parametre_page.h"
+#include "printing/ui/printing_routes.h"
+#include "render_check.h"
+#include "session/local_session.h"
+#include "session/session_user.h"
+#include "session/session_user_source.h"
+#include "shell/shell_routes.h"
+#include "support/session_world.h"
+#include "test_util.h"
+#include "test_world.h"
+#include "ui/modal_overlay.h"
+#include "ui/route_table.h"
+#include "ui/toast_layer.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct QuietNav : Navigator {
+    void push(const QString&, const docdb::Map&) override {}
+    void replaceAll(const QString&, const docdb::Map&) override {}
+    void back() override {}
+};
+
+class DeviceSettings : public ::testing::Test {
+protected:
+    DeviceSettings() {
+        testui::installTheme();
+        useSession(world);
+        declareApplicationIndexes(*world.local);
+        PrinterTransports::setInstance(fake);
+        world.atEnd([] {
+            PrinterTransports::setInstance(nullptr);
+            AppTranslations::setLocale(AppTranslations::fallbackLocale);
+            ToastCenter::instance().clear();
+            while (ModalOverlay::closeTop()) {
+            }
+        });
+        Utilisateur u;
+        u.id = QStringLiteral("u1");
+        u.nom = QStringLiteral("Awa");
+        LocalSession::setSessionUser(u);
+    }
+    static void settle(int rounds = 30) {
+        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
+    }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session}; }
+    // A scanner typing a code: fast keys, then Enter.
+    void typeCode(QWidget* page, const QString& code) {
+        // Keys land on the focused widget, else on the window, as a scanner's do.
+        QWidget* into = QApplication::focusWidget() ? QApplication::focusWidget() : page->window();
+        for (const QChar c : code) {
+            QTest::keyClick(into, c.toLatin1());
+            world.clock.advance(10);
+        }
+        QTest::keyClick(into, Qt::Key_Return);
+        settle();
+    }
+
+    TestWorld world;
+    LocalSessionUserSource session;
+    QuietNav nav;
+    std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
+    BarcodeWedgeFilter wedge{world.clock};
+};
+
+TEST_F(DeviceSettings, AWedgeScanShowsAtOnceOnlyWhileTheKeyboardScannerIsOnAndStaysAfterARestart) {
+    {
+        ParametrePage page(nav, sources(), {}, &wedge, ParametrePage::scanners);
+        page.resize(1280, 800);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        settle();
+        BarcodeScannersTab* tab = page.scannersTab();
+        EXPECT_TRUE(tab->listening());
+        typeCode(tab, "6111234567890");
+        EXPECT_EQ(tab->codeLabel()->text(), "6111234567890");
+        EXPECT_EQ(tab->clicks(), 1) << "sound on: one click";
+        ASSERT_TRUE(tab->clearButton());
+
+        tab->switchNamed("hidSwitch")->click();
+        settle();
+        EXPECT_FALSE(tab->listening()) << "off: no listener";
+        EXPECT_EQ(tab->state().helpKey(), "test_scanner_camera_help");
+        QStringList helps;
+        for (QLabel* l : tab->findChildren<QLabel*>("scannerHelp"))
+            if (l->isVisible()) helps << l->text();
+        EXPECT_EQ(helps, QStringList{AppTranslations::tr("test_scanner_camera_help")});
+        typeCode(tab, "999");
+        EXPECT_EQ(tab->state().lastCode(), QString("6111234567890"));
+        tab->switchNamed("hidSwitch")->click();
+        settle();
+        EXPECT_TRUE(tab->listening());
+        EXPECT_FALSE(tab->switchNamed("vibrationSwitch")->isEnabled()) << "no haptic device here";
+    }
+    ParametrePage again(nav, sources(), {}, &wedge, ParametrePage::scanners);
+    EXPECT_EQ(again.scannersTab()->codeLabel()->text(), "6111234567890") << "remembered after a restart";
+    again.scannersTab()->clearButton()->click();
+    settle();
+    EXPECT_EQ(again.scannersTab()->state().lastCode(), std::nullopt);
+}
+
+TEST_F(DeviceSettings, RendersBothTabsInBothLanguagesAndWidths) {
+    fake->found.insert(int(ConnectionType::USB), {{QStringLiteral("0416:5011"), QStringLiteral("POS-80 USB"), ConnectionType::USB, {}, {}}});
+    BarcodeScannerSettings s;
+    s.lastScannedCode = QStringLiteral("6111234567890");
+    s.save(TestWorld::kv());
+    int card = 0;
+    const PrintersPageCard extra = [&card]() -> QWidget* {
+        ++card;
+        auto* w = new QLabel(QStringLiteral("Carte"));
+        w->setObjectName(QStringLiteral("extraCard"));
+        return w;
+    };
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            ParametrePage page(nav, sources(), {extra}, &wedge);
+            page.resize(size);
+            page.show();
+            settle();
+            EXPECT_EQ(page.tabs()->currentIndex(), 0) << "the printers tab first";
+            EXPECT_EQ(page.findChild<QWidget*>("devicesSubtitle")->isVisible(), size.width() >= 600);
+            // The found printers' rows are the landed printers page's, cut a few pixels short.
+            const renders::Accepted rows{QStringLiteral("POS-80 USB"), QStringLiteral("the printers list's row height")};
+            EXPECT_EQ(renders::findingsIn(page.printersTab(), {{}, {"extraCard"}, {rows}}), "");
+            page.grab().save(QStringLiteral("%1/device_settings_printers_%2_%3.png").arg(renders::renderDir("printing"), locale).arg(size.width()));
+            page.showTab(ParametrePage::scanners);
+            settle();
+            EXPECT_EQ(renders::findingsIn(page.scannersTab(), {{"6111234567890", AppTranslations::tr("test_scanner_section")},
+                                                              {"scannerHero", "scannerTest", "lastCodeBox", "openCameraTest"}}),
+                      "");
+            page.grab().save(QStringLiteral("%1/device_settings_scanners_%2_%3.png").arg(renders::renderDir("printing"), locale).arg(size.width()));
+        }
+    }
+    EXPECT_EQ(card, 4) << "the cards are made for each page";
+}
+
+TEST_F(DeviceSettings, TheRouteReplacesThePrintersPageAndNeedsThePrinterRight) {
+    registerPrintingRoutes(sources());
+    registerDeviceSettingsRoute(sources(), {}, &wedge);
+    std::unique_ptr<QWidget> page(RouteTable::build(ModuleRoutes::parametres, {{"tab", "printers"}}, nav));
+    ASSERT_TRUE(qobject_cast<ParametrePage*>(page.get()));
+    Utilisateur cashier;
+    cashier.id = QStringLiteral("u2");
+    cashier.role = QStringLiteral("GestionnaireStock");
+    cashier.code = QStringLiteral("1234");
+    LocalSession::setSessionUser(cashier);
+    EXPECT_FALSE(std::unique_ptr<QWidget>(RouteTable::build(ModuleRoutes::parametres, {}, nav)));
+}
+
+}  // namespace
