@@ -19,6 +19,9 @@
 #include "platform/key_value_store.h"
 #include "pdf/ui/desktop_print_service.h"
 #include "platform/single_instance.h"
+#include "platform/dorvik_shared_storage.h"
+#include "platform/termination_signals.h"
+#include "clock/clock.h"
 
 #include <QDebug>
 #include <QApplication>
@@ -91,11 +94,19 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     loadAppResources();
     platform::DeploymentSettings::setProfile(QStringLiteral(":/config/embedded.ini"));
     if (customer_display_window::isCustomerDisplayEngine(arguments)) {
-        auto* display = new CustomerDisplayWindowApp;
+        // The display meets the till through the shared files only: no store, database,
+        // back end or sign-in here.
+        auto* display = new CustomerDisplayWindowApp(
+            platform::DorvikSharedStorage::fromSettings(platform::DeploymentSettings::instance()), platform::clock());
         display->setAttribute(Qt::WA_DeleteOnClose);
         g_display = display;
         WindowHost::attach(display);
-        display->prepareStandalone(customer_display_window::customerDisplayIdFromEngineArgs(arguments));
+        // Asked to stop, the display quits as a closed one does: its heartbeat says "0".
+        auto* stop = new platform::TerminationSignals(display);
+        QObject::connect(stop, &platform::TerminationSignals::requested, display, [] { QCoreApplication::quit(); });
+        // Only the two-process test sets it: the display writes its state and page there.
+        display->setProbeFolder(qEnvironmentVariable("DORVIK_TEST_CUSTOMER_DISPLAY_PROBE"));
+        co_await display->prepareStandaloneCustomerWindow(customer_display_window::customerDisplayIdFromEngineArgs(arguments));
         co_return;
     }
 

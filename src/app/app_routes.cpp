@@ -5,6 +5,7 @@
 #include "app/app_notification_ui.h"
 #include "app/app_sale_write.h"
 #include "app/catalogue_entry_routes.h"
+#include "app/shop_settings_wiring.h"
 #include "platform/deployment_settings.h"
 #include "ui/desktop_browser_launcher.h"
 #include "app/dorvik_pos.h"
@@ -18,7 +19,11 @@
 #include "customer_display/customer_display_service.h"
 #include "customer_display/customer_display_session_service.h"
 #include "customer_display/ui/customer_display_launcher.h"
+#include "customer_display/ui/customer_display_settings_card.h"
+#include "catalogue/catalogue_rights.h"
+#include "printing/ui/parametre_page.h"
 #include "customers/ui/customers_routes.h"
+#include "profile/ui/profile_routes.h"
 #include "dashboard/ui/dashboard_routes.h"
 #include "documents/ui/free_invoice_routes.h"
 #include "expenses/ui/expenses_routes.h"
@@ -29,10 +34,12 @@
 #include "order_management/order_stats_cache.h"
 #include "order_management/ui/order_management_routes.h"
 #include "order_trash/ui/order_trash_routes.h"
+#include "mobile_money/ui/boutique_djomy_routes.h"
 #include "orders/local_panier.h"
 #include "printing/ui/printing_routes.h"
 #include "restaurant/external_display_launcher.h"
 #include "restaurant/kitchen_display_service.h"
+#include "restaurant/ui/floor_routes.h"
 #include "restaurant/ui/kitchen_display_routes.h"
 #include "restaurant/ui/kitchen_display_settings_section.h"
 #include "shell/shell_session.h"
@@ -41,6 +48,7 @@
 #include "platform/auth_service.h"
 #include "platform/dorvik_shared_storage.h"
 #include "session/auth_routes.h"
+#include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
 #include "session/sms_message.h"
@@ -90,6 +98,8 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
                                        std::shared_ptr<DisplayServices> displays) {
     CommandePageSources s{till, std::move(displays), std::make_shared<OrderStatsCache>(till.clock.get()), cash, {}, {}, {}};
     s.documents = CommandeDocumentPorts::defaults(appPrintSources(ctx), std::make_shared<UiApiFeedback>());
+    s.writer = std::make_shared<const SaleWrite>(saleWriteOf(ctx));
+    s.cashFlow = cash;
     s.pushRegistration = [] { return BoutiqueFcmService::instance().initForCurrentUser(); };
     s.deliveryPlanSms = [](QStringList phones, QString message, Boutique shop) {
         return sendMessageTo(std::move(phones), std::move(message), std::move(shop));
@@ -116,9 +126,14 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     // Replace the articles and categories placeholders.
     static DesktopBrowserLauncher browser;
-    registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db},
+    // The customer and product imports read workbooks and write their templates into the
+    // user's documents folder.
+    const ExcelService excel(ctx.db, ctx.guard, ExcelService::defaultDocumentsFolder());
+    registerCatalogueEntryRoutes(ProduitPageSources{ctx.store, ctx.clock, ctx.session, ctx.db}, excel,
                                  CategoriePageSources{ctx.db, ctx.store, ctx.clock, ctx.session, ctx.http, browser,
-                                                      ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath()});
+                                                      ctx.settings.value(platform::Setting::imageSearchUrl), QDir::tempPath(),
+                                                      ctx.guard},
+                                 scanner);
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     // Mobile money through the back end, as the signed-in user.
     registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock,
@@ -135,22 +150,46 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         if (!ShellSession::restaurantContext()) return nullptr;
         return new KitchenDisplaySettingsSection(kitchen, shared, companion);
     };
-    registerPrintingRoutes(PrintersPageSources{ctx.store, ctx.clock, ctx.session}, {kitchenCard});
     registerKitchenDisplayRoutes(KitchenDisplaySources{kitchen, shared, ctx.store, ctx.clock}, ctx.session);
+    // The floor plan and the bookings, opened from the shop's configuration tiles.
+    registerFloorRoutes(FloorScreenSources{ctx.db, ctx.clock, ctx.session, ctx.guard});
+    // The shop's mobile money, replacing the drawer's placeholder: the back end's callables as
+    // the signed-in user.
+    registerBoutiqueDjomyRoutes(ctx.db, std::make_shared<ApiCallableFunctions>(ctx.http, ctx.idToken));
     registerCashRoutes(till);
+    wireShopSettings(ctx, till);
     registerOrderTrashRoutes(till);
     registerExpensesRoutes(till, {}, ctx.files);  // the expenses screen and its expense types page
     // The customer list, replacing the shell's placeholder, and a customer's account page.
-    registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session});
+    registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session}, excel);
     registerProduitDetailRoutes();
+    // The drawer's "my_account": the profile, its day report and the SMS report from the shop's
+    // own account.
+    registerProfileRoutes(
+        [&session = ctx.session, &store = ctx.store] {
+            return ProfilPageSources{session, platform::AuthService::instance(), store,
+                                     [](OrderNotificationPrefs p) { return BoutiqueFcmService::instance().syncNotificationPrefs(p); },
+                                     [] { return LocalSession::updateUserLocalData(false); }};
+        },
+        SmsReportService(till, &sendFromShopAccountOnly));
     // The customer display opens on a second screen and follows the cart through the shared live
     // file, and paired remote displays through the shop's session documents; the kitchen's
     // tickets go through the same displays, which the order screens read too.
     auto live = std::make_shared<CustomerDisplayLive>(shared, ctx.clock);
     auto remote = std::make_shared<CustomerDisplaySessionService>(
         ctx.db, ctx.store, ctx.clock, ctx.session, CustomerDisplaySessionService::Backend{ctx.http, ctx.idToken});
-    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock, std::move(remote));
-    const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), kitchen);
+    // The display's card of the printers page, for whoever may change the settings: its options
+    // and the shop's pairing code.
+    const PrintersPageCard displayCard = [shared, remote]() -> QWidget* {
+        if (!CatalogueRights::sessionUserMay(UserAction::configurerLesParametres)) return nullptr;
+        return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop());
+    };
+    const PrintersPageSources printers{ctx.store, ctx.clock, ctx.session};
+    registerPrintingRoutes(printers, {kitchenCard, displayCard});
+    // The device settings page with its scanners tab takes the printers page's route.
+    registerDeviceSettingsRoute(printers, {kitchenCard, displayCard}, scanner);
+    auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock, remote);
+    const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), ctx.clock, kitchen);
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
     // After the shell's placeholder of the order list, which it replaces.
     registerOrderManagementRoutes(orderScreenSources(ctx, till, cash, displays), scanner);

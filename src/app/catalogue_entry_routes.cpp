@@ -36,15 +36,17 @@ QWidget* withHomeAsBack(const docdb::Map& args, Navigator& nav, const std::funct
 }
 }  // namespace
 
-void registerCatalogueEntryRoutes(ProduitPageSources products, CategoriePageSources categories) {
-    RouteTable::add(ModuleRoutes::produits, [products](const docdb::Map& args, Navigator& nav) -> QWidget* {
+void registerCatalogueEntryRoutes(ProduitPageSources products, ExcelService excel, CategoriePageSources categories,
+                                  BarcodeWedgeFilter* scanner) {
+    RouteTable::add(ModuleRoutes::produits, [products, excel](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const auto shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        return withHomeAsBack(args, nav, [&](Navigator& n, bool drawer) { return new ProduitPage(*shop, drawer, n, products); });
+        return withHomeAsBack(args, nav,
+                              [&](Navigator& n, bool drawer) { return new ProduitPage(*shop, drawer, n, products, excel); });
     });
-    RouteTable::add(ModuleRoutes::categories, [categories](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ModuleRoutes::categories, [categories, scanner](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const auto shop = ModuleArgs::shopOf(args);
         if (!shop) return nullptr;
-        return withHomeAsBack(args, nav, [&](Navigator& n, bool drawer) { return new CategoriePage(*shop, drawer, n, categories); });
+        return withHomeAsBack(args, nav, [&](Navigator& n, bool drawer) { return new CategoriePage(*shop, drawer, n, categories, scanner); });
     });
 }

@@ -2,7 +2,12 @@
 
 #include "categories/categorie_page_state.h"
 #include "product_list/produit_page_state.h"
+#include "spreadsheet/excel_service.h"
+
+class BarcodeWedgeFilter;
 
 // The drawer's and bottom bar's "Articles" open the product list page, the drawer's
-// "Catégories" the category page.
-void registerCatalogueEntryRoutes(ProduitPageSources products, CategoriePageSources categories);
+// "Catégories" the category page. The product list imports products through excel; the
+// category page's barcode sheets take scans from the session's wedge listener.
+void registerCatalogueEntryRoutes(ProduitPageSources products, ExcelService excel, CategoriePageSources categories,
+                                  BarcodeWedgeFilter* scanner);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,9 +60,29 @@ DorvikPos::DorvikPos(platform::Reachability* reachability, QWidget* parent)
             onConnectivity(s == platform::Reachability::Status::connected);
         });
     }
+    QPointer<DorvikPos> self(this);
+    // After the handler that changed it has returned: its own page is among those rebuilt.
+    localeListener_ = AppTranslations::onLocaleChanged([self](const QString&) {
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->rebuildForLocale();
+        });
+    });
 }
 
-DorvikPos::~DorvikPos() = default;
+DorvikPos::~DorvikPos() { AppTranslations::removeLocaleListener(localeListener_); }
+
+void DorvikPos::rebuildForLocale() {
+    for (int i = 0; i < stack_->count() && i < int(routeArgs_.size()); ++i) {
+        if (!routeArgs_[size_t(i)]) continue;
+        QWidget* old = stack_->widget(i);
+        const bool shown = stack_->currentWidget() == old;
+        QWidget* fresh = build(routes_[i], *routeArgs_[size_t(i)]);
+        stack_->insertWidget(i, fresh);
+        stack_->removeWidget(old);
+        old->deleteLater();
+        if (shown) stack_->setCurrentWidget(fresh);
+    }
+}
 
 QString DorvikPos::localeFromStore() {
     auto& kv = platform::KeyValueStore::instance();
@@ -89,13 +110,14 @@ QWidget* DorvikPos::hostedOr(const QString& page, QWidget* w) {
 
 QWidget* DorvikPos::hosted(QWidget* page) { return new PageHost(page, *this); }
 
-void DorvikPos::pushHosted(const QString& name, QWidget* host) {
+void DorvikPos::pushHosted(const QString& name, QWidget* host, std::optional<docdb::Map> args) {
     routes_ << name;
+    routeArgs_.push_back(std::move(args));
     stack_->addWidget(host);
     stack_->setCurrentWidget(host);
 }
 
-void DorvikPos::push(const QString& page, const docdb::Map& args) { pushHosted(page, build(page, args)); }
+void DorvikPos::push(const QString& page, const docdb::Map& args) { pushHosted(page, build(page, args), args); }
 
 void DorvikPos::pushOpening(ScreenOpening opening) {
     pushHosted(opening.name, hostedOr(opening.name, opening.build ? opening.build(*this) : nullptr));
@@ -115,6 +137,7 @@ void DorvikPos::replaceAll(const QString& page, const docdb::Map& args) {
         w->deleteLater();
     }
     routes_.clear();
+    routeArgs_.clear();
     if (!page.isEmpty()) push(page, args);
 }
 
@@ -124,6 +147,7 @@ void DorvikPos::back() {
     stack_->removeWidget(top);
     top->deleteLater();
     routes_.removeLast();
+    if (!routeArgs_.empty()) routeArgs_.pop_back();
     stack_->setCurrentIndex(stack_->count() - 1);
 }
 

@@ -7,6 +7,8 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QStackedWidget;
 
@@ -58,10 +60,16 @@ private:
     // The hosted page, or a label naming the route when no page was built.
     QWidget* hostedOr(const QString& page, QWidget* built);
     QWidget* hosted(QWidget* page);
-    void pushHosted(const QString& name, QWidget* host);
+    void pushHosted(const QString& name, QWidget* host, std::optional<docdb::Map> args = std::nullopt);
+
+    // A change of language builds every page opened by its route again, in its place, with the
+    // arguments it was opened with; a page opened with typed arguments stays as it is.
+    void rebuildForLocale();
 
     QStackedWidget* stack_;
     QStringList routes_;
+    std::vector<std::optional<docdb::Map>> routeArgs_;  // beside routes_: none for a typed opening
+    int localeListener_ = -1;
     QPointer<platform::Reachability> reachability_;
     int lastConnected_ = -1;
     std::shared_ptr<SellingEntry> selling_;

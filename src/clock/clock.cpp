@@ -22,8 +22,13 @@ public:
         QObject::connect(timer_, &QTimer::timeout, timer_, [cb = std::move(cb)] { cb(); });
         timer_->start(ms);
     }
+    // Dropping the handle cancels: a pending shot would otherwise still reach an owner that is
+    // gone, since the deferred delete may come after the timer's due time.
     ~QtTimer() override {
-        if (timer_) timer_->deleteLater();
+        if (timer_) {
+            timer_->stop();
+            timer_->deleteLater();
+        }
     }
     void cancel() override {
         if (timer_) timer_->stop();

@@ -36,10 +36,10 @@ void DashboardExpenseFigure::follow(const std::optional<Boutique>& shop, QDate d
     shopId_ = shop->id;
     day_ = day;
     ++starts_;
-    DepenseFilters money;
-    money.transactionType = DepenseKeys::TransactionTypes::sortie;
+    // The day's movements on the shop's day index; money in is left out here, as a second
+    // inequality (on the movement type) has no index to run on.
     QPointer<DashboardExpenseFigure> self(this);
-    listener_ = Depense::get(db_, shopId_, {day, day}, money)
+    listener_ = Depense::get(db_, shopId_, {day, day}, DepenseFilters{})
                     .addSnapshotListener(
                         [self](const docdb::QuerySnapshot& snap) {
                             if (!self) return;

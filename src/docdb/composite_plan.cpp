@@ -137,15 +137,18 @@ bool leadFollows(const Fit& fit, const OrderBy& lead) {
 }
 
 // The ranged fit held furthest (whose keys order the results, at a tie), when the query bounds a
-// field that follows an index's held prefix.
+// field that follows an index's held prefix. A page (limited) prefers keys that order it: only
+// its documents are then read, where more held equalities still read every row of the range.
 std::optional<Fit> bestRangedFit(const std::vector<const store::DeclaredIndex*>& indexes, const Held& held,
-                                 const QuerySpec& q, const OrderBy& lead) {
+                                 const QuerySpec& q, const OrderBy& lead, bool limited) {
+    const auto rank = [&](const Fit& f) {
+        const bool follows = leadFollows(f, lead);
+        return limited ? std::pair(size_t(follows), f.held) : std::pair(f.held, size_t(follows));
+    };
     std::optional<Fit> best;
     for (const auto* d : indexes) {
         auto fit = fitOf(*d, held, q, lead, true);
-        if (fit && fit->ranged &&
-            (!best || std::pair(fit->held, leadFollows(*fit, lead)) > std::pair(best->held, leadFollows(*best, lead))))
-            best = fit;
+        if (fit && fit->ranged && (!best || rank(*fit) > rank(*best))) best = fit;
     }
     return best;
 }
@@ -226,10 +229,18 @@ void addProbes(Sql& sql, store::DocumentStore& db, qint64 coll, const Fit& best,
             enforced->insert((f.mode == Mode::ArrayContains ? QStringLiteral("[") : QStringLiteral("=")) + f.path);
     };
     for (size_t i = 0; i < best.held; ++i) enforce(best.declared->index.fields[i], i, best.held);
+    // What the scanned index holds in its prefix another needs not probe again.
+    const auto heldByBest = [&](const CompositeIndex::Field& f) {
+        const auto& mine = best.declared->index.fields;
+        return std::any_of(mine.begin(), mine.begin() + qsizetype(best.held), [&](const CompositeIndex::Field& m) {
+            return m.path == f.path && (m.mode == Mode::ArrayContains) == (f.mode == Mode::ArrayContains);
+        });
+    };
     for (const auto* d : db.compositeIndexesOf(coll)) {
         if (d == best.declared) continue;
         const auto other = fitOf(*d, held, q, lead);
         if (!other || other->held != d->index.fields.size()) continue;
+        if (std::all_of(d->index.fields.begin(), d->index.fields.end(), heldByBest)) continue;
         sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM composite_index p WHERE p.idx=%1 AND p.coll=%2"
                                    " AND p.key=%3 AND p.name=%4)")
                         .arg(sql.p(d->id), c(), sql.p(other->prefix), nameColumn);
@@ -300,7 +311,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     // are read rather than every newer row of the order's index, unless the range is so wide
     // that the stream in order meets its limit sooner.
     if (best->ordered) {
-        if (auto ranged = bestRangedFit(indexes, held, q, lead);
+        if (auto ranged = bestRangedFit(indexes, held, q, lead, limited);
             ranged && (!limited || fewerRows(db, coll, *ranged, q, lead, kRangedCap)))
             best = ranged;
     }

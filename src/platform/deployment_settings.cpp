@@ -1,4 +1,5 @@
 #include "platform/deployment_settings.h"
+#include "platform/meta_settings.h"
 #include "platform/server_deployment_settings.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ const QList<Row>& table() {
         {Setting::authIdTokenKey, "DORVIK_AUTH_ID_TOKEN_KEY", QString()},
         {Setting::apiBaseUrl, "DORVIK_API_BASE_URL", QString()},
         {Setting::signInEmailDomain, "DORVIK_SIGNIN_EMAIL_DOMAIN", QString()},
+        {Setting::metaGraphApiHost, "DORVIK_META_GRAPH_API_HOST", QString()},
         {Setting::docdbConsoleHost, "DORVIK_DOCDB_CONSOLE_HOST", QString()},
         {Setting::storagePublicBase, "DORVIK_STORAGE_PUBLIC_BASE", QString()},
         {Setting::smsApiBaseUrl, "DORVIK_SMS_API_BASE_URL", QString()},

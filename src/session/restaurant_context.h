@@ -10,3 +10,6 @@
 // the first shop known locally. No shop at all: no.
 bool isRestaurantContext(const docdb::Map& userEmbeddedShop, const std::optional<Boutique>& favourite,
                          const std::optional<Boutique>& firstKnownShop);
+// The shop that decides it, by the same order; none when there is none.
+std::optional<Boutique> contextShop(const docdb::Map& userEmbeddedShop, const std::optional<Boutique>& favourite,
+                                    const std::optional<Boutique>& firstKnownShop);

@@ -92,6 +92,31 @@ QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Bout
     }
 }
 
+namespace {
+QCoro::Task<SmsSendResult> postSms(docdb::Map body) {
+    try {
+        const QString token = co_await platform::AuthService::instance().idToken();
+        ApiService api;
+        const ApiReply reply = co_await api.post(kPath, std::move(body), token);
+        const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
+        if (sent.isBool() && sent.toBool()) co_return SmsSendResult{true, {}, {}};
+        co_return SmsSendResult{false, QString(), {}};
+    } catch (const ApiHttpFailure& e) {
+        const auto& reply = e.reply();
+        const docdb::Map answer = reply && reply->body.isMap() ? reply->body.toMap() : docdb::Map();
+        const docdb::Value status = answer.value(QStringLiteral("gateway_status"));
+        const docdb::Value message = answer.value(QStringLiteral("message"));
+        const docdb::Value code = answer.value(QStringLiteral("error"));
+        co_return SmsSendResult{false, status.isString() ? status.toString() : message.isString() ? message.toString() : e.detail(),
+                                code.isString() ? code.toString() : QString()};
+    } catch (const dorvik::Error& e) {
+        co_return SmsSendResult{false, e.detail(), {}};
+    } catch (const std::exception& e) {
+        co_return SmsSendResult{false, QString::fromUtf8(e.what()), {}};
+    }
+}
+}  // namespace
+
 QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Boutique boutique) {
     docdb::Array to;
     for (const QString& p : phones) to.push_back(docdb::Value(p));
@@ -100,21 +125,14 @@ QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Bo
     body.insert(QStringLiteral("message"), docdb::Value(message));
     body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
     body.insert(QStringLiteral("shop_text"), docdb::Value(message));
-    try {
-        const QString token = co_await platform::AuthService::instance().idToken();
-        ApiService api;
-        const ApiReply reply = co_await api.post(kPath, std::move(body), token);
-        const docdb::Value sent = reply.body.isMap() ? reply.body.toMap().value(QStringLiteral("sent")) : docdb::Value();
-        if (sent.isBool() && sent.toBool()) co_return SmsSendResult{true, {}};
-        co_return SmsSendResult{false, QString()};
-    } catch (const ApiHttpFailure& e) {
-        const auto& reply = e.reply();
-        const docdb::Value status = reply && reply->body.isMap() ? reply->body.toMap().value(QStringLiteral("gateway_status")) : docdb::Value();
-        const docdb::Value message = reply && reply->body.isMap() ? reply->body.toMap().value(QStringLiteral("message")) : docdb::Value();
-        co_return SmsSendResult{false, status.isString() ? status.toString() : message.isString() ? message.toString() : e.detail()};
-    } catch (const dorvik::Error& e) {
-        co_return SmsSendResult{false, e.detail()};
-    } catch (const std::exception& e) {
-        co_return SmsSendResult{false, QString::fromUtf8(e.what())};
-    }
+    co_return co_await postSms(std::move(body));
+}
+
+QCoro::Task<SmsSendResult> sendFromShopAccountOnly(QString phone, QString message, Boutique boutique) {
+    docdb::Map body;
+    body.insert(QStringLiteral("to"), docdb::Value(phone));
+    body.insert(QStringLiteral("message"), docdb::Value(message));
+    body.insert(QStringLiteral("boutique_id"), docdb::Value(boutique.id));
+    body.insert(QStringLiteral("shop_account_only"), docdb::Value(true));
+    co_return co_await postSms(std::move(body));
 }

@@ -38,8 +38,14 @@ QCoro::Task<bool> sendMessage(QString phone, QString message, std::optional<Bout
 struct SmsSendResult {
     bool sent = false;
     QString error;
+    QString code;  // the back end's refusal ("shop_not_configured_sms"), empty otherwise
 };
 
 // One text to several numbers from the shop's own account, which the back end reads from the
 // shop's document (the till never holds the account's token). Never throws.
 QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Boutique boutique);
+
+// One text from the shop's own account and no other, to the number exactly as stored: the
+// back end refuses with "shop_not_configured_sms" when the shop lacks "sid", "token" or
+// "sender_name". Never throws.
+QCoro::Task<SmsSendResult> sendFromShopAccountOnly(QString phone, QString message, Boutique boutique);

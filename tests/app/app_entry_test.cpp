@@ -3,6 +3,7 @@
 #include "support/test_util.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@ namespace Setting = platform::Setting;
 TEST(AppEntry, TheCustomerDisplayProcessReadsTheDeploymentProfile) {
     const QByteArray config = qgetenv("DORVIK_CONFIG");
     qputenv("DORVIK_CONFIG", "/nonexistent/dorvik.ini");
+    // The display beats into the shared folder: this test's own.
+    QTemporaryDir shared;
+    qputenv("DORVIK_SHARED_FOLDER", shared.path().toUtf8());
     DeploymentSettings::setProfile(QString());
     ASSERT_TRUE(DeploymentSettings::instance().value(Setting::storagePublicBase).isEmpty());
 
@@ -22,6 +26,7 @@ TEST(AppEntry, TheCustomerDisplayProcessReadsTheDeploymentProfile) {
 
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     DeploymentSettings::setProfile(QString());
+    qunsetenv("DORVIK_SHARED_FOLDER");
     if (config.isNull()) qunsetenv("DORVIK_CONFIG");
     else qputenv("DORVIK_CONFIG", config);
 }

@@ -1,6 +1,8 @@
 #include "clock/clock.h"
 #include "test_util.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -47,6 +49,21 @@ TEST(FakeClock, InstalledClockIsTheProcessClockUntilRemoved) {
     EXPECT_EQ(&platform::clock(), &fake);
     platform::setClock(nullptr);
     EXPECT_NE(&platform::clock(), &fake);
+}
+
+// A dropped handle is a cancelled shot on the real clock too: the owner that held it may be gone.
+TEST(SystemClock, ADroppedTimerNeverFires) {
+    platform::SystemClock clock;
+    bool fired = false;
+    bool kept = false;
+    clock.singleShot(0, [&] { fired = true; });
+    auto held = clock.singleShot(0, [&] { kept = true; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!kept && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(fired);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "foundation/offline_safe.h"
 #include "session/local_session.h"
 #include "shell/ui/module_page_frame.h"
+#include "spreadsheet/ui/client_import_sheet.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/list_page_views.h"
@@ -74,8 +75,9 @@ QToolButton* barButton(const QString& icon, const QString& name, const QString& 
 }
 }  // namespace
 
-ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources, QWidget* parent)
-    : QWidget(parent), state_(new ClientPageState(std::move(shop), withDrawer, nav, sources, this)) {
+ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
+                       std::optional<ExcelService> excel, QWidget* parent)
+    : QWidget(parent), state_(new ClientPageState(std::move(shop), withDrawer, nav, sources, this)), excel_(std::move(excel)) {
     setObjectName(QStringLiteral("ClientPage"));
     LocalSession::listenUserUpdate();
     LocalSession::listenStoreUpdate(state_->shop());
@@ -112,15 +114,15 @@ ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPag
     QList<PosMobileListUi::MenuEntry> entries{{QStringLiteral("help_outline"), T("user_guide"), [this] { openGuide(); }}};
     if (state_->offersSmsCampaign())
         entries.append({QStringLiteral("campaign"), T("sms_campaign"), [this] { state_->openSmsCampaign(); }});
-    if (state_->mayImport()) entries.append({QStringLiteral("file_upload"), T("excel_import"), [] {}});
+    if (state_->mayImport() && excel_) entries.append({QStringLiteral("file_upload"), T("excel_import"), [this] { openImport(); }});
     overflow_ = PosMobileListUi::appBarOverflowMenu(entries);
     frame_->addBarWidget(overflow_);
     guide_ = frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("userGuide"), T("user_guide"), [this] { openGuide(); });
     sms_ = frame_->addBarAction(QStringLiteral("campaign"), QStringLiteral("smsCampaign"), T("sms_campaign"),
                                 [this] { state_->openSmsCampaign(); });
-    // The import sheet comes with the spreadsheet import; it creates customers, so only those who
-    // may add them see it.
-    import_ = frame_->addBarAction(QStringLiteral("file_upload"), QStringLiteral("excelImport"), T("excel_import"), [] {});
+    // The import creates customers, so only those who may add them see it.
+    import_ = frame_->addBarAction(QStringLiteral("file_upload"), QStringLiteral("excelImport"), T("excel_import"),
+                                   [this] { openImport(); });
     toggle_ = frame_->addBarAction(QStringLiteral("view_module"), QStringLiteral("viewToggle"), QString(),
                                    [this] { state_->toggleView(); });
 
@@ -250,7 +252,7 @@ void ClientPage::updateBar() {
     overflow_->setVisible(phone);
     guide_->setVisible(!phone);
     sms_->setVisible(!phone && state_->offersSmsCampaign());
-    import_->setVisible(!phone && state_->mayImport());
+    import_->setVisible(!phone && state_->mayImport() && excel_);
     toggle_->setVisible(!phone);
     toggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand));
     toggle_->setToolTip(T("view"));
@@ -426,6 +428,14 @@ void ClientPage::askDelete(const Customer& c, bool withDialog) {
 }
 
 BottomSheet* ClientPage::openFilter() { return ClientPageSheets::showFilter(*state_, this); }
+
+BottomSheet* ClientPage::openImport() {
+    if (!excel_ || !state_->mayImport()) return nullptr;
+    QPointer<ClientPageState> st(state_);
+    return ClientImportSheet::open(this, *excel_, state_->shop(), [st] {
+        if (st) st->renewRefreshKey();
+    });
+}
 
 BottomSheet* ClientPage::openGuide() { return ClientPageSheets::showGuide(this, shownMobile_.value_or(false)); }
 

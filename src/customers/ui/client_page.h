@@ -1,6 +1,7 @@
 #pragma once
 
 #include "customers/client_page_state.h"
+#include "spreadsheet/excel_service.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,7 +27,9 @@ class QVBoxLayout;
 class ClientPage : public QWidget {
     Q_OBJECT
 public:
-    ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources, QWidget* parent = nullptr);
+    // excel: the spreadsheet service of the import; none offers no import.
+    ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
+               std::optional<ExcelService> excel = std::nullopt, QWidget* parent = nullptr);
     ~ClientPage() override;
 
     ClientPageState& state() { return *state_; }
@@ -44,6 +47,8 @@ public:
     void askDeleteCard(const Customer& c);
     BottomSheet* openFilter();
     BottomSheet* openGuide();
+    // The import sheet; none without the right to add customers or without the service.
+    BottomSheet* openImport();
     void openCompte(const Customer& c);
 
 protected:
@@ -62,6 +67,7 @@ private:
     QWidget* emptyState();
 
     ClientPageState* state_;
+    std::optional<ExcelService> excel_;
     ModulePageFrame* frame_;
     QVBoxLayout* controlsHost_;
     QWidget* controls_ = nullptr;

@@ -7,12 +7,12 @@
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerCustomersRoutes(const CashDevice& till, PrintSources sources, ClientPageSources clients) {
+void registerCustomersRoutes(const CashDevice& till, PrintSources sources, ClientPageSources clients, ExcelService excel) {
     RoutePages<ClientCompteArgs>::add([till, sources](const ClientCompteArgs& args, Navigator& nav) -> QWidget* {
         return new ClientComptePage(till, sources, args, nav);
     });
-    RouteTable::add(ModuleRoutes::clients, [clients](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ModuleRoutes::clients, [clients, excel](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
-        return new ClientPage(shop.value_or(Boutique()), args.value(ModuleArgs::withDrawer).toBool(), nav, clients);
+        return new ClientPage(shop.value_or(Boutique()), args.value(ModuleArgs::withDrawer).toBool(), nav, clients, excel);
     });
 }

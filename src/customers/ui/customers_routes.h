@@ -2,10 +2,12 @@
 
 #include "customers/client_page_state.h"
 #include "printing/tickets/print_sources.h"
+#include "spreadsheet/excel_service.h"
 
 struct CashDevice;
 
 // The customer list (route "clients", replacing the shell's placeholder) over the application's
 // database, store and session, and the customer account page (ClientCompteArgs, pushed with
-// Navigator::pushPage) on the application's till, printing its receipts through the print sources.
-void registerCustomersRoutes(const CashDevice& till, PrintSources sources, ClientPageSources clients);
+// Navigator::pushPage) on the application's till, printing its receipts through the print sources;
+// the list imports customers through excel.
+void registerCustomersRoutes(const CashDevice& till, PrintSources sources, ClientPageSources clients, ExcelService excel);

@@ -3,6 +3,7 @@
 #include "dashboard/ui/dashboard_charts.h"
 #include "foundation/app_translations.h"
 #include "ui/theme.h"
+#include "ui/theme_figure_colours.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -34,8 +35,8 @@ const QStringList& DayChart::dayKeys() {
 DayChart::DayChart(QWidget* parent) : QChartView(parent) {
     QChart* chart = DashboardCharts::begin(this, QStringLiteral("dayChart"), animationMs);
     set_ = new QBarSet(QString());
-    set_->setColor(Theme::info);
-    set_->setBorderColor(Theme::info);
+    set_->setColor(Theme::figureColours().chartBar);
+    set_->setBorderColor(Theme::figureColours().chartBar);
     for (int i = 0; i < 7; ++i) set_->append(0);
     series_ = new QBarSeries;
     series_->append(set_);

@@ -9,12 +9,14 @@
 #include "product_list/produit_stats_state.h"
 #include "product_list/transfert_indicator_state.h"
 #include "product_list/ui/produit_alerts_sheet.h"
+#include "product_list/ui/produit_guide.h"
 #include "product_list/ui/produit_list_view.h"
 #include "product_list/ui/produit_stats_strip.h"
 #include "printing/ui/article_print_sheets.h"
 #include "session/local_session.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/module_page_frame.h"
+#include "spreadsheet/ui/produit_import_sheet.h"
 #include "errors/error.h"
 #include "ui/badge_button.h"
 #include "ui/form_state.h"
@@ -65,8 +67,9 @@ QWidget* withClear(QWidget* field, const QString& name, std::function<void()> on
 }
 }  // namespace
 
-ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources, QWidget* parent)
-    : QWidget(parent), state_(new ProduitPageState(shop, nav, sources, this)), form_(new FormState(this)) {
+ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources,
+                         std::optional<ExcelService> excel, QWidget* parent)
+    : QWidget(parent), state_(new ProduitPageState(shop, nav, sources, this)), excel_(std::move(excel)), form_(new FormState(this)) {
     setObjectName(QStringLiteral("ProduitPage"));
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
@@ -100,14 +103,31 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     setup.withDrawer = withDrawer;
     setup.tabIndex = kProductsTab;
     frame_ = new ModulePageFrame(nav, setup, content, this);
+    guideButton_ = frame_->addBarAction(QStringLiteral("help_outline"), QStringLiteral("guideButton"), T(QStringLiteral("usage_guide")),
+                                        [this] { showGuide(); });
     transfersButton_ = new BadgeButton(QStringLiteral("swap_horiz"), QStringLiteral("transfersButton"), T(QStringLiteral("shop_transfers")));
     connect(transfersButton_, &QToolButton::clicked, this, [this] { state_->openTransfers(); });
     frame_->addBarWidget(transfersButton_);
     alertsButton_ = new BadgeButton(QStringLiteral("warning"), QStringLiteral("alertsButton"), T(QStringLiteral("product_alerts_title")));
     connect(alertsButton_, &QToolButton::clicked, this, &ProduitPage::showAlerts);
     frame_->addBarWidget(alertsButton_);
+    if (excel_)
+        importButton_ = frame_->addBarAction(QStringLiteral("file_upload"), QStringLiteral("importButton"),
+                                             T(QStringLiteral("import_products")), [this] { askImport(); });
     printButton_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("printList"), T(QStringLiteral("stock_list_print")),
                                         [this] { printList(); });
+    moreMenu_ = new QMenu(this);
+    moreMenu_->setObjectName(QStringLiteral("productsMoreMenu"));
+    moreMenu_->addAction(Icons::icon(QStringLiteral("help_outline"), Theme::slate, 20), T(QStringLiteral("usage_guide")), this,
+                         [this] { showGuide(); });
+    if (excel_)
+        moreMenu_->addAction(Icons::icon(QStringLiteral("file_upload"), Theme::slate, 20), T(QStringLiteral("import_products")), this,
+                             [this] { askImport(); });
+    moreMenu_->addAction(Icons::icon(QStringLiteral("print"), Theme::slate, 20), T(QStringLiteral("stock_list_print")), this,
+                         [this] { printList(); });
+    moreButton_ = frame_->addBarAction(QStringLiteral("more_vert"), QStringLiteral("productsMore"), QString(),
+                                       [this] { moreMenu_->popup(moreButton_->mapToGlobal(QPoint(0, moreButton_->height()))); });
+    moreButton_->hide();
     toggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("viewToggle"), T(QStringLiteral("view")),
                                    [this] { state_->toggleView(); });
     auto* outer = new QVBoxLayout(this);
@@ -138,6 +158,28 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
 }
 
 ProduitPage::~ProduitPage() = default;
+
+BottomSheet* ProduitPage::showGuide() { return ProduitGuide::show(this); }
+
+void ProduitPage::askImport() {
+    MessageBox::ConfirmOptions o;
+    o.onCancelText = T(QStringLiteral("cancel"));
+    o.onConfirmText = T(QStringLiteral("import"));
+    o.onConfirmColor = Theme::darkText;
+    QPointer<ProduitPage> self(this);
+    MessageBox::confirm(
+        T(QStringLiteral("import_from_excel_confirmation")),
+        [self] {
+            ModalOverlay::closeTop(QVariant(), self.data());
+            if (self) self->openImport();
+        },
+        T(QStringLiteral("import_products")), o, this);
+}
+
+BottomSheet* ProduitPage::openImport() {
+    if (!excel_) return nullptr;
+    return ProduitImportSheet::open(this, *excel_, state_->shop());
+}
 
 void ProduitPage::rebuildCombos() {
     // Only the categories' arrival rebuilds them, never a tap on them: they can go at once.
@@ -218,8 +260,12 @@ void ProduitPage::resizeEvent(QResizeEvent* e) {
     // A phone's bar holds the title beside the transfers, alerts and print actions: a smaller
     // title, narrower buttons.
     frame_->setTitleLook(wide ? "appBarTitle" : "appBarTitleSmall");
-    for (QToolButton* b : {static_cast<QToolButton*>(transfersButton_), static_cast<QToolButton*>(alertsButton_), printButton_})
+    for (QToolButton* b : {static_cast<QToolButton*>(transfersButton_), static_cast<QToolButton*>(alertsButton_), printButton_, moreButton_})
         b->setFixedWidth(wide ? 44 : 38);
+    // A phone's bar has no room for the guide, the import and the print beside the title.
+    for (QToolButton* b : {guideButton_, importButton_, printButton_})
+        if (b) b->setVisible(wide);
+    moreButton_->setVisible(!wide);
     if (wide != wideFilters_) {
         wideFilters_ = wide;
         relayoutFilters();

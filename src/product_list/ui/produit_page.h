@@ -2,12 +2,14 @@
 
 #include "product_list/produit_page_state.h"
 #include "product_list/ui/produit_list_paint.h"
+#include "spreadsheet/excel_service.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 class BadgeButton;
+class BottomSheet;
 class FormState;
 class ModelStatusView;
 class ProduitStatsStrip;
@@ -23,7 +25,9 @@ class QVBoxLayout;
 class ProduitPage : public QWidget {
     Q_OBJECT
 public:
-    ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources, QWidget* parent = nullptr);
+    // excel: the spreadsheet service of the import; none offers no import.
+    ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, ProduitPageSources sources,
+                std::optional<ExcelService> excel = std::nullopt, QWidget* parent = nullptr);
     ~ProduitPage() override;
 
     ProduitPageState& state() { return *state_; }
@@ -36,6 +40,11 @@ public:
     BadgeButton* alertsButton() const { return alertsButton_; }
     BadgeButton* transfersButton() const { return transfersButton_; }
     QToolButton* printButton() const { return printButton_; }
+    QToolButton* guideButton() const { return guideButton_; }
+    QToolButton* importButton() const { return importButton_; }
+    // A phone's bar folds the guide, the import and the print into this menu.
+    QToolButton* moreButton() const { return moreButton_; }
+    QMenu* moreMenu() const { return moreMenu_; }
     // The menu of a phone list item, built when it opens; kept for tests until it closes.
     QMenu* openMenu() const { return menu_; }
 
@@ -46,6 +55,10 @@ public:
     // The stock report of the filters, behind the wait, then its preview.
     void printList();
     void showAlerts();
+    BottomSheet* showGuide();
+    // The question first; confirmed, the import sheet.
+    void askImport();
+    BottomSheet* openImport();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -64,12 +77,17 @@ private:
     QWidget* emptyState();
 
     ProduitPageState* state_;
+    std::optional<ExcelService> excel_;
     FormState* form_;
     ModulePageFrame* frame_;
     QToolButton* toggle_ = nullptr;
     BadgeButton* transfersButton_ = nullptr;
     BadgeButton* alertsButton_ = nullptr;
     QToolButton* printButton_ = nullptr;
+    QToolButton* guideButton_ = nullptr;
+    QToolButton* importButton_ = nullptr;
+    QToolButton* moreButton_ = nullptr;
+    QMenu* moreMenu_ = nullptr;
     ProduitStatsStrip* stats_ = nullptr;
     QPushButton* fab_ = nullptr;
     QBoxLayout* filters_;

@@ -6,6 +6,7 @@
 #include "customers/ui/client_row_delegate.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/write_guard_service.h"
 #include "support/render_check.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
@@ -41,8 +42,8 @@ protected:
         w.putOrder("o1", "c2", Value(1234.6));
         w.putOrder("o2", "c2", Value(100));
     }
-    std::unique_ptr<ClientPage> page(QSize size) {
-        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, ClientPageSources{w.db(), TestWorld::kv(), w.session});
+    std::unique_ptr<ClientPage> page(QSize size, std::optional<ExcelService> excel = std::nullopt) {
+        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, ClientPageSources{w.db(), TestWorld::kv(), w.session}, excel);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -83,6 +84,23 @@ TEST_F(ClientPageTest, TheTableShowsBadgesAndTheRowsActions) {
     for (const auto& b : rows->badges(c2, p->state().creditOf("c2"))) texts << b.text;
     EXPECT_EQ(texts, (QStringList{"Crédit : 1 335 FG"}));
     EXPECT_TRUE(named<QPushButton>(p.get(), "addClientButton"));
+}
+
+TEST_F(ClientPageTest, TheImportIsOfferedToThoseWhoMayAddCustomersAndOpensItsSheet) {
+    const ExcelService excel(w.db(), WriteGuardService::I(), w.world().folder() + "/Documents");
+    auto p = page(renders::desktop, excel);
+    QToolButton* import = named<QToolButton>(p.get(), "excelImport");
+    ASSERT_TRUE(import->isVisible());
+    import->click();
+    w.settle();
+    EXPECT_TRUE(named<QWidget>(p.get(), "clientImportSheet"));
+    while (ModalOverlay::closeTop()) {}
+    w.settle();
+
+    w.catalogue.signInAs(QStringLiteral("Collaborateur"));
+    auto refused = page(renders::desktop, excel);
+    EXPECT_FALSE(named<QToolButton>(refused.get(), "excelImport")->isVisible());
+    EXPECT_EQ(refused->openImport(), nullptr);
 }
 
 TEST_F(ClientPageTest, AUserWithoutTheRightSeesNoAddAndNoImport) {

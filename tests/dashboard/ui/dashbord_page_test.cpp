@@ -87,6 +87,16 @@ TEST_F(DashbordPageTest, ShowsTheDaysMoneyAndTheCounts) {
     EXPECT_EQ(card->expensesText(), Money::moneyFormat(Value(45000), "GNF"));
     EXPECT_EQ(p->dayChart()->values().size(), 7);
     EXPECT_EQ(p->monthChart()->points().size(), 12);
+    // The dark sales panel and the week's cyan bars, as the design draws them.
+    const QImage box = p->findChild<QWidget*>("salesBox")->grab().toImage();
+    EXPECT_EQ(box.pixelColor(box.width() / 2, box.height() / 2), QColor(0x1B, 0x27, 0x28));
+    QTest::qWait(DayChart::animationMs + 150);
+    settle();
+    const QImage bars = p->dayChart()->grab().toImage();
+    int cyan = 0;
+    for (int y = 0; y < bars.height(); ++y)
+        for (int x = 0; x < bars.width(); ++x) cyan += bars.pixelColor(x, y) == QColor(0x10, 0xD9, 0xF1);
+    EXPECT_GT(cyan, 100);
     auto* link = p->findChild<QPushButton*>("viewExpenses");
     ASSERT_TRUE(link);
     link->click();

@@ -9,6 +9,7 @@
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
 #include "foundation/search_terms.h"
+#include "foundation/write_guard_service.h"
 #include "platform/key_value_store.h"
 #include "product_list/ui/produit_list_view.h"
 #include "session/session_user_source.h"
@@ -277,6 +278,60 @@ TEST_F(ProduitPageFailing, RendersTheErrorState) {
             ASSERT_EQ(p->statusView()->shown(), ModelStatusView::Shown::error);
             EXPECT_TRUE(p->grab().save(dir + "/error_" + locale + "_" + QString::number(size.width()) + ".png"));
             EXPECT_EQ(renders::findingsIn(p.get()), "") << locale.toStdString() << size.width();
+        }
+    }
+}
+
+// The bar opens the guide first; the import asks its question and, confirmed, opens the sheet.
+TEST_F(ProduitPageTest, TheGuideAndTheImportOpenFromTheBar) {
+    const ExcelService excel(cw.db(), WriteGuardService::I(), cw.world.folder() + "/Documents");
+    const QString dir = renders::renderDir("product_list");
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db()},
+                                                   excel);
+            p->resize(size);
+            p->show();
+            QApplication::setActiveWindow(p.get());
+            settle();
+            ASSERT_TRUE(p->guideButton());
+            ASSERT_TRUE(p->importButton());
+            // A phone folds the guide, the import and the print into the bar's menu.
+            const bool phone = size == renders::phone;
+            EXPECT_EQ(p->moreButton()->isVisible(), phone);
+            EXPECT_EQ(p->guideButton()->isVisible(), !phone);
+            EXPECT_EQ(p->importButton()->isVisible(), !phone);
+            QStringList folded;
+            for (QAction* a : p->moreMenu()->actions()) folded << a->text();
+            EXPECT_EQ(folded, QStringList({tr("usage_guide"), tr("import_products"), tr("stock_list_print")}));
+            const QList<QToolButton*> bar = p->guideButton()->parentWidget()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+            EXPECT_LT(bar.indexOf(p->guideButton()), bar.indexOf(p->importButton()));
+            p->guideButton()->click();
+            settle();
+            const QString tag = locale + "_" + QString::number(size.width());
+            EXPECT_TRUE(p->grab().save(dir + "/guide_" + tag + ".png"));
+            EXPECT_EQ(renders::findingsIn(p.get(), {{tr("usage_guide"), tr("article_management"), tr("add_article_guide"),
+                                                     tr("barcodes_guide_description")},
+                                                    {"produitGuideSheet"}, {}}),
+                      "")
+                << tag.toStdString();
+            ASSERT_EQ(p->findChildren<QWidget*>("guideSection").size(), 7);
+            while (ModalOverlay::closeTop()) {}
+            settle();
+
+            p->importButton()->click();
+            settle();
+            EXPECT_EQ(renders::findingsIn(p.get(), {{tr("import_from_excel_confirmation"), tr("import")}, {}, {}}), "");
+            QPushButton* confirm = nullptr;
+            for (QPushButton* b : p->findChildren<QPushButton*>())
+                if (b->text() == tr("import") && b->isVisible()) confirm = b;
+            ASSERT_TRUE(confirm);
+            confirm->click();
+            settle();
+            EXPECT_TRUE(p->findChild<QWidget*>("produitImportSheet"));
+            while (ModalOverlay::closeTop()) {}
+            settle();
         }
     }
 }

@@ -1,0 +1,56 @@
+#include "app/shop_settings_wiring.h"
+
+#include "app/app_context.h"
+#include "cash/caisse.h"
+#include "cash/cash_device.h"
+#include "foundation/local_keys.h"
+#include "platform/key_value_store.h"
+#include "session/callable_functions.h"
+#include "session/session_user_source.h"
+#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/shop_settings_service.h"
+#include "shop_admin/ui/currency_archive_dialogs.h"
+#include "shop_admin/produit_copy_service.h"
+#include "shop_admin/ui/config_boutique_routes.h"
+#include "shop_admin/ui/shop_settings_routes.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <memory>
+
+ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& till) {
+    static QPointer<ShopSettingsService> previous;
+    delete previous.data();
+    platform::KeyValueStore* store = &ctx.store;
+    const SessionUserSource* session = &ctx.session;
+    // What a currency change leaves behind on this device: the user's cart, the order he was
+    // editing and his cash session, all counted in the old currency.
+    const auto clearLocalWork = [store, session, till] {
+        if (const auto user = session->user()) {
+            store->remove(LocalKeys::panier(user->id));
+            store->remove(LocalKeys::editingCommande(user->id));
+        }
+        Caisse::clearLocalSession(till);
+    };
+    auto* archive = new CurrencyArchiveStandIn(
+        ctx.db,
+        [](Boutique shop, docdb::Map map) -> QCoro::Task<void> {
+            QCoro::Task<void> update = shop.update(std::move(map));
+            co_await update;
+        },
+        clearLocalWork);
+    auto* dialogs = new CurrencyArchiveDialogsStandIn;
+    auto* service = new ShopSettingsService(ctx.session, CallableFunctions::instance(), *archive, {}, {}, qApp);
+    QObject::connect(service, &QObject::destroyed, [archive, dialogs] {
+        delete archive;
+        delete dialogs;
+    });
+    previous = service;
+    registerShopSettingsRoutes({*service, *dialogs});
+    // The configuration hub of a shop, which the shops route opens until the shops page exists.
+    static std::unique_ptr<ProduitCopyService> copy;
+    copy = std::make_unique<ProduitCopyService>(ctx.db);
+    registerConfigBoutiqueRoutes({{*service, *dialogs}, *copy}, [session] { return session->user(); });
+    return *service;
+}

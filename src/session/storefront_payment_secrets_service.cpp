@@ -1,0 +1,18 @@
+#include "session/storefront_payment_secrets_service.h"
+
+namespace StorefrontPaymentSecretsService {
+
+QCoro::Task<void> saveDjomySecrets(CallableFunctions& callable, QString boutiqueId, QString clientId, QString clientSecret) {
+    namespace K = StorefrontPaymentSecretsKeys;
+    clientId = clientId.trimmed();
+    clientSecret = clientSecret.trimmed();
+    docdb::Map request;
+    request.insert(K::boutiqueId, boutiqueId);
+    request.insert(K::djomyClientId, clientId);
+    request.insert(K::djomyClientSecret, clientSecret);
+    request.insert(K::clear, clientId.isEmpty() && clientSecret.isEmpty());
+    QCoro::Task<docdb::Map> call = callable.call(K::callable, std::move(request));
+    co_await call;
+}
+
+}  // namespace StorefrontPaymentSecretsService
