@@ -7,6 +7,7 @@
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace CurrencyArchiveSupport {
@@ -61,6 +62,28 @@ std::vector<Commande> commandesFromRows(const docdb::Array& rows) {
 
 QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId) {
     return loadRows(std::move(loader), std::move(archiveId), &commandesFromRows);
+}
+
+std::vector<Commande> commandesForClient(const QString& clientId, const std::vector<Commande>& archived) {
+    std::vector<Commande> out;
+    for (const Commande& c : archived) {
+        if (c.proFormat || !c.client) continue;
+        if (records::textForm(c.client->value(CommandeKeys::id)).value_or(QString()) != clientId) continue;
+        out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Commande& a, const Commande& b) { return a.dateCommande > b.dateCommande; });
+    return out;
+}
+
+CustomerCreditInfo creditInfoForClient(const QString& clientId, const std::vector<Commande>& archived) {
+    CustomerCreditInfo info;
+    for (const Commande& c : commandesForClient(clientId, archived)) {
+        if (c.credit <= 0) continue;
+        info.totalCredit += c.credit;
+        ++info.commandesAvecCredit;
+    }
+    return info;
 }
 
 CreditPaymentOutcome processArchiveCreditPayment(const docdb::Database& db, const QString& archiveId, Commande& order,

@@ -2,6 +2,7 @@
 
 #include "cash/caisse.h"
 #include "orders/commande.h"
+#include "orders/customer_credit_info.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -43,6 +44,12 @@ QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveI
 // its "commande_id" as the id ("" when missing). A row that cannot be read is left out.
 std::vector<Commande> commandesFromRows(const docdb::Array& rows);
 QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId);
+
+// The archived orders of one customer ("client" map's "id"), pro-formas left out, newest
+// "date_commande" first; orders of one date keep the archive's order.
+std::vector<Commande> commandesForClient(const QString& clientId, const std::vector<Commande>& archived);
+// The sum and count of those whose credit is above 0.
+CustomerCreditInfo creditInfoForClient(const QString& clientId, const std::vector<Commande>& archived);
 
 // What one credit payment came to, an archived order's as a live one's.
 struct CreditPaymentOutcome {

@@ -4,6 +4,8 @@
 #include "foundation/money.h"
 #include "session/boutique.h"
 
+#include <algorithm>
+
 namespace ClientPageRules {
 
 const QStringList& filters() {
@@ -46,5 +48,24 @@ QString reminderBadge(int count) {
 }
 
 bool offersSmsCampaign(const Boutique& shop) { return shop.senderName.has_value(); }
+
+OrdersSheet ordersSheet(const QSize& window, bool mobile) {
+    const int w = window.width(), h = window.height();
+    OrdersSheet s;
+    if (mobile) {
+        const int height = int(0.92 * h);
+        s.rect = QRect(0, h - height, w, height);
+        s.radius = 24;
+        s.topCornersOnly = true;
+        return s;
+    }
+    const bool wide = w >= 1200;
+    const int side = wide ? 16 : 24;
+    const int wanted = wide ? std::clamp(int(0.94 * w), 1200, 1800) : std::clamp(int(0.88 * w), 880, 1240);
+    const int width = std::max(0, std::min(wanted, w - 2 * side));
+    const int height = std::max(0, std::min(int(0.90 * h), h - 40));
+    s.rect = QRect((w - width) / 2, (h - height) / 2, width, height);
+    return s;
+}
 
 }  // namespace ClientPageRules

@@ -4,6 +4,8 @@
 #include "docdb/value.h"
 #include "orders/customer.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -39,5 +41,14 @@ QString creditChip(const CustomerCreditInfo& info, const QString& currency);
 QString reminderBadge(int count);
 // The SMS campaign is offered once the shop has a sender name, even an empty one.
 bool offersSmsCampaign(const Boutique& shop);
+
+// Where the orders sheet stands in a window of that size: a phone's full width from the bottom
+// with its top corners rounded, else a centred panel rounded all round.
+struct OrdersSheet {
+    QRect rect;
+    int radius = 20;
+    bool topCornersOnly = false;
+};
+OrdersSheet ordersSheet(const QSize& window, bool mobile);
 
 }  // namespace ClientPageRules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "orders/customer_credit_info.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -8,12 +9,6 @@
 #include <optional>
 #include <vector>
 
-// A customer's unpaid sale credit and the number of orders that carry it.
-struct CustomerCreditInfo {
-    qint64 totalCredit = 0;
-    int commandesAvecCredit = 0;
-    friend bool operator==(const CustomerCreditInfo&, const CustomerCreditInfo&) = default;
-};
 
 // The credit still owed on a shop's sales, as every credit figure of the customers reads it.
 namespace CustomerCredit {

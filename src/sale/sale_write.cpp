@@ -22,6 +22,8 @@
 
 #include <QLoggingCategory>
 
+#include <stdexcept>
+
 namespace K = CommandeKeys;
 namespace S = StockAppliedKeys;
 using docdb::Array;
@@ -79,10 +81,20 @@ SaleWrite::Refused::Refused(const QString& key, const QString& text)
 SaleWrite::SaleWrite(docdb::Database db, platform::KeyValueStore& store, platform::Clock& clock,
                      const SessionUserSource& session, WriteGuardService& guard, Committer commit)
     : db_(std::move(db)), store_(store), clock_(clock), session_(session), guard_(guard), commit_(std::move(commit)) {
-    if (!commit_)
-        commit_ = [&guard](docdb::WriteBatch batch, QString tag) {
-            return commitBatchOfflineSafe(guard, std::move(batch), std::move(tag));
+    if (commit_) {
+        // A test's committer says only yes or no.
+        refusingCommit_ = [commit = commit_](docdb::WriteBatch batch, QString tag) -> QCoro::Task<BatchRefusal> {
+            const bool ok = co_await commit(std::move(batch), std::move(tag));
+            co_return BatchRefusal{ok ? std::exception_ptr() : std::make_exception_ptr(std::runtime_error("refused"))};
         };
+        return;
+    }
+    commit_ = [&guard](docdb::WriteBatch batch, QString tag) {
+        return commitBatchOfflineSafe(guard, std::move(batch), std::move(tag));
+    };
+    refusingCommit_ = [&guard](docdb::WriteBatch batch, QString tag) {
+        return commitBatchOfflineSafeRefusal(guard, std::move(batch), std::move(tag));
+    };
 }
 
 QString SaleWrite::saleTransactionId(const QString& orderId) { return QStringLiteral("sale_%1_main").arg(orderId); }

@@ -2,6 +2,7 @@
 
 #include "docdb/database.h"
 #include "errors/error.h"
+#include "foundation/offline_safe.h"
 #include "sale/order_payment_draft.h"
 #include "sale/sale_draft.h"
 
@@ -97,4 +98,6 @@ private:
     const SessionUserSource& session_;
     WriteGuardService& guard_;
     Committer commit_;
+    // The awaited commit, telling why it was refused.
+    std::function<QCoro::Task<BatchRefusal>(docdb::WriteBatch batch, QString tag)> refusingCommit_;
 };

@@ -8,6 +8,7 @@
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
+#include "foundation/write_guard_service.h"
 #include "orders/commande.h"
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
@@ -96,8 +97,11 @@ QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
         }
     }
     if (d.awaited) {
-        QCoro::Task<bool> commit = commit_(std::move(batch), d.batchTag);
-        if (!co_await commit) refuse(QStringLiteral("payment_error"));
+        QCoro::Task<BatchRefusal> commit = refusingCommit_(std::move(batch), d.batchTag);
+        if (const BatchRefusal refused = co_await commit) {
+            const QString key = QStringLiteral("payment_error");
+            refuse(key, AppTranslations::tr(key) + QStringLiteral(": ") + WriteGuardService::errorText(refused.error));
+        }
     } else {
         runInBackground(startCommit(commit_, std::move(batch), d.batchTag), logBackgroundFailure(d.batchTag));
     }
