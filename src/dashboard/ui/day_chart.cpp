@@ -1,6 +1,7 @@
 #include "dashboard/ui/day_chart.h"
 
 #include "dashboard/ui/dashboard_charts.h"
+#include "dashboard/ui/rounded_bar_series.h"
 #include "foundation/app_translations.h"
 #include "ui/theme.h"
 #include "ui/theme_figure_colours.h"
@@ -34,13 +35,13 @@ const QStringList& DayChart::dayKeys() {
 
 DayChart::DayChart(QWidget* parent) : QChartView(parent) {
     QChart* chart = DashboardCharts::begin(this, QStringLiteral("dayChart"), animationMs);
-    set_ = new QBarSet(QString());
-    set_->setColor(Theme::figureColours().chartBar);
-    set_->setBorderColor(Theme::figureColours().chartBar);
-    for (int i = 0; i < 7; ++i) set_->append(0);
+    // The bar series only holds the axes' domain; the bars are painted with rounded tops.
+    auto* set = new QBarSet(QString());
+    for (int i = 0; i < 7; ++i) set->append(0);
     series_ = new QBarSeries;
-    series_->append(set_);
+    series_->append(set);
     chart->addSeries(series_);
+    series_->setVisible(false);
     auto* x = new QBarCategoryAxis;
     QStringList labels;
     for (const QString& k : dayKeys()) labels << ::tr(k);
@@ -56,32 +57,27 @@ DayChart::DayChart(QWidget* parent) : QChartView(parent) {
     chart->addAxis(y_, Qt::AlignLeft);
     series_->attachAxis(y_);
     DashboardCharts::finish(this, chart);
+    bars_ = new RoundedBarSeries(chart, series_);
+    bars_->setColor(Theme::figureColours().chartBar);
+    bars_->setBarWidth(barWidth);
+    bars_->setRadius(barRadius);
+    bars_->setAnimationDuration(animationMs);
+    bars_->setValues(QList<qreal>(7, 0));
 }
 
 void DayChart::setCounts(const DashboardCounts& week) {
-    qreal top = 0;
+    QList<qreal> values(7, 0);
     int i = 0;
-    for (auto it = week.begin(); it != week.end() && i < 7; ++it, ++i) {
-        set_->replace(i, qreal(it->second));
-        top = std::max(top, qreal(it->second));
-    }
-    for (; i < 7; ++i) set_->replace(i, 0);
-    fitScale(y_, top);
+    for (auto it = week.begin(); it != week.end() && i < 7; ++it, ++i) values[i] = qreal(it->second);
+    fitScale(y_, *std::max_element(values.begin(), values.end()));
+    bars_->setValues(values);
 }
 
-QList<qreal> DayChart::values() const {
-    QList<qreal> out;
-    for (int i = 0; i < set_->count(); ++i) out << set_->at(i);
-    return out;
-}
+QList<qreal> DayChart::values() const { return bars_->values(); }
 
-void DayChart::fitBars() {
-    // The series sizes bars as a share of a day's slot: keep them 20 wide whatever the width.
-    const qreal slot = chart()->plotArea().width() / 7.0;
-    if (slot > 0) series_->setBarWidth(std::clamp(barWidth / slot, 0.05, 1.0));
-}
-
-void DayChart::resizeEvent(QResizeEvent* event) {
-    QChartView::resizeEvent(event);
-    fitBars();
+QRect DayChart::barRect(int day) const {
+    const QRectF r = bars_->barRect(day);
+    if (r.isEmpty()) return {};
+    const QRectF inScene = chart()->mapRectToScene(r);
+    return QRect(mapFromScene(inScene.topLeft()), inScene.size().toSize());
 }

@@ -5,9 +5,9 @@
 #include <QChartView>
 #include <QList>
 
-class QBarSet;
 class QBarSeries;
 class QValueAxis;
+class RoundedBarSeries;
 
 // The week's orders: one bar per day, Monday to Sunday, of the week's counts (a missing day
 // draws 0).
@@ -15,6 +15,7 @@ class DayChart : public QChartView {
     Q_OBJECT
 public:
     static constexpr int barWidth = 20;
+    static constexpr int barRadius = 4;
     static constexpr int animationMs = 150;
     // The labels under the bars, Monday first.
     static const QStringList& dayKeys();
@@ -22,14 +23,11 @@ public:
     explicit DayChart(QWidget* parent = nullptr);
     void setCounts(const DashboardCounts& week);
     QList<qreal> values() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // A day's bar as painted now, in the view's coordinates; empty for a count of 0.
+    QRect barRect(int day) const;
 
 private:
-    void fitBars();
-
-    QBarSet* set_;
     QBarSeries* series_;
+    RoundedBarSeries* bars_;
     QValueAxis* y_;
 };
