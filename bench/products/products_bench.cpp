@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 using namespace docdb;
 namespace K = ProduitKeys;
@@ -106,7 +107,9 @@ struct Shops {
         declareApplicationIndexes(*client);
         Database::setInstance(client);
         Database& db = Database::instance();
-        for (const auto& [shop, count] : {std::pair<QString, int>{QStringLiteral("big"), 100000}, {QStringLiteral("small"), 500}}) {
+        // DORVIK_PRODUCTS_BIG=0 leaves the large shop empty: the page's own cost, under valgrind.
+        const int bigCount = qEnvironmentVariableIsSet("DORVIK_PRODUCTS_BIG") ? qEnvironmentVariableIntValue("DORVIK_PRODUCTS_BIG") : 100000;
+        for (const auto& [shop, count] : {std::pair<QString, int>{QStringLiteral("big"), bigCount}, {QStringLiteral("small"), 500}}) {
             for (int start = 0; start < count; start += WriteBatch::kMaxWrites) {
                 WriteBatch batch = db.batch();
                 for (int i = start; i < std::min(count, start + WriteBatch::kMaxWrites); ++i)
@@ -170,9 +173,14 @@ void openPage(benchmark::State& state, const QString& mode) {
     Shops& s = shops();
     const bool big = state.range(0) == 1;
     platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, mode);
+    // Under valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no, the timed part
+    // alone is counted (no-ops otherwise): instructions do not vary with the machine's load.
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
+        CALLGRIND_TOGGLE_COLLECT;
         auto page = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources()));
         untilRowsPainted(*page);
+        CALLGRIND_TOGGLE_COLLECT;
         if (page->state().list()->rowCount() == 0) state.SkipWithError("no rows shown");
         state.PauseTiming();
         page.reset();
