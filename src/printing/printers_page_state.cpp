@@ -10,14 +10,17 @@
 #include <QDebug>
 #include <QPointer>
 
-PrintersPageState::PrintersPageState(PrintersPageSources sources, QObject* parent) : QObject(parent), sources_(sources) {
-    discovery_ = connect(&PrinterTransports::instance(), &PrinterTransport::devicesFound, this,
-                         [this](ConnectionType kind, QList<PrinterDevice> devices) { apply(kind, devices); });
-}
+PrintersPageState::PrintersPageState(PrintersPageSources sources, QObject* parent) : QObject(parent), sources_(sources) {}
 
 PrintersPageState::~PrintersPageState() {
     disconnect(discovery_);
-    PrinterTransports::instance().stopDiscovery();
+    // Only a Bluetooth discovery runs on past its scan.
+    if (mode_ == ConnectionType::BLE) PrinterTransports::instance().stopDiscovery();
+}
+
+const QList<ConnectionType>& PrintersPageState::modes() {
+    static const QList<ConnectionType> kinds{ConnectionType::BLE, ConnectionType::USB, ConnectionType::SERIAL, ConnectionType::NET};
+    return kinds;
 }
 
 const QStringList& PrintersPageState::ignoredNames() {
@@ -35,19 +38,6 @@ QList<PrinterDevice> PrintersPageState::filterDiscovered(const QList<PrinterDevi
         kept.append(d);
     }
     return kept;
-}
-
-QList<PrinterDevice> PrintersPageState::discovered() const {
-    QList<PrinterDevice> all;
-    for (ConnectionType kind : {ConnectionType::USB, ConnectionType::SERIAL, ConnectionType::BLE})
-        all += found_.value(int(kind));
-    return all;
-}
-
-void PrintersPageState::apply(ConnectionType kind, const QList<PrinterDevice>& devices) {
-    // Each event replaces the list of its kind; events are not merged.
-    found_.insert(int(kind), filterDiscovered(devices));
-    emit changed();
 }
 
 QString PrintersPageState::readPaperSize() const {
@@ -70,28 +60,49 @@ QCoro::Task<void> PrintersPageState::open() {
     co_await scan;
 }
 
+QCoro::Task<void> PrintersPageState::selectMode(ConnectionType kind) {
+    if (mode_ == ConnectionType::BLE && kind != ConnectionType::BLE) PrinterTransports::instance().stopDiscovery();
+    if (kind != mode_) found_.clear();
+    mode_ = kind;
+    auto scan = startScan();
+    co_await scan;
+}
+
 QCoro::Task<void> PrintersPageState::startScan() {
     QPointer<PrintersPageState> self(this);
-    scanning_ = true;
+    const ConnectionType kind = mode_;
+    PrinterTransport& transport = PrinterTransports::instance();
+    // Only this run's listening feeds the list, and only with devices of the kind looked for.
+    disconnect(discovery_);
+    discovery_ = connect(&transport, &PrinterTransport::devicesFound, this, [this, kind](ConnectionType found, QList<PrinterDevice> devices) {
+        if (found != kind || kind != mode_) return;
+        found_ = filterDiscovered(devices);  // events replace the list, never merge
+        emit changed();
+    });
     const int run = ++scanRuns_;
+    // A network printer is typed: nothing to look for.
+    scanning_ = kind != ConnectionType::NET;
     emit changed();
+    if (!scanning_) {
+        scanTimer_.reset();
+        co_return;
+    }
     scanTimer_ = sources_.clock.singleShot(scanIndicatorMs, [self, run] {
         if (!self || run != self->scanRuns_) return;
         self->scanning_ = false;
         emit self->changed();
     });
-    PrinterTransport& transport = PrinterTransports::instance();
-    for (ConnectionType kind : {ConnectionType::USB, ConnectionType::SERIAL, ConnectionType::BLE}) {
-        try {
-            auto discovering = transport.discover(kind);
-            co_await discovering;
-        } catch (const std::exception& e) {
-            qWarning().noquote() << "printers: discovery failed" << ConnectionTypes::name(kind) << e.what();
-            if (kind == ConnectionType::BLE) transport.stopDiscovery();
-        }
-        if (!self) co_return;
+    try {
+        auto discovering = transport.discover(kind);
+        co_await discovering;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printers: discovery failed" << ConnectionTypes::name(kind) << e.what();
+        if (kind == ConnectionType::BLE) transport.stopDiscovery();
+        co_return;
     }
-    runInBackground(initConnectPrinter(), logBackgroundFailure(QStringLiteral("printers.initConnect")));
+    // Only a Bluetooth scan reads the connected printer again: its link may have dropped.
+    if (!self || kind != ConnectionType::BLE) co_return;
+    runInBackground(self->initConnectPrinter(), logBackgroundFailure(QStringLiteral("printers.initConnect")));
 }
 
 QCoro::Task<void> PrintersPageState::initConnectPrinter() {
@@ -133,6 +144,7 @@ QCoro::Task<bool> PrintersPageState::choose(PrinterDevice device, PrinterRole ro
     const PrinterConfigStore stations = sources_.stations();
     platform::Clock& clock = sources_.clock;
     PrinterTransport& transport = PrinterTransports::instance();
+    const bool bluetoothMode = mode_ == ConnectionType::BLE;
     bool ok = true;
     if (device.type == ConnectionType::BLE) {
         emit waitRequested(true);
@@ -149,7 +161,7 @@ QCoro::Task<bool> PrintersPageState::choose(PrinterDevice device, PrinterRole ro
         if (self) emit self->toast(false, QStringLiteral("printer_connect_error"), QStringLiteral("error"));
         co_return false;
     }
-    if (device.type == ConnectionType::BLE) transport.stopDiscovery();
+    if (bluetoothMode) transport.stopDiscovery();
     const std::optional<QString> label = self ? self->pendingLabel_ : std::nullopt;
     try {
         PrinterIo::savePrinterStationFromDevice(stations, clock, label, device, paperCode, role);

@@ -6,7 +6,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 
@@ -29,9 +28,10 @@ struct PrintersPageSources {
     PrinterConfigStore stations() const { return PrinterConfigStore(store); }
 };
 
-// The printers page without widgets: the printers found of every kind (USB, serial and Bluetooth
-// LE at once; a network printer is typed), the connected till printer, and the pending role the
-// stations panel hands over. Choosing a device connects it and stores it as a station.
+// The printers page without widgets: the kind of printer looked for (Bluetooth LE, USB, serial;
+// a network printer is typed), the printers of that kind found by the latest scan, the connected
+// printer, and the pending role the stations panel hands over. Choosing a device connects it and
+// stores it as a station.
 class PrintersPageState : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +43,12 @@ public:
     // Blank names, the ignored names, and names holding "Hub" or "TV" (case-sensitive) are dropped.
     static QList<PrinterDevice> filterDiscovered(const QList<PrinterDevice>& devices);
 
+    // The mode selector's kinds, in its order; the page starts on Bluetooth.
+    static const QList<ConnectionType>& modes();
+
     const PrintersPageSources& sources() const { return sources_; }
-    QList<PrinterDevice> discovered() const;  // USB, then serial, then Bluetooth
+    ConnectionType mode() const { return mode_; }
+    QList<PrinterDevice> discovered() const { return found_; }
     bool scanning() const { return scanning_; }
     std::optional<PrinterDevice> connectedPrinter() const { return connected_; }
     std::optional<PrinterRole> pendingRole() const { return pendingRole_; }
@@ -55,7 +59,11 @@ public:
 
     // Runs the stores' migration, then the first scan.
     QCoro::Task<void> open();
+    // Looks for printers of the chosen kind only; each run replaces the earlier one's listening.
     QCoro::Task<void> startScan();
+    // A tap on the mode selector, the chosen mode included: leaving Bluetooth stops its
+    // discovery; then a scan of the new kind.
+    QCoro::Task<void> selectMode(ConnectionType kind);
     QCoro::Task<void> initConnectPrinter();
 
     void setPending(PrinterRole role, std::optional<QString> label);
@@ -77,11 +85,10 @@ signals:
     void waitRequested(bool on);
 
 private:
-    void apply(ConnectionType kind, const QList<PrinterDevice>& devices);
-
     PrintersPageSources sources_;
 
-    QMap<int, QList<PrinterDevice>> found_;  // by ConnectionType
+    ConnectionType mode_ = ConnectionType::BLE;
+    QList<PrinterDevice> found_;
     bool scanning_ = false;
     int scanRuns_ = 0;
     std::optional<PrinterDevice> connected_;

@@ -502,6 +502,11 @@ QPushButton[look~="menuRow"] { background: transparent; border: none; border-top
 QPushButton[look~="menuRow"]:pressed { background: @paleField; }
 QPushButton[look~="listRow"] { background: transparent; border: none; border-top: @sp.hair solid @divider; text-align: left; }
 QPushButton[look~="picked"] { background: @brand/8; }
+/* A row of choices on a pale track, the chosen one filled: the printers page's kinds. */
+QWidget[look="modeSwitch"] { background: @paleField; border-radius: @r.control; }
+QPushButton[look~="modeHalf"] { background: transparent; color: @slate; border: none; padding: 0 @sp.s; font-weight: @w.semibold;
+  min-height: @c.compactButton; }
+QPushButton[look~="modeHalf"][look~="on"] { background: @brand; color: @onBrand; font-weight: @w.bold; }
 QPushButton[look="methodTile"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.card; min-height: @c.tile; }
 QPushButton[look="methodTile"]:hover { border: @sp.xxs solid @brand; }
 QPushButton[look="category"] { font-size: @t.lead; font-weight: @w.bold; padding: 0 @sp.xl; margin: 0; border-radius: @r.small;

@@ -61,26 +61,77 @@ TEST_F(PrintersPageStateTest, DiscoveredNamesAreFiltered) {
     }
 }
 
-TEST_F(PrintersPageStateTest, EachDiscoveryEventReplacesTheListOfItsKind) {
+TEST_F(PrintersPageStateTest, TheLatestEventOfTheKindLookedForIsListed) {
     PrintersPageState state(sources());
+    await(state.startScan());
     emit fake->devicesFound(ConnectionType::BLE, {ble("A"), ble("B")});
     emit fake->devicesFound(ConnectionType::USB, {{QStringLiteral("0416:5011"), QStringLiteral("POS"), ConnectionType::USB, {}, {}}});
     emit fake->devicesFound(ConnectionType::BLE, {ble("C")});
-    const QList<PrinterDevice> shown = state.discovered();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].type, ConnectionType::USB);
-    EXPECT_EQ(shown[1].address, QStringLiteral("C"));
+    ASSERT_EQ(state.discovered().size(), 1);
+    EXPECT_EQ(state.discovered()[0].address, QStringLiteral("C"));
 }
 
-TEST_F(PrintersPageStateTest, TheScanIndicatorEndsAfterSixSecondsOnTheClock) {
+TEST_F(PrintersPageStateTest, AScanAsksTheChosenKindOnlyAndItsIndicatorEndsAfterSixSeconds) {
     PrintersPageState state(sources());
+    EXPECT_EQ(state.mode(), ConnectionType::BLE);
     await(state.open());
-    EXPECT_EQ(fake->discovered, (QList<ConnectionType>{ConnectionType::USB, ConnectionType::SERIAL, ConnectionType::BLE}));
+    EXPECT_EQ(fake->discovered, QList<ConnectionType>{ConnectionType::BLE});
     EXPECT_TRUE(world.kv().hasData(LocalKeys::printerStations));  // migrated first
     EXPECT_TRUE(state.scanning());
     world.clock.advance(5999);
     EXPECT_TRUE(state.scanning());
     world.clock.advance(1);
+    EXPECT_FALSE(state.scanning());
+
+    fake->discovered.clear();
+    await(state.selectMode(ConnectionType::SERIAL));
+    await(state.selectMode(ConnectionType::NET));
+    EXPECT_EQ(fake->discovered, QList<ConnectionType>{ConnectionType::SERIAL}) << "a network printer is typed, never looked for";
+    EXPECT_FALSE(state.scanning());
+}
+
+TEST_F(PrintersPageStateTest, ModesRestartDiscoveryAndOnlyLeavingBluetoothStopsIt) {
+    fake->found.insert(int(ConnectionType::BLE), {ble("A")});
+    fake->found.insert(int(ConnectionType::USB), {{QStringLiteral("0416:5011"), QStringLiteral("POS"), ConnectionType::USB, {}, {}}});
+    {
+        PrintersPageState state(sources());
+        await(state.open());
+        ASSERT_EQ(state.discovered().size(), 1);
+        await(state.selectMode(ConnectionType::BLE));  // the chosen mode again
+        EXPECT_EQ(fake->discovered, (QList<ConnectionType>{ConnectionType::BLE, ConnectionType::BLE}));
+        EXPECT_EQ(fake->stops, 0);
+
+        await(state.selectMode(ConnectionType::USB));
+        EXPECT_EQ(fake->stops, 1) << "leaving Bluetooth";
+        ASSERT_EQ(state.discovered().size(), 1);
+        EXPECT_EQ(state.discovered()[0].type, ConnectionType::USB);
+        emit fake->devicesFound(ConnectionType::BLE, {ble("late")});
+        EXPECT_EQ(state.discovered()[0].type, ConnectionType::USB) << "a Bluetooth event no longer feeds the list";
+        await(state.selectMode(ConnectionType::USB));
+        EXPECT_EQ(fake->discovered.count(ConnectionType::USB), 2);
+        EXPECT_EQ(fake->stops, 1);
+
+        const PrinterDevice usb{QStringLiteral("0416:5011"), QStringLiteral("POS"), ConnectionType::USB, QStringLiteral("0416"), QStringLiteral("5011")};
+        EXPECT_TRUE(await(state.choose(usb, PrinterRole::caisse, QStringLiteral("58"))));
+        EXPECT_TRUE(fake->connects.isEmpty()) << "USB opens when it prints";
+        EXPECT_EQ(fake->stops, 1) << "a USB discovery goes on";
+    }
+    EXPECT_EQ(fake->stops, 1) << "closing in USB mode stops nothing";
+    {
+        PrintersPageState state(sources());
+        await(state.open());
+    }
+    EXPECT_EQ(fake->stops, 2) << "closing in Bluetooth mode stops its discovery";
+}
+
+TEST_F(PrintersPageStateTest, AFailedBluetoothScanStopsDiscoveryAndItsIndicatorStillEnds) {
+    fake->failDiscover.insert(int(ConnectionType::BLE));
+    PrintersPageState state(sources());
+    await(state.open());
+    EXPECT_EQ(fake->stops, 1);
+    EXPECT_TRUE(state.discovered().isEmpty());
+    EXPECT_TRUE(state.scanning());
+    world.clock.advance(PrintersPageState::scanIndicatorMs);
     EXPECT_FALSE(state.scanning());
 }
 
@@ -121,13 +172,10 @@ TEST_F(PrintersPageStateTest, ChoosingStoresTheStationAndForTheTillAlsoTheLegacy
     EXPECT_FALSE(world.kv().hasData(LocalKeys::printer));
     EXPECT_EQ(state.connectedPrinter()->address, QStringLiteral("A"));  // shown though not the till
     EXPECT_FALSE(state.pendingRole());
-    EXPECT_EQ(fake->stops, 1);
+    EXPECT_EQ(fake->stops, 1) << "a Bluetooth connection ends the discovery";
 
     const PrinterDevice usb{QStringLiteral("0416:5011"), QStringLiteral("POS"), ConnectionType::USB, QStringLiteral("0416"), QStringLiteral("5011")};
-    fake->connects.clear();
     EXPECT_TRUE(await(state.choose(usb, PrinterRole::caisse, QStringLiteral("58"))));
-    EXPECT_TRUE(fake->connects.isEmpty());  // USB opens when it prints
-    EXPECT_EQ(fake->stops, 1);              // and leaves discovery running
     EXPECT_TRUE(PrinterConfigStore(TestWorld::kv()).hasCaisse());
     EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::caisse).size(), 1);  // one station, the till's
     EXPECT_EQ(PrintersPageState(sources()).readPaperSize(), QStringLiteral("58 mm"));
@@ -151,6 +199,7 @@ TEST_F(PrintersPageStateTest, DisconnectingForgetsTheTillPrinter) {
     await(state.disconnectCurrent());
     EXPECT_EQ(fake->disconnects, QStringList{QStringLiteral("A")});
     EXPECT_FALSE(PrinterConfigStore(TestWorld::kv()).hasCaisse());
+    EXPECT_FALSE(world.kv().hasData(LocalKeys::printer));
     EXPECT_FALSE(state.connectedPrinter());
 }
 

@@ -13,11 +13,13 @@
 
 // The tests' printer: records every chunk per device address, in order, and every connection
 // asked; a device can be set to refuse its connection or its writes. A write may be held until
-// the test lets it go, to interleave tickets.
+// the test lets it go, to interleave tickets. A kind's discovery can be set to fail.
 class FakePrinterTransport : public PrinterTransport {
 public:
     QCoro::Task<void> discover(ConnectionType kind) override {
         discovered.append(kind);
+        if (failDiscover.contains(int(kind)))
+            throw dorvik::Error(QStringLiteral("printer-unavailable"), QStringLiteral("printer_connect_error"));
         emit devicesFound(kind, found.value(int(kind)));
         co_return;
     }
@@ -59,6 +61,7 @@ public:
     QStringList connects, finished, disconnects, order;
     QHash<QString, QList<QByteArray>> chunks;
     QSet<QString> refuseConnect, failWrites;
+    QSet<int> failDiscover;  // by ConnectionType
     std::function<QCoro::Task<void>(const PrinterDevice&, const QByteArray&)> beforeWrite;
     int stops = 0;
 };

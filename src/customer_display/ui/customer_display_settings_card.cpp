@@ -5,6 +5,7 @@
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
+#include "ui/settings_card_kit.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -21,11 +22,7 @@ namespace {
 QString T(const QString& key) { return AppTranslations::tr(key); }
 
 QLabel* line(const QString& key, int size, int weight, Theme::Tone tone, QWidget* parent) {
-    auto* l = new QLabel(T(key), parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    Theme::setText(l, size, weight, tone);
-    return l;
+    return SettingsCardKit::line(T(key), size, weight, tone, parent);
 }
 
 QCoro::Task<void> settle(QCoro::Task<bool> running) { co_await running; }
@@ -37,12 +34,8 @@ CustomerDisplaySettingsCard::CustomerDisplaySettingsCard(platform::DorvikSharedS
                                                          std::optional<Boutique> shop, QWidget* parent)
     : QWidget(parent), state_(new CustomerDisplaySettingsCardState(std::move(storage), std::move(pairing), std::move(shop), this)) {
     setObjectName(QStringLiteral("customerDisplaySettings"));
-    setAttribute(Qt::WA_StyledBackground);
-    Theme::setLook(this, "card");
     const Theme::Tokens& tk = Theme::tokens();
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(tk.spacing.xxl, tk.spacing.xl, tk.spacing.xxl, tk.spacing.xl);
-    l->setSpacing(tk.spacing.m);
+    QVBoxLayout* l = SettingsCardKit::frame(this);
     l->addWidget(line(QStringLiteral("customer_display_panel_title"), tk.type.large, 800, Theme::Tone::ink, this));
 
     l->addWidget(line(QStringLiteral("customer_display_welcome_label"), tk.type.caption, 700, Theme::Tone::slate, this));
@@ -53,23 +46,9 @@ CustomerDisplaySettingsCard::CustomerDisplaySettingsCard(platform::DorvikSharedS
     l->addWidget(welcome_);
     connect(welcome_, &QLineEdit::editingFinished, this, [this] { state_->setWelcome(welcome_->text()); });
 
-    const auto addSwitch = [&](const QString& name, const QString& titleKey, const QString& helpKey) {
-        auto* row = new QHBoxLayout();
-        auto* col = new QVBoxLayout();
-        col->setSpacing(tk.spacing.xxs);
-        col->addWidget(line(titleKey, tk.type.body, 700, Theme::Tone::ink, this));
-        if (!helpKey.isEmpty()) col->addWidget(line(helpKey, tk.type.caption, 500, Theme::Tone::slate, this));
-        row->addLayout(col, 1);
-        auto* box = new QCheckBox(this);
-        box->setObjectName(name);
-        box->setCursor(Qt::PointingHandCursor);
-        row->addWidget(box, 0, Qt::AlignVCenter);
-        l->addLayout(row);
-        return box;
-    };
-    prices_ = addSwitch(QStringLiteral("customerDisplayPrices"), QStringLiteral("customer_display_show_prices"), QString());
-    autoOpen_ = addSwitch(QStringLiteral("customerDisplayAutoOpen"), QStringLiteral("customer_display_auto_open"),
-                          QStringLiteral("customer_display_auto_open_help"));
+    prices_ = SettingsCardKit::addSwitch(l, this, QStringLiteral("customerDisplayPrices"), T(QStringLiteral("customer_display_show_prices")));
+    autoOpen_ = SettingsCardKit::addSwitch(l, this, QStringLiteral("customerDisplayAutoOpen"), T(QStringLiteral("customer_display_auto_open")),
+                                           T(QStringLiteral("customer_display_auto_open_help")));
     // A switch shows what was written: the click is undone and the stored value sets it.
     connect(prices_, &QCheckBox::clicked, this, [this](bool on) { state_->setShowPrices(on); });
     connect(autoOpen_, &QCheckBox::clicked, this, [this](bool on) { state_->setAutoOpen(on); });

@@ -2,6 +2,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
+#include "printing/ui/connection_mode_selector.h"
 #include "printing/ui/printer_auto_print_section.h"
 #include "printing/ui/printer_sheets.h"
 #include "printing/ui/printer_stations_section.h"
@@ -9,6 +10,7 @@
 #include "ui/clear_layout.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/pull_to_refresh.h"
 #include "ui/theme.h"
 #include "printing/ui/printer_ui_text.h"
 
@@ -43,15 +45,21 @@ QString kindIcon(ConnectionType t) {
     return QStringLiteral("bluetooth");
 }
 
-QString kindLabel(ConnectionType t) {
-    switch (t) {
-    case ConnectionType::USB: return AppTranslations::tr(QStringLiteral("mode_usb"));
-    case ConnectionType::NET: return AppTranslations::tr(QStringLiteral("mode_network"));
-    case ConnectionType::SERIAL: return AppTranslations::tr(QStringLiteral("mode_serial"));
-    case ConnectionType::BLE: return AppTranslations::tr(QStringLiteral("mode_bluetooth"));
+QString kindLabel(ConnectionType t) { return ConnectionModeSelector::label(t); }
+
+// A found printer's row: as tall as its name and address need, never less than a touch target.
+// A push button sizes itself from its own text, which these rows leave empty.
+class DeviceRow : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override {
+        const QSize laid = layout() ? layout()->totalMinimumSize() : QSize();
+        return QSize(laid.width(), qMax(minimumHeight(), laid.height()));
     }
-    return {};
-}
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int w) const override { return qMax(minimumHeight(), layout()->totalHeightForWidth(w)); }
+};
 
 QLabel* chip(const QString& icon, const QString& t, QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -91,9 +99,12 @@ PrintersPage::PrintersPage(Navigator& nav, PrintersPageSources sources, const st
     cl->setContentsMargins(0, 0, 0, 0);
     cl->addWidget(body);
     auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("printersScroll"));
     scroll->setWidget(centred);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll_ = scroll;
+    connect(PullToRefresh::attach(scroll), &PullToRefresh::pulled, this, &PrintersPage::scan);
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -143,10 +154,19 @@ void PrintersPage::rebuildSection() {
 }
 
 void PrintersPage::rebuildLists() {
+    if (networkField_) typedAddress_ = networkField_->text();
+    networkField_ = nullptr;
     clearLayout(listsHost_);
     listsHost_->addWidget(connectedCard());
+    modes_ = new ConnectionModeSelector(PrintersPageState::modes(), state_->mode());
+    connect(modes_, &ConnectionModeSelector::picked, this, [this](ConnectionType kind) {
+        runInBackground(state_->selectMode(kind), logBackgroundFailure(QStringLiteral("printers.mode")));
+    });
+    listsHost_->addWidget(modes_);
     listsHost_->addWidget(availableCard());
 }
+
+void PrintersPage::scan() { runInBackground(state_->startScan(), logBackgroundFailure(QStringLiteral("printers.scan"))); }
 
 QWidget* PrintersPage::connectedCard() {
     const std::optional<PrinterDevice> printer = state_->connectedPrinter();
@@ -194,25 +214,18 @@ QWidget* PrintersPage::availableCard() {
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(16, 12, 10, 12);
     l->setSpacing(8);
-    auto* head = new QHBoxLayout();
-    head->addWidget(text(AppTranslations::tr(QStringLiteral("available_printers")), 16, 800, Theme::darkText, c), 1);
-    if (state_->scanning()) head->addWidget(text(QStringLiteral("…"), 16, 800, Theme::brand, c));
-    auto* refresh = new QToolButton(c);
-    refresh->setObjectName(QStringLiteral("refreshPrinters"));
-    refresh->setToolTip(AppTranslations::tr(QStringLiteral("refresh")));
-    refresh->setIcon(Icons::icon(QStringLiteral("refresh"), state_->scanning() ? Theme::greyLight : Theme::brand, 22));
-    refresh->setAutoRaise(true);
-    refresh->setEnabled(!state_->scanning());
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        runInBackground(state_->startScan(), logBackgroundFailure(QStringLiteral("printers.scan")));
-    });
-    head->addWidget(refresh);
-    l->addLayout(head);
+    if (state_->mode() == ConnectionType::NET) addNetworkField(c, l);
+    else addDevices(c, l);
+    return c;
+}
 
+void PrintersPage::addNetworkField(QWidget* c, QVBoxLayout* l) {
     // A network printer is typed, never found.
+    l->addWidget(text(AppTranslations::tr(QStringLiteral("printer_network_title")), 16, 800, Theme::darkText, c));
     auto* net = new QHBoxLayout();
     networkField_ = new QLineEdit(c);
     networkField_->setObjectName(QStringLiteral("networkAddress"));
+    networkField_->setText(typedAddress_);
     networkField_->setPlaceholderText(AppTranslations::tr(QStringLiteral("printer_network_address")));
     networkField_->setMinimumHeight(40);
     MakeForm::formDecoration(networkField_, AppTranslations::tr(QStringLiteral("printer_network_address")), 10, false,
@@ -226,11 +239,31 @@ QWidget* PrintersPage::availableCard() {
     connect(networkField_, &QLineEdit::returnPressed, this, &PrintersPage::useNetworkAddress);
     net->addWidget(use);
     l->addLayout(net);
+}
+
+void PrintersPage::addDevices(QWidget* c, QVBoxLayout* l) {
+    auto* head = new QHBoxLayout();
+    head->addWidget(text(AppTranslations::tr(QStringLiteral("available_printers")), 16, 800, Theme::darkText, c), 1);
+    if (state_->scanning()) {
+        QLabel* busy = text(QStringLiteral("…"), 16, 800, Theme::brand, c);
+        busy->setObjectName(QStringLiteral("scanningIndicator"));
+        head->addWidget(busy);
+    }
+    auto* refresh = new QToolButton(c);
+    refresh->setObjectName(QStringLiteral("refreshPrinters"));
+    refresh->setToolTip(AppTranslations::tr(QStringLiteral("refresh")));
+    refresh->setIcon(Icons::icon(QStringLiteral("refresh"), state_->scanning() ? Theme::greyLight : Theme::brand, 22));
+    refresh->setAutoRaise(true);
+    refresh->setEnabled(!state_->scanning());
+    connect(refresh, &QToolButton::clicked, this, &PrintersPage::scan);
+    head->addWidget(refresh);
+    l->addLayout(head);
 
     const QList<PrinterDevice> devices = state_->discovered();
     const QString connectedAddress = state_->connectedPrinter() ? state_->connectedPrinter()->address : QString();
     if (devices.isEmpty()) {
         auto* empty = new QWidget(c);
+        empty->setObjectName(QStringLiteral("noDevices"));
         auto* el = new QVBoxLayout(empty);
         el->setContentsMargins(0, 12, 0, 6);
         el->setSpacing(6);
@@ -251,17 +284,15 @@ QWidget* PrintersPage::availableCard() {
             again->setCursor(Qt::PointingHandCursor);
             Theme::setLook(again, "framed squarer compactPad");
             Theme::setTone(again, Theme::Tone::brand);
-            connect(again, &QPushButton::clicked, this, [this] {
-                runInBackground(state_->startScan(), logBackgroundFailure(QStringLiteral("printers.scan")));
-            });
+            connect(again, &QPushButton::clicked, this, &PrintersPage::scan);
             el->addWidget(again, 0, Qt::AlignHCenter);
         }
         l->addWidget(empty);
-        return c;
+        return;
     }
     for (const PrinterDevice& d : devices) {
         const bool current = !connectedAddress.isEmpty() && d.address == connectedAddress;
-        auto* row = new QPushButton(c);
+        auto* row = new DeviceRow(c);
         row->setObjectName(QStringLiteral("deviceRow"));
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(56);
@@ -275,6 +306,7 @@ QWidget* PrintersPage::availableCard() {
         auto* col = new QVBoxLayout();
         col->setSpacing(0);
         QLabel* name = text(d.name.isEmpty() ? AppTranslations::tr(QStringLiteral("unknown_device")) : d.name, 14, 700, Theme::darkText, row);
+        name->setObjectName(QStringLiteral("deviceName"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         col->addWidget(name);
         if (!d.address.isEmpty()) {
@@ -294,7 +326,6 @@ QWidget* PrintersPage::availableCard() {
         });
         l->addWidget(row);
     }
-    return c;
 }
 
 void PrintersPage::useNetworkAddress() {

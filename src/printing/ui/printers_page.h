@@ -10,9 +10,11 @@
 #include <functional>
 #include <vector>
 
+class ConnectionModeSelector;
 class ModulePageFrame;
 class Navigator;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 // A card of a later area that the application's wiring places on the page, below the stations
@@ -20,7 +22,8 @@ class QVBoxLayout;
 using PrintersPageCard = std::function<QWidget*()>;
 
 // The device's printers page: the stations panel, the cards the application adds, the connected
-// till printer, a network printer's address, and the printers found on the machine and around it.
+// printer, the kind of printer looked for, and the printers of that kind found on the machine and
+// around it (a network printer's address is typed). Pulling the page down scans again.
 class PrintersPage : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +35,9 @@ public:
     PrintersPageState& state() { return *state_; }
     PrinterStationsSection* stationsSection() const { return section_; }
     ModulePageFrame* frame() const { return frame_; }  // none when not framed
-    QLineEdit* networkField() const { return networkField_; }
+    QScrollArea* scroller() const { return scroll_; }
+    ConnectionModeSelector* modeSelector() const { return modes_; }
+    QLineEdit* networkField() const { return networkField_; }  // in network mode only
     // The role (pending, else asked) and the paper width, then the connection and the save.
     QCoro::Task<void> selectPrinter(PrinterDevice device);
     void useNetworkAddress();
@@ -42,6 +47,9 @@ private:
     void rebuildLists();
     QWidget* connectedCard();
     QWidget* availableCard();
+    void addNetworkField(QWidget* card, QVBoxLayout* into);
+    void addDevices(QWidget* card, QVBoxLayout* into);
+    void scan();
 
     PrintersPageState* state_;
     ModulePageFrame* frame_ = nullptr;
@@ -49,5 +57,8 @@ private:
     QVBoxLayout* sectionHost_ = nullptr;
     QVBoxLayout* listsHost_ = nullptr;
     QPointer<PrinterStationsSection> section_;
+    QScrollArea* scroll_ = nullptr;
+    ConnectionModeSelector* modes_ = nullptr;
     QLineEdit* networkField_ = nullptr;
+    QString typedAddress_;  // kept while the lists are made again
 };

@@ -4,10 +4,10 @@
 #include "foundation/offline_safe.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
+#include "ui/settings_card_kit.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -16,11 +16,7 @@
 namespace {
 
 QLabel* line(const QString& key, int size, int weight, Theme::Tone tone, QWidget* parent) {
-    auto* l = new QLabel(AppTranslations::tr(key), parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    Theme::setText(l, size, weight, tone);
-    return l;
+    return SettingsCardKit::line(AppTranslations::tr(key), size, weight, tone, parent);
 }
 
 // The switch follows the state's signal; the outcome itself is not needed here.
@@ -33,12 +29,8 @@ KitchenDisplaySettingsSection::KitchenDisplaySettingsSection(std::shared_ptr<Kit
                                                              ExternalDisplayLauncher launcher, QWidget* parent)
     : QWidget(parent), state_(new KitchenDisplaySettingsSectionState(std::move(kitchen), std::move(storage), std::move(launcher), this)) {
     setObjectName(QStringLiteral("kitchenDisplaySettings"));
-    setAttribute(Qt::WA_StyledBackground);
-    Theme::setLook(this, "card");
     const Theme::Tokens& tk = Theme::tokens();
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(tk.spacing.xxl, tk.spacing.xl, tk.spacing.xxl, tk.spacing.xl);
-    l->setSpacing(tk.spacing.m);
+    QVBoxLayout* l = SettingsCardKit::frame(this);
     if (!state_->hasShop()) {
         QLabel* none = line(QStringLiteral("kitchen_display_no_boutique"), tk.type.body, 600, Theme::Tone::slate, this);
         none->setObjectName(QStringLiteral("kitchenNoShop"));
@@ -48,23 +40,11 @@ KitchenDisplaySettingsSection::KitchenDisplaySettingsSection(std::shared_ptr<Kit
     l->addWidget(line(QStringLiteral("kitchen_display_settings_title"), tk.type.large, 800, Theme::Tone::ink, this));
     l->addWidget(line(QStringLiteral("kitchen_display_external_app_hint"), tk.type.small, 500, Theme::Tone::slate, this));
 
-    const auto addSwitch = [&](const QString& name, const QString& titleKey, const QString& helpKey) {
-        auto* row = new QHBoxLayout();
-        auto* col = new QVBoxLayout();
-        col->setSpacing(tk.spacing.xxs);
-        col->addWidget(line(titleKey, tk.type.body, 700, Theme::Tone::ink, this));
-        if (!helpKey.isEmpty()) col->addWidget(line(helpKey, tk.type.caption, 500, Theme::Tone::slate, this));
-        row->addLayout(col, 1);
-        auto* box = new QCheckBox(this);
-        box->setObjectName(name);
-        box->setCursor(Qt::PointingHandCursor);
-        row->addWidget(box, 0, Qt::AlignVCenter);
-        l->addLayout(row);
-        return box;
-    };
-    sound_ = addSwitch(QStringLiteral("kitchenSoundSwitch"), QStringLiteral("kitchen_display_sound"),
-                       QStringLiteral("kitchen_display_sound_help"));
-    stations_ = addSwitch(QStringLiteral("kitchenStationsSwitch"), QStringLiteral("kitchen_display_show_stations"), QString());
+    sound_ = SettingsCardKit::addSwitch(l, this, QStringLiteral("kitchenSoundSwitch"),
+                                        AppTranslations::tr(QStringLiteral("kitchen_display_sound")),
+                                        AppTranslations::tr(QStringLiteral("kitchen_display_sound_help")));
+    stations_ = SettingsCardKit::addSwitch(l, this, QStringLiteral("kitchenStationsSwitch"),
+                                           AppTranslations::tr(QStringLiteral("kitchen_display_show_stations")));
     l->addWidget(line(QStringLiteral("kitchen_display_hint"), tk.type.caption, 500, Theme::Tone::slate, this));
 
     auto* open = new QPushButton(Icons::icon(QStringLiteral("open_in_new"), Theme::onBrand, 20),

@@ -7,6 +7,7 @@
 #include "foundation/navigator.h"
 #include "printing/printer_config_store.h"
 #include "printing/ui/barcode_scanners_tab.h"
+#include "printing/ui/connection_mode_selector.h"
 #include "printing/ui/parametre_page.h"
 #include "printing/ui/printing_routes.h"
 #include "render_check.h"
@@ -25,6 +26,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -118,7 +122,14 @@ TEST_F(DeviceSettings, AWedgeScanShowsAtOnceOnlyWhileTheKeyboardScannerIsOnAndSt
 }
 
 TEST_F(DeviceSettings, RendersBothTabsInBothLanguagesAndWidths) {
-    fake->found.insert(int(ConnectionType::USB), {{QStringLiteral("0416:5011"), QStringLiteral("POS-80 USB"), ConnectionType::USB, {}, {}}});
+    fake->found.insert(int(ConnectionType::USB), {{QStringLiteral("0416:5011"), QStringLiteral("POS-80 USB"), ConnectionType::USB, {}, {}},
+                                                  {QStringLiteral("0fe6:811e"), QStringLiteral("XP-58 Thermal Receipt"), ConnectionType::USB, {}, {}}});
+    PrinterStation till{QStringLiteral("caisse_usb"), PrinterRole::caisse};
+    till.name = QStringLiteral("POS-80 USB");
+    till.address = QStringLiteral("0416:5011");
+    till.paperSize = QStringLiteral("80");
+    till.connectionType = ConnectionType::USB;
+    PrinterConfigStore(TestWorld::kv()).saveStation(till);
     BarcodeScannerSettings s;
     s.lastScannedCode = QStringLiteral("6111234567890");
     s.save(TestWorld::kv());
@@ -129,25 +140,46 @@ TEST_F(DeviceSettings, RendersBothTabsInBothLanguagesAndWidths) {
         w->setObjectName(QStringLiteral("extraCard"));
         return w;
     };
+    // The lists at the page's end are what the pictures are for.
+    const auto shot = [](ParametrePage& page, const QString& what, const QString& locale, int width) {
+        QScrollBar* bar = page.printersTab()->scroller()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        page.grab().save(QStringLiteral("%1/device_settings_%2_%3_%4.png").arg(renders::renderDir("printing"), what, locale).arg(width));
+    };
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
         for (const QSize size : {renders::desktop, renders::phone}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(locale).arg(size.width()).toStdString());
             ParametrePage page(nav, sources(), {extra}, &wedge);
             page.resize(size);
             page.show();
             settle();
             EXPECT_EQ(page.tabs()->currentIndex(), 0) << "the printers tab first";
             EXPECT_EQ(page.findChild<QWidget*>("devicesSubtitle")->isVisible(), size.width() >= 600);
-            // The found printers' rows are the landed printers page's, cut a few pixels short.
-            const renders::Accepted rows{QStringLiteral("POS-80 USB"), QStringLiteral("the printers list's row height")};
-            EXPECT_EQ(renders::findingsIn(page.printersTab(), {{}, {"extraCard"}, {rows}}), "");
-            page.grab().save(QStringLiteral("%1/device_settings_printers_%2_%3.png").arg(renders::renderDir("printing"), locale).arg(size.width()));
+            PrintersPage* printers = page.printersTab();
+            printers->modeSelector()->half(ConnectionType::USB)->click();
+            settle();
+            int rows = 0;
+            for (QWidget* r : printers->findChildren<QWidget*>("deviceRow")) rows += r->isVisible() ? 1 : 0;
+            ASSERT_EQ(rows, 2);
+            EXPECT_EQ(renders::findingsIn(printers, {{"POS-80 USB", "XP-58 Thermal Receipt", AppTranslations::tr("connected_printer"), printers->state().readPaperSize()},
+                                                     {"extraCard", "connectedCard", "disconnectPrinter", "connectionModes", "deviceRow"}}),
+                      "");
+            shot(page, QStringLiteral("printers"), locale, size.width());
+
+            // No serial printer around: once the search is over, the empty list offers a new one.
+            printers->modeSelector()->half(ConnectionType::SERIAL)->click();
+            world.clock.advance(PrintersPageState::scanIndicatorMs);
+            settle();
+            EXPECT_EQ(renders::findingsIn(printers, {{AppTranslations::tr("no_devices_found")}, {"noDevices", "rescan"}}), "");
+            shot(page, QStringLiteral("printers_empty"), locale, size.width());
+
             page.showTab(ParametrePage::scanners);
             settle();
             EXPECT_EQ(renders::findingsIn(page.scannersTab(), {{"6111234567890", AppTranslations::tr("test_scanner_section")},
                                                               {"scannerHero", "scannerTest", "lastCodeBox", "openCameraTest"}}),
                       "");
-            page.grab().save(QStringLiteral("%1/device_settings_scanners_%2_%3.png").arg(renders::renderDir("printing"), locale).arg(size.width()));
+            shot(page, QStringLiteral("scanners"), locale, size.width());
         }
     }
     EXPECT_EQ(card, 4) << "the cards are made for each page";

@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "printing/printer_config_store.h"
+#include "printing/ui/connection_mode_selector.h"
 #include "printing/ui/printer_sheets.h"
 #include "printing/ui/printer_stations_section.h"
 #include "printing/ui/printers_page.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -144,6 +146,51 @@ TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTh
     QWidget withSheet;
     withSheet.setObjectName(QStringLiteral("withSheet"));
     render(withSheet, QStringLiteral("categories"));
+}
+
+TEST_F(PrintersPageTest, TheModesAndAPullDownScanTheChosenKindAgain) {
+    fake->found.insert(int(ConnectionType::USB), {{QStringLiteral("0416:5011"), QStringLiteral("POS-80 USB"), ConnectionType::USB, {}, {}}});
+    PrintersPage page(nav, sources());
+    page.resize(1280, 800);
+    page.show();
+    settle();
+    EXPECT_EQ(fake->discovered, QList<ConnectionType>{ConnectionType::BLE});
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("deviceRow")));
+    EXPECT_FALSE(page.networkField());
+
+    page.modeSelector()->half(ConnectionType::USB)->click();
+    settle();
+    page.modeSelector()->half(ConnectionType::USB)->click();  // the chosen one again
+    settle();
+    EXPECT_EQ(fake->discovered, (QList<ConnectionType>{ConnectionType::BLE, ConnectionType::USB, ConnectionType::USB}));
+    EXPECT_EQ(fake->stops, 1);
+    EXPECT_EQ(page.modeSelector()->half(ConnectionType::USB)->property("look").toString(), QStringLiteral("modeHalf on"));
+    QList<QPushButton*> rows;
+    for (QPushButton* r : page.findChildren<QPushButton*>(QStringLiteral("deviceRow")))
+        if (r->isVisible()) rows << r;  // the lists made before wait for their deletion
+    ASSERT_EQ(rows.size(), 1);
+
+    // A drag down from a row scans again and does not choose the row.
+    QPushButton* row = rows.first();
+    const auto mouse = [row](QEvent::Type type, int y, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(40, y), row->mapToGlobal(QPointF(40, y)), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(row, &e);
+    };
+    mouse(QEvent::MouseButtonPress, 10, Qt::LeftButton);
+    for (int y = 30; y <= 130; y += 20) mouse(QEvent::MouseMove, y, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 130, Qt::NoButton);
+    settle();
+    EXPECT_EQ(fake->discovered.count(ConnectionType::USB), 3);
+    EXPECT_FALSE(page.findChild<QPushButton*>(QStringLiteral("choice0"))) << "no role sheet";
+
+    page.modeSelector()->half(ConnectionType::NET)->click();
+    settle();
+    ASSERT_TRUE(page.networkField());
+    page.networkField()->setText(QStringLiteral("192.168.1.20:9100"));
+    page.modeSelector()->half(ConnectionType::NET)->click();  // the lists are made again
+    settle();
+    EXPECT_EQ(page.networkField()->text(), QStringLiteral("192.168.1.20:9100")) << "what was typed stays";
+    EXPECT_EQ(fake->discovered.count(), 4) << "nothing to look for";
 }
 
 TEST_F(PrintersPageTest, CardsShowCategoriesOnlyForKitchenAndBar) {
