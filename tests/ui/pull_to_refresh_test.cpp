@@ -38,10 +38,13 @@ struct Page {
         for (int step = 1; step <= 4; ++step) mouse(QEvent::MouseMove, {20, 20 + dy * step / 4}, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, {20, 20 + dy}, Qt::NoButton);
     }
+    // At the viewport, where a real scroll arrives once the rows let it through (a sent one
+    // does not travel up to it).
     void touchpad(Qt::ScrollPhase phase, int dy) {
-        QWheelEvent e(QPointF(20, 20), button->mapToGlobal(QPointF(20, 20)), QPoint(0, dy), QPoint(0, dy), Qt::NoButton,
+        QWidget* viewport = area.viewport();
+        QWheelEvent e(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(0, dy), QPoint(0, dy), Qt::NoButton,
                       Qt::NoModifier, phase, false);
-        QApplication::sendEvent(button, &e);
+        QApplication::sendEvent(viewport, &e);
     }
 
     QScrollArea area;
