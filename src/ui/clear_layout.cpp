@@ -9,6 +9,9 @@ void clearLayout(QLayout* layout) {
             w->hide();
             w->deleteLater();
         }
+        // A nested row or column holds widgets of its own: deleting the layout alone would
+        // leave them shown over what is built next.
+        if (QLayout* inner = item->layout()) clearLayout(inner);
         delete item;
     }
 }

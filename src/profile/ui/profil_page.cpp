@@ -54,7 +54,8 @@ QWidget* field(const QString& label, const QString& name, const QString& value, 
     auto* edit = new QLineEdit(value);
     edit->setObjectName(name);
     if (secret) edit->setEchoMode(QLineEdit::Password);
-    FieldLook::decorate(edit, label);
+    // The panels are white cards: the pale, bordered look keeps the field visible on them.
+    FieldLook::decorate(edit, label, QString(), QString(), FieldBox::Look::Module);
     QObject::connect(edit, &QLineEdit::textEdited, edit, std::move(onEdited));
     l->addWidget(edit);
     if (!error.isEmpty()) {

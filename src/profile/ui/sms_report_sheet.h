@@ -20,7 +20,7 @@ class SmsReportSheet : public QWidget {
 public:
     SmsReportSheet(SmsReportService service, Boutique shop, std::vector<Utilisateur> recipients, QWidget* parent = nullptr);
 
-    // Reads the favourite shop's users, then opens the sheet; the toasts of the Part otherwise.
+    // Reads the favourite shop's users, then opens the sheet; otherwise says why it cannot.
     static void open(QWidget* host, const SmsReportService& service);
     static BottomSheet* openWith(QWidget* host, SmsReportService service, Boutique shop, std::vector<Utilisateur> recipients);
 
