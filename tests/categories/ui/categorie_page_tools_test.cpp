@@ -177,3 +177,45 @@ TEST_F(CategoriePageToolsTest, TheCopySheetAndThePanelRenderOnTheDesktopAndInThe
     EXPECT_EQ(panel->shape().columns, 2);
     shoot(phone.get(), "categorie_page_panel_phone");
 }
+
+// The panel, the quick actions and the picture copy sheet as a person reads them in both
+// languages, on the desktop and on a phone, where the panel lives in the category's sheet.
+TEST_F(CategoriePageToolsTest, TheToolsRenderInBothLanguagesAtBothWidths) {
+    w.category("c1", "BOISSONS");
+    drink("p1", "Coca-Cola 33 cl", 5000, 12, "https://images.example.com/coca.png");
+    drink("p2", "Jus d'orange pressé du matin, bouteille de un litre", 12000, 0);
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const QString tag = locale + "_" + QString::number(size.width());
+            auto p = page(size);
+            p->onTapped(rowOf(*p, "c1"), P::Hit::none);
+            pass(500);
+            CategorieProduitsPanel* panel = p->produitsPanel();
+            if (size == renders::phone) {
+                auto* sheet = p->window()->findChild<BottomSheet*>("categorieSheet");
+                ASSERT_TRUE(sheet) << tag.toStdString();
+                panel = sheet->findChild<CategorieProduitsPanel*>();
+            }
+            ASSERT_TRUE(panel) << tag.toStdString();
+            shoot(p.get(), "categorie_page_panel_" + tag, {{"BOISSONS"}, {"panelGrid"}, {}});
+            while (ModalOverlay::closeTop()) settle();
+
+            const std::optional<Produit> coca = p->produits().produitAt(0);
+            ASSERT_TRUE(coca);
+            ProduitQuickActionsSheet::Handlers h;
+            h.edit = h.removeBackground = h.applyImage = h.selectImage = [] {};
+            ProduitQuickActionsSheet::open(*coca, CategoriesWorld::shop(), h, p.get());
+            pass(500);
+            shoot(p.get(), "produit_quick_actions_" + tag, {{"Coca-Cola 33 cl"}, {}, {}});
+            while (ModalOverlay::closeTop()) settle();
+
+            std::vector<Produit> candidates;
+            for (int r = 0; r < p->produits().grid()->rowCount(); ++r) candidates.push_back(*p->produits().produitAt(r));
+            ProduitImageCopySheet::open(candidates, [](std::vector<Produit>) {}, p.get());
+            pass(500);
+            shoot(p.get(), "produit_image_copy_" + tag, {{"Coca-Cola 33 cl"}, {}, {}});
+            while (ModalOverlay::closeTop()) settle();
+        }
+    }
+}
