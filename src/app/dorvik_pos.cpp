@@ -113,8 +113,10 @@ QWidget* DorvikPos::hosted(QWidget* page) { return new PageHost(page, *this); }
 void DorvikPos::pushHosted(const QString& name, QWidget* host, std::optional<docdb::Map> args) {
     routes_ << name;
     routeArgs_.push_back(std::move(args));
+    ModalOverlay::adoptOpen(this, stack_->currentWidget());
     stack_->addWidget(host);
     stack_->setCurrentWidget(host);
+    ModalOverlay::showOnlyPage(this, host);
 }
 
 void DorvikPos::push(const QString& page, const docdb::Map& args) { pushHosted(page, build(page, args), args); }
@@ -131,6 +133,7 @@ QCoro::Task<void> DorvikPos::present(ScreenOpening opening) {
 }
 
 void DorvikPos::replaceAll(const QString& page, const docdb::Map& args) {
+    ModalOverlay::closeOfPage(this, nullptr);
     while (stack_->count() > 0) {
         QWidget* w = stack_->widget(0);
         stack_->removeWidget(w);
@@ -144,11 +147,14 @@ void DorvikPos::replaceAll(const QString& page, const docdb::Map& args) {
 void DorvikPos::back() {
     if (stack_->count() <= 1) return;
     QWidget* top = stack_->widget(stack_->count() - 1);
+    ModalOverlay::adoptOpen(this, top);
+    ModalOverlay::closeOfPage(this, top);
     stack_->removeWidget(top);
     top->deleteLater();
     routes_.removeLast();
     if (!routeArgs_.empty()) routeArgs_.pop_back();
     stack_->setCurrentIndex(stack_->count() - 1);
+    ModalOverlay::showOnlyPage(this, stack_->currentWidget());
 }
 
 void DorvikPos::keyPressEvent(QKeyEvent* event) {

@@ -40,9 +40,37 @@ ModalOverlay* ModalOverlay::top(QWidget* host) {
     QWidget* window = host ? host->window() : nullptr;
     for (int i = int(stack().size()) - 1; i >= 0; --i) {
         ModalOverlay* o = stack()[i];
-        if (o && o->open_ && (!window || o->parentWidget() == window)) return o;
+        if (o && o->open_ && !o->parked_ && (!window || o->parentWidget() == window)) return o;
     }
     return nullptr;
+}
+
+void ModalOverlay::adoptOpen(QWidget* window, QWidget* page) {
+    for (const QPointer<ModalOverlay>& o : stack())
+        if (o && o->open_ && !o->adopted_ && o->parentWidget() == window) {
+            o->page_ = page;
+            o->adopted_ = true;
+        }
+}
+
+void ModalOverlay::showOnlyPage(QWidget* window, QWidget* page) {
+    for (const QPointer<ModalOverlay>& o : stack()) {
+        if (!o || !o->open_ || !o->adopted_ || o->parentWidget() != window) continue;
+        o->parked_ = o->page_ != page;
+        o->setVisible(!o->parked_);
+        if (!o->parked_) {
+            o->setGeometry(window->rect());
+            o->raise();
+        }
+    }
+}
+
+void ModalOverlay::closeOfPage(QWidget* window, QWidget* page) {
+    const QList<QPointer<ModalOverlay>> open = stack();
+    for (int i = int(open.size()) - 1; i >= 0; --i) {
+        ModalOverlay* o = open[i];
+        if (o && o->open_ && o->parentWidget() == window && (!page || (o->adopted_ && o->page_ == page))) o->close();
+    }
 }
 
 bool ModalOverlay::closeTop(const QVariant& result, QWidget* host) {

@@ -24,6 +24,15 @@ public:
     // Closes the topmost sheet or dialog with a value; false when none is open.
     static bool closeTop(const QVariant& result = QVariant(), QWidget* host = nullptr);
 
+    // An overlay belongs to the page it was opened over: a page pushed above it hides it until
+    // that page goes, and it closes when its own page goes. The window's navigator tells these.
+    // Open overlays of the window not yet given a page become this page's.
+    static void adoptOpen(QWidget* window, QWidget* page);
+    // Shows the overlays of this page and hides those of every other.
+    static void showOnlyPage(QWidget* window, QWidget* page);
+    // Closes (with nothing) the overlays of this page, or all of the window's when page is nullptr.
+    static void closeOfPage(QWidget* window, QWidget* page);
+
     void open();
     void close(const QVariant& result = QVariant());
     bool isOpen() const { return open_; }
@@ -54,6 +63,9 @@ protected:
 
 private:
     QColor scrim_;
+    QPointer<QWidget> page_;
+    bool adopted_ = false;
+    bool parked_ = false;  // hidden under a page pushed above its own
     bool open_ = false;
     bool closing_ = false;
     bool dismissible_ = true;

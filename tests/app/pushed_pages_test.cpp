@@ -193,3 +193,36 @@ TEST_F(PushedPages, TheCustomersEntryOpensTheCustomerListAndItsSmsCampaignAPlace
     EXPECT_EQ(pos->routeStack(), QStringList({ModuleRoutes::clients, ModuleRoutes::smsCampaign}));
     EXPECT_FALSE(onTop<QWidget>("ClientPage"));
 }
+
+// A sheet belongs to the page it opened over: a page pushed from it covers it until that page
+// goes back, and a sheet left open on a page that goes closes with it.
+TEST_F(PushedPages, ASheetStaysWithItsPageUnderAPushedPage) {
+    auto* sheet = new ModalOverlay(pos.get());
+    QPointer<ModalOverlay> kept(sheet);
+    sheet->open();
+    settle();
+    ASSERT_EQ(ModalOverlay::top(pos.get()), sheet);
+
+    Map detailArgs{{CatalogueRoutes::argProduit, [&] { Map m = product; m.insert("id", "p1"); return m; }()},
+                   {CatalogueRoutes::argBoutique, shop.toJson()}};
+    pos->push(CatalogueRoutes::produitDetail, detailArgs);
+    settle();
+    EXPECT_FALSE(sheet->isVisible()) << "the pushed page is not covered by the sheet under it";
+    EXPECT_EQ(ModalOverlay::top(pos.get()), nullptr) << "Escape and taps reach the pushed page";
+    auto* edit = onTop<QToolButton>("detail_edit");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(hitAt(edit), edit);
+
+    auto* own = new ModalOverlay(pos.get());
+    QPointer<ModalOverlay> ownKept(own);
+    own->open();
+    settle();
+    pos->back();
+    settle();
+    EXPECT_TRUE(ownKept.isNull() || !ownKept->isOpen()) << "the pushed page's own sheet went with it";
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(ModalOverlay::top(pos.get()), sheet);
+    sheet->close();
+    settle();
+}
