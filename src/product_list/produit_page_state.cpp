@@ -16,6 +16,10 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace {
 Q_LOGGING_CATEGORY(lcProduitPage, "dorvik.product_list")
@@ -71,7 +75,23 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
     const auto user = session_.user();
     const QString entrepriseId = user && user->entreprise ? user->entreprise->value(QStringLiteral("id")).toString() : QString();
     transfers_ = new TransfertIndicatorState(db_, this->shop().id, entrepriseId, this);
-    stats_->loadIfNeeded();
+    loadStatsAfterFirstPage();
+}
+
+void ProduitPageState::loadStatsAfterFirstPage() {
+    // The figures count and walk the whole query on this thread: started at once, they ran
+    // before the list's first page was painted (half the first frame's work). They start once
+    // the first page has answered, or failed, or its list was replaced.
+    stats_->expect();
+    auto started = std::make_shared<bool>(false);
+    const auto start = [this, started] {
+        if (std::exchange(*started, true)) return;
+        QTimer::singleShot(0, this, [this] { stats_->loadIfNeeded(); });
+    };
+    QueryListModel* list = list_.get();
+    connect(list, &QueryListModel::snapshotApplied, this, start);
+    connect(list, &QueryListModel::failed, this, start);
+    connect(list, &QObject::destroyed, this, start);
 }
 
 ProduitPageState::~ProduitPageState() = default;

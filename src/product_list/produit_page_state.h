@@ -131,6 +131,7 @@ private:
     QList<Categorie> categories_;
     bool table_ = true;
     bool listOnly_ = false;
+    void loadStatsAfterFirstPage();
     std::unique_ptr<QueryListModel> list_;
     docdb::Database db_;
     ProduitStatsState* stats_;

@@ -37,6 +37,8 @@ public:
     bool shouldRefresh() const;
     // At page start: a load when nothing is loaded yet or the figures are stale.
     void loadIfNeeded();
+    // The figures are on their way (shown loading) before their load starts.
+    void expect() { loading_ = true; }
     // The filters changed: a load 250 ms after the last change.
     void refresh();
 
