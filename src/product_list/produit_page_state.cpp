@@ -79,19 +79,23 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
 }
 
 void ProduitPageState::loadStatsAfterFirstPage() {
-    // The figures count and walk the whole query on this thread: started at once, they ran
-    // before the list's first page was painted (half the first frame's work). They start once
-    // the first page has answered, or failed, or its list was replaced.
+    // The figures and the alerts count and walk whole queries on this thread: started with the
+    // page, they ran before the list's first rows were painted (half the first frame's work).
+    // They start once the list has its first rows (or failed, or was replaced).
     stats_->expect();
     auto started = std::make_shared<bool>(false);
-    const auto start = [this, started] {
-        if (std::exchange(*started, true)) return;
-        QTimer::singleShot(0, this, [this] { stats_->loadIfNeeded(); });
-    };
     QueryListModel* list = list_.get();
-    connect(list, &QueryListModel::snapshotApplied, this, start);
-    connect(list, &QueryListModel::failed, this, start);
-    connect(list, &QObject::destroyed, this, start);
+    const auto start = [this, started, list](bool ready) {
+        if (!ready || std::exchange(*started, true)) return;
+        QTimer::singleShot(0, this, [this] {
+            firstPageIn_ = true;
+            stats_->loadIfNeeded();
+            if (shown_) alerts_->setShown(true);
+        });
+    };
+    connect(list, &QueryListModel::snapshotApplied, this, [start, list] { start(!list->fetching()); });
+    connect(list, &QueryListModel::failed, this, [start] { start(true); });
+    connect(list, &QObject::destroyed, this, [start] { start(true); });
 }
 
 ProduitPageState::~ProduitPageState() = default;
@@ -251,7 +255,10 @@ bool ProduitPageState::deleteProduit(const Produit& p) {
     return true;
 }
 
-void ProduitPageState::setShown(bool shown) { alerts_->setShown(shown); }
+void ProduitPageState::setShown(bool shown) {
+    shown_ = shown;
+    if (firstPageIn_ || !shown) alerts_->setShown(shown);
+}
 
 void ProduitPageState::showAlert(const QString& filterKey) { setStockFilter(filterKey); }
 

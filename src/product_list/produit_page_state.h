@@ -132,6 +132,8 @@ private:
     bool table_ = true;
     bool listOnly_ = false;
     void loadStatsAfterFirstPage();
+    bool firstPageIn_ = false;
+    bool shown_ = false;
     std::unique_ptr<QueryListModel> list_;
     docdb::Database db_;
     ProduitStatsState* stats_;
