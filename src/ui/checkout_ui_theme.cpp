@@ -1,5 +1,6 @@
 #include "ui/checkout_ui_theme.h"
 
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/primary_button.h"
@@ -77,28 +78,6 @@ QWidget* sectionHeader(const QString& icon, const QString& text, QWidget* traili
     if (trailing) l->addWidget(trailing);
     return row;
 }
-
-namespace {
-// One line, cut with an ellipsis when the row is too narrow.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(full_);
-        setText(full_);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QLabel::resizeEvent(e);
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, e->size().width()));
-    }
-
-private:
-    QString full_;
-};
-}  // namespace
 
 QWidget* sheetHeader(const QString& icon, const QString& text, SheetOptions options) {
     const bool c = options.compact;

@@ -2,11 +2,16 @@
 
 #include "customers/client_page_rules.h"
 #include "customers/ui/client_card_delegate.h"
+#include "customers/ui/client_credit_presenter.h"
+#include "customers/ui/client_detail_view.h"
 #include "customers/ui/client_form_sheet.h"
 #include "customers/ui/client_list_paint.h"
+#include "customers/ui/client_orders_sheet.h"
 #include "customers/ui/client_page_sheets.h"
 #include "customers/ui/client_row_delegate.h"
 #include "customers/ui/client_stats_view.h"
+#include "documents/order_print_ports.h"
+#include "documents/ui/receipt_sheets.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "session/local_session.h"
@@ -76,8 +81,12 @@ QToolButton* barButton(const QString& icon, const QString& name, const QString& 
 }  // namespace
 
 ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
-                       std::optional<ExcelService> excel, QWidget* parent)
-    : QWidget(parent), state_(new ClientPageState(std::move(shop), withDrawer, nav, sources, this)), excel_(std::move(excel)) {
+                       std::optional<ExcelService> excel, ClientDetailPorts detail, QWidget* parent)
+    : QWidget(parent),
+      state_(new ClientPageState(std::move(shop), withDrawer, nav, sources, this)),
+      excel_(std::move(excel)),
+      ports_(std::move(detail)),
+      detail_(new ClientDetailState(*state_, nav, ports_.sources, this)) {
     setObjectName(QStringLiteral("ClientPage"));
     LocalSession::listenUserUpdate();
     LocalSession::listenStoreUpdate(state_->shop());
@@ -292,6 +301,7 @@ void ClientPage::rebuildList() {
     rows_ = nullptr;
     cards_ = nullptr;
     pane_ = nullptr;
+    paneDetail_ = nullptr;
     list_ = ListPageViews::plainList(table ? QStringLiteral("clientsTable") : QStringLiteral("clientsCards"));
     QueryListModel* model = state_->list();
     list_->setModel(model);
@@ -299,10 +309,16 @@ void ClientPage::rebuildList() {
         rows_ = new ClientRowDelegate(*state_, list_);
         list_->setUniformItemSizes(true);
         list_->setItemDelegate(rows_);
-        connect(rows_, &ClientRowDelegate::tapped, this, [this](const Customer& c) { state_->select(c); });
+        connect(rows_, &ClientRowDelegate::tapped, this, [this](const Customer& c) {
+            state_->select(c);
+            openOrdersSheet();
+        });
         connect(rows_, &ClientRowDelegate::buttonTapped, this, [this](const Customer& c, ClientRowDelegate::Button b) {
             using B = ClientRowDelegate::Button;
-            if (b == B::view) state_->select(c);
+            if (b == B::view) {
+                state_->select(c);
+                openOrdersSheet();
+            }
             else if (b == B::compte) openCompte(c);
             else if (b == B::edit) editClient(c);
             else askDeleteRow(c);
@@ -312,8 +328,10 @@ void ClientPage::rebuildList() {
         list_->setItemDelegate(cards_);
         connect(cards_, &ClientCardDelegate::tapped, this, [this](const Customer& c, ClientCardDelegate::Hit h) {
             using H = ClientCardDelegate::Hit;
-            if (h == H::card) state_->select(c);
-            else if (h == H::compte) openCompte(c);
+            if (h == H::card) {
+                state_->select(c);
+                if (!pane_) openOrdersSheet();
+            } else if (h == H::compte) openCompte(c);
             else if (h == H::edit) editClient(c);
             else askDeleteCard(c);
         });
@@ -356,23 +374,21 @@ void ClientPage::updatePane() {
         }
         delete item;
     }
+    paneDetail_ = nullptr;
     const auto& c = state_->selectedClient();
-    // The customer's detail and orders fill the pane once they exist; until then its name.
-    auto* text = new QLabel(c ? c->nom : T("select_client_to_view_details"));
-    text->setObjectName(c ? QStringLiteral("paneClientName") : QStringLiteral("paneEmpty"));
+    if (c) {
+        paneDetail_ = makeDetailView(false);
+        l->addWidget(paneDetail_, 1);
+        return;
+    }
+    auto* text = new QLabel(T("select_client_to_view_details"));
+    text->setObjectName(QStringLiteral("paneEmpty"));
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    Theme::setText(text, c ? 18 : 14, c ? 700 : 500, c ? Theme::Tone::ink : Theme::Tone::slate);
+    Theme::setText(text, 14, 500, Theme::Tone::slate);
     l->addStretch(1);
     l->addWidget(text);
-    if (c && c->telephone) {
-        auto* phone = new QLabel(*c->telephone);
-        phone->setAlignment(Qt::AlignCenter);
-        phone->setTextFormat(Qt::PlainText);
-        Theme::setText(phone, 14, 500, Theme::Tone::slate);
-        l->addWidget(phone);
-    }
     l->addStretch(1);
 }
 
@@ -442,4 +458,91 @@ BottomSheet* ClientPage::openGuide() { return ClientPageSheets::showGuide(this, 
 void ClientPage::openCompte(const Customer& c) {
     if (!state_->comptesOn()) return;
     runInBackground(state_->openClientCompte(c), logBackgroundFailure(QStringLiteral("customer account page")));
+}
+
+ClientDetailView* ClientPage::makeDetailView(bool inSheet) {
+    QPointer<ClientPage> self(this);
+    ClientDetailView::Actions a;
+    a.openCompte = [self] {
+        if (self && self->state_->selectedClient()) self->openCompte(*self->state_->selectedClient());
+    };
+    a.print = [self](const Commande& o) {
+        if (self) self->openPrintDialog(o);
+    };
+    a.open = [self, inSheet](const Commande& o) {
+        if (self) self->openCommandeDetail(o, inSheet);
+    };
+    a.settle = [self](const Commande& o) {
+        if (self) self->payerCredit(o);
+    };
+    a.partialPayment = [self] {
+        if (self) self->payerCreditPartiel();
+    };
+    a.payAll = [self] {
+        if (self) self->payerTousLesCredits();
+    };
+    return new ClientDetailView(*detail_, std::move(a), inSheet);
+}
+
+ClientOrdersSheet* ClientPage::openOrdersSheet() {
+    if (ordersSheet_) ordersSheet_->close();
+    QPointer<ClientPage> self(this);
+    std::function<void()> compte;
+    if (state_->comptesOn())
+        compte = [self] {
+            if (self && self->state_->selectedClient()) self->openCompte(*self->state_->selectedClient());
+        };
+    auto* sheet = new ClientOrdersSheet(*detail_, makeDetailView(true), std::move(compte), this);
+    ordersSheet_ = sheet;
+    sheet->open();
+    return sheet;
+}
+
+QWidget* ClientPage::openPrintDialog(const Commande& order) {
+    if (!ports_.print) return nullptr;
+    auto* sheet = new PrintActionSheet(T("print_invoice_title"), OrderPrintPorts::forOrder(*ports_.print, order, ports_.wait),
+                                       windowReceiptFeedback().error, this);
+    sheet->setObjectName(QStringLiteral("clientOrderPrintDialog"));
+    sheet->open();
+    return sheet;
+}
+
+void ClientPage::openCommandeDetail(const Commande& order, bool closeFirst) {
+    if (closeFirst && ordersSheet_) ordersSheet_->close();
+    runInBackground(detail_->openCommande(order), logBackgroundFailure(QStringLiteral("customers.openCommande")));
+}
+
+std::shared_ptr<CreditRepayment::Presenter> ClientPage::presenter() {
+    QPointer<ClientPage> self(this);
+    return std::make_shared<ClientCreditPresenter>(this, ports_.cash.get(), state_->shop().id, state_->shop().devise,
+                                                   [self](bool renew) {
+                                                       if (!self) return;
+                                                       if (renew) self->state_->renewRefreshKey();
+                                                       else self->detail_->reload();
+                                                   });
+}
+
+namespace {
+// The presenter lives as long as the payment, whatever becomes of the page.
+QCoro::Task<void> settleOne(std::shared_ptr<CreditRepayment::Presenter> p, QPointer<ClientDetailState> st, Commande o) {
+    if (st) co_await st->payerCredit(std::move(o), *p);
+}
+QCoro::Task<void> settleSpread(std::shared_ptr<CreditRepayment::Presenter> p, QPointer<ClientDetailState> st) {
+    if (st) co_await st->payerCreditPartiel(*p);
+}
+QCoro::Task<void> settleAll(std::shared_ptr<CreditRepayment::Presenter> p, QPointer<ClientDetailState> st) {
+    if (st) co_await st->payerTousLesCredits(*p);
+}
+}  // namespace
+
+void ClientPage::payerCredit(const Commande& order) {
+    runInBackground(settleOne(presenter(), detail_, order), logBackgroundFailure(QStringLiteral("customers.payerCredit")));
+}
+
+void ClientPage::payerCreditPartiel() {
+    runInBackground(settleSpread(presenter(), detail_), logBackgroundFailure(QStringLiteral("customers.payerCreditPartiel")));
+}
+
+void ClientPage::payerTousLesCredits() {
+    runInBackground(settleAll(presenter(), detail_), logBackgroundFailure(QStringLiteral("customers.payerTousLesCredits")));
 }

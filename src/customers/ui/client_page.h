@@ -1,6 +1,8 @@
 #pragma once
 
+#include "customers/client_detail_state.h"
 #include "customers/client_page_state.h"
+#include "customers/ui/client_detail_ports.h"
 #include "spreadsheet/excel_service.h"
 
 #include <QPointer>
@@ -10,6 +12,8 @@
 
 class BottomSheet;
 class ClientCardDelegate;
+class ClientDetailView;
+class ClientOrdersSheet;
 class ClientRowDelegate;
 class ClientStatsView;
 class ModelStatusView;
@@ -27,9 +31,10 @@ class QVBoxLayout;
 class ClientPage : public QWidget {
     Q_OBJECT
 public:
-    // excel: the spreadsheet service of the import; none offers no import.
+    // excel: the spreadsheet service of the import; none offers no import. detail: what the
+    // customer detail pays and prints with.
     ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
-               std::optional<ExcelService> excel = std::nullopt, QWidget* parent = nullptr);
+               std::optional<ExcelService> excel = std::nullopt, ClientDetailPorts detail = {}, QWidget* parent = nullptr);
     ~ClientPage() override;
 
     ClientPageState& state() { return *state_; }
@@ -51,6 +56,18 @@ public:
     BottomSheet* openImport();
     void openCompte(const Customer& c);
 
+    // The customer detail: its state, the pane's view (desktop cards), the orders sheet.
+    ClientDetailState& detail() { return *detail_; }
+    ClientDetailView* paneDetail() const { return paneDetail_; }
+    ClientOrdersSheet* openOrdersSheet();
+    // An order's print choices; none without print sources.
+    QWidget* openPrintDialog(const Commande& order);
+    // Order management on top; the orders sheet, when open, closes first.
+    void openCommandeDetail(const Commande& order, bool closeFirst);
+    void payerCredit(const Commande& order);
+    void payerCreditPartiel();
+    void payerTousLesCredits();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -65,9 +82,15 @@ private:
     void sizeCards();
     void askDelete(const Customer& c, bool withDialog);
     QWidget* emptyState();
+    ClientDetailView* makeDetailView(bool inSheet);
+    std::shared_ptr<CreditRepayment::Presenter> presenter();
 
     ClientPageState* state_;
     std::optional<ExcelService> excel_;
+    ClientDetailPorts ports_;
+    ClientDetailState* detail_;
+    ClientDetailView* paneDetail_ = nullptr;
+    QPointer<ClientOrdersSheet> ordersSheet_;
     ModulePageFrame* frame_;
     QVBoxLayout* controlsHost_;
     QWidget* controls_ = nullptr;

@@ -7,12 +7,13 @@
 #include "shell/shell_routes.h"
 #include "ui/route_table.h"
 
-void registerCustomersRoutes(const CashDevice& till, PrintSources sources, ClientPageSources clients, ExcelService excel) {
+void registerCustomersRoutes(const CashDevice& till, PrintSources sources, ClientPageSources clients, ExcelService excel,
+                             ClientDetailPorts detail) {
     RoutePages<ClientCompteArgs>::add([till, sources](const ClientCompteArgs& args, Navigator& nav) -> QWidget* {
         return new ClientComptePage(till, sources, args, nav);
     });
-    RouteTable::add(ModuleRoutes::clients, [clients, excel](const docdb::Map& args, Navigator& nav) -> QWidget* {
+    RouteTable::add(ModuleRoutes::clients, [clients, excel, detail](const docdb::Map& args, Navigator& nav) -> QWidget* {
         const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
-        return new ClientPage(shop.value_or(Boutique()), args.value(ModuleArgs::withDrawer).toBool(), nav, clients, excel);
+        return new ClientPage(shop.value_or(Boutique()), args.value(ModuleArgs::withDrawer).toBool(), nav, clients, excel, detail);
     });
 }

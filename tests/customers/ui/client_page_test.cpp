@@ -127,7 +127,7 @@ TEST_F(ClientPageTest, DeletingTheSelectedCustomerEmptiesThePane) {
     c1.nom = "Mariama Camara";
     p->state().select(c1);
     w.settle();
-    EXPECT_TRUE(named<QLabel>(p->detailPane(), "paneClientName"));
+    EXPECT_TRUE(named<QWidget>(p->detailPane(), "clientDetailView")) << "the customer's detail fills the pane";
     p->state().deleteClient(c1, false);
     w.settle();
     EXPECT_TRUE(named<QLabel>(p->detailPane(), "paneEmpty"));

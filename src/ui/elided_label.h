@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+// One line, cut with an ellipsis when the row is too narrow; the whole text as its tooltip.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QString text, QWidget* parent = nullptr);
+    const QString& fullText() const { return full_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QString full_;
+};
