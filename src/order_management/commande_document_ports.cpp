@@ -1,7 +1,7 @@
 #include "order_management/commande_document_ports.h"
 
 #include "documents/pdf_bon_livraison_api.h"
-#include "documents/pdf_invoice_api.h"
+#include "documents/order_print_ports.h"
 #include "pdf/pdf_printing.h"
 #include "printing/tickets/document_print_entry_points.h"
 #include "printing/tickets/print_entry_points.h"
@@ -11,15 +11,8 @@ CommandeDocumentPorts CommandeDocumentPorts::defaults(PrintSources sources, std:
     CommandeDocumentPorts p;
     p.sources = std::make_shared<const PrintSources>(sources);
     p.hasCaisse = [sources] { return sources.stations().hasCaisse(); };
-    p.invoice = [sources, wait](Commande c, bool download) {
-        return PdfInvoiceApi::generate(sources, std::move(c), download, std::nullopt, std::nullopt, wait.get());
-    };
-    p.miniReceipt = [sources](Commande c) -> QCoro::Task<PrintOutcome> {
-        // The entry point tells nothing of the printer: a receipt built and handed on counts as sent.
-        auto printing = PrintEntryPoints::printPOSReceipt(sources, std::move(c));
-        co_await printing;
-        co_return PrintOutcome::sent;
-    };
+    p.invoice = [sources, wait](Commande c, bool download) { return OrderPrintPorts::invoice(sources, std::move(c), download, wait); };
+    p.miniReceipt = [sources](Commande c) { return OrderPrintPorts::miniReceipt(sources, std::move(c)); };
     p.bonLivraison = [sources, wait](Commande c, bool download) {
         return PdfBonLivraisonApi::generate(sources, std::move(c), download, wait.get());
     };
