@@ -61,7 +61,7 @@ std::vector<Chip> chips(const Commande& order, const ChipFacts& f) {
     if (f.isCargo) out.push_back(Chip::cargoStatus);
     if (StorefrontFulfillment::isStorefrontCommande(order)) {
         out.push_back(Chip::onlineStatus);
-        if (StorefrontFulfillment::isStorefrontDelivery(order) && order.statutFulfillment.value_or(QString()) != QStringLiteral("livre"))
+        if (StorefrontFulfillment::isStorefrontDelivery(order) && order.statutFulfillment.value_or(QString()) != StorefrontFulfillment::livre)
             out.push_back(Chip::livreur);
     }
     if (f.isHospitality && f.mayPrintKitchen) {
@@ -117,6 +117,13 @@ PaymentStep paymentStep(const Commande& order, const QString& devise) {
     if (order.credit > 0) s.rows.push_back({QStringLiteral("remaining_amount"), money(order.credit, devise), Tone::red});
     s.history = !order.paiements.empty();
     return s;
+}
+
+std::optional<LivreurCard> livreurCard(const Commande& order) {
+    if (!StorefrontFulfillment::isStorefrontDelivery(order)) return std::nullopt;
+    if (const std::optional<QString> who = StorefrontFulfillment::commandeLivreurDisplay(order)) return LivreurCard{true, *who};
+    if (StorefrontFulfillment::commandeAwaitingLivreur(order)) return LivreurCard{false, QStringLiteral("storefront_livraison_awaiting_driver")};
+    return std::nullopt;
 }
 
 std::optional<std::vector<Row>> clientRows(const Commande& order) {

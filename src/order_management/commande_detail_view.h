@@ -76,6 +76,14 @@ struct ChipFacts {
 };
 std::vector<Chip> chips(const Commande& order, const ChipFacts& facts);
 
+// Step "actions": the delivery-person card of an online delivery that has a person or waits for
+// one; none otherwise (a pickup never has one).
+struct LivreurCard {
+    bool assigned = false;  // the person's name and phone; else waiting ("storefront_livraison_awaiting_driver")
+    QString text;
+};
+std::optional<LivreurCard> livreurCard(const Commande& order);
+
 // Step "actions": the customer's card; none without a customer.
 std::optional<std::vector<Row>> clientRows(const Commande& order);
 

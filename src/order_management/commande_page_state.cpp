@@ -1,5 +1,8 @@
 #include "order_management/commande_page_state.h"
 
+#include "order_management/commande_after_retour.h"
+#include "order_management/retour_defectueux_sheet.h"
+
 #include "cash/cash_routes.h"
 #include "cash/currency_archive_support.h"
 #include "clock/clock.h"
@@ -367,6 +370,8 @@ OrderPayments CommandePageState::payments() const {
 
 OrderStatuses CommandePageState::statuses() const { return OrderStatuses(sources_.device, shop_); }
 
+StorefrontLivraisonActions CommandePageState::livraisons() const { return StorefrontLivraisonActions(sources_.device, shop_); }
+
 QCoro::Task<void> CommandePageState::printKitchenTicket(Commande order) {
     const std::optional<Utilisateur> u = user();
     if (!u || !u->can(UserAction::imprimerTicketCuisine)) co_return;
@@ -381,6 +386,22 @@ QCoro::Task<void> CommandePageState::printKitchenTicket(Commande order) {
         } catch (const std::exception&) {
         }
     }
+}
+
+QCoro::Task<std::optional<Commande>> CommandePageState::recordRetourDefectueux(Commande order) {
+    QPointer<CommandePageState> self(this);
+    const docdb::Database db = sources_.device.db;
+    QCoro::Task<std::optional<RetourDefectueux>> asking = nav_.open<RetourDefectueuxSheet>(RetourDefectueuxSheet::Args{order, shop_});
+    const std::optional<RetourDefectueux> retour = co_await asking;
+    if (!retour || !self) co_return std::nullopt;
+    const Commande local = CommandeAfterRetour::apply(order, *retour);
+    const std::optional<Commande> fresh = co_await CommandeAfterRetour::reload(db, order.id);
+    // Still queued offline, the stored order shows no return yet: the local one does.
+    const Commande shown = fresh && fresh->hasRetourDefectueux() ? *fresh : local;
+    if (!self) co_return std::nullopt;
+    self->updateSelectedCommande(shown);
+    self->refreshStats();
+    co_return shown;
 }
 
 void CommandePageState::showChanged(const Commande& updated) {

@@ -8,6 +8,7 @@
 #include "order_management/order_actions.h"
 #include "order_management/order_payments.h"
 #include "order_management/order_statuses.h"
+#include "order_management/storefront_livraison_actions.h"
 #include "orders/commande.h"
 #include "orders/order_list_service.h"
 
@@ -174,8 +175,13 @@ public:
     QCoro::Task<void> deletePayment(Commande order, docdb::Map entry, qsizetype index, OrderPayments::Presenter& presenter);
     // The delivery, shipment and pressing statuses of the screen's orders.
     OrderStatuses statuses() const;
+    // The delivery people of the screen's online deliveries.
+    StorefrontLivraisonActions livraisons() const;
     // An order changed from the sheet: it becomes the selected one, the figures are recomputed.
     void showChanged(const Commande& updated);
+    // The return sheet for the order; once it recorded one, the order as the return left it (read
+    // afresh when the database already shows it) becomes the selected one. None when closed.
+    QCoro::Task<std::optional<Commande>> recordRetourDefectueux(Commande order);
     // The order's kitchen tickets only, for who may print them, then the kitchen display told.
     QCoro::Task<void> printKitchenTicket(Commande order);
 

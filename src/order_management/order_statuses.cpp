@@ -5,6 +5,7 @@
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/commande_keys.h"
+#include "printing/tickets/storefront_fulfillment.h"
 
 namespace K = CommandeKeys;
 using docdb::Map;
@@ -40,7 +41,8 @@ QString withSmsLine(QString text, bool asked, bool sent) {
 }  // namespace
 
 OrderStatuses::Senders OrderStatuses::Senders::defaults() {
-    return Senders{&BoutiqueCargo::sendExpeditionStatusSms, &BoutiquePressing::sendPressingStatusSms};
+    return Senders{&BoutiqueCargo::sendExpeditionStatusSms, &BoutiquePressing::sendPressingStatusSms,
+                   &StorefrontFulfillment::sendStorefrontFulfillmentSms};
 }
 
 OrderStatuses::OrderStatuses(CashDevice device, Boutique shop, Senders senders)
@@ -63,6 +65,11 @@ OrderStatuses::SmsBox OrderStatuses::cargoSms(const Commande& order) const {
 OrderStatuses::SmsBox OrderStatuses::pressingSms(const Commande& order) const {
     const bool available = BoutiqueCargo::boutiqueSmsApiReady(shop_) && BoutiqueCargo::clientPhoneForSms(order.client);
     return SmsBox{available, available && BoutiquePressing::boutiquePressingReadySmsConfigured(shop_)};
+}
+
+OrderStatuses::SmsBox OrderStatuses::fulfillmentSms(const Commande& order) const {
+    const bool available = BoutiqueCargo::boutiqueSmsApiReady(shop_) && BoutiqueCargo::clientPhoneForSms(order.client);
+    return SmsBox{available, available};
 }
 
 OrderStatuses::Outcome OrderStatuses::setDelivered(const Commande& order, std::optional<QDateTime> at) const {
@@ -111,5 +118,29 @@ QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updatePressing(Commande order
                           withSmsLine(BoutiquePressing::statutPressingLabel(statut), sendSms, sent)};
     } catch (const std::exception& e) {
         co_return Outcome{false, std::nullopt, T("error"), QString::fromUtf8(e.what())};
+    }
+}
+
+QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateFulfillment(Commande order, QString statut, bool sendSms) const {
+    namespace F = StorefrontFulfillment;
+    if (!mayChange()) co_return refused();
+    try {
+        Map patch = F::syncStorefrontLegacyStatus(Map{{K::statutFulfillment, statut}});
+        bool sent = false;
+        if (sendSms && senders_.fulfillment) {
+            sent = co_await sentOrNot(senders_.fulfillment, shop_, order, statut);
+            if (sent) patch.insert(K::smsFulfillmentStatut, statut);
+        }
+        QCoro::Task<void> writing = order.update(patch);
+        co_await writing;
+        const Commande updated = applied(order, patch);
+        Outcome out{true, updated, T("operation_successful"),
+                    withSmsLine(F::storefrontFulfillmentLabel(statut, F::isStorefrontPickup(updated)), sendSms, sent)};
+        out.openLivreurPicker = statut == F::enPreparation && F::isStorefrontDelivery(updated) &&
+                                !F::commandeHasAssignedLivreur(updated) && !F::commandeAwaitingLivreur(updated);
+        co_return out;
+    } catch (const std::exception& e) {
+        co_return Outcome{false, std::nullopt, T("error"),
+                          trParams(QStringLiteral("storefront_status_update_failed"), {{QStringLiteral("error"), QString::fromUtf8(e.what())}})};
     }
 }

@@ -21,7 +21,8 @@ public:
     struct Senders {
         Sender expedition;
         Sender pressing;
-        // The cargo and pressing sends, which read the shop's own document first.
+        Sender fulfillment;  // an online order's status
+        // The cargo, pressing and online-order sends, which read the shop's own document first.
         static Senders defaults();
     };
 
@@ -37,17 +38,22 @@ public:
     };
     SmsBox cargoSms(const Commande& order) const;
     SmsBox pressingSms(const Commande& order) const;
+    // An online order's: offered and ticked with the gateway and the customer's phone.
+    SmsBox fulfillmentSms(const Commande& order) const;
 
     struct Outcome {
         bool ok = false;
         std::optional<Commande> order;  // with the change applied, for the sheet
         QString title;                  // translated
         QString message;
+        // An online delivery just put in preparation with nobody on it: pick its delivery person now.
+        bool openLivreurPicker = false;
     };
     // Delivered at that minute (seconds dropped), or not delivered with no date. Not awaited.
     Outcome setDelivered(const Commande& order, std::optional<QDateTime> at) const;
     QCoro::Task<Outcome> updateCargo(Commande order, QString statut, bool sendSms) const;
     QCoro::Task<Outcome> updatePressing(Commande order, QString statut, bool sendSms) const;
+    QCoro::Task<Outcome> updateFulfillment(Commande order, QString statut, bool sendSms) const;
 
 private:
     Outcome refused() const;

@@ -25,8 +25,8 @@ const QString livre = QStringLiteral("livre");
 const QString pending = QStringLiteral("pending");
 const QString expired = QStringLiteral("expired");
 
-docdb::CollectionReference commandes() { return docdb::Database::instance().collection(K::collection); }
-docdb::CollectionReference offres() { return docdb::Database::instance().collection(offresCollection); }
+docdb::CollectionReference commandes(const docdb::Database& db) { return db.collection(K::collection); }
+docdb::CollectionReference offres(const docdb::Database& db) { return db.collection(offresCollection); }
 
 QString link(const char* path, const QString& token) {
     const QString host = platform::DeploymentSettings::instance().value(platform::Setting::storefrontPublicHost).trimmed();
@@ -40,8 +40,8 @@ QString heldBy(const Commande& c) { return c.livreurId.value_or(QString()).trimm
 
 // The order's pending offers, read by the shop and the order so that the shared server's
 // rule for "livraison_offres" admits the query.
-QCoro::Task<std::vector<QString>> pendingOffers(QString boutiqueId, QString commandeId) {
-    const docdb::QuerySnapshot snap = co_await offres()
+QCoro::Task<std::vector<QString>> pendingOffers(docdb::Database db, QString boutiqueId, QString commandeId) {
+    const docdb::QuerySnapshot snap = co_await offres(db)
                                           .whereEqualTo(QStringLiteral("boutique_id"), boutiqueId)
                                           .whereEqualTo(QStringLiteral("commande_id"), commandeId)
                                           .get();
@@ -75,10 +75,10 @@ QString randomToken() {
 QString courseLink(const QString& token) { return link("livreur/course", token); }
 QString acceptLink(const QString& token) { return link("livreur/offre", token); }
 
-QCoro::Task<AssignResult> assign(Boutique shop, Commande order, BoutiqueLivreur livreur, Texter texter) {
+QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande order, BoutiqueLivreur livreur, Texter texter) {
     AssignResult r;
     // The person as stored now, not as the sheet listed them.
-    const docdb::DocumentSnapshot stored = co_await docdb::Database::instance().collection(BoutiqueLivreur::collection).doc(livreur.id).get();
+    const docdb::DocumentSnapshot stored = co_await db.collection(BoutiqueLivreur::collection).doc(livreur.id).get();
     if (!stored.exists()) {
         r.error = QStringLiteral("livreur_not_found");
         co_return r;
@@ -93,12 +93,12 @@ QCoro::Task<AssignResult> assign(Boutique shop, Commande order, BoutiqueLivreur 
         co_return r;
     }
 
-    const std::vector<QString> offers = co_await pendingOffers(shop.id, order.id);
+    const std::vector<QString> offers = co_await pendingOffers(db, shop.id, order.id);
     const QString token = randomToken();
     auto refusal = std::make_shared<QString>();
     auto read = std::make_shared<Commande>(order);
-    const QString path = commandes().doc(order.id).path();
-    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [path, offers, token, livreur, refusal,
+    const QString path = commandes(db).doc(order.id).path();
+    std::function<QCoro::Task<void>(docdb::Transaction&)> body = [db, path, offers, token, livreur, refusal,
                                                                   read](docdb::Transaction& tx) -> QCoro::Task<void> {
         refusal->clear();
         const docdb::DocumentSnapshot snap = co_await tx.get(path);
@@ -112,7 +112,7 @@ QCoro::Task<AssignResult> assign(Boutique shop, Commande order, BoutiqueLivreur 
         else if (StorefrontFulfillment::commandeHasAssignedLivreur(now) && heldBy(now) != livreur.id)
             *refusal = QStringLiteral("already_assigned");
         if (!refusal->isEmpty()) co_return;
-        for (const QString& id : offers) tx.update(offres().doc(id).path(), expiry());
+        for (const QString& id : offers) tx.update(offres(db).doc(id).path(), expiry());
         tx.update(path, Map{{K::livreurId, livreur.id},
                             {K::livreurNom, livreur.nom},
                             {K::livreurTelephone, livreur.telephone},
@@ -123,7 +123,7 @@ QCoro::Task<AssignResult> assign(Boutique shop, Commande order, BoutiqueLivreur 
                             {K::statutFulfillment, enLivraison}});
         *read = now;
     };
-    co_await docdb::Database::instance().runTransaction(std::move(body));
+    co_await db.runTransaction(std::move(body));
     if (!refusal->isEmpty()) {
         r.error = *refusal;
         co_return r;
@@ -144,9 +144,9 @@ QCoro::Task<AssignResult> assign(Boutique shop, Commande order, BoutiqueLivreur 
     co_return r;
 }
 
-QCoro::Task<DispatchResult> dispatchToAll(Boutique shop, Commande order, std::optional<Utilisateur> user, Texter texter) {
+QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Commande order, std::optional<Utilisateur> user, Texter texter) {
     DispatchResult r;
-    const docdb::DocumentSnapshot snap = co_await commandes().doc(order.id).get();
+    const docdb::DocumentSnapshot snap = co_await commandes(db).doc(order.id).get();
     const Commande now = snap.exists() ? Commande::fromJson(snap.id(), snap.data()) : order;
     if (!StorefrontFulfillment::isStorefrontDelivery(now)) {
         r.error = QStringLiteral("not_delivery");
@@ -156,16 +156,16 @@ QCoro::Task<DispatchResult> dispatchToAll(Boutique shop, Commande order, std::op
         r.error = QStringLiteral("already_assigned");
         co_return r;
     }
-    const std::vector<BoutiqueLivreur> people = co_await BoutiqueLivreur::activeOf(shop.id);
+    const std::vector<BoutiqueLivreur> people = co_await BoutiqueLivreur::activeOf(db, shop.id);
     r.livreursCount = int(people.size());
     if (people.empty()) {
         r.error = QStringLiteral("no_livreurs");
         co_return r;
     }
 
-    const std::vector<QString> offers = co_await pendingOffers(shop.id, order.id);
-    docdb::WriteBatch batch = docdb::Database::instance().batch();
-    for (const QString& id : offers) batch.update(offres().doc(id), expiry());
+    const std::vector<QString> offers = co_await pendingOffers(db, shop.id, order.id);
+    docdb::WriteBatch batch = db.batch();
+    for (const QString& id : offers) batch.update(offres(db).doc(id), expiry());
     struct Sent {
         QString phone;
         QString token;
@@ -173,7 +173,7 @@ QCoro::Task<DispatchResult> dispatchToAll(Boutique shop, Commande order, std::op
     std::vector<std::optional<Sent>> toText;
     for (const BoutiqueLivreur& l : people) {
         const QString token = randomToken();
-        batch.set(offres().doc(), Map{{QStringLiteral("commande_id"), order.id},
+        batch.set(offres(db).doc(), Map{{QStringLiteral("commande_id"), order.id},
                                       {QStringLiteral("boutique_id"), shop.id},
                                       {QStringLiteral("livreur_id"), l.id},
                                       {QStringLiteral("livreur_nom"), l.nom},
@@ -186,7 +186,7 @@ QCoro::Task<DispatchResult> dispatchToAll(Boutique shop, Commande order, std::op
     }
     Map patch{{QStringLiteral("livraison_dispatch_at"), docdb::FieldValue::serverTimestamp()}, {K::livraisonEnAttenteLivreur, true}};
     if (user) patch.insert(K::caissier, user->toJson());
-    batch.update(commandes().doc(order.id), patch);
+    batch.update(commandes(db).doc(order.id), patch);
     co_await batch.commit();
     r.success = true;
 

@@ -32,17 +32,16 @@ Map BoutiqueLivreur::toJson() const {
                {QStringLiteral("actif"), actif}};
 }
 
-docdb::Query BoutiqueLivreur::paginate(const QString& boutiqueId) {
-    return docdb::Database::instance()
-        .collection(collection)
+docdb::Query BoutiqueLivreur::paginate(const docdb::Database& db, const QString& boutiqueId) {
+    return db.collection(collection)
         .whereEqualTo(QStringLiteral("boutique_id"), boutiqueId)
         .orderBy(QStringLiteral("nom"));
 }
 
-QCoro::Task<std::vector<BoutiqueLivreur>> BoutiqueLivreur::activeOf(QString boutiqueId) {
+QCoro::Task<std::vector<BoutiqueLivreur>> BoutiqueLivreur::activeOf(docdb::Database db, QString boutiqueId) {
     // By the shop alone, then by name here: the same list as paginate() without its index.
     const docdb::QuerySnapshot snap =
-        co_await docdb::Database::instance().collection(collection).whereEqualTo(QStringLiteral("boutique_id"), boutiqueId).get();
+        co_await db.collection(collection).whereEqualTo(QStringLiteral("boutique_id"), boutiqueId).get();
     std::vector<BoutiqueLivreur> out;
     for (const docdb::DocumentSnapshot& d : snap.docs()) {
         BoutiqueLivreur l = fromJson(d.id(), d.data());

@@ -23,7 +23,7 @@ struct BoutiqueLivreur {
     docdb::Map toJson() const;
 
     // The shop's delivery people ordered by "nom".
-    static docdb::Query paginate(const QString& boutiqueId);
+    static docdb::Query paginate(const docdb::Database& db, const QString& boutiqueId);
     // The shop's active delivery people, by name, read once.
-    static QCoro::Task<std::vector<BoutiqueLivreur>> activeOf(QString boutiqueId);
+    static QCoro::Task<std::vector<BoutiqueLivreur>> activeOf(docdb::Database db, QString boutiqueId);
 };

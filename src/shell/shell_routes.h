@@ -43,6 +43,8 @@ inline const QString parametres = QStringLiteral("parametres");                 
 inline const QString profil = QStringLiteral("profil");                              // no arguments
 inline const QString retourDefectueux = QStringLiteral("retour_defectueux");         // shop, date_debut, date_fin
 inline const QString smsCampaign = QStringLiteral("sms_campaign");                   // shop, with_drawer
+// A sheet over the order screen, not a module of the drawer: not in all().
+inline const QString retourDefectueuxSheet = QStringLiteral("retour_defectueux_sheet");  // an order and its shop
 
 // Every module route above, dashboard excluded (the application registers it).
 const QStringList& all();

@@ -39,6 +39,7 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("dashboard"), 0xe871},    {QStringLiteral("point_of_sale"), 0xf17e},
         {QStringLiteral("receipt_long"), 0xef6e}, {QStringLiteral("local_fire_department"), 0xef55},
         {QStringLiteral("delivery_dining"), 0xea72}, {QStringLiteral("request_quote"), 0xf1b6},
+        {QStringLiteral("hourglass_empty"), 0xe88b},
         {QStringLiteral("badge"), 0xea67},        {QStringLiteral("apartment"), 0xea40},
         {QStringLiteral("local_shipping"), 0xe558}, {QStringLiteral("category"), 0xe574},
         {QStringLiteral("inventory_2"), 0xe1a1},  {QStringLiteral("warehouse"), 0xebb8},

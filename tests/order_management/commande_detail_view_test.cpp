@@ -164,6 +164,35 @@ TEST(CommandeDetailView, StepsShowCustomerDetailsAndStatusAsStored) {
 }
 
 // The lines' amounts are the totals' own: a wholesale order and a carton add up to "subtotal".
+TEST(CommandeDetailView, TheDeliveryPersonCardOnlyForAnOnlineDeliveryWithOneOrWaiting) {
+    const Map delivery{{"nom", "Awa"}, {"mode_retrait", "livraison"}};
+    const Map pickup{{"nom", "Awa"}, {"mode_retrait", "magasin"}};
+    struct Case {
+        const char* name;
+        Map extra;
+        std::optional<CommandeDetailView::LivreurCard> card;
+    };
+    const std::vector<Case> cases = {
+        {"Assigned", {{"vitrine", true}, {"client", delivery}, {"livreur_nom", " Sory "}, {"livreur_telephone", " 620 "}},
+         CommandeDetailView::LivreurCard{true, "Sory · 620"}},
+        {"AssignedWithoutPhone", {{"vitrine", true}, {"client", delivery}, {"livreur_id", "L1"}, {"livreur_nom", "Sory"}},
+         CommandeDetailView::LivreurCard{true, "Sory"}},
+        {"Waiting", {{"vitrine", true}, {"client", delivery}, {"livraison_en_attente_livreur", true}},
+         CommandeDetailView::LivreurCard{false, "storefront_livraison_awaiting_driver"}},
+        {"NeitherAssignedNorWaiting", {{"vitrine", true}, {"client", delivery}}, std::nullopt},
+        {"APickupEvenWithAName", {{"vitrine", true}, {"client", pickup}, {"livreur_nom", "Sory"}}, std::nullopt},
+        {"NotOnline", {{"client", delivery}, {"livreur_nom", "Sory"}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto card = CommandeDetailView::livreurCard(order(c.extra));
+        ASSERT_EQ(card.has_value(), c.card.has_value());
+        if (!card) continue;
+        EXPECT_EQ(card->assigned, c.card->assigned);
+        EXPECT_EQ(card->text, c.card->text);
+    }
+}
+
 TEST(CommandeLignesView, LineAmountsAddUpToTheSubtotal) {
     const Map gros = productLine("P1", 1500, 10, {{"produit", Map{{"id", "P1"}, {"nom", "Riz"}, {"prix_vente", 1500},
                                                                    {"prix_gros", 1200}, {"seuil_gros", 5}}}});

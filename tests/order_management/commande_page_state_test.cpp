@@ -2,6 +2,7 @@
 
 #include "foundation/query_list_model.h"
 #include "order_management/order_stats_cache.h"
+#include "order_management/retour_defectueux_sheet.h"
 #include "orders/order_list_filter_state.h"
 #include "session/session_user.h"
 
@@ -181,3 +182,44 @@ TEST_F(CommandePageStateTest, ShowAllOpensAFreshScreenInAHospitalityShopAndAllDa
 }
 
 }  // namespace
+
+namespace {
+// Answers the return sheet with the return it is given, as the returns' sheet would once recorded.
+struct ReturnSheetNavigator : RecordingNavigator {
+    std::optional<RetourDefectueux> answer;
+    QCoro::Task<void> present(ScreenOpening opening) override {
+        if (answer) opening.answer(*answer);
+        openings.push_back(std::move(opening));
+        co_return;
+    }
+};
+}  // namespace
+
+TEST_F(CommandePageStateTest, AReturnRecordedShowsTheOrderAsItLeftItAndAClosedSheetNothing) {
+    const Boutique b = shop("B1");
+    putShop(b);
+    put("c1", orderMap(b, "N1", world.clock.now()));
+    const Commande order = Commande::fromJson("c1", orderMap(b, "N1", world.clock.now()));
+    ReturnSheetNavigator returns;
+    CommandePageState state(sources(), CommandePageArgs{b}, returns);
+    state.start();
+
+    // Closed without a return: nothing changes.
+    EXPECT_FALSE(await(state.recordRetourDefectueux(order)).has_value());
+    ASSERT_EQ(returns.openings.size(), 1u);
+    EXPECT_EQ(returns.openings[0].name, ModuleRoutes::retourDefectueuxSheet);
+    const RetourDefectueuxSheet::Args* args = returns.openings[0].argsOf<RetourDefectueuxSheet>();
+    ASSERT_NE(args, nullptr);
+    EXPECT_EQ(args->order.id, "c1");
+    EXPECT_EQ(args->shop.id, "B1");
+
+    // Recorded while the write is still queued: the stored order shows no return, the local one does.
+    returns.answer = RetourDefectueux::fromJson(
+        "R1", Map{{"produit_id", "P"}, {"produit_nom", "Riz"}, {"quantite", 1}, {"montant", 1500}, {"compensation", "remboursement"}});
+    const std::optional<Commande> shown = await(state.recordRetourDefectueux(order));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->hasRetourDefectueux());
+    EXPECT_EQ(shown->montantRembourseSav(), 1500);
+    ASSERT_TRUE(state.selectedCommande().has_value());
+    EXPECT_EQ(state.selectedCommande()->montantRembourseSav(), 1500);
+}

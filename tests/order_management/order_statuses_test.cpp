@@ -28,7 +28,7 @@ protected:
                 co_return accepts;
             };
         };
-        return OrderStatuses::Senders{sender("cargo"), sender("pressing")};
+        return OrderStatuses::Senders{sender("cargo"), sender("pressing"), sender("online")};
     }
     OrderStatuses statuses(const Boutique& b, std::optional<Utilisateur> user = std::nullopt) {
         CashDevice device = worldTill(world, session);
@@ -137,6 +137,57 @@ TEST_F(OrderStatusesTest, DeliveredAtTheMinuteAndUndone) {
     EXPECT_EQ(undone.message, T("order_marked_not_delivered"));
 }
 
+TEST_F(OrderStatusesTest, AnOnlineOrdersFulfilmentTextsFirstAndAskForItsDeliveryPerson) {
+    const Map gateway{{"sid", "AC1"}, {"token", "t0k"}, {"sender_name", "VUZ"}};
+    const Boutique b = shop("W", {}, gateway);
+    const Map delivery{{"nom", "Awa"}, {"telephone", "+224620000001"}, {"mode_retrait", "livraison"}};
+    const Map pickup{{"nom", "Awa"}, {"telephone", "+224620000001"}, {"mode_retrait", "magasin"}};
+    struct Case {
+        const char* name;
+        Map client;
+        Map extra;
+        const char* statut;
+        bool sms, accepted;
+        QString lastLine;
+        bool picker;
+    };
+    const std::vector<Case> cases = {
+        {"PreparingAnUnassignedDelivery", delivery, {}, "en_preparation", true, true, T("cargo_sms_sent_ok"), true},
+        {"PreparingADeliveryAlreadyOffered", delivery, {{"livraison_en_attente_livreur", true}}, "en_preparation", false, true,
+         T("storefront_status_preparing"), false},
+        {"PreparingADeliveryWithItsPerson", delivery, {{"livreur_id", "L1"}, {"livreur_nom", "Sory"}}, "en_preparation", false, true,
+         T("storefront_status_preparing"), false},
+        {"PreparingAPickup", pickup, {}, "en_preparation", false, true, T("storefront_status_preparing"), false},
+        {"OnItsWayWithAFailedText", delivery, {}, "en_livraison", true, false, T("cargo_sms_sent_failed"), false},
+        {"ReadyForPickupInItsWording", pickup, {}, "en_livraison", false, true, T("storefront_status_ready_pickup"), false},
+        {"Delivered", delivery, {}, "livre", true, true, T("cargo_sms_sent_ok"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        accepts = c.accepted;
+        Map extra{{"vitrine", true}, {"client", c.client}};
+        for (const auto& [k, v] : c.extra) extra.insert(k, v);
+        const Commande o = putOrder(b, extra);
+        EXPECT_EQ(statuses(b).fulfillmentSms(o).checked, true);
+        const OrderStatuses::Outcome out = await(statuses(b).updateFulfillment(o, c.statut, c.sms));
+        ASSERT_TRUE(out.ok) << out.message.toStdString();
+        EXPECT_EQ(out.title, T("operation_successful"));
+        EXPECT_EQ(sent, c.sms ? QStringList{QString("online:") + c.statut} : QStringList{});
+        const Map m = stored("c1");
+        EXPECT_EQ(m.value("statut_fulfillment"), Value(c.statut)) << "a failed text never stops the status";
+        EXPECT_EQ(m.value("status"), Value(QString(c.statut) == "livre"));
+        EXPECT_EQ(m.value("sms_fulfillment_statut"), c.sms && c.accepted ? Value(c.statut) : Value());
+        EXPECT_EQ(out.message.section('\n', -1), c.lastLine);
+        EXPECT_EQ(out.openLivreurPicker, c.picker);
+    }
+    // No gateway, or no phone: no text box.
+    const Commande noPhone = Commande::fromJson("c2", orderMap(b, "N2", world.clock.now(), {{"vitrine", true}, {"client", Map{{"nom", "Awa"}}}}));
+    EXPECT_FALSE(statuses(b).fulfillmentSms(noPhone).available);
+    const Commande o = putOrder(b, {{"vitrine", true}, {"client", delivery}});
+    EXPECT_FALSE(statuses(shop("W")).fulfillmentSms(o).available);
+}
+
 TEST_F(OrderStatusesTest, AUserWhoMayNotChangeOrdersIsRefused) {
     const Boutique b = shop("S", "Entreprise de cargo");
     const Commande o = putOrder(b, {{"statut_expedition", "en_attente"}});
@@ -145,6 +196,7 @@ TEST_F(OrderStatusesTest, AUserWhoMayNotChangeOrdersIsRefused) {
     EXPECT_FALSE(await(s.updateCargo(o, "livre", true)).ok);
     EXPECT_FALSE(await(s.updatePressing(o, "pret", true)).ok);
     EXPECT_FALSE(s.setDelivered(o, world.clock.now()).ok);
+    EXPECT_FALSE(await(s.updateFulfillment(o, "livre", true)).ok);
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(stored("c1").value("statut_expedition"), Value("en_attente"));
 }

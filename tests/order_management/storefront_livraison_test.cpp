@@ -1,6 +1,7 @@
 // Handing an online delivery to one delivery person or offering it to all: the refusals read on
 // the stored order, the writes, the texts with their links, and two people assigned at once.
 #include "order_management/storefront_livraison_admin.h"
+#include "order_management/storefront_livraison_actions.h"
 
 #include "foundation/app_translations.h"
 #include "order_management_fixture.h"
@@ -87,7 +88,7 @@ TEST_F(StorefrontLivraisonTest, OnlyTheShopsActiveDeliveryPeopleAreListedByName)
     putLivreur("L4", "Aissata", "+224620000014", true, "OTHER");
     await(world.db().collection("boutique_livreurs").doc("L5").set(Map{{"nom", "Mamadou"}, {"boutique_id", "S"}}));
     QStringList names;
-    const std::vector<BoutiqueLivreur> people = await(BoutiqueLivreur::activeOf("S"));
+    const std::vector<BoutiqueLivreur> people = await(BoutiqueLivreur::activeOf(world.db(), "S"));
     for (const BoutiqueLivreur& l : people) names << l.nom;
     EXPECT_EQ(names, (QStringList{"Alpha", "Mamadou", "Sory"})) << "inactive people and other shops' are never listed; unset actif is active";
 }
@@ -119,7 +120,7 @@ TEST_F(StorefrontLivraisonTest, TheAssignmentRefusalsAndTheirMessages) {
         texts.clear();
         const Commande o = putOnline("c1", c.mode, c.extra);
         BoutiqueLivreur l = c.livreur == "GONE" ? BoutiqueLivreur{"GONE", "X", "", "S", "E1", true} : livreur(c.livreur);
-        const A::AssignResult r = await(A::assign(b, o, l, texter()));
+        const A::AssignResult r = await(A::assign(world.db(), b, o, l, texter()));
         EXPECT_FALSE(r.success);
         EXPECT_EQ(r.error, c.code);
         EXPECT_EQ(A::errorMessage(r.error), T(c.message));
@@ -135,7 +136,7 @@ TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndText
     const Commande o = putOnline("c1", "livraison", {{"livraison_en_attente_livreur", true}, {"livraison_dispatch_at", 5}});
     await(world.db().collection("livraison_offres").doc("old").set(
         Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
-    const A::AssignResult r = await(A::assign(b, o, livreur("L1"), texter()));
+    const A::AssignResult r = await(A::assign(world.db(), b, o, livreur("L1"), texter()));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     const Map m = stored("commandes", "c1");
     EXPECT_EQ(m.value("livreur_id"), Value("L1"));
@@ -156,16 +157,16 @@ TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndText
 
     // The same person again is no refusal; the text's failures are told apart.
     accepts = false;
-    EXPECT_EQ(await(A::assign(b, Commande::fromJson("c1", m), livreur("L1"), texter())).smsError, "api_error");
+    EXPECT_EQ(await(A::assign(world.db(), b, Commande::fromJson("c1", m), livreur("L1"), texter())).smsError, "api_error");
     putLivreur("L2", "Alpha", "  ");
     putOnline("c2");
     texts.clear();
-    const A::AssignResult noPhone = await(A::assign(b, Commande::fromJson("c2", stored("commandes", "c2")), livreur("L2"), texter()));
+    const A::AssignResult noPhone = await(A::assign(world.db(), b, Commande::fromJson("c2", stored("commandes", "c2")), livreur("L2"), texter()));
     EXPECT_TRUE(noPhone.success);
     EXPECT_EQ(noPhone.smsError, "invalid_phone");
     useShop({});
     putOnline("c3");
-    const A::AssignResult noGateway = await(A::assign(b, Commande::fromJson("c3", stored("commandes", "c3")), livreur("L1"), texter()));
+    const A::AssignResult noGateway = await(A::assign(world.db(), b, Commande::fromJson("c3", stored("commandes", "c3")), livreur("L1"), texter()));
     EXPECT_TRUE(noGateway.success);
     EXPECT_EQ(noGateway.smsError, "sms_api_not_configured");
     EXPECT_TRUE(texts.empty());
@@ -175,8 +176,8 @@ TEST_F(StorefrontLivraisonTest, OfTwoAssignmentsAtOnceOnlyOneHoldsTheOrder) {
     putLivreur("L1", "Sory", "+224620000011");
     putLivreur("L2", "Alpha", "+224620000012");
     const Commande o = putOnline("c1");
-    QCoro::Task<A::AssignResult> first = A::assign(b, o, livreur("L1"), texter());
-    QCoro::Task<A::AssignResult> second = A::assign(b, o, livreur("L2"), texter());
+    QCoro::Task<A::AssignResult> first = A::assign(world.db(), b, o, livreur("L1"), texter());
+    QCoro::Task<A::AssignResult> second = A::assign(world.db(), b, o, livreur("L2"), texter());
     const A::AssignResult r1 = await(std::move(first));
     const A::AssignResult r2 = await(std::move(second));
     EXPECT_NE(r1.success, r2.success);
@@ -193,7 +194,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     const Commande o = putOnline("c1");
     await(world.db().collection("livraison_offres").doc("old").set(
         Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
-    const A::DispatchResult r = await(A::dispatchToAll(b, o, admin, texter()));
+    const A::DispatchResult r = await(A::dispatchToAll(world.db(), b, o, admin, texter()));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_EQ(r.livreursCount, 2);
     EXPECT_EQ(r.smsSent, 1);
@@ -225,7 +226,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     // Without the shop's gateway the offers are written and nobody is texted.
     texts.clear();
     useShop({});
-    const A::DispatchResult quiet = await(A::dispatchToAll(b, putOnline("c2"), admin, texter()));
+    const A::DispatchResult quiet = await(A::dispatchToAll(world.db(), b, putOnline("c2"), admin, texter()));
     EXPECT_TRUE(quiet.success);
     EXPECT_EQ(quiet.smsSent, 0);
     EXPECT_FALSE(quiet.smsReady);
@@ -233,13 +234,99 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
 }
 
 TEST_F(StorefrontLivraisonTest, TheOfferRefusals) {
-    EXPECT_EQ(await(A::dispatchToAll(b, putOnline("c1"), admin, texter())).error, "no_livreurs");
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1"), admin, texter())).error, "no_livreurs");
     putLivreur("L1", "Sory", "+224620000011", false);
-    EXPECT_EQ(await(A::dispatchToAll(b, putOnline("c1"), admin, texter())).error, "no_livreurs") << "inactive people count for none";
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1"), admin, texter())).error, "no_livreurs") << "inactive people count for none";
     putLivreur("L2", "Alpha", "+224620000012");
-    EXPECT_EQ(await(A::dispatchToAll(b, putOnline("c1", "retrait"), admin, texter())).error, "not_delivery");
-    EXPECT_EQ(await(A::dispatchToAll(b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, texter())).error,
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1", "retrait"), admin, texter())).error, "not_delivery");
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, texter())).error,
               "already_assigned");
     EXPECT_TRUE(offersOf("c1").empty());
     EXPECT_TRUE(texts.empty());
+}
+
+// The screen's side: what the user is told after an assignment or an offer, the order read again.
+class StorefrontLivraisonActionsTest : public StorefrontLivraisonTest {
+protected:
+    StorefrontLivraisonActions actions(std::optional<Utilisateur> user = std::nullopt) {
+        CashDevice device = worldTill(world, session);
+        if (user) device.user = [u = *user] { return std::optional<Utilisateur>(u); };
+        return StorefrontLivraisonActions(device, b, texter());
+    }
+    static QString lastLine(const QString& message) { return message.section('\n', -1); }
+};
+
+TEST_F(StorefrontLivraisonActionsTest, TheOfferToAllsToasts) {
+    putLivreur("L1", "Sory", "+224620000011");
+    const QString count0 = trParams("storefront_livraison_dispatch_success", {{"count", "0"}});
+    struct Case {
+        const char* name;
+        Map shopExtra;
+        bool accepts;
+        QString noPhoneOf;  // a second person without a usable phone
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"Texted", gateway, true, {}, trParams("storefront_livraison_dispatch_success", {{"count", "1"}})},
+        {"NoGateway", {}, true, {}, count0 + "\n" + T("storefront_livraison_error_sms")},
+        {"NoTextAccepted", gateway, false, {}, count0 + "\n" + T("storefront_livraison_sms_failed")},
+        {"NoTextAcceptedAndSomeoneWithoutAPhone", gateway, false, "L2", count0 + "\n" + T("storefront_livraison_error_livreur_phone")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useShop(c.shopExtra);
+        accepts = c.accepts;
+        if (!c.noPhoneOf.isEmpty()) putLivreur(c.noPhoneOf, "Alpha", "");
+        const StorefrontLivraisonActions::Outcome out = await(actions().dispatchToAll(putOnline("c1")));
+        ASSERT_TRUE(out.ok) << out.message.toStdString();
+        EXPECT_EQ(out.title, T("operation_successful"));
+        EXPECT_EQ(out.message, c.message);
+        ASSERT_TRUE(out.order.has_value()) << "the order is read again";
+        EXPECT_TRUE(out.order->livraisonEnAttenteLivreur);
+    }
+}
+
+TEST_F(StorefrontLivraisonActionsTest, AnAssignmentsToastsRefusalsAndRights) {
+    putLivreur("L1", "Sory", "+224620000011");
+    putLivreur("L2", "Alpha", "");
+    const StorefrontLivraisonActions::Outcome done = await(actions().assign(putOnline("c1"), livreur("L1")));
+    ASSERT_TRUE(done.ok);
+    EXPECT_EQ(done.message, trParams("storefront_livraison_assign_success", {{"nom", "Sory"}}));
+    ASSERT_TRUE(done.order.has_value());
+    EXPECT_EQ(done.order->livreurId, "L1");
+    EXPECT_EQ(done.order->statutFulfillment, "en_livraison");
+
+    EXPECT_EQ(lastLine(await(actions().assign(putOnline("c2"), livreur("L2"))).message), T("storefront_livraison_error_livreur_phone"));
+    accepts = false;
+    EXPECT_EQ(lastLine(await(actions().assign(putOnline("c3"), livreur("L1"))).message), T("storefront_livraison_sms_failed"));
+    useShop({});
+    EXPECT_EQ(lastLine(await(actions().assign(putOnline("c4"), livreur("L1"))).message), T("storefront_livraison_error_sms"));
+
+    // Another person holds it: refused with its message, the sheet still gets the stored order.
+    const StorefrontLivraisonActions::Outcome held = await(actions().assign(putOnline("c5", "livraison", {{"livreur_id", "L1"}, {"livreur_nom", "Sory"}}), livreur("L2")));
+    EXPECT_FALSE(held.ok);
+    EXPECT_EQ(held.title, T("error"));
+    EXPECT_EQ(held.message, T("storefront_livraison_error_already_assigned"));
+    ASSERT_TRUE(held.order.has_value());
+    EXPECT_EQ(held.order->livreurId, "L1");
+
+    const StorefrontLivraisonActions refused = actions(makeUser("U5", "Fanta", QString("GestionnaireStock")));
+    EXPECT_FALSE(refused.mayChange());
+    texts.clear();
+    EXPECT_FALSE(await(refused.assign(putOnline("c6"), livreur("L1"))).ok);
+    EXPECT_FALSE(await(refused.dispatchToAll(putOnline("c6"))).ok);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_FALSE(stored("commandes", "c6").contains("livreur_id"));
+}
+
+TEST_F(StorefrontLivraisonActionsTest, OnlyActivePeopleAreOfferedAndOnlyForAnUndeliveredDelivery) {
+    putLivreur("L1", "Sory", "+224620000011");
+    putLivreur("L3", "Binta", "+224620000013", false);
+    const std::optional<std::vector<BoutiqueLivreur>> people = await(actions().livreurs());
+    ASSERT_TRUE(people.has_value());
+    ASSERT_EQ(people->size(), 1u);
+    EXPECT_EQ(people->front().nom, "Sory");
+    EXPECT_TRUE(StorefrontLivraisonActions::managesLivreur(putOnline("c1")));
+    EXPECT_FALSE(StorefrontLivraisonActions::managesLivreur(putOnline("c1", "magasin")));
+    EXPECT_FALSE(StorefrontLivraisonActions::managesLivreur(putOnline("c1", "livraison", {{"statut_fulfillment", "livre"}})));
 }

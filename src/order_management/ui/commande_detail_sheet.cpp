@@ -56,6 +56,7 @@ QColor toneColor(Theme::Tone tone) {
     case Theme::Tone::error: return Theme::errorRed;
     case Theme::Tone::grey: return Theme::grey;
     case Theme::Tone::slateDark: return Theme::slateDark;
+    case Theme::Tone::info: return Theme::info;
     default: return Theme::brand;
     }
 }
@@ -277,6 +278,21 @@ QWidget* CommandeDetailSheet::buildStep(int step) {
 
 QWidget* CommandeDetailSheet::actionsStep(const Commande& o) {
     QWidget* w = column();
+    if (const std::optional<CommandeDetailView::LivreurCard> livreur = CommandeDetailView::livreurCard(o)) {
+        Cards::SectionCard card = Cards::sectionCard(T("deliverer"), QStringLiteral("delivery_dining"), Theme::info);
+        card.card->setObjectName(QStringLiteral("livreurCard"));
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        const QColor color = livreur->assigned ? Theme::info : Theme::orange;
+        row->addWidget(Icons::label(livreur->assigned ? QStringLiteral("person") : QStringLiteral("hourglass_empty"), color, 18), 0,
+                       Qt::AlignTop);
+        QLabel* text = plain(livreur->assigned ? livreur->text : T(livreur->text), Theme::tokens().type.body, 700,
+                             livreur->assigned ? Theme::Tone::ink : Theme::Tone::orange);
+        text->setObjectName(QStringLiteral("livreurCardText"));
+        row->addWidget(text, 1);
+        card.body->addLayout(row);
+        layoutOf(w)->addWidget(card.card);
+    }
     Cards::SectionCard actions = Cards::sectionCard(T("actions"), QStringLiteral("receipt"), Theme::brand);
     actions.card->setObjectName(QStringLiteral("actionsCard"));
     auto* chips = new QWidget;
@@ -366,8 +382,18 @@ QPushButton* CommandeDetailSheet::chipButton(const Commande& o, CommandeDetailVi
         tone = held ? Theme::Tone::info : Theme::Tone::orange;
         break;
     }
-    case C::onlineStatus:
-        return nullptr;  // the fulfilment statuses come with the storefront's own text
+    case C::onlineStatus: {
+        const QString s = o.statutFulfillment.value_or(QString());
+        label = StorefrontFulfillment::storefrontFulfillmentLabel(o.statutFulfillment, StorefrontFulfillment::isStorefrontPickup(o));
+        icon = QStringLiteral("storefront"), name = QStringLiteral("chipOnlineStatus");
+        tone = s == StorefrontFulfillment::livre          ? Theme::Tone::brand
+               : s == StorefrontFulfillment::annulee      ? Theme::Tone::error
+               : s == StorefrontFulfillment::enLivraison  ? Theme::Tone::info
+               : s == StorefrontFulfillment::enPreparation ? Theme::Tone::orange
+                                                           : Theme::Tone::grey;
+        smsSent = StorefrontFulfillment::storefrontFulfillmentSmsSentForCurrentStatus(o);
+        break;
+    }
     }
     auto* b = new QPushButton(Icons::icon(icon, toneColor(tone), 18), label);
     b->setObjectName(name);
@@ -567,6 +593,12 @@ QWidget* CommandeDetailSheet::buildFooter(const Commande& o) {
     if (f.retourDef) {
         QPushButton* ret = wideButton(T("retour_def_button"), "footerRetourDef", "outlined", Theme::Tone::orange);
         v->addWidget(ret);
+        connect(ret, &QPushButton::clicked, this, [this] {
+            auto record = actions_.retourDefectueux;
+            const Commande order = state_->order();
+            BottomSheet::close();
+            if (record) record(order);
+        });
     }
     if (f.editDelete) {
         auto* row = new QHBoxLayout;

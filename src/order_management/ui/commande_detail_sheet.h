@@ -24,6 +24,7 @@ public:
         std::function<void(const Commande&)> moveToTrash;
         std::function<void(const Commande&, const QString& value)> bonLivraison;
         std::function<void(const Commande&)> payCredit;
+        std::function<void(const Commande&)> retourDefectueux;  // after this sheet closed
         // One entry of the payment history and its index in the stored list.
         std::function<void(const Commande&, const docdb::Map&, qsizetype)> printPayment;
         std::function<void(const Commande&, const docdb::Map&, qsizetype)> editPayment;

@@ -458,6 +458,16 @@ QCoro::Task<void> openAfterClosing(QPointer<CommandePage> page, Commande order) 
     co_await deferOverlayPresentation();
     if (page) page->openCommandeModal(order);
 }
+
+// The sheet closed first; the return recorded, a fresh sheet shows the order as it left it.
+QCoro::Task<void> recordRetourDefectueux(QPointer<CommandePage> page, Commande order) {
+    co_await deferOverlayPresentation();
+    if (!page) co_return;
+    QCoro::Task<std::optional<Commande>> recording = page->state().recordRetourDefectueux(order);
+    const std::optional<Commande> shown = co_await recording;
+    if (!shown || !page) co_return;
+    co_await openAfterClosing(page, *shown);
+}
 }  // namespace
 
 CommandeDetailSheet* CommandePage::openCommandeModal(const Commande& order) {
@@ -485,6 +495,9 @@ CommandeDetailSheet* CommandePage::openCommandeModal(const Commande& order) {
     };
     a.payCredit = [self](const Commande& o) {
         if (self) self->payCredit(o);
+    };
+    a.retourDefectueux = [self](const Commande& o) {
+        runInBackground(recordRetourDefectueux(self, o), logBackgroundFailure(QStringLiteral("orders.retourDefectueux")));
     };
     a.printPayment = [self](const Commande& o, const docdb::Map& entry, qsizetype index) {
         if (self) self->printPayment(o, entry, index);

@@ -1,5 +1,6 @@
-// The detail sheet's status chips: the delivery, the shipment and pressing statuses with their
-// customer texts, the shipping slip and the kitchen ticket. The writes are the state's.
+// The detail sheet's status chips: the delivery, the shipment, pressing and online-order statuses
+// with their customer texts, the delivery people, the shipping slip and the kitchen ticket. The
+// writes are the state's.
 #include "order_management/ui/commande_page.h"
 
 #include "documents/ui/receipt_sheets.h"
@@ -7,10 +8,11 @@
 #include "foundation/offline_safe.h"
 #include "order_management/ui/commande_status_dialog.h"
 #include "order_management/ui/delivery_date_dialog.h"
+#include "order_management/ui/storefront_livreur_picker_sheet.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/commande_keys.h"
-#include "order_management/storefront_livraison_admin.h"
+#include "order_management/storefront_livraison_actions.h"
 #include "printing/tickets/storefront_fulfillment.h"
 #include "printing/tickets/document_print_entry_points.h"
 #include "ui/checkout_ui_theme.h"
@@ -77,88 +79,55 @@ QCoro::Task<void> runStatus(QPointer<CommandePage> page, Commande order, bool ca
     show(out, page);
 }
 
-// The order read again after an assignment or an offer; the sheet keeps its copy when the read fails.
-QCoro::Task<void> applyReloaded(QPointer<CommandePage> page, QString id) {
-    try {
-        const docdb::DocumentSnapshot snap = co_await getDocOfflineSafe(docdb::Database::instance().collection(CommandeKeys::collection).doc(id));
-        if (page && snap.exists()) page->state().showChanged(Commande::fromJson(snap.id(), snap.data()));
-    } catch (const std::exception&) {
-    }
-}
-
-// The delivery-person chip: the shop's active delivery people, one chosen or all offered.
+// The delivery-person sheet: the shop's active delivery people, one chosen or all offered, the
+// order read again after either.
 QCoro::Task<void> runLivreur(QPointer<CommandePage> page, Commande order) {
-    namespace A = StorefrontLivraisonAdmin;
-    if (!page || !StorefrontFulfillment::isStorefrontDelivery(order) || order.statutFulfillment.value_or(QString()) == QStringLiteral("livre"))
-        co_return;
-    if (!page->state().statuses().mayChange()) {
+    if (!page || !StorefrontLivraisonActions::managesLivreur(order)) co_return;
+    const StorefrontLivraisonActions actions = page->state().livraisons();
+    if (!actions.mayChange()) {
         MakeForm::errorMessage(T("action_not_permitted"), T("error"));
         co_return;
     }
-    std::vector<BoutiqueLivreur> people;
-    try {
-        QCoro::Task<std::vector<BoutiqueLivreur>> reading = BoutiqueLivreur::activeOf(page->state().shop().id);
-        people = co_await reading;
-    } catch (const std::exception&) {
-        co_return;  // the people cannot be read: the sheet does not open
-    }
+    QCoro::Task<std::optional<std::vector<BoutiqueLivreur>>> reading = actions.livreurs();
+    const std::optional<std::vector<BoutiqueLivreur>> people = co_await reading;
+    if (!people || !page) co_return;  // the people cannot be read: the sheet does not open
+    QCoro::Task<std::optional<StorefrontLivreurPickerSheet::Choice>> asking = StorefrontLivreurPickerSheet::show(order, *people, page);
+    const std::optional<StorefrontLivreurPickerSheet::Choice> choice = co_await asking;
+    if (!choice || !page) co_return;
+    MakeForm::waitWidget(true);
+    QCoro::Task<StorefrontLivraisonActions::Outcome> running =
+        choice->toAll ? actions.dispatchToAll(order) : actions.assign(order, choice->livreur);
+    const StorefrontLivraisonActions::Outcome out = co_await running;
+    if (page && out.order) page->state().showChanged(*out.order);
+    MakeForm::waitWidget(false);
+    if (out.ok) MakeForm::successMessage(out.message, out.title);
+    else MakeForm::errorMessage(out.message, out.title);
+}
+
+// The online order's fulfilment dialog, in pick-up or delivery wording.
+QCoro::Task<void> runFulfillment(QPointer<CommandePage> page, Commande order) {
+    namespace F = StorefrontFulfillment;
     if (!page) co_return;
-    const QString all = QStringLiteral("*all*");
-    std::vector<CommandeStatusDialog::Status> list;
-    if (!StorefrontFulfillment::commandeHasAssignedLivreur(order)) {
-        if (people.empty()) {
-            MakeForm::errorMessage(T("public_website_livreurs_empty"), T("storefront_livraison_manage"));
-            co_return;
-        }
-        list.push_back({all, T("storefront_livraison_dispatch_all")});
+    const OrderStatuses statuses = page->state().statuses();
+    if (!statuses.mayChange()) {
+        MakeForm::errorMessage(T("action_not_permitted"), T("error"));
+        co_return;
     }
-    for (const BoutiqueLivreur& l : people)
-        list.push_back({l.id, l.telephone.trimmed().isEmpty() ? l.nom : l.nom + QStringLiteral(" · ") + l.telephone.trimmed()});
-    const CommandeStatusDialog::Texts texts{T("storefront_livraison_manage"), {}, {}, T("storefront_livraison_picker_hint")};
-    QCoro::Task<std::optional<std::pair<QString, bool>>> asking =
-        CommandeStatusDialog::ask(texts, list, order.livreurId.value_or(QString()), OrderStatuses::SmsBox{}, page);
+    const bool pickup = F::isStorefrontPickup(order);
+    std::vector<CommandeStatusDialog::Status> list;
+    for (const QString& s : F::statuts()) list.push_back({s, F::storefrontFulfillmentLabel(s, pickup)});
+    const QString current = F::statuts().contains(order.statutFulfillment.value_or(QString())) ? *order.statutFulfillment : F::enAttente;
+    QCoro::Task<std::optional<std::pair<QString, bool>>> asking = CommandeStatusDialog::ask(
+        CommandeStatusDialog::Texts{T("storefront_update_status"), T("storefront_send_sms_status"), {}, {}}, list, current,
+        statuses.fulfillmentSms(order), page);
     const std::optional<std::pair<QString, bool>> picked = co_await asking;
     if (!picked || !page) co_return;
-    const Boutique shop = page->state().shop();
     MakeForm::waitWidget(true);
-    try {
-        if (picked->first == all) {
-            QCoro::Task<A::DispatchResult> offering = A::dispatchToAll(shop, order, page->state().user());
-            const A::DispatchResult r = co_await offering;
-            co_await applyReloaded(page, order.id);
-            MakeForm::waitWidget(false);
-            if (!r.success) {
-                MakeForm::errorMessage(A::errorMessage(r.error), T("error"));
-                co_return;
-            }
-            QString text = trParams(QStringLiteral("storefront_livraison_dispatch_success"), {{QStringLiteral("count"), QString::number(r.smsSent)}});
-            if (!r.smsReady) text += QStringLiteral("\n") + T("storefront_livraison_error_sms");
-            else if (r.smsSent == 0)
-                text += QStringLiteral("\n") + T(r.withoutPhone == 0 ? "storefront_livraison_sms_failed" : "storefront_livraison_error_livreur_phone");
-            MakeForm::successMessage(text, T("operation_successful"));
-        } else {
-            BoutiqueLivreur chosen;
-            for (const BoutiqueLivreur& l : people)
-                if (l.id == picked->first) chosen = l;
-            QCoro::Task<A::AssignResult> assigning = A::assign(shop, order, chosen);
-            const A::AssignResult r = co_await assigning;
-            co_await applyReloaded(page, order.id);
-            MakeForm::waitWidget(false);
-            if (!r.success) {
-                MakeForm::errorMessage(A::errorMessage(r.error), T("error"));
-                co_return;
-            }
-            QString text = trParams(QStringLiteral("storefront_livraison_assign_success"), {{QStringLiteral("nom"), chosen.nom}});
-            if (!r.smsSent)
-                text += QStringLiteral("\n") + T(r.smsError == QStringLiteral("invalid_phone")            ? "storefront_livraison_error_livreur_phone"
-                                                 : r.smsError == QStringLiteral("sms_api_not_configured") ? "storefront_livraison_error_sms"
-                                                                                                          : "storefront_livraison_sms_failed");
-            MakeForm::successMessage(text, T("operation_successful"));
-        }
-    } catch (const std::exception& e) {
-        MakeForm::waitWidget(false);
-        MakeForm::errorMessage(QString::fromUtf8(e.what()), T("error"));
-    }
+    QCoro::Task<OrderStatuses::Outcome> updating = statuses.updateFulfillment(order, picked->first, picked->second);
+    const OrderStatuses::Outcome out = co_await updating;
+    MakeForm::waitWidget(false);
+    show(out, page);
+    if (out.ok && out.openLivreurPicker && page && out.order) co_await runLivreur(page, *out.order);
 }
 
 QCoro::Task<void> runCargoSlip(std::shared_ptr<const PrintSources> sources, Commande order) {
@@ -185,6 +154,8 @@ void CommandePage::runChip(const Commande& order, CommandeDetailView::Chip chip)
         runInBackground(state_->printKitchenTicket(order), logBackgroundFailure(QStringLiteral("orders.kitchenTicket")));
         return;
     case C::livreur: runInBackground(runLivreur(this, order), logBackgroundFailure(QStringLiteral("orders.livreur"))); return;
-    case C::onlineStatus: return;  // the fulfilment statuses come with the storefront's own text
+    case C::onlineStatus:
+        runInBackground(runFulfillment(this, order), logBackgroundFailure(QStringLiteral("orders.fulfillment")));
+        return;
     }
 }

@@ -29,12 +29,14 @@ CommandeStatusDialog::CommandeStatusDialog(Texts texts, std::vector<Status> stat
         sms_->setObjectName(QStringLiteral("statusSmsBox"));
         sms_->setChecked(sms.checked);
         l->addWidget(sms_);
-        QLabel* hint = HeadingKit::label(texts.sendSmsHint, HeadingKit::body(), card());
-        hint->setObjectName(QStringLiteral("statusSmsHint"));
-        hint->setWordWrap(true);
-        Theme::setTone(hint, Theme::Tone::slate);
-        l->addWidget(hint);
-    } else {
+        if (!texts.sendSmsHint.isEmpty()) {
+            QLabel* hint = HeadingKit::label(texts.sendSmsHint, HeadingKit::body(), card());
+            hint->setObjectName(QStringLiteral("statusSmsHint"));
+            hint->setWordWrap(true);
+            Theme::setTone(hint, Theme::Tone::slate);
+            l->addWidget(hint);
+        }
+    } else if (!texts.unavailable.isEmpty()) {
         QLabel* note = HeadingKit::label(texts.unavailable, HeadingKit::body(), card());
         note->setObjectName(QStringLiteral("statusSmsUnavailable"));
         note->setWordWrap(true);

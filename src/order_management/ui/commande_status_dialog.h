@@ -20,7 +20,7 @@ class CommandeStatusDialog : public FormDialog {
 public:
     struct Texts {
         QString title;
-        QString sendSms;  // the box's text, its hint and the note when no text can go
+        QString sendSms;  // the box's text, its hint and the note when no text can go (each left out when empty)
         QString sendSmsHint;
         QString unavailable;
     };

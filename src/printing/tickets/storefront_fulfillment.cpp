@@ -1,11 +1,36 @@
 #include "printing/tickets/storefront_fulfillment.h"
 
 #include "foundation/app_translations.h"
+#include "foundation/money.h"
 #include "foundation/record_fields.h"
+#include "orders/boutique_cargo.h"
 #include "orders/client_keys.h"
+#include "orders/commande_keys.h"
+#include "session/boutique_keys.h"
+#include "session/sms_message.h"
 #include "session/utilisateur_keys.h"
 
 namespace StorefrontFulfillment {
+
+namespace {
+QString mapText(const docdb::Map& m, const char* key) {
+    return records::textForm(m.value(QString::fromLatin1(key))).value_or(QString());
+}
+
+// The shop's custom domain while it is live ("verified" or "active"); empty otherwise.
+QString liveCustomDomain(const Boutique& shop) {
+    const docdb::Map site = shop.siteWeb.toJson();
+    const QString domain = mapText(site, "domaine_personnalise").trimmed().toLower();
+    const QString statut = mapText(site, "domaine_statut").trimmed();
+    if (domain.isEmpty() || (statut != QLatin1String("verified") && statut != QLatin1String("active"))) return {};
+    return domain;
+}
+}  // namespace
+
+const QStringList& statuts() {
+    static const QStringList all = {enAttente, enPreparation, enLivraison, livre, annulee};
+    return all;
+}
 
 bool isStorefrontCommande(const Commande& commande) {
     if (commande.vitrine || commande.source == CommandeKeys::sourceStorefront) return true;
@@ -46,6 +71,66 @@ QString commandeCashierLabel(const Commande& commande) {
     if (c.isEmpty() || id.isEmpty() || id == QLatin1String("storefront") || nom == QLatin1String("Site web") || nom.isEmpty())
         return AppTranslations::tr(QStringLiteral("not_defined"));
     return nom;
+}
+
+QString storefrontFulfillmentLabel(const std::optional<QString>& statut, bool pickup) {
+    const QString s = statut.value_or(QString());
+    const char* key = pickup ? "storefront_status_pickup_waiting" : "storefront_status_delivery_waiting";
+    if (s == enPreparation) key = "storefront_status_preparing";
+    else if (s == enLivraison) key = pickup ? "storefront_status_ready_pickup" : "storefront_status_delivering";
+    else if (s == livre) key = pickup ? "storefront_status_picked_up" : "storefront_status_delivered";
+    else if (s == annulee) key = "storefront_status_cancelled";
+    return AppTranslations::tr(QString::fromLatin1(key));
+}
+
+bool storefrontFulfillmentSmsSentForCurrentStatus(const Commande& commande) {
+    return commande.smsFulfillmentStatut && !commande.smsFulfillmentStatut->isEmpty() &&
+           commande.smsFulfillmentStatut == commande.statutFulfillment;
+}
+
+docdb::Map syncStorefrontLegacyStatus(docdb::Map patch) {
+    patch.insert(CommandeKeys::status, patch.value(CommandeKeys::statutFulfillment) == docdb::Value(livre));
+    return patch;
+}
+
+QString storefrontFulfillmentSmsTemplate(const Boutique& shop) {
+    const docdb::Value templates = shop.siteWeb.toJson().value(QStringLiteral("sms_templates"));
+    if (templates.isMap()) {
+        const QString own = mapText(templates.toMap(), "fulfillment").trimmed();
+        if (!own.isEmpty()) return own;
+    }
+    const QString expedition = shop.modeleMessageExpedition.value_or(QString()).trimmed();
+    if (!expedition.isEmpty()) return expedition;
+    return AppTranslations::tr(QStringLiteral("storefront_sms_fulfillment_template"));
+}
+
+QString storefrontTrackingLinkForSms(const Boutique& shop, const Commande& commande) {
+    const QString token = commande.storefrontTrackingToken.value_or(QString()).trimmed();
+    const QString domain = liveCustomDomain(shop);
+    if (!domain.isEmpty() && !token.isEmpty()) return QStringLiteral("https://") + domain + QStringLiteral("/suivi/") + token.toLower();
+    if (commande.storefrontTrackingShortUrl && !commande.storefrontTrackingShortUrl->trimmed().isEmpty())
+        return commande.storefrontTrackingShortUrl->trimmed();
+    return commande.storefrontTrackingUrl.value_or(QString()).trimmed();
+}
+
+QString buildStorefrontFulfillmentSmsMessage(const Boutique& shop, const Commande& commande, const QString& statut) {
+    QString text = storefrontFulfillmentSmsTemplate(shop);
+    text.replace(QStringLiteral("$client"), commande.client ? mapText(*commande.client, "nom") : QString());
+    text.replace(QStringLiteral("$boutique"), shop.nom);
+    text.replace(QStringLiteral("$statut"), storefrontFulfillmentLabel(statut, isStorefrontPickup(commande)));
+    text.replace(QStringLiteral("$numero"), commande.numeroCommande);
+    text.replace(QStringLiteral("$lien"), storefrontTrackingLinkForSms(shop, commande));
+    text.replace(QStringLiteral("$montant"), Money::moneyFormat(docdb::Value(commande.montantTotal), shop.devise));
+    return text;
+}
+
+QCoro::Task<bool> sendStorefrontFulfillmentSms(Boutique shop, Commande commande, QString statut) {
+    const auto phone = BoutiqueCargo::clientPhoneForSms(commande.client);
+    if (!phone) co_return false;
+    const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
+    if (!own || !BoutiqueCargo::boutiqueSmsApiReady(*own)) co_return false;
+    const QString message = buildStorefrontFulfillmentSmsMessage(*own, commande, statut);
+    co_return co_await sendMessage(*phone, message, *own, commande.toJson(), message);
 }
 
 }  // namespace StorefrontFulfillment

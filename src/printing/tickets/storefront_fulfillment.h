@@ -1,8 +1,12 @@
 #pragma once
 
+#include "docdb/value.h"
 #include "orders/commande.h"
+#include "session/boutique.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -10,6 +14,14 @@
 // the order screens show them.
 namespace StorefrontFulfillment {
 inline const QString livraisonMode = QStringLiteral("livraison");
+
+inline const QString enAttente = QStringLiteral("en_attente");
+inline const QString enPreparation = QStringLiteral("en_preparation");
+inline const QString enLivraison = QStringLiteral("en_livraison");
+inline const QString livre = QStringLiteral("livre");
+inline const QString annulee = QStringLiteral("annulee");
+// The fulfilment statuses in the order the status dialog offers them.
+const QStringList& statuts();
 
 // "vitrine" true, "source" "storefront", or a customer map with "vitrine" true.
 bool isStorefrontCommande(const Commande& commande);
@@ -27,4 +39,22 @@ bool commandeAwaitingLivreur(const Commande& commande);
 std::optional<QString> commandeLivreurDisplay(const Commande& commande);
 // The cashier's trimmed name; "not_defined" translated for the storefront or no cashier.
 QString commandeCashierLabel(const Commande& commande);
+
+// The translated label of a fulfilment status in pick-up or delivery wording; a missing or
+// unknown status reads as waiting.
+QString storefrontFulfillmentLabel(const std::optional<QString>& statut, bool pickup);
+// "sms_fulfillment_statut" set and exactly the current "statut_fulfillment".
+bool storefrontFulfillmentSmsSentForCurrentStatus(const Commande& commande);
+// "status" (delivered) true exactly when the patch's "statut_fulfillment" is "livre".
+docdb::Map syncStorefrontLegacyStatus(docdb::Map patch);
+
+// The storefront's own "fulfillment" template, else the shipment template, else the default.
+QString storefrontFulfillmentSmsTemplate(const Boutique& shop);
+// The tracking page on the shop's live custom domain when the order has a token, else the
+// stored short or long link; empty without any.
+QString storefrontTrackingLinkForSms(const Boutique& shop, const Commande& commande);
+QString buildStorefrontFulfillmentSmsMessage(const Boutique& shop, const Commande& commande, const QString& statut);
+// Reads the shop's own document before it tests and sends, as the cargo and pressing texts do;
+// true only when the text was accepted.
+QCoro::Task<bool> sendStorefrontFulfillmentSms(Boutique shop, Commande commande, QString statut);
 }  // namespace StorefrontFulfillment

@@ -51,6 +51,7 @@ Look lookOf(const QString& route, const docdb::Map& args) {
     if (route == R::parametres) return {"printers", I::printers, std::nullopt};
     if (route == R::profil) return {"my_account", I::myAccount, std::nullopt};
     if (route == R::retourDefectueux) return {"retour_def_report", I::inventory, std::nullopt};
+    if (route == R::retourDefectueuxSheet) return {"retour_def_button", I::inventory, std::nullopt};
     if (route == R::smsCampaign) return {"sms_campaign", I::smsCampaign, std::nullopt};
     if (route == R::metaApiSetup) return {"meta_setup_title", I::vitrine, std::nullopt};
     if (route == R::currencyArchives) return {"currency_archives_title", I::expenses, std::nullopt};

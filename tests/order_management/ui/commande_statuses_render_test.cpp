@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <tuple>
@@ -133,30 +134,121 @@ TEST_F(CommandeStatusesRenderTest, ADryCleanersChipAndItsDialogWithTheTextBox) {
     });
 }
 
-TEST_F(CommandeStatusesRenderTest, AnOnlineDeliverysPersonChipAndItsPicker) {
-    const Boutique b = shop("W1");
+TEST_F(CommandeStatusesRenderTest, AnOnlineDeliverysChipsFulfilmentDialogAndPersonSheet) {
+    const Boutique b = shop("W1", {}, {{"sid", "AC1"}, {"token", "t0k"}, {"sender_name", "VUZ"}});
     for (const auto& [id, nom, tel] : {std::tuple{"L1", "Sory Camara", "+224 620 00 00 11"}, std::tuple{"L2", "Alpha Diallo", ""}})
         await(world.db().collection("boutique_livreurs").doc(id).set(Map{{"nom", nom}, {"telephone", tel}, {"boutique_id", "W1"}, {"actif", true}}));
     await(world.db().collection("boutique_livreurs").doc("L3").set(Map{{"nom", "Binta"}, {"boutique_id", "W1"}, {"actif", false}}));
     const Map order = orderMap(b, "2601151401", world.clock.now().addSecs(-600),
                                {{"vitrine", true},
                                 {"statut_fulfillment", "en_preparation"},
+                                {"sms_fulfillment_statut", "en_preparation"},
                                 {"client", Map{{"nom", "Fanta"}, {"telephone", "+224 624 00 11 22"}, {"mode_retrait", "livraison"}}}});
     forEach(b, order, [&](CommandePage& p, CommandeDetailSheet& sheet, const QString& tag) {
-        QPushButton* chip = shown<QPushButton>(&sheet, "chipLivreur");
-        ASSERT_NE(chip, nullptr);
-        EXPECT_EQ(chip->text(), T("storefront_livraison_manage"));
-        chip->click();
+        renders::Expect chips;
+        chips.objectNames << "chipReceipt" << "chipOnlineStatus" << "chipLivreur";
+        chips.texts << T("storefront_status_preparing") << T("storefront_livraison_manage");
+        look(p, "statuses_online_chips", tag, chips);
+        EXPECT_TRUE(shown<QPushButton>(&sheet, "chipOnlineStatus")->property("smsSent").toBool());
+        EXPECT_EQ(shown<QWidget>(&sheet, "livreurCard"), nullptr) << "nobody on it, nobody awaited: no card";
+
+        shown<QPushButton>(&sheet, "chipOnlineStatus")->click();
+        settle(10);
+        renders::Expect dialog;
+        dialog.objectNames << "commandeStatusDialog" << "statusSmsBox" << "statusRow" << "statusCurrent" << "statusCancel";
+        dialog.texts << T("storefront_update_status") << T("storefront_send_sms_status") << T("storefront_status_delivery_waiting")
+                     << T("storefront_status_delivering") << T("storefront_status_delivered") << T("storefront_status_cancelled");
+        look(p, "statuses_online_dialog", tag, dialog);
+        EXPECT_EQ(shown<QWidget>(&p, "statusSmsHint"), nullptr);
+        ModalOverlay::closeTop();
+        settle(10);
+
+        shown<QPushButton>(&sheet, "chipLivreur")->click();
         settle(20);
         renders::Expect picker;
-        picker.objectNames << "commandeStatusDialog" << "statusRow";
-        picker.texts << T("storefront_livraison_manage") << T("storefront_livraison_dispatch_all") << "Alpha Diallo"
-                     << "Sory Camara · +224 620 00 00 11";
+        picker.objectNames << "storefrontLivreurPickerSheet" << "livreurPickerHint" << "livreurDispatchAll" << "livreurAssignOneCaption"
+                           << "livreurEntry" << "livreurInitial" << "livreurAssign" << "livreurPickerClose";
+        picker.texts << T("storefront_livraison_manage") << T("storefront_livraison_picker_hint") << T("storefront_livraison_dispatch_all")
+                     << T("storefront_livraison_dispatch_all_hint") << T("storefront_livraison_assign_one") << "Alpha Diallo"
+                     << "Sory Camara" << "+224 620 00 00 11" << T("storefront_livraison_assign") << T("close");
         look(p, "statuses_livreur_picker", tag, picker);
-        for (QWidget* w : p.findChildren<QWidget*>())
-            if (w->isVisible()) {
-                const QString text = w->property("text").toString();
-                EXPECT_FALSE(text.contains("Binta")) << "inactive people are never listed";
-            }
+        for (QLabel* l : p.findChildren<QLabel*>())
+            if (l->isVisible()) EXPECT_FALSE(l->text().contains("Binta")) << "inactive people are never listed";
+    });
+}
+
+TEST_F(CommandeStatusesRenderTest, AnAssignedDeliverysCardAndTheSheetShowingItsPerson) {
+    const Boutique b = shop("W1");
+    await(world.db().collection("boutique_livreurs").doc("L1").set(
+        Map{{"nom", "Sory Camara"}, {"telephone", "+224 620 00 00 11"}, {"boutique_id", "W1"}, {"actif", true}}));
+    const Map order = orderMap(b, "2601151402", world.clock.now().addSecs(-600),
+                               {{"vitrine", true},
+                                {"statut_fulfillment", "en_livraison"},
+                                {"livreur_id", "L1"},
+                                {"livreur_nom", "Sory Camara"},
+                                {"livreur_telephone", "+224 620 00 00 11"},
+                                {"client", Map{{"nom", "Fanta"}, {"mode_retrait", "livraison"}}}});
+    forEach(b, order, [&](CommandePage& p, CommandeDetailSheet& sheet, const QString& tag) {
+        renders::Expect card;
+        card.objectNames << "livreurCard" << "livreurCardText" << "chipOnlineStatus" << "chipLivreur";
+        card.texts << T("deliverer") << "Sory Camara · +224 620 00 00 11" << T("storefront_status_delivering") << "Sory Camara";
+        look(p, "statuses_livreur_card", tag, card);
+
+        shown<QPushButton>(&sheet, "chipLivreur")->click();
+        settle(20);
+        renders::Expect held;
+        held.objectNames << "storefrontLivreurPickerSheet" << "livreurAssignedCard" << "livreurAssignedPhone" << "livreurPickerClose";
+        held.texts << trParams("storefront_livraison_assigned_driver", {{"nom", "Sory Camara"}}) << "+224 620 00 00 11";
+        look(p, "statuses_livreur_assigned", tag, held);
+        EXPECT_EQ(shown<QWidget>(&p, "livreurEntry"), nullptr) << "no second assignment from here";
+        EXPECT_EQ(shown<QWidget>(&p, "livreurDispatchAll"), nullptr);
+    });
+}
+
+TEST_F(CommandeStatusesRenderTest, AnOfferedDeliveryWaitsInItsCardAndAPickupHasNone) {
+    const Boutique b = shop("W1");
+    const Map offered = orderMap(b, "2601151403", world.clock.now().addSecs(-600),
+                                 {{"vitrine", true},
+                                  {"livraison_en_attente_livreur", true},
+                                  {"client", Map{{"nom", "Fanta"}, {"mode_retrait", "livraison"}}}});
+    forEach(b, offered, [&](CommandePage& p, CommandeDetailSheet&, const QString& tag) {
+        renders::Expect card;
+        card.objectNames << "livreurCard" << "livreurCardText" << "chipLivreur";
+        card.texts << T("storefront_livraison_awaiting_driver") << T("storefront_status_delivery_waiting");
+        look(p, "statuses_livreur_waiting", tag, card);
+    });
+    Map pickup = offered;
+    pickup.insert("client", Map{{"nom", "Fanta"}, {"mode_retrait", "magasin"}});
+    pickup.insert("statut_fulfillment", "en_livraison");
+    forEach(b, pickup, [&](CommandePage& p, CommandeDetailSheet& sheet, const QString& tag) {
+        renders::Expect chips;
+        chips.objectNames << "chipOnlineStatus";
+        chips.texts << T("storefront_status_ready_pickup");
+        look(p, "statuses_online_pickup", tag, chips);
+        EXPECT_EQ(shown<QWidget>(&sheet, "chipLivreur"), nullptr);
+        EXPECT_EQ(shown<QWidget>(&sheet, "livreurCard"), nullptr);
+    });
+}
+
+TEST_F(CommandeStatusesRenderTest, PreparingAnUnassignedDeliveryOpensThePersonSheetAtOnce) {
+    const Boutique b = shop("W1");
+    await(world.db().collection("boutique_livreurs").doc("L1").set(Map{{"nom", "Sory Camara"}, {"boutique_id", "W1"}, {"actif", true}}));
+    const Map order = orderMap(b, "2601151404", world.clock.now().addSecs(-600),
+                               {{"vitrine", true}, {"client", Map{{"nom", "Fanta"}, {"mode_retrait", "livraison"}}}});
+    bool once = false;
+    forEach(b, order, [&](CommandePage& p, CommandeDetailSheet& sheet, const QString&) {
+        if (once) return;
+        once = true;
+        shown<QPushButton>(&sheet, "chipOnlineStatus")->click();
+        settle(10);
+        QPushButton* preparing = nullptr;
+        for (QPushButton* row : p.findChildren<QPushButton*>("statusRow"))
+            for (QLabel* l : row->findChildren<QLabel*>())
+                if (row->isVisible() && l->text() == T("storefront_status_preparing")) preparing = row;
+        ASSERT_NE(preparing, nullptr);
+        preparing->click();
+        spin([&] { return shown<QWidget>(&p, "storefrontLivreurPickerSheet") != nullptr; }, 2000);
+        EXPECT_NE(shown<QWidget>(&p, "storefrontLivreurPickerSheet"), nullptr);
+        EXPECT_EQ(await(world.db().collection("commandes").doc("c1").get()).data().value("statut_fulfillment"), Value("en_preparation"));
     });
 }
