@@ -30,7 +30,8 @@ StorefrontLivraisonActions::Outcome StorefrontLivraisonActions::refused() const 
 QCoro::Task<std::optional<std::vector<BoutiqueLivreur>>> StorefrontLivraisonActions::livreurs() const {
     try {
         QCoro::Task<std::vector<BoutiqueLivreur>> reading = BoutiqueLivreur::activeOf(device_.db, shop_.id);
-        co_return co_await reading;
+        std::vector<BoutiqueLivreur> people = co_await reading;
+        co_return std::optional<std::vector<BoutiqueLivreur>>(std::move(people));
     } catch (const std::exception&) {
         co_return std::nullopt;
     }

@@ -9,8 +9,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
@@ -18,6 +22,17 @@ namespace Cards = CommandeDetailCards;
 
 // Choices travel as the index of the person, -1 for all.
 constexpr int toAllIndex = -1;
+
+// The offer-to-all entry: a card that answers a tap, its texts wrapping as the width needs.
+class TapCard : public Card {
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap();
+    }
+};
 
 QWidget* card(const char* name, QVBoxLayout** body) {
     auto* c = new Card;
@@ -72,30 +87,26 @@ StorefrontLivreurPickerSheet::StorefrontLivreurPickerSheet(const Commande& order
             Theme::setTone(empty, Theme::Tone::orange);
             v->addWidget(empty);
         } else {
-            auto* all = new QPushButton;
+            auto* all = new TapCard;
             all->setObjectName(QStringLiteral("livreurDispatchAll"));
             all->setCursor(Qt::PointingHandCursor);
-            Theme::setLook(all, "outlined");
-            Theme::setTone(all, Theme::Tone::orange);
+            all->setBorderColor(Theme::alpha(Theme::orange, 0.35));
             auto* al = new QHBoxLayout(all);
-            al->setContentsMargins(12, 10, 12, 10);
+            const QMargins m = Card::shadowMargins();
+            al->setContentsMargins(m.left() + 12, m.top() + 10, m.right() + 12, m.bottom() + 10);
             al->setSpacing(10);
-            QLabel* icon = Icons::label(QStringLiteral("campaign"), Theme::orange, 22, all);
-            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-            al->addWidget(icon, 0, Qt::AlignTop);
+            al->addWidget(Icons::label(QStringLiteral("campaign"), Theme::orange, 22, all), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
             QLabel* title = Cards::text(T("storefront_livraison_dispatch_all"), type.control, 700, Theme::Tone::ink);
             title->setObjectName(QStringLiteral("livreurDispatchAllTitle"));
             QLabel* sub = Cards::text(T("storefront_livraison_dispatch_all_hint"), type.small, 500, Theme::Tone::slate);
             sub->setObjectName(QStringLiteral("livreurDispatchAllHint"));
-            for (QLabel* t : {title, sub}) {
-                t->setAttribute(Qt::WA_TransparentForMouseEvents);
-                texts->addWidget(t);
-            }
+            texts->addWidget(title);
+            texts->addWidget(sub);
             al->addLayout(texts, 1);
-            all->setMinimumHeight(al->sizeHint().height());
-            connect(all, &QPushButton::clicked, this, [this] { close(toAllIndex); });
+            al->addWidget(Icons::label(QStringLiteral("chevron_right"), Theme::slate, 20, all), 0, Qt::AlignVCenter);
+            all->onTap = [this] { close(toAllIndex); };
             v->addWidget(all);
             QLabel* caption = Cards::text(T("storefront_livraison_assign_one"), type.small, 700, Theme::Tone::slate);
             caption->setObjectName(QStringLiteral("livreurAssignOneCaption"));
