@@ -58,20 +58,22 @@ QCoro::Task<void> ProduitImportState::pickFile() {
     QPointer<ProduitImportState> self(this);
     const std::optional<PickedFile> picked = co_await picker_.pickOne();
     if (!self || !picked) co_return;
+    // The path shown and the rows must agree: the earlier file's rows go while this one is read,
+    // so no next leads to them.
     filePath_ = picked->path;
+    rows_.clear();
+    columns_.clear();
+    emptyFile_ = false;
     emit changed();
     try {
         std::vector<ExcelRow> rows = co_await service_.importProduits(picked->path);
         if (!self || filePath_ != picked->path) co_return;
         columns_ = rows.empty() ? QStringList{} : rows.front().fields.keys();
+        emptyFile_ = rows.empty();
         rows_ = std::move(rows);
         emit changed();
     } catch (...) {
-        if (!self) co_return;
-        // The path shown and the rows must agree: the earlier file's rows go.
-        rows_.clear();
-        columns_.clear();
-        emit changed();
+        if (!self || filePath_ != picked->path) co_return;
         emit failed(::tr(QStringLiteral("error_reading_file_message"))
                         .replace(QStringLiteral("{error}"), ExcelService::failureText(std::current_exception())),
                     ::tr(QStringLiteral("error_reading_file")));

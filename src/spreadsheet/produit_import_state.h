@@ -48,6 +48,9 @@ public:
     void downloadTemplate();
 
     bool offersNext() const { return step_ != 0 || (filePath_ && !rows_.empty()); }
+    // Set when the chosen file was read and holds no data rows (a template left unfilled): the
+    // user is told why there is no next and picks another file.
+    bool fileHasNoRows() const { return emptyFile_; }
     // From step 1 only when every required field has a column; else tells which.
     void next();
     void back();
@@ -84,4 +87,5 @@ private:
     std::vector<ExcelRow> rows_;
     QStringList columns_;
     QHash<QString, QString> mapping_;
+    bool emptyFile_ = false;
 };

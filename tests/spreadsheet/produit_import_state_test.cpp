@@ -60,14 +60,27 @@ struct ProduitImportWorld {
     ProduitImportState state;
 };
 
-TEST(ProduitImportState, AHeaderOnlyFileIsChosenButOffersNoNext) {
+// A template left unfilled: no next, the reason told, and another file can still be chosen.
+TEST(ProduitImportState, AHeaderOnlyFileOffersNoNextSaysWhyAndAnotherFileCanBeChosen) {
     ProduitImportWorld w;
+    w.choose(w.workbook(withProducts(2), "ancien.xlsx"));
+    ASSERT_TRUE(w.state.offersNext());
+    EXPECT_FALSE(w.state.fileHasNoRows());
+
     w.choose(w.workbook(kHeader));
     EXPECT_EQ(w.state.fileName(), "produits.xlsx");
-    EXPECT_TRUE(w.state.rows().empty());
+    EXPECT_TRUE(w.state.rows().empty()) << "the earlier file's rows are gone";
+    EXPECT_TRUE(w.state.fileHasNoRows());
     EXPECT_FALSE(w.state.offersNext());
     w.state.next();
     EXPECT_EQ(w.state.step(), 0);
+
+    w.choose(std::nullopt);  // a cancel keeps the empty file and its notice
+    EXPECT_TRUE(w.state.fileHasNoRows());
+    w.choose(w.workbook(withProducts(3), "rempli.xlsx"));
+    EXPECT_FALSE(w.state.fileHasNoRows());
+    EXPECT_EQ(w.state.rows().size(), 3u);
+    EXPECT_TRUE(w.state.offersNext());
 }
 
 TEST(ProduitImportState, RequiredFieldsByShopAndTheMissingOnesNamed) {
@@ -149,6 +162,7 @@ TEST(ProduitImportState, ASecondUnreadableFileClearsTheRowsAndKeepsTheMapping) {
     EXPECT_TRUE(w.state.rows().empty());
     EXPECT_TRUE(w.state.columns().isEmpty());
     EXPECT_FALSE(w.state.offersNext());
+    EXPECT_FALSE(w.state.fileHasNoRows()) << "the error tells why, not the empty-file notice";
     EXPECT_EQ(w.state.mappingOf("nom"), "nom");
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "spreadsheet/ui/import_runner.h"
+#include "spreadsheet/ui/import_sheet_parts.h"
 #include "spreadsheet/ui/import_step_marker.h"
 #include "ui/bottom_sheet.h"
 #include "ui/clear_layout.h"
@@ -14,43 +15,16 @@
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent = nullptr) {
-    auto* l = new QLabel(t, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Theme::font(size, weight));
-    Theme::setTextColor(l, color);
-    return l;
-}
-
-BottomSheet* enclosingSheet(QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (auto* sheet = qobject_cast<BottomSheet*>(w)) return sheet;
-    return nullptr;
-}
-
-QPushButton* textButton(const QString& label, const QString& name, const QString& icon) {
-    auto* b = new QPushButton(label);
-    b->setObjectName(name);
-    Theme::setLook(b, "text");
-    Theme::setTextColor(b, Theme::brand);
-    if (!icon.isEmpty()) b->setIcon(Icons::icon(icon, Theme::brand, 20));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(40);
-    return b;
-}
-}  // namespace
+using ImportSheetParts::text;
+using ImportSheetParts::textButton;
 
 ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, std::function<void()> onImported,
                                      std::shared_ptr<DigitalFilePicker> picker,
@@ -65,16 +39,7 @@ ClientImportSheet::ClientImportSheet(ExcelService service, Boutique shop, std::f
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    body_ = new QVBoxLayout(inner);
-    body_->setContentsMargins(20, 8, 20, 16);
-    body_->setSpacing(14);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(ImportSheetParts::scrollingBody(&body_, QMargins(20, 8, 20, 16), 14), 1);
     footer_ = new QWidget;
     footer_->setObjectName(QStringLiteral("clientImportFooter"));
     Theme::setLook(footer_, "footerBar");
@@ -108,23 +73,11 @@ void ClientImportSheet::importClients() {
         return;
     }
     running_ = true;
-    QPointer<ClientImportSheet> self(this);
     const int total = state_->rows() ? int(state_->rows()->size()) : 0;
-    ClientImportState* st = state_;
-    auto task = [](QPointer<ClientImportSheet> self, ClientImportState* st, int total) -> QCoro::Task<void> {
-        ImportRunner::Start start = [st](ExcelImportProgress p) { return st->importClients(std::move(p)); };
-        const ImportOutcome outcome = co_await ImportRunner::run(self, total, std::move(start));
-        if (!self) co_return;
-        self->running_ = false;
-        QWidget* host = self->window();
-        if (outcome.done()) {
-            const std::function<void()> onImported = self->onImported_;
-            if (BottomSheet* sheet = enclosingSheet(self)) sheet->close();
-            if (onImported) onImported();
-        }
-        ImportRunner::report(outcome, host);
-    };
-    runInBackground(task(self, st, total), logBackgroundFailure(QStringLiteral("customer import")));
+    ImportRunner::Start start = [st = state_](ExcelImportProgress p) { return st->importClients(std::move(p)); };
+    std::function<void()> ended = [this] { running_ = false; };  // called while the sheet lives
+    runInBackground(ImportRunner::runFromSheet(this, total, std::move(start), std::move(ended), onImported_),
+                    logBackgroundFailure(QStringLiteral("customer import")));
 }
 
 void ClientImportSheet::rebuild() {
@@ -166,10 +119,8 @@ void ClientImportSheet::placeFooter() {
 }
 
 QWidget* ClientImportSheet::fileStep() {
-    auto* step = new QWidget;
-    auto* l = new QVBoxLayout(step);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
+    QVBoxLayout* l = nullptr;
+    QWidget* step = ImportSheetParts::stepColumn(&l, 10);
     const bool chosen = state_->filePath().has_value();
     l->addWidget(new ImportStepMarker(1, ::tr("select_excel_file"), !chosen, chosen));
     auto* panel = new QWidget;
@@ -212,17 +163,11 @@ QWidget* ClientImportSheet::fileStep() {
 }
 
 QWidget* ClientImportSheet::mappingStep() {
-    auto* step = new QWidget;
-    auto* l = new QVBoxLayout(step);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
+    QVBoxLayout* l = nullptr;
+    QWidget* step = ImportSheetParts::stepColumn(&l, 10);
     l->addWidget(new ImportStepMarker(2, ::tr("column_mapping"), true, false));
-    auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("mappingCard"));
-    Theme::setLook(card, "paleFramed");
-    auto* c = new QVBoxLayout(card);
-    c->setContentsMargins(16, 14, 16, 14);
-    c->setSpacing(10);
+    QVBoxLayout* c = nullptr;
+    QWidget* card = ImportSheetParts::panel(QStringLiteral("mappingCard"), "paleFramed", QMargins(16, 14, 16, 14), 10, &c);
     c->addWidget(text(::tr("map_excel_columns"), 15, 700, Theme::darkText, card));
     const QStringList headers = state_->headers().value_or(QStringList{});
     for (const QString& field : ClientImportState::fields()) {
@@ -239,16 +184,9 @@ QWidget* ClientImportSheet::mappingStep() {
         line->addStretch(1);
         c->addLayout(line);
         // The drop-down under its label, the card's whole width: beside it a phone cuts its text.
-        auto* combo = new QComboBox(card);
-        combo->setObjectName(QStringLiteral("mapping_") + field);
-        combo->setPlaceholderText(::tr("select_column"));
-        combo->addItem(::tr("no_mapping"), QString());
-        for (const QString& h : headers) combo->addItem(h, h);
-        combo->setCurrentIndex(std::max(0, combo->findData(state_->mappingOf(field))));
-        connect(combo, &QComboBox::activated, this, [this, combo, field](int) {
-            state_->setMapping(field, combo->currentData().toString());
-        });
-        c->addWidget(combo);
+        c->addWidget(ImportSheetParts::columnPicker(QStringLiteral("mapping_") + field, ::tr("no_mapping"), headers,
+                                                    state_->mappingOf(field),
+                                                    [this, field](const QString& column) { state_->setMapping(field, column); }));
     }
     l->addWidget(card);
 

@@ -1,6 +1,7 @@
 #include "spreadsheet/ui/import_runner.h"
 
 #include "foundation/app_translations.h"
+#include "ui/bottom_sheet.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/progress_overlay.h"
@@ -38,6 +39,24 @@ void report(const ImportOutcome& outcome, QWidget* host) {
     MakeForm::successMessage(outcome.message, outcome.title);
     if (!outcome.summary.failed.empty())
         MessageBox::info(ImportOutcome::summaryText(outcome.summary), outcome.title, {}, host);
+}
+
+QCoro::Task<void> runFromSheet(QPointer<QWidget> content, int total, Start start, std::function<void()> ended,
+                               std::function<void()> imported) {
+    QCoro::Task<ImportOutcome> running = run(content, total, std::move(start));
+    const ImportOutcome outcome = co_await std::move(running);
+    if (!content) co_return;
+    if (ended) ended();
+    QWidget* host = content->window();
+    if (outcome.done()) {
+        for (QWidget* w = content; w; w = w->parentWidget())
+            if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
+                sheet->close();
+                break;
+            }
+        if (imported) imported();
+    }
+    report(outcome, host);
 }
 
 }  // namespace ImportRunner

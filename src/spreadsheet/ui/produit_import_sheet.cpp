@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "spreadsheet/ui/import_runner.h"
+#include "spreadsheet/ui/import_sheet_parts.h"
 #include "ui/bottom_sheet.h"
 #include "ui/clear_layout.h"
 #include "ui/icons.h"
@@ -12,42 +13,16 @@
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
+using ImportSheetParts::text;
+using ImportSheetParts::textButton;
+
 namespace {
-QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent = nullptr) {
-    auto* l = new QLabel(t, parent);
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(Theme::font(size, weight));
-    Theme::setTextColor(l, color);
-    return l;
-}
-
-QPushButton* textButton(const QString& label, const QString& name, const QString& icon = {}) {
-    auto* b = new QPushButton(label);
-    b->setObjectName(name);
-    Theme::setLook(b, "text");
-    Theme::setTextColor(b, Theme::brand);
-    if (!icon.isEmpty()) b->setIcon(Icons::icon(icon, Theme::brand, 20));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(40);
-    return b;
-}
-
-BottomSheet* enclosingSheet(QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (auto* sheet = qobject_cast<BottomSheet*>(w)) return sheet;
-    return nullptr;
-}
-
 // A step's title and its text.
 void addHeading(QVBoxLayout* l, const QString& title, const QString& description) {
     l->addWidget(text(title, 18, 800, Theme::darkText));
@@ -75,16 +50,7 @@ ProduitImportSheet::ProduitImportSheet(ExcelService service, Boutique shop, std:
     barRow->setContentsMargins(20, 4, 20, 4);
     barRow->addWidget(stepBar_);
     outer->addLayout(barRow);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    body_ = new QVBoxLayout(inner);
-    body_->setContentsMargins(20, 12, 20, 16);
-    body_->setSpacing(12);
-    scroll->setWidget(inner);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(ImportSheetParts::scrollingBody(&body_, QMargins(20, 12, 20, 16), 12), 1);
     // Queued: a choice in a drop-down redraws the step, which must not delete the drop-down
     // inside its own signal.
     connect(state_, &ProduitImportState::changed, this, &ProduitImportSheet::rebuild, Qt::QueuedConnection);
@@ -111,18 +77,10 @@ void ProduitImportSheet::pickFile() {
 void ProduitImportSheet::importProduits() {
     if (running_) return;
     running_ = true;
-    QPointer<ProduitImportSheet> self(this);
-    auto task = [](QPointer<ProduitImportSheet> self, ProduitImportState* st, int total) -> QCoro::Task<void> {
-        ImportRunner::Start start = [st](ExcelImportProgress p) { return st->importProduits(std::move(p)); };
-        const ImportOutcome outcome = co_await ImportRunner::run(self, total, std::move(start));
-        if (!self) co_return;
-        self->running_ = false;
-        QWidget* host = self->window();
-        if (outcome.done())
-            if (BottomSheet* sheet = enclosingSheet(self)) sheet->close();
-        ImportRunner::report(outcome, host);
-    };
-    runInBackground(task(self, state_, int(state_->rows().size())), logBackgroundFailure(QStringLiteral("product import")));
+    ImportRunner::Start start = [st = state_](ExcelImportProgress p) { return st->importProduits(std::move(p)); };
+    std::function<void()> ended = [this] { running_ = false; };  // called while the sheet lives
+    runInBackground(ImportRunner::runFromSheet(this, int(state_->rows().size()), std::move(start), std::move(ended), {}),
+                    logBackgroundFailure(QStringLiteral("product import")));
 }
 
 void ProduitImportSheet::rebuild() {
@@ -137,22 +95,22 @@ void ProduitImportSheet::rebuild() {
 }
 
 QWidget* ProduitImportSheet::fileStep() {
-    auto* step = new QWidget;
+    QVBoxLayout* l = nullptr;
+    QWidget* step = ImportSheetParts::stepColumn(&l, 12);
     step->setObjectName(QStringLiteral("importStep0"));
-    auto* l = new QVBoxLayout(step);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
     addHeading(l, ::tr("select_excel_file"), ::tr("select_excel_file_description"));
     const bool chosen = state_->filePath().has_value();
+    // A file without rows is not a success: the box says so and why there is no next.
+    const bool empty = chosen && state_->fileHasNoRows();
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("fileBox"));
-    Theme::setLook(box, chosen ? "successFramed" : "dashedDrop");
+    Theme::setLook(box, empty ? "warningFramed" : chosen ? "successFramed" : "dashedDrop");
     auto* b = new QVBoxLayout(box);
     b->setContentsMargins(16, 18, 16, 18);
     b->setSpacing(8);
-    b->addWidget(Icons::label(chosen ? QStringLiteral("check_circle") : QStringLiteral("cloud_upload"),
-                              chosen ? Theme::successGreen : Theme::brand, 44, box),
-                 0, Qt::AlignHCenter);
+    const QString icon = empty ? QStringLiteral("warning") : chosen ? QStringLiteral("check_circle") : QStringLiteral("cloud_upload");
+    b->addWidget(Icons::label(icon, empty ? Theme::orange : chosen ? Theme::successGreen : Theme::brand, 44, box), 0,
+                 Qt::AlignHCenter);
     QLabel* caption = text(chosen ? ::tr("file_selected") : ::tr("click_to_select_file"), 15, 700, Theme::darkText, box);
     caption->setAlignment(Qt::AlignCenter);
     b->addWidget(caption);
@@ -161,6 +119,12 @@ QWidget* ProduitImportSheet::fileStep() {
         name->setObjectName(QStringLiteral("fileName"));
         name->setAlignment(Qt::AlignCenter);
         b->addWidget(name);
+    }
+    if (empty) {
+        QLabel* notice = text(::tr("import_no_rows"), 14, 600, Theme::warningText, box);
+        notice->setObjectName(QStringLiteral("noRowsNotice"));
+        notice->setAlignment(Qt::AlignCenter);
+        b->addWidget(notice);
     }
     PrimaryButton* pick = PrimaryButton::make(chosen ? ::tr("change_file") : ::tr("select_file"), [this] { pickFile(); }, false);
     pick->setObjectName(QStringLiteral("selectFile"));
@@ -178,20 +142,15 @@ QWidget* ProduitImportSheet::fileStep() {
 }
 
 QWidget* ProduitImportSheet::mappingStep() {
-    auto* step = new QWidget;
+    QVBoxLayout* l = nullptr;
+    QWidget* step = ImportSheetParts::stepColumn(&l, 10);
     step->setObjectName(QStringLiteral("importStep1"));
-    auto* l = new QVBoxLayout(step);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
     addHeading(l, ::tr("column_mapping"), ::tr("column_mapping_description"));
     for (const QString& field : ProduitImportState::fields()) {
         const bool required = state_->isRequired(field);
-        auto* card = new QWidget;
-        card->setObjectName(QStringLiteral("fieldCard_") + field);
-        Theme::setLook(card, required ? "dangerFramed" : "paleFramed");
-        auto* c = new QVBoxLayout(card);
-        c->setContentsMargins(14, 10, 14, 12);
-        c->setSpacing(6);
+        QVBoxLayout* c = nullptr;
+        QWidget* card = ImportSheetParts::panel(QStringLiteral("fieldCard_") + field, required ? "dangerFramed" : "paleFramed",
+                                                QMargins(14, 10, 14, 12), 6, &c);
         auto* head = new QHBoxLayout;
         head->setSpacing(8);
         head->addWidget(text(ProduitImportState::displayName(field), 14, 700, Theme::darkText, card), 1);
@@ -202,57 +161,32 @@ QWidget* ProduitImportSheet::mappingStep() {
             head->addWidget(badge);
         }
         c->addLayout(head);
-        auto* combo = new QComboBox(card);
-        combo->setObjectName(QStringLiteral("mapping_") + field);
-        combo->setPlaceholderText(::tr("select_column"));
-        combo->addItem(::tr("no_column"), QString());
-        for (const QString& column : state_->columns()) combo->addItem(column, column);
-        const std::optional<QString> chosen = state_->mappingOf(field);
-        combo->setCurrentIndex(chosen ? std::max(0, combo->findData(*chosen)) : -1);
-        connect(combo, &QComboBox::activated, this, [this, combo, field](int) {
-            state_->setMapping(field, combo->currentData().toString());
-        });
-        c->addWidget(combo);
+        c->addWidget(ImportSheetParts::columnPicker(QStringLiteral("mapping_") + field, ::tr("no_column"), state_->columns(),
+                                                    state_->mappingOf(field),
+                                                    [this, field](const QString& column) { state_->setMapping(field, column); }));
         l->addWidget(card);
     }
-    auto* nav = new QHBoxLayout;
-    nav->setSpacing(10);
-    QPushButton* back = textButton(::tr("back"), QStringLiteral("back"), QStringLiteral("arrow_back"));
-    connect(back, &QPushButton::clicked, this, [this] { state_->back(); });
-    nav->addWidget(back);
-    nav->addStretch(1);
     PrimaryButton* next = PrimaryButton::make(::tr("next"), [this] { state_->next(); }, false);
     next->setObjectName(QStringLiteral("next"));
-    nav->addWidget(next);
-    l->addLayout(nav);
+    l->addLayout(ImportSheetParts::stepNav([this] { state_->back(); }, next));
     return step;
 }
 
 QWidget* ProduitImportSheet::previewStep() {
-    auto* step = new QWidget;
+    QVBoxLayout* l = nullptr;
+    QWidget* step = ImportSheetParts::stepColumn(&l, 12);
     step->setObjectName(QStringLiteral("importStep2"));
-    auto* l = new QVBoxLayout(step);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(12);
     addHeading(l, ::tr("preview_and_confirmation"), ::tr("preview_description"));
-    auto* info = new QWidget;
-    info->setObjectName(QStringLiteral("importInfo"));
-    Theme::setLook(info, "brandNotice");
-    auto* i = new QVBoxLayout(info);
-    i->setContentsMargins(14, 12, 14, 12);
-    i->setSpacing(4);
+    QVBoxLayout* i = nullptr;
+    QWidget* info = ImportSheetParts::panel(QStringLiteral("importInfo"), "brandNotice", QMargins(14, 12, 14, 12), 4, &i);
     QLabel* count = text(state_->countText(), 15, 700, Theme::darkText, info);
     count->setObjectName(QStringLiteral("importCount"));
     i->addWidget(count);
     i->addWidget(text(::tr("products_will_be_created"), 13, 500, Theme::slate, info));
     l->addWidget(info);
 
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("previewPanel"));
-    Theme::setLook(panel, "paleFramed");
-    auto* p = new QVBoxLayout(panel);
-    p->setContentsMargins(14, 12, 14, 12);
-    p->setSpacing(8);
+    QVBoxLayout* p = nullptr;
+    QWidget* panel = ImportSheetParts::panel(QStringLiteral("previewPanel"), "paleFramed", QMargins(14, 12, 14, 12), 8, &p);
     p->addWidget(text(::tr("data_preview"), 15, 700, Theme::darkText, panel));
     p->addWidget(text(::tr("showing_first_5_products"), 12, 500, Theme::slate, panel));
     int n = 0;
@@ -271,15 +205,8 @@ QWidget* ProduitImportSheet::previewStep() {
     }
     l->addWidget(panel);
 
-    auto* nav = new QHBoxLayout;
-    nav->setSpacing(10);
-    QPushButton* back = textButton(::tr("back"), QStringLiteral("back"), QStringLiteral("arrow_back"));
-    connect(back, &QPushButton::clicked, this, [this] { state_->back(); });
-    nav->addWidget(back);
-    nav->addStretch(1);
     PrimaryButton* go = PrimaryButton::make(::tr("import"), [this] { importProduits(); }, false);
     go->setObjectName(QStringLiteral("import"));
-    nav->addWidget(go);
-    l->addLayout(nav);
+    l->addLayout(ImportSheetParts::stepNav([this] { state_->back(); }, go));
     return step;
 }

@@ -180,6 +180,25 @@ TEST_F(ImportSheetsTest, TheProductSheetWalksItsThreeStepsAndAReopenedSheetStart
     }
 }
 
+TEST_F(ImportSheetsTest, AHeaderOnlyProductFileSaysItHasNoRowsAndKeepsThePicker) {
+    const QString file = workbook(0);
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            auto h = host(size);
+            BottomSheet* sheet = ProduitImportSheet::open(h.get(), service(), shop(), picker);
+            picker->answers.push_back(file);
+            sheet->findChild<QPushButton*>("selectFile")->click();
+            settleUntil([&] { return sheet->findChild<QWidget*>("noRowsNotice") != nullptr; });
+            EXPECT_FALSE(sheet->findChild<QPushButton*>("next"));
+            shoot(h.get(), "produits_step0_empty", {{tr("import_no_rows"), "stock.xlsx", tr("change_file")},
+                                                    {"noRowsNotice", "selectFile"}, {}});
+            while (ModalOverlay::closeTop()) {}
+            settle();
+        }
+    }
+}
+
 TEST_F(ImportSheetsTest, TheProgressBarAndTheSummaryRender) {
     ExcelImportSummary summary;
     summary.created = 450;
