@@ -84,7 +84,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
         o.folder = c.deps.dataFolder;
         c.auth = std::make_shared<platform::LocalAuthAdmin>(o);
     }
-    c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings();
+    c.sms = c.deps.sms ? c.deps.sms : AccountSmsSender::fromSettings(c.deps.smsSettings);
     c.accountLimits = AccountLimits(c.deps.accountLimits);
     if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.deps.dataFolder));

@@ -39,6 +39,8 @@ struct BackendDeps {
     // Null: the system's SMS account from the deployment settings; with none configured,
     // codes are written to the console (as local authentication emulators do).
     std::shared_ptr<SmsSender> sms;
+    // The SMS API's address and the system's account (SmsSettings::from the deployment's).
+    SmsSettings smsSettings;
     std::function<void(const QString& line)> console;  // null: standard output
     bool writeNotifications = true;                    // a notification for each new order
     // The devices' live feed of documents (a WebSocket on its own port, 0: any free one),

@@ -51,17 +51,22 @@ AccountSmsSender::AccountSmsSender(QString baseUrl, QString serviceId, QString s
       secretToken_(std::move(secretToken)),
       senderName_(senderName.trimmed().isEmpty() ? kDefaultSmsSenderName : std::move(senderName)) {}
 
-std::shared_ptr<SmsSender> AccountSmsSender::fromSettings() {
-    const auto& s = platform::DeploymentSettings::instance();
-    const QString base = s.value(platform::Setting::smsApiBaseUrl).trimmed();
-    const QString id = s.value(platform::Setting::smsServiceId).trimmed();
-    const QString token = s.value(platform::Setting::smsSecretToken).trimmed();
-    if (base.isEmpty() || id.isEmpty() || token.isEmpty()) return nullptr;
-    return std::make_shared<AccountSmsSender>(base, id, token, s.value(platform::Setting::smsSenderName));
+SmsSettings SmsSettings::from(const platform::DeploymentSettings& s) {
+    return SmsSettings{s.value(platform::Setting::smsApiBaseUrl).trimmed(), s.value(platform::Setting::smsServiceId).trimmed(),
+                       s.value(platform::Setting::smsSecretToken).trimmed(), s.value(platform::Setting::smsSenderName)};
 }
 
-std::shared_ptr<SmsSender> AccountSmsSender::forShop(QString serviceId, QString secretToken, QString senderName) {
-    return forShopAccount(std::move(serviceId), std::move(secretToken), std::move(senderName));
+std::shared_ptr<SmsSender> AccountSmsSender::fromSettings(const SmsSettings& s) {
+    const QString base = s.apiBaseUrl.trimmed();
+    const QString id = s.serviceId.trimmed();
+    const QString token = s.secretToken.trimmed();
+    if (base.isEmpty() || id.isEmpty() || token.isEmpty()) return nullptr;
+    return std::make_shared<AccountSmsSender>(base, id, token, s.senderName);
+}
+
+std::shared_ptr<SmsSender> AccountSmsSender::forShop(const QString& apiBaseUrl, QString serviceId, QString secretToken,
+                                                     QString senderName) {
+    return forShopAccount(apiBaseUrl, std::move(serviceId), std::move(secretToken), std::move(senderName));
 }
 
 QCoro::Task<bool> SmsSender::send(QString phone, QString message) {
@@ -72,8 +77,9 @@ QCoro::Task<bool> SmsSender::send(QString phone, QString message) {
     co_return outcome.accepted;
 }
 
-std::shared_ptr<AccountSmsSender> AccountSmsSender::forShopAccount(QString serviceId, QString secretToken, QString senderName) {
-    const QString base = platform::DeploymentSettings::instance().value(platform::Setting::smsApiBaseUrl).trimmed();
+std::shared_ptr<AccountSmsSender> AccountSmsSender::forShopAccount(const QString& apiBaseUrl, QString serviceId,
+                                                                   QString secretToken, QString senderName) {
+    const QString base = apiBaseUrl.trimmed();
     if (base.isEmpty()) return nullptr;
     return std::make_shared<AccountSmsSender>(base, std::move(serviceId), std::move(secretToken), std::move(senderName));
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 namespace platform {
+class DeploymentSettings;
 class HttpClient;
 }
 
@@ -41,6 +42,17 @@ private:
     platform::HttpClient& http_;
 };
 
+// The deployment's SMS settings, read once by the wiring: the API's address, which the shops'
+// own accounts use too, and the system's account (the token is never logged).
+struct SmsSettings {
+    QString apiBaseUrl;
+    QString serviceId;
+    QString secretToken;
+    QString senderName;
+
+    static SmsSettings from(const platform::DeploymentSettings& settings);
+};
+
 // Whether the SMS API took a text and, when it did not, its status text (never a credential).
 struct SmsOutcome {
     bool accepted = false;
@@ -63,17 +75,19 @@ public:
     AccountSmsSender(QString baseUrl, QString serviceId, QString secretToken, QString senderName);
     // The system's account. Null when the deployment configures none (address, id and token
     // all needed).
-    static std::shared_ptr<SmsSender> fromSettings();
+    static std::shared_ptr<SmsSender> fromSettings(const SmsSettings& settings);
     // A shop's own account at the deployment's SMS API; null when no API address is set.
     // Empty credentials are used as they are (the API refuses them).
-    static std::shared_ptr<SmsSender> forShop(QString serviceId, QString secretToken, QString senderName);
+    static std::shared_ptr<SmsSender> forShop(const QString& apiBaseUrl, QString serviceId, QString secretToken,
+                                              QString senderName);
     // The numbers normalised to international form; not accepted before any call when no
     // number is left or there is no text, and on every failure of the call (logged, without
     // the credentials).
     QCoro::Task<SmsOutcome> sendTo(QStringList phones, QString message) override;
 
     // The same account for a text that must go to the numbers exactly as given.
-    static std::shared_ptr<AccountSmsSender> forShopAccount(QString serviceId, QString secretToken, QString senderName);
+    static std::shared_ptr<AccountSmsSender> forShopAccount(const QString& apiBaseUrl, QString serviceId, QString secretToken,
+                                                            QString senderName);
     // The numbers as given; the gateway's refusal in gatewayStatus ("Failed to send SMS: " and
     // its reply).
     QCoro::Task<SmsOutcome> sendAsStored(QStringList phones, QString message);

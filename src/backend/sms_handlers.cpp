@@ -79,7 +79,8 @@ QCoro::Task<ApiAnswer> sendFromShopAccountOnly(std::shared_ptr<BackendContext> c
     QStringList recipients;
     for (const QString& n : to)
         if (!n.trimmed().isEmpty()) recipients << n;
-    const std::shared_ptr<AccountSmsSender> account = AccountSmsSender::forShopAccount(sid, token, sender);
+    const std::shared_ptr<AccountSmsSender> account =
+        AccountSmsSender::forShopAccount(ctx->deps.smsSettings.apiBaseUrl, sid, token, sender);
     if (recipients.isEmpty() || !account || text.trimmed().isEmpty()) co_return notSent();
     const SmsOutcome outcome = co_await account->sendAsStored(recipients, text);
     co_return outcome.accepted ? sent() : notSent(outcome.gatewayStatus);
@@ -123,7 +124,8 @@ QCoro::Task<ApiAnswer> handleSmsSend(std::shared_ptr<BackendContext> ctx, ApiReq
         // An empty identifier or token still names the shop's own account.
         if (sid.isString() && token.isString()) {
             const docdb::Value name = shop.data().value(BoutiqueKeys::senderName);
-            sender = AccountSmsSender::forShop(sid.toString(), token.toString(), name.isString() ? name.toString() : QString());
+            sender = AccountSmsSender::forShop(ctx->deps.smsSettings.apiBaseUrl, sid.toString(), token.toString(),
+                                               name.isString() ? name.toString() : QString());
             if (parsed.map.has(kShopText)) text = shopText;
         }
     }

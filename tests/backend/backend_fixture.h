@@ -51,6 +51,7 @@ protected:
         deps.db = db;
         deps.auth = admin;
         deps.sms = std::move(sms);
+        deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
         deps.console = [this](const QString& line) { console << line; };
         deps.files = files;
         deps.storeWorkers = storeWorkers;

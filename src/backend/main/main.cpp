@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     try {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
+        deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
         deps.db = openApplicationDatabase(cli.isSet(database) ? cli.value(database)
                                                                      : QDir(folder).filePath(kApplicationDatabaseFile));
         backend::BackendServer server(deps);

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.db = db;
+        deps.smsSettings = backend::SmsSettings::from(settings);
         // The workers' stores serve requests only; this one keeps the device feed and the
         // notification writer, and hears of the workers' commits through the change feed.
         deps.storeWorkers = workers;
