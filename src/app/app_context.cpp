@@ -3,12 +3,14 @@
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "foundation/write_guard_service.h"
+#include "notifications/boutique_fcm_service.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
 #include "platform/file_storage.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
+#include "session/callable_functions.h"
 #include "session/session_user_source.h"
 #include "ui/toast_layer.h"
 
@@ -25,5 +27,8 @@ AppContext makeAppContext(platform::Reachability& reachability, Navigator& root)
                       WriteGuardService::I(),
                       ToastCenter::instance(),
                       platform::DeploymentSettings::instance(),
-                      root};
+                      root,
+                      platform::AuthService::instance(),
+                      BoutiqueFcmService::instance(),
+                      CallableFunctions::instance()};
 }

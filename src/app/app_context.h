@@ -7,11 +7,14 @@
 
 #include <functional>
 
+class BoutiqueFcmService;
+class CallableFunctions;
 class Navigator;
 class SessionUserSource;
 class ToastCenter;
 class WriteGuardService;
 namespace platform {
+class AuthService;
 class Clock;
 class DeploymentSettings;
 class FileStorage;
@@ -42,6 +45,11 @@ struct AppContext {
     const platform::DeploymentSettings& settings;
     // The root window's page stack; a page's own navigator is the one its factory is given.
     Navigator& navigator;
+    // The account service of the signed-in user, the shop's push registration, and the back
+    // end's callables as that user.
+    platform::AuthService& auth;
+    BoutiqueFcmService& push;
+    CallableFunctions& callable;
 };
 
 // The context of the process's open services (the database, store and file storage set at

@@ -9,6 +9,7 @@
 #include "customer_display/customer_display_window.h"
 #include "customer_display/ui/customer_display_window_app.h"
 #include "app_indexes/application_indexes.h"
+#include "catalogue/produit_image_loader.h"
 #include "docdb/database.h"
 #include "foundation/app_translations.h"
 #include "foundation/dorvik_key_value_store.h"
@@ -97,7 +98,8 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
         // The display meets the till through the shared files only: no store, database,
         // back end or sign-in here.
         auto* display = new CustomerDisplayWindowApp(
-            platform::DorvikSharedStorage::fromSettings(platform::DeploymentSettings::instance()), platform::clock());
+            platform::DorvikSharedStorage::fromSettings(platform::DeploymentSettings::instance()), platform::clock(),
+            ProduitImageLoader::instance());
         display->setAttribute(Qt::WA_DeleteOnClose);
         g_display = display;
         WindowHost::attach(display);

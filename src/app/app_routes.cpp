@@ -100,7 +100,7 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
     s.documents = CommandeDocumentPorts::defaults(appPrintSources(ctx), std::make_shared<UiApiFeedback>());
     s.writer = std::make_shared<const SaleWrite>(saleWriteOf(ctx));
     s.cashFlow = cash;
-    s.pushRegistration = [] { return BoutiqueFcmService::instance().initForCurrentUser(); };
+    s.pushRegistration = [&push = ctx.push] { return push.initForCurrentUser(); };
     s.deliveryPlanSms = [](QStringList phones, QString message, Boutique shop) {
         return sendMessageTo(std::move(phones), std::move(message), std::move(shop));
     };
@@ -169,9 +169,9 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     // The drawer's "my_account": the profile, its day report and the SMS report from the shop's
     // own account.
     registerProfileRoutes(
-        [&session = ctx.session, &store = ctx.store] {
-            return ProfilPageSources{session, platform::AuthService::instance(), store,
-                                     [](OrderNotificationPrefs p) { return BoutiqueFcmService::instance().syncNotificationPrefs(p); },
+        [&session = ctx.session, &store = ctx.store, &auth = ctx.auth, &push = ctx.push] {
+            return ProfilPageSources{session, auth, store,
+                                     [&push](OrderNotificationPrefs p) { return push.syncNotificationPrefs(p); },
                                      [] { return LocalSession::updateUserLocalData(false); }};
         },
         SmsReportService(till, &sendFromShopAccountOnly));
@@ -203,7 +203,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     // launch when asked.
     DashboardSources dashboard{ctx.db, ctx.clock, ctx.session, std::make_shared<DashboardSummaryCache>(ctx.clock),
                                displays, [] { LocalSession::listenUserUpdate(); },
-                               [] { return BoutiqueFcmService::instance().initForCurrentUser(); }};
+                               [&push = ctx.push] { return push.initForCurrentUser(); }};
     registerDashboardRoutes(std::move(dashboard));
     // A disabled account seen by a refresh ends on the sign-in page.
     LocalSession::setSignedOutHandler([] {

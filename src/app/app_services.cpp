@@ -91,6 +91,7 @@ void AppServices::startEmbeddedBackend() {
     backend::BackendDeps deps;
     deps.dataFolder = dataFolder();
     deps.db = docdb::Database::instance().client();
+    deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
     auto server = std::make_shared<backend::BackendServer>(std::move(deps));
     const platform::DeploymentSettings& settings = platform::DeploymentSettings::instance();
     const QString listen = settings.value(platform::Setting::embeddedBackendListen).trimmed();

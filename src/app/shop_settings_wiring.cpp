@@ -5,7 +5,8 @@
 #include "cash/cash_device.h"
 #include "foundation/local_keys.h"
 #include "platform/key_value_store.h"
-#include "session/callable_functions.h"
+#include "platform/deployment_settings.h"
+#include "platform/meta_settings.h"
 #include "session/session_user_source.h"
 #include "shop_admin/currency_change_archive.h"
 #include "shop_admin/shop_settings_service.h"
@@ -41,16 +42,17 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
         },
         clearLocalWork);
     auto* dialogs = new CurrencyArchiveDialogsStandIn;
-    auto* service = new ShopSettingsService(ctx.session, CallableFunctions::instance(), *archive, {}, {}, qApp);
+    auto* service = new ShopSettingsService(ctx.session, ctx.callable, *archive, {}, {}, qApp);
     QObject::connect(service, &QObject::destroyed, [archive, dialogs] {
         delete archive;
         delete dialogs;
     });
     previous = service;
-    registerShopSettingsRoutes({*service, *dialogs});
+    const QString metaGraphHost = ctx.settings.value(platform::Setting::metaGraphApiHost);
+    registerShopSettingsRoutes({*service, *dialogs, metaGraphHost});
     // The configuration hub of a shop, which the shops route opens until the shops page exists.
     static std::unique_ptr<ProduitCopyService> copy;
     copy = std::make_unique<ProduitCopyService>(ctx.db);
-    registerConfigBoutiqueRoutes({{*service, *dialogs}, *copy}, [session] { return session->user(); });
+    registerConfigBoutiqueRoutes({{*service, *dialogs, metaGraphHost}, *copy}, [session] { return session->user(); });
     return *service;
 }

@@ -4,8 +4,6 @@
 #include "foundation/picture_preparation.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
-#include "platform/deployment_settings.h"
-#include "platform/meta_settings.h"
 #include "sale/paiement_page_rules.h"
 #include "session/api_service.h"
 
@@ -151,20 +149,20 @@ DjomyPlan djomyPlan(const DjomyForm& form, bool secretStored) {
 
 QString djomyWebhookUrl() { return ApiService::urlFor(QStringLiteral("djomy-webhook")); }
 
-QString whatsappApiUrl() {
-    QString host = platform::DeploymentSettings::instance().value(platform::Setting::metaGraphApiHost).trimmed();
+QString whatsappApiUrl(const QString& metaGraphHost) {
+    QString host = metaGraphHost.trimmed();
     while (host.endsWith(QLatin1Char('/'))) host.chop(1);
     return host + QStringLiteral("/v18.0");
 }
 
-docdb::Map whatsappPatch(const QVariantMap& values, bool keyStored) {
+docdb::Map whatsappPatch(const QVariantMap& values, bool keyStored, const QString& metaGraphHost) {
     docdb::Map m;
     m.insert(K::modeleMessageWhatsapp, text(values, K::modeleMessageWhatsapp));
     const QString key = text(values, K::whatsappApiKey).trimmed();
     if (!key.isEmpty() || !keyStored) m.insert(K::whatsappApiKey, key);
     m.insert(K::whatsappPhoneNumberId, text(values, K::whatsappPhoneNumberId).trimmed());
     m.insert(K::autoWhatsapp, values.value(K::autoWhatsapp).toBool());
-    m.insert(K::whatsappApiUrl, whatsappApiUrl());
+    m.insert(K::whatsappApiUrl, whatsappApiUrl(metaGraphHost));
     return m;
 }
 

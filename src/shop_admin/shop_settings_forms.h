@@ -80,10 +80,10 @@ QString djomyWebhookUrl();
 
 // ---- WhatsApp and SMS
 
-// The Graph API's versioned address the WhatsApp settings keep.
-QString whatsappApiUrl();
+// The Graph API's versioned address the WhatsApp settings keep, on the deployment's Meta host.
+QString whatsappApiUrl(const QString& metaGraphHost);
 // The sheet's four fields and the API address; a key left empty while one is stored is kept.
-docdb::Map whatsappPatch(const QVariantMap& values, bool keyStored);
+docdb::Map whatsappPatch(const QVariantMap& values, bool keyStored, const QString& metaGraphHost);
 // The SMS fields; the cargo and dry-cleaning templates only for those shops (empty stays "");
 // a token left empty while one is stored is kept.
 docdb::Map smsPatch(const Boutique& shop, const QVariantMap& values, bool tokenStored);

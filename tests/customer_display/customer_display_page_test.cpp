@@ -1,5 +1,6 @@
 #include "customer_display/ui/customer_display_page.h"
 
+#include "catalogue/produit_image_loader.h"
 #include "customer_display/customer_display_live.h"
 #include "customer_display/customer_display_picker_model.h"
 #include "customer_display/customer_display_snapshot_keys.h"
@@ -48,6 +49,7 @@ protected:
     TestWorld world;
     platform::DorvikSharedStorage storage{world.sharedFolder()};
     CustomerDisplayLive live{storage, world.clock};
+    ProduitImageLoader images{QString()};
     QString before_;
 
     // Every text the page draws is a text, never a key.
@@ -67,7 +69,7 @@ protected:
 TEST_F(DisplayPage, RendersIdleCartAndThankYouInBothLanguagesAndSizes) {
     for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
         for (const QSize size : {renders::desktop, renders::phone}) {
-            CustomerDisplayPage page(live);
+            CustomerDisplayPage page(live, images);
             page.resize(size);
             const QString tag = QStringLiteral("%1_%2").arg(locale).arg(size.width());
 
@@ -114,7 +116,7 @@ TEST_F(DisplayPage, RendersIdleCartAndThankYouInBothLanguagesAndSizes) {
 }
 
 TEST_F(DisplayPage, ADataLogoIsDrawnAndBrokenPictureDataLeavesTheCircleEmpty) {
-    CustomerDisplayPage page(live);
+    CustomerDisplayPage page(live, images);
     page.resize(renders::desktop);
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);

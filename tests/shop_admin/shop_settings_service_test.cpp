@@ -252,11 +252,10 @@ TEST_F(ShopSettingsTest, MessagingPatchesKeepStoredSecretsAndTheirShopsTemplates
     ApiService::setBaseUrl("http://127.0.0.1:8480/api/");
     world.atEnd([] { ApiService::setBaseUrl(QString()); });
     EXPECT_EQ(Forms::djomyWebhookUrl(), "http://127.0.0.1:8480/api/djomy-webhook");
-    world.setSetting("meta/graph_api_host", "https://graph.example/");
-    Map wa = Forms::whatsappPatch({}, true);
+    Map wa = Forms::whatsappPatch({}, true, "https://graph.example/");
     EXPECT_EQ(wa.value("whatsapp_api_url"), Value("https://graph.example/v18.0")) << "written on every save";
     EXPECT_FALSE(wa.contains("whatsapp_api_key")) << "an empty key keeps the stored one";
-    EXPECT_EQ(Forms::whatsappPatch({{"whatsapp_api_key", " k "}}, true).value("whatsapp_api_key"), Value("k"));
+    EXPECT_EQ(Forms::whatsappPatch({{"whatsapp_api_key", " k "}}, true, "https://graph.example").value("whatsapp_api_key"), Value("k"));
 
     const Boutique plain = put("b1");
     Map sms = Forms::smsPatch(plain, {{"sid", "AC1"}, {"token", ""}}, true);

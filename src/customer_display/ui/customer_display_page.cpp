@@ -51,8 +51,8 @@ int textHeight(const QFont& f) { return QFontMetrics(f).height(); }
 
 }  // namespace
 
-CustomerDisplayPage::CustomerDisplayPage(CustomerDisplayLive& live, QWidget* parent)
-    : QWidget(parent), live_(live), fade_(new QVariantAnimation(this)) {
+CustomerDisplayPage::CustomerDisplayPage(CustomerDisplayLive& live, ProduitImageLoader& images, QWidget* parent)
+    : QWidget(parent), live_(live), images_(images), fade_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("customerDisplayPage"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     fade_->setStartValue(0.0);
@@ -99,7 +99,7 @@ void CustomerDisplayPage::loadLogo() {
 }
 
 QCoro::Task<void> CustomerDisplayPage::fetchLogo(QPointer<CustomerDisplayPage> self, QString address) {
-    auto loading = ProduitImageLoader::instance().load(address);
+    auto loading = self->images_.load(address);
     const std::optional<QByteArray> bytes = co_await loading;
     if (!self || self->logoSource_ != address || !bytes) co_return;
     self->logo_ = QImage::fromData(*bytes);

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 class CustomerDisplayLive;
+class ProduitImageLoader;
 class QVariantAnimation;
 
 // What the customer sees on the second screen: the shop's bar and the idle, cart or thank-you
@@ -19,7 +20,8 @@ class CustomerDisplayPage : public QWidget {
 public:
     static constexpr int kFadeMs = 280;
 
-    explicit CustomerDisplayPage(CustomerDisplayLive& live, QWidget* parent = nullptr);
+    // images: where a logo given by its address is fetched and kept.
+    CustomerDisplayPage(CustomerDisplayLive& live, ProduitImageLoader& images, QWidget* parent = nullptr);
 
     const CustomerDisplayView& view() const { return view_; }
     bool fading() const;
@@ -42,6 +44,7 @@ private:
     int paintBrandBar(QPainter& p, const CustomerDisplayView& v) const;
 
     CustomerDisplayLive& live_;
+    ProduitImageLoader& images_;
     CustomerDisplayView view_;
     CustomerDisplayView previous_;
     QImage logo_;

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 CustomerDisplayWindowApp::CustomerDisplayWindowApp(platform::DorvikSharedStorage storage, platform::Clock& clock,
-                                                   QWidget* parent)
+                                                   ProduitImageLoader& images, QWidget* parent)
     : QWidget(parent), storage_(std::move(storage)), clock_(clock), live_(std::make_unique<CustomerDisplayLive>(storage_, clock)) {
     setWindowTitle(QString::fromUtf8("Écran client"));
     setObjectName(QStringLiteral("customerDisplay"));
@@ -29,7 +29,7 @@ CustomerDisplayWindowApp::CustomerDisplayWindowApp(platform::DorvikSharedStorage
     setPalette(pal);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    page_ = new CustomerDisplayPage(*live_, this);
+    page_ = new CustomerDisplayPage(*live_, images, this);
     layout->addWidget(page_);
 
     QPointer<CustomerDisplayWindowApp> self(this);

@@ -13,6 +13,7 @@
 class CustomerDisplayLive;
 class CustomerDisplayPage;
 class CustomerDisplayWindowState;
+class ProduitImageLoader;
 class QScreen;
 namespace platform {
 class Clock;
@@ -27,7 +28,9 @@ public:
     static constexpr int kFallbackWidth = 1280;
     static constexpr int kFallbackHeight = 800;
 
-    CustomerDisplayWindowApp(platform::DorvikSharedStorage storage, platform::Clock& clock, QWidget* parent = nullptr);
+    // images: where the shop's logo is fetched and kept.
+    CustomerDisplayWindowApp(platform::DorvikSharedStorage storage, platform::Clock& clock, ProduitImageLoader& images,
+                             QWidget* parent = nullptr);
     ~CustomerDisplayWindowApp() override;
 
     // The screen the window goes to: the one named, else (unknown or none, with several

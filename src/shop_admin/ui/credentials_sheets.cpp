@@ -190,7 +190,8 @@ BottomSheet* showDjomySettings(ShopSettingsService& service, QWidget* host, cons
     return *sheet;
 }
 
-BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets secrets, Navigator* nav) {
+BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets secrets,
+                          const QString& metaGraphHost, Navigator* nav) {
     auto* body = new QWidget;
     auto* form = new FormState(body);
     auto* l = column(body);
@@ -233,7 +234,7 @@ BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Bou
     QPointer<ShopSettingsService> svc(&service);
     const auto save = [=] {
         if (!svc || !form->validate()) return;
-        saveThrough(sheet, svc, shop, Forms::whatsappPatch(form->value(), keyStored));
+        saveThrough(sheet, svc, shop, Forms::whatsappPatch(form->value(), keyStored, metaGraphHost));
     };
     *sheet = SettingsSheetFrame::show(host, {QStringLiteral("chat"), T("whatsapp_settings_update"), QString(), body, save,
                                              QStringLiteral("whatsappSettingsSheet")});
@@ -284,12 +285,13 @@ BottomSheet* showSms(ShopSettingsService& service, QWidget* host, const Boutique
     return *sheet;
 }
 
-void openCredentialSheet(ShopSettingsService& service, QWidget* host, const Boutique& shop, CredentialSheet which, Navigator* nav) {
+void openCredentialSheet(ShopSettingsService& service, QWidget* host, const Boutique& shop, CredentialSheet which,
+                         const QString& metaGraphHost, Navigator* nav) {
     QPointer<ShopSettingsService> svc(&service);
     QPointer<QWidget> where(host);
     runInBackground(
         [](QPointer<ShopSettingsService> svc, QPointer<QWidget> where, Boutique shop, CredentialSheet which,
-           Navigator* nav) -> QCoro::Task<void> {
+           QString metaGraphHost, Navigator* nav) -> QCoro::Task<void> {
             // The shop's own document says which secrets are stored; the device's copy may not.
             Boutique use = shop;
             StoredSecrets secrets = StoredSecrets::of(shop.toJson());
@@ -306,10 +308,10 @@ void openCredentialSheet(ShopSettingsService& service, QWidget* host, const Bout
             if (!svc || !where) co_return;
             switch (which) {
             case CredentialSheet::djomy: showDjomySettings(*svc, where, use, secrets); break;
-            case CredentialSheet::whatsapp: showWhatsApp(*svc, where, use, secrets, nav); break;
+            case CredentialSheet::whatsapp: showWhatsApp(*svc, where, use, secrets, metaGraphHost, nav); break;
             case CredentialSheet::sms: showSms(*svc, where, use, secrets); break;
             }
-        }(svc, where, shop, which, nav),
+        }(svc, where, shop, which, metaGraphHost, nav),
         logBackgroundFailure(QStringLiteral("shop credentials sheet")));
 }
 

@@ -18,9 +18,11 @@ void open(const ShopSettingsUi& ui, QWidget* host, const Boutique& shop, ShopSet
     case ShopSettingsSheet::invoiceFooter: showInvoiceFooter(ui.service, host, fresh); break;
     case ShopSettingsSheet::bank: showBank(ui.service, host, fresh); break;
     case ShopSettingsSheet::currency: showCurrency(ui.service, ui.dialogs, host, fresh); break;
-    case ShopSettingsSheet::djomy: openCredentialSheet(ui.service, host, fresh, CredentialSheet::djomy, nav); break;
-    case ShopSettingsSheet::whatsapp: openCredentialSheet(ui.service, host, fresh, CredentialSheet::whatsapp, nav); break;
-    case ShopSettingsSheet::sms: openCredentialSheet(ui.service, host, fresh, CredentialSheet::sms, nav); break;
+    case ShopSettingsSheet::djomy: openCredentialSheet(ui.service, host, fresh, CredentialSheet::djomy, ui.metaGraphHost, nav); break;
+    case ShopSettingsSheet::whatsapp:
+        openCredentialSheet(ui.service, host, fresh, CredentialSheet::whatsapp, ui.metaGraphHost, nav);
+        break;
+    case ShopSettingsSheet::sms: openCredentialSheet(ui.service, host, fresh, CredentialSheet::sms, ui.metaGraphHost, nav); break;
     }
 }
 

@@ -16,6 +16,8 @@ enum class ShopSettingsSheet { otherSettings, invoiceFooter, bank, currency, djo
 struct ShopSettingsUi {
     ShopSettingsService& service;
     CurrencyArchiveDialogs& dialogs;
+    // The deployment's Graph API host, which the WhatsApp settings' API address is built on.
+    QString metaGraphHost;
 };
 
 namespace ShopSettingsSheets {

@@ -31,11 +31,12 @@ BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& 
 // The credential sheets need to know which secrets the shop's own document holds (never the
 // secrets themselves, to no field): give it, or let openCredentialSheet read the document first.
 BottomSheet* showDjomySettings(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored);
-// The Meta connection opens through nav.
-BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored, Navigator* nav);
+// The Meta connection opens through nav; metaGraphHost: the deployment's Graph API host.
+BottomSheet* showWhatsApp(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored,
+                          const QString& metaGraphHost, Navigator* nav);
 BottomSheet* showSms(ShopSettingsService& service, QWidget* host, const Boutique& shop, StoredSecrets stored);
 enum class CredentialSheet { djomy, whatsapp, sms };
 void openCredentialSheet(ShopSettingsService& service, QWidget* host, const Boutique& shop, CredentialSheet which,
-                         Navigator* nav = nullptr);
+                         const QString& metaGraphHost, Navigator* nav = nullptr);
 
 }  // namespace ShopSettingsSheets
