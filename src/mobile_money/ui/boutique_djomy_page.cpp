@@ -6,6 +6,7 @@
 #include "foundation/offline_safe.h"
 #include "mobile_money/boutique_djomy_page_state.h"
 #include "mobile_money/boutique_djomy_payouts_screen.h"
+#include "mobile_money/ui/boutique_djomy_list_body.h"
 #include "mobile_money/ui/boutique_djomy_row_delegate.h"
 #include "mobile_money/ui/boutique_djomy_views.h"
 #include "shell/ui/module_page_frame.h"
@@ -16,11 +17,8 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
-#include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,59 +36,25 @@ QPushButton* payoutsButton(const char* look) {
 BoutiqueDjomyPage::BoutiqueDjomyPage(Navigator& nav, BoutiqueDjomyService service, Boutique shop, QWidget* parent)
     : QWidget(parent), nav_(nav), state_(new BoutiqueDjomyPageState(std::move(service), std::move(shop), this)) {
     setObjectName(QStringLiteral("BoutiqueDjomyPage"));
-    auto* holder = new QWidget;
-    stack_ = new QStackedLayout(holder);
-    spinner_ = new QWidget;
-    auto* sl = new QVBoxLayout(spinner_);
-    sl->addWidget(new Spinner(32, 3, Theme::brand), 0, Qt::AlignCenter);
-    stack_->addWidget(spinner_);
-    errorHolder_ = new QWidget;
-    errorLayout_ = new QVBoxLayout(errorHolder_);
-    errorLayout_->setContentsMargins(24, 24, 24, 24);
-    stack_->addWidget(errorHolder_);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("djomyScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Theme::setLook(scroll, "clear");
-    content_ = new QWidget;
-    content_->setAutoFillBackground(false);
-    auto* cl = new QVBoxLayout(content_);
-    cl->setContentsMargins(16, 12, 16, 16);
-    cl->setSpacing(12);
+    body_ = new BoutiqueDjomyListBody({QStringLiteral("djomyScroll"), QStringLiteral("djomyPayments"),
+                                       BoutiqueDjomyRowDelegate::Kind::payments, T("boutique_djomy_empty")},
+                                      state_->rows());
+    QVBoxLayout* head = body_->head();
     widePayouts_ = payoutsButton("primary");
     widePayouts_->setObjectName(QStringLiteral("djomyPayoutsWide"));
     connect(widePayouts_, &QPushButton::clicked, this,
             [this] { runInBackground(openPayouts(), logBackgroundFailure(QStringLiteral("djomy payouts"))); });
-    cl->addWidget(widePayouts_);
+    head->addWidget(widePayouts_);
     stats_ = new QHBoxLayout;
     stats_->setSpacing(12);
-    cl->addLayout(stats_);
-    cl->addWidget(CheckoutUiTheme::sectionHeader(QStringLiteral("receipt"), T("boutique_djomy_payments")));
-    chips_ = new QVBoxLayout;
-    chips_->setContentsMargins(0, 0, 0, 0);
-    cl->addLayout(chips_);
-    headerSlot_ = new QVBoxLayout;
-    headerSlot_->setContentsMargins(0, 0, 0, 0);
-    headerSlot_->setSpacing(0);
-    cl->addLayout(headerSlot_);
-    delegate_ = new BoutiqueDjomyRowDelegate(BoutiqueDjomyRowDelegate::Kind::payments);
-    list_ = BoutiqueDjomyViews::rowsList(QStringLiteral("djomyPayments"), delegate_);
-    list_->setModel(state_->rows());
-    headerSlot_->addWidget(list_);
-    empty_ = BoutiqueDjomyViews::emptyCard(T("boutique_djomy_empty"));
-    cl->addWidget(empty_);
-    cl->addStretch(1);
-    scroll->setWidget(content_);
-    stack_->addWidget(scroll);
+    head->addLayout(stats_);
+    head->addWidget(CheckoutUiTheme::sectionHeader(QStringLiteral("receipt"), T("boutique_djomy_payments")));
 
     ModulePageSetup setup;
     setup.title = T("boutique_djomy_title");
     setup.shop = state_->shop();
     setup.bottomBar = false;
-    frame_ = new ModulePageFrame(nav, setup, holder, this);
+    frame_ = new ModulePageFrame(nav, setup, body_, this);
     barPayouts_ = payoutsButton("barText");
     barPayouts_->setObjectName(QStringLiteral("djomyPayoutsBar"));
     barPayouts_->setFlat(true);
@@ -108,6 +72,9 @@ BoutiqueDjomyPage::BoutiqueDjomyPage(Navigator& nav, BoutiqueDjomyService servic
     runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("djomy load")));
 }
 
+QListView* BoutiqueDjomyPage::list() const { return body_->list(); }
+const BoutiqueDjomyRowDelegate& BoutiqueDjomyPage::delegate() const { return body_->delegate(); }
+
 int BoutiqueDjomyPage::windowWidth() const {
     const QWidget* w = window();
     return w && w != this ? w->width() : width();
@@ -124,23 +91,12 @@ void BoutiqueDjomyPage::relayout() {
     frame_->setTitle(state_->title(w));
     barPayouts_->setVisible(!compact);
     widePayouts_->setVisible(compact);
-    const bool table = w >= BoutiqueDjomyPageState::kTableWidth;
-    if (!header_ || delegate_->table() != table) {
-        delegate_->setTable(table);
-        if (header_) header_->deleteLater();
-        header_ = nullptr;
-        if (table) {
-            header_ = BoutiqueDjomyViews::tableHeader(
-                {T("boutique_djomy_col_date"), T("boutique_djomy_col_source"), T("boutique_djomy_col_reference"),
-                 T("boutique_djomy_payment_reference"),
-                 AppTranslations::trParams(QStringLiteral("boutique_djomy_amount"), {{QStringLiteral("devise"), state_->currency()}}),
-                 T("status_colon")},
-                delegate_->flexes(), 2);
-            headerSlot_->insertWidget(0, header_);
-        }
-        list_->doItemsLayout();
-    }
-    BoutiqueDjomyViews::fitHeight(list_);
+    body_->layoutRows(w >= BoutiqueDjomyPageState::kTableWidth, [this] {
+        return QStringList{T("boutique_djomy_col_date"), T("boutique_djomy_col_source"), T("boutique_djomy_col_reference"),
+                           T("boutique_djomy_payment_reference"),
+                           AppTranslations::trParams(QStringLiteral("boutique_djomy_amount"), {{QStringLiteral("devise"), state_->currency()}}),
+                           T("status_colon")};
+    });
 }
 
 void BoutiqueDjomyPage::rebuild() {
@@ -148,43 +104,32 @@ void BoutiqueDjomyPage::rebuild() {
     barPayouts_->setEnabled(!loading);
     widePayouts_->setEnabled(!loading);
     refresh_->setEnabled(!loading);
-    if (loading) {
-        stack_->setCurrentWidget(spinner_);
-    } else if (state_->error() && !state_->overview()) {
-        clearLayout(errorLayout_);
-        errorLayout_->addWidget(BoutiqueDjomyViews::errorView(
-            *state_->error(), [this] { runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("djomy load"))); }));
-        stack_->setCurrentWidget(errorHolder_);
-    } else {
-        stack_->setCurrentIndex(2);
-    }
+    body_->showStatus(loading, state_->error(), state_->overview().has_value(),
+                      [this] { runInBackground(state_->load(), logBackgroundFailure(QStringLiteral("djomy load"))); });
     clearLayout(stats_);
-    clearLayout(chips_);
     const std::optional<BoutiqueDjomyOverview>& o = state_->overview();
-    content_->setVisible(o.has_value());
     if (o) {
         const QString cur = state_->currency();
         const auto count = [](qint64 n) {
             return AppTranslations::trParams(QStringLiteral("boutique_djomy_stat_count"), {{QStringLiteral("count"), QString::number(n)}});
         };
-        stats_->addWidget(BoutiqueDjomyViews::statTile(T("boutique_djomy_stat_success"), Money::moneyFormat(docdb::Value(o->stats.successAmount), cur),
-                                                       count(o->stats.successCount), BoutiqueDjomyPageState::groupColor(DjomyStatusGroup::success)), 1);
-        stats_->addWidget(BoutiqueDjomyViews::statTile(T("boutique_djomy_stat_pending"), Money::moneyFormat(docdb::Value(o->stats.pendingAmount), cur),
-                                                       count(o->stats.pendingCount), BoutiqueDjomyPageState::groupColor(DjomyStatusGroup::pending)), 1);
-        stats_->addWidget(BoutiqueDjomyViews::statTile(T("boutique_djomy_stat_failed"), Money::moneyFormat(docdb::Value(o->stats.failedAmount), cur),
-                                                       count(o->stats.failedCount), BoutiqueDjomyPageState::groupColor(DjomyStatusGroup::failed)), 1);
-        chips_->addWidget(BoutiqueDjomyViews::filterChips(state_->filter(), [this](std::optional<DjomyStatusGroup> g) { state_->setFilter(g); }));
+        const struct {
+            const char* label;
+            qint64 amount;
+            qint64 count;
+            DjomyStatusGroup group;
+        } tiles[] = {{"boutique_djomy_stat_success", o->stats.successAmount, o->stats.successCount, DjomyStatusGroup::success},
+                     {"boutique_djomy_stat_pending", o->stats.pendingAmount, o->stats.pendingCount, DjomyStatusGroup::pending},
+                     {"boutique_djomy_stat_failed", o->stats.failedAmount, o->stats.failedCount, DjomyStatusGroup::failed}};
+        for (const auto& t : tiles)
+            stats_->addWidget(BoutiqueDjomyViews::statTile(T(t.label), Money::moneyFormat(docdb::Value(t.amount), cur), count(t.count),
+                                                           BoutiqueDjomyPageState::groupColor(t.group)),
+                              1);
     }
-    const bool none = state_->rows()->rowCount() == 0;
-    empty_->setVisible(o && none);
-    list_->setVisible(!none);
+    body_->showRows(o.has_value(), state_->filter(), [this](std::optional<DjomyStatusGroup> g) { state_->setFilter(g); });
     // The header's amount names the screen's currency, which the overview may change.
-    if (header_) {
-        header_->deleteLater();
-        header_ = nullptr;
-    }
+    body_->dropHeader();
     relayout();
-    if (header_) header_->setVisible(!none);
 }
 
 QCoro::Task<void> BoutiqueDjomyPage::openPayouts() {

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+class BoutiqueDjomyListBody;
 class BoutiqueDjomyPageState;
 class BoutiqueDjomyRowDelegate;
 class ModulePageFrame;
@@ -13,9 +14,7 @@ class Navigator;
 class QHBoxLayout;
 class QListView;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
-class QVBoxLayout;
 
 // A shop's mobile-money payments: the figures, the filtered payments as a table or cards, and
 // the way to its payouts.
@@ -26,8 +25,8 @@ public:
 
     BoutiqueDjomyPageState& state() const { return *state_; }
     ModulePageFrame* frame() const { return frame_; }
-    QListView* list() const { return list_; }
-    const BoutiqueDjomyRowDelegate& delegate() const { return *delegate_; }
+    QListView* list() const;
+    const BoutiqueDjomyRowDelegate& delegate() const;
     QPushButton* barPayouts() const { return barPayouts_; }
     QPushButton* widePayouts() const { return widePayouts_; }
     QToolButton* refresh() const { return refresh_; }
@@ -44,19 +43,9 @@ private:
     Navigator& nav_;
     BoutiqueDjomyPageState* state_;
     ModulePageFrame* frame_;
-    QStackedLayout* stack_;
-    QWidget* spinner_;
-    QWidget* errorHolder_;
-    QVBoxLayout* errorLayout_;
-    QWidget* content_;
+    BoutiqueDjomyListBody* body_;
     QPushButton* barPayouts_;
     QPushButton* widePayouts_;
     QToolButton* refresh_;
     QHBoxLayout* stats_;
-    QVBoxLayout* chips_;
-    QWidget* header_ = nullptr;
-    QVBoxLayout* headerSlot_;
-    QListView* list_;
-    BoutiqueDjomyRowDelegate* delegate_;
-    QWidget* empty_;
 };

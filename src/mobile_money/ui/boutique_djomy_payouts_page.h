@@ -5,16 +5,14 @@
 
 #include <QWidget>
 
+class BoutiqueDjomyListBody;
 class BoutiqueDjomyPayoutsPageState;
-class BoutiqueDjomyRowDelegate;
 class BottomSheet;
 class ModulePageFrame;
 class Navigator;
 class QListView;
 class QPushButton;
-class QStackedLayout;
 class QToolButton;
-class QVBoxLayout;
 
 // A shop's payouts with their filter, and the sheet that asks the back end for a new one.
 class BoutiqueDjomyPayoutsPage : public QWidget {
@@ -24,7 +22,7 @@ public:
 
     BoutiqueDjomyPayoutsPageState& state() const { return *state_; }
     QPushButton* fab() const { return fab_; }
-    QListView* list() const { return list_; }
+    QListView* list() const;
     // The sheet over the loaded overview; none while loading or without one.
     BottomSheet* openSheet();
 
@@ -38,18 +36,7 @@ private:
 
     BoutiqueDjomyPayoutsPageState* state_;
     ModulePageFrame* frame_;
-    QWidget* holder_;
-    QStackedLayout* stack_;
-    QWidget* spinner_;
-    QWidget* errorHolder_;
-    QVBoxLayout* errorLayout_;
-    QWidget* content_;
-    QVBoxLayout* chips_;
-    QVBoxLayout* headerSlot_;
-    QWidget* header_ = nullptr;
-    QListView* list_;
-    BoutiqueDjomyRowDelegate* delegate_;
-    QWidget* empty_;
+    BoutiqueDjomyListBody* body_;
     QToolButton* refresh_;
     QPushButton* fab_;
 };
