@@ -3,13 +3,10 @@
 // shipment and pressing status dialogs, the delivery date dialog. The PNGs are kept for a look.
 #include "order_management/ui/commande_detail_sheet.h"
 
-#include "../order_management_fixture.h"
+#include "commande_render_fixture.h"
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "order_management/ui/commande_page.h"
-#include "support/render_check.h"
-#include "ui/modal_overlay.h"
-#include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,38 +21,8 @@ using namespace order_screen_fixture;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
-class CommandeStatusesRenderTest : public ::testing::Test {
+class CommandeStatusesRenderTest : public CommandeRenderTest {
 protected:
-    TestWorld world;
-    RecordingNavigator nav;
-
-    void SetUp() override {
-        testui::installTheme();
-        declareApplicationIndexes(*world.local);
-    }
-    void TearDown() override {
-        while (ModalOverlay::closeTop()) {}
-        AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        QCoreApplication::processEvents();
-    }
-    void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) {
-            world.clock.advance(50);
-            QCoreApplication::processEvents();
-        }
-    }
-    void look(QWidget& p, const QString& name, const QString& tag, renders::Expect e) {
-        EXPECT_TRUE(p.grab().save(renders::renderDir("order_management") + "/" + name + "_" + tag + ".png"));
-        EXPECT_EQ(renders::findingsIn(&p, e), "") << name.toStdString() << " " << tag.toStdString();
-    }
-    template <class W>
-    static W* shown(QWidget* in, const char* name) {
-        for (W* w : in->findChildren<W*>(QString::fromLatin1(name)))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
     // Each locale and width: the page of the shop, the sheet of the order, then shot().
     void forEach(const Boutique& b, const Map& order, const std::function<void(CommandePage&, CommandeDetailSheet&, const QString&)>& shot) {
         await(world.db().collection("boutiques").doc(b.id).set(b.toJson()));
