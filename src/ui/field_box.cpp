@@ -52,10 +52,22 @@ void decorate(QLineEdit* edit, const QString& hint, const QString& prefixIcon, c
 }
 }  // namespace FieldLook
 
+namespace {
+constexpr int kSwitchHeight = 44;
+constexpr int kTrackWidth = 50;
+constexpr int kTrackHeight = 30;
+constexpr int kTrackInset = 2;  // from the right edge
+constexpr int kLabelFlags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap;
+
+QFont switchFont() { return Theme::font(Theme::tokens().type.control, 600); }
+}  // namespace
+
 SwitchButton::SwitchButton(const QString& label, QWidget* parent) : QWidget(parent), label_(label) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void SwitchButton::setChecked(bool on) {
@@ -65,14 +77,39 @@ void SwitchButton::setChecked(bool on) {
     emit toggled(on);
 }
 
+// The label's room: left of the track, less a gap on either side.
+QRect SwitchButton::labelRect(int width, int height) const {
+    const Theme::Spacing& sp = Theme::tokens().spacing;
+    return QRect(sp.xs, 0, qMax(0, width - kTrackWidth - kTrackInset - sp.l - sp.xs), height);
+}
+
 QSize SwitchButton::sizeHint() const {
-    return QSize(QFontMetrics(Theme::font(15, 600)).horizontalAdvance(label_) + 72, 44);
+    const int chrome = kTrackWidth + kTrackInset + Theme::tokens().spacing.l + 2 * Theme::tokens().spacing.xs;
+    return QSize(QFontMetrics(switchFont()).horizontalAdvance(label_) + chrome, kSwitchHeight);
+}
+
+// As narrow as the track and a short word beside it: the rest of the label wraps.
+QSize SwitchButton::minimumSizeHint() const {
+    const int chrome = kTrackWidth + kTrackInset + Theme::tokens().spacing.l + 2 * Theme::tokens().spacing.xs;
+    return QSize(chrome + QFontMetrics(switchFont()).averageCharWidth() * 8, kSwitchHeight);
+}
+
+int SwitchButton::heightForWidth(int width) const {
+    const QRect room = labelRect(width, 10000);
+    const int text = QFontMetrics(switchFont()).boundingRect(QRect(0, 0, room.width(), 10000), kLabelFlags, label_).height();
+    return qMax(kSwitchHeight, text + 2 * Theme::tokens().spacing.base);
+}
+
+bool SwitchButton::labelFits() const {
+    const QRect room = labelRect(width(), height());
+    const QRect needed = QFontMetrics(switchFont()).boundingRect(room, kLabelFlags, label_);
+    return needed.width() <= room.width() && needed.height() <= room.height();
 }
 
 void SwitchButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(width() - 52, (height() - 30) / 2.0, 50, 30);
+    const QRectF track(width() - kTrackWidth - kTrackInset, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
     p.setPen(Qt::NoPen);
     p.setBrush(checked_ ? Theme::brand : QColor(0xCB, 0xD5, 0xE1));
     p.drawRoundedRect(track, 15, 15);
@@ -80,8 +117,8 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     p.setBrush(Theme::onBrand);
     p.drawEllipse(QRectF(knobX, track.top() + 3, 24, 24));
     p.setPen(Theme::darkText);
-    p.setFont(Theme::font(15, 600));
-    p.drawText(QRectF(4, 0, track.left() - 12, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+    p.setFont(switchFont());
+    p.drawText(labelRect(width(), height()), kLabelFlags, label_);
 }
 
 void SwitchButton::mouseReleaseEvent(QMouseEvent*) { setChecked(!checked_); }

@@ -36,14 +36,21 @@ void decorate(QLineEdit* edit, const QString& hint, const QString& prefixIcon = 
               const QString& suffixIcon = QString(), FieldBox::Look look = FieldBox::Look::Form, int contentPadding = 10);
 }  // namespace FieldLook
 
-// An on/off switch, brand green when on, large enough for a thumb.
+// An on/off switch, brand green when on, large enough for a thumb. A label longer than the
+// room beside the track wraps onto more lines and the switch grows to hold them.
 class SwitchButton : public QWidget {
     Q_OBJECT
 public:
     explicit SwitchButton(const QString& label, QWidget* parent = nullptr);
     bool isChecked() const { return checked_; }
     void setChecked(bool on);
+    const QString& label() const { return label_; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // Whether the whole label shows in the room it has at the switch's size.
+    bool labelFits() const;
 
 signals:
     void toggled(bool on);
@@ -54,6 +61,8 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    QRect labelRect(int width, int height) const;
+
     QString label_;
     bool checked_ = false;
 };

@@ -152,9 +152,12 @@ QWidget* ProfilPage::header() {
     QLabel* nom = text(u.nom, 18, 800, Theme::darkText, card);
     nom->setObjectName(QStringLiteral("profilName"));
     names->addWidget(nom);
-    QLabel* role = text(ProfilPageState::roleLine(u.role), 13, 600, Theme::brand, card);
-    role->setObjectName(QStringLiteral("profilRole"));
-    names->addWidget(role);
+    // An owner has no role: no line for it, rather than an empty gap under the name.
+    if (const QString roleLine = ProfilPageState::roleLine(u.role); !roleLine.isEmpty()) {
+        QLabel* role = text(roleLine, 13, 600, Theme::brand, card);
+        role->setObjectName(QStringLiteral("profilRole"));
+        names->addWidget(role);
+    }
     if (u.telephone && !u.telephone->isEmpty()) names->addWidget(text(*u.telephone, 13, 500, Theme::slate, card));
     l->addLayout(names, 1);
     return card;

@@ -10,6 +10,7 @@
 #include "support/render_check.h"
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
+#include "ui/field_box.h"
 #include "ui/modal_overlay.h"
 #include "ui_theme_once.h"
 
@@ -97,7 +98,7 @@ TEST_F(ShopSettingsSheetsTest, AStoredSecretIsNeverShownAndAnEmptyFieldKeepsIt) 
     EXPECT_EQ(sheet->findChild<QLineEdit*>("token")->text(), "");
     EXPECT_EQ(sheet->findChild<QLineEdit*>("token")->placeholderText(), AppTranslations::tr("secret_saved_keep"));
     ModalOverlay::closeTop();
-    sheet = showWhatsApp(service, w.get(), shop(), {true, true, true}, nullptr);
+    sheet = showWhatsApp(service, w.get(), shop(), {true, true, true}, "https://graph.example", nullptr);
     settle();
     EXPECT_EQ(sheet->findChild<QLineEdit*>("whatsapp_api_key")->text(), "");
 }
@@ -141,7 +142,7 @@ TEST_F(ShopSettingsSheetsTest, Renders) {
          {"currency_exchange_update", "Franc guinéen"}},
         {"djomy", [&](QWidget* h) { return showDjomySettings(service, h, shop(), {true, true, true}); },
          {"djomy_settings_update", "djomy_webhook_url"}},
-        {"whatsapp", [&](QWidget* h) { return showWhatsApp(service, h, shop(), {false, false, false}, nullptr); },
+        {"whatsapp", [&](QWidget* h) { return showWhatsApp(service, h, shop(), {false, false, false}, "https://graph.example", nullptr); },
          {"whatsapp_settings_update", "meta_setup_card_start"}},
         {"sms", [&](QWidget* h) { return showSms(service, h, shop(), {false, true, false}); },
          {"sms_settings_update", "expedition_sms_template_section"}},
@@ -158,6 +159,10 @@ TEST_F(ShopSettingsSheetsTest, Renders) {
                 EXPECT_LE(sheet->panelGeometry().height(), int(size.height() * 0.92) + 1);
                 EXPECT_TRUE(w->grab().save(renders::renderDir("shop_admin") + "/" + s.name + "_" + tag + ".png"));
                 EXPECT_EQ(renders::findingsIn(w.get(), {shown(s.texts), {"sheetActionsConfirm"}, {}}), "") << s.name << " " << tag.toStdString();
+                // The switches paint their labels, which the check above cannot read.
+                for (const SwitchButton* sw : w->findChildren<SwitchButton*>())
+                    if (sw->isVisibleTo(w.get()))
+                        EXPECT_TRUE(sw->labelFits()) << s.name << " " << tag.toStdString() << ": " << sw->label().toStdString();
                 ModalOverlay::closeTop();
                 settle(2);
             }
