@@ -36,10 +36,11 @@ struct BackendDeps {
     QString dataFolder;                              // accounts file and id-token key
     std::shared_ptr<docdb::Client> db;               // the user documents
     std::shared_ptr<platform::LocalAuthAdmin> auth;  // null: opened on dataFolder
-    // Null: the system's SMS account from the deployment settings; with none configured,
-    // codes are written to the console (as local authentication emulators do).
+    // Null: the system's SMS account of smsSettings; with none configured, codes are written
+    // to the console (as local authentication emulators do).
     std::shared_ptr<SmsSender> sms;
-    // The SMS API's address and the system's account (SmsSettings::from the deployment's).
+    // The SMS API's address, which the shops' own accounts use too, and the system's account:
+    // the wiring's SmsSettings::from of the deployment settings.
     SmsSettings smsSettings;
     std::function<void(const QString& line)> console;  // null: standard output
     bool writeNotifications = true;                    // a notification for each new order
