@@ -91,7 +91,8 @@ QSize SwitchButton::sizeHint() const {
 // As narrow as the track and a short word beside it: the rest of the label wraps.
 QSize SwitchButton::minimumSizeHint() const {
     const int chrome = kTrackWidth + kTrackInset + Theme::tokens().spacing.l + 2 * Theme::tokens().spacing.xs;
-    return QSize(chrome + QFontMetrics(switchFont()).averageCharWidth() * 8, kSwitchHeight);
+    const int word = QFontMetrics(switchFont()).averageCharWidth() * 8;
+    return QSize(qMin(sizeHint().width(), chrome + word), kSwitchHeight);
 }
 
 int SwitchButton::heightForWidth(int width) const {
