@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ImportSheetParts {
 
 QLabel* text(const QString& t, int size, int weight, const QColor& color, QWidget* parent) {
