@@ -9,6 +9,7 @@
 #include "foundation/write_guard_service.h"
 #include "orders/client_keys.h"
 #include "orders/customer.h"
+#include "platform/key_value_store.h"
 #include "session/boutique.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
@@ -49,6 +50,8 @@ std::vector<ExcelRow> rows() {
 }
 
 // A store of its own for one iteration, with the application's indexes, an administrator signed in.
+// The session user is held in the local store: without one open, the import's right check
+// finds nobody signed in and refuses.
 struct FreshStore {
     QTemporaryDir dir;
     std::shared_ptr<LocalClient> client;
@@ -56,11 +59,13 @@ struct FreshStore {
         client = LocalClient::open(dir.path() + QStringLiteral("/bench.db"));
         declareApplicationIndexes(*client);
         Database::setInstance(client);
+        platform::KeyValueStore::instance().open(dir.path() + QStringLiteral("/kv"));
         Utilisateur admin;
         admin.id = QStringLiteral("u1");
         admin.nom = QStringLiteral("Awa");
         LocalSession::setSessionUser(admin);
     }
+    ~FreshStore() { platform::KeyValueStore::instance().close(); }
 };
 
 template <typename T>
