@@ -4,6 +4,7 @@
 #include "cash/caisse.h"
 #include "cash/cash_device.h"
 #include "foundation/local_keys.h"
+#include "orders/local_panier.h"
 #include "platform/key_value_store.h"
 #include "platform/deployment_settings.h"
 #include "platform/meta_settings.h"
@@ -29,7 +30,7 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     // editing and his cash session, all counted in the old currency.
     const auto clearLocalWork = [store, session, till] {
         if (const auto user = session->user()) {
-            store->remove(LocalKeys::panier(user->id));
+            LocalPanier::vider(*store, user->id);
             store->remove(LocalKeys::editingCommande(user->id));
         }
         Caisse::clearLocalSession(till);

@@ -2,7 +2,6 @@
 
 #include "catalogue/conditionnement_keys.h"
 #include "catalogue/produit_keys.h"
-#include "foundation/local_keys.h"
 #include "foundation/offline_safe.h"
 #include "orders/local_panier.h"
 #include "orders/panier_keys.h"
@@ -85,7 +84,7 @@ QList<Panier> Panier::groupQuantiteByProduit(const QList<Panier>& lines) {
 
 QCoro::Task<void> Panier::empty() {
     const QString userId = LocalPanier::currentUserId();
-    if (!userId.isEmpty()) platform::KeyValueStore::instance().remove(LocalKeys::panier(userId));
+    LocalPanier::vider(platform::KeyValueStore::instance(), userId);
     co_return;
 }
 

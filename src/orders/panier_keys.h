@@ -18,4 +18,6 @@ inline const QString conditionnement = QStringLiteral("conditionnement");
 // changed it.
 inline const QString note = QStringLiteral("note");
 inline const QString prixOriginal = QStringLiteral("prix_original");
+// The local cart's map of its line slots in the cart's order.
+inline const QString lignes = QStringLiteral("lignes");
 }  // namespace PanierKeys

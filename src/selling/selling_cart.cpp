@@ -8,8 +8,6 @@
 
 #include "catalogue/wholesale_prices.h"
 #include "foundation/app_translations.h"
-#include "foundation/firestore_json.h"
-#include "foundation/local_keys.h"
 #include "foundation/money.h"
 #include "orders/editing_commande_session.h"
 #include "orders/local_panier.h"
@@ -46,8 +44,10 @@ SellingCart::SellingCart(Boutique shop, platform::KeyValueStore& store, const Cu
       changed_(std::move(changed)) {}
 
 QCoro::Task<void> SellingCart::readBack() {
-    QList<Panier> lines = co_await LocalPanier::recupererPanier();
-    setLines(std::move(lines));
+    // Only the lines stored since the last read are decoded again.
+    read_ = LocalPanier::relire(store_, LocalPanier::currentUserId(), std::move(read_));
+    published();
+    co_return;
 }
 
 QCoro::Task<void> SellingCart::addOrRemove(Produit produit, docdb::Map pack, Change change) {
@@ -59,9 +59,7 @@ QCoro::Task<void> SellingCart::addOrRemove(Produit produit, docdb::Map pack, Cha
 QCoro::Task<void> SellingCart::update(Change change, Produit produit, docdb::Map pack) {
     const QString userId = LocalPanier::currentUserId();
     if (userId.isEmpty()) co_return;
-    const QString key = LocalKeys::panier(userId);
-    const docdb::Value stored = store_.read(key);
-    docdb::Array lines = stored.isArray() ? stored.toArray() : docdb::Array();
+    docdb::Array lines = LocalPanier::lignes(store_, userId);
     const QString packId = pack.value(ConditionnementKeys::id).toString();
     int found = -1;
     for (int i = 0; i < int(lines.size()); ++i)
@@ -80,7 +78,7 @@ QCoro::Task<void> SellingCart::update(Change change, Produit produit, docdb::Map
     qint64 other = 0;
     for (int i = 0; i < int(lines.size()); ++i) {
         if (i == found || !lines[size_t(i)].isMap()) continue;
-        const docdb::Map l = lines[size_t(i)].toMap();
+        const docdb::Map& l = lines[size_t(i)].toMap();
         if (productId(l) == produit.id && packagingId(l) != packId) other += baseUnits(l);
     }
     const qint64 units = Panier::unitesParConditionnement(pack);
@@ -122,20 +120,24 @@ QCoro::Task<void> SellingCart::update(Change change, Produit produit, docdb::Map
             if (pack.contains(PanierKeys::prixOriginal)) pmap.insert(PanierKeys::prixOriginal, pack.value(PanierKeys::prixOriginal));
         }
     }
-    writeLocalStoreSafe(store_, key, docdb::Value(std::move(lines)));
+    LocalPanier::ecrireLignes(store_, userId, lines);
     co_await readBack();
 }
 
 void SellingCart::setLines(QList<Panier> lines) {
-    lines_ = std::move(lines);
+    read_ = LocalPanier::Lecture{{}, std::move(lines)};  // not known to be what is stored
+    published();
+}
+
+void SellingCart::published() {
     retotal();
     changed_();
-    display_.publishCart(venteEnGros_, lines_, reduction_, total_);
+    display_.publishCart(venteEnGros_, read_.lines, reduction_, total_);
 }
 
 void SellingCart::setLinesAfterSale(QList<Panier> lines) {
-    lines_ = std::move(lines);
-    itemCount_ = int(lines_.size());
+    read_ = LocalPanier::Lecture{{}, std::move(lines)};
+    itemCount_ = int(read_.lines.size());
     total_ = 0;
     changed_();
 }
@@ -143,8 +145,8 @@ void SellingCart::setLinesAfterSale(QList<Panier> lines) {
 void SellingCart::retotal() {
     total_ = 0;
     reduction_ = 0;
-    itemCount_ = int(lines_.size());
-    for (const Panier& line : lines_) {
+    itemCount_ = int(read_.lines.size());
+    for (const Panier& line : std::as_const(read_.lines)) {
         const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, venteEnGros_);
         const qint64 reference = referencePrice(line);
         total_ += unit * line.quantite;
@@ -171,8 +173,8 @@ QCoro::Task<void> SellingCart::editPrice(Panier line) {
         co_await LocalPanier::updatePanierItem(amount, line.produit.value(ProduitKeys::id).toString());
     } else {
         // With several packagings the line's own packaging sets its price: the change goes there.
-        const QString key = LocalKeys::panier(LocalPanier::currentUserId());
-        docdb::Array lines = store_.read(key).toArray();
+        const QString userId = LocalPanier::currentUserId();
+        docdb::Array lines = LocalPanier::lignes(store_, userId);
         for (docdb::Value& v : lines) {
             if (!v.isMap() || packagingId(v.toMap()) != line.conditionnement.value(ConditionnementKeys::id).toString()) continue;
             docdb::Map& l = v.mapRef();
@@ -181,18 +183,18 @@ QCoro::Task<void> SellingCart::editPrice(Panier line) {
                 pmap.insert(PanierKeys::prixOriginal, WholesalePrices::prixVenteNormal(l.value(PanierKeys::conditionnement).toMap(), pmap));
             l[PanierKeys::conditionnement].mapRef().insert(ConditionnementKeys::prixVente, amount);
         }
-        writeLocalStoreSafe(store_, key, docdb::Value(std::move(lines)));
+        LocalPanier::ecrireLignes(store_, userId, lines);
     }
     co_await readBack();
 }
 
 void SellingCart::setVenteEnGros(bool on) {
     venteEnGros_ = on;
-    setLines(lines_);
+    published();
 }
 
 bool SellingCart::peutActiverVenteEnGros() const {
-    for (const Panier& line : lines_)
+    for (const Panier& line : read_.lines)
         if (line.produit.contains(ProduitKeys::prixGros) || line.conditionnement.contains(ConditionnementKeys::prixGros)) return true;
     return products_.anyWholesalePrice();
 }
@@ -207,7 +209,7 @@ qint64 SellingCart::calculerPrixReel(const Produit& produit, qint64 n) const {
 
 qint64 SellingCart::quantityFor(const Produit& produit) const {
     qint64 n = 0;
-    for (const Panier& line : lines_)
+    for (const Panier& line : read_.lines)
         if (line.produit.value(ProduitKeys::id).toString() == produit.id) n += line.quantite;
     return n;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/produit.h"
+#include "orders/local_panier.h"
 #include "orders/panier.h"
 #include "session/boutique.h"
 
@@ -20,8 +21,8 @@ class KeyValueStore;
 
 // The cart of one shop's selling screen: its lines as the local cart store holds them, its
 // totals and wholesale switch, and the rules of adding, removing and repricing a line. The local
-// cart is the only store of the cart; every change writes it and reads it back. Each new total
-// goes to the customer display.
+// cart is the only store of the cart; every change writes the lines it changed and reads the
+// cart back, decoding again only those. Each new total goes to the customer display.
 class SellingCart {
 public:
     struct Change {
@@ -42,7 +43,7 @@ public:
     SellingCart(Boutique shop, platform::KeyValueStore& store, const CustomerDisplayFeed& display,
                 const ProduitSearchList& products, Asks asks, std::function<void()> changed);
 
-    const QList<Panier>& lines() const { return lines_; }
+    const QList<Panier>& lines() const { return read_.lines; }
     qint64 total() const { return total_; }
     qint64 reduction() const { return reduction_; }
     int itemCount() const { return itemCount_; }
@@ -75,6 +76,8 @@ public:
 private:
     QCoro::Task<void> update(Change change, Produit produit, docdb::Map conditionnement);
     void retotal();
+    // Totals the lines and tells the screen and the customer display.
+    void published();
 
     Boutique shop_;
     platform::KeyValueStore& store_;
@@ -83,7 +86,8 @@ private:
     Asks asks_;
     std::function<void()> changed_;
 
-    QList<Panier> lines_;
+    // The lines, and when they were read from the local cart, the values they came from.
+    LocalPanier::Lecture read_;
     qint64 total_ = 0;
     qint64 reduction_ = 0;
     int itemCount_ = 0;

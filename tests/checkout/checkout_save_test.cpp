@@ -3,6 +3,7 @@
 #include "checkout_world.h"
 
 #include "foundation/local_keys.h"
+#include "orders/local_panier.h"
 #include "orders/commande_keys.h"
 #include "support/session_world.h"
 #include "support/test_sale_write.h"
@@ -104,7 +105,7 @@ protected:
                    {"conditionnement", pack.isEmpty() ? Map{{"prix_vente", p.value("prix_vente")}} : pack}};
     }
     void storeCart(const Array& lines) { world.kv().write(LocalKeys::panier(user.id), Value(lines)); }
-    bool cartStored() { return world.kv().read(LocalKeys::panier(user.id)).isArray(); }
+    bool cartStored() { return !LocalPanier::lignes(world.kv(), user.id).empty(); }
     void openToday() { ASSERT_TRUE(await(Caisse::openDailyCashRegister(shop(), 0, till()))); }
 
     std::unique_ptr<PaiementPageState> page(CheckoutArgs a = {}) {
@@ -364,7 +365,7 @@ TEST_F(CheckoutSaveTest, DraftsAndRights) {
     const Map d = drafts[0].data();
     EXPECT_EQ(d.value("credit"), Value(qint64(5000)));
     EXPECT_EQ(d.value("statut").toString(), "brouillon");
-    EXPECT_FALSE(world.kv().read(LocalKeys::panier("U2")).isArray());
+    EXPECT_TRUE(LocalPanier::lignes(world.kv(), "U2").empty());
 
     // Resumed and saved again: the same document with a new number.
     world.clock.advance(5000);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
 #include <QTemporaryDir>
 
 using docdb::Array;
@@ -30,7 +31,24 @@ protected:
         store().close();
     }
     static platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
-    static Array cart(const QString& user = "u1") { return store().read(LocalKeys::panier(user)).toArray(); }
+    static Array cart(const QString& user = "u1") { return LocalPanier::lignes(store(), user); }
+    // The keys written or removed while f runs.
+    template <typename F>
+    static QStringList touched(F f) {
+        QStringList keys;
+        const auto c = QObject::connect(&store(), &platform::KeyValueStore::changed, [&](const QString& k) { keys << k; });
+        f();
+        QObject::disconnect(c);
+        keys.sort();
+        return keys;
+    }
+    // The store closed as a killed process leaves it and opened again.
+    void restart() {
+        store().close();
+        store().open(dir.path());
+    }
+
+    static void ecrire(const Array& lines) { LocalPanier::ecrireLignes(store(), "u1", lines); }
 
     QTemporaryDir dir;
     const Map the = produit("p1", 1200);
@@ -106,6 +124,108 @@ TEST_F(LocalPanierTest, WithoutASignedInUserNothingIsWritten) {
     LocalPanier::setUserIdProvider([] { return QStringLiteral("u9"); });
     await(LocalPanier::updatePanierCourse(2, "l1"));
     EXPECT_TRUE(store().hasData("panier_u9"));
+}
+
+TEST_F(LocalPanierTest, AChangeWritesOnlyTheLinesItChanged) {
+    ecrire({ligne("l1", the, "Unité"), ligne("l2", riz, "Sac"), ligne("l3", the, "Pack")});
+    const QString index = LocalKeys::panier("u1");
+    const auto slot = [](int n) { return LocalPanier::cleLigne("u1", n); };
+
+    // One more unit of the second line: that line alone.
+    Array lines = cart();
+    lines[1].mapRef().insert("quantite", 5);
+    EXPECT_EQ(touched([&] { LocalPanier::ecrireLignes(store(), "u1", lines); }), QStringList{slot(1)});
+    // A new line: its key and the order.
+    lines = cart();
+    lines.push_back(ligne("l4", riz, "Unité"));
+    EXPECT_EQ(touched([&] { LocalPanier::ecrireLignes(store(), "u1", lines); }), (QStringList{slot(3), index}));
+    // A line gone: its key and the order; the lines after it are not written again.
+    lines = cart();
+    lines.erase(lines.begin());
+    EXPECT_EQ(touched([&] { LocalPanier::ecrireLignes(store(), "u1", lines); }), (QStringList{slot(0), index}));
+    // Nothing changed: nothing written.
+    EXPECT_TRUE(touched([&] { LocalPanier::ecrireLignes(store(), "u1", cart()); }).isEmpty());
+
+    const QList<Panier> read = await(LocalPanier::recupererPanier());
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read[0].id, "l2");
+    EXPECT_EQ(read[0].quantite, 5);
+    EXPECT_EQ(read[1].id, "l3");
+    EXPECT_EQ(read[2].id, "l4");
+}
+
+TEST_F(LocalPanierTest, ARestartRestoresTheSameLinesInTheSameOrder) {
+    ecrire({ligne("l1", the, "Unité"), ligne("l2", riz, "Sac"), ligne("l3", the, "Pack")});
+    Array lines = cart();
+    lines.erase(lines.begin() + 1);                              // the middle line goes
+    lines.insert(lines.begin(), ligne("l4", riz, "Unité"));      // a new one first
+    lines[2].mapRef().insert("quantite", 7);                     // l3 changes
+    lines[1].mapRef()["produit"].mapRef().insert("note", "chaud");  // l1 too
+    LocalPanier::ecrireLignes(store(), "u1", lines);
+    const Array before = cart();
+    store().flush();
+    // Changes after the last save are lost whole, never half.
+    Array later = cart();
+    later.push_back(ligne("l5", the, "Unité"));
+    later[0].mapRef().insert("quantite", 9);
+    LocalPanier::ecrireLignes(store(), "u1", later);
+
+    restart();
+    EXPECT_EQ(cart(), before);
+    const QList<Panier> read = await(LocalPanier::recupererPanier());
+    QStringList ids;
+    for (const Panier& p : read) ids << p.id;
+    EXPECT_EQ(ids, (QStringList{"l4", "l1", "l3"}));
+    EXPECT_EQ(read[2].quantite, 7);
+    EXPECT_EQ(read[1].produit.value("note"), Value("chaud"));
+}
+
+TEST_F(LocalPanierTest, AWholeCartOfAnEarlierVersionIsMovedAtItsFirstRead) {
+    // What an earlier version left: the whole list under the cart's key, and a line key of a
+    // cart stored since and overwritten.
+    const Array whole = {ligne("l1", the, "Unité"), ligne("l2", riz, "Sac"), Map{{"produit", riz}, {"quantite", 3}}};
+    store().write(LocalPanier::cleLigne("u1", 7), ligne("old", riz, "Sac"));
+    store().write("panier_u1", whole);
+    EXPECT_EQ(cart(), whole);
+    EXPECT_TRUE(store().read("panier_u1").isMap());
+    EXPECT_FALSE(store().hasData(LocalPanier::cleLigne("u1", 7)));
+    store().flush();
+    restart();
+    EXPECT_EQ(cart(), whole);
+    const QList<Panier> read = await(LocalPanier::recupererPanier());
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read[1].id, "l2");
+    EXPECT_EQ(read[2].quantite, 3);
+}
+
+TEST_F(LocalPanierTest, AReadAgainDecodesOnlyTheLinesStoredSince) {
+    ecrire({Map{{"produit", the}, {"quantite", 1}}, Map{{"produit", riz}, {"quantite", 2}}});
+    const LocalPanier::Lecture first = LocalPanier::relire(store(), "u1", {});
+    Array lines = cart();
+    lines[1].mapRef().insert("quantite", 4);
+    LocalPanier::ecrireLignes(store(), "u1", lines);
+    const LocalPanier::Lecture second = LocalPanier::relire(store(), "u1", LocalPanier::Lecture(first));
+    ASSERT_EQ(second.lines.size(), 2);
+    // A line without id gets a new one at each decoding: the unchanged one kept its own.
+    EXPECT_EQ(second.lines[0].id, first.lines[0].id);
+    EXPECT_NE(second.lines[1].id, first.lines[1].id);
+    EXPECT_EQ(second.lines[1].quantite, 4);
+    // After a restart nothing is taken from an earlier read.
+    store().flush();
+    restart();
+    EXPECT_NE(LocalPanier::relire(store(), "u1", LocalPanier::Lecture(second)).lines[0].id, first.lines[0].id);
+}
+
+TEST_F(LocalPanierTest, EmptyingRemovesEveryKeyOfTheCart) {
+    const QStringList keys = store().keys();
+    ecrire({ligne("l1", the, "Unité"), ligne("l2", riz, "Sac")});
+    store().write("panier_u2", Array{ligne("l9", riz, "Sac")});
+    await(Panier::empty());
+    EXPECT_TRUE(cart().empty());
+    QStringList left = store().keys();
+    left.removeAll("panier_u2");
+    EXPECT_EQ(left, keys);
+    EXPECT_EQ(cart("u2").size(), 1u);
 }
 
 TEST(PanierFromJson, SaleUnitFallbacks) {

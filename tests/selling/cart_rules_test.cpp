@@ -193,3 +193,37 @@ TEST_F(CartRules, BarcodesAreFoundTrimmedAndAnEmptyCodeQueriesNothing) {
     EXPECT_EQ(c->searchProduits("réal").size(), 1u);  // the category "Céréales"
     EXPECT_EQ(c->searchProduits("611").size(), 1u);
 }
+
+TEST_F(CartRules, AScanWritesItsLineAloneAndAReopenedStoreFindsTheSameCart) {
+    std::vector<Produit> ps;
+    for (int i = 0; i < 4; ++i) {
+        ps.push_back(produit(QStringLiteral("p%1").arg(i), 1000 + i, true, 50));
+        ASSERT_TRUE(add(ps.back(), ps.back().primaryConditionnement()));
+    }
+    QStringList written;
+    const auto seen = QObject::connect(&world.kv(), &platform::KeyValueStore::changed, [&](const QString& k) {
+        if (k.contains(QStringLiteral("panier"))) written << k;  // the cart's keys
+    });
+    ASSERT_TRUE(add(ps[2], ps[2].primaryConditionnement(), 2));
+    QObject::disconnect(seen);
+    EXPECT_EQ(written, QStringList{LocalPanier::cleLigne(cashier.id, 2)});
+    await(c->addOrRemoveItemInCart(ps[1], ps[1].primaryConditionnement(), SellingController::CartChange{false, 1, false, false}));
+
+    // The screen's lines are the stored ones, and a store reopened as after a crash holds them.
+    const auto asStored = [](const QList<Panier>& lines) {
+        Array out;
+        for (const Panier& l : lines) out.push_back(l.toJson());
+        return out;
+    };
+    const Array shown = asStored(c->panier());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(asStored(await(LocalPanier::recupererPanier())), shown);
+    const QString folder = world.kv().folder();
+    world.kv().flush();
+    world.kv().close();
+    world.kv().open(folder);
+    c = controller();
+    await(c->loadPanier());
+    EXPECT_EQ(asStored(c->panier()), shown);
+    EXPECT_EQ(units("p2"), 3);
+}

@@ -11,6 +11,7 @@
 
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "orders/local_panier.h"
 #include "foundation/money.h"
 #include "orders/ui/user_search_field.h"
 #include "orders/user_search_field_state.h"
@@ -437,7 +438,7 @@ TEST_F(PaiementPageTest, ASaleFromEndToEndAsTheSellingScreenOpensIt) {
     EXPECT_EQ(commande.value("montant_ttc"), Value(due));
     EXPECT_EQ(commande.value("credit"), Value(due - 8000));
     EXPECT_EQ(commande.value("date_rappel").toDateTime().date(), reminder);
-    EXPECT_FALSE(world.kv().read(LocalKeys::panier(user.id)).isArray());
+    EXPECT_TRUE(LocalPanier::lignes(world.kv(), user.id).empty());
     EXPECT_EQ(nav.backs, 1);
     EXPECT_EQ(nav.opened, std::vector<QString>{CheckoutScreen::name});
 
