@@ -9,10 +9,13 @@
 #include "platform/deployment_settings.h"
 #include "platform/meta_settings.h"
 #include "session/session_user_source.h"
+#include "platform/auth_service.h"
+#include "shop_admin/boutique_admin_service.h"
 #include "shop_admin/currency_change_archive.h"
 #include "shop_admin/shop_settings_service.h"
 #include "shop_admin/ui/currency_archive_dialogs.h"
 #include "shop_admin/produit_copy_service.h"
+#include "shop_admin/ui/boutique_routes.h"
 #include "shop_admin/ui/config_boutique_routes.h"
 #include "shop_admin/ui/shop_settings_routes.h"
 
@@ -51,9 +54,21 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
     previous = service;
     const QString metaGraphHost = ctx.settings.value(platform::Setting::metaGraphApiHost);
     registerShopSettingsRoutes({*service, *dialogs, metaGraphHost});
-    // The configuration hub of a shop, which the shops route opens until the shops page exists.
+    // The configuration hub of a shop, a page of its own and the pane of the shops page.
     static std::unique_ptr<ProduitCopyService> copy;
     copy = std::make_unique<ProduitCopyService>(ctx.db);
-    registerConfigBoutiqueRoutes({{*service, *dialogs, metaGraphHost}, *copy}, [session] { return session->user(); });
+    const ConfigBoutiqueActions hub{{*service, *dialogs, metaGraphHost}, *copy};
+    registerConfigBoutiqueRoutes(hub, [session] { return session->user(); });
+    // The shops page writes through the shop service: the rights there, and the account's own
+    // password checked again before a deletion.
+    static std::unique_ptr<BoutiqueAdminService> admin;
+    platform::AuthService* auth = &ctx.auth;
+    admin = std::make_unique<BoutiqueAdminService>(*session, *service, [auth](QString password) -> QCoro::Task<void> {
+        QCoro::Task<void> checking = auth->reauthenticate(std::move(password));
+        co_await checking;
+    });
+    registerBoutiqueRoutes([session, store, service, hub] {
+        return BoutiquePageSources{*session, *store, *service, *admin, hub, {}};
+    });
     return *service;
 }

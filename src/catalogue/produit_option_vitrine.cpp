@@ -107,3 +107,18 @@ QStringList SiteWebOffreProduits::allowedLivraisonTypes(const QStringList& types
         if (typesOffre.contains(t)) out.append(t);
     return out.isEmpty() ? OffreTypes::all() : out;
 }
+
+docdb::Map SiteWebOffreProduits::applyOrderDefaults(docdb::Map siteWeb) {
+    QStringList kinds;
+    for (const docdb::Value& v : siteWeb.value(SiteWebKeys::typesOffre).toArray()) kinds << v.toString();
+    const bool physique = kinds.contains(OffreTypes::physique), digital = kinds.contains(OffreTypes::digital),
+               service = kinds.contains(OffreTypes::service);
+    if (digital && !physique && !service) {
+        for (const char* k : {"retrait_magasin_actif", "livraison_actif", "paiement_livraison_actif"})
+            siteWeb.insert(QString::fromLatin1(k), false);
+        siteWeb.insert(SiteWebKeys::composerCadeauActif, false);
+    } else if (service && !physique && !digital) {
+        siteWeb.insert(SiteWebKeys::composerCadeauActif, false);
+    }
+    return siteWeb;
+}

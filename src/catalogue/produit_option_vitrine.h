@@ -44,4 +44,7 @@ QString parse(const docdb::Value& value);
 namespace SiteWebOffreProduits {
 // "physique", "digital", "service" in this order, those the kinds hold; all three when none.
 QStringList allowedLivraisonTypes(const QStringList& typesOffre);
+// A storefront settings map over its kinds of offer: digital goods alone turn off store pick-up,
+// delivery, cash on delivery and the gift composer; services alone the gift composer.
+docdb::Map applyOrderDefaults(docdb::Map siteWeb);
 }  // namespace SiteWebOffreProduits

@@ -39,6 +39,8 @@ inline QString offlineProductsAt(const QString& boutiqueId) { return offlineProd
 // Devices
 inline const QString viewTypeProduit = QStringLiteral("viewTypeProduit");  // "grid", "table" or "list"
 inline const QString viewTypeEntrepot = QStringLiteral("viewTypeEntrepot");            // "grid" or "table"
+// The shops page's; an absent key is the table.
+inline const QString viewTypeBoutique = QStringLiteral("viewTypeBoutique");            // "grid" or "table"
 // The product list page's; not the selling screen's viewTypeProduit.
 inline const QString viewTypeArticle = QStringLiteral("viewTypeArticle");              // "grid" or "table"
 // The customer list page's.

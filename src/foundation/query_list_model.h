@@ -69,6 +69,9 @@ public:
     bool isLoaded() const { return loaded_; }
     // The limit the query runs with now.
     qint64 limit() const { return limit_; }
+    // The documents of the last result, shown or refused by the local test: an empty list
+    // whose query holds documents is not an empty query.
+    qint64 heldCount() const { return heldCount_; }
     // A further page has been asked for, or is about to be, and has not arrived yet.
     bool fetching() const { return fetching_ || fillQueued_; }
 

@@ -9,6 +9,9 @@ class Utilisateur;
 // What the shops page shows of each shop, without widgets.
 namespace BoutiqueListRules {
 
+// The favourite shop's star, as 0xAARRGGBB.
+inline constexpr unsigned kFavoriteColor = 0xFFF59E0Bu;
+
 // A user bound to a shop by a personal code sees that shop alone; anyone else every shop.
 bool visibleForUser(const Utilisateur& user, const QString& boutiqueId);
 // The VAT chip's rate from the stored fraction ("18", "7.5"); empty for no VAT.

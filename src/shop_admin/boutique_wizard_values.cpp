@@ -1,6 +1,7 @@
 #include "shop_admin/boutique_wizard_values.h"
 
 #include "foundation/picture_preparation.h"
+#include "catalogue/produit_option_vitrine.h"
 #include "session/site_web_boutique.h"
 
 namespace K = BoutiqueKeys;
@@ -52,29 +53,6 @@ docdb::Map newSiteWeb(const QStringList& types) {
     return m;
 }
 
-docdb::Map applyOrderDefaults(docdb::Map siteWeb) {
-    QStringList kinds;
-    for (const docdb::Value& v : siteWeb.value(W::typesOffre).toArray()) kinds << v.toString();
-    const bool physique = kinds.contains(OffreTypes::physique), digital = kinds.contains(OffreTypes::digital),
-               service = kinds.contains(OffreTypes::service);
-    if (digital && !physique && !service) {
-        for (const char* k : {"retrait_magasin_actif", "livraison_actif", "paiement_livraison_actif"})
-            siteWeb.insert(QString::fromLatin1(k), false);
-        siteWeb.insert(W::composerCadeauActif, false);
-    } else if (service && !physique && !digital) {
-        siteWeb.insert(W::composerCadeauActif, false);
-    }
-    return siteWeb;
-}
-
-docdb::Map mergeSiteWeb(docdb::Map stored, const docdb::Map& patch) {
-    for (const auto& [k, v] : patch) {
-        if (v.isMap() && stored.value(k).isMap()) stored.insert(k, mergeSiteWeb(stored.value(k).toMap(), v.toMap()));
-        else stored.insert(k, v);
-    }
-    return stored;
-}
-
 void applyGpsFields(docdb::Map& values) {
     for (const QString& key : {K::latitude, K::longitude}) {
         QString text = values.value(key).toString().trimmed();
@@ -106,9 +84,9 @@ Built build(const QVariantMap& form, const QStringList& types, const std::option
     if (edited) {
         docdb::Map patch = edited->siteWeb.toJson();
         patch.insert(W::typesOffre, kinds);
-        v.insert(K::siteWeb, mergeSiteWeb(edited->siteWeb.toJson(), applyOrderDefaults(patch)));
+        v.insert(K::siteWeb, SiteWebOffreProduits::applyOrderDefaults(patch));
     } else {
-        v.insert(K::siteWeb, applyOrderDefaults(newSiteWeb(types)));
+        v.insert(K::siteWeb, SiteWebOffreProduits::applyOrderDefaults(newSiteWeb(types)));
     }
     if (pickedLogo) {
         const std::optional<QString> logo = logoText(*pickedLogo);

@@ -20,11 +20,6 @@ inline const QString kSiteWebCouleurDefaut = QStringLiteral("#006633");
 QStringList businessTypes(const std::optional<QString>& stored);
 // A new shop's storefront settings over the kinds of offer.
 docdb::Map newSiteWeb(const QStringList& typesOffre);
-// Digital goods alone: no pick-up, delivery, cash on delivery or gift composer; services alone:
-// no gift composer.
-docdb::Map applyOrderDefaults(docdb::Map siteWeb);
-// Nested maps merged key by key: what the stored map holds and the patch lacks stays.
-docdb::Map mergeSiteWeb(docdb::Map stored, const docdb::Map& patch);
 // "9,5" → 9.5; an empty or unreadable text leaves no key, so that the stored value stays.
 void applyGpsFields(docdb::Map& values);
 // A picked logo as Base64 of a PNG of at most 512 px; none for bytes that are no picture.
@@ -34,7 +29,8 @@ struct Built {
     std::optional<docdb::Map> values;  // none: the logo could not be read
 };
 // The shop document's fields: texts, "delais" whole, "caisse", the GPS numbers, "site_web"
-// (merged over the edited shop's own), "logo" only when one was picked.
+// (the edited shop's own with the kinds of offer replaced, for SiteWebPersist to merge over the
+// stored one), "logo" only when one was picked.
 Built build(const QVariantMap& form, const QStringList& typesOffre, const std::optional<QByteArray>& pickedLogo,
             const std::optional<Boutique>& edited);
 

@@ -94,6 +94,9 @@ const QHash<QString, char16_t>& table() {
         {QStringLiteral("download_done"), 0xf091},
         // an after-sales refund among an order's payments
         {QStringLiteral("replay"), 0xe042},
+        // the shops page's favourite star, the password's eye and a dialog's error line
+        {QStringLiteral("star"), 0xe838}, {QStringLiteral("star_border"), 0xe83a},
+        {QStringLiteral("visibility_off"), 0xe8f5}, {QStringLiteral("error_outline"), 0xe001},
     };
     return t;
 }

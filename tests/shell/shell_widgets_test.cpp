@@ -219,22 +219,18 @@ TEST_F(ShellWidgetsTest, Logout_ShowsTheSignInPageWithTheSessionKeysGone) {
     EXPECT_FALSE(kv().hasData(LocalKeys::boutiques));
 }
 
-// Until the shops page exists, the shops route is the configuration hub of the shop worked on.
-TEST_F(ShellWidgetsTest, ShopsPage_OpensTheHubOfTheContextShop) {
+// The shops route belongs to the shops page's area: the shell's stand-in no longer opens the hub.
+TEST_F(ShellWidgetsTest, ShopsPlaceholder_IsNoStandInForTheHub) {
     signIn(owner());
     threeShops();
-    std::unique_ptr<QWidget> plain(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
-    EXPECT_TRUE(plain->findChild<QWidget*>("placeholderCard")) << "no hub registered: the placeholder";
-    auto hubShop = std::make_shared<QString>();
-    RouteTable::add(ModuleRoutes::configBoutique, [hubShop](const docdb::Map& args, Navigator&) -> QWidget* {
-        *hubShop = ModuleArgs::shopOf(args)->id;
+    RouteTable::add(ModuleRoutes::configBoutique, [](const docdb::Map&, Navigator&) -> QWidget* {
         auto* w = new QWidget;
         w->setObjectName("hub");
         return w;
     });
     std::unique_ptr<QWidget> page(ModulePlaceholder::create(ModuleRoutes::boutiques, {}, nav));
-    EXPECT_EQ(page->objectName(), "hub");
-    EXPECT_FALSE(hubShop->isEmpty());
+    EXPECT_NE(page->objectName(), "hub");
+    EXPECT_TRUE(page->findChild<QWidget*>("placeholderCard"));
 }
 
 TEST_F(ShellWidgetsTest, Renders) {

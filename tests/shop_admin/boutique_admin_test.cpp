@@ -1,5 +1,6 @@
 // The shops page without widgets: who sees which shop, the VAT chip and bank line, the wizard's
 // values, and the deletion guarded by its right, no personal code and the password typed again.
+#include "catalogue/produit_option_vitrine.h"
 #include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_user_source.h"
@@ -87,12 +88,12 @@ TEST(BoutiqueWizardValuesTest, AStoredTypeOutsideTheListStaysSelectable) {
 }
 
 TEST(BoutiqueWizardValuesTest, DigitalGoodsAloneHaveNoPickUpDeliveryOrGiftComposer) {
-    const Map digital = BoutiqueWizardValues::applyOrderDefaults(BoutiqueWizardValues::newSiteWeb({OffreTypes::digital}));
+    const Map digital = SiteWebOffreProduits::applyOrderDefaults(BoutiqueWizardValues::newSiteWeb({OffreTypes::digital}));
     EXPECT_FALSE(digital.value("retrait_magasin_actif").toBool());
     EXPECT_FALSE(digital.value("livraison_actif").toBool());
     EXPECT_FALSE(digital.value("paiement_livraison_actif").toBool());
     EXPECT_FALSE(digital.value(SiteWebKeys::composerCadeauActif).toBool());
-    const Map both = BoutiqueWizardValues::applyOrderDefaults(
+    const Map both = SiteWebOffreProduits::applyOrderDefaults(
         BoutiqueWizardValues::newSiteWeb({OffreTypes::digital, OffreTypes::physique}));
     EXPECT_TRUE(both.value("retrait_magasin_actif").toBool());
 }

@@ -67,11 +67,6 @@ Look lookOf(const QString& route, const docdb::Map& args) {
 QWidget* create(const QString& route, const docdb::Map& args, Navigator& nav) {
     const Look look = lookOf(route, args);
     const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
-    // Until the shops page is built, its route opens the configuration hub of the context shop.
-    if (route == R::boutiques && RouteTable::has(R::configBoutique))
-        if (const std::optional<Boutique> context = DrawerMenuConfig::contextBoutique(shop))
-            if (QWidget* hub = RouteTable::build(R::configBoutique, ModuleArgs::forShop(*context), nav)) return hub;
-
     auto* content = new QWidget;
     auto* card = new QWidget(content);
     card->setObjectName(QStringLiteral("placeholderCard"));

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "session/boutique.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class BottomSheet;
+class BoutiqueAdminService;
+class BoutiqueWizardState;
+class FormState;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+// The shop wizard's sheet: step 1 the logo, the general fields and the kinds of offer, step 2
+// the address, position, order deadline and cash register; one form under both.
+namespace BoutiqueWizardSheet {
+
+struct Inputs {
+    BoutiqueAdminService& admin;
+    std::optional<Boutique> edited;
+    std::function<std::optional<QByteArray>(QWidget* host)> pickLogo;
+};
+
+// Not closed by a tap outside it; a failed save keeps it open with its values.
+BottomSheet* open(Inputs inputs, QWidget* host);
+
+}  // namespace BoutiqueWizardSheet
+
+class BoutiqueWizardView : public QWidget {
+    Q_OBJECT
+public:
+    BoutiqueWizardView(BoutiqueWizardSheet::Inputs inputs, QWidget* parent = nullptr);
+    ~BoutiqueWizardView() override;
+
+    BoutiqueWizardState& state() { return *state_; }
+    FormState& form() { return *form_; }
+    void next();
+    void back();
+    void save();
+
+signals:
+    void done(bool created);
+    void cancelled();
+
+private:
+    QWidget* stepGeneral();
+    QWidget* stepAddress();
+    void refresh();
+    void refreshLogo();
+
+    BoutiqueWizardSheet::Inputs in_;
+    BoutiqueWizardState* state_;
+    FormState* form_;
+    QLabel* counter_ = nullptr;
+    QLabel* stepTitle_ = nullptr;
+    QList<QWidget*> bars_;
+    QStackedWidget* steps_ = nullptr;
+    QToolButton* logo_ = nullptr;
+    QPushButton* left_ = nullptr;
+    QPushButton* right_ = nullptr;
+};

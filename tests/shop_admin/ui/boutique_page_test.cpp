@@ -1,0 +1,301 @@
+// The shops page's widgets: what each layout shows, the star and the taps on painted rows, the
+// table scrolling sideways, the wizard's and the deletion dialog's wiring, and the renders.
+#include "foundation/app_translations.h"
+#include "foundation/local_keys.h"
+#include "foundation/navigator.h"
+#include "session/callable_functions.h"
+#include "session/local_session.h"
+#include "session/session_user_source.h"
+#include "shell/shell_routes.h"
+#include "shop_admin/boutique_admin_service.h"
+#include "shop_admin/boutique_delete_state.h"
+#include "shop_admin/boutique_page_state.h"
+#include "shop_admin/boutique_wizard_state.h"
+#include "shop_admin/currency_change_archive.h"
+#include "shop_admin/produit_copy_service.h"
+#include "shop_admin/shop_settings_service.h"
+#include "shop_admin/ui/boutique_delete_dialog.h"
+#include "shop_admin/ui/boutique_page.h"
+#include "shop_admin/ui/boutique_routes.h"
+#include "shop_admin/ui/boutique_rows_delegate.h"
+#include "shop_admin/ui/boutique_wizard_sheet.h"
+#include "shop_admin/ui/currency_archive_dialogs.h"
+#include "shop_admin/ui/site_web_offre_produits_picker.h"
+#include "shell/ui/module_page_frame.h"
+#include "ui/bottom_sheet.h"
+#include "ui/chip.h"
+#include "ui/form_dialog.h"
+#include "ui/form_state.h"
+#include "ui/modal_overlay.h"
+#include "ui/route_table.h"
+
+#include "support/render_check.h"
+#include "support/render_dir.h"
+#include "support/session_world.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using docdb::Map;
+using docdb::Value;
+
+namespace {
+
+struct StackNavigator : Navigator {
+    QStringList pushed;
+    int backs = 0;
+    void push(const QString& route, const Map&) override { pushed << route; }
+    void replaceAll(const QString&, const Map&) override {}
+    void back() override { ++backs; }
+    QObject* topPage() const override { return nullptr; }
+};
+
+class NoCallable : public CallableFunctions {
+public:
+    QCoro::Task<Map> call(QString, Map) override { co_return Map{}; }
+};
+
+Utilisateur owner(const QString& code = QString()) {
+    Map m{{"nom", "Awa"}, {"code", code}, {"role", "Administrateur"}, {"entreprise", Map{{"id", "E1"}}},
+          {"boutique", Map{{"id", "b1"}}}};
+    return Utilisateur::fromJson("u1", m);
+}
+
+QString pngBase64() {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(QColor(0x0B, 0x8E, 0x36));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+class BoutiquePageTest : public ::testing::Test {
+protected:
+    BoutiquePageTest() {
+        testui::installTheme();
+        useSession(world);
+        LocalSession::setSessionUser(owner());
+    }
+    ~BoutiquePageTest() override {
+        while (ModalOverlay::closeTop()) {}
+        QCoreApplication::processEvents();
+    }
+    void settle(int turns = 30) {
+        for (int i = 0; i < turns; ++i) {
+            world.clock.advance(50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    void put(const QString& id, Map m) {
+        m.insert("entreprise", Map{{"id", "E1"}});
+        await(world.db().collection("boutiques").doc(id).set(m));
+    }
+    void sample() {
+        put("b1", Map{{"nom", "Boutique Kaloum centre-ville, avenue de la République"}, {"type_activite", "Restauration"},
+                      {"telephone", "+224 620 00 00 01"}, {"adresse", "Kaloum, Conakry"}, {"devise", "GNF"}, {"tva", 0.18},
+                      {"taux_us", 8600}, {"banque", "Ecobank"}, {"rib", "GN0012 3456"}, {"logo", pngBase64()}});
+        put("b2", Map{{"nom", "Kipé"}, {"type_activite", "Entreprise de livraison"}, {"tva", 0.075}, {"rib", "GN77"},
+                      {"logo", "http://127.0.0.1:9/none.png"}});
+        put("b3", Map{{"nom", "Ratoma"}, {"logo", "pas du base64 !"}});
+    }
+    BoutiquePageSources sources() {
+        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs}, copy}, {}};
+    }
+    std::unique_ptr<BoutiquePage> page(QSize size) {
+        auto p = std::make_unique<BoutiquePage>(sources(), nav);
+        p->resize(size);
+        p->show();
+        settle();
+        return p;
+    }
+    QRect rowRect(BoutiquePage& p, int row) { return p.list()->visualRect(p.list()->model()->index(row, 0)); }
+
+    TestWorld world;
+    FixedSessionUserSource session{owner()};
+    NoCallable callable;
+    CurrencyArchiveStandIn archive{world.db(), {}, [] {}};
+    CurrencyArchiveDialogsStandIn dialogs;
+    ShopSettingsService settings{session, callable, archive};
+    ProduitCopyService copy{world.db()};
+    QStringList passwords;
+    BoutiqueAdminService admin{session, settings, [this](QString p) -> QCoro::Task<void> {
+                                   passwords << p;
+                                   if (p != "secret") throw std::runtime_error("auth/wrong-password");
+                                   co_return;
+                               }};
+    StackNavigator nav;
+};
+
+}  // namespace
+
+TEST_F(BoutiquePageTest, TheRouteOpensTheShopsPage) {
+    registerBoutiqueRoutes([this] { return sources(); });
+    std::unique_ptr<QWidget> w(RouteTable::build(ModuleRoutes::boutiques, {}, nav));
+    EXPECT_TRUE(qobject_cast<BoutiquePage*>(w.get()));
+}
+
+TEST_F(BoutiquePageTest, APhoneShowsCardsWithoutTheViewButtonAndKeepsTheTable) {
+    sample();
+    world.kv().write(LocalKeys::viewTypeBoutique, "table");
+    auto p = page(renders::phone);
+    EXPECT_TRUE(p->compact());
+    EXPECT_FALSE(p->viewToggle()->isVisible());
+    EXPECT_FALSE(p->findChild<QScrollArea*>("boutiqueTableScroll"));
+    EXPECT_EQ(world.kv().read(LocalKeys::viewTypeBoutique), Value("table"));
+    // A card's tap on a phone pushes the hub.
+    p->tap(0);
+    EXPECT_EQ(nav.pushed, QStringList{ModuleRoutes::configBoutique});
+}
+
+TEST_F(BoutiquePageTest, A1100WideTableScrollsSideways) {
+    sample();
+    auto p = page(QSize(1100, 800));
+    auto* scroll = p->findChild<QScrollArea*>("boutiqueTableScroll");
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(scroll->widget()->width(), 1180);
+}
+
+TEST_F(BoutiquePageTest, TheStarOfAPaintedRowMovesTheFavourite) {
+    sample();
+    auto p = page(renders::desktop);
+    ASSERT_EQ(p->list()->model()->rowCount(), 3);
+    for (int row : {0, 1, 1}) {
+        const QRect r = rowRect(*p, row);
+        const QPoint star = p->delegate()->starRect(r, p->list()->model()->index(row, 0)).center();
+        ASSERT_EQ(p->delegate()->hitAt(r, p->list()->model()->index(row, 0), star), BoutiqueRows::Hit::Favorite);
+        QMouseEvent press(QEvent::MouseButtonRelease, star, p->list()->viewport()->mapToGlobal(star), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        p->delegate()->editorEvent(&press, p->list()->model(), [&] {
+            QStyleOptionViewItem o;
+            o.rect = r;
+            return o;
+        }(), p->list()->model()->index(row, 0));
+        settle(3);
+    }
+    EXPECT_FALSE(LocalSession::getFavorisStore()) << "b1, then b2, then b2's star again: none";
+}
+
+TEST_F(BoutiquePageTest, TheLogoGivesWayToTheShopIcon) {
+    EXPECT_FALSE(BoutiqueRowsDelegate::logoPicture(pngBase64()).isNull());
+    for (const QString& bad : {QString("http://127.0.0.1:9/none.png"), QString("pas du base64 !"), QString(), QString("   ")})
+        EXPECT_TRUE(BoutiqueRowsDelegate::logoPicture(bad).isNull()) << bad.toStdString();
+}
+
+TEST_F(BoutiquePageTest, ThePaneShowsTheHintThenTheSelectedShopsHub) {
+    sample();
+    world.kv().write(LocalKeys::viewTypeBoutique, "grid");
+    auto p = page(renders::desktop);
+    EXPECT_TRUE(p->findChild<QWidget*>("selectShopHint"));
+    p->tap(1);
+    settle();
+    EXPECT_TRUE(p->findChild<QWidget*>("embeddedHub"));
+    EXPECT_TRUE(nav.pushed.isEmpty()) << "a desktop's card shows the hub beside the list";
+}
+
+TEST_F(BoutiquePageTest, NoShopShowsTheEmptyStateAndABlankPane) {
+    world.kv().write(LocalKeys::viewTypeBoutique, "grid");
+    auto p = page(renders::desktop);
+    EXPECT_TRUE(p->findChild<QWidget*>("boutiqueEmpty")->isVisible());
+    EXPECT_FALSE(p->findChild<QWidget*>("selectShopHint"));
+}
+
+TEST_F(BoutiquePageTest, TheWizardStaysOnAStepWithAnEmptyName) {
+    auto p = page(renders::desktop);
+    p->openWizard();
+    settle();
+    auto* view = p->openOverlay()->findChild<BoutiqueWizardView*>();
+    ASSERT_TRUE(view);
+    view->next();
+    EXPECT_EQ(view->state().step(), 0);
+    EXPECT_FALSE(view->form().error("nom").isEmpty());
+    EXPECT_TRUE(view->form().error("email").isEmpty());
+}
+
+TEST_F(BoutiquePageTest, TheDeletionDialogsEnterKeyAndItsError) {
+    sample();
+    auto p = page(renders::desktop);
+    session.setUser(owner("1234"));
+    p->confirmDelete(Boutique::fromJson("b2", Map{{"nom", "Kipé"}, {"entreprise", Map{{"id", "E1"}}}}));
+    EXPECT_FALSE(ModalOverlay::top(p.get())) << "a coded user gets the toast alone";
+    session.setUser(owner());
+    p->confirmDelete(Boutique::fromJson("b2", Map{{"nom", "Kipé"}, {"entreprise", Map{{"id", "E1"}}}}));
+    auto* view = p->openOverlay()->findChild<BoutiqueDeleteView*>();
+    ASSERT_TRUE(view);
+    view->phraseField()->setText(view->state().phrase().toLower());
+    view->passwordField()->setText("secret");
+    EXPECT_FALSE(view->deleteButton()->isEnabled());
+    emit view->passwordField()->returnPressed();
+    settle(5);
+    EXPECT_TRUE(passwords.isEmpty());
+    view->phraseField()->setText(view->state().phrase());
+    view->passwordField()->setText("wrong");
+    view->confirm();
+    settle();
+    EXPECT_EQ(view->state().errorKey(), "incorrect_password");
+    EXPECT_TRUE(view->findChild<QWidget*>("deleteError")->isVisible());
+    view->passwordField()->setText("secret");
+    EXPECT_FALSE(view->findChild<QWidget*>("deleteError")->isVisible());
+    view->confirm();
+    settle();
+    EXPECT_EQ(nav.backs, 1) << "the page closes after the deletion";
+}
+
+TEST_F(BoutiquePageTest, Renders) {
+    sample();
+    const QString dir = renders::renderDir("shop_admin");
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const QString tag = locale + "_" + QString::number(size.width());
+            const auto shot = [&](QWidget* w, const QString& name, const renders::Expect& expect) {
+                settle();
+                EXPECT_EQ(renders::findingsIn(w, expect), "") << (name + " " + tag).toStdString();
+                EXPECT_TRUE(w->grab().save(dir + "/" + name + "_" + tag + ".png"));
+            };
+            const QString shopList = AppTranslations::tr("shop_management");
+            world.kv().write(LocalKeys::viewTypeBoutique, "grid");
+            {
+                auto p = page(size);
+                p->tap(0);
+                renders::Expect cards{{shopList}, {"boutiqueRows"}, {}};
+                if (size == renders::desktop) cards.objectNames << "embeddedHub";
+                shot(p.get(), "shops_cards", cards);
+                if (size == renders::desktop) {
+                    p->state().toggleView();
+                    shot(p.get(), "shops_table", {{shopList}, {"boutiqueTableScroll"}, {}});
+                    p->state().toggleView();
+                }
+                p->openWizard(p->state().shopAt(0));
+                shot(p.get(), "shop_wizard_general", {{AppTranslations::tr("general_information")}, {"offreProduitsPicker"}, {}});
+                auto* view = p->openOverlay()->findChild<BoutiqueWizardView*>();
+                view->next();
+                shot(p.get(), "shop_wizard_address", {{AppTranslations::tr("enable_cash_register")}, {}, {}});
+                while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+                p->confirmDelete(*p->state().shopAt(1));
+                auto* del = p->openOverlay()->findChild<BoutiqueDeleteView*>();
+                del->phraseField()->setText(del->state().phrase());
+                del->passwordField()->setText("wrong");
+                del->confirm();
+                shot(p.get(), "shop_delete", {{AppTranslations::tr("incorrect_password")}, {"deleteError"}, {}});
+                while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+                p->showHelp();
+                shot(p.get(), "shops_help", {{AppTranslations::tr("help_advanced_options_title")}, {}, {}});
+                while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+            }
+        }
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
+}
