@@ -23,8 +23,8 @@ using docdb::Value;
 
 namespace {
 
-Utilisateur user(const QString& code, const QString& boutique = QStringLiteral("b1")) {
-    Map m{{"nom", "Awa"}, {"code", code}, {"role", "Administrateur"}, {"entreprise", Map{{"id", "E1"}}},
+Utilisateur user(const QString& code, const QString& boutique = QStringLiteral("b1"), const QString& role = "Administrateur") {
+    Map m{{"nom", "Awa"}, {"code", code}, {"role", role}, {"entreprise", Map{{"id", "E1"}}},
           {"boutique", Map{{"id", boutique}}}};
     return Utilisateur::fromJson("u1", m);
 }
@@ -224,7 +224,7 @@ TEST_F(BoutiquePageStateTest, TheWizardsStepsAndItsChecks) {
     EXPECT_FALSE(w.busy());
     // Without the right the service refuses.
     createFails = false;
-    session.setUser(user("1234"));
+    session.setUser(user("1234", "b1", "Caissier"));
     const auto refused = await(w.submit(ok));
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.errorKey, "action_not_permitted");

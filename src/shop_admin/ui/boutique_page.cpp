@@ -14,6 +14,7 @@
 #include "shop_admin/ui/boutique_wizard_sheet.h"
 #include "shop_admin/ui/config_boutique_page.h"
 #include "ui/bottom_sheet.h"
+#include "ui/form_dialog.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"

@@ -2,6 +2,7 @@
 
 #include "session/boutique.h"
 #include "shop_admin/ui/config_boutique_routes.h"
+#include "ui/modal_overlay.h"
 
 #include <QPointer>
 #include <QWidget>
