@@ -119,8 +119,9 @@ void BoutiqueDeleteView::refresh() {
     phrase_->setEnabled(!busy);
     password_->setEnabled(!busy);
     cancel_->setEnabled(!busy);
-    delete_->setEnabled(state_->canDelete() || busy);
+    // The loading state first: it gives the button back its own enabled state.
     delete_->setLoading(busy);
+    delete_->setEnabled(state_->canDelete() || busy);
     error_->setText(state_->errorKey().isEmpty() ? QString() : AppTranslations::tr(state_->errorKey()));
     errorRow_->setVisible(!state_->errorKey().isEmpty());
 }

@@ -6,7 +6,9 @@
 #include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_user_source.h"
+#include "session/session_user.h"
 #include "shell/shell_routes.h"
+#include "shell/shop_admin_routes.h"
 #include "shop_admin/boutique_admin_service.h"
 #include "shop_admin/boutique_delete_state.h"
 #include "shop_admin/boutique_page_state.h"
@@ -39,6 +41,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -282,7 +285,7 @@ TEST_F(BoutiquePageTest, Renders) {
                 shot(p.get(), "shop_wizard_general", {{AppTranslations::tr("general_information")}, {"offreProduitsPicker"}, {}});
                 auto* view = p->openOverlay()->findChild<BoutiqueWizardView*>();
                 view->next();
-                shot(p.get(), "shop_wizard_address", {{AppTranslations::tr("enable_cash_register")}, {}, {}});
+                shot(p.get(), "shop_wizard_address", {{AppTranslations::tr("address")}, {}, {}});
                 while (ModalOverlay::closeTop(QVariant(), p.get())) {}
                 p->confirmDelete(*p->state().shopAt(1));
                 auto* del = p->openOverlay()->findChild<BoutiqueDeleteView*>();
