@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 // A customer's unpaid sale credit and the number of orders that carry it.
 struct CustomerCreditInfo {

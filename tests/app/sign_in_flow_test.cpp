@@ -128,7 +128,6 @@ protected:
         platform::KeyValueStore::instance().open(folder + QStringLiteral("/kv"));
         WriteGuardService::resetForTests();
         LocalSession::resetHooksForTests();
-        registerAppRoutes(appContextForTests(reach));
 
         platform::LocalAuthAdmin::Options ao;
         ao.folder = folder;
@@ -160,6 +159,9 @@ protected:
     }
 
     void openWindow() {
+        // As the application does at each start: its context, and with it the account service,
+        // is made when the window opens, after what happened to the account meanwhile.
+        registerAppRoutes(appContextForTests(reach));
         pos = std::make_unique<DorvikPos>(&reach);
         pos->resize(1024, 768);
         pos->show();

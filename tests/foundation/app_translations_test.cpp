@@ -110,7 +110,7 @@ TEST_F(AppTranslationsTest, Tables_HoldTheSameKeysButTheDocumentedOnes) {
     const QSet<QString> frOnly = {"enable_gym_management",
         "storefront_checkout_step_fulfillment", "storefront_checkout_step_contact",
         "storefront_checkout_step_delivery", "storefront_checkout_step_payment",
-        "storefront_checkout_step_waiting", "storefront_checkout_step_counter",
+        "storefront_checkout_step_waiting",
         "storefront_checkout_next", "storefront_checkout_back", "storefront_checkout_pay_now"};
     const QSet<QString> enOnly = {"confirm_reception_client"};
     QSet<QString> fr, en;

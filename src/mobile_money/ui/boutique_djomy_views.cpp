@@ -55,7 +55,8 @@ QWidget* statTile(const QString& label, const QString& amount, const QString& co
     auto* tile = new Card;
     tile->setObjectName(QStringLiteral("djomyStatTile"));
     auto* l = new QVBoxLayout(tile);
-    l->setContentsMargins(Card::shadowMargins() + QMargins(14, 12, 14, 12));
+    // Three tiles share a phone's width: narrow inner margins, and every line may wrap.
+    l->setContentsMargins(Card::shadowMargins() + QMargins(10, 12, 10, 12));
     l->setSpacing(4);
     auto* name = new QLabel(label);
     name->setWordWrap(true);
@@ -68,6 +69,7 @@ QWidget* statTile(const QString& label, const QString& amount, const QString& co
     Theme::setTextColor(value, color);
     l->addWidget(value);
     auto* n = new QLabel(count);
+    n->setWordWrap(true);
     Theme::setText(n, 12, 500, Theme::Tone::slate);
     l->addWidget(n);
     return tile;

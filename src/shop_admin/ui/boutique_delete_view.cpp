@@ -1,4 +1,4 @@
-#include "shop_admin/ui/boutique_delete_dialog.h"
+#include "shop_admin/ui/boutique_delete_view.h"
 
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
