@@ -1,6 +1,7 @@
 #include "app/shop_settings_wiring.h"
 
 #include "app/app_context.h"
+#include "catalogue/produit_image_loader.h"
 #include "cash/caisse.h"
 #include "cash/cash_device.h"
 #include "foundation/local_keys.h"
@@ -68,7 +69,7 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
         co_await checking;
     });
     registerBoutiqueRoutes([session, store, service, hub] {
-        return BoutiquePageSources{*session, *store, *service, *admin, hub, {}};
+        return BoutiquePageSources{*session, *store, *service, *admin, hub, {}, &ProduitImageLoader::instance()};
     });
     return *service;
 }

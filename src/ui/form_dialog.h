@@ -17,6 +17,7 @@ public:
 
 protected:
     void layoutContent() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool onScrim(const QPoint& pos) const override;
     void paintEvent(QPaintEvent* e) override;
 

@@ -117,7 +117,7 @@ QWidget* textField(FormState& form, const QString& label, const QString& name, T
         input = edit;
     } else {
         auto* edit = new QLineEdit;
-        formDecoration(edit, label, o.contentPadding, false, o.prefixIcon, o.suffixIcon);
+        FieldLook::decorate(edit, label, o.prefixIcon, o.suffixIcon, o.look, o.contentPadding);
         edit->setText(form.raw(name).toString());
         edit->setReadOnly(o.readOnly);
         if (o.obscureText) edit->setEchoMode(QLineEdit::Password);
@@ -140,7 +140,9 @@ QWidget* textField(FormState& form, const QString& label, const QString& name, T
         input = edit;
     }
     input->setObjectName(name);
-    auto* box = new FieldBox(label, input);
+    auto* box = new FieldBox(label, input, o.look);
+    // The several-line field's own bordered look (the box's covers one-line fields).
+    if (o.maxLine > 1 && o.look == FieldBox::Look::Module) Theme::setLook(input, "paleText");
     bindErrors(form, name, box);
     return wrap(box, o.padding);
 }
@@ -161,7 +163,7 @@ QWidget* comboBox(FormState& form, const QString& label, const QList<ComboItem>&
         if (cb) cb(combo->itemData(i));
     });
     QObject::connect(&form, &FormState::wasReset, combo, [combo, &form, name] { combo->setCurrentIndex(combo->findData(form.raw(name))); });
-    auto* box = new FieldBox(label, combo);
+    auto* box = new FieldBox(label, combo, o.look);
     bindErrors(form, name, box);
     return wrap(box, o.padding);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/field_box.h"
 #include "ui/form_state.h"
 #include "ui/theme.h"
 
@@ -47,6 +48,8 @@ struct TextFieldOptions {
     bool readOnly = false;
     QString suffixIcon;
     std::function<QString(const QString&)> validator;
+    // Form: borderless white, for a grey page; Module: bordered, for a white card or sheet.
+    FieldBox::Look look = FieldBox::Look::Form;
 };
 
 TextMode textMode(const TextFieldOptions& o);
@@ -71,6 +74,7 @@ struct ComboOptions {
     QMargins padding{10, 10, 10, 10};
     QString prefixIcon;
     std::function<QString(const QVariant&)> validator;
+    FieldBox::Look look = FieldBox::Look::Form;
 };
 QWidget* comboBox(FormState& form, const QString& label, const QList<ComboItem>& items, const QString& name,
                   ComboOptions options = {});

@@ -36,6 +36,11 @@ void PrimaryButton::setLoading(bool loading) {
     resizeEvent(nullptr);
 }
 
+void PrimaryButton::setLabel(const QString& label) {
+    label_ = label;
+    if (!loading_) setText(label_);
+}
+
 void PrimaryButton::setExtraStyle(const QString& rules) {
     extra_ = rules;
     setStyleSheet(Theme::sheet(extra_));

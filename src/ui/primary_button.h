@@ -18,6 +18,10 @@ public:
     static PrimaryButton* make(const QString& label, std::function<void()> onPressed, bool expanded = true,
                                bool loading = false, QWidget* parent = nullptr);
     void setLoading(bool loading);
+    // The label shown whenever it is not loading. QPushButton::setText would be undone by the
+    // next setLoading(false).
+    void setLabel(const QString& label);
+    const QString& label() const { return label_; }
     bool isLoading() const { return loading_; }
     // Rules kept over the kit's own (a fill, corners), also while loading.
     void setExtraStyle(const QString& rules);

@@ -1,15 +1,21 @@
 #include "render_check.h"
+#include "render_picture.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -134,6 +140,27 @@ bool scrolls(const QWidget* parent) {
     return area && area->viewport() == parent;
 }
 
+bool differs(const QImage& image, QPoint a, QPoint b) {
+    if (!image.rect().contains(a) || !image.rect().contains(b)) return false;
+    const QColor x = image.pixelColor(a), y = image.pixelColor(b);
+    return qMax(qMax(qAbs(x.red() - y.red()), qAbs(x.green() - y.green())), qAbs(x.blue() - y.blue())) > 6;
+}
+
+// A field stands out when, at the middle of some edge, its border or fill differs from what lies
+// just outside it. A field under another widget (a sheet over the page) is not judged.
+bool standsOut(const QImage& image, const QWidget* root, const QWidget* field) {
+    const QRect r(field->mapTo(root, QPoint(0, 0)), field->size());
+    const QWidget* top = root->childAt(r.center());
+    if (!top || (top != field && !field->isAncestorOf(top))) return true;
+    const QPoint c = r.center();
+    const QList<QPair<QPoint, QPoint>> edges{{QPoint(r.left(), c.y()), QPoint(-1, 0)}, {QPoint(r.right(), c.y()), QPoint(1, 0)},
+                                             {QPoint(c.x(), r.top()), QPoint(0, -1)}, {QPoint(c.x(), r.bottom()), QPoint(0, 1)}};
+    for (const auto& [edge, out] : edges)
+        for (int inset : {0, 1, 4})
+            if (differs(image, edge - out * inset, edge + out * 3)) return true;
+    return false;
+}
+
 }  // namespace
 
 QList<Finding> check(QWidget* root, const Expect& expect) {
@@ -174,6 +201,31 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
     }
     for (const QString& want : expect.objectNames)
         if (!names.contains(want)) out.push_back({QStringLiteral("missing"), QLatin1Char('#') + want, QString(), QStringLiteral("no visible widget")});
+    return out;
+}
+
+QList<Finding> pictureCheck(QWidget* root) {
+    QList<Finding> out;
+    const QImage image = root->grab().toImage();
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root) || w->isWindow()) continue;
+        const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w);
+        const bool inner = qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        if (field && !inner && !standsOut(image, root, w))
+            out.push_back({QStringLiteral("invisible field"), nameOf(w), shownBy(w).value(1),
+                           QStringLiteral("no edge differs from what it sits on")});
+        // Contents wider than a scroll area that may not scroll sideways are cut at its right edge.
+        if (const auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->widget() && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+            area->widget()->width() > area->viewport()->width() + 1)
+            out.push_back({QStringLiteral("cut sideways"), nameOf(w), QString(),
+                           QStringLiteral("contents %1 px wide in %2").arg(area->widget()->width()).arg(area->viewport()->width())});
+        const auto* b = qobject_cast<QPushButton*>(w);
+        if (!b || !b->text().isEmpty() || !b->icon().isNull() || b->property("loading").toBool()) continue;
+        const QList<QWidget*> inside = b->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::none_of(inside.begin(), inside.end(), [b](QWidget* c) { return c->isVisibleTo(b); }))
+            out.push_back({QStringLiteral("blank button"), nameOf(w), QString(), QStringLiteral("neither text nor icon")});
+    }
     return out;
 }
 

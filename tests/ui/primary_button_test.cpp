@@ -15,3 +15,14 @@ TEST(PrimaryButton, IgnoresTapsWhileLoading) {
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(b->text(), "Enregistrer");
 }
+
+TEST(PrimaryButton, ALabelSetLaterSurvivesTheLoadingState) {
+    std::unique_ptr<PrimaryButton> b(PrimaryButton::make(QString(), {}));
+    b->setLabel("Suivant");
+    EXPECT_EQ(b->text(), "Suivant");
+    b->setLoading(true);
+    b->setLabel("Créer");
+    EXPECT_TRUE(b->text().isEmpty()) << "no label over the spinner";
+    b->setLoading(false);
+    EXPECT_EQ(b->text(), "Créer");
+}

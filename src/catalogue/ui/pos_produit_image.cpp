@@ -47,6 +47,7 @@ void fillBox(QPainter& p, const QRectF& box, const std::optional<double>& radius
 }
 
 void placeholder(QPainter& p, const QRectF& box, const Spec& spec, bool clipped) {
+    if (spec.fallback) return spec.fallback(p, box);
     fillBox(p, box, clipped ? spec.radius : std::nullopt);
     p.setFont(QFont(Theme::iconFamily(), int(spec.placeholderIcon)));
     QFont f = p.font();
@@ -57,6 +58,7 @@ void placeholder(QPainter& p, const QRectF& box, const Spec& spec, bool clipped)
 }
 
 void loadingRing(QPainter& p, const QRectF& box, const Spec& spec) {
+    if (spec.fallback) return spec.fallback(p, box);
     fillBox(p, box, spec.radius);
     const double d = spec.placeholderIcon > 36 ? 22 : 18;
     const QRectF ring(box.center().x() - d / 2, box.center().y() - d / 2, d, d);

@@ -22,6 +22,8 @@ struct Spec {
     Qt::AspectRatioMode fit = Qt::KeepAspectRatio;  // KeepAspectRatio: "contain"; ByExpanding: "cover"
     double placeholderIcon = 36;
     std::optional<double> radius;
+    // Painted instead of the grey placeholder and the loading box, when set (a screen's own icon).
+    std::function<void(QPainter&, const QRectF&)> fallback;
 };
 
 enum class Shown { Placeholder, Loading, Picture };

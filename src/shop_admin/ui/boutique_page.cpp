@@ -131,7 +131,7 @@ QWidget* BoutiquePage::listArea(bool table) {
     QPointer<BoutiquePageState> state(state_);
     marks.favorite = [state](const QString& id) { return state && state->isFavorite(id); };
     marks.selected = [state](const QString& id) { return state && state->isSelected(id); };
-    delegate_ = new BoutiqueRowsDelegate(table, state_->canEdit(), state_->canDelete(), marks);
+    delegate_ = new BoutiqueRowsDelegate(table, state_->canEdit(), state_->canDelete(), marks, sources_.pictures);
     list_ = makeList(state_->shops(), delegate_);
     connect(delegate_, &BoutiqueRowsDelegate::rowTapped, this, &BoutiquePage::tap);
     connect(delegate_, &BoutiqueRowsDelegate::hitTapped, this, [this](int row, BoutiqueRows::Hit hit) { onHit(row, int(hit)); });
@@ -277,7 +277,7 @@ void BoutiquePage::onHit(int row, int hit) {
 
 void BoutiquePage::openWizard(std::optional<Boutique> edited) {
     if (!state_->canAdd()) return;
-    BoutiqueWizardSheet::Inputs in{state_->admin(), std::move(edited), sources_.pickLogo};
+    BoutiqueWizardSheet::Inputs in{state_->admin(), std::move(edited), sources_.pickLogo, sources_.pictures};
     overlay_ = BoutiqueWizardSheet::open(std::move(in), this);
 }
 

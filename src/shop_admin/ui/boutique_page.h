@@ -15,6 +15,7 @@ class BoutiquePageState;
 class BoutiqueRowsDelegate;
 class ModalOverlay;
 class ModulePageFrame;
+class ProduitImageLoader;
 class Navigator;
 class QHBoxLayout;
 class QListView;
@@ -35,6 +36,8 @@ struct BoutiquePageSources {
     ConfigBoutiqueActions hub;
     // The picked logo's bytes, none when cancelled; a file dialog unless a test gives its own.
     std::function<std::optional<QByteArray>(QWidget* host)> pickLogo;
+    // Fetches the logos stored as addresses; none shows the shop icon for them.
+    ProduitImageLoader* pictures = nullptr;
 };
 
 // The shops of the enterprise as cards (with the selected shop's hub beside them on a wide

@@ -1,5 +1,6 @@
 #include "shop_admin/ui/boutique_rows_delegate.h"
 
+#include "catalogue/ui/pos_produit_image.h"
 #include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "shop_admin/boutique_list_rules.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -114,13 +116,15 @@ int headHeight(const QString& name, int textWidth) { return qMax(kLogo, int(name
 int textWidthOf(const QRect& inner) { return inner.width() - kLogo - 12 - kStar - 8; }
 }  // namespace
 
-BoutiqueRowsDelegate::BoutiqueRowsDelegate(bool table, bool canEdit, bool canDelete, Marks marks, QObject* parent)
-    : QStyledItemDelegate(parent), table_(table), canEdit_(canEdit), canDelete_(canDelete), marks_(std::move(marks)) {}
+BoutiqueRowsDelegate::BoutiqueRowsDelegate(bool table, bool canEdit, bool canDelete, Marks marks, ProduitImageLoader* pictures,
+                                           QObject* parent)
+    : QStyledItemDelegate(parent), table_(table), canEdit_(canEdit), canDelete_(canDelete), marks_(std::move(marks)),
+      pictures_(pictures) {}
 
 QPixmap BoutiqueRowsDelegate::logoPicture(const QString& logo) {
     QPixmap pm;
     const QString t = logo.trimmed();
-    // An address shows the shop icon until pictures are fetched; so does anything unreadable.
+    // An address is fetched by the loader; anything unreadable shows the shop icon.
     if (t.isEmpty() || StorefrontLogoService::isHttpUrl(t)) return pm;
     if (const auto bytes = StorefrontLogoService::decodeLogoBytes(t)) pm.loadFromData(*bytes);
     return pm;
@@ -190,7 +194,7 @@ void BoutiqueRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     p.setRenderHint(QPainter::Antialiasing);
     const bool hovered = option.state & QStyle::State_MouseOver;
     if (table_) paintRow(p, option.rect, index, hovered);
-    else paintCard(p, option.rect, index, hovered);
+    else paintCard(p, option, index, hovered);
     p.restore();
 }
 
@@ -199,7 +203,40 @@ void BoutiqueRowsDelegate::paintStar(QPainter& p, const QRect& square, bool favo
           favorite ? QColor::fromRgba(BoutiqueListRules::kFavoriteColor) : Theme::grey, 24);
 }
 
-void BoutiqueRowsDelegate::paintCard(QPainter& p, const QRect& r, const QModelIndex& index, bool hovered) const {
+void BoutiqueRowsDelegate::paintLogo(QPainter& p, const QRect& tile, const QString& logo, const QStyleOptionViewItem& option) const {
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(tile), 12, 12);
+    const auto icon = [rounded](QPainter& painter, const QRectF& box) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::alpha(Theme::brand, 0.1));
+        painter.drawPath(rounded);
+        glyph(painter, box.toRect(), QStringLiteral("storefront"), Theme::brand, 30);
+    };
+    const QString t = logo.trimmed();
+    if (pictures_ && StorefrontLogoService::isHttpUrl(t)) {
+        // The shop icon until the picture arrives, and for good when it cannot be had.
+        PosProduitImage::Spec spec;
+        spec.url = t;
+        spec.fit = Qt::KeepAspectRatioByExpanding;
+        spec.radius = 12;
+        spec.fallback = icon;
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        QPointer<QWidget> viewport(view ? view->viewport() : nullptr);
+        PosProduitImage::paint(p, QRectF(tile), spec, [viewport] {
+            if (viewport) viewport->update();
+        }, *pictures_);
+        return;
+    }
+    const QPixmap& picture = cachedLogo(logo);
+    if (picture.isNull()) return icon(p, QRectF(tile));
+    p.save();
+    p.setClipPath(rounded);
+    p.drawPixmap(tile, picture);
+    p.restore();
+}
+
+void BoutiqueRowsDelegate::paintCard(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index, bool hovered) const {
+    const QRect& r = option.rect;
     const QString id = index.data(QueryListModel::IdRole).toString();
     const QVariantMap c = cardData(index);
     const bool selected = marks_.selected && marks_.selected(id);
@@ -211,20 +248,7 @@ void BoutiqueRowsDelegate::paintCard(QPainter& p, const QRect& r, const QModelIn
 
     // The logo tile, the picture cut to its rounded square, else the shop icon.
     const QRect tile(inner.left(), inner.top(), kLogo, kLogo);
-    const QPixmap& logo = cachedLogo(c.value(Card::logo).toString());
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(tile), 12, 12);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::alpha(Theme::brand, 0.1));
-    p.drawPath(rounded);
-    if (!logo.isNull()) {
-        p.save();
-        p.setClipPath(rounded);
-        p.drawPixmap(tile, logo);
-        p.restore();
-    } else {
-        glyph(p, tile, QStringLiteral("storefront"), Theme::brand, 30);
-    }
+    paintLogo(p, tile, c.value(Card::logo).toString(), option);
 
     const int textLeft = tile.right() + 13;
     const int textWidth = textWidthOf(inner);

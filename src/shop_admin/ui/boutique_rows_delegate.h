@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class ProduitImageLoader;
+
 // The shops page's painted rows (no widget per shop): a shop as a card with its logo, texts,
 // chips and actions, or as a table row; both with the favourite star.
 namespace BoutiqueRows {
@@ -28,7 +30,9 @@ public:
         std::function<bool(const QString& id)> favorite;
         std::function<bool(const QString& id)> selected;
     };
-    BoutiqueRowsDelegate(bool table, bool canEdit, bool canDelete, Marks marks, QObject* parent = nullptr);
+    // pictures: where logos stored as addresses are fetched; none shows the shop icon for them.
+    BoutiqueRowsDelegate(bool table, bool canEdit, bool canDelete, Marks marks, ProduitImageLoader* pictures = nullptr,
+                         QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -39,7 +43,8 @@ public:
 
     std::optional<BoutiqueRows::Hit> hitAt(const QRect& row, const QModelIndex& index, const QPoint& pos) const;
     QRect starRect(const QRect& row, const QModelIndex& index) const;
-    // The logo as a picture, none when the text shows no image (an address, bad Base64, no image).
+    // The logo as a picture, none when the text shows no image (an address, bad Base64, no image):
+    // an address is the loader's to fetch.
     static QPixmap logoPicture(const QString& logo);
 
 signals:
@@ -47,8 +52,9 @@ signals:
     void hitTapped(int row, BoutiqueRows::Hit hit);
 
 private:
-    void paintCard(QPainter& p, const QRect& r, const QModelIndex& index, bool hovered) const;
+    void paintCard(QPainter& p, const QStyleOptionViewItem& option, const QModelIndex& index, bool hovered) const;
     void paintRow(QPainter& p, const QRect& r, const QModelIndex& index, bool hovered) const;
+    void paintLogo(QPainter& p, const QRect& tile, const QString& logo, const QStyleOptionViewItem& option) const;
     void paintStar(QPainter& p, const QRect& square, bool favorite) const;
     QList<QRect> actionRects(const QRect& row, const QModelIndex& index) const;
     QList<BoutiqueRows::Hit> actions() const;
@@ -58,5 +64,6 @@ private:
     bool canEdit_;
     bool canDelete_;
     Marks marks_;
+    ProduitImageLoader* pictures_;
     mutable QHash<QString, QPixmap> logos_;
 };

@@ -1,8 +1,10 @@
 #include "shop_admin/ui/boutique_wizard_view.h"
 
+#include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "shop_admin/boutique_wizard_state.h"
+#include "shop_admin/storefront_logo_service.h"
 #include "shop_admin/ui/boutique_rows_delegate.h"
 #include "shop_admin/ui/site_web_offre_produits_picker.h"
 #include "ui/bottom_sheet.h"
@@ -13,6 +15,7 @@
 #include "ui/primary_button.h"
 #include "ui/theme.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -32,6 +35,7 @@ namespace K = BoutiqueKeys;
 namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 constexpr int kLogoTile = 80;
+constexpr int kLogoSide = 2 * kLogoTile;
 
 FormState::Validator checkOf(const QString& name) {
     return [name](const QVariant& raw) {
@@ -94,6 +98,8 @@ BoutiqueWizardView::BoutiqueWizardView(BoutiqueWizardSheet::Inputs inputs, QWidg
     steps_ = new QStackedWidget;
     steps_->addWidget(stepGeneral());
     steps_->addWidget(stepAddress());
+    // A long stored value shows from its start, not scrolled to its end.
+    for (QLineEdit* edit : steps_->findChildren<QLineEdit*>()) edit->setCursorPosition(0);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -108,15 +114,14 @@ BoutiqueWizardView::BoutiqueWizardView(BoutiqueWizardSheet::Inputs inputs, QWidg
     left_->setObjectName(QStringLiteral("wizardBack"));
     left_->setCursor(Qt::PointingHandCursor);
     Theme::setLook(left_, "outline");
-    left_->setMinimumHeight(48);
+    left_->setFixedHeight(48);  // the height of the button beside it
     connect(left_, &QPushButton::clicked, this, &BoutiqueWizardView::back);
-    auto* right = new PrimaryButton(QString());
-    right->setObjectName(QStringLiteral("wizardNext"));
-    connect(right, &QPushButton::clicked, this, [this] {
+    right_ = new PrimaryButton(QString());
+    right_->setObjectName(QStringLiteral("wizardNext"));
+    connect(right_, &QPushButton::clicked, this, [this] {
         if (state_->step() == 0) next();
         else save();
     });
-    right_ = right;
     buttons->addWidget(left_, 1);
     buttons->addWidget(right_, 2);
     l->addLayout(buttons);
@@ -125,6 +130,15 @@ BoutiqueWizardView::BoutiqueWizardView(BoutiqueWizardSheet::Inputs inputs, QWidg
 }
 
 BoutiqueWizardView::~BoutiqueWizardView() = default;
+
+QWidget* BoutiqueWizardView::text(const char* label, const QString& name, Qt::InputMethodHints hints) {
+    MakeForm::TextFieldOptions o;
+    o.initialValue = state_->initialValues().value(name).toString();
+    o.keyboardType = hints;
+    o.look = FieldBox::Look::Module;  // bordered: the sheet is white
+    if (BoutiqueWizardState::requiredFields().contains(name)) o.validator = [name](const QString& t) { return checkOf(name)(t); };
+    return MakeForm::textField(*form_, T(label), name, o);
+}
 
 QWidget* BoutiqueWizardView::stepGeneral() {
     auto* page = new QWidget;
@@ -142,22 +156,20 @@ QWidget* BoutiqueWizardView::stepGeneral() {
     l->addSpacing(6);
 
     const QVariantMap init = state_->initialValues();
-    const auto text = [&](const char* label, const QString& name, Qt::InputMethodHints hints = Qt::ImhNone) {
-        MakeForm::TextFieldOptions o;
-        o.initialValue = init.value(name).toString();
-        o.keyboardType = hints;
-        if (BoutiqueWizardState::requiredFields().contains(name) || name == K::delais) o.validator = [name](const QString& t) {
-                return checkOf(name)(t);
-            };
-        return MakeForm::textField(*form_, T(label), name, o);
-    };
     l->addWidget(text("name", K::nom));
     QList<MakeForm::ComboItem> types;
     for (const QString& t : state_->businessTypes()) types << MakeForm::ComboItem{t, t};
     MakeForm::ComboOptions co;
     if (init.contains(K::typeActivite)) co.initialValue = init.value(K::typeActivite);
     co.validator = checkOf(K::typeActivite);
-    l->addWidget(MakeForm::comboBox(*form_, T("business_type"), types, K::typeActivite, co));
+    co.look = FieldBox::Look::Module;
+    QWidget* type = MakeForm::comboBox(*form_, T("business_type"), types, K::typeActivite, co);
+    // The longest of the kinds would set the sheet's width: a phone cuts the fields at its edge.
+    if (auto* combo = type->findChild<QComboBox*>(K::typeActivite)) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(12);
+    }
+    l->addWidget(type);
     l->addWidget(text("phone", K::telephone, Qt::ImhDialableCharactersOnly));
     l->addWidget(text("email", K::email, Qt::ImhEmailCharactersOnly));
     l->addWidget(text("merchant_code", K::codeMarchand));
@@ -173,14 +185,6 @@ QWidget* BoutiqueWizardView::stepAddress() {
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
-    const QVariantMap init = state_->initialValues();
-    const auto text = [&](const char* label, const QString& name, Qt::InputMethodHints hints = Qt::ImhNone) {
-        MakeForm::TextFieldOptions o;
-        o.initialValue = init.value(name).toString();
-        o.keyboardType = hints;
-        if (BoutiqueWizardState::requiredFields().contains(name)) o.validator = [name](const QString& t) { return checkOf(name)(t); };
-        return MakeForm::textField(*form_, T(label), name, o);
-    };
     l->addWidget(text("address", K::adresse));
     auto* gps = new QHBoxLayout;
     gps->setSpacing(0);
@@ -193,7 +197,7 @@ QWidget* BoutiqueWizardView::stepAddress() {
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edit));
     l->addWidget(delais);
     MakeForm::SwitchOptions so;
-    so.initialValue = init.value(K::caisse).toBool();
+    so.initialValue = state_->initialValues().value(K::caisse).toBool();
     l->addWidget(MakeForm::switchButton(*form_, T("enable_cash_register"), K::caisse, so));
     l->addStretch(1);
     return page;
@@ -202,8 +206,14 @@ QWidget* BoutiqueWizardView::stepAddress() {
 void BoutiqueWizardView::refreshLogo() {
     QPixmap picture;
     if (state_->pickedLogo()) picture.loadFromData(*state_->pickedLogo());
-    else if (state_->edited() && state_->edited()->logo.isString())
-        picture = BoutiqueRowsDelegate::logoPicture(state_->edited()->logo.toString());
+    else if (state_->edited() && state_->edited()->logo.isString()) {
+        const QString logo = state_->edited()->logo.toString().trimmed();
+        if (!StorefrontLogoService::isHttpUrl(logo)) picture = BoutiqueRowsDelegate::logoPicture(logo);
+        else if (in_.pictures) {
+            if (const QImage* image = in_.pictures->cachedThumbnail(logo, kLogoSide)) picture = QPixmap::fromImage(*image);
+            else fetchLogo(logo);
+        }
+    }
     if (picture.isNull()) {
         logo_->setIcon(Icons::icon(QStringLiteral("image"), Theme::slate, 36));
         logo_->setIconSize(QSize(36, 36));
@@ -215,6 +225,17 @@ void BoutiqueWizardView::refreshLogo() {
     }
 }
 
+void BoutiqueWizardView::fetchLogo(const QString& url) {
+    if (logoAsked_) return;
+    logoAsked_ = true;
+    auto run = [](QPointer<BoutiqueWizardView> view, ProduitImageLoader* pictures, QString url) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<QImage>> fetching = pictures->thumbnail(url, kLogoSide);
+        const std::optional<QImage> image = co_await fetching;
+        if (view && image) view->refreshLogo();
+    };
+    runInBackground(run(QPointer<BoutiqueWizardView>(this), in_.pictures, url), logBackgroundFailure(QStringLiteral("shop logo")));
+}
+
 void BoutiqueWizardView::refresh() {
     const int step = state_->step();
     steps_->setCurrentIndex(step);
@@ -223,9 +244,8 @@ void BoutiqueWizardView::refresh() {
     for (int i = 0; i < bars_.size(); ++i) Theme::setLook(bars_[i], i <= step ? "stepBar done" : "stepBar");
     stepTitle_->setText(step == 0 ? T("general_information") : T("address"));
     left_->setText(step == 0 ? T("cancel") : T("previous"));
-    right_->setText(step == 0 ? T("next") : state_->isUpdate() ? T("save") : T("create_shop"));
-    auto* primary = static_cast<PrimaryButton*>(right_);
-    primary->setLoading(state_->busy());
+    right_->setLabel(step == 0 ? T("next") : state_->isUpdate() ? T("save") : T("create_shop"));
+    right_->setLoading(state_->busy());
     left_->setEnabled(!state_->busy());
     refreshLogo();
 }

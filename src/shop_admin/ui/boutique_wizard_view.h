@@ -12,6 +12,8 @@ class BottomSheet;
 class BoutiqueAdminService;
 class BoutiqueWizardState;
 class FormState;
+class PrimaryButton;
+class ProduitImageLoader;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -25,6 +27,8 @@ struct Inputs {
     BoutiqueAdminService& admin;
     std::optional<Boutique> edited;
     std::function<std::optional<QByteArray>(QWidget* host)> pickLogo;
+    // Fetches an edited shop's logo stored as an address; none shows the placeholder for it.
+    ProduitImageLoader* pictures = nullptr;
 };
 
 // Not closed by a tap outside it; a failed save keeps it open with its values.
@@ -51,8 +55,10 @@ signals:
 private:
     QWidget* stepGeneral();
     QWidget* stepAddress();
+    QWidget* text(const char* label, const QString& name, Qt::InputMethodHints hints = Qt::ImhNone);
     void refresh();
     void refreshLogo();
+    void fetchLogo(const QString& url);
 
     BoutiqueWizardSheet::Inputs in_;
     BoutiqueWizardState* state_;
@@ -62,6 +68,7 @@ private:
     QList<QWidget*> bars_;
     QStackedWidget* steps_ = nullptr;
     QToolButton* logo_ = nullptr;
+    bool logoAsked_ = false;
     QPushButton* left_ = nullptr;
-    QPushButton* right_ = nullptr;
+    PrimaryButton* right_ = nullptr;
 };

@@ -49,6 +49,7 @@ QWidget* text(FormState& form, const char* label, const QString& name, const std
     MakeForm::TextFieldOptions o;
     o.initialValue = initial.value_or(QString());
     o.maxLine = lines;
+    o.look = FieldBox::Look::Module;  // bordered: the sheet is white
     if (must) o.validator = required;
     return MakeForm::textField(form, T(label), name, o);
 }
@@ -58,6 +59,7 @@ QWidget* text(FormState& form, const char* label, const QString& name, const std
 QWidget* secret(FormState& form, const char* label, const QString& name, bool stored, bool must) {
     MakeForm::TextFieldOptions o;
     o.obscureText = true;
+    o.look = FieldBox::Look::Module;
     if (must && !stored) o.validator = required;
     QWidget* w = MakeForm::textField(form, T(label), name, o);
     if (stored)

@@ -33,6 +33,7 @@ QWidget* rateField(FormState& form, const char* label, const QString& name, cons
     MakeForm::TextFieldOptions o;
     o.initialValue = Forms::rateText(rate);
     o.keyboardType = Qt::ImhFormattedNumbersOnly;
+    o.look = FieldBox::Look::Module;  // bordered: the sheet is white
     return MakeForm::textField(form, AppTranslations::trParams(QString::fromLatin1(label), {{QStringLiteral("devise"), shop.devise}}),
                                name, o);
 }
@@ -41,6 +42,7 @@ QWidget* currencyPicker(FormState& form, const char* label, const QString& name,
     MakeForm::ComboOptions o;
     o.initialValue = initial;
     o.prefixIcon = QStringLiteral("currency_exchange");
+    o.look = FieldBox::Look::Module;
     o.validator = [](const QVariant& v) { return v.toString().isEmpty() ? T("required") : QString(); };
     return MakeForm::comboBox(form, T(label), currencyItems(), name, o);
 }
@@ -99,6 +101,7 @@ BottomSheet* showCurrency(ShopSettingsService& service, CurrencyArchiveDialogs& 
     vat.initialValue = Forms::tvaText(shop.tva);
     vat.keyboardType = Qt::ImhFormattedNumbersOnly;
     vat.suffixIcon = QString();
+    vat.look = FieldBox::Look::Module;
     vat.validator = [](const QString& text) { return Forms::tvaFraction(text) ? QString() : T("vat_invalid"); };
     l->addWidget(MakeForm::textField(*form, T("vat_percent"), K::tva, vat));
     l->addWidget(currencyPicker(*form, "currency", K::devise, shop.devise));

@@ -31,6 +31,7 @@ QWidget* textField(FormState& form, const char* label, const QString& name, cons
     MakeForm::TextFieldOptions o;
     o.initialValue = initial;
     o.maxLine = lines;
+    o.look = FieldBox::Look::Module;  // bordered: the sheet is white
     if (must) o.validator = required;
     return MakeForm::textField(form, T(label), name, o);
 }

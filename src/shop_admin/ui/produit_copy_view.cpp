@@ -61,7 +61,7 @@ ProduitCopyView::ProduitCopyView(const ProduitCopyService& service, Boutique sou
     destination_->setModel(shops_.get());
     destination_->setPlaceholderText(T("select_destination_shop"));
     destination_->setCurrentIndex(-1);
-    l->addWidget(new FieldBox(T("select_destination_shop"), destination_));
+    l->addWidget(new FieldBox(T("select_destination_shop"), destination_, FieldBox::Look::Module));
     destinationError_ = SettingsSheetFrame::errorLine(this);
     l->addWidget(destinationError_);
     connect(destination_, &QComboBox::activated, this, [this] { destinationError_->hide(); });

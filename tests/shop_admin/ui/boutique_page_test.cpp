@@ -1,5 +1,6 @@
 // The shops page's widgets: what each layout shows, the star and the taps on painted rows, the
 // table scrolling sideways, the wizard's and the deletion dialog's wiring, and the renders.
+#include "catalogue/produit_image_loader.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
@@ -31,7 +32,9 @@
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
 
+#include "support/fake_http_client.h"
 #include "support/render_check.h"
+#include "support/render_picture.h"
 #include "support/render_dir.h"
 #include "support/session_world.h"
 #include "ui_theme_once.h"
@@ -74,15 +77,19 @@ Utilisateur owner(const QString& code = QString()) {
     return Utilisateur::fromJson("u1", m);
 }
 
-QString pngBase64() {
+QByteArray png(const QColor& color) {
     QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(QColor(0x0B, 0x8E, 0x36));
+    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
+    return bytes;
 }
+
+QString pngBase64() { return QString::fromLatin1(png(QColor(0x0B, 0x8E, 0x36)).toBase64()); }
+
+const QColor kFetchedLogo(0xC6, 0x28, 0x28);
 
 class BoutiquePageTest : public ::testing::Test {
 protected:
@@ -90,8 +97,11 @@ protected:
         testui::installTheme();
         useSession(world);
         LocalSession::setSessionUser(owner());
+        platform::setHttpClient(&http);
     }
     ~BoutiquePageTest() override {
+        while (http.waiting() > 0) http.answer({});
+        platform::setHttpClient(nullptr);
         while (ModalOverlay::closeTop()) {}
         QCoreApplication::processEvents();
     }
@@ -114,7 +124,7 @@ protected:
         put("b3", Map{{"nom", "Ratoma"}, {"logo", "pas du base64 !"}});
     }
     BoutiquePageSources sources() {
-        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs}, copy}, {}};
+        return BoutiquePageSources{session, world.kv(), settings, admin, ConfigBoutiqueActions{{settings, dialogs}, copy}, {}, &pictures};
     }
     std::unique_ptr<BoutiquePage> page(QSize size) {
         auto p = std::make_unique<BoutiquePage>(sources(), nav);
@@ -124,6 +134,11 @@ protected:
         return p;
     }
     QRect rowRect(BoutiquePage& p, int row) { return p.list()->visualRect(p.list()->model()->index(row, 0)); }
+    // A point of a card's logo tile clear of the shop icon's glyph.
+    QColor logoTileColor(BoutiquePage& p, int row) {
+        const QRect r = rowRect(p, row);
+        return p.list()->viewport()->grab().toImage().pixelColor(r.left() + 26, r.top() + 29);
+    }
 
     TestWorld world;
     FixedSessionUserSource session{owner()};
@@ -139,6 +154,8 @@ protected:
                                    co_return;
                                }};
     StackNavigator nav;
+    FakeHttpClient http;
+    ProduitImageLoader pictures{QString()};
 };
 
 }  // namespace
@@ -197,6 +214,28 @@ TEST_F(BoutiquePageTest, TheLogoGivesWayToTheShopIcon) {
         EXPECT_TRUE(BoutiqueRowsDelegate::logoPicture(bad).isNull()) << bad.toStdString();
 }
 
+TEST_F(BoutiquePageTest, ALogoAddressShowsTheIconUntilItsPictureArrives) {
+    put("b1", Map{{"nom", "Kaloum"}, {"logo", "https://logos.test/kaloum.png"}});
+    put("b2", Map{{"nom", "Kipé"}, {"logo", " https://logos.test/absent.png "}});
+    world.kv().write(LocalKeys::viewTypeBoutique, "grid");
+    auto p = page(renders::desktop);
+    ASSERT_EQ(p->list()->model()->rowCount(), 2);
+    const QColor icon = logoTileColor(*p, 1);
+    EXPECT_NE(logoTileColor(*p, 0), kFetchedLogo) << "the icon while the picture is on its way";
+    ASSERT_EQ(http.waiting(), 2);
+    for (int i = 0; i < 2; ++i) {
+        platform::HttpResponse reply;
+        reply.status = http.requests[i].url.path() == "/kaloum.png" ? 200 : 404;
+        if (reply.status == 200) reply.body = png(kFetchedLogo);
+        http.answer(reply);
+    }
+    settle();
+    EXPECT_EQ(logoTileColor(*p, 0), kFetchedLogo);
+    EXPECT_EQ(logoTileColor(*p, 1), icon) << "a failed address keeps the shop icon";
+    p->list()->viewport()->repaint();
+    EXPECT_EQ(http.requests.size(), 2u) << "each address is asked once";
+}
+
 TEST_F(BoutiquePageTest, ThePaneShowsTheHintThenTheSelectedShopsHub) {
     sample();
     world.kv().write(LocalKeys::viewTypeBoutique, "grid");
@@ -221,10 +260,18 @@ TEST_F(BoutiquePageTest, TheWizardStaysOnAStepWithAnEmptyName) {
     settle();
     auto* view = p->openOverlay()->findChild<BoutiqueWizardView*>();
     ASSERT_TRUE(view);
+    auto* primary = view->findChild<QPushButton*>("wizardNext");
+    EXPECT_EQ(primary->text(), AppTranslations::tr("next"));
     view->next();
     EXPECT_EQ(view->state().step(), 0);
     EXPECT_FALSE(view->form().error("nom").isEmpty());
     EXPECT_TRUE(view->form().error("email").isEmpty());
+    view->findChild<QLineEdit*>("nom")->setText("Dixinn");
+    view->findChild<QLineEdit*>("telephone")->setText("+224 620 00 00 09");
+    view->form().setRaw("type_activite", "Restauration");
+    view->next();
+    EXPECT_EQ(view->state().step(), 1);
+    EXPECT_EQ(primary->text(), AppTranslations::tr("create_shop"));
 }
 
 TEST_F(BoutiquePageTest, TheDeletionDialogsEnterKeyAndItsError) {
@@ -258,6 +305,9 @@ TEST_F(BoutiquePageTest, TheDeletionDialogsEnterKeyAndItsError) {
 
 TEST_F(BoutiquePageTest, Renders) {
     sample();
+    // Kipé's logo at an address of this test's own: it arrives, blue.
+    await(world.db().collection("boutiques").doc("b2").update(Map{{"logo", "https://logos.test/kipe.png"}}));
+    http.script(200, png(QColor(0x15, 0x65, 0xC0)));
     const QString dir = renders::renderDir("shop_admin");
     for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
         AppTranslations::setLocale(locale);
@@ -265,7 +315,7 @@ TEST_F(BoutiquePageTest, Renders) {
             const QString tag = locale + "_" + QString::number(size.width());
             const auto shot = [&](QWidget* w, const QString& name, const renders::Expect& expect) {
                 settle();
-                EXPECT_EQ(renders::findingsIn(w, expect), "") << (name + " " + tag).toStdString();
+                EXPECT_EQ(renders::findingsIn(w, expect) + renders::pictureFindingsIn(w), "") << (name + " " + tag).toStdString();
                 EXPECT_TRUE(w->grab().save(dir + "/" + name + "_" + tag + ".png"));
             };
             const QString shopList = AppTranslations::tr("shop_management");

@@ -7,6 +7,7 @@
 #include "shop_admin/ui/config_boutique_page.h"
 #include "shop_admin/ui/produit_copy_view.h"
 #include "support/render_check.h"
+#include "support/render_picture.h"
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
 #include "ui/modal_overlay.h"
@@ -161,7 +162,9 @@ TEST_F(ConfigBoutiquePageTest, Renders) {
             view->toggleCategory(1);
             settle();
             EXPECT_TRUE(host->grab().save(dir + "/copy_" + tag + ".png"));
-            EXPECT_EQ(renders::findingsIn(host.get(), {{AppTranslations::tr("copy_categories_products"), "Boissons"}, {"copyRun"}, {}}), "")
+            EXPECT_EQ(renders::findingsIn(host.get(), {{AppTranslations::tr("copy_categories_products"), "Boissons"}, {"copyRun"}, {}}) +
+                          renders::pictureFindingsIn(host.get()),
+                      "")
                 << tag.toStdString();
             ModalOverlay::closeTop();
             settle(2);

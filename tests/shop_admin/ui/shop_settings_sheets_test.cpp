@@ -8,6 +8,7 @@
 #include "shop_admin/ui/currency_archive_dialogs.h"
 #include "shop_admin/ui/shop_settings_sheets.h"
 #include "support/render_check.h"
+#include "support/render_picture.h"
 #include "support/session_world.h"
 #include "ui/bottom_sheet.h"
 #include "ui/field_box.h"
@@ -158,7 +159,7 @@ TEST_F(ShopSettingsSheetsTest, Renders) {
                 EXPECT_LE(sheet->panelGeometry().width(), 640);
                 EXPECT_LE(sheet->panelGeometry().height(), int(size.height() * 0.92) + 1);
                 EXPECT_TRUE(w->grab().save(renders::renderDir("shop_admin") + "/" + s.name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(w.get(), {shown(s.texts), {"sheetActionsConfirm"}, {}}), "") << s.name << " " << tag.toStdString();
+                EXPECT_EQ(renders::findingsIn(w.get(), {shown(s.texts), {"sheetActionsConfirm"}, {}}) + renders::pictureFindingsIn(w.get()), "") << s.name << " " << tag.toStdString();
                 // The switches paint their labels, which the check above cannot read.
                 for (const SwitchButton* sw : w->findChildren<SwitchButton*>())
                     if (sw->isVisibleTo(w.get()))
