@@ -195,6 +195,33 @@ TEST_F(ShellWidgetsTest, PhoneWidth_NoBar) {
     EXPECT_EQ(f->bottomBar()->height(), 68);
 }
 
+TEST_F(ShellWidgetsTest, ALongTitleIsCutToAPhonesBarAndTheWholeOfItShowsOnADesktop) {
+    signIn(owner());
+    const QString title = QStringLiteral("Paiements mobile money de la boutique de Kaloum");
+    ModulePageFrame* f = show({title, std::nullopt, false, std::nullopt, false}, renders::phone);
+    f->addBarAction(QStringLiteral("refresh"), QStringLiteral("barRefresh"), QStringLiteral("Actualiser"), [] {});
+    QCoreApplication::processEvents();
+    auto* label = f->findChild<QLabel*>(QStringLiteral("appBarTitle"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(f->width(), renders::phone.width());
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), title);
+    EXPECT_EQ(label->accessibleName(), title);
+    shoot(f, "long_title_390", {{}, {"appBarTitle", "barRefresh"}, {}});
+
+    // A title changed later is cut to the room the bar has then.
+    const QString longer = title + QStringLiteral(" et de Matoto");
+    f->setTitle(longer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->width(), renders::phone.width());
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label->toolTip(), longer);
+
+    f->resize(renders::desktop);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), longer);
+}
+
 TEST_F(ShellWidgetsTest, DrawerHeader_ShowsTheSessionUserOnAnotherShopsScreen) {
     signIn(owner());
     threeShops();

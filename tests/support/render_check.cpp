@@ -125,13 +125,26 @@ QStringList shownBy(const QWidget* w) {
     return {};
 }
 
+// The text before its ellipsis.
+QString stemOf(QString shown) {
+    shown.remove(QChar(0x2026));
+    return shown.trimmed();
+}
+
 bool accepted(const Expect& e, const QWidget* w, const QString& shown) {
-    QString stem = shown;
-    stem.remove(QChar(0x2026));
-    stem = stem.trimmed();
+    const QString stem = stemOf(shown);
     for (const Accepted& a : e.accepted)
         if (a.who == w->objectName() || a.who == shown || (!stem.isEmpty() && a.who.startsWith(stem))) return true;
     return false;
+}
+
+// The app bar's title is cut to the bar on a phone by design, the whole title in its tooltip
+// for a person to read; cut short any other way it is still a fault.
+bool barTitleCut(const QWidget* w, const QString& shown) {
+    const QWidget* bar = w->parentWidget();
+    if (w->objectName() != QStringLiteral("appBarTitle") || !bar || bar->objectName() != QStringLiteral("appBar")) return false;
+    const QString stem = stemOf(shown);
+    return !stem.isEmpty() && w->toolTip() != shown && w->toolTip().startsWith(stem);
 }
 
 // Scroll areas move their contents past the viewport's edges by design.
@@ -180,7 +193,7 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
             if (const QString key = rawKeyIn(t); !key.isEmpty())
                 out.push_back({QStringLiteral("raw key"), nameOf(w), t, key});
             if (i != 0 || accepted(expect, w, t)) continue;
-            if (cutWithEllipsis(t))
+            if (cutWithEllipsis(t) && !barTitleCut(w, t))
                 out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("an ellipsis the text does not have")});
             else if (const QString why = clipped(w, t); !why.isEmpty())
                 out.push_back({QStringLiteral("clipped"), nameOf(w), t, why});

@@ -11,8 +11,9 @@
 
 class QWidget;
 
-// What a person checks in a screen rendered offscreen: no text cut short, no raw translation
-// key, nothing sticking out of its parent, and the sections the test names all there.
+// What a person checks in a screen rendered offscreen: no text cut short (but the app bar's
+// title, cut to a phone's bar with the whole of it in its tooltip), no raw translation key,
+// nothing sticking out of its parent, and the sections the test names all there.
 namespace renders {
 
 // The widths the render tests look at: a desktop past the 1100 breakpoint, a phone under 600.

@@ -133,6 +133,35 @@ TEST_F(RenderCheck, AcceptedWidgetsAndScrolledContentsAreLetThrough) {
     EXPECT_TRUE(f.isEmpty()) << renders::report(f);
 }
 
+TEST_F(RenderCheck, OnlyTheAppBarsTitleMayBeCutAndOnlyWithItsWholeInItsTooltip) {
+    struct Case {
+        const char* name;
+        const char* parent;
+        bool tooltip;
+        bool reported;
+    };
+    const std::vector<Case> cases = {
+        {"appBarTitle", "appBar", true, false},
+        {"appBarTitle", "appBar", false, true},   // the whole title nowhere to read
+        {"appBarTitle", "header", true, true},    // a title of the body
+        {"cardTitle", "appBar", true, true},      // another label of the bar
+    };
+    for (const Case& c : cases) {
+        Page p;
+        auto* bar = p.plant(new QWidget, QString::fromLatin1(c.parent));
+        auto* row = new QVBoxLayout(bar);
+        auto* title = new QLabel;
+        title->setObjectName(QString::fromLatin1(c.name));
+        row->addWidget(title);
+        title->setText(title->fontMetrics().elidedText(kLong, Qt::ElideRight, 80));
+        if (c.tooltip) title->setToolTip(kLong);
+        const auto f = p.shown(renders::phone);
+        const std::string what = std::string(c.name) + " in " + c.parent + (c.tooltip ? " with" : " without") + " tooltip";
+        ASSERT_EQ(f.size(), c.reported ? 1 : 0) << what << renders::report(f);
+        if (c.reported) EXPECT_EQ(f[0].problem, "elided") << what;
+    }
+}
+
 // A page drawn with Qt's own PDF writer, the planted texts placed by hand.
 QByteArray pdfWith(const std::function<void(QPainter&, const QRect&)>& draw) {
     QBuffer out;

@@ -7,6 +7,7 @@
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/dorvik_drawer.h"
 #include "shell/ui/shop_sheet.h"
+#include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/offline_wifi_app_bar_button.h"
 #include "ui/page_back.h"
@@ -96,10 +97,10 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
         });
         barLayout->addWidget(back);
     }
-    auto* title = title_ = new QLabel(setup_.title, bar);
+    // A title longer than a phone's bar is cut rather than widening the page past its window.
+    auto* title = title_ = new ElidedLabel(setup_.title, bar);
     barLayout_ = barLayout;
     title->setObjectName(QStringLiteral("appBarTitle"));
-    title->setTextFormat(Qt::PlainText);
     Theme::setLook(title, "appBarTitle");
     barLayout->addWidget(title, 1);
     barLayout->addWidget(new OfflineWifiAppBarButton(bar));
@@ -139,7 +140,7 @@ void ModulePageFrame::addBarWidget(QWidget* widget) {
     barLayout_->insertWidget(barLayout_->count() - 1, widget, 0, Qt::AlignVCenter);
 }
 
-void ModulePageFrame::setTitle(const QString& title) { title_->setText(title); }
+void ModulePageFrame::setTitle(const QString& title) { title_->setFullText(title); }
 
 void ModulePageFrame::setTitleLook(const char* look) { Theme::setLook(title_, look); }
 

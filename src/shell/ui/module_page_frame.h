@@ -12,9 +12,9 @@
 
 class DesktopBottomBar;
 class DorvikDrawer;
+class ElidedLabel;
 class Navigator;
 class QHBoxLayout;
-class QLabel;
 class QToolButton;
 class ShellNavigation;
 class ShopSheet;
@@ -80,7 +80,7 @@ private:
     QToolButton* drawerButton_ = nullptr;
     DesktopBottomBar* bar_;
     QPointer<QWidget> overlay_;
-    QLabel* title_ = nullptr;
+    ElidedLabel* title_ = nullptr;
     QHBoxLayout* barLayout_ = nullptr;
     QHBoxLayout* bodyLayout_ = nullptr;
     QPointer<QWidget> sidebar_;
