@@ -24,6 +24,14 @@
 namespace {
 
 enum SalesPage { salesInvitation, salesNothing, salesLoading, salesCard };
+
+constexpr int bodyMargin = 16;
+constexpr int cardMargin = 14;
+// Where the refresh button floats: off the page's right edge, and above the bottom bar (or the
+// page's foot) as every button of its kind.
+constexpr int fabMargin = 24;
+constexpr int fabAboveBar = 16;
+constexpr int fabClearance = 8;
 enum ChartPage { chartNothing, chartLoading, chartShown };
 
 QWidget* panel(QWidget* parent, const char* name) {
@@ -111,7 +119,7 @@ QWidget* DashbordPage::buildDashboardContent() {
     body->setAttribute(Qt::WA_StyledBackground, true);
     Theme::setLook(body, "page");
     auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(16, 16, 16, 16);
+    v->setContentsMargins(bodyMargin, bodyMargin, bodyMargin, bodyMargin);
     v->setSpacing(16);
     title_ = new QLabel(body);
     title_->setObjectName(QStringLiteral("dashboardTitle"));
@@ -205,14 +213,17 @@ QWidget* DashbordPage::buildWeekPanel() {
 QWidget* DashbordPage::monthChartCard() {
     QWidget* p = panel(this, "monthCard");
     auto* l = new QVBoxLayout(p);
-    l->setContentsMargins(14, 14, 14, 8);
+    l->setContentsMargins(cardMargin, cardMargin, cardMargin, 8);
     l->addWidget(heading(QStringLiteral("sales_by_month"), p));
     monthStack_ = new QStackedWidget(p);
     monthStack_->addWidget(new QWidget);
     monthStack_->addWidget(spinnerPage());
     monthChart_ = new MonthChart;
     monthStack_->addWidget(monthChart_);
-    l->addWidget(monthStack_, 1);
+    monthRow_ = new QHBoxLayout;
+    monthRow_->setContentsMargins(0, 0, 0, 0);
+    monthRow_->addWidget(monthStack_, 1);
+    l->addLayout(monthRow_, 1);
     p->setMinimumHeight(200);
     return p;
 }
@@ -293,7 +304,19 @@ void DashbordPage::applyLayout() {
     }
     userName_->setMaximumWidth(std::max(80, width() / 4));
     ModulePageUi::placeFabAboveBar(refresh_, frame_->bottomBar(), false);
-    refresh_->move(width() - refresh_->width() - 24, refresh_->y());
+    refresh_->move(width() - refresh_->width() - fabMargin, refresh_->y());
+    reserveFabRoom();
+}
+
+// The refresh button floats over the body's lower right corner: room is kept for it so that it
+// covers nothing. A scrolled body ends below its cards with the button's height; a body fitted
+// to the window keeps its height for the year chart, which stops short of the button instead.
+void DashbordPage::reserveFabRoom() {
+    const int below = layout_.scrolls ? refresh_->height() + fabAboveBar + fabClearance : bodyMargin;
+    const QMargins m = bodyLayout_->contentsMargins();
+    if (m.bottom() != below) bodyLayout_->setContentsMargins(m.left(), m.top(), m.right(), below);
+    const int beside = layout_.scrolls ? 0 : std::max(0, refresh_->width() + fabMargin + fabClearance - bodyMargin - cardMargin);
+    if (monthRow_->contentsMargins().right() != beside) monthRow_->setContentsMargins(0, 0, beside, 0);
 }
 
 void DashbordPage::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@ class FormState;
 class ModulePageFrame;
 class MonthChart;
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -35,6 +36,7 @@ public:
     MonthChart* monthChart() const { return monthChart_; }
     QWidget* salesPanel() const { return salesPanel_; }
     QWidget* monthCard() const { return monthCard_; }
+    QPushButton* refreshButton() const { return refresh_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +50,7 @@ private:
     void rebuildPicker();
     void redraw();
     void applyLayout();
+    void reserveFabRoom();
 
     std::unique_ptr<FormState> form_;
     DashbordPageState* state_;
@@ -72,5 +75,6 @@ private:
     QWidget* monthCard_ = nullptr;
     QStackedWidget* monthStack_ = nullptr;
     MonthChart* monthChart_ = nullptr;
+    QHBoxLayout* monthRow_ = nullptr;  // the chart and the room kept beside it for the refresh button
     QPushButton* refresh_ = nullptr;
 };

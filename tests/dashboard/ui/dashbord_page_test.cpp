@@ -13,7 +13,12 @@
 #include "ui_theme_once.h"
 
 #include <QApplication>
+#include <QChartView>
+#include <QGraphicsTextItem>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,6 +43,32 @@ protected:
         spin([&] { return p->state().year().has_value() && !p->state().loadingSummary(); });
         settle();
         return p;
+    }
+    // What the refresh button lies over, as the body is scrolled now: a chart, or a text or a
+    // button a person reads or taps.
+    static std::string coveredByRefresh(DashbordPage& p) {
+        const QRect fab = p.refreshButton()->geometry();
+        auto* scroll = p.findChild<QScrollArea*>("dashboardScroll");
+        const QRect view(scroll->viewport()->mapTo(&p, QPoint()), scroll->viewport()->size());
+        QStringList out;
+        for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(w);
+            const bool shows = qobject_cast<QChartView*>(w) || qobject_cast<QAbstractButton*>(w) || (label && !label->text().isEmpty());
+            if (!shows || !w->isVisibleTo(&p)) continue;
+            const QRect at = QRect(w->mapTo(&p, QPoint()), w->size()) & view;
+            if (at.intersects(fab)) out << QString::fromLatin1(w->metaObject()->className()) + "#" + w->objectName() + " " + (label ? label->text() : QString());
+        }
+        return out.join(QStringLiteral("; ")).toStdString();
+    }
+    // The chart's axis labels that the chart cut for want of room.
+    static std::string cutAxisLabels(QChartView* chart) {
+        QStringList out;
+        for (QGraphicsItem* item : chart->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+                const QString t = text->toPlainText();
+                if (t.contains(QStringLiteral("...")) || t.contains(QChar(0x2026))) out << t;
+            }
+        return out.join(QStringLiteral("; ")).toStdString();
     }
     // A shop with a few days of orders and today's expense.
     Boutique busyShop() {
@@ -142,6 +173,13 @@ TEST_F(DashbordPageTest, RendersInBothLanguagesAtEachWidth) {
                       "")
                 << s.name << " " << tag.toStdString();
             EXPECT_TRUE(p->grab().save(dir + "/dashboard_" + s.name + "_" + tag + ".png"));
+            EXPECT_EQ(coveredByRefresh(*p), "") << s.name << " " << tag.toStdString();
+            for (QChartView* chart : {static_cast<QChartView*>(p->dayChart()), static_cast<QChartView*>(p->monthChart())})
+                if (chart->isVisibleTo(p.get())) EXPECT_EQ(cutAxisLabels(chart), "") << s.name << " " << tag.toStdString();
+            QScrollBar* scroll = p->findChild<QScrollArea*>("dashboardScroll")->verticalScrollBar();
+            scroll->setValue(scroll->maximum());
+            settle();
+            EXPECT_EQ(coveredByRefresh(*p), "") << s.name << " scrolled to its end " << tag.toStdString();
             if (s.size == renders::desktop) {
                 EXPECT_TRUE(p->dayChart()->grab().save(dir + "/day_chart_" + tag + ".png"));
                 EXPECT_TRUE(p->monthChart()->grab().save(dir + "/month_chart_" + tag + ".png"));
