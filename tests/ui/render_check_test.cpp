@@ -158,7 +158,9 @@ TEST_F(RenderCheck, OnlyTheAppBarsTitleMayBeCutAndOnlyWithItsWholeInItsTooltip) 
         const auto f = p.shown(renders::phone);
         const std::string what = std::string(c.name) + " in " + c.parent + (c.tooltip ? " with" : " without") + " tooltip";
         ASSERT_EQ(f.size(), c.reported ? 1 : 0) << what << renders::report(f);
-        if (c.reported) EXPECT_EQ(f[0].problem, "elided") << what;
+        if (c.reported) {
+            EXPECT_EQ(f[0].problem, "elided") << what;
+        }
     }
 }
 

@@ -161,6 +161,7 @@ TEST_F(DjomyPages, Renders) {
             callable.overview = overview(true, {});
             auto pay = payments(size);
             ASSERT_GT(pay->state().rows()->rowCount(), 0);
+            EXPECT_EQ(pay->width(), size.width()) << "the title is cut to the bar, the page keeps its window's width";
             // The rows are painted; a row counts as shown by its amount, its display text.
             const QString firstRow = pay->state().rows()->index(0, 0).data().toString();
             EXPECT_EQ(renders::findingsIn(pay.get(), {{AppTranslations::tr("boutique_djomy_stat_success"), firstRow},
