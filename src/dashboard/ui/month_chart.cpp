@@ -6,12 +6,27 @@
 
 #include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
 #include <QLineSeries>
 #include <QPen>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// The room the chart keeps above and below each axis label.
+constexpr int labelPadding = 4;
+
+// The step of 1, 2 or 5 times a power of ten at or above `atLeast`.
+int roundStep(qreal atLeast) {
+    if (atLeast <= 1) return 1;
+    const qreal power = std::pow(10.0, std::floor(std::log10(atLeast)));
+    for (int m : {1, 2, 5, 10})
+        if (m * power >= atLeast) return int(m * power);
+    return int(10 * power);
+}
+}  // namespace
 
 const QStringList& MonthChart::monthKeys() {
     static const QStringList keys{"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -77,13 +92,27 @@ void MonthChart::setCounts(const DashboardCounts& year) {
     }
     for (; m < 12; ++m) pts << QPointF(m, 0);
     line_->replace(pts);
-    // At most five steps: the card is short.
-    const int step = std::max(1, int(std::ceil(top / 5.0)));
-    const int max = std::max(6, step * int(std::ceil(top * 1.1 / step)));
+    top_ = top;
+    fitTicks();
+}
+
+void MonthChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    fitTicks();
+}
+
+// At most five steps, and fewer on a short card: the chart cuts to "..." every label of an axis
+// whose labels are packed closer than their height.
+void MonthChart::fitTicks() {
+    const int row = QFontMetrics(y_->labelsFont()).height() + 2 * labelPadding;
+    const int plot = height() - row;  // the months' labels take a row below
+    const int steps = std::clamp(plot / (row + 2) - 1, 1, 5);
+    const qreal room = std::max<qreal>(6, top_ * 1.1);
+    const int step = roundStep(room / steps);
     y_->setTickType(QValueAxis::TicksDynamic);
     y_->setTickAnchor(0);
     y_->setTickInterval(step);
-    y_->setRange(0, max);
+    y_->setRange(0, step * std::ceil(room / step));
 }
 
 QList<QPointF> MonthChart::points() const { return line_->points(); }

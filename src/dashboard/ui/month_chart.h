@@ -23,7 +23,13 @@ public:
     void setCounts(const DashboardCounts& year);
     QList<QPointF> points() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitTicks();
+
     QLineSeries* line_;
     QValueAxis* y_;
+    qreal top_ = 0;
 };

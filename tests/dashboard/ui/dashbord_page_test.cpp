@@ -174,10 +174,9 @@ TEST_F(DashbordPageTest, RendersInBothLanguagesAtEachWidth) {
                 << s.name << " " << tag.toStdString();
             EXPECT_TRUE(p->grab().save(dir + "/dashboard_" + s.name + "_" + tag + ".png"));
             EXPECT_EQ(coveredByRefresh(*p), "") << s.name << " " << tag.toStdString();
-            // The refresh button's room is not taken from the charts.
+            // Neither the refresh button's room nor a short card cuts the charts' labels.
             for (QChartView* chart : {static_cast<QChartView*>(p->dayChart()), static_cast<QChartView*>(p->monthChart())})
-                if (chart->isVisibleTo(p.get()) && s.size != QSize(800, 1000))
-                    EXPECT_EQ(cutAxisLabels(chart), "") << s.name << " " << tag.toStdString();
+                if (chart->isVisibleTo(p.get())) EXPECT_EQ(cutAxisLabels(chart), "") << s.name << " " << tag.toStdString();
             QScrollBar* scroll = p->findChild<QScrollArea*>("dashboardScroll")->verticalScrollBar();
             scroll->setValue(scroll->maximum());
             settle();
