@@ -104,6 +104,8 @@ CommandePageSources orderScreenSources(const AppContext& ctx, const CashDevice& 
     s.deliveryPlanSms = [](QStringList phones, QString message, Boutique shop) {
         return sendMessageTo(std::move(phones), std::move(message), std::move(shop));
     };
+    s.livreurLinks = StorefrontLivraisonAdmin::Links{ctx.settings.value(platform::Setting::storefrontPublicHost)};
+    s.livreurSms = StorefrontLivraisonAdmin::defaultTexter();
     return s;
 }
 

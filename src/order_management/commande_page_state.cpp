@@ -370,7 +370,10 @@ OrderPayments CommandePageState::payments() const {
 
 OrderStatuses CommandePageState::statuses() const { return OrderStatuses(sources_.device, shop_); }
 
-StorefrontLivraisonActions CommandePageState::livraisons() const { return StorefrontLivraisonActions(sources_.device, shop_); }
+StorefrontLivraisonActions CommandePageState::livraisons() const {
+    return StorefrontLivraisonActions(sources_.device, shop_, sources_.livreurLinks,
+                                      sources_.livreurSms ? sources_.livreurSms : StorefrontLivraisonAdmin::defaultTexter());
+}
 
 QCoro::Task<void> CommandePageState::printKitchenTicket(Commande order) {
     const std::optional<Utilisateur> u = user();

@@ -45,6 +45,9 @@ struct CommandePageSources {
     CommandeDocumentPorts documents;     // the detail sheet's printouts
     std::shared_ptr<const SaleWrite> writer;     // the order payments' writer; none: nothing paid
     std::shared_ptr<CashRegisterFlow> cashFlow;  // the payment modal's cash checkpoint
+    // The delivery people's links and their texts (none: from the shop's own account).
+    StorefrontLivraisonAdmin::Links livreurLinks;
+    StorefrontLivraisonAdmin::Texter livreurSms;
 };
 
 // The order screen without widgets: its inputs and modes, the shop's kind as its document

@@ -11,8 +11,8 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 QString line(const char* key) { return QStringLiteral("\n") + T(key); }
 }  // namespace
 
-StorefrontLivraisonActions::StorefrontLivraisonActions(CashDevice device, Boutique shop, A::Texter texter)
-    : device_(std::move(device)), shop_(std::move(shop)), texter_(std::move(texter)) {}
+StorefrontLivraisonActions::StorefrontLivraisonActions(CashDevice device, Boutique shop, A::Links links, A::Texter texter)
+    : device_(std::move(device)), shop_(std::move(shop)), links_(std::move(links)), texter_(std::move(texter)) {}
 
 bool StorefrontLivraisonActions::mayChange() const {
     const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
@@ -40,7 +40,7 @@ QCoro::Task<std::optional<std::vector<BoutiqueLivreur>>> StorefrontLivraisonActi
 QCoro::Task<StorefrontLivraisonActions::Outcome> StorefrontLivraisonActions::assign(Commande order, BoutiqueLivreur livreur) const {
     if (!mayChange()) co_return refused();
     try {
-        QCoro::Task<A::AssignResult> assigning = A::assign(device_.db, shop_, order, livreur, texter_);
+        QCoro::Task<A::AssignResult> assigning = A::assign(device_.db, shop_, order, livreur, links_, texter_);
         const A::AssignResult r = co_await assigning;
         Outcome out;
         out.order = co_await CommandeAfterRetour::reload(device_.db, order.id);
@@ -66,7 +66,7 @@ QCoro::Task<StorefrontLivraisonActions::Outcome> StorefrontLivraisonActions::dis
     if (!mayChange()) co_return refused();
     try {
         const std::optional<Utilisateur> user = device_.user ? device_.user() : std::nullopt;
-        QCoro::Task<A::DispatchResult> offering = A::dispatchToAll(device_.db, shop_, order, user, texter_);
+        QCoro::Task<A::DispatchResult> offering = A::dispatchToAll(device_.db, shop_, order, user, links_, texter_);
         const A::DispatchResult r = co_await offering;
         Outcome out;
         out.order = co_await CommandeAfterRetour::reload(device_.db, order.id);

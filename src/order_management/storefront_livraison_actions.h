@@ -16,7 +16,7 @@
 // the people to choose from, and each outcome as the user is told it, with the order read again.
 class StorefrontLivraisonActions {
 public:
-    StorefrontLivraisonActions(CashDevice device, Boutique shop,
+    StorefrontLivraisonActions(CashDevice device, Boutique shop, StorefrontLivraisonAdmin::Links links,
                                StorefrontLivraisonAdmin::Texter texter = StorefrontLivraisonAdmin::defaultTexter());
 
     // Handing a delivery on needs the right to change orders.
@@ -41,5 +41,6 @@ private:
     Outcome refused() const;
     CashDevice device_;
     Boutique shop_;
+    StorefrontLivraisonAdmin::Links links_;
     StorefrontLivraisonAdmin::Texter texter_;
 };

@@ -5,7 +5,6 @@
 #include "foundation/sms_phone.h"
 #include "orders/boutique_cargo.h"
 #include "orders/commande_keys.h"
-#include "platform/deployment_settings.h"
 #include "printing/tickets/storefront_fulfillment.h"
 
 #include <sodium.h>
@@ -28,8 +27,8 @@ const QString expired = QStringLiteral("expired");
 docdb::CollectionReference commandes(const docdb::Database& db) { return db.collection(K::collection); }
 docdb::CollectionReference offres(const docdb::Database& db) { return db.collection(offresCollection); }
 
-QString link(const char* path, const QString& token) {
-    const QString host = platform::DeploymentSettings::instance().value(platform::Setting::storefrontPublicHost).trimmed();
+QString link(const QString& configured, const char* path, const QString& token) {
+    const QString host = configured.trimmed();
     if (host.isEmpty() || token.isEmpty()) return {};
     return QStringLiteral("https://%1/%2/%3").arg(host, QString::fromLatin1(path), token);
 }
@@ -72,10 +71,11 @@ QString randomToken() {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(buf), int(sizeof buf)).toHex());
 }
 
-QString courseLink(const QString& token) { return link("livreur/course", token); }
-QString acceptLink(const QString& token) { return link("livreur/offre", token); }
+QString Links::course(const QString& token) const { return link(host, "livreur/course", token); }
+QString Links::accept(const QString& token) const { return link(host, "livreur/offre", token); }
 
-QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande order, BoutiqueLivreur livreur, Texter texter) {
+QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande order, BoutiqueLivreur livreur, Links links,
+                                 Texter texter) {
     AssignResult r;
     // The person as stored now, not as the sheet listed them.
     const docdb::DocumentSnapshot stored = co_await db.collection(BoutiqueLivreur::collection).doc(livreur.id).get();
@@ -137,14 +137,15 @@ QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande ord
     } else if (!phone) {
         r.smsError = QStringLiteral("invalid_phone");
     } else {
-        const SmsSendResult sent = co_await texter(*phone, smsText("storefront_livraison_course_sms", *own, *read, courseLink(token)), *own);
+        const SmsSendResult sent = co_await texter(*phone, smsText("storefront_livraison_course_sms", *own, *read, links.course(token)), *own);
         r.smsSent = sent.sent;
         if (!sent.sent) r.smsError = QStringLiteral("api_error");
     }
     co_return r;
 }
 
-QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Commande order, std::optional<Utilisateur> user, Texter texter) {
+QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Commande order, std::optional<Utilisateur> user,
+                                          Links links, Texter texter) {
     DispatchResult r;
     const docdb::DocumentSnapshot snap = co_await commandes(db).doc(order.id).get();
     const Commande now = snap.exists() ? Commande::fromJson(snap.id(), snap.data()) : order;
@@ -199,7 +200,7 @@ QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Com
             continue;
         }
         if (!gateway) continue;
-        const SmsSendResult sent = co_await texter(s->phone, smsText("storefront_livraison_offer_sms", *own, now, acceptLink(s->token)), *own);
+        const SmsSendResult sent = co_await texter(s->phone, smsText("storefront_livraison_offer_sms", *own, now, links.accept(s->token)), *own);
         if (sent.sent) ++r.smsSent;
     }
     co_return r;

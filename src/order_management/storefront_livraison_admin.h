@@ -41,21 +41,26 @@ Texter defaultTexter();
 
 // 12 random bytes as 24 lower-case hex digits; never logged.
 QString randomToken();
-// The course and accept links, on the deployment's storefront host ("storefront/public_host");
-// empty without one.
-QString courseLink(const QString& token);
-QString acceptLink(const QString& token);
+
+// The delivery people's course and accept links, on the deployment's storefront host; empty
+// without one.
+struct Links {
+    QString host;
+    QString course(const QString& token) const;
+    QString accept(const QString& token) const;
+};
 
 // Refuses a person of another shop or inactive, an order that is no online delivery, held by
 // another person or delivered; otherwise, in one transaction that re-reads the order, expires
 // its pending offers and gives it to the person ("en_livraison"), then texts the person.
-QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande order, BoutiqueLivreur livreur, Texter texter = defaultTexter());
+QCoro::Task<AssignResult> assign(docdb::Database db, Boutique shop, Commande order, BoutiqueLivreur livreur, Links links,
+                                 Texter texter = defaultTexter());
 
 // Refuses an order that is no online delivery or already held, or a shop without an active
 // delivery person; otherwise expires the pending offers and, in one batch, writes one offer per
 // active person and marks the order waiting for one, then texts each person with a phone.
 QCoro::Task<DispatchResult> dispatchToAll(docdb::Database db, Boutique shop, Commande order, std::optional<Utilisateur> user,
-                                          Texter texter = defaultTexter());
+                                          Links links, Texter texter = defaultTexter());
 
 // The translated message of a refusal code.
 QString errorMessage(const QString& code);

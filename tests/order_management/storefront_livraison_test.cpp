@@ -6,7 +6,6 @@
 #include "foundation/app_translations.h"
 #include "order_management_fixture.h"
 #include "orders/boutique_livreur.h"
-#include "platform/deployment_settings.h"
 
 #include <QRegularExpression>
 
@@ -30,12 +29,12 @@ protected:
     bool accepts = true;
     Boutique b;
 
+    const A::Links links{"shops.example.test"};
+
     void SetUp() override {
         OrderScreenTest::SetUp();
-        platform::DeploymentSettings::instance().set(platform::Setting::storefrontPublicHost, "shops.example.test");
         useShop(gateway);
     }
-    void TearDown() override { platform::DeploymentSettings::instance().set(platform::Setting::storefrontPublicHost, QString()); }
 
     void useShop(const Map& extra) {
         b = shop("S", {}, extra);
@@ -81,6 +80,14 @@ protected:
 
 }  // namespace
 
+TEST(StorefrontLivraisonLinks, OnTheHostHandedInAndNoneWithoutOne) {
+    EXPECT_EQ(A::Links{" shops.example.test "}.course("0a1b"), "https://shops.example.test/livreur/course/0a1b");
+    EXPECT_EQ(A::Links{"shops.example.test"}.accept("0a1b"), "https://shops.example.test/livreur/offre/0a1b");
+    EXPECT_EQ(A::Links{"shops.example.test"}.accept(""), "");
+    EXPECT_EQ(A::Links{}.course("0a1b"), "");
+    EXPECT_EQ(A::Links{"  "}.accept("0a1b"), "");
+}
+
 TEST_F(StorefrontLivraisonTest, OnlyTheShopsActiveDeliveryPeopleAreListedByName) {
     putLivreur("L1", "Sory", "+224620000011");
     putLivreur("L2", "Alpha", "+224620000012");
@@ -120,7 +127,7 @@ TEST_F(StorefrontLivraisonTest, TheAssignmentRefusalsAndTheirMessages) {
         texts.clear();
         const Commande o = putOnline("c1", c.mode, c.extra);
         BoutiqueLivreur l = c.livreur == "GONE" ? BoutiqueLivreur{"GONE", "X", "", "S", "E1", true} : livreur(c.livreur);
-        const A::AssignResult r = await(A::assign(world.db(), b, o, l, texter()));
+        const A::AssignResult r = await(A::assign(world.db(), b, o, l, links, texter()));
         EXPECT_FALSE(r.success);
         EXPECT_EQ(r.error, c.code);
         EXPECT_EQ(A::errorMessage(r.error), T(c.message));
@@ -136,7 +143,7 @@ TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndText
     const Commande o = putOnline("c1", "livraison", {{"livraison_en_attente_livreur", true}, {"livraison_dispatch_at", 5}});
     await(world.db().collection("livraison_offres").doc("old").set(
         Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
-    const A::AssignResult r = await(A::assign(world.db(), b, o, livreur("L1"), texter()));
+    const A::AssignResult r = await(A::assign(world.db(), b, o, livreur("L1"), links, texter()));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     const Map m = stored("commandes", "c1");
     EXPECT_EQ(m.value("livreur_id"), Value("L1"));
@@ -157,16 +164,16 @@ TEST_F(StorefrontLivraisonTest, AnAssignmentExpiresTheOffersHandsTheOrderAndText
 
     // The same person again is no refusal; the text's failures are told apart.
     accepts = false;
-    EXPECT_EQ(await(A::assign(world.db(), b, Commande::fromJson("c1", m), livreur("L1"), texter())).smsError, "api_error");
+    EXPECT_EQ(await(A::assign(world.db(), b, Commande::fromJson("c1", m), livreur("L1"), links, texter())).smsError, "api_error");
     putLivreur("L2", "Alpha", "  ");
     putOnline("c2");
     texts.clear();
-    const A::AssignResult noPhone = await(A::assign(world.db(), b, Commande::fromJson("c2", stored("commandes", "c2")), livreur("L2"), texter()));
+    const A::AssignResult noPhone = await(A::assign(world.db(), b, Commande::fromJson("c2", stored("commandes", "c2")), livreur("L2"), links, texter()));
     EXPECT_TRUE(noPhone.success);
     EXPECT_EQ(noPhone.smsError, "invalid_phone");
     useShop({});
     putOnline("c3");
-    const A::AssignResult noGateway = await(A::assign(world.db(), b, Commande::fromJson("c3", stored("commandes", "c3")), livreur("L1"), texter()));
+    const A::AssignResult noGateway = await(A::assign(world.db(), b, Commande::fromJson("c3", stored("commandes", "c3")), livreur("L1"), links, texter()));
     EXPECT_TRUE(noGateway.success);
     EXPECT_EQ(noGateway.smsError, "sms_api_not_configured");
     EXPECT_TRUE(texts.empty());
@@ -176,8 +183,8 @@ TEST_F(StorefrontLivraisonTest, OfTwoAssignmentsAtOnceOnlyOneHoldsTheOrder) {
     putLivreur("L1", "Sory", "+224620000011");
     putLivreur("L2", "Alpha", "+224620000012");
     const Commande o = putOnline("c1");
-    QCoro::Task<A::AssignResult> first = A::assign(world.db(), b, o, livreur("L1"), texter());
-    QCoro::Task<A::AssignResult> second = A::assign(world.db(), b, o, livreur("L2"), texter());
+    QCoro::Task<A::AssignResult> first = A::assign(world.db(), b, o, livreur("L1"), links, texter());
+    QCoro::Task<A::AssignResult> second = A::assign(world.db(), b, o, livreur("L2"), links, texter());
     const A::AssignResult r1 = await(std::move(first));
     const A::AssignResult r2 = await(std::move(second));
     EXPECT_NE(r1.success, r2.success);
@@ -194,7 +201,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     const Commande o = putOnline("c1");
     await(world.db().collection("livraison_offres").doc("old").set(
         Map{{"commande_id", "c1"}, {"boutique_id", "S"}, {"livreur_id", "L9"}, {"statut", "pending"}}));
-    const A::DispatchResult r = await(A::dispatchToAll(world.db(), b, o, admin, texter()));
+    const A::DispatchResult r = await(A::dispatchToAll(world.db(), b, o, admin, links, texter()));
     ASSERT_TRUE(r.success) << r.error.toStdString();
     EXPECT_EQ(r.livreursCount, 2);
     EXPECT_EQ(r.smsSent, 1);
@@ -226,7 +233,7 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
     // Without the shop's gateway the offers are written and nobody is texted.
     texts.clear();
     useShop({});
-    const A::DispatchResult quiet = await(A::dispatchToAll(world.db(), b, putOnline("c2"), admin, texter()));
+    const A::DispatchResult quiet = await(A::dispatchToAll(world.db(), b, putOnline("c2"), admin, links, texter()));
     EXPECT_TRUE(quiet.success);
     EXPECT_EQ(quiet.smsSent, 0);
     EXPECT_FALSE(quiet.smsReady);
@@ -234,12 +241,12 @@ TEST_F(StorefrontLivraisonTest, AnOfferToAllWritesOneOfferPerActivePersonAndText
 }
 
 TEST_F(StorefrontLivraisonTest, TheOfferRefusals) {
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1"), admin, texter())).error, "no_livreurs");
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1"), admin, links, texter())).error, "no_livreurs");
     putLivreur("L1", "Sory", "+224620000011", false);
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1"), admin, texter())).error, "no_livreurs") << "inactive people count for none";
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1"), admin, links, texter())).error, "no_livreurs") << "inactive people count for none";
     putLivreur("L2", "Alpha", "+224620000012");
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1", "retrait"), admin, texter())).error, "not_delivery");
-    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, texter())).error,
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1", "retrait"), admin, links, texter())).error, "not_delivery");
+    EXPECT_EQ(await(A::dispatchToAll(world.db(), b, putOnline("c1", "livraison", {{"livreur_id", "L2"}}), admin, links, texter())).error,
               "already_assigned");
     EXPECT_TRUE(offersOf("c1").empty());
     EXPECT_TRUE(texts.empty());
@@ -251,7 +258,7 @@ protected:
     StorefrontLivraisonActions actions(std::optional<Utilisateur> user = std::nullopt) {
         CashDevice device = worldTill(world, session);
         if (user) device.user = [u = *user] { return std::optional<Utilisateur>(u); };
-        return StorefrontLivraisonActions(device, b, texter());
+        return StorefrontLivraisonActions(device, b, links, texter());
     }
     static QString lastLine(const QString& message) { return message.section('\n', -1); }
 };
