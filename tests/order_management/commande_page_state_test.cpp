@@ -2,7 +2,13 @@
 
 #include "foundation/query_list_model.h"
 #include "order_management/order_stats_cache.h"
+#include "documents/free_invoice_args.h"
 #include "order_management/retour_defectueux_sheet.h"
+#include "selling/selling_args.h"
+#include "selling/selling_controller.h"
+#include "selling/selling_routes.h"
+#include "shell/selling_entry.h"
+#include "shell/shell_routes.h"
 #include "orders/order_list_filter_state.h"
 #include "session/session_user.h"
 
@@ -222,4 +228,75 @@ TEST_F(CommandePageStateTest, AReturnRecordedShowsTheOrderAsItLeftItAndAClosedSh
     EXPECT_EQ(shown->montantRembourseSav(), 1500);
     ASSERT_TRUE(state.selectedCommande().has_value());
     EXPECT_EQ(state.selectedCommande()->montantRembourseSav(), 1500);
+}
+
+namespace {
+// The window's navigator, which holds the selling entry; the entry records what it is asked.
+struct SellingNavigator : RecordingNavigator, SellingEntryHost {
+    struct Entry : SellingEntry {
+        std::vector<Options> asked;
+        bool haveOpenCashRegister(const QString&) override { return true; }
+        void openDailyCashRegister(const Boutique&, qint64) override {}
+        QCoro::Task<void> navigateToHome(Navigator&, Boutique, Options o) override {
+            asked.push_back(std::move(o));
+            co_return;
+        }
+    };
+    mutable Entry entry;
+    SellingEntry* sellingEntry() const override { return &entry; }
+};
+}  // namespace
+
+// A free-form order opens the free invoice from every path; any other goes to the selling flow
+// with the order, which sends a cargo shop's to the free invoice too unless it is a refund (a row).
+TEST_F(CommandePageStateTest, AnEditOpensTheFreeInvoiceOrTheSellingFlowByTheOrderAndThePath) {
+    const Boutique cargo = shop("C1", "Entreprise de cargo");
+    putShop(cargo);
+    SellingNavigator n;
+    CommandePageState state(sources(), CommandePageArgs{cargo}, n);
+    state.start();
+    using P = OrderActions::Path;
+
+    const Commande freeForm = Commande::fromJson("f1", orderMap(cargo, "N1", world.clock.now(), {{"free_form", true}}));
+    for (const P path : {P::detailSheet, P::card, P::tableRow}) {
+        SCOPED_TRACE(int(path));
+        const std::optional<OrderActions::Edit> edit = state.editFor(freeForm, path);
+        ASSERT_TRUE(edit.has_value());
+        n.openings.clear();
+        await(state.runEdit(freeForm, *edit));
+        ASSERT_EQ(n.openings.size(), 1u);
+        const FreeInvoiceArgs* invoice = n.openings[0].routeArgs<FreeInvoiceArgs>();
+        ASSERT_NE(invoice, nullptr);
+        ASSERT_TRUE(invoice->commande.has_value());
+        EXPECT_EQ(invoice->commande->id, "f1");
+        EXPECT_EQ(invoice->boutique.id, "C1");
+    }
+    EXPECT_TRUE(n.entry.asked.empty());
+
+    const Commande sale = Commande::fromJson("s1", orderMap(cargo, "N2", world.clock.now()));
+    struct Case {
+        P path;
+        bool remboursement;
+        QString route;  // where the selling flow then goes
+    };
+    for (const Case& c : {Case{P::detailSheet, false, FreeInvoiceArgs::route}, Case{P::tableRow, true, SellingRoutes::boutiqueSale}}) {
+        SCOPED_TRACE(int(c.path));
+        n.entry.asked.clear();
+        n.openings.clear();
+        await(state.runEdit(sale, *state.editFor(sale, c.path)));
+        EXPECT_TRUE(n.openings.empty()) << "through the selling entry, never straight to a screen";
+        ASSERT_EQ(n.entry.asked.size(), 1u);
+        const SellingEntry::Options& o = n.entry.asked[0];
+        ASSERT_TRUE(o.commande.has_value());
+        EXPECT_EQ(o.commande->value("id"), Value("s1"));
+        EXPECT_EQ(o.remboursement, c.remboursement);
+        EXPECT_TRUE(o.replaceAll);
+
+        RecordingNavigator selling;
+        SellingController::openSaleScreen(
+            selling, SellingArgs::fromMap(ModuleArgs::forSellingEntry(cargo, o.fromBottom, o.commande, o.remboursement, std::nullopt)));
+        const QString route = selling.openings.empty() ? (selling.pushes.empty() ? QString() : selling.pushes.back().first)
+                                                       : selling.openings.back().name;
+        EXPECT_EQ(route, c.route);
+    }
 }
