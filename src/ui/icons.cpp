@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace Icons {
 
@@ -109,9 +110,11 @@ QString glyph(const QString& name) {
 
 bool has(const QString& name) { return table().contains(name); }
 
-QIcon icon(const QString& name, const QColor& color, int size) {
+namespace {
+// The glyph in a square of size, after an empty band of lead pixels.
+QIcon drawn(const QString& name, const QColor& color, int size, int lead) {
     const qreal dpr = 2.0;  // sharp on high-density touch screens
-    QPixmap pm(int(size * dpr), int(size * dpr));
+    QPixmap pm(int((size + lead) * dpr), int(size * dpr));
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -120,12 +123,23 @@ QIcon icon(const QString& name, const QColor& color, int size) {
     f.setPixelSize(size);
     p.setFont(f);
     p.setPen(color);
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, glyph(name));
+    p.drawText(QRectF(lead, 0, size, size), Qt::AlignCenter, glyph(name));
     p.end();
     QIcon ic;
     ic.addPixmap(pm, QIcon::Normal);
     ic.addPixmap(pm, QIcon::Active);
     return ic;
+}
+}  // namespace
+
+QIcon icon(const QString& name, const QColor& color, int size) { return drawn(name, color, size, 0); }
+
+void setTrailingIcon(QPushButton* button, const QString& name, const QColor& color, int size) {
+    // Right to left puts the icon after the text; the band faces the text.
+    const int gap = Theme::tokens().spacing.xs;
+    button->setLayoutDirection(Qt::RightToLeft);
+    button->setIcon(drawn(name, color, size, gap));
+    button->setIconSize(QSize(size + gap, size));
 }
 
 QLabel* label(const QString& name, const QColor& color, int size, QWidget* parent) {

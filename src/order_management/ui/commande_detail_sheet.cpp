@@ -401,8 +401,7 @@ QPushButton* CommandeDetailSheet::chipButton(const Commande& o, CommandeDetailVi
     Theme::setLook(b, "outlined compact");
     Theme::setTone(b, tone);
     if (smsSent) {
-        b->setLayoutDirection(Qt::RightToLeft);
-        b->setIcon(Icons::icon(QStringLiteral("sms"), toneColor(tone), 16));
+        Icons::setTrailingIcon(b, QStringLiteral("sms"), toneColor(tone), 16);
         b->setProperty("smsSent", true);
     }
     connect(b, &QPushButton::clicked, this, [this, chip] {
