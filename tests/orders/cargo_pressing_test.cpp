@@ -1,5 +1,6 @@
 #include "backend/backend_fixture.h"
 #include "backend/sms_stand_in.h"
+#include "docdb/json.h"
 #include "foundation/app_translations.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
@@ -133,6 +134,7 @@ protected:
         copy.remove("token");
         return Boutique::fromJson(id, copy);
     }
+    static QString message(const QByteArray& body) { return docdb::json::read(body).toMap().value("message").toString(); }
     static QString recipient(const QByteArray& body) {
         return QString::fromUtf8(body).section("\"to\":[\"", 1).section('"', 0, 0);
     }
@@ -140,17 +142,18 @@ protected:
 };
 
 TEST_F(OrderSmsTest, SendsThroughTheShopsOwnAccount) {
-    const Commande c = orderFor({{"client", kClient}, {"numero_commande", "N-1"}});
+    const Commande c = orderFor({{"client", kClient}, {"numero_commande", "N-1"}, {"montant_total", 150000}});
     EXPECT_TRUE(await(C::sendExpeditionStatusSms(copyOf("b1"), c, "en_transit")));
     EXPECT_EQ(recipient(api.body), "+224620000002");
     EXPECT_EQ(api.auth, "Basic " + QByteArray("shop-sid:shop-token").toBase64());
-    EXPECT_TRUE(api.body.contains(tr("cargo_status_en_transit").toUtf8()));
+    EXPECT_EQ(message(api.body), QString::fromUtf8("Bonjour Awa, votre colis N-1 est maintenant : En transit. Montant : 150 000 FG. Chez Vuz"));
 
     EXPECT_TRUE(await(C::sendOrderSmsToClient(copyOf("b1"), c)));
     EXPECT_EQ(recipient(api.body), "+224620000001");
     EXPECT_TRUE(api.body.contains("Merci Awa - Chez Vuz"));
     EXPECT_TRUE(await(P::sendPressingStatusSms(copyOf("b1"), c, "pret")));
     EXPECT_EQ(recipient(api.body), "+224620000001");
+    EXPECT_EQ(message(api.body), QString::fromUtf8("Bonjour Awa, votre commande N-1 est : Prêt. Retrait prévu : . Montant : 150 000 FG. Chez Vuz"));
     EXPECT_EQ(api.calls, 3);
 }
 

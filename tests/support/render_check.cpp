@@ -22,10 +22,17 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
+#include <QImage>
+
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace renders {
 namespace {
+
+// The least blank a person sees between a button's icon and its text.
+constexpr int kIconTextGap = 3;
 
 QString nameOf(const QWidget* w) {
     QString out = QString::fromLatin1(w->metaObject()->className());
@@ -96,6 +103,44 @@ QString clipped(const QWidget* w, const QString& shown) {
         return needed > room + 1 ? QStringLiteral("needs %1 px wide, has %2").arg(needed).arg(room) : QString();
     }
     return {};
+}
+
+// Blank columns in a push button's picture between its icon's glyph and its text, as drawn:
+// the glyph is the first run of ink from the icon's side (after the text when right to left);
+// a run wider than the icon is the glyph and the text run together (0). None for a button
+// without both, or with no text after the glyph.
+std::optional<int> iconTextGap(QPushButton* b) {
+    if (b->icon().isNull() || b->text().trimmed().isEmpty() || b->width() <= 0 || b->height() <= 0) return std::nullopt;
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.text = b->text();
+    o.icon = b->icon();
+    o.iconSize = b->iconSize();
+    const QRect content = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b).intersected(b->rect());
+    if (content.width() < 2 || content.height() < 2) return std::nullopt;
+    const QImage img = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = img.devicePixelRatio();
+    const auto at = [&](int x, int y) { return img.pixel(int(x * dpr), int(y * dpr)); };
+    const QRgb bg = at(content.center().x(), content.top());
+    const auto ink = [&](int x) {
+        for (int y = content.top(); y <= content.bottom(); ++y) {
+            const QRgb c = at(x, y);
+            if (std::abs(qRed(c) - qRed(bg)) + std::abs(qGreen(c) - qGreen(bg)) + std::abs(qBlue(c) - qBlue(bg)) > 90) return true;
+        }
+        return false;
+    };
+    const bool after = b->layoutDirection() == Qt::RightToLeft;
+    const int step = after ? -1 : 1;
+    const int last = after ? content.left() - 1 : content.right() + 1;
+    int x = after ? content.right() : content.left();
+    while (x != last && !ink(x)) x += step;
+    const int glyphStart = x;
+    while (x != last && ink(x)) x += step;
+    if (std::abs(x - glyphStart) > b->iconSize().width() + 1) return 0;
+    const int gapStart = x;
+    while (x != last && !ink(x)) x += step;
+    if (x == last) return std::nullopt;
+    return std::abs(x - gapStart);
 }
 
 // The texts a widget shows, the first being the one whose fit is measured.
@@ -197,6 +242,10 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
                 out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("an ellipsis the text does not have")});
             else if (const QString why = clipped(w, t); !why.isEmpty())
                 out.push_back({QStringLiteral("clipped"), nameOf(w), t, why});
+            else if (auto* b = qobject_cast<QPushButton*>(w); b && expect.iconGaps) {
+                if (const std::optional<int> gap = iconTextGap(b); gap && *gap < kIconTextGap)
+                    out.push_back({QStringLiteral("touching"), nameOf(w), t, QStringLiteral("icon and text %1 px apart").arg(*gap)});
+            }
         }
         QWidget* parent = w->parentWidget();
         if (w != root && parent && !scrolls(parent) && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()) &&

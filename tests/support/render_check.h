@@ -13,7 +13,8 @@ class QWidget;
 
 // What a person checks in a screen rendered offscreen: no text cut short (but the app bar's
 // title, cut to a phone's bar with the whole of it in its tooltip), no raw translation key,
-// nothing sticking out of its parent, and the sections the test names all there.
+// nothing sticking out of its parent, no icon touching its button's text (where asked), and
+// the sections the test names all there.
 namespace renders {
 
 // The widths the render tests look at: a desktop past the 1100 breakpoint, a phone under 600.
@@ -32,6 +33,8 @@ struct Expect {
     QStringList texts;        // each shown by some visible widget, or a visible row of a list
     QStringList objectNames;  // each a visible widget's
     QList<Accepted> accepted;
+    // Also measure, in the picture, the blank between each push button's icon and its text.
+    bool iconGaps = false;
 };
 
 QList<Finding> check(QWidget* root, const Expect& expect = {});

@@ -36,6 +36,7 @@ protected:
         }
     }
     void look(QWidget& p, const QString& name, const QString& tag, renders::Expect e) {
+        e.iconGaps = true;
         EXPECT_TRUE(p.grab().save(renders::renderDir("order_management") + "/" + name + "_" + tag + ".png"));
         EXPECT_EQ(renders::findingsIn(&p, e), "") << name.toStdString() << " " << tag.toStdString();
     }
