@@ -22,7 +22,7 @@ protected:
     Commande orderOf(const QString& shopId) {
         return Commande::fromJson("c-" + shopId, await(docdb::Database(till).doc("commandes/c-" + shopId).get()).data());
     }
-    Map stored(const QString& shopId) { return onServer("commandes/c-" + shopId); }
+    Map stored(const QString& shopId, const QString& key) { return onServerWith("commandes/c-" + shopId, key); }
     OrderStatuses statuses(const Boutique& b) { return OrderStatuses(secondTill(till, ::makeUser("U1", "Awa"), world.clock), b); }
     static Value to(const char* phone) { return Value(docdb::Array{Value(QString::fromLatin1(phone))}); }
 };
@@ -45,7 +45,7 @@ TEST_P(OrderStatusesSharedTest, AShipmentsTextReachesTheStandInFromTheShopsOwnAc
     EXPECT_EQ(sent().value("message").toString(),
               QString::fromUtf8("Bonjour Mariama Bah, votre colis TR-9 est maintenant : En transit. Montant : 150 000 FG. Boutique C1"));
     EXPECT_EQ(out.message.section('\n', -1), AppTranslations::tr("cargo_sms_sent_ok"));
-    const Map m = stored("C1");
+    const Map m = stored("C1", "sms_expedition_statut");
     EXPECT_EQ(m.value("statut_expedition"), Value("en_transit"));
     EXPECT_EQ(m.value("sms_expedition_statut"), Value("en_transit"));
     EXPECT_EQ(m.value("status"), Value(false));
@@ -65,7 +65,7 @@ TEST_P(OrderStatusesSharedTest, APressingTextReachesTheStandInWithEveryPlacehold
                            Dates::dateFormat(due.toString(Qt::ISODateWithMs)) +
                            QString::fromUtf8(". Montant : 45 000 FG. Boutique P1"));
     EXPECT_FALSE(message.contains('$'));
-    EXPECT_EQ(stored("P1").value("sms_pressing_statut"), Value("pret"));
+    EXPECT_EQ(stored("P1", "sms_pressing_statut").value("sms_pressing_statut"), Value("pret"));
 }
 
 TEST_P(OrderStatusesSharedTest, AnOnlineOrdersTextReachesTheStandInWithItsTrackingLink) {
@@ -80,7 +80,7 @@ TEST_P(OrderStatusesSharedTest, AnOnlineOrdersTextReachesTheStandInWithItsTracki
     EXPECT_EQ(sent().value("message").toString(),
               QString::fromUtf8("Bonjour Fanta, votre commande W-12 chez Boutique W1 : En cours de livraison. Montant : 150 000 FG. "
                                 "Suivi : https://suivi.example.gn/w12"));
-    EXPECT_EQ(stored("W1").value("sms_fulfillment_statut"), Value("en_livraison"));
+    EXPECT_EQ(stored("W1", "sms_fulfillment_statut").value("sms_fulfillment_statut"), Value("en_livraison"));
 }
 
 TEST_P(OrderStatusesSharedTest, AShopWithoutItsOwnTokenTextsNobodyAndTheStatusStillChanges) {
@@ -92,7 +92,7 @@ TEST_P(OrderStatusesSharedTest, AShopWithoutItsOwnTokenTextsNobodyAndTheStatusSt
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(out.message.section('\n', -1), AppTranslations::tr("cargo_sms_sent_failed"));
     EXPECT_EQ(api.calls, 0);
-    const Map m = stored("C2");
+    const Map m = stored("C2", "statut_expedition");
     EXPECT_EQ(m.value("statut_expedition"), Value("livre"));
     EXPECT_EQ(m.value("status"), Value(true));
     EXPECT_FALSE(m.contains("sms_expedition_statut"));

@@ -66,6 +66,17 @@ protected:
     // A document as the server stores it, written there.
     void onServer(const QString& path, const docdb::Map& data) { await(docdb::Database(db).doc(path).set(data)); }
     docdb::Map onServer(const QString& path) { return await(docdb::Database(db).doc(path).get()).data(); }
+    // The document on the server once it holds key: a till's writes go out after they return.
+    docdb::Map onServerWith(const QString& path, const QString& key) {
+        QElapsedTimer bound;
+        bound.start();
+        docdb::Map m = onServer(path);
+        while (!m.contains(key) && bound.elapsed() < 10'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            m = onServer(path);
+        }
+        return m;
+    }
     // The shop as the till reads it: never with its SMS token.
     Boutique shopOnTill(const QString& id) {
         const docdb::DocumentSnapshot seen = await(docdb::Database(till).doc("boutiques/" + id).get());

@@ -3,6 +3,8 @@
 #include "foundation/app_translations.h"
 #include "support/pdf_page_check.h"
 #include "support/render_check.h"
+#include "ui/icons.h"
+#include "ui/theme.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -108,6 +110,29 @@ TEST_F(RenderCheck, EachPlantedFaultIsReportedOnItsWidget) {
         EXPECT_EQ(f[0].problem, c.problem) << c.name;
         EXPECT_TRUE(f[0].where.contains(QLatin1Char('#') + QString::fromLatin1(c.name))) << renders::report(f);
     }
+}
+
+// A glyph filling its icon up to a text that starts with ink has only the style's own two pixels
+// between them; the kit's trailing icon keeps the theme's spacing.
+TEST_F(RenderCheck, AnIconTouchingItsButtonsTextIsReportedWhereAsked) {
+    renders::Expect gaps;
+    gaps.iconGaps = true;
+    QPixmap solid(16, 16);
+    solid.fill(Qt::black);
+    {
+        Page p;
+        p.plant(new QPushButton(QIcon(solid), QString::fromUtf8("\u2588 Valider")), "touching");
+        EXPECT_TRUE(p.shown(renders::phone).isEmpty()) << "only where asked";
+        const auto f = p.shown(renders::phone, gaps);
+        ASSERT_EQ(f.size(), 1) << renders::report(f);
+        EXPECT_EQ(f[0].problem, "touching");
+        EXPECT_TRUE(f[0].where.contains("#touching")) << renders::report(f);
+    }
+    Page p;
+    auto* chip = p.plant(new QPushButton(QString::fromUtf8("\u2588 En transit")), "trailing");
+    Icons::setTrailingIcon(chip, QStringLiteral("sms"), Theme::orange, 16);
+    const auto f = p.shown(renders::phone, gaps);
+    EXPECT_TRUE(f.isEmpty()) << renders::report(f);
 }
 
 TEST_F(RenderCheck, ExpectedSectionsMissingAreReported) {
