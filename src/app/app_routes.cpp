@@ -165,7 +165,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     // The customer list, replacing the shell's placeholder, and a customer's account page.
     // Its detail settles credit through the sale writer into this till's session.
     registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session}, excel,
-                            ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx)), {}},
+                            ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                                               appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash});
     registerProduitDetailRoutes();
     // The drawer's "my_account": the profile, its day report and the SMS report from the shop's

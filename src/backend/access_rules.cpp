@@ -197,9 +197,11 @@ const std::vector<CollectionRule>& collectionRules() {
         // A shop's delivery people and the offers of an online order's delivery made to them.
         add("boutique_livreurs", Scope::Boutique, QStringLiteral("boutique_id"));
         add("livraison_offres", Scope::Boutique, QStringLiteral("boutique_id"));
-        // A shop's currency-change archives; the rows of its credit orders are the archive's.
+        // A shop's currency-change archives; the rows of its credit orders and of its customers
+        // are the archive's.
         add("currency_change_archives", Scope::Boutique, QStringLiteral("boutique_id"));
         add("currency_change_archives/*/ventes_credit", Scope::Parent);
+        add("currency_change_archives/*/clients_credit", Scope::Parent);
         // Expenses and cash entries, and each shop's expense types.
         add("depenses", Scope::Boutique, records::boutiqueIdPath);
         add("type_mouvement_cash", Scope::Boutique, records::boutiqueIdPath);

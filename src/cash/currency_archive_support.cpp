@@ -19,6 +19,21 @@ Boutique boutiqueWithDevise(const Boutique& shop, const QString& currencyCode) {
     return Boutique::fromJson(shop.id, map);
 }
 
+namespace {
+QCoro::Task<docdb::Array> readRows(docdb::Database db, QString subcollection, QString archiveId) {
+    QCoro::Task<docdb::QuerySnapshot> reading =
+        getQueryOfflineSafe(db.collection(CurrencyArchiveKeys::collection).doc(archiveId).collection(subcollection));
+    const docdb::QuerySnapshot snap = co_await reading;
+    docdb::Array out;
+    for (const docdb::DocumentSnapshot& d : snap.docs()) out.push_back(d.data());
+    co_return out;
+}
+}  // namespace
+
+RowsLoader rowsOf(docdb::Database db, QString subcollection) {
+    return [db, subcollection](QString archiveId) { return readRows(db, subcollection, std::move(archiveId)); };
+}
+
 void forEachSnapshot(const docdb::Array& rows, const QString& idKey,
                      const std::function<void(const docdb::Map& row, const QString& id, const docdb::Map& snapshot)>& each) {
     for (const docdb::Value& row : rows) {
@@ -62,6 +77,39 @@ std::vector<Commande> commandesFromRows(const docdb::Array& rows) {
 
 QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId) {
     return loadRows(std::move(loader), std::move(archiveId), &commandesFromRows);
+}
+
+std::vector<Customer> customersFromRows(const docdb::Array& rows) {
+    namespace A = CurrencyArchiveKeys;
+    std::vector<Customer> out;
+    forEachSnapshot(rows, A::clientId, [&out](const docdb::Map& row, const QString& id, const docdb::Map& snapshot) {
+        docdb::Map customer = snapshot;
+        if (row.contains(A::bonAchat)) customer.insert(ClientKeys::carteReduction, row.value(A::bonAchat));
+        if (row.contains(A::soldeCompte)) customer.insert(ClientKeys::soldeCompte, row.value(A::soldeCompte));
+        try {
+            out.push_back(Customer::fromJson(id, customer));
+        } catch (const std::exception&) {
+            // as for the orders: one damaged row does not hide the archive
+        }
+    });
+    return out;
+}
+
+QCoro::Task<std::vector<Customer>> loadClients(RowsLoader loader, QString archiveId) {
+    return loadRows(std::move(loader), std::move(archiveId), &customersFromRows);
+}
+
+std::vector<StatCardItem> clientStats(const std::vector<Customer>& customers, const std::vector<Commande>& orders,
+                                      bool comptesOn, const QString& devise) {
+    CustomerStatCards::Figures f;
+    f.count = qint64(customers.size());
+    for (const Commande& c : orders)
+        if (!c.proFormat && c.credit >= 1) f.remainingCredit += c.credit;
+    for (const Customer& c : customers) {
+        f.soldes += c.soldeCompte;
+        f.bons += c.carteReduction;
+    }
+    return CustomerStatCards::cards(f, comptesOn, devise);
 }
 
 std::vector<Commande> commandesForClient(const QString& clientId, const std::vector<Commande>& archived) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "cash/caisse.h"
+#include "docdb/database.h"
 #include "orders/commande.h"
+#include "orders/customer.h"
 #include "orders/customer_credit_info.h"
+#include "orders/customer_stat_cards.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -10,8 +13,9 @@
 #include <functional>
 #include <vector>
 
-// What the cash and order screens use of a currency change's archive until that area is built:
-// the shop shown in the archive's currency, and the sessions and credit orders saved in one archive.
+// What the cash, order and customer screens use of a currency change's archive until that area
+// is built: the shop shown in the archive's currency, and the sessions, credit orders and
+// customers saved in one archive.
 namespace CurrencyArchiveSupport {
 
 // A copy of the shop, from its map without logo, whose "devise" is the given code.
@@ -23,6 +27,10 @@ std::vector<Caisse> caissesFromRows(const docdb::Array& rows);
 
 // How an archive's rows are read, given by the archive area; without one an archive holds none.
 using RowsLoader = std::function<QCoro::Task<docdb::Array>(QString archiveId)>;
+
+// The rows of one subcollection of an archive's document (CurrencyArchiveKeys), each document's
+// map, read through the offline-safe query; a failed read fails it.
+RowsLoader rowsOf(docdb::Database db, QString subcollection);
 
 // Each row that is a map with a map "snapshot", with its id under idKey ("" when missing).
 void forEachSnapshot(const docdb::Array& rows, const QString& idKey,
@@ -44,6 +52,19 @@ QCoro::Task<std::vector<Caisse>> loadCaisses(RowsLoader loader, QString archiveI
 // its "commande_id" as the id ("" when missing). A row that cannot be read is left out.
 std::vector<Commande> commandesFromRows(const docdb::Array& rows);
 QCoro::Task<std::vector<Commande>> loadCommandes(RowsLoader loader, QString archiveId);
+
+// One customer per archived row, in the rows' order: the row's "snapshot" read as the embedded
+// copy is, with the row's "bon_achat" as "carte_reduction" and its "solde_compte" as its own
+// when the row has them (what the customer held when the currency changed), its "client_id" as
+// the id ("" when missing). A row that cannot be read is left out.
+std::vector<Customer> customersFromRows(const docdb::Array& rows);
+QCoro::Task<std::vector<Customer>> loadClients(RowsLoader loader, QString archiveId);
+
+// The customer list's figures over archived customers and orders, in the archive's currency:
+// the customers counted, the credit of the orders that are not pro-formas and owe at least 1,
+// and the customers' balances (when accounts are on) and vouchers.
+std::vector<StatCardItem> clientStats(const std::vector<Customer>& customers, const std::vector<Commande>& orders,
+                                      bool comptesOn, const QString& devise);
 
 // The archived orders of one customer ("client" map's "id"), pro-formas left out, newest
 // "date_commande" first; orders of one date keep the archive's order.

@@ -26,7 +26,14 @@ const Boutique& ClientDetailState::shop() const { return page_.shop(); }
 
 std::optional<CreditRepayment> ClientDetailState::repayment() const {
     if (!sources_.till || !sources_.writer) return std::nullopt;
-    return CreditRepayment(*sources_.till, sources_.writer, page_.shop(), sources_.archive);
+    std::optional<CreditRepayment::Archive> archive;
+    if (page_.isArchiveMode()) {
+        QPointer<ClientPageState> page(&page_);
+        archive = CreditRepayment::Archive{page_.archiveId(), page_.archiveCommandes(), [page](const Commande& paid) {
+                                               if (page) page->archiveOrderPaid(paid);
+                                           }};
+    }
+    return CreditRepayment(*sources_.till, sources_.writer, page_.shop(), std::move(archive));
 }
 
 void ClientDetailState::setTab(int tab) {
@@ -63,8 +70,8 @@ QCoro::Task<void> ClientDetailState::loadFor(QString clientId, int generation) {
     QPointer<ClientDetailState> self(this);
     std::vector<Commande> orders;
     bool failed = false;
-    if (sources_.archive) {
-        orders = CurrencyArchiveSupport::commandesForClient(clientId, sources_.archive->commandes);
+    if (page_.isArchiveMode()) {
+        orders = CurrencyArchiveSupport::commandesForClient(clientId, page_.archiveCommandes());
     } else {
         try {
             QCoro::Task<std::vector<Commande>> loading = ClientOrders::load(page_.directory().database(), page_.shop().id, clientId);

@@ -15,12 +15,11 @@ class ClientPageState;
 class Navigator;
 
 // What the customer detail is given besides the list page: the till its payments go through
-// and the sale writer; without them it shows the orders and pays nothing.
+// and the sale writer; without them it shows the orders and pays nothing. On a page showing a
+// currency-change archive, the orders and their payments are the archive's.
 struct ClientDetailSources {
     std::optional<CashDevice> till;
     std::shared_ptr<const SaleWrite> writer;
-    // A currency change's archive the page shows; none for the live orders.
-    std::optional<CreditRepayment::Archive> archive;
 };
 
 // The selected customer's detail without its widgets: the orders, read whole when the selection

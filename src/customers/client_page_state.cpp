@@ -1,5 +1,7 @@
 #include "customers/client_page_state.h"
 
+#include "cash/currency_archive_keys.h"
+#include "customers/archive_clients_model.h"
 #include "customers/client_compte_args.h"
 #include "customers/client_page_rules.h"
 #include "foundation/app_translations.h"
@@ -35,9 +37,12 @@ QString messageOf(const std::exception& e) {
 }  // namespace
 
 ClientPageState::ClientPageState(Boutique shop, bool showDrawer, Navigator& nav, ClientPageSources sources, QObject* parent)
+    : ClientPageState(ClientPageArgs{std::move(shop), showDrawer, std::nullopt, std::nullopt}, nav, std::move(sources), parent) {}
+
+ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPageSources sources, QObject* parent)
     : QObject(parent),
-      shop_(std::move(shop)),
-      showDrawer_(showDrawer),
+      shop_(std::move(args.boutique)),
+      showDrawer_(args.withDrawer),
       nav_(nav),
       store_(sources.store),
       session_(sources.session),
@@ -45,9 +50,25 @@ ClientPageState::ClientPageState(Boutique shop, bool showDrawer, Navigator& nav,
       refreshKey_(newKey()),
       clientFilter_(Rules::Filter::all),
       tableView_(Rules::tableViewFrom(store_.read(LocalKeys::viewTypeClient))) {
-    list_ = std::make_unique<QueryListModel>(directory_.paginate(shop_, searchText_), formatRow, Rules::kPageSize);
-    list_->setLocalTest(localTest());
+    if (!args.archiveMode()) {
+        list_ = std::make_unique<QueryListModel>(directory_.paginate(shop_, searchText_), formatRow, Rules::kPageSize);
+        list_->setLocalTest(localTest());
+        loadStatistiques();
+        return;
+    }
+    archiveId_ = *args.archiveId;
+    // Every money text of the page, for its whole life, in the archive's currency.
+    if (args.archiveDevise) shop_ = CurrencyArchiveSupport::boutiqueWithDevise(shop_, *args.archiveDevise);
+    namespace A = CurrencyArchiveKeys;
+    archiveClientRows_ = sources.archiveClientRows ? sources.archiveClientRows
+                                                    : CurrencyArchiveSupport::rowsOf(sources.db, A::clientsCredit);
+    archiveCreditRows_ = sources.archiveCreditRows ? sources.archiveCreditRows
+                                                    : CurrencyArchiveSupport::rowsOf(sources.db, A::ventesCredit);
+    archiveList_ = std::make_unique<ArchiveClientsModel>();
+    archiveLoading_ = true;
+    // The strip counts the still-empty lists until they come.
     loadStatistiques();
+    runInBackground(loadArchive(), logBackgroundFailure(QStringLiteral("customer archive")));
 }
 
 ClientPageState::~ClientPageState() = default;
@@ -61,8 +82,12 @@ void ClientPageState::setSearchText(const QString& text) {
 void ClientPageState::renewRefreshKey() {
     refreshKey_ = newKey();
     credits_.clear();
-    list_->setQuery(directory_.paginate(shop_, searchText_));
-    list_->setLocalTest(localTest());
+    if (list_) {
+        list_->setQuery(directory_.paginate(shop_, searchText_));
+        list_->setLocalTest(localTest());
+    } else {
+        showArchiveClients();
+    }
     loadStatistiques();
     emit refreshed();
 }
@@ -80,7 +105,7 @@ void ClientPageState::layoutFor(bool mobile) {
     if (!mobile || !tableView_) return;
     // The stored choice stays; the page keeps its cards until the switch is used.
     tableView_ = false;
-    list_->setLocalTest(localTest());
+    if (list_) list_->setLocalTest(localTest());
     emit viewChanged();
 }
 
@@ -92,6 +117,7 @@ void ClientPageState::toggleView() {
 }
 
 std::optional<Customer> ClientPageState::customerAt(int row) const {
+    if (!list_) return archiveList_->customerAt(row);
     if (row < 0 || row >= list_->rowCount()) return std::nullopt;
     const docdb::DocumentSnapshot& doc = list_->document(row);
     try {
@@ -105,6 +131,11 @@ std::optional<Customer> ClientPageState::customerAt(int row) const {
 std::optional<CustomerCreditInfo> ClientPageState::creditOf(const QString& clientId) {
     const auto at = credits_.constFind(clientId);
     if (at != credits_.constEnd()) return *at;
+    if (isArchiveMode()) {
+        const CustomerCreditInfo info = CurrencyArchiveSupport::creditInfoForClient(clientId, archiveCommandes_);
+        credits_.insert(clientId, info);
+        return info;
+    }
     credits_.insert(clientId, std::nullopt);
     QPointer<ClientPageState> self(this);
     const QString key = refreshKey_;
@@ -157,6 +188,13 @@ void ClientPageState::select(const Customer& customer) {
 }
 
 void ClientPageState::loadStatistiques() {
+    if (isArchiveMode()) {
+        // Counted on the device: the list as searched and filtered, every archived credit.
+        stats_ = CurrencyArchiveSupport::clientStats(filteredArchiveClients(), archiveCommandes_, comptesOn(), shop_.devise);
+        statsLoading_ = false;
+        emit statsChanged();
+        return;
+    }
     stats_.reset();
     statsLoading_ = true;
     emit statsChanged();
@@ -231,6 +269,7 @@ void ClientPageState::setReminderCount(std::optional<int> count) {
 }
 
 QString ClientPageState::reminderBadge() const {
+    if (isArchiveMode()) return {};
     return reminderCount_ ? Rules::reminderBadge(*reminderCount_) : QString();
 }
 
@@ -281,4 +320,82 @@ ClientPageState::Outcome ClientPageState::deleteClient(const Customer& customer,
     emit selectionChanged();
     renewRefreshKey();
     return out;
+}
+
+namespace {
+// One of the archive's two reads; a failure is kept to be told, not thrown past the other.
+template <class Record>
+QCoro::Task<std::optional<std::vector<Record>>> orNone(QCoro::Task<std::vector<Record>> reading, const char* what) {
+    try {
+        std::vector<Record> out = co_await reading;
+        co_return out;
+    } catch (const std::exception& e) {
+        qCWarning(lcClientPage) << "archive unread:" << what << e.what();
+        co_return std::nullopt;
+    }
+}
+}  // namespace
+
+QCoro::Task<void> ClientPageState::loadArchive() {
+    QPointer<ClientPageState> self(this);
+    // Both reads run together; the page waits for the two.
+    QCoro::Task<std::optional<std::vector<Customer>>> clients =
+        orNone(CurrencyArchiveSupport::loadClients(archiveClientRows_, archiveId_), "clients");
+    QCoro::Task<std::optional<std::vector<Commande>>> orders =
+        orNone(CurrencyArchiveSupport::loadCommandes(archiveCreditRows_, archiveId_), "orders");
+    std::optional<std::vector<Customer>> c = co_await clients;
+    std::optional<std::vector<Commande>> o = co_await orders;
+    if (!self) co_return;
+    if (c && o) {
+        archiveClients_ = std::move(*c);
+        archiveCommandes_ = std::move(*o);
+        archiveError_.clear();
+    } else {
+        // Said, with a retry, rather than a spinner for ever.
+        archiveError_ = AppTranslations::tr(QStringLiteral("currency_archive_load_error"));
+    }
+    archiveLoading_ = false;
+    renewRefreshKey();
+    emit archiveChanged();
+}
+
+void ClientPageState::retryArchive() {
+    if (!isArchiveMode() || archiveLoading_) return;
+    archiveLoading_ = true;
+    archiveError_.clear();
+    emit archiveChanged();
+    runInBackground(loadArchive(), logBackgroundFailure(QStringLiteral("customer archive")));
+}
+
+void ClientPageState::archiveOrderPaid(const Commande& order) {
+    for (Commande& c : archiveCommandes_)
+        if (c.id == order.id) c = order;
+    credits_.clear();
+}
+
+std::vector<Customer> ClientPageState::filteredArchiveClients() const {
+    const QString search = searchText_.value_or(QString());
+    const bool searching = !search.trimmed().isEmpty();
+    const QString needle = search.toLower();
+    std::vector<Customer> out;
+    for (const Customer& c : archiveClients_) {
+        if (searching && !c.nom.toLower().contains(needle) && !c.telephone.value_or(QString()).toLower().contains(needle)) continue;
+        bool keep = true;
+        if (clientFilter_ == Rules::Filter::solde) keep = c.soldeCompte != 0;
+        else if (clientFilter_ == Rules::Filter::bon) keep = c.carteReduction > 0;
+        // Those who owe: a customer who only owes is archived for its credit alone.
+        else if (clientFilter_ == Rules::Filter::credit)
+            keep = CurrencyArchiveSupport::creditInfoForClient(c.id, archiveCommandes_).totalCredit > 0;
+        if (keep) out.push_back(c);
+    }
+    return out;
+}
+
+void ClientPageState::showArchiveClients() {
+    std::vector<Customer> shown;
+    for (const Customer& c : filteredArchiveClients()) {
+        const std::optional<CustomerCreditInfo> credit = creditOf(c.id);
+        if (Rules::matches(clientFilter_, c, credit ? credit->totalCredit : 0, comptesOn())) shown.push_back(c);
+    }
+    archiveList_->setClients(std::move(shown));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cash/currency_archive_support.h"
+#include "customers/client_page_args.h"
 #include "customers/client_statistiques.h"
 #include "customers/customer_credit.h"
 #include "customers/customer_directory.h"
@@ -16,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class ArchiveClientsModel;
 class Navigator;
 class SessionUserSource;
 namespace platform {
@@ -27,18 +30,25 @@ struct ClientPageSources {
     docdb::Database db;
     platform::KeyValueStore& store;
     const SessionUserSource& session;
+    // How a currency archive's customer rows ("clients_credit") and credit-order rows
+    // ("ventes_credit") are read; none reads them from db.
+    CurrencyArchiveSupport::RowsLoader archiveClientRows = {};
+    CurrencyArchiveSupport::RowsLoader archiveCreditRows = {};
 };
 
 // The customer list page without its widgets: the search, the filter, the view, one live paged
 // list of the shop's customers with each shown customer's credit summary, the four figures,
 // the selection, and the adds, edits and deletes with their rights. Everything restarts from
-// scratch when the refresh key is renewed, and only then.
+// scratch when the refresh key is renewed, and only then. On a currency-change archive it shows
+// the archive's customers and credit instead, read once, in the archive's currency.
 class ClientPageState : public QObject {
     Q_OBJECT
 public:
     ClientPageState(Boutique shop, bool showDrawer, Navigator& nav, ClientPageSources sources, QObject* parent = nullptr);
+    ClientPageState(ClientPageArgs args, Navigator& nav, ClientPageSources sources, QObject* parent = nullptr);
     ~ClientPageState() override;
 
+    // The page's shop: on an archive given its currency, the copy in that currency.
     const Boutique& shop() const { return shop_; }
     bool showDrawer() const { return showDrawer_; }
     bool comptesOn() const { return shop_.compteClient; }
@@ -63,7 +73,7 @@ public:
     void layoutFor(bool mobile);
     void toggleView();
 
-    // The list and its customers.
+    // The list and its customers: the live list, none on an archive.
     QueryListModel* list() const { return list_.get(); }
     std::optional<Customer> customerAt(int row) const;
     // Asked of the table rows and the cards; none while it loads. The first ask starts the one
@@ -92,7 +102,26 @@ public:
     QCoro::Task<void> openClientCompte(Customer customer);
     void onCompteClientUpdated(const Customer& customer);
 
-    // The reminder count of the day (none until its stream has delivered) and its badge.
+    // The archive: read once when the page opens, both its lists together. Searched and
+    // filtered here without any query; its customers' edits and deletions act on the live
+    // records, which the loaded lists do not follow.
+    bool isArchiveMode() const { return !archiveId_.isEmpty(); }
+    const QString& archiveId() const { return archiveId_; }
+    bool archiveLoading() const { return archiveLoading_; }
+    // The failed read's text ("currency_archive_load_error"); empty otherwise.
+    const QString& archiveError() const { return archiveError_; }
+    void retryArchive();
+    const std::vector<Customer>& archiveClients() const { return archiveClients_; }
+    const std::vector<Commande>& archiveCommandes() const { return archiveCommandes_; }
+    // An archived order once paid on the archive: the page's copy takes its new figures.
+    void archiveOrderPaid(const Commande& order);
+    // The archive's customers after the search and the filter's first test; the rows then
+    // shown also pass the live list's test with their archived credit.
+    std::vector<Customer> filteredArchiveClients() const;
+    ArchiveClientsModel* archiveList() const { return archiveList_.get(); }
+
+    // The reminder count of the day (none until its stream has delivered) and its badge; an
+    // archive has none.
     void setReminderCount(std::optional<int> count);
     QString reminderBadge() const;
 
@@ -115,12 +144,15 @@ signals:
     void statsChanged();
     void creditsChanged();
     void reminderChanged();
+    void archiveChanged();
 
 private:
     // Asks each customer's summary as it tests it: the filter waits on them.
     QueryListModel::LocalTest localTest();
     void creditArrived(const QString& key, const QString& clientId, CustomerCreditInfo info);
     void loadStatistiques();
+    QCoro::Task<void> loadArchive();
+    void showArchiveClients();
 
     Boutique shop_;
     bool showDrawer_;
@@ -140,4 +172,12 @@ private:
     std::optional<std::vector<StatCardItem>> stats_;
     bool statsLoading_ = false;
     std::optional<int> reminderCount_;
+    QString archiveId_;
+    CurrencyArchiveSupport::RowsLoader archiveClientRows_;
+    CurrencyArchiveSupport::RowsLoader archiveCreditRows_;
+    bool archiveLoading_ = false;
+    QString archiveError_;
+    std::vector<Customer> archiveClients_;
+    std::vector<Commande> archiveCommandes_;
+    std::unique_ptr<ArchiveClientsModel> archiveList_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "customers/customer_directory.h"
+#include "orders/customer_stat_cards.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -9,26 +10,11 @@
 #include <optional>
 #include <vector>
 
-// A figure of the customer list's strip: its translated title, the text shown, its icon's name
-// and its colour (0xAARRGGBB).
-struct StatCardItem {
-    QString titre;
-    QString value;
-    QString icon;
-    quint32 color = 0;
-    friend bool operator==(const StatCardItem&, const StatCardItem&) = default;
-};
-
 // The four figures over a shop's customers: how many, the credit its sales still carry, the
 // account balances and the vouchers they hold.
 namespace ClientStatistiques {
 
-struct Figures {
-    qint64 count = 0;
-    qint64 remainingCredit = 0;
-    qint64 soldes = 0;
-    qint64 bons = 0;
-};
+using Figures = CustomerStatCards::Figures;
 
 // Reads the customers of the search (every document, and the count aggregate while online) and
 // the shop's unpaid orders, which the search does not narrow. Throws when the customers cannot

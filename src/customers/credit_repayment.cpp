@@ -135,6 +135,7 @@ CreditRepayment::Outcome CreditRepayment::payArchive(std::vector<Part> parts) co
             if (parts.size() == 1) o.order = p.order.commande;
             return o;
         }
+        if (archive_->paid) archive_->paid(p.order.commande);
         ++count;
     }
     Outcome o = done({}, T("payment_success_title"), count);
@@ -260,20 +261,29 @@ QCoro::Task<std::optional<Commande>> CreditRepayment::payerCredit(Commande order
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> CreditRepayment::payerCreditPartiel(std::optional<Customer> client, Presenter& presenter) const {
-    if (!client) co_return false;
+QCoro::Task<std::optional<std::vector<CreditRepayment::CreditOrder>>> CreditRepayment::ordersToSettle(Customer client,
+                                                                                                      Presenter& presenter) const {
     std::vector<CreditOrder> orders;
     try {
-        QCoro::Task<std::vector<CreditOrder>> reading = creditOrders(*client);
+        QCoro::Task<std::vector<CreditOrder>> reading = creditOrders(std::move(client));
         orders = co_await reading;
     } catch (const std::exception& e) {
         presenter.error(paymentError(WriteGuardService::errorText(e)), T("error"));
-        co_return false;
+        co_return std::nullopt;
     }
     if (orders.empty()) {
         presenter.error(T("no_credit_to_pay_for_client"), T("no_credit"));
-        co_return false;
+        co_return std::nullopt;
     }
+    co_return orders;
+}
+
+QCoro::Task<bool> CreditRepayment::payerCreditPartiel(std::optional<Customer> client, Presenter& presenter) const {
+    if (!client) co_return false;
+    QCoro::Task<std::optional<std::vector<CreditOrder>>> reading = ordersToSettle(*client, presenter);
+    std::optional<std::vector<CreditOrder>> read = co_await reading;
+    if (!read) co_return false;
+    std::vector<CreditOrder> orders = std::move(*read);
     sortOldestFirst(orders);
     const qint64 total = totalOf(orders);
     auto out = std::make_shared<Outcome>();
@@ -292,18 +302,10 @@ QCoro::Task<bool> CreditRepayment::payerCreditPartiel(std::optional<Customer> cl
 
 QCoro::Task<bool> CreditRepayment::payerTousLesCredits(std::optional<Customer> client, Presenter& presenter) const {
     if (!client) co_return false;
-    std::vector<CreditOrder> orders;
-    try {
-        QCoro::Task<std::vector<CreditOrder>> reading = creditOrders(*client);
-        orders = co_await reading;
-    } catch (const std::exception& e) {
-        presenter.error(paymentError(WriteGuardService::errorText(e)), T("error"));
-        co_return false;
-    }
-    if (orders.empty()) {
-        presenter.error(T("no_credit_to_pay_for_client"), T("no_credit"));
-        co_return false;
-    }
+    QCoro::Task<std::optional<std::vector<CreditOrder>>> reading = ordersToSettle(*client, presenter);
+    std::optional<std::vector<CreditOrder>> read = co_await reading;
+    if (!read) co_return false;
+    const std::vector<CreditOrder> orders = std::move(*read);
     const qint64 total = totalOf(orders);
     auto out = std::make_shared<Outcome>();
     Presenter* p = &presenter;

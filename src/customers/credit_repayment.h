@@ -49,10 +49,12 @@ public:
         virtual void paid(bool renewRefreshKey) { Q_UNUSED(renewRefreshKey); }
     };
 
-    // A currency change's archive the page shows: its id and its archived credit orders.
+    // A currency change's archive the page shows: its id, its archived credit orders, and who
+    // is told of each one once paid (the page's copy shows the new credit).
     struct Archive {
         QString id;
         std::vector<Commande> commandes;
+        std::function<void(const Commande&)> paid = {};
     };
 
     // One unpaid order of the customer as read when an action starts.
@@ -103,6 +105,9 @@ private:
         docdb::Map entry;
     };
     bool mayPay() const;
+    // The customer's unpaid orders as the spread and full ways start; none once the failed read
+    // or the absence of credit has been told.
+    QCoro::Task<std::optional<std::vector<CreditOrder>>> ordersToSettle(Customer client, Presenter& presenter) const;
     std::vector<Part> parts(const std::vector<CreditOrder>& orders, qint64 amount, const QString& method,
                             const std::optional<QString>& noCheque, const QDateTime& at) const;
     // Each order paid its part into the archive in turn, stopping at the first refusal.

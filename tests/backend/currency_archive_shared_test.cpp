@@ -1,5 +1,5 @@
 // A currency archive's credit rows on the shared server: a payment on an archived order is its
-// shop's enterprise's, and no other's, on both engines.
+// shop's enterprise's, and no other's, on both engines; so are its customers' rows.
 #include "app_indexes/application_indexes.h"
 #include "document_api_fixture.h"
 
@@ -16,6 +16,8 @@ protected:
         seed("currency_change_archives/xa", Map{{"boutique_id", "sa"}, {"ancienne_devise", "GNF"}, {"nouvelle_devise", "XOF"}});
         seed("currency_change_archives/xa/ventes_credit/o1",
              Map{{"commande_id", "o1"}, {"credit", 5000}, {"montant_payer", 0}, {"snapshot", Map{{"credit", 5000}}}});
+        seed("currency_change_archives/xa/clients_credit/c1",
+             Map{{"client_id", "c1"}, {"bon_achat", 1500}, {"solde_compte", 0}, {"snapshot", Map{{"nom", "Awa"}}}});
     }
     // The archive payment's merge-set of its row.
     Answer pay(const QString& archive, const QString& token) {
@@ -39,6 +41,17 @@ TEST_P(CurrencyArchiveSharedTest, AnArchivedPaymentIsAcceptedForItsEnterpriseAnd
     EXPECT_EQ(get("currency_change_archives/xa/ventes_credit/o1", tokenA).status, 200);
     // An archive that does not exist is nobody's.
     EXPECT_EQ(pay("nowhere", tokenA).status, 403);
+}
+
+TEST_P(CurrencyArchiveSharedTest, AnArchivesCustomersAreReadByItsEnterpriseOnly) {
+    // The customer page reads the whole subcollection.
+    QuerySpec q;
+    q.collectionPath = "currency_change_archives/xa/clients_credit";
+    const Answer mine = query(q, tokenA);
+    ASSERT_EQ(mine.status, 200) << mine.error().toStdString();
+    EXPECT_EQ(paths(mine), QStringList{"currency_change_archives/xa/clients_credit/c1"});
+    EXPECT_EQ(query(q, tokenB).status, 403);
+    EXPECT_EQ(get("currency_change_archives/xa/clients_credit/c1", tokenB).status, 403);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CurrencyArchiveSharedTest, ::testing::ValuesIn(testEngines()), engineName);

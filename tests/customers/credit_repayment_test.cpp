@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using docdb::Array;
@@ -363,20 +365,52 @@ TEST_F(CreditRepaymentTest, TwoTillsPayingTheSameCustomerAtOnceBothCount) {
 }
 
 TEST_F(CreditRepaymentTest, OfflineAPaymentCountsAsDoneAndIsSentLater) {
-    openSession();
-    putThree();
-    world.faulty->setReachable(false);
-    FakePresenter p;
-    p.pays = FakePresenter::Pay{4000};
-    EXPECT_TRUE(finish(service().payerCreditPartiel(awa, p))) << p.errors.join(", ").toStdString();
-    EXPECT_EQ(p.successes.size(), 1);
-    settle();
-    EXPECT_EQ(await(world.db().collection("commandes").doc("o2").get(docdb::Source::Cache)).data().value("credit"), Value(1000));
-    world.faulty->setReachable(true);
-    world.clock.advance(2000);
-    for (int i = 0; i < 50 && world.faulty->pendingCommits() > 0; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(world.faulty->pendingCommits(), 0);
-    EXPECT_EQ(await(world.local->getDocument("commandes/o2", docdb::Source::Default)).data().value("credit"), Value(1000));
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<bool>(const CreditRepayment&, FakePresenter&)> pay;
+        qint64 amount;
+        std::vector<qint64> credits;  // o1, o2, o3 after
+    };
+    const auto present = [](QCoro::Task<std::optional<Commande>> paying) -> QCoro::Task<bool> {
+        co_return (co_await paying).has_value();
+    };
+    const std::vector<Case> cases = {
+        {"spread", [this](const CreditRepayment& s, FakePresenter& p) { return s.payerCreditPartiel(awa, p); }, 4000, {0, 1000, 5000}},
+        {"one order",
+         [this, present](const CreditRepayment& s, FakePresenter& p) {
+             return present(s.payerCredit(Commande::fromJson("o2", stored("o2")), p));
+         },
+         2000, {3000, 0, 5000}},
+        {"all", [this](const CreditRepayment& s, FakePresenter& p) { return s.payerTousLesCredits(awa, p); }, 10000, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld::kv().remove(LocalKeys::caisse);
+        world.clock.advance(24 * 3600 * 1000);  // a session of its own each day
+        openSession();
+        putThree();
+        world.faulty->setReachable(false);
+        FakePresenter p;
+        p.pays = FakePresenter::Pay{c.amount};
+        EXPECT_TRUE(finish(c.pay(service(), p))) << p.errors.join(", ").toStdString();
+        EXPECT_EQ(p.successes.size(), 1);
+        settle();
+        const auto cached = [this](const QString& id) {
+            return await(world.db().collection("commandes").doc(id).get(docdb::Source::Cache)).data().value("credit").toInt();
+        };
+        EXPECT_EQ((std::vector<qint64>{cached("o1"), cached("o2"), cached("o3")}), c.credits);
+        world.faulty->setReachable(true);
+        world.clock.advance(2000);
+        for (int i = 0; i < 50 && world.faulty->pendingCommits() > 0; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(world.faulty->pendingCommits(), 0);
+        const auto sent = [this](const QString& id) {
+            return await(world.local->getDocument("commandes/" + id, docdb::Source::Default)).data().value("credit").toInt();
+        };
+        EXPECT_EQ((std::vector<qint64>{sent("o1"), sent("o2"), sent("o3")}), c.credits);
+        const auto txs = transactions();
+        ASSERT_EQ(txs.size(), 1u);
+        EXPECT_EQ(txs[0].amount, c.amount);
+    }
 }
 
 TEST_F(CreditRepaymentTest, AnArchiveIsPaidWithoutCashAndStopsAtTheFirstRefusal) {

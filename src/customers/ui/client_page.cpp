@@ -1,5 +1,6 @@
 #include "customers/ui/client_page.h"
 
+#include "customers/archive_clients_model.h"
 #include "customers/client_page_rules.h"
 #include "customers/ui/client_card_delegate.h"
 #include "customers/ui/client_credit_presenter.h"
@@ -20,6 +21,7 @@
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/list_page_views.h"
+#include "ui/loaded_list_status_view.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/model_status_view.h"
@@ -82,8 +84,13 @@ QToolButton* barButton(const QString& icon, const QString& name, const QString& 
 
 ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
                        std::optional<ExcelService> excel, ClientDetailPorts detail, QWidget* parent)
+    : ClientPage(ClientPageArgs{std::move(shop), withDrawer, std::nullopt, std::nullopt}, nav, std::move(sources), std::move(excel),
+                 std::move(detail), parent) {}
+
+ClientPage::ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources sources, std::optional<ExcelService> excel,
+                       ClientDetailPorts detail, QWidget* parent)
     : QWidget(parent),
-      state_(new ClientPageState(std::move(shop), withDrawer, nav, sources, this)),
+      state_(new ClientPageState(args, nav, std::move(sources), this)),
       excel_(std::move(excel)),
       ports_(std::move(detail)),
       detail_(new ClientDetailState(*state_, nav, ports_.sources, this)) {
@@ -107,7 +114,7 @@ ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPag
     ModulePageSetup setup;
     setup.title = state_->shop().nom.toUpper();
     setup.shop = state_->shop();
-    setup.withDrawer = withDrawer;
+    setup.withDrawer = args.withDrawer;
     setup.tabIndex = kCustomersTab;
     frame_ = new ModulePageFrame(nav, setup, content, this);
 
@@ -162,6 +169,8 @@ ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPag
         list_->viewport()->update();
     });
     connect(state_, &ClientPageState::reminderChanged, this, [this] { updateBar(); });
+    connect(state_, &ClientPageState::archiveChanged, this, [this] { refreshArchive(); });
+    connect(state_, &ClientPageState::refreshed, this, [this] { refreshArchive(); });
     rebuildControls();
     updateBar();
     rebuildList();
@@ -249,7 +258,8 @@ void ClientPage::rebuildControls() {
 
 void ClientPage::updateBar() {
     const bool phone = shownMobile_.value_or(false);
-    frame_->setTitle(phone ? T("clients_list") : state_->shop().nom.toUpper());
+    if (state_->isArchiveMode()) frame_->setTitle(T("currency_archive_clients_title"));
+    else frame_->setTitle(phone ? T("clients_list") : state_->shop().nom.toUpper());
     const QString badge = state_->reminderBadge();
     badge_->setText(badge);
     badge_->setVisible(!badge.isEmpty());
@@ -265,7 +275,7 @@ void ClientPage::updateBar() {
     toggle_->setVisible(!phone);
     toggle_->setIcon(Icons::icon(state_->isTableView() ? QStringLiteral("view_module") : QStringLiteral("view_list"), Theme::onBrand));
     toggle_->setToolTip(T("view"));
-    const bool fab = phone && state_->mayAdd();
+    const bool fab = phone && state_->mayAdd() && !state_->isArchiveMode();
     fab_->setVisible(fab);
     if (fab) {
         fab_->raise();
@@ -302,9 +312,12 @@ void ClientPage::rebuildList() {
     cards_ = nullptr;
     pane_ = nullptr;
     paneDetail_ = nullptr;
+    status_ = nullptr;
+    archiveStatus_ = nullptr;
     list_ = ListPageViews::plainList(table ? QStringLiteral("clientsTable") : QStringLiteral("clientsCards"));
     QueryListModel* model = state_->list();
-    list_->setModel(model);
+    if (model) list_->setModel(model);
+    else list_->setModel(state_->archiveList());
     if (table) {
         rows_ = new ClientRowDelegate(*state_, list_);
         list_->setUniformItemSizes(true);
@@ -336,19 +349,28 @@ void ClientPage::rebuildList() {
             else askDeleteCard(c);
         });
     }
-    ListStateTexts texts;
-    texts.emptyIcon = QStringLiteral("person");
-    texts.emptyTitle = T("no_client_found");
-    status_ = new ModelStatusView(model, list_, texts, emptyState());
+    QWidget* states = nullptr;
+    if (model) {
+        ListStateTexts texts;
+        texts.emptyIcon = QStringLiteral("person");
+        texts.emptyTitle = T("no_client_found");
+        states = status_ = new ModelStatusView(model, list_, texts, emptyState());
+    } else {
+        QPointer<ClientPageState> st(state_);
+        states = archiveStatus_ = new LoadedListStatusView(list_, emptyState(), [st] {
+            if (st) st->retryArchive();
+        });
+        archiveStatus_->setObjectName(QStringLiteral("clientsArchiveStatus"));
+    }
     if (table) {
         listArea_ = ListPageViews::tableCard(QStringLiteral("clientsTableScroll"), ClientRowDelegate::minimumWidth, new TableHeader,
-                                             status_);
+                                             states);
     } else if (!phone) {
         auto* split = new QWidget;
         auto* h = new QHBoxLayout(split);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
-        h->addWidget(status_, 2);
+        h->addWidget(states, 2);
         pane_ = new QWidget;
         pane_->setObjectName(QStringLiteral("clientDetailPane"));
         pane_->setAttribute(Qt::WA_StyledBackground, true);
@@ -358,10 +380,18 @@ void ClientPage::rebuildList() {
         listArea_ = split;
         updatePane();
     } else {
-        listArea_ = status_;
+        listArea_ = states;
     }
     listHost_->addWidget(listArea_, 1);
+    refreshArchive();
     QTimer::singleShot(0, this, [this] { sizeCards(); });
+}
+
+void ClientPage::refreshArchive() {
+    if (!archiveStatus_) return;
+    if (state_->archiveLoading()) archiveStatus_->showLoading();
+    else if (!state_->archiveError().isEmpty()) archiveStatus_->showError(state_->archiveError());
+    else archiveStatus_->showLoaded(state_->archiveList()->rowCount() == 0);
 }
 
 void ClientPage::updatePane() {
@@ -395,7 +425,7 @@ void ClientPage::updatePane() {
 void ClientPage::sizeCards() {
     if (!list_) return;
     const int rowHeight = rows_ ? ClientRowDelegate::rowHeight : 150;
-    state_->list()->setWantedRows(qMax(ClientPageRules::kPageSize, list_->viewport()->height() / rowHeight + 1));
+    if (state_->list()) state_->list()->setWantedRows(qMax(ClientPageRules::kPageSize, list_->viewport()->height() / rowHeight + 1));
     if (!cards_) return;
     const int avail = list_->viewport()->width() - 1;
     if (avail <= 0) return;

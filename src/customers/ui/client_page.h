@@ -16,6 +16,7 @@ class ClientDetailView;
 class ClientOrdersSheet;
 class ClientRowDelegate;
 class ClientStatsView;
+class LoadedListStatusView;
 class ModelStatusView;
 class ModulePageFrame;
 class QLabel;
@@ -27,7 +28,8 @@ class QVBoxLayout;
 
 // The customer list page (route "clients"): search and filter, the four figures, and the shop's
 // customers as a table, as cards beside the detail pane, or as the phone's list of cards, with
-// the ways to add, edit and delete them and to open their account.
+// the ways to add, edit and delete them and to open their account; on a currency archive, the
+// archive's customers the same ways.
 class ClientPage : public QWidget {
     Q_OBJECT
 public:
@@ -35,12 +37,16 @@ public:
     // customer detail pays and prints with.
     ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
                std::optional<ExcelService> excel = std::nullopt, ClientDetailPorts detail = {}, QWidget* parent = nullptr);
+    ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources sources, std::optional<ExcelService> excel = std::nullopt,
+               ClientDetailPorts detail = {}, QWidget* parent = nullptr);
     ~ClientPage() override;
 
     ClientPageState& state() { return *state_; }
     ModulePageFrame* frame() const { return frame_; }
     QListView* listView() const { return list_; }
+    // The live list's states; the archive's.
     ModelStatusView* statusView() const { return status_; }
+    LoadedListStatusView* archiveStatus() const { return archiveStatus_; }
     QWidget* detailPane() const { return pane_; }
     QLineEdit* searchField() const { return search_; }
 
@@ -80,6 +86,7 @@ private:
     void updateBar();
     void updatePane();
     void sizeCards();
+    void refreshArchive();
     void askDelete(const Customer& c, bool withDialog);
     QWidget* emptyState();
     ClientDetailView* makeDetailView(bool inSheet);
@@ -99,6 +106,7 @@ private:
     QWidget* listArea_ = nullptr;
     QListView* list_ = nullptr;
     ModelStatusView* status_ = nullptr;
+    LoadedListStatusView* archiveStatus_ = nullptr;
     ClientRowDelegate* rows_ = nullptr;
     ClientCardDelegate* cards_ = nullptr;
     QWidget* pane_ = nullptr;

@@ -13,7 +13,6 @@ void registerCustomersRoutes(const CashDevice& till, PrintSources sources, Clien
         return new ClientComptePage(till, sources, args, nav);
     });
     RouteTable::add(ModuleRoutes::clients, [clients, excel, detail](const docdb::Map& args, Navigator& nav) -> QWidget* {
-        const std::optional<Boutique> shop = ModuleArgs::shopOf(args);
-        return new ClientPage(shop.value_or(Boutique()), args.value(ModuleArgs::withDrawer).toBool(), nav, clients, excel, detail);
+        return new ClientPage(ClientPageArgs::fromMap(args), nav, clients, excel, detail);
     });
 }

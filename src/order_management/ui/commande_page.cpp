@@ -27,6 +27,7 @@
 #include "ui/form_state.h"
 #include "ui/icons.h"
 #include "ui/list_page_views.h"
+#include "ui/loaded_list_status_view.h"
 #include "ui/make_form.h"
 #include "ui/order_search_fields.h"
 #include "ui/message_box_dialog.h"
@@ -45,7 +46,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -340,7 +340,7 @@ void CommandePage::rebuildList() {
     rowDelegate_ = nullptr;
     cardDelegate_ = nullptr;
     archive_ = nullptr;
-    archiveStack_ = nullptr;
+    archiveStatus_ = nullptr;
 
     const auto at = [this](const QModelIndex& i) { return orderAt(i); };
     const bool table = view == CommandePageState::ListView::table;
@@ -374,34 +374,12 @@ void CommandePage::rebuildList() {
     if (state_->isArchiveMode()) {
         archive_ = new ArchiveCommandesModel(list_);
         list_->setModel(archive_);
-        auto* holder = new QWidget;
-        archiveStack_ = new QStackedLayout(holder);
-        archiveLoading_ = new QWidget;
-        auto* ll = new QVBoxLayout(archiveLoading_);
-        ll->addWidget(new Spinner(32, 3, Theme::brand), 0, Qt::AlignCenter);
-        archiveEmpty_ = ModulePageUi::emptyState(QStringLiteral("receipt_long"), T("no_orders_found_period"));
-        archiveError_ = new QWidget;
-        archiveError_->setObjectName(QStringLiteral("archiveError"));
-        auto* el = new QVBoxLayout(archiveError_);
-        el->addStretch();
-        archiveErrorText_ = new QLabel;
-        archiveErrorText_->setObjectName(QStringLiteral("archiveErrorText"));
-        archiveErrorText_->setWordWrap(true);
-        archiveErrorText_->setAlignment(Qt::AlignCenter);
-        archiveErrorText_->setTextFormat(Qt::PlainText);
-        Theme::setLook(archiveErrorText_, "error");
-        el->addWidget(archiveErrorText_);
-        archiveRetry_ = new QPushButton(T("retry"));
-        archiveRetry_->setObjectName(QStringLiteral("archiveRetry"));
-        connect(archiveRetry_, &QPushButton::clicked, this, [this] { state_->list().retryArchive(); });
-        el->addWidget(archiveRetry_, 0, Qt::AlignCenter);
-        el->addStretch();
-        archiveContent_ = list_;
-        archiveStack_->addWidget(archiveLoading_);
-        archiveStack_->addWidget(archiveEmpty_);
-        archiveStack_->addWidget(archiveError_);
-        archiveStack_->addWidget(list_);
-        states = holder;
+        QWidget* empty = ModulePageUi::emptyState(QStringLiteral("receipt_long"), T("no_orders_found_period"));
+        archiveStatus_ = new LoadedListStatusView(list_, empty, [this] { state_->list().retryArchive(); });
+        archiveStatus_->errorView()->setObjectName(QStringLiteral("archiveError"));
+        archiveStatus_->errorText()->setObjectName(QStringLiteral("archiveErrorText"));
+        archiveStatus_->retryButton()->setObjectName(QStringLiteral("archiveRetry"));
+        states = archiveStatus_;
     } else {
         QueryListModel* model = state_->list().model();
         list_->setModel(model);
@@ -433,20 +411,23 @@ void CommandePage::sizeTiles() {
     list_->doItemsLayout();
 }
 
+QWidget* CommandePage::archiveError() const { return archiveStatus_ ? archiveStatus_->errorView() : nullptr; }
+
+QPushButton* CommandePage::archiveRetry() const { return archiveStatus_ ? archiveStatus_->retryButton() : nullptr; }
+
 void CommandePage::refreshArchive() {
-    if (!archive_ || !archiveStack_) return;
+    if (!archive_ || !archiveStatus_) return;
     OrderListService& list = state_->list();
     if (list.archiveLoading()) {
-        archiveStack_->setCurrentWidget(archiveLoading_);
+        archiveStatus_->showLoading();
         return;
     }
     if (!list.archiveError().isEmpty()) {
-        archiveErrorText_->setText(list.archiveError());
-        archiveStack_->setCurrentWidget(archiveError_);
+        archiveStatus_->showError(list.archiveError());
         return;
     }
     archive_->setOrders(list.filteredArchiveCommandes());
-    archiveStack_->setCurrentWidget(archive_->rowCount() == 0 ? archiveEmpty_ : archiveContent_);
+    archiveStatus_->showLoaded(archive_->rowCount() == 0);
 }
 
 void CommandePage::onTapped(const Commande& order) { openCommandeModal(order); }

@@ -41,8 +41,8 @@ public:
     CommandeRowDelegate* rowDelegate() const { return rowDelegate_; }
     CommandeCardDelegate* cardDelegate() const { return cardDelegate_; }
     // Archive mode's own states: loading, error with retry, empty, content.
-    QWidget* archiveError() const { return archiveError_; }
-    QPushButton* archiveRetry() const { return archiveRetry_; }
+    QWidget* archiveError() const;
+    QPushButton* archiveRetry() const;
     CommandeFilterToolbar* toolbar() const { return toolbar_; }
     OrderStatsStrip* statsStrip() const { return strip_; }
 
@@ -98,13 +98,7 @@ private:
     CommandeRowDelegate* rowDelegate_ = nullptr;
     CommandeCardDelegate* cardDelegate_ = nullptr;
     ArchiveCommandesModel* archive_ = nullptr;
-    QStackedLayout* archiveStack_ = nullptr;
-    QWidget* archiveLoading_ = nullptr;
-    QWidget* archiveEmpty_ = nullptr;
-    QWidget* archiveError_ = nullptr;
-    QPushButton* archiveRetry_ = nullptr;
-    QWidget* archiveContent_ = nullptr;
-    class QLabel* archiveErrorText_ = nullptr;
+    class LoadedListStatusView* archiveStatus_ = nullptr;
     class QLabel* phoneTitle_ = nullptr;
     class QLabel* phonePeriod_ = nullptr;
     QPushButton* showAllLink_ = nullptr;

@@ -1,16 +1,22 @@
 #include "customers/ui/client_page.h"
 
 #include "../client_page_fixture.h"
+#include "cash/cash_device.h"
 #include "customers/client_page_rules.h"
 #include "customers/ui/client_card_delegate.h"
 #include "customers/ui/client_row_delegate.h"
+#include "customers/ui/customers_routes.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
+#include "foundation/money.h"
 #include "foundation/write_guard_service.h"
+#include "shell/shell_routes.h"
 #include "support/render_check.h"
+#include "ui/loaded_list_status_view.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
 #include "ui/pos_table_ui.h"
+#include "ui/route_table.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -44,6 +50,34 @@ protected:
     }
     std::unique_ptr<ClientPage> page(QSize size, std::optional<ExcelService> excel = std::nullopt) {
         auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, ClientPageSources{w.db(), TestWorld::kv(), w.session}, excel);
+        p->resize(size);
+        p->show();
+        QApplication::setActiveWindow(p.get());
+        w.settle(40);
+        return p;
+    }
+    // A currency archive of three customers, one of whom only owes, in XOF.
+    void putArchive() {
+        const auto customer = [this](const QString& id, const QString& nom, qint64 bon, qint64 solde) {
+            await(w.db().doc("currency_change_archives/A1/clients_credit/" + id)
+                      .set(Map{{"client_id", id}, {"bon_achat", bon}, {"solde_compte", solde},
+                               {"snapshot", Map{{"nom", nom}, {"telephone", "620" + id}}}}));
+        };
+        customer("c1", "Mariama Camara", 1500, 42500);
+        customer("c2", "Mamadou Saliou Diallo", 0, 0);
+        customer("c3", "Fanta Kourouma", 0, 2000);
+        await(w.db().doc("currency_change_archives/A1/ventes_credit/o1")
+                  .set(Map{{"commande_id", "o1"}, {"credit", 12500},
+                           {"snapshot", Map{{"numero_commande", "A-1"}, {"client", Map{{"id", "c2"}}}, {"montant_total", 20000}}}}));
+    }
+    std::unique_ptr<ClientPage> archivePage(QSize size, CurrencyArchiveSupport::RowsLoader creditRows = {}) {
+        ClientPageArgs a;
+        a.boutique = w.shop;
+        a.archiveId = QString("A1");
+        a.archiveDevise = QString("XOF");
+        ClientPageSources s{w.db(), TestWorld::kv(), w.session};
+        s.archiveCreditRows = std::move(creditRows);
+        auto p = std::make_unique<ClientPage>(a, w.nav, s);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -168,4 +202,81 @@ TEST_F(ClientPageTest, Renders) {
             while (ModalOverlay::closeTop(QVariant(), p.get())) {}
         }
     }
+}
+
+TEST_F(ClientPageTest, AnArchiveThatCannotBeReadSaysSoAndItsRetryReadsIt) {
+    putArchive();
+    int calls = 0;
+    const CurrencyArchiveSupport::RowsLoader real = CurrencyArchiveSupport::rowsOf(w.db(), "ventes_credit");
+    const CurrencyArchiveSupport::RowsLoader flaky = [&calls, real](QString id) -> QCoro::Task<docdb::Array> {
+        if (calls++ == 0) return [](QString) -> QCoro::Task<docdb::Array> {
+            throw std::runtime_error("offline");
+            co_return {};
+        }(id);
+        return real(std::move(id));
+    };
+    auto p = archivePage(renders::desktop, flaky);
+    LoadedListStatusView* status = p->archiveStatus();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->shown(), LoadedListStatusView::Shown::error);
+    EXPECT_EQ(status->errorText()->text(), AppTranslations::tr("currency_archive_load_error"));
+    EXPECT_EQ(renders::findingsIn(p.get(), {{AppTranslations::tr("currency_archive_load_error"), AppTranslations::tr("retry")}, {}, {}}), "");
+    status->retryButton()->click();
+    w.settle(40);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(status->shown(), LoadedListStatusView::Shown::content);
+    EXPECT_EQ(p->listView()->model()->rowCount(), 3);
+}
+
+TEST_F(ClientPageTest, ArchiveRenders) {
+    putArchive();
+    w.putClient("c1", "Mariama Live", 0, 0);  // the live records stay behind the archive
+    const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
+    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const bool phone = size == renders::phone;
+            const QString tag = locale + "_" + QString::number(size.width());
+            TestWorld::kv().write(LocalKeys::viewTypeClient, QStringLiteral("table"));
+            auto p = archivePage(size);
+            const auto shoot = [&](const QString& name, const renders::Expect& expect) {
+                w.settle(20);
+                EXPECT_TRUE(p->grab().save(renders::renderDir("customers") + "/" + name + "_" + tag + ".png"));
+                EXPECT_EQ(renders::findingsIn(p.get(), expect), "") << name.toStdString() << " " << tag.toStdString();
+            };
+            // The figures in the archive's currency; the rows are the archive's customers.
+            const QString owed = Money::moneyFormat(Value(12500), "XOF");
+            if (!phone) {
+                shoot("clients_archive_table", {{tr("currency_archive_clients_title"), tr("total_clients"), "Mariama Camara",
+                                                 owed},
+                                                {"clientsTable", "clientSearch", "clientStats"}, {}});
+                EXPECT_FALSE(named<QLabel>(p.get(), "reminderBadge")->isVisible());
+                p->state().toggleView();
+                shoot("clients_archive_cards", {{tr("currency_archive_clients_title"), owed, "Mariama Camara"}, {"clientsCards", "clientDetailPane"}, {}});
+            } else {
+                shoot("clients_archive_mobile", {{tr("currency_archive_clients_title"), owed, "Mariama Camara"}, {"clientsCards"}, {}});
+                EXPECT_FALSE(named<QPushButton>(p.get(), "addClientFab")->isVisible()) << "no adding from an archive's list";
+            }
+            EXPECT_EQ(p->listView()->model()->rowCount(), 3);
+        }
+    }
+}
+
+// The archive's screens open the customer list by route, with the archive and its currency.
+TEST_F(ClientPageTest, TheRouteOpensTheListOnAnArchive) {
+    putArchive();
+    const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
+    registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), WriteGuardService::I()},
+                            ClientPageSources{w.db(), TestWorld::kv(), w.session}, ExcelService(w.db(), WriteGuardService::I(), QString()));
+    ClientPageArgs a;
+    a.boutique = w.shop;
+    a.archiveId = QString("A1");
+    a.archiveDevise = QString("XOF");
+    std::unique_ptr<QWidget> built(RouteTable::build(ModuleRoutes::clients, a.toMap(), w.nav));
+    auto* p = qobject_cast<ClientPage*>(built.get());
+    ASSERT_TRUE(p);
+    w.settle();
+    EXPECT_TRUE(p->state().isArchiveMode());
+    EXPECT_EQ(p->state().shop().devise, "XOF");
+    EXPECT_EQ(p->state().archiveClients().size(), 3u);
 }
