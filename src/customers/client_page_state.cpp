@@ -1,7 +1,6 @@
 #include "customers/client_page_state.h"
 
 #include "cash/currency_archive_keys.h"
-#include "customers/archive_clients_model.h"
 #include "customers/client_compte_args.h"
 #include "customers/client_page_rules.h"
 #include "foundation/app_translations.h"
@@ -64,7 +63,7 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
                                                     : CurrencyArchiveSupport::rowsOf(sources.db, A::clientsCredit);
     archiveCreditRows_ = sources.archiveCreditRows ? sources.archiveCreditRows
                                                     : CurrencyArchiveSupport::rowsOf(sources.db, A::ventesCredit);
-    archiveList_ = std::make_unique<ArchiveClientsModel>();
+    archiveList_ = std::make_unique<RecordListModel<Customer>>([](const Customer& c) { return c.nom; });
     archiveLoading_ = true;
     // The strip counts the still-empty lists until they come.
     loadStatistiques();
@@ -117,7 +116,7 @@ void ClientPageState::toggleView() {
 }
 
 std::optional<Customer> ClientPageState::customerAt(int row) const {
-    if (!list_) return archiveList_->customerAt(row);
+    if (!list_) return archiveList_->at(row);
     if (row < 0 || row >= list_->rowCount()) return std::nullopt;
     const docdb::DocumentSnapshot& doc = list_->document(row);
     try {
@@ -397,5 +396,5 @@ void ClientPageState::showArchiveClients() {
         const std::optional<CustomerCreditInfo> credit = creditOf(c.id);
         if (Rules::matches(clientFilter_, c, credit ? credit->totalCredit : 0, comptesOn())) shown.push_back(c);
     }
-    archiveList_->setClients(std::move(shown));
+    archiveList_->setRecords(std::move(shown));
 }

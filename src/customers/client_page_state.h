@@ -6,6 +6,7 @@
 #include "customers/customer_credit.h"
 #include "customers/customer_directory.h"
 #include "foundation/query_list_model.h"
+#include "foundation/record_list_model.h"
 #include "orders/customer.h"
 #include "session/boutique.h"
 
@@ -18,7 +19,6 @@
 #include <optional>
 #include <vector>
 
-class ArchiveClientsModel;
 class Navigator;
 class SessionUserSource;
 namespace platform {
@@ -118,7 +118,7 @@ public:
     // The archive's customers after the search and the filter's first test; the rows then
     // shown also pass the live list's test with their archived credit.
     std::vector<Customer> filteredArchiveClients() const;
-    ArchiveClientsModel* archiveList() const { return archiveList_.get(); }
+    RecordListModel<Customer>* archiveList() const { return archiveList_.get(); }
 
     // The reminder count of the day (none until its stream has delivered) and its badge; an
     // archive has none.
@@ -179,5 +179,5 @@ private:
     QString archiveError_;
     std::vector<Customer> archiveClients_;
     std::vector<Commande> archiveCommandes_;
-    std::unique_ptr<ArchiveClientsModel> archiveList_;
+    std::unique_ptr<RecordListModel<Customer>> archiveList_;
 };

@@ -4,7 +4,6 @@
 #include "../cash/cash_world.h"
 #include "cash/currency_archive_support.h"
 #include "client_page_fixture.h"
-#include "customers/archive_clients_model.h"
 #include "customers/client_detail_state.h"
 #include "customers/client_page_args.h"
 #include "customers/client_page_rules.h"

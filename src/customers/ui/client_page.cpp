@@ -1,6 +1,5 @@
 #include "customers/ui/client_page.h"
 
-#include "customers/archive_clients_model.h"
 #include "customers/client_page_rules.h"
 #include "customers/ui/client_card_delegate.h"
 #include "customers/ui/client_credit_presenter.h"

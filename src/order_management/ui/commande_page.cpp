@@ -11,7 +11,6 @@
 #include "foundation/touch_input.h"
 #include "order_management/bon_livraison_menu.h"
 #include "order_management/commande_detail_view.h"
-#include "order_management/ui/archive_commandes_model.h"
 #include "order_management/ui/commande_detail_sheet.h"
 #include "order_management/ui/commande_diff_sheet.h"
 #include "order_management/ui/commande_filter_sheet.h"
@@ -311,7 +310,7 @@ void CommandePage::updateBar() {
 
 std::optional<Commande> CommandePage::orderAt(const QModelIndex& index) const {
     if (!index.isValid()) return std::nullopt;
-    if (archive_ && index.model() == archive_) return archive_->order(index.row());
+    if (archive_ && index.model() == archive_) return archive_->at(index.row());
     const QueryListModel* model = state_->list().model();
     if (!model || index.model() != model || index.row() >= model->rowCount()) return std::nullopt;
     const docdb::DocumentSnapshot& doc = model->document(index.row());
@@ -372,7 +371,7 @@ void CommandePage::rebuildList() {
 
     QWidget* states = nullptr;
     if (state_->isArchiveMode()) {
-        archive_ = new ArchiveCommandesModel(list_);
+        archive_ = new RecordListModel<Commande>([](const Commande& c) { return c.numeroCommande; }, list_);
         list_->setModel(archive_);
         QWidget* empty = ModulePageUi::emptyState(QStringLiteral("receipt_long"), T("no_orders_found_period"));
         archiveStatus_ = new LoadedListStatusView(list_, empty, [this] { state_->list().retryArchive(); });
@@ -426,7 +425,7 @@ void CommandePage::refreshArchive() {
         archiveStatus_->showError(list.archiveError());
         return;
     }
-    archive_->setOrders(list.filteredArchiveCommandes());
+    archive_->setRecords(list.filteredArchiveCommandes());
     archiveStatus_->showLoaded(archive_->rowCount() == 0);
 }
 

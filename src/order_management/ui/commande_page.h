@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/record_list_model.h"
 #include "order_management/commande_page_state.h"
 #include "order_management/ui/commande_card_delegate.h"
 #include "order_management/ui/commande_detail_sheet.h"
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class ArchiveCommandesModel;
 
 class CommandeFilterToolbar;
 class OrderStatsStrip;
@@ -97,7 +97,7 @@ private:
     QListView* list_ = nullptr;
     CommandeRowDelegate* rowDelegate_ = nullptr;
     CommandeCardDelegate* cardDelegate_ = nullptr;
-    ArchiveCommandesModel* archive_ = nullptr;
+    RecordListModel<Commande>* archive_ = nullptr;
     class LoadedListStatusView* archiveStatus_ = nullptr;
     class QLabel* phoneTitle_ = nullptr;
     class QLabel* phonePeriod_ = nullptr;
