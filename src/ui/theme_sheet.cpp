@@ -237,7 +237,8 @@ QPushButton[look~="round"]:disabled { background: @greyLight; }
 QPushButton[look~="secondary"] { background: @surface; color: @brand; border: @sp.xxs solid @brand; border-radius: @r.large;
   font-size: @t.body; font-weight: @w.heavy; }
 QPushButton[look~="secondary"]:disabled { color: @greyLight; border-color: @greyLight; }
-QPushButton[look~="outline"] { color: @brand; font-size: @t.body; padding: @sp.m @sp.xl; }
+/* As tall as the primary button beside it: the plain button's height, its border and a hair. */
+QPushButton[look~="outline"] { color: @brand; font-size: @t.body; padding: @sp.hair @sp.xl; }
 QPushButton[look~="outline"]:hover, QPushButton[look~="key"]:hover, QPushButton[look~="secondary"]:hover { background: @surface; }
 QPushButton[look~="quiet"] { color: @slate; border: none; padding: @sp.m @sp.xl; font-weight: @w.semibold; }
 QPushButton[look~="link"] { color: @brand; border: none; background: transparent; padding: @sp.xxs @sp.s; }

@@ -89,7 +89,6 @@ BoutiqueDeleteView::BoutiqueDeleteView(BoutiqueAdminService& admin, const Boutiq
     actions->setSpacing(10);
     cancel_ = new QPushButton(T("cancel"));
     cancel_->setObjectName(QStringLiteral("deleteCancel"));
-    cancel_->setFixedHeight(48);  // the height of the button beside it
     cancel_->setCursor(Qt::PointingHandCursor);
     Theme::setLook(cancel_, "outline");
     connect(cancel_, &QPushButton::clicked, this, [this] {

@@ -114,7 +114,6 @@ BoutiqueWizardView::BoutiqueWizardView(BoutiqueWizardSheet::Inputs inputs, QWidg
     left_->setObjectName(QStringLiteral("wizardBack"));
     left_->setCursor(Qt::PointingHandCursor);
     Theme::setLook(left_, "outline");
-    left_->setFixedHeight(48);  // the height of the button beside it
     connect(left_, &QPushButton::clicked, this, &BoutiqueWizardView::back);
     right_ = new PrimaryButton(QString());
     right_->setObjectName(QStringLiteral("wizardNext"));

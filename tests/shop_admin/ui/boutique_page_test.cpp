@@ -331,11 +331,21 @@ TEST_F(BoutiquePageTest, Renders) {
                     shot(p.get(), "shops_table", {{shopList}, {"boutiqueTableScroll"}, {}});
                     p->state().toggleView();
                 }
+                // The outlined button stands as tall as the filled one beside it.
+                const auto sameHeight = [&](QWidget* in, const char* left, const char* right, const QString& name) {
+                    auto* l = in->findChild<QPushButton*>(left);
+                    auto* r = in->findChild<QPushButton*>(right);
+                    ASSERT_TRUE(l && r) << name.toStdString();
+                    EXPECT_EQ(l->height(), r->height()) << (name + " " + tag).toStdString();
+                    EXPECT_EQ(l->geometry().top(), r->geometry().top()) << (name + " " + tag).toStdString();
+                };
                 p->openWizard(p->state().shopAt(0));
                 shot(p.get(), "shop_wizard_general", {{AppTranslations::tr("general_information")}, {"offreProduitsPicker"}, {}});
                 auto* view = p->openOverlay()->findChild<BoutiqueWizardView*>();
+                sameHeight(view, "wizardBack", "wizardNext", "shop_wizard_general");
                 view->next();
                 shot(p.get(), "shop_wizard_address", {{AppTranslations::tr("address")}, {}, {}});
+                sameHeight(view, "wizardBack", "wizardNext", "shop_wizard_address");
                 while (ModalOverlay::closeTop(QVariant(), p.get())) {}
                 p->confirmDelete(*p->state().shopAt(1));
                 auto* del = p->openOverlay()->findChild<BoutiqueDeleteView*>();
@@ -343,6 +353,7 @@ TEST_F(BoutiquePageTest, Renders) {
                 del->passwordField()->setText("wrong");
                 del->confirm();
                 shot(p.get(), "shop_delete", {{AppTranslations::tr("incorrect_password")}, {"deleteError"}, {}});
+                sameHeight(del, "deleteCancel", "deleteConfirm", "shop_delete");
                 while (ModalOverlay::closeTop(QVariant(), p.get())) {}
                 p->showHelp();
                 shot(p.get(), "shops_help", {{AppTranslations::tr("help_advanced_options_title")}, {}, {}});
