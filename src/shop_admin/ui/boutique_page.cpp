@@ -34,6 +34,24 @@
 namespace {
 QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 
+// A card's height follows the list's width (its name and chips wrap), but a list lays its rows
+// out again only when its height changes: a pane beside it that takes its width after the
+// first layout would leave each card over the next one's top.
+class RelayoutOnWidth : public QObject {
+public:
+    explicit RelayoutOnWidth(QListView* list) : QObject(list), list_(list) { list->viewport()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) {
+            const auto* r = static_cast<QResizeEvent*>(e);
+            if (r->size().width() != r->oldSize().width()) list_->doItemsLayout();
+        }
+        return false;
+    }
+
+private:
+    QListView* list_;
+};
+
 // The list's own height follows the window; its rows scroll inside it.
 QListView* makeList(QAbstractItemModel* model, BoutiqueRowsDelegate* delegate) {
     auto* list = new QListView;
@@ -45,6 +63,7 @@ QListView* makeList(QAbstractItemModel* model, BoutiqueRowsDelegate* delegate) {
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->viewport()->setAutoFillBackground(false);
     list->setResizeMode(QListView::Adjust);
+    new RelayoutOnWidth(list);
     Theme::setLook(list, "clear");
     delegate->setParent(list);
     list->setItemDelegate(delegate);

@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,16 +94,19 @@ BoutiqueWizardView::BoutiqueWizardView(BoutiqueWizardSheet::Inputs inputs, QWidg
     Theme::setText(stepTitle_, Theme::tokens().type.large, 700, Theme::Tone::ink);
     l->addWidget(stepTitle_);
 
-    steps_ = new QStackedWidget;
-    steps_->addWidget(stepGeneral());
-    steps_->addWidget(stepAddress());
+    auto* stepsBox = new QWidget;
+    auto* sl = new QVBoxLayout(stepsBox);
+    sl->setContentsMargins(0, 0, 0, 0);
+    steps_ = {stepGeneral(), stepAddress()};
+    for (QWidget* step : steps_) sl->addWidget(step);
     // A long stored value shows from its start, not scrolled to its end.
-    for (QLineEdit* edit : steps_->findChildren<QLineEdit*>()) edit->setCursorPosition(0);
+    for (QLineEdit* edit : stepsBox->findChildren<QLineEdit*>()) edit->setCursorPosition(0);
     auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("wizardScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(steps_);
+    scroll->setWidget(stepsBox);
     Theme::setLook(scroll, "clear");
     l->addWidget(scroll, 1);
 
@@ -237,7 +239,7 @@ void BoutiqueWizardView::fetchLogo(const QString& url) {
 
 void BoutiqueWizardView::refresh() {
     const int step = state_->step();
-    steps_->setCurrentIndex(step);
+    for (int i = 0; i < steps_.size(); ++i) steps_[i]->setVisible(i == step);
     counter_->setText(AppTranslations::trParams(QStringLiteral("storefront_checkout_step_counter"),
                                                 {{QStringLiteral("current"), QString::number(step + 1)}, {QStringLiteral("total"), QStringLiteral("2")}}));
     for (int i = 0; i < bars_.size(); ++i) Theme::setLook(bars_[i], i <= step ? "stepBar done" : "stepBar");

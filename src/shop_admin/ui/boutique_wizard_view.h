@@ -16,7 +16,6 @@ class PrimaryButton;
 class ProduitImageLoader;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 // The shop wizard's sheet: step 1 the logo, the general fields and the kinds of offer, step 2
@@ -66,7 +65,8 @@ private:
     QLabel* counter_ = nullptr;
     QLabel* stepTitle_ = nullptr;
     QList<QWidget*> bars_;
-    QStackedWidget* steps_ = nullptr;
+    // Only the step shown takes room: a stack would keep the taller step's height for both.
+    QList<QWidget*> steps_;
     QToolButton* logo_ = nullptr;
     bool logoAsked_ = false;
     QPushButton* left_ = nullptr;

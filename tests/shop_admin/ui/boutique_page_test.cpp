@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
+#include "roles/role_permission_service.h"
 #include "session/callable_functions.h"
 #include "session/local_session.h"
 #include "session/session_user_source.h"
@@ -31,6 +32,7 @@
 #include "ui/form_state.h"
 #include "ui/modal_overlay.h"
 #include "ui/route_table.h"
+#include "ui/toast_layer.h"
 
 #include "support/fake_http_client.h"
 #include "support/render_check.h"
@@ -41,6 +43,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -132,6 +135,23 @@ protected:
         p->show();
         settle();
         return p;
+    }
+    // Each card as tall as its delegate asks at the list's present width, and the next one below
+    // it, not over its foot.
+    static std::string cardsCut(BoutiquePage& p) {
+        QStringList out;
+        QStyleOptionViewItem o;
+        o.widget = p.list();
+        int top = 0;
+        for (int r = 0; r < p.list()->model()->rowCount(); ++r) {
+            const QModelIndex i = p.list()->model()->index(r, 0);
+            const QRect got = p.list()->visualRect(i).translated(0, p.list()->verticalScrollBar()->value());
+            const int want = p.delegate()->sizeHint(o, i).height();
+            if (got.top() != top || got.height() != want)
+                out << QStringLiteral("row %1 at %2, %3 high, for %4 and %5").arg(r).arg(got.top()).arg(got.height()).arg(top).arg(want);
+            top += want;
+        }
+        return out.join("; ").toStdString();
     }
     QRect rowRect(BoutiquePage& p, int row) { return p.list()->visualRect(p.list()->model()->index(row, 0)); }
     // A point of a card's logo tile clear of the shop icon's glyph.
@@ -274,12 +294,40 @@ TEST_F(BoutiquePageTest, TheWizardStaysOnAStepWithAnEmptyName) {
     EXPECT_EQ(primary->text(), AppTranslations::tr("create_shop"));
 }
 
+TEST_F(BoutiquePageTest, AnEditOpensOnAnOldTypeFirstAndSelected) {
+    put("b1", Map{{"nom", "Kaloum"}, {"type_activite", "Quincaillerie ancienne"}});
+    auto p = page(renders::desktop);
+    p->openWizard(p->state().shopAt(0));
+    settle();
+    auto* combo = p->openOverlay()->findChild<QComboBox*>("type_activite");
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->itemText(0), "Quincaillerie ancienne");
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->count(), 24);
+}
+
 TEST_F(BoutiquePageTest, TheDeletionDialogsEnterKeyAndItsError) {
     sample();
     auto p = page(renders::desktop);
-    session.setUser(owner("1234"));
+    // A role of the enterprise that holds the right to delete shops.
+    world.atEnd([] { await(RolePermissionService::I().dispose()); });
+    await(world.db().doc("roles/r-gerant").set(Map{{"nom", "Gerant"},
+                                                    {"permissions", docdb::Array{"supprimerPointDeVente"}},
+                                                    {"entreprise", Map{{"id", "E1"}}},
+                                                    {"is_system", false}}));
+    world.signUp();
+    auto loading = RolePermissionService::I().initialize(Map{{"id", "E1"}});
+    for (int i = 0; i < 20 && !loading.isReady(); ++i) world.clock.advance(200);
+    await(std::move(loading));
+    Utilisateur manager = owner("1234");
+    manager.role = QStringLiteral("Gerant");
+    session.setUser(manager);
+    ASSERT_TRUE(session.user()->can(UserAction::supprimerPointDeVente)) << "his role holds the right";
+    ToastCenter::instance().clear();
     p->confirmDelete(Boutique::fromJson("b2", Map{{"nom", "Kipé"}, {"entreprise", Map{{"id", "E1"}}}}));
     EXPECT_FALSE(ModalOverlay::top(p.get())) << "a coded user gets the toast alone";
+    ASSERT_EQ(ToastCenter::instance().visible().size(), 1);
+    EXPECT_EQ(ToastCenter::instance().visible()[0].message, BoutiquePageState::deleteRefused);
     session.setUser(owner());
     p->confirmDelete(Boutique::fromJson("b2", Map{{"nom", "Kipé"}, {"entreprise", Map{{"id", "E1"}}}}));
     auto* view = p->openOverlay()->findChild<BoutiqueDeleteView*>();
@@ -326,10 +374,13 @@ TEST_F(BoutiquePageTest, Renders) {
                 renders::Expect cards{{shopList}, {"boutiqueRows"}, {}};
                 if (size == renders::desktop) cards.objectNames << "embeddedHub";
                 shot(p.get(), "shops_cards", cards);
+                EXPECT_EQ(cardsCut(*p), "") << tag.toStdString();
                 if (size == renders::desktop) {
                     p->state().toggleView();
                     shot(p.get(), "shops_table", {{shopList}, {"boutiqueTableScroll"}, {}});
                     p->state().toggleView();
+                    settle();
+                    EXPECT_EQ(cardsCut(*p), "") << "cards again, beside the hub " << tag.toStdString();
                 }
                 // The outlined button stands as tall as the filled one beside it.
                 const auto sameHeight = [&](QWidget* in, const char* left, const char* right, const QString& name) {
@@ -343,8 +394,18 @@ TEST_F(BoutiquePageTest, Renders) {
                 shot(p.get(), "shop_wizard_general", {{AppTranslations::tr("general_information")}, {"offreProduitsPicker"}, {}});
                 auto* view = p->openOverlay()->findChild<BoutiqueWizardView*>();
                 sameHeight(view, "wizardBack", "wizardNext", "shop_wizard_general");
+                // The step's foot: the kinds of offer, their three chips.
+                QScrollBar* down = view->findChild<QScrollArea*>("wizardScroll")->verticalScrollBar();
+                down->setValue(down->maximum());
+                shot(p.get(), "shop_wizard_offer",
+                     {{AppTranslations::tr("site_web_offre_produits_title"), AppTranslations::tr("site_web_offre_physique"),
+                       AppTranslations::tr("site_web_offre_digital"), AppTranslations::tr("site_web_offre_prestation")},
+                      {"offre_physique", "offre_digital", "offre_service"},
+                      {}});
                 view->next();
                 shot(p.get(), "shop_wizard_address", {{AppTranslations::tr("address")}, {}, {}});
+                EXPECT_EQ(view->findChild<QScrollArea*>("wizardScroll")->verticalScrollBar()->maximum(), 0)
+                    << "the address step fits: nothing below it to scroll to " << tag.toStdString();
                 sameHeight(view, "wizardBack", "wizardNext", "shop_wizard_address");
                 while (ModalOverlay::closeTop(QVariant(), p.get())) {}
                 p->confirmDelete(*p->state().shopAt(1));
