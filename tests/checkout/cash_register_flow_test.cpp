@@ -1,4 +1,6 @@
 #include "checkout_world.h"
+#include "session/local_session.h"
+#include "shell/shop_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,51 @@ TEST_F(CashRegisterFlowTest, TheShellsCashQuestionsReadTheRealSessions) {
     flow->openDailyCashRegister(b, 0);
     for (int i = 0; i < 200 && !Caisse::haveOpenCashRegister("B2", till()); ++i) settle();
     EXPECT_TRUE(flow->haveOpenCashRegister("B2"));
+}
+
+// The shop picker over the real sessions: a shop that does not manage its cash is handed over
+// before its silent session's document is written, and the next pick that day, finding the
+// session open on the till, starts none.
+TEST_F(CashRegisterFlowTest, ThePickerHandsTheShopOverBeforeItsSessionIsWrittenAndOpensItOnce) {
+    struct NoSheet : ShopSheetPresenter {
+        void showShopSheet(const std::vector<Boutique>&, std::function<void(const Boutique&)>, std::function<void()>,
+                           std::function<void()>) override {
+            ADD_FAILURE() << "a favourite is handed over without asking";
+        }
+        void closeShopSheet() override {}
+        bool shopSheetOpen() const override { return false; }
+    } sheet;
+    struct Counting : CashSessionSeam {
+        CashSessionSeam& real;
+        int openings = 0;
+        explicit Counting(CashSessionSeam& r) : real(r) {}
+        bool haveOpenCashRegister(const QString& id) override { return real.haveOpenCashRegister(id); }
+        void openDailyCashRegister(const Boutique& b, qint64 amount) override {
+            ++openings;
+            real.openDailyCashRegister(b, amount);
+        }
+    };
+    // A till whose writes take their time.
+    auto slow = std::make_shared<docdb::FaultyClient>(world.local, &world.clock);
+    slow->setLatency(docdb::FaultyClient::Kind::Commit, 300);
+    const CashDevice slowTill = secondTill(slow, user, world.clock);
+    CashRegisterFlow slowFlow(slowTill, presenter);
+    Counting cash(slowFlow);
+    const Boutique b = shop("B2", false);
+    LocalSession::setFavorisStore(b, true);
+    QStringList handed;
+    const auto pick = [&] {
+        ShopSelection::showBoutiqueSelectWidget(sheet, &cash, [&](const ShopSelection::Pick& p) { handed << p.shop.id; });
+    };
+    pick();
+    EXPECT_EQ(handed, QStringList{"B2"});
+    EXPECT_EQ(cash.openings, 1);
+    EXPECT_FALSE(await(Caisse::find(todaysId("B2"), till()).get()).exists()) << "handed over before the session is written";
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_EQ(session(todaysId("B2")).value("initialAmount"), Value(0));
+    pick();
+    EXPECT_EQ(handed, (QStringList{"B2", "B2"}));
+    EXPECT_EQ(cash.openings, 1) << "the same shop again that day starts nothing";
 }
 
 }  // namespace

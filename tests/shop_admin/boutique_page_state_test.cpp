@@ -249,6 +249,7 @@ TEST_F(BoutiquePageStateTest, AnEditOpensOnTheStoredValuesAndAnOldTypeFirst) {
 TEST_F(BoutiquePageStateTest, TheDeletionDialogsGuards) {
     const Boutique b = put("b1", "Kaloum");
     await(world.db().collection("produits").doc("p1").set(Map{{"nom", "Riz"}, {"boutique", Map{{"id", "b1"}}}}));
+    await(world.db().collection("commandes").doc("c1").set(Map{{"total", 5000}, {"boutique", Map{{"id", "b1"}}}}));
     BoutiqueDeleteState d(admin, b, "SUPPRIMER");
     const struct {
         QString phrase, password;
@@ -273,6 +274,7 @@ TEST_F(BoutiquePageStateTest, TheDeletionDialogsGuards) {
     EXPECT_TRUE(await(d.confirm()));
     EXPECT_FALSE(await(world.db().collection("boutiques").doc("b1").get()).exists());
     EXPECT_TRUE(await(world.db().collection("produits").doc("p1").get()).exists()) << "only the shop goes";
+    EXPECT_TRUE(await(world.db().collection("commandes").doc("c1").get()).exists()) << "only the shop goes";
 }
 
 TEST_F(BoutiquePageStateTest, AnEditMergesItsStorefrontOverTheStoredOne) {
@@ -292,4 +294,25 @@ TEST_F(BoutiquePageStateTest, AnEditMergesItsStorefrontOverTheStoredOne) {
     EXPECT_EQ(site.value("slug"), Value("kaloum"));
     EXPECT_EQ(site.value("types_offre"), Value(Array{Value("digital")}));
     EXPECT_FALSE(site.value("livraison_actif").toBool());
+}
+
+TEST_F(BoutiquePageStateTest, AnEditKeepsTheStoredLatitudeForNoNumberAndTheLogoWithoutAPick) {
+    const struct {
+        QString typed;
+        double stored;
+    } cases[] = {{"abc", 9.5}, {"", 9.5}, {" 10,25 ", 10.25}};
+    for (const auto& c : cases) {
+        const Boutique b = put("b1", "Kaloum", Map{{"latitude", 9.5}, {"logo", "aGVsbG8="}});
+        BoutiqueWizardState w(admin, b);
+        QVariantMap values = w.initialValues();
+        values.insert("type_activite", "Restauration");
+        values.insert("telephone", "620");
+        values.insert("adresse", "Kaloum");
+        values.insert("latitude", c.typed);
+        const auto out = await(w.submit(values));
+        ASSERT_TRUE(out.ok) << out.errorKey.toStdString();
+        const Map stored = await(world.db().collection("boutiques").doc("b1").get()).data();
+        EXPECT_DOUBLE_EQ(stored.value("latitude").toDouble(), c.stored) << c.typed.toStdString();
+        EXPECT_EQ(stored.value("logo"), Value("aGVsbG8=")) << c.typed.toStdString();
+    }
 }
