@@ -150,8 +150,8 @@ public:
         auto* ml = HeadingKit::label(m, subtitle(14, ink), card_);
         ml->setWordWrap(true);
         l->addWidget(ml);
-        auto* actions = new QHBoxLayout;
-        actions->addStretch(1);
+        actions_ = new QBoxLayout(QBoxLayout::LeftToRight);
+        actions_->addStretch(1);
         auto* cancel = new QPushButton(no, card_);
         cancel->setFlat(true);
         Theme::setLook(cancel, "quiet");
@@ -161,14 +161,21 @@ public:
         confirm->setObjectName(QStringLiteral("confirmOk"));
         connect(cancel, &QPushButton::clicked, this, [this] { close(false); });
         connect(confirm, &QPushButton::clicked, this, [this] { close(true); });
-        actions->addWidget(cancel);
-        actions->addWidget(confirm);
-        l->addLayout(actions);
+        actions_->addWidget(cancel);
+        actions_->addWidget(confirm);
+        l->addLayout(actions_);
+        cancel_ = cancel;
+        confirm_ = confirm;
     }
 
 protected:
     void layoutContent() override {
         const int w = qMin(width() - 32, 420);
+        // Two long labels side by side would be cut on a phone: they stack, the action on top.
+        const QMargins m = card_->layout()->contentsMargins();
+        const int room = w - m.left() - m.right();
+        const int need = cancel_->sizeHint().width() + actions_->spacing() + confirm_->sizeHint().width();
+        actions_->setDirection(need > room ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight);
         card_->setFixedWidth(w);
         card_->adjustSize();
         card_->move((width() - w) / 2, (height() - card_->height()) / 2);
@@ -177,6 +184,9 @@ protected:
 
 private:
     QWidget* card_;
+    QBoxLayout* actions_;
+    QPushButton* cancel_;
+    QPushButton* confirm_;
 };
 }  // namespace
 

@@ -275,6 +275,8 @@ QLineEdit, QPlainTextEdit, QComboBox, QDateEdit, QSpinBox {
   selection-background-color: @brand/25; selection-color: @darkText; font-size: @t.control; }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QDateEdit:focus { border: @sp.hair solid @brand/55; }
 QLineEdit:disabled, QComboBox:disabled { color: @mutedText; background: @disabledField; }
+ModalOverlay QLineEdit, ModalOverlay QPlainTextEdit, ModalOverlay QComboBox, ModalOverlay QDateEdit, ModalOverlay QSpinBox {
+  border-color: @border; }
 QLineEdit[look="module"], QComboBox[look="module"] { background: @paleField; border: @sp.hair solid @border; padding: @c.moduleFieldPadY @c.moduleFieldPadX; }
 QLineEdit[look="module"]:focus, QComboBox[look="module"]:focus { border: @sp.xxs solid @brand; padding: @c.moduleFieldFocusPadY @c.moduleFieldFocusPadX; }
 QLineEdit[look="boxed"] { background: @surface; border: @sp.hair solid @border; border-radius: @r.large; padding: @sp.base @sp.l; color: @darkText; }

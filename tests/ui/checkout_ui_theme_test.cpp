@@ -1,6 +1,7 @@
 #include "ui/checkout_ui_theme.h"
 
 #include "ui/modal_overlay.h"
+#include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -68,6 +69,39 @@ TEST(CheckoutUiTheme, TheConfirmDialogAnswersTrueOnlyForItsConfirmButton) {
         QCoreApplication::processEvents();
         ASSERT_TRUE(answer->has_value()) << how;
         EXPECT_EQ(**answer, QString(how) == "confirm") << how;
+    }
+}
+
+// A phone's dialog with two long labels: both shown whole, stacked; a wide one keeps them in a row.
+TEST(CheckoutUiTheme, TheConfirmDialogsButtonsStackWhenARowWouldCutThem) {
+    testui::installTheme();
+    struct Case {
+        int width;
+        const char* ok;
+        const char* cancel;
+        bool stacked;
+    };
+    for (const Case& c : {Case{390, "Abandonner", "Continuer la modification", true}, Case{1280, "Vider", "Annuler", false}}) {
+        const int width = c.width;
+        QWidget window;
+        window.resize(width, 800);
+        window.show();
+        QCoro::Task<bool> task = CheckoutUiTheme::confirmDialog(&window, "Annuler la modification",
+                                                                "Abandonner la modification ? Le panier sera vidé.", c.ok,
+                                                                c.cancel);
+        ModalOverlay* dialog = ModalOverlay::top(&window);
+        ASSERT_NE(dialog, nullptr);
+        QCoreApplication::processEvents();
+        auto* cancel = dialog->findChild<QPushButton*>("confirmCancel");
+        auto* ok = dialog->findChild<QPushButton*>("confirmOk");
+        for (QPushButton* b : {cancel, ok}) {
+            EXPECT_GE(b->width(), b->sizeHint().width()) << width << " " << b->text().toStdString();
+            EXPECT_TRUE(b->parentWidget()->rect().contains(b->geometry())) << width;
+        }
+        if (c.stacked) EXPECT_LT(ok->y(), cancel->y()) << "the action on top";
+        else EXPECT_EQ(ok->y(), cancel->y());
+        cancel->click();
+        QCoreApplication::processEvents();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/phone_field.h"
 #include "ui_theme_once.h"
 #include "support/render_check.h"
+#include "support/render_picture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -46,6 +47,7 @@ void render(QWidget* window, const QString& name, QWidget* popup = nullptr, cons
     }
     shot.save(dir + "/" + name + ".png");
     EXPECT_EQ(renders::findingsIn(window, expect), "") << name.toStdString();
+    EXPECT_EQ(renders::pictureFindingsIn(window), "") << name.toStdString();
     if (popup && popup->isVisible()) {
         EXPECT_EQ(renders::findingsIn(popup, inPopup), "") << name.toStdString();
     }
