@@ -130,7 +130,7 @@ QCoro::Task<bool> sendExpeditionStatusSms(Boutique shop, Commande commande, QStr
     const std::optional<Boutique> own = co_await loadShopForSms(shop.id);
     if (!own || !boutiqueSmsApiReady(*own)) co_return false;
     const QString message = buildExpeditionStatusSmsMessage(*own, commande, statut);
-    co_return co_await sendMessage(*phone, message, *own, commande.toJson(), message);
+    co_return co_await sendStatusFromShopAccount(*phone, message, *own);
 }
 
 QCoro::Task<bool> sendOrderSmsToClient(Boutique shop, Commande commande) {

@@ -94,7 +94,7 @@ QCoro::Task<bool> sendPressingStatusSms(Boutique shop, Commande commande, QStrin
     const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
     if (!own || !BoutiqueCargo::boutiqueSmsApiReady(*own)) co_return false;
     const QString message = buildPressingReadySmsMessage(*own, commande, statut);
-    co_return co_await sendMessage(*phone, message, *own, commande.toJson(), message);
+    co_return co_await sendStatusFromShopAccount(*phone, message, *own);
 }
 
 }  // namespace BoutiquePressing

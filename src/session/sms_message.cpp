@@ -136,3 +136,10 @@ QCoro::Task<SmsSendResult> sendFromShopAccountOnly(QString phone, QString messag
     body.insert(QStringLiteral("shop_account_only"), docdb::Value(true));
     co_return co_await postSms(std::move(body));
 }
+
+QCoro::Task<bool> sendStatusFromShopAccount(QString phone, QString message, Boutique boutique) {
+    const auto to = normalizeSmsPhoneNumber(phone);
+    if (!to || to->isEmpty() || message.trimmed().isEmpty()) co_return false;
+    const SmsSendResult r = co_await sendFromShopAccountOnly(*to, std::move(message), std::move(boutique));
+    co_return r.sent;
+}

@@ -49,3 +49,8 @@ QCoro::Task<SmsSendResult> sendMessageTo(QStringList phones, QString message, Bo
 // back end refuses with "shop_not_configured_sms" when the shop lacks "sid", "token" or
 // "sender_name". Never throws.
 QCoro::Task<SmsSendResult> sendFromShopAccountOnly(QString phone, QString message, Boutique boutique);
+
+// A status text to a customer from the shop's own account, to the number in the international
+// form; the back end refuses a shop that lacks "sid", "token" or "sender_name" rather than send
+// it from the system's. Yes only when the SMS API accepted it; never throws.
+QCoro::Task<bool> sendStatusFromShopAccount(QString phone, QString message, Boutique boutique);

@@ -228,6 +228,16 @@ TEST_F(CommandePageStateTest, AReturnRecordedShowsTheOrderAsItLeftItAndAClosedSh
     EXPECT_EQ(shown->montantRembourseSav(), 1500);
     ASSERT_TRUE(state.selectedCommande().has_value());
     EXPECT_EQ(state.selectedCommande()->montantRembourseSav(), 1500);
+
+    // Deleted meanwhile: the reload gives none and the order as the return left it is shown.
+    await(world.db().collection("commandes").doc("c1").remove());
+    returns.answer = RetourDefectueux::fromJson(
+        "R2", Map{{"produit_id", "P"}, {"produit_nom", "Riz"}, {"quantite", 2}, {"montant", 700}, {"compensation", "remboursement"}});
+    const std::optional<Commande> gone = await(state.recordRetourDefectueux(order));
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_EQ(gone->id, "c1");
+    EXPECT_EQ(gone->montantRembourseSav(), 700);
+    EXPECT_EQ(state.selectedCommande()->montantRembourseSav(), 700);
 }
 
 namespace {

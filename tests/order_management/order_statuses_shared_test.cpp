@@ -98,4 +98,21 @@ TEST_P(OrderStatusesSharedTest, AShopWithoutItsOwnTokenTextsNobodyAndTheStatusSt
     EXPECT_FALSE(m.contains("sms_expedition_statut"));
 }
 
+// The till read the shop while its account was whole; the token went before the text, which the
+// server then refuses instead of sending it from the system's account.
+TEST_P(OrderStatusesSharedTest, AnAccountGoneSinceTheTillReadItIsRefusedByTheServer) {
+    const Boutique b = seed("C3", "Entreprise de cargo", kAccount, {{"client", Map{{"nom", "Awa"}, {"telephone", "620000001"}}}});
+    const Commande order = orderOf("C3");
+    await(till->disableNetwork());  // the till answers from what it read
+    onServer("boutiques/C3", shopMap("C3", "Entreprise de cargo", Map{{"sid", "shop-sid"}, {"sender_name", "VUZ"}}));
+    const OrderStatuses::Outcome out = await(statuses(b).updateCargo(order, "en_douane", true));
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_EQ(out.message.section('\n', -1), AppTranslations::tr("cargo_sms_sent_failed"));
+    EXPECT_EQ(api.calls, 0) << api.auth.toStdString();
+    await(till->enableNetwork());
+    const Map m = stored("C3", "statut_expedition");
+    EXPECT_EQ(m.value("statut_expedition"), Value("en_douane"));
+    EXPECT_FALSE(m.contains("sms_expedition_statut"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderStatusesSharedTest, ::testing::ValuesIn(testEngines()), engineName);

@@ -120,6 +120,31 @@ TEST_F(OrderStatusesTest, APressingStatusAndItsTextBox) {
     EXPECT_EQ(out.title, T("pressing_update_status"));
 }
 
+// A shipment's box: the gateway and a phone, the recipient's or else the customer's.
+TEST_F(OrderStatusesTest, AShipmentsTextBoxNeedsTheGatewayAndAPhone) {
+    const Map gateway{{"sid", "AC1"}, {"token", "t0k"}, {"sender_name", "CARGO"}};
+    struct Case {
+        const char* name;
+        Map shopExtra;
+        Map client;
+        bool available;
+    };
+    const std::vector<Case> cases = {
+        {"NoGateway", {}, Map{{"telephone", "+224620000001"}}, false},
+        {"NoPhone", gateway, Map{{"nom", "Awa"}, {"telephone", "  "}}, false},
+        {"TheCustomersPhone", gateway, Map{{"telephone", "+224620000001"}}, true},
+        {"TheRecipientsPhone", gateway, Map{{"telephone_destinataire", "+224620000002"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Boutique b = shop("C", "Entreprise de cargo", c.shopExtra);
+        const OrderStatuses::SmsBox box =
+            statuses(b).cargoSms(Commande::fromJson("c1", orderMap(b, "N1", world.clock.now(), {{"client", c.client}})));
+        EXPECT_EQ(box.available, c.available);
+        EXPECT_EQ(box.checked, c.available);
+    }
+}
+
 TEST_F(OrderStatusesTest, DeliveredAtTheMinuteAndUndone) {
     const Boutique b = shop("S", {}, {{"suivre_livraison", true}});
     const Commande o = putOrder(b);

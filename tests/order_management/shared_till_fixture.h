@@ -1,7 +1,7 @@
 #pragma once
 
 // Tills of the shared server, on both engines: the back end with its device feed and its rule
-// table on loopback, the SMS gateway's stand-in, a signed-in user of enterprise "E1", and that
+// table on loopback, the SMS gateway's stand-in and the system's account, a signed-in user of enterprise "E1", and that
 // user's tills (remote clients), the first of which is the process database.
 #include "app_indexes/application_indexes.h"
 #include "backend/backend_fixture.h"
@@ -23,6 +23,9 @@ protected:
         if (GetParam() == Engine::Postgres) db = openTestEngine(Engine::Postgres);
         world.useEmbeddedSettings(kDomain);
         world.setSetting(platform::Setting::smsApiBaseUrl, api.base());
+        // The shared deployment's own account, which must never carry a shop's texts.
+        world.setSetting(platform::Setting::smsServiceId, "system-sid");
+        world.setSetting(platform::Setting::smsSecretToken, "system-token");
         world.atEnd([] { ApiService::setBaseUrl({}); });
         admin = world.makeAdmin();
         startServer(nullptr, true);

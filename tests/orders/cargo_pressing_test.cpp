@@ -166,3 +166,33 @@ TEST_F(OrderSmsTest, NothingGoesWithoutTokenCustomerOrShop) {
     EXPECT_FALSE(await(C::sendExpeditionStatusSms(copyOf("missing"), c, "livre")));
     EXPECT_EQ(api.calls, 0);
 }
+
+namespace {
+QStringList& logLines() {
+    static QStringList lines;
+    return lines;
+}
+void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& line) { logLines() << line; }
+}  // namespace
+
+// The shop's document lends its token for one text: it stays in memory, never in the device's
+// store nor in a log line, the gateway's refusal included.
+TEST_F(OrderSmsTest, TheTokenIsNeitherStoredNorLogged) {
+    logLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+    const Commande c = orderFor({{"client", kClient}, {"numero_commande", "N-1"}});
+    EXPECT_TRUE(await(C::sendExpeditionStatusSms(copyOf("b1"), c, "en_transit")));
+    api.status = 401;
+    api.reply = R"({"error":"bad credentials"})";
+    EXPECT_FALSE(await(P::sendPressingStatusSms(copyOf("b1"), c, "pret")));
+    world.kv().flush();
+    qInstallMessageHandler(previous);
+    const QStringList secrets{"shop-token", QString::fromLatin1(QByteArray("shop-sid:shop-token").toBase64())};
+    for (const QString& key : world.kv().keys()) {
+        const QString value = QString::fromUtf8(docdb::json::write(world.kv().read(key)));
+        for (const QString& secret : secrets) EXPECT_FALSE(value.contains(secret)) << key.toStdString();
+    }
+    for (const QString& line : logLines() + console)
+        for (const QString& secret : secrets) EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+}
+

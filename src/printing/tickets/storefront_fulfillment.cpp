@@ -130,7 +130,7 @@ QCoro::Task<bool> sendStorefrontFulfillmentSms(Boutique shop, Commande commande,
     const std::optional<Boutique> own = co_await BoutiqueCargo::loadShopForSms(shop.id);
     if (!own || !BoutiqueCargo::boutiqueSmsApiReady(*own)) co_return false;
     const QString message = buildStorefrontFulfillmentSmsMessage(*own, commande, statut);
-    co_return co_await sendMessage(*phone, message, *own, commande.toJson(), message);
+    co_return co_await sendStatusFromShopAccount(*phone, message, *own);
 }
 
 }  // namespace StorefrontFulfillment
