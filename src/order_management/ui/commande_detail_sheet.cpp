@@ -18,6 +18,7 @@
 #include "ui/flow_layout.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/marked_button.h"
 #include "ui/make_form.h"
 #include "ui/message_box_dialog.h"
 #include "ui/theme.h"
@@ -395,13 +396,13 @@ QPushButton* CommandeDetailSheet::chipButton(const Commande& o, CommandeDetailVi
         break;
     }
     }
-    auto* b = new QPushButton(Icons::icon(icon, toneColor(tone), 18), label);
+    auto* b = new MarkedButton(Icons::icon(icon, toneColor(tone), 18), label);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     Theme::setLook(b, "outlined compact");
     Theme::setTone(b, tone);
     if (smsSent) {
-        Icons::setTrailingIcon(b, QStringLiteral("sms"), toneColor(tone), 16);
+        b->setMark(QStringLiteral("sms"), toneColor(tone), 16);
         b->setProperty("smsSent", true);
     }
     connect(b, &QPushButton::clicked, this, [this, chip] {

@@ -6,6 +6,7 @@
 #include "ui/date_fields.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
+#include "ui/marked_button.h"
 #include "ui/theme.h"
 #include "ui/time_dialog.h"
 
@@ -32,12 +33,11 @@ DeliveryDateDialog::DeliveryDateDialog(QDateTime now, QWidget* host)
     l->addWidget(text);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    day_ = new QPushButton(card());
+    // Their icons kept apart from the day and the time by the theme's spacing.
+    day_ = new MarkedButton(Icons::icon(QStringLiteral("event"), Theme::brand, 18), QString(), card());
     day_->setObjectName(QStringLiteral("deliveryDay"));
-    day_->setIcon(Icons::icon(QStringLiteral("event"), Theme::brand, 18));
-    time_ = new QPushButton(card());
+    time_ = new MarkedButton(Icons::icon(QStringLiteral("schedule"), Theme::brand, 18), QString(), card());
     time_->setObjectName(QStringLiteral("deliveryTime"));
-    time_->setIcon(Icons::icon(QStringLiteral("schedule"), Theme::brand, 18));
     for (QPushButton* b : {day_, time_}) {
         b->setMinimumHeight(44);
         b->setCursor(Qt::PointingHandCursor);

@@ -7,11 +7,13 @@
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "order_management/ui/commande_page.h"
+#include "ui/marked_button.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
 
 #include <tuple>
 
@@ -20,6 +22,41 @@
 using namespace order_screen_fixture;
 
 namespace {
+
+// Blank columns between a chip's text and the mark after it, scanning in from the right.
+int markGap(QPushButton* b) {
+    QStyleOptionButton o;
+    o.initFrom(b);
+    const QRect content = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b).intersected(b->rect());
+    const QImage img = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = img.devicePixelRatio();
+    const auto at = [&](int x, int y) { return img.pixel(int(x * dpr), int(y * dpr)); };
+    const QRgb bg = at(content.center().x(), content.top());
+    const auto ink = [&](int x) {
+        for (int y = content.top(); y <= content.bottom(); ++y) {
+            const QRgb c = at(x, y);
+            if (std::abs(qRed(c) - qRed(bg)) + std::abs(qGreen(c) - qGreen(bg)) + std::abs(qBlue(c) - qBlue(bg)) > 90) return true;
+        }
+        return false;
+    };
+    int x = content.right();
+    while (x > content.left() && !ink(x)) --x;
+    while (x > content.left() && ink(x)) --x;
+    int gap = 0;
+    for (; x > content.left() && !ink(x); --x) ++gap;
+    return gap;
+}
+
+// A status chip whose text went: its own icon before the label and the mark after it, apart.
+void expectMarked(QPushButton* chip) {
+    ASSERT_NE(chip, nullptr);
+    auto* marked = qobject_cast<MarkedButton*>(chip);
+    ASSERT_NE(marked, nullptr);
+    EXPECT_TRUE(marked->hasMark());
+    EXPECT_FALSE(marked->icon().isNull()) << "the mark comes besides the status icon, not in its place";
+    EXPECT_EQ(marked->layoutDirection(), Qt::LeftToRight);
+    EXPECT_GE(markGap(chip), 3) << chip->objectName().toStdString();
+}
 
 class CommandeStatusesRenderTest : public CommandeRenderTest {
 protected:
@@ -62,6 +99,7 @@ TEST_F(CommandeStatusesRenderTest, ACargoAgentsChipsAndItsDialogs) {
         chips.texts << T("invoice_receipt") << T("cargo_expedition_slip") << T("mark_delivered") << T("cargo_status_en_transit");
         look(p, "statuses_cargo_chips", tag, chips);
         EXPECT_TRUE(shown<QPushButton>(&sheet, "chipCargoStatus")->property("smsSent").toBool());
+        expectMarked(shown<QPushButton>(&sheet, "chipCargoStatus"));
 
         shown<QPushButton>(&sheet, "chipCargoStatus")->click();
         settle(10);
@@ -87,6 +125,10 @@ TEST_F(CommandeStatusesRenderTest, ADryCleanersChipAndItsDialogWithTheTextBox) {
     const Map order = orderMap(b, "2601151301", world.clock.now().addSecs(-600),
                                {{"statut_pressing", "en_traitement"}, {"client", Map{{"nom", "Kadiatou"}, {"telephone", "+224 623 00 11 22"}}}});
     forEach(b, order, [&](CommandePage& p, CommandeDetailSheet& sheet, const QString& tag) {
+        renders::Expect chips;
+        chips.objectNames << "chipReceipt" << "chipPressing";
+        chips.texts << T("invoice_receipt") << T("pressing_status_en_traitement");
+        look(p, "statuses_pressing_chips", tag, chips);
         shown<QPushButton>(&sheet, "chipPressing")->click();
         settle(10);
         renders::Expect dialog;
@@ -117,6 +159,7 @@ TEST_F(CommandeStatusesRenderTest, AnOnlineDeliverysChipsFulfilmentDialogAndPers
         chips.texts << T("storefront_status_preparing") << T("storefront_livraison_manage");
         look(p, "statuses_online_chips", tag, chips);
         EXPECT_TRUE(shown<QPushButton>(&sheet, "chipOnlineStatus")->property("smsSent").toBool());
+        expectMarked(shown<QPushButton>(&sheet, "chipOnlineStatus"));
         EXPECT_EQ(shown<QWidget>(&sheet, "livreurCard"), nullptr) << "nobody on it, nobody awaited: no card";
 
         shown<QPushButton>(&sheet, "chipOnlineStatus")->click();
@@ -140,7 +183,9 @@ TEST_F(CommandeStatusesRenderTest, AnOnlineDeliverysChipsFulfilmentDialogAndPers
                      << "Sory Camara" << "+224 620 00 00 11" << T("storefront_livraison_assign") << T("close");
         look(p, "statuses_livreur_picker", tag, picker);
         for (QLabel* l : p.findChildren<QLabel*>())
-            if (l->isVisible()) EXPECT_FALSE(l->text().contains("Binta")) << "inactive people are never listed";
+            if (l->isVisible()) {
+                EXPECT_FALSE(l->text().contains("Binta")) << "inactive people are never listed";
+            }
     });
 }
 
