@@ -10,6 +10,7 @@
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "platform/reachability.h"
+#include "printing/printer_transport.h"
 #include "session/callable_functions.h"
 #include "session/session_user_source.h"
 #include "ui/toast_layer.h"
@@ -30,5 +31,6 @@ AppContext makeAppContext(platform::Reachability& reachability, Navigator& root)
                       root,
                       platform::AuthService::instance(),
                       BoutiqueFcmService::instance(),
-                      CallableFunctions::instance()};
+                      CallableFunctions::instance(),
+                      PrinterTransports::instance()};
 }

@@ -10,6 +10,7 @@
 class BoutiqueFcmService;
 class CallableFunctions;
 class Navigator;
+class PrinterTransport;
 class SessionUserSource;
 class ToastCenter;
 class WriteGuardService;
@@ -50,6 +51,8 @@ struct AppContext {
     platform::AuthService& auth;
     BoutiqueFcmService& push;
     CallableFunctions& callable;
+    // The thermal printers' discovery and connection, of every kind.
+    PrinterTransport& printerTransport;
 };
 
 // The context of the process's open services (the database, store and file storage set at

@@ -99,7 +99,7 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
         // back end or sign-in here.
         auto* display = new CustomerDisplayWindowApp(
             platform::DorvikSharedStorage::fromSettings(platform::DeploymentSettings::instance()), platform::clock(),
-            ProduitImageLoader::instance());
+            ProduitImageLoader::instance(), *qGuiApp);
         display->setAttribute(Qt::WA_DeleteOnClose);
         g_display = display;
         WindowHost::attach(display);

@@ -138,7 +138,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
                                  scanner);
     registerUsersRoutes();  // after the shell's placeholders, which it replaces
     // Mobile money through the back end, as the signed-in user.
-    registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock,
+    registerCheckoutRoutes(CheckoutPageContext{till, saleWriteOf(ctx), ctx.session, ctx.clock, ctx.store,
                                                DjomySheets::service(ctx.http, ctx.idToken, ctx.clock)},
                            cash);
     // The kitchen's tickets and the customer display go through the shared files (below); the
@@ -189,12 +189,12 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
         if (!CatalogueRights::sessionUserMay(UserAction::configurerLesParametres)) return nullptr;
         return new CustomerDisplaySettingsCard(shared, remote, ShellSession::contextShop());
     };
-    const PrintersPageSources printers{ctx.store, ctx.clock, ctx.session};
+    const PrintersPageSources printers{ctx.store, ctx.clock, ctx.session, ctx.printerTransport};
     registerPrintingRoutes(printers, {kitchenCard, displayCard});
     // The device settings page with its scanners tab takes the printers page's route.
     registerDeviceSettingsRoute(printers, {kitchenCard, displayCard}, scanner);
     auto feed = std::make_shared<CustomerDisplayService>(shared, std::move(live), ctx.store, ctx.clock, remote);
-    const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), ctx.clock, kitchen);
+    const std::shared_ptr<DisplayServices> displays = std::make_shared<CustomerDisplayWindowLauncher>(std::move(feed), *qGuiApp, ctx.clock, kitchen);
     registerSellingRoutes(sellingContext(ctx, till), sellingNeighbours(ctx, cash, displays), ctx.toasts, cash, scanner);
     // After the shell's placeholder of the order list, which it replaces.
     registerOrderManagementRoutes(orderScreenSources(ctx, till, cash, displays), scanner);

@@ -94,6 +94,7 @@ QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, const Sessio
         co_return out;
     }
     QPointer<PaiementPageState> shown(&page);
+    platform::KeyValueStore& store = page.store();  // outlives the page
     page.setSaving(true);
     try {
         const Map map = draftDocument(page, session.user());
@@ -107,7 +108,7 @@ QCoro::Task<Outcome> saveCommandeBrouillon(PaiementPageState& page, const Sessio
             QCoro::Task<void> update = draft.update(map);
             co_await update;
         }
-        QCoro::Task<void> empty = Panier::empty();
+        QCoro::Task<void> empty = Panier::empty(store);
         co_await empty;
         out.draftSaved = true;
         out.message = resumedId.isEmpty() ? trKey("draft_order_saved_success") : trKey("draft_order_updated_success");

@@ -143,6 +143,7 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const S
     if (paidSum(page) > page.montantTtc()) co_return exceeds(paidSum(page));
 
     QPointer<PaiementPageState> shown(&page);
+    platform::KeyValueStore& store = page.store();  // outlives the page
     page.setSaving(true);
     auto stop = [&](Outcome o = {}) {
         if (shown) shown->setSaving(false);
@@ -285,7 +286,7 @@ QCoro::Task<Outcome> saveCommande(PaiementPageState& page, Questions& q, const S
         map = std::move(saved->order);
 
         try {
-            QCoro::Task<void> empty = Panier::empty();
+            QCoro::Task<void> empty = Panier::empty(store);
             co_await empty;
         } catch (const std::exception& e) {
             qCWarning(lcSave) << "cart not emptied:" << e.what();

@@ -42,9 +42,10 @@ QString keyOf(const std::exception& e) {
 }
 }  // namespace
 
-PaiementPageState::PaiementPageState(platform::Clock& clock, WriteGuardService& guard, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
+PaiementPageState::PaiementPageState(platform::Clock& clock, platform::KeyValueStore& store, WriteGuardService& guard,
+                                     CheckoutArgs args, std::shared_ptr<Prompts> prompts,
                                      std::shared_ptr<MobileMoneyPayments> mobileMoney, QObject* parent)
-    : QObject(parent), clock_(clock), guard_(guard), args_(std::move(args)), prompts_(std::move(prompts)), mobileMoney_(std::move(mobileMoney)),
+    : QObject(parent), clock_(clock), store_(store), guard_(guard), args_(std::move(args)), prompts_(std::move(prompts)), mobileMoney_(std::move(mobileMoney)),
       currentBoutique_(args_.boutique),
       calculator_(0, args_.commandeEnGros) {}
 
@@ -75,7 +76,7 @@ QCoro::Task<void> PaiementPageState::loadData() {
     sms_ = args_.boutique.autoSms && !args_.proformat;
 
     try {
-        QList<Panier> cart = co_await LocalPanier::recupererPanier();
+        QList<Panier> cart = co_await LocalPanier::recupererPanier(store_);
         if (!*alive) co_return;
         panier_ = std::move(cart);
     } catch (const std::exception& e) {

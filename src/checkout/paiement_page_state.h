@@ -26,6 +26,7 @@
 class WriteGuardService;
 namespace platform {
 class Clock;
+class KeyValueStore;
 }
 
 class PaiementPageState : public QObject {
@@ -50,11 +51,11 @@ public:
         qint64 montant = 0;
     };
 
-    // clock: the one the sale is dated by; guard: the till's, which says whether the device is
-    // offline (a mobile-money payment needs the provider).
+    // clock: the one the sale is dated by; store: the local store the cart lives in; guard: the
+    // till's, which says whether the device is offline (a mobile-money payment needs the provider).
     // mobileMoney: the provider's payments the wiring built; none where the device has none, and
     // a mobile-money method then says it is not set up.
-    PaiementPageState(platform::Clock& clock, WriteGuardService& guard, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
+    PaiementPageState(platform::Clock& clock, platform::KeyValueStore& store, WriteGuardService& guard, CheckoutArgs args, std::shared_ptr<Prompts> prompts,
                       std::shared_ptr<MobileMoneyPayments> mobileMoney = nullptr, QObject* parent = nullptr);
     ~PaiementPageState() override;
 
@@ -164,6 +165,8 @@ public:
 
     // The clock the sale is dated by.
     platform::Clock& clock() const { return clock_; }
+    // The local store the cart is read from and emptied in.
+    platform::KeyValueStore& store() const { return store_; }
 
 signals:
     void changed();
@@ -178,6 +181,7 @@ private:
     QDateTime now() const;
 
     platform::Clock& clock_;
+    platform::KeyValueStore& store_;
     WriteGuardService& guard_;
     CheckoutArgs args_;
     std::shared_ptr<Prompts> prompts_;

@@ -25,8 +25,8 @@ UserIdProvider& provider() {
 }
 
 // The session user is stored as the JSON text of its record (a map is accepted too).
-QString storedSessionUserId() {
-    const docdb::Value user = platform::KeyValueStore::instance().read(LocalKeys::user);
+QString storedSessionUserId(const platform::KeyValueStore& store) {
+    const docdb::Value user = store.read(LocalKeys::user);
     if (user.isMap()) return user.toMap().value(UtilisateurKeys::id).toString();
     if (!user.isString()) return QString();
     return QJsonDocument::fromJson(user.toString().toUtf8()).object().value(UtilisateurKeys::id).toString();
@@ -100,11 +100,10 @@ Panier decode(const docdb::Value& v) {
 
 // Applies change to each line map (and its product map) that match accepts, then writes the
 // lines changed. Other elements are left exactly as stored.
-void patchLines(const std::function<bool(const docdb::Map& line)>& match,
+void patchLines(platform::KeyValueStore& store, const std::function<bool(const docdb::Map& line)>& match,
                 const std::function<void(docdb::Map& line)>& change) {
-    const QString userId = currentUserId();
+    const QString userId = currentUserId(store);
     if (userId.isEmpty()) return;
-    platform::KeyValueStore& store = platform::KeyValueStore::instance();
     docdb::Array lines = lignes(store, userId);
     for (docdb::Value& v : lines) {
         if (!v.isMap() || !match(v.toMap())) continue;
@@ -122,7 +121,7 @@ bool productIdIs(const docdb::Map& line, const docdb::Value& productId) {
 
 void setUserIdProvider(UserIdProvider p) { provider() = std::move(p); }
 
-QString currentUserId() { return provider() ? provider()() : storedSessionUserId(); }
+QString currentUserId(const platform::KeyValueStore& store) { return provider() ? provider()() : storedSessionUserId(store); }
 
 QString cleLigne(const QString& userId, qint64 slot) {
     return QStringLiteral("ligne_panier_") + userId + QLatin1Char('_') + QString::number(slot);
@@ -214,30 +213,32 @@ Lecture relire(platform::KeyValueStore& store, const QString& userId, Lecture&& 
     return out;
 }
 
-QCoro::Task<QList<Panier>> recupererPanier() { co_return co_await recupererPanier(currentUserId()); }
-
-QCoro::Task<QList<Panier>> recupererPanier(QString userId) {
-    if (userId.isEmpty()) co_return QList<Panier>();
-    co_return relire(platform::KeyValueStore::instance(), userId, Lecture{}).lines;
+QCoro::Task<QList<Panier>> recupererPanier(platform::KeyValueStore& store) {
+    co_return co_await recupererPanier(store, currentUserId(store));
 }
 
-QCoro::Task<void> updatePanierCourse(int course, QString lineId) {
+QCoro::Task<QList<Panier>> recupererPanier(platform::KeyValueStore& store, QString userId) {
+    if (userId.isEmpty()) co_return QList<Panier>();
+    co_return relire(store, userId, Lecture{}).lines;
+}
+
+QCoro::Task<void> updatePanierCourse(platform::KeyValueStore& store, int course, QString lineId) {
     const docdb::Value id(lineId);
-    patchLines([&](const docdb::Map& line) { return line.value(PanierKeys::id) == id; },
+    patchLines(store, [&](const docdb::Map& line) { return line.value(PanierKeys::id) == id; },
                [&](docdb::Map& line) { line.insert(PanierKeys::course, course); });
     co_return;
 }
 
-QCoro::Task<void> updatePanierNote(QString note, docdb::Map produit) {
+QCoro::Task<void> updatePanierNote(platform::KeyValueStore& store, QString note, docdb::Map produit) {
     const docdb::Value productId = produit.value(ProduitKeys::id);
-    patchLines([&](const docdb::Map& line) { return productIdIs(line, productId); },
+    patchLines(store, [&](const docdb::Map& line) { return productIdIs(line, productId); },
                [&](docdb::Map& line) { line[PanierKeys::produit].mapRef().insert(PanierKeys::note, note); });
     co_return;
 }
 
-QCoro::Task<void> updatePanierItem(qint64 prix, QString productId) {
+QCoro::Task<void> updatePanierItem(platform::KeyValueStore& store, qint64 prix, QString productId) {
     const docdb::Value id(productId);
-    patchLines([&](const docdb::Map& line) { return productIdIs(line, id); },
+    patchLines(store, [&](const docdb::Map& line) { return productIdIs(line, id); },
                [&](docdb::Map& line) {
                    docdb::Map& p = line[PanierKeys::produit].mapRef();
                    if (!p.has(PanierKeys::prixOriginal)) p.insert(PanierKeys::prixOriginal, p.value(ProduitKeys::prixVente));

@@ -20,13 +20,13 @@ class KeyValueStore;
 // into this form at its first read.
 //
 // The update functions patch one aspect of the matching lines and complete at once. Without a
-// signed-in user they do nothing.
+// signed-in user they do nothing. Each is handed the local store the cart lives in.
 namespace LocalPanier {
 
-// The signed-in user's id; by default the "id" of the stored session user ("user" key).
+// The signed-in user's id; by default the "id" of the session user stored in store ("user" key).
 using UserIdProvider = std::function<QString()>;
 void setUserIdProvider(UserIdProvider provider);  // nullptr restores the default
-QString currentUserId();
+QString currentUserId(const platform::KeyValueStore& store);
 
 // The local store's key of one line of userId's cart ("ligne_panier_" + id + "_" + slot).
 QString cleLigne(const QString& userId, qint64 slot);
@@ -52,15 +52,15 @@ Lecture relire(platform::KeyValueStore& store, const QString& userId, Lecture&& 
 
 // The stored lines as cart lines (empty when nothing is stored). Throws Panier::TypeError for
 // a stored line without a product map or an integer quantity.
-QCoro::Task<QList<Panier>> recupererPanier();
-QCoro::Task<QList<Panier>> recupererPanier(QString userId);
+QCoro::Task<QList<Panier>> recupererPanier(platform::KeyValueStore& store);
+QCoro::Task<QList<Panier>> recupererPanier(platform::KeyValueStore& store, QString userId);
 
 // Every line with that "id" gets that course.
-QCoro::Task<void> updatePanierCourse(int course, QString lineId);
+QCoro::Task<void> updatePanierCourse(platform::KeyValueStore& store, int course, QString lineId);
 // Every line of that product (same product "id"), whatever its sale unit, gets the note.
-QCoro::Task<void> updatePanierNote(QString note, docdb::Map produit);
+QCoro::Task<void> updatePanierNote(platform::KeyValueStore& store, QString note, docdb::Map produit);
 // Every line of that product gets the new unit price; the first change keeps the catalogue
 // price in "prix_original".
-QCoro::Task<void> updatePanierItem(qint64 prix, QString productId);
+QCoro::Task<void> updatePanierItem(platform::KeyValueStore& store, qint64 prix, QString productId);
 
 }  // namespace LocalPanier

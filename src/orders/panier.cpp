@@ -82,9 +82,8 @@ QList<Panier> Panier::groupQuantiteByProduit(const QList<Panier>& lines) {
     return grouped;
 }
 
-QCoro::Task<void> Panier::empty() {
-    const QString userId = LocalPanier::currentUserId();
-    LocalPanier::vider(platform::KeyValueStore::instance(), userId);
+QCoro::Task<void> Panier::empty(platform::KeyValueStore& store) {
+    LocalPanier::vider(store, LocalPanier::currentUserId(store));
     co_return;
 }
 

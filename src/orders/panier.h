@@ -9,6 +9,10 @@
 #include <optional>
 #include <stdexcept>
 
+namespace platform {
+class KeyValueStore;
+}
+
 // One line of a cart: a product as stored, a number of sale units of one sale unit
 // ("conditionnement") and, in a restaurant, the course it is served with.
 class Panier {
@@ -43,8 +47,8 @@ public:
     // unit no longer matches the quantity: callers move that many base units of stock.
     static QList<Panier> groupQuantiteByProduit(const QList<Panier>& lines);
 
-    // Removes the signed-in user's local cart; nothing without a signed-in user.
-    static QCoro::Task<void> empty();
+    // Removes the signed-in user's cart from the local store; nothing without a signed-in user.
+    static QCoro::Task<void> empty(platform::KeyValueStore& store);
     // Offline-safe delete of paniers/<id>; returns at once.
     QCoro::Task<void> remove() const;
 };

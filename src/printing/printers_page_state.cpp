@@ -15,7 +15,7 @@ PrintersPageState::PrintersPageState(PrintersPageSources sources, QObject* paren
 PrintersPageState::~PrintersPageState() {
     disconnect(discovery_);
     // Only a Bluetooth discovery runs on past its scan.
-    if (mode_ == ConnectionType::BLE) PrinterTransports::instance().stopDiscovery();
+    if (mode_ == ConnectionType::BLE) sources_.transport.stopDiscovery();
 }
 
 const QList<ConnectionType>& PrintersPageState::modes() {
@@ -61,7 +61,7 @@ QCoro::Task<void> PrintersPageState::open() {
 }
 
 QCoro::Task<void> PrintersPageState::selectMode(ConnectionType kind) {
-    if (mode_ == ConnectionType::BLE && kind != ConnectionType::BLE) PrinterTransports::instance().stopDiscovery();
+    if (mode_ == ConnectionType::BLE && kind != ConnectionType::BLE) sources_.transport.stopDiscovery();
     if (kind != mode_) found_.clear();
     mode_ = kind;
     auto scan = startScan();
@@ -71,7 +71,7 @@ QCoro::Task<void> PrintersPageState::selectMode(ConnectionType kind) {
 QCoro::Task<void> PrintersPageState::startScan() {
     QPointer<PrintersPageState> self(this);
     const ConnectionType kind = mode_;
-    PrinterTransport& transport = PrinterTransports::instance();
+    PrinterTransport& transport = sources_.transport;
     // Only this run's listening feeds the list, and only with devices of the kind looked for.
     disconnect(discovery_);
     discovery_ = connect(&transport, &PrinterTransport::devicesFound, this, [this, kind](ConnectionType found, QList<PrinterDevice> devices) {
@@ -143,7 +143,7 @@ QCoro::Task<bool> PrintersPageState::choose(PrinterDevice device, PrinterRole ro
     // The store and clock outlive the page, which may close while the device connects.
     const PrinterConfigStore stations = sources_.stations();
     platform::Clock& clock = sources_.clock;
-    PrinterTransport& transport = PrinterTransports::instance();
+    PrinterTransport& transport = sources_.transport;
     const bool bluetoothMode = mode_ == ConnectionType::BLE;
     bool ok = true;
     if (device.type == ConnectionType::BLE) {
@@ -189,7 +189,7 @@ QCoro::Task<void> PrintersPageState::disconnectCurrent() {
     const PrinterConfigStore stations = sources_.stations();
     emit waitRequested(true);
     try {
-        auto disconnecting = PrinterTransports::instance().disconnectDevice(device);
+        auto disconnecting = sources_.transport.disconnectDevice(device);
         co_await disconnecting;
         if (self) emit self->waitRequested(false);
         PrinterIo::removePrinterToLocal(stations, device);

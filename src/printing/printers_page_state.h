@@ -12,18 +12,21 @@
 #include <memory>
 #include <optional>
 
+class PrinterTransport;
 class SessionUserSource;
 namespace platform {
 class KeyValueStore;
 }
 
 // What the printers page and its panels are handed: the device's store (stations, the legacy
-// key, the auto-print switches), the clock (the scan indicator, new stations' ids) and who is
-// signed in (the shop whose categories a kitchen station routes).
+// key, the auto-print switches), the clock (the scan indicator, new stations' ids), who is
+// signed in (the shop whose categories a kitchen station routes) and the printers' transport
+// (discovery, connection).
 struct PrintersPageSources {
     platform::KeyValueStore& store;
     platform::Clock& clock;
     const SessionUserSource& session;
+    PrinterTransport& transport;
 
     PrinterConfigStore stations() const { return PrinterConfigStore(store); }
 };

@@ -49,7 +49,7 @@ QCoro::Task<void> CartLineActions::typeQuantity(Panier line) {
 }
 
 QCoro::Task<void> CartLineActions::cycleCourse(Panier line) {
-    auto write = LocalPanier::updatePanierCourse(nextCourse(line.course), line.id);
+    auto write = LocalPanier::updatePanierCourse(controller_.context().store, nextCourse(line.course), line.id);
     co_await write;
     auto reload = controller_.loadPanier();
     co_await reload;

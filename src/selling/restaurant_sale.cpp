@@ -76,6 +76,7 @@ bool RestaurantSale::isPriorOpenOrder(const Commande& c) const {
 
 QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assignment) {
     const Boutique shop = shop_;
+    platform::KeyValueStore& store = cart_.store();  // the cart goes even after the screen
     // The kitchen is told after the screen is gone.
     const std::shared_ptr<PrintingServices> printing = printing_;
     const std::shared_ptr<DisplayServices> displays = displays_;
@@ -84,7 +85,7 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
     const bool isEdit = edited && !edited->id.isEmpty();
     const SaleWrite writer = saleWrite_(views_.commitBatch);
     try {
-        const QList<Panier> lines = co_await LocalPanier::recupererPanier();
+        const QList<Panier> lines = co_await LocalPanier::recupererPanier(store);
         Array lignes;
         Array produits;
         qint64 total = 0;
@@ -138,7 +139,7 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
         if (!paidKind) {
             const Map saved = co_await commitBatch(false, map, edited, 0, grouped, {});
             if (alive.expired()) {
-                co_await emptySoldCart();
+                co_await emptySoldCart(store);
                 co_await sendOpenOrderToKitchen(printing, displays, shop, saved);
                 co_return;
             }
@@ -210,11 +211,11 @@ QCoro::Task<void> RestaurantSale::save(bool proformat, RestaurantAssignment assi
     }
 }
 
-QCoro::Task<void> RestaurantSale::emptySoldCart() {
+QCoro::Task<void> RestaurantSale::emptySoldCart(platform::KeyValueStore& store) {
     try {
         // The edit it was goes too: the next opening must not resume a sold order.
         EditingCommandeSession::clear();
-        co_await Panier::empty();
+        co_await Panier::empty(store);
     } catch (const std::exception& e) {
         qCWarning(lcRestaurantSave) << "cart of a saved sale not emptied:" << e.what();
     }
@@ -224,6 +225,7 @@ QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Ma
                                                    std::shared_ptr<std::optional<Map>> saved) {
     std::weak_ptr<bool> alive = alive_;
     const CustomerDisplayFeed display = display_;  // the customer is thanked after the screen is gone
+    platform::KeyValueStore& store = cart_.store();
     Map m = save.map;
     Map committed;
     try {
@@ -250,7 +252,7 @@ QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Ma
     // Saved from here on: what follows may fail, the sale is still reported saved and its cart goes.
     *saved = committed;
     display.thankYou(save.total, m.value(K::numeroCommande).toString());
-    co_await emptySoldCart();
+    co_await emptySoldCart(store);
     if (alive.expired()) co_return;
     edited_.dismiss();
     co_await readBackAfterSale(alive, false);
@@ -259,7 +261,7 @@ QCoro::Task<void> RestaurantSale::finishPaidSave(PaidSave save, std::optional<Ma
 QCoro::Task<void> RestaurantSale::readBackAfterSale(std::weak_ptr<bool> alive, bool publish) {
     QList<Panier> left;
     try {
-        left = co_await LocalPanier::recupererPanier();
+        left = co_await LocalPanier::recupererPanier(cart_.store());
     } catch (const std::exception& e) {
         qCWarning(lcRestaurantSave) << "cart not read back after a sale:" << e.what();
     }
@@ -275,7 +277,7 @@ QCoro::Task<void> RestaurantSale::afterOpenOrderSaved(Map commande) {
     // The kitchen is told after the screen is gone.
     const std::shared_ptr<PrintingServices> printing = printing_;
     const std::shared_ptr<DisplayServices> displays = displays_;
-    co_await emptySoldCart();
+    co_await emptySoldCart(cart_.store());
     if (!alive.expired()) {
         edited_.dismiss();
         co_await readBackAfterSale(alive, true);

@@ -22,6 +22,7 @@ class SellingCart;
 class SellingEditedOrder;
 namespace platform {
 class Clock;
+class KeyValueStore;
 }
 
 // A restaurant's order from the cart: an open order for its table sent to the kitchen, or a
@@ -83,9 +84,9 @@ private:
                                      std::shared_ptr<std::optional<docdb::Map>> saved);
     QCoro::Task<void> afterOpenOrderSaved(docdb::Map commande);
     QCoro::Task<void> readBackAfterSale(std::weak_ptr<bool> alive, bool publish);
-    // After a saved sale: never fail, whether or not the screen is still there. The local
-    // cart and the stored edit are emptied.
-    static QCoro::Task<void> emptySoldCart();
+    // After a saved sale: never fail, whether or not the screen is still there. The cart in the
+    // local store and the stored edit are emptied.
+    static QCoro::Task<void> emptySoldCart(platform::KeyValueStore& store);
     static QCoro::Task<void> sendOpenOrderToKitchen(std::shared_ptr<PrintingServices> printing,
                                                     std::shared_ptr<DisplayServices> displays, Boutique shop,
                                                     docdb::Map commande);

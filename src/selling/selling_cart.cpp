@@ -45,7 +45,7 @@ SellingCart::SellingCart(Boutique shop, platform::KeyValueStore& store, const Cu
 
 QCoro::Task<void> SellingCart::readBack() {
     // Only the lines stored since the last read are decoded again.
-    read_ = LocalPanier::relire(store_, LocalPanier::currentUserId(), std::move(read_));
+    read_ = LocalPanier::relire(store_, LocalPanier::currentUserId(store_), std::move(read_));
     published();
     co_return;
 }
@@ -57,7 +57,7 @@ QCoro::Task<void> SellingCart::addOrRemove(Produit produit, docdb::Map pack, Cha
 }
 
 QCoro::Task<void> SellingCart::update(Change change, Produit produit, docdb::Map pack) {
-    const QString userId = LocalPanier::currentUserId();
+    const QString userId = LocalPanier::currentUserId(store_);
     if (userId.isEmpty()) co_return;
     docdb::Array lines = LocalPanier::lignes(store_, userId);
     const QString packId = pack.value(ConditionnementKeys::id).toString();
@@ -157,7 +157,7 @@ void SellingCart::retotal() {
 }
 
 QCoro::Task<void> SellingCart::setComment(Panier line, QString note) {
-    co_await LocalPanier::updatePanierNote(note, line.produit);
+    co_await LocalPanier::updatePanierNote(store_, note, line.produit);
     co_await readBack();
     if (asks_.successToast) asks_.successToast(T(QStringLiteral("operation_successful")), T(QStringLiteral("note_updated_success")));
 }
@@ -170,10 +170,10 @@ QCoro::Task<void> SellingCart::editPrice(Panier line) {
                                    : line.produit.value(ProduitKeys::prixVente).toInt();
     if (amount <= 0 || (!shop_.smallPrice && amount <= current)) co_return;
     if (!several) {
-        co_await LocalPanier::updatePanierItem(amount, line.produit.value(ProduitKeys::id).toString());
+        co_await LocalPanier::updatePanierItem(store_, amount, line.produit.value(ProduitKeys::id).toString());
     } else {
         // With several packagings the line's own packaging sets its price: the change goes there.
-        const QString userId = LocalPanier::currentUserId();
+        const QString userId = LocalPanier::currentUserId(store_);
         docdb::Array lines = LocalPanier::lignes(store_, userId);
         for (docdb::Value& v : lines) {
             if (!v.isMap() || packagingId(v.toMap()) != line.conditionnement.value(ConditionnementKeys::id).toString()) continue;

@@ -48,6 +48,8 @@ public:
     qint64 reduction() const { return reduction_; }
     int itemCount() const { return itemCount_; }
     bool venteEnGros() const { return venteEnGros_; }
+    // The local store the cart lives in.
+    platform::KeyValueStore& store() const { return store_; }
 
     QCoro::Task<void> addOrRemove(Produit produit, docdb::Map conditionnement, Change change);
     // The packaging sheet for a product with several; straight into the cart otherwise.

@@ -180,7 +180,7 @@ QCoro::Task<void> SellingController::restoreCommande() {
         source = Commande::fromJson(args_.commandeBrouillon->id, args_.commandeBrouillon->toJson());
     if (!source) co_return;
     const Commande order = Commande::fromJson(source->id, source->toJson());
-    co_await Panier::empty();
+    co_await Panier::empty(ctx_.store);
     for (const docdb::Value& v : order.lignes) {
         const docdb::Map line = v.isMap() ? v.toMap() : docdb::Map();
         const docdb::Map pmap = line.value(CommandeKeys::produit).toMap();
@@ -264,7 +264,7 @@ QCoro::Task<void> SellingController::clearCart() {
                               T(QStringLiteral("empty")), T(QStringLiteral("cancel")));
     const bool ok = co_await ask;
     if (!ok || !alive) co_return;
-    co_await Panier::empty();
+    co_await Panier::empty(ctx_.store);
     edited_.dismiss();
     co_await cart_.readBack();
 }
@@ -280,6 +280,6 @@ QCoro::Task<void> SellingController::cancelEditingCommande() {
                                             T(QStringLiteral("cancel_editing_confirm")), T(QStringLiteral("keep_editing")));
     if (!ok) co_return;
     edited_.dismiss();
-    co_await Panier::empty();
+    co_await Panier::empty(ctx_.store);
     co_await cart_.readBack();
 }

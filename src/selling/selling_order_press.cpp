@@ -108,7 +108,7 @@ QCoro::Task<void> SellingOrderPress::press(bool fromMobile, bool proformat) {
     // The checkout may have changed the cart (a draft saved there empties it): always read it back.
     QList<Panier> left = cart_.lines();
     try {
-        left = co_await LocalPanier::recupererPanier();
+        left = co_await LocalPanier::recupererPanier(cart_.store());
     } catch (const std::exception& e) {
         qCWarning(lcSellingPress) << "cart not read back after the checkout:" << e.what();
         if (result) left.clear();

@@ -38,7 +38,7 @@ protected:
         // The checkout empties the local cart before it answers, as the real one does.
         answerCheckout(nav, [this](CheckoutArgs a) -> QCoro::Task<std::optional<CheckoutResult>> {
             checkouts.push_back(a);
-            co_await Panier::empty();
+            co_await Panier::empty(TestWorld::kv());
             co_return checkoutAnswer;
         });
     }

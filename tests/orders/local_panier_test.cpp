@@ -56,11 +56,11 @@ protected:
 };
 
 TEST_F(LocalPanierTest, ReadsTheSessionUsersLines) {
-    EXPECT_EQ(LocalPanier::currentUserId(), "u1");
-    EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty());
+    EXPECT_EQ(LocalPanier::currentUserId(store()), "u1");
+    EXPECT_TRUE(await(LocalPanier::recupererPanier(store())).isEmpty());
 
     store().write("panier_u1", Array{ligne("l1", the, "Unité"), Map{{"produit", riz}, {"quantite", 3}, {"course", 2.0}}});
-    const QList<Panier> lines = await(LocalPanier::recupererPanier());
+    const QList<Panier> lines = await(LocalPanier::recupererPanier(store()));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].id, "l1");
     EXPECT_EQ(lines[0].quantite, 2);
@@ -69,20 +69,20 @@ TEST_F(LocalPanierTest, ReadsTheSessionUsersLines) {
     EXPECT_FALSE(lines[1].id.isEmpty());  // a line stored without id gets a new one
     EXPECT_EQ(lines[1].course, 2);
     EXPECT_EQ(lines[1].produit, riz);
-    EXPECT_TRUE(await(LocalPanier::recupererPanier("u2")).isEmpty());
+    EXPECT_TRUE(await(LocalPanier::recupererPanier(store(), "u2")).isEmpty());
 }
 
 TEST_F(LocalPanierTest, MalformedStoredLinesRaise) {
     store().write("panier_u1", Array{Map{{"produit", "p1"}, {"quantite", 1}}});
-    EXPECT_THROW(await(LocalPanier::recupererPanier()), Panier::TypeError);
+    EXPECT_THROW(await(LocalPanier::recupererPanier(store())), Panier::TypeError);
     store().write("panier_u1", Array{Map{{"produit", the}, {"quantite", 1.0}}});
-    EXPECT_THROW(await(LocalPanier::recupererPanier()), Panier::TypeError);
+    EXPECT_THROW(await(LocalPanier::recupererPanier(store())), Panier::TypeError);
 }
 
 TEST_F(LocalPanierTest, CourseChangesOnlyThatLine) {
     const Array before = {ligne("l1", the, "Unité"), ligne("l2", the, "Pack"), "not a line"};
     store().write("panier_u1", before);
-    await(LocalPanier::updatePanierCourse(3, "l2"));
+    await(LocalPanier::updatePanierCourse(store(), 3, "l2"));
     Array expected = before;
     expected[1].mapRef().insert("course", 3);
     EXPECT_EQ(cart(), expected);
@@ -90,7 +90,7 @@ TEST_F(LocalPanierTest, CourseChangesOnlyThatLine) {
 
 TEST_F(LocalPanierTest, NoteGoesToEveryLineOfTheProduct) {
     store().write("panier_u1", Array{ligne("l1", the, "Unité"), ligne("l2", riz, "Sac"), ligne("l3", the, "Pack")});
-    await(LocalPanier::updatePanierNote("sans sucre", Map{{"id", "p1"}}));
+    await(LocalPanier::updatePanierNote(store(), "sans sucre", Map{{"id", "p1"}}));
     const Array after = cart();
     EXPECT_EQ(after[0].toMap().value("produit").toMap().value("note"), Value("sans sucre"));
     EXPECT_EQ(after[1].toMap().value("produit").toMap(), riz);
@@ -99,8 +99,8 @@ TEST_F(LocalPanierTest, NoteGoesToEveryLineOfTheProduct) {
 
 TEST_F(LocalPanierTest, PriceEditsKeepTheCataloguePrice) {
     store().write("panier_u1", Array{ligne("l1", the, "Unité"), ligne("l2", riz, "Sac")});
-    await(LocalPanier::updatePanierItem(1000, "p1"));
-    await(LocalPanier::updatePanierItem(900, "p1"));
+    await(LocalPanier::updatePanierItem(store(), 1000, "p1"));
+    await(LocalPanier::updatePanierItem(store(), 900, "p1"));
     const Map p = cart()[0].toMap().value("produit").toMap();
     EXPECT_EQ(p.value("prix_original"), Value(1200));
     EXPECT_EQ(p.value("prix_vente"), Value(900));
@@ -108,7 +108,7 @@ TEST_F(LocalPanierTest, PriceEditsKeepTheCataloguePrice) {
 }
 
 TEST_F(LocalPanierTest, UpdatesOfAMissingCartWriteAnEmptyList) {
-    await(LocalPanier::updatePanierCourse(2, "l1"));
+    await(LocalPanier::updatePanierCourse(store(), 2, "l1"));
     EXPECT_TRUE(store().hasData("panier_u1"));
     EXPECT_TRUE(cart().empty());
 }
@@ -116,13 +116,13 @@ TEST_F(LocalPanierTest, UpdatesOfAMissingCartWriteAnEmptyList) {
 TEST_F(LocalPanierTest, WithoutASignedInUserNothingIsWritten) {
     store().remove(LocalKeys::user);
     const QStringList keys = store().keys();
-    await(LocalPanier::updatePanierItem(900, "p1"));
-    await(LocalPanier::updatePanierNote("x", the));
+    await(LocalPanier::updatePanierItem(store(), 900, "p1"));
+    await(LocalPanier::updatePanierNote(store(), "x", the));
     EXPECT_EQ(store().keys(), keys);
-    EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty());
+    EXPECT_TRUE(await(LocalPanier::recupererPanier(store())).isEmpty());
 
     LocalPanier::setUserIdProvider([] { return QStringLiteral("u9"); });
-    await(LocalPanier::updatePanierCourse(2, "l1"));
+    await(LocalPanier::updatePanierCourse(store(), 2, "l1"));
     EXPECT_TRUE(store().hasData("panier_u9"));
 }
 
@@ -146,7 +146,7 @@ TEST_F(LocalPanierTest, AChangeWritesOnlyTheLinesItChanged) {
     // Nothing changed: nothing written.
     EXPECT_TRUE(touched([&] { LocalPanier::ecrireLignes(store(), "u1", cart()); }).isEmpty());
 
-    const QList<Panier> read = await(LocalPanier::recupererPanier());
+    const QList<Panier> read = await(LocalPanier::recupererPanier(store()));
     ASSERT_EQ(read.size(), 3);
     EXPECT_EQ(read[0].id, "l2");
     EXPECT_EQ(read[0].quantite, 5);
@@ -172,7 +172,7 @@ TEST_F(LocalPanierTest, ARestartRestoresTheSameLinesInTheSameOrder) {
 
     restart();
     EXPECT_EQ(cart(), before);
-    const QList<Panier> read = await(LocalPanier::recupererPanier());
+    const QList<Panier> read = await(LocalPanier::recupererPanier(store()));
     QStringList ids;
     for (const Panier& p : read) ids << p.id;
     EXPECT_EQ(ids, (QStringList{"l4", "l1", "l3"}));
@@ -192,7 +192,7 @@ TEST_F(LocalPanierTest, AWholeCartOfAnEarlierVersionIsMovedAtItsFirstRead) {
     store().flush();
     restart();
     EXPECT_EQ(cart(), whole);
-    const QList<Panier> read = await(LocalPanier::recupererPanier());
+    const QList<Panier> read = await(LocalPanier::recupererPanier(store()));
     ASSERT_EQ(read.size(), 3);
     EXPECT_EQ(read[1].id, "l2");
     EXPECT_EQ(read[2].quantite, 3);
@@ -220,7 +220,7 @@ TEST_F(LocalPanierTest, EmptyingRemovesEveryKeyOfTheCart) {
     const QStringList keys = store().keys();
     ecrire({ligne("l1", the, "Unité"), ligne("l2", riz, "Sac")});
     store().write("panier_u2", Array{ligne("l9", riz, "Sac")});
-    await(Panier::empty());
+    await(Panier::empty(store()));
     EXPECT_TRUE(cart().empty());
     QStringList left = store().keys();
     left.removeAll("panier_u2");

@@ -43,7 +43,7 @@ TEST(OrdersMilestone, FromCartToListEditAndDraft) {
     world.kv().write(LocalKeys::panier("u1"),
                      Array{Map{{"id", "l1"}, {"produit", riz}, {"quantite", 2}, {"conditionnement", carton}},
                            Map{{"id", "l2"}, {"produit", riz}, {"quantite", 3}, {"conditionnement", unit}}});
-    const QList<Panier> cart = await(LocalPanier::recupererPanier());
+    const QList<Panier> cart = await(LocalPanier::recupererPanier(TestWorld::kv()));
     ASSERT_EQ(cart.size(), 2);
     EXPECT_EQ(Panier::groupQuantiteByProduit(cart).front().quantite, 27);
 

@@ -37,7 +37,7 @@ protected:
         u.boutique = docdb::Map{{QStringLiteral("id"), shopId}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}};
         LocalSession::setSessionUser(u);
     }
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session}; }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake}; }
 
     TestWorld world;
     LocalSessionUserSource session;

@@ -39,7 +39,7 @@ TEST_F(CartRules, StockCountsEveryLineOfTheProductInBaseUnits) {
     EXPECT_EQ(errors.back().second, AppTranslations::tr("insufficient_quantity_stock"));
     EXPECT_TRUE(add(riz10, unite, 10));
     EXPECT_FALSE(add(riz10, unite));
-    await(Panier::empty());
+    await(Panier::empty(TestWorld::kv()));
     await(c->loadPanier());
 
     const Produit riz30 = produit("riz", 1000, true, 30, Array{unite, carton, paquet});
@@ -96,7 +96,7 @@ TEST_F(CartRules, WholesaleFromItsThresholdIsNoReduction) {
         qint64 total;
     };
     for (const Case& k : {Case{9, false, 9000}, Case{10, false, 8000}, Case{1, true, 800}}) {
-        await(Panier::empty());
+        await(Panier::empty(TestWorld::kv()));
         await(c->loadPanier());
         c->setVenteEnGros(k.venteEnGros);
         ASSERT_TRUE(add(p, p.primaryConditionnement(), k.quantite));
@@ -217,7 +217,7 @@ TEST_F(CartRules, AScanWritesItsLineAloneAndAReopenedStoreFindsTheSameCart) {
     };
     const Array shown = asStored(c->panier());
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(asStored(await(LocalPanier::recupererPanier())), shown);
+    EXPECT_EQ(asStored(await(LocalPanier::recupererPanier(TestWorld::kv()))), shown);
     const QString folder = world.kv().folder();
     world.kv().flush();
     world.kv().close();

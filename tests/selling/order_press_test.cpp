@@ -25,7 +25,7 @@ protected:
         // The checkout empties the local cart before it answers, as the real one does.
         answerCheckout(nav, [this](CheckoutArgs a) -> QCoro::Task<std::optional<CheckoutResult>> {
             checkouts.push_back(a);
-            if (checkoutEmptiesCart) co_await Panier::empty();
+            if (checkoutEmptiesCart) co_await Panier::empty(TestWorld::kv());
             co_return checkoutAnswer;
         });
     }
@@ -201,7 +201,7 @@ TEST_F(OrderPress, AHospitalityPressSavesWithTheAssignmentItGets) {
     EXPECT_EQ(press(SellingArgs{shop}), 1);
     EXPECT_EQ(choices, 1);
     EXPECT_TRUE(orders().empty());
-    await(Panier::empty());
+    await(Panier::empty(TestWorld::kv()));
 
     // Without tables or servers the order is saved at once, for nobody.
     skip = true;
@@ -260,7 +260,7 @@ TEST_F(OrderPress, ASavedSaleStaysSavedWhateverFailsAfterItAndAFailureBeforeKeep
         ASSERT_EQ(errors.size(), 1u) << inGuard;
         EXPECT_EQ(errors.front().second, AppTranslations::tr("error_saving_order"));
         EXPECT_EQ(d->panier().size(), 1);
-        EXPECT_EQ(await(LocalPanier::recupererPanier()).size(), 1);
-        await(Panier::empty());
+        EXPECT_EQ(await(LocalPanier::recupererPanier(TestWorld::kv())).size(), 1);
+        await(Panier::empty(TestWorld::kv()));
     }
 }

@@ -256,7 +256,7 @@ TEST_F(RestaurantSave, AFailureAfterTheCommitStillReportsTheSaleSavedAndEmptiesT
     ASSERT_EQ(orders().size(), 1u);
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(c->panier().isEmpty());
-    EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty());
+    EXPECT_TRUE(await(LocalPanier::recupererPanier(TestWorld::kv())).isEmpty());
     EXPECT_EQ(printSheets, std::vector<QString>{orders().front().id()});
 }
 
@@ -298,7 +298,7 @@ TEST_F(RestaurantSave, ACommitReturningAfterTheCashierLeftStillReachesTheKitchen
         EXPECT_NE(std::find(displays->kitchenSyncs.begin(), displays->kitchenSyncs.end(), docs.front().id()),
                   displays->kitchenSyncs.end())
             << k.what;
-        EXPECT_TRUE(await(LocalPanier::recupererPanier()).isEmpty()) << k.what;
+        EXPECT_TRUE(await(LocalPanier::recupererPanier(TestWorld::kv())).isEmpty()) << k.what;
         EXPECT_FALSE(EditingCommandeSession::loadForBoutique(shop.id)) << k.what << ": a sold order is not resumed";
     }
 }

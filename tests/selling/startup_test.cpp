@@ -84,7 +84,7 @@ TEST_F(SellingStartup, ARememberedEditIsTakenBackOnlyForItsShopAndOnlyWithACart)
     EXPECT_EQ(c->activeCommande()->id, "C1");
     EXPECT_EQ(c->panier().size(), 1);  // the cart already holds the edit: it is not refilled
 
-    await(Panier::empty());
+    await(Panier::empty(TestWorld::kv()));
     c = started(SellingArgs{shop});
     EXPECT_FALSE(c->activeCommande());
     EXPECT_FALSE(EditingCommandeSession::loadForBoutique("B1"));  // an edit without a cart is forgotten

@@ -42,13 +42,15 @@ int main(int argc, char** argv) {
         std::fputs("dorvik-backend: invalid --port or --listen\n", stderr);
         return 2;
     }
-    platform::DeploymentSettings::instance().load();
+    // Read once here; everything below is handed what it needs of them.
+    platform::DeploymentSettings& settings = platform::DeploymentSettings::instance();
+    settings.load();
     const QString folder = QDir(cli.value(data)).absolutePath();
     docdb::owner_only::makeFolder(folder);
     try {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
-        deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
+        deps.smsSettings = backend::SmsSettings::from(settings);
         deps.db = openApplicationDatabase(cli.isSet(database) ? cli.value(database)
                                                                      : QDir(folder).filePath(kApplicationDatabaseFile));
         backend::BackendServer server(deps);

@@ -17,7 +17,7 @@ Q_LOGGING_CATEGORY(lcLauncher, "dorvik.customer_display.launcher")
 namespace Files = CustomerDisplayScreenFiles;
 }  // namespace
 
-CustomerDisplayWindowLauncher::Seams CustomerDisplayWindowLauncher::desktopSeams() {
+CustomerDisplayWindowLauncher::Seams CustomerDisplayWindowLauncher::desktopSeams(QGuiApplication& app) {
     Seams s;
     s.screens = [] { return CustomerDisplayScreens::targets(); };
     s.pick = [](CustomerDisplayTargets targets) { return pickCustomerDisplayTarget(std::move(targets)); };
@@ -25,7 +25,7 @@ CustomerDisplayWindowLauncher::Seams CustomerDisplayWindowLauncher::desktopSeams
     s.startProcess = [](QStringList arguments) {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
     };
-    s.watch = [](QObject* context, std::function<void()> notice) { CustomerDisplayScreens::watch(context, std::move(notice)); };
+    s.watch = [&app](QObject* context, std::function<void()> notice) { CustomerDisplayScreens::watch(app, context, std::move(notice)); };
     return s;
 }
 
@@ -36,9 +36,9 @@ QStringList CustomerDisplayWindowLauncher::processArguments(const QString& scree
 }
 
 CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed,
-                                                             platform::Clock& clock,
+                                                             QGuiApplication& app, platform::Clock& clock,
                                                              std::shared_ptr<KitchenDisplayService> kitchen)
-    : CustomerDisplayWindowLauncher(std::move(feed), desktopSeams(), clock, std::move(kitchen)) {}
+    : CustomerDisplayWindowLauncher(std::move(feed), desktopSeams(app), clock, std::move(kitchen)) {}
 
 CustomerDisplayWindowLauncher::CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams,
                                                              platform::Clock& clock,

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class QGuiApplication;
 class QObject;
 namespace platform {
 class Clock;
@@ -46,14 +47,14 @@ public:
     static inline const QString displayFlag = QStringLiteral("--customer-display");
     static inline const QString displayPrefix = QStringLiteral("--display=");
 
-    // The desktop's screens, the picker over the active window, and this executable.
-    CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, platform::Clock& clock,
+    // The desktop's screens (those of app), the picker over the active window, and this executable.
+    CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, QGuiApplication& app, platform::Clock& clock,
                                   std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
     CustomerDisplayWindowLauncher(std::shared_ptr<CustomerDisplayService> feed, Seams seams, platform::Clock& clock,
                                   std::shared_ptr<KitchenDisplayService> kitchen = nullptr);
     ~CustomerDisplayWindowLauncher() override;
 
-    static Seams desktopSeams();
+    static Seams desktopSeams(QGuiApplication& app);
     // The arguments a display process for the screen is started with.
     static QStringList processArguments(const QString& screenId);
 

@@ -31,12 +31,10 @@ QScreen* find(const QString& id) {
     return nullptr;
 }
 
-void watch(QObject* context, std::function<void()> notice) {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return;
-    QObject::connect(app, &QGuiApplication::screenAdded, context, [notice](QScreen*) { notice(); });
-    QObject::connect(app, &QGuiApplication::screenRemoved, context, [notice](QScreen*) { notice(); });
-    QObject::connect(app, &QGuiApplication::primaryScreenChanged, context, [notice](QScreen*) { notice(); });
+void watch(QGuiApplication& app, QObject* context, std::function<void()> notice) {
+    QObject::connect(&app, &QGuiApplication::screenAdded, context, [notice](QScreen*) { notice(); });
+    QObject::connect(&app, &QGuiApplication::screenRemoved, context, [notice](QScreen*) { notice(); });
+    QObject::connect(&app, &QGuiApplication::primaryScreenChanged, context, [notice](QScreen*) { notice(); });
 }
 
 }  // namespace CustomerDisplayScreens

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QGuiApplication;
 class QObject;
 class QScreen;
 
@@ -14,8 +15,8 @@ namespace CustomerDisplayScreens {
 CustomerDisplayTargets targets();
 // The screen of that id; none when it is not connected.
 QScreen* find(const QString& id);
-// Calls notice at each screen added or removed and at each change of the primary screen, for
-// as long as context lives.
-void watch(QObject* context, std::function<void()> notice);
+// Calls notice at each screen added or removed and at each change of the primary screen of app,
+// for as long as context lives.
+void watch(QGuiApplication& app, QObject* context, std::function<void()> notice);
 
 }  // namespace CustomerDisplayScreens

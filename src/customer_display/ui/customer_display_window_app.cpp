@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 CustomerDisplayWindowApp::CustomerDisplayWindowApp(platform::DorvikSharedStorage storage, platform::Clock& clock,
-                                                   ProduitImageLoader& images, QWidget* parent)
+                                                   ProduitImageLoader& images, QGuiApplication& app, QWidget* parent)
     : QWidget(parent), storage_(std::move(storage)), clock_(clock), live_(std::make_unique<CustomerDisplayLive>(storage_, clock)) {
     setWindowTitle(QString::fromUtf8("Écran client"));
     setObjectName(QStringLiteral("customerDisplay"));
@@ -42,13 +42,13 @@ CustomerDisplayWindowApp::CustomerDisplayWindowApp(platform::DorvikSharedStorage
     };
     state_ = new CustomerDisplayWindowState(storage_, *live_, clock_, std::move(seams), this);
     // The list is settled once the notice's own handling has run.
-    CustomerDisplayScreens::watch(this, [self] {
+    CustomerDisplayScreens::watch(app, this, [self] {
         QTimer::singleShot(0, self, [self] {
             if (self) self->state_->screensChanged(CustomerDisplayScreens::targets());
         });
     });
     // A quit (SIGTERM included) ends the beat with "0" as a close does.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { state_->stop(); });
+    connect(&app, &QCoreApplication::aboutToQuit, this, [this] { state_->stop(); });
 }
 
 CustomerDisplayWindowApp::~CustomerDisplayWindowApp() { state_->stop(); }

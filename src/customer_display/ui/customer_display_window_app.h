@@ -13,6 +13,7 @@
 class CustomerDisplayLive;
 class CustomerDisplayPage;
 class CustomerDisplayWindowState;
+class QGuiApplication;
 class ProduitImageLoader;
 class QScreen;
 namespace platform {
@@ -28,9 +29,10 @@ public:
     static constexpr int kFallbackWidth = 1280;
     static constexpr int kFallbackHeight = 800;
 
-    // images: where the shop's logo is fetched and kept.
+    // images: where the shop's logo is fetched and kept; app: whose screens it follows and whose
+    // quit ends its beat.
     CustomerDisplayWindowApp(platform::DorvikSharedStorage storage, platform::Clock& clock, ProduitImageLoader& images,
-                             QWidget* parent = nullptr);
+                             QGuiApplication& app, QWidget* parent = nullptr);
     ~CustomerDisplayWindowApp() override;
 
     // The screen the window goes to: the one named, else (unknown or none, with several

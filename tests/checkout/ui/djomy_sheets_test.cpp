@@ -95,7 +95,7 @@ protected:
         CheckoutArgs a;
         a.boutique = shop();
         a.boutique.nom = "Chez Awa";
-        auto page = std::make_unique<PaiementPageState>(world.clock, WriteGuardService::I(), a, std::make_shared<CheckoutPrompts>(host.get()), mobileMoney);
+        auto page = std::make_unique<PaiementPageState>(world.clock, TestWorld::kv(), WriteGuardService::I(), a, std::make_shared<CheckoutPrompts>(host.get()), mobileMoney);
         await(page->loadData());
         return page;
     }

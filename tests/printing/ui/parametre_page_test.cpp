@@ -65,7 +65,7 @@ protected:
     static void settle(int rounds = 30) {
         for (int i = 0; i < rounds; ++i) QApplication::processEvents();
     }
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session}; }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake}; }
     // A scanner typing a code: fast keys, then Enter.
     void typeCode(QWidget* page, const QString& code) {
         // Keys land on the focused widget, else on the window, as a scanner's do.

@@ -101,7 +101,7 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
 
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session}; }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake}; }
 
     TestWorld world;
     LocalSessionUserSource session;

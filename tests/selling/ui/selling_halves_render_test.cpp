@@ -26,7 +26,7 @@ protected:
         storeProduct(inCategory("riz", "Riz gras", "plats", 25000, false, 0));
     }
     void fill() {
-        await(Panier::empty());
+        await(Panier::empty(TestWorld::kv()));
         for (const char* id : {"p00", "p01", "p03"}) {
             const auto doc = await(world.db().collection("produits").doc(id).get());
             const Produit p = Produit::fromJson(id, doc.data());
@@ -35,7 +35,7 @@ protected:
         const auto doc = await(world.db().collection("produits").doc("p01").get());
         const Produit fanta = Produit::fromJson("p01", doc.data());
         await(c->addOrRemoveItemInCart(fanta, fanta.primaryConditionnement(), SellingController::CartChange{true, 14, true, false}));
-        await(LocalPanier::updatePanierNote(QStringLiteral("Bien frais, sans glaçons"), c->panier()[0].produit));
+        await(LocalPanier::updatePanierNote(TestWorld::kv(), QStringLiteral("Bien frais, sans glaçons"), c->panier()[0].produit));
         await(c->loadPanier());
     }
     void shoot(const QString& locale, const QString& mode, QSize size, bool hospitality) {

@@ -163,7 +163,7 @@ TEST_F(SellingScreen, APhoneWidthShowsTheWholeBarAndReachesTheCartLines) {
     storeShop();
     storeProduct(inCategory("riz", "Riz", "boissons", 2000, false, 0, Map{{"prix_gros", 1800}}));
     for (const int width : {360, 400}) {
-        await(Panier::empty());
+        await(Panier::empty(TestWorld::kv()));
         open({width, 800});  // a desktop window made narrow: not the phone device
         frame->resize(width, 800);  // as the window's stack does once the page is in it
         settle();
@@ -219,7 +219,7 @@ TEST_F(SellingScreen, Renders) {
         AppTranslations::setLocale(locale);
         const QString l = locale.left(2);
         const QString title = AppTranslations::tr("cash_register");
-        await(Panier::empty());
+        await(Panier::empty(TestWorld::kv()));
         open(renders::desktop, false);
         shoot("screen_shop_empty_" + l + "_1280", expecting({title, "Coca", "Jus"}, {"catalogueSearch", "cartPanel"}));
         tap("coca");
@@ -245,7 +245,7 @@ TEST_F(SellingScreen, RestaurantRenders) {
         AppTranslations::setLocale(locale);
         const QString l = locale.left(2);
         const QString title = AppTranslations::tr("cash_register");
-        await(Panier::empty());
+        await(Panier::empty(TestWorld::kv()));
         open(renders::desktop, false);
         shoot("screen_resto_empty_" + l + "_1280", expecting({title, "Coca"}, {"catalogueSearch", "cartPanel"}));
         tap("coca");
