@@ -1,7 +1,7 @@
 #include "categories/ui/barcode_scanner_sheet.h"
 
-#include "catalogue/ui/produit_image_box.h"
 #include "categories/ui/barcode_reader_sheet.h"
+#include "categories/ui/produit_card_head.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
@@ -33,20 +33,9 @@ QLabel* bigIcon(const QString& name, const QColor& color, int size) {
 
 QWidget* BarcodeScannerSheet::productCard(const Produit& p, const Boutique& shop, const QString& priceLine,
                                           const QString& badgeKey) {
-    auto* card = new QWidget;
-    card->setObjectName(QStringLiteral("barcodeProductCard"));
-    Theme::setLook(card, "card");
-    auto* l = new QHBoxLayout(card);
-    l->setContentsMargins(12, 12, 12, 12);
-    l->setSpacing(12);
-    l->addWidget(new ProduitImageBox(Qt::KeepAspectRatioByExpanding, p.image, 60, 60), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* name = new QLabel(p.nom);
-    name->setObjectName(QStringLiteral("productName"));
-    name->setWordWrap(true);
-    Theme::setText(name, 15, 800, Theme::Tone::ink);
-    texts->addWidget(name);
+    const ProduitCardHead head = ProduitCardHead::make(p, {});
+    head.card->setObjectName(QStringLiteral("barcodeProductCard"));
+    QVBoxLayout* texts = head.texts;
     auto* price = new QLabel(priceLine + Money::moneyFormat(docdb::Value(p.prixVente), shop.devise));
     Theme::setText(price, 13, 500, Theme::Tone::slate);
     texts->addWidget(price);
@@ -64,8 +53,7 @@ QWidget* BarcodeScannerSheet::productCard(const Produit& p, const Boutique& shop
     codes->addWidget(badge);
     codes->addStretch(1);
     texts->addLayout(codes);
-    l->addLayout(texts, 1);
-    return card;
+    return head.card;
 }
 
 BarcodeScannerSheet* BarcodeScannerSheet::open(std::vector<Produit> products, Boutique shop, BarcodeWedgeFilter& wedge,

@@ -1,6 +1,6 @@
 #include "categories/ui/price_update_wizard_sheet.h"
 
-#include "catalogue/ui/produit_image_box.h"
+#include "categories/ui/produit_card_head.h"
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/money_field.h"
@@ -150,26 +150,13 @@ QWidget* PricePager::build(int index) {
     l->setContentsMargins(16, 12, 16, 12);
     l->setSpacing(14);
 
-    auto* card = new QWidget;
-    Theme::setLook(card, "card");
-    auto* cl = new QHBoxLayout(card);
-    cl->setContentsMargins(14, 14, 14, 14);
-    cl->setSpacing(14);
-    cl->addWidget(new ProduitImageBox(Qt::KeepAspectRatioByExpanding, p.image, 80, 80), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(8);
-    auto* name = new QLabel(p.nom);
-    name->setObjectName(QStringLiteral("productName"));
-    name->setWordWrap(true);
-    Theme::setText(name, 16, 800, Theme::Tone::ink);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
-    texts->addWidget(name);
+    const ProduitCardHead head = ProduitCardHead::make(p, {14, 80, 8, 16});
+    head.name->setMaximumHeight(head.name->fontMetrics().lineSpacing() * 2 + 4);
     auto* prices = new QHBoxLayout;
     prices->addWidget(priceColumn(T("current_sale_price"), money(p.prixVente, devise), Theme::Tone::success), 1);
     prices->addWidget(priceColumn(T("current_purchase_price"), money(p.prixAchat, devise), Theme::Tone::orange), 1);
-    texts->addLayout(prices);
-    cl->addLayout(texts, 1);
-    l->addWidget(card);
+    head.texts->addLayout(prices);
+    l->addWidget(head.card);
 
     const QString id = p.id;
     QLineEdit* sale = nullptr;
