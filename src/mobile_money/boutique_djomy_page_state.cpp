@@ -15,25 +15,12 @@ QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)
 }  // namespace
 
 BoutiqueDjomyPageState::BoutiqueDjomyPageState(BoutiqueDjomyService service, Boutique shop, QObject* parent)
-    : QObject(parent), service_(std::move(service)), shop_(std::move(shop)), rows_(new BoutiqueDjomyRowsModel(this)) {}
-
-QString BoutiqueDjomyPageState::currency() const {
-    if (overview_ && !overview_->devise.isEmpty()) return overview_->devise;
-    return shop_.devise;
-}
+    : BoutiqueDjomyScreenState(std::move(service), std::move(shop), parent) {}
 
 QCoro::Task<void> BoutiqueDjomyPageState::load() {
-    if (shop_.id.isEmpty()) {
-        loading_ = false;
-        error_ = T("boutique_djomy_missing_shop");
-        emit changed();
-        co_return;
-    }
+    const std::optional<int> mine = beginLoad();
+    if (!mine) co_return;
     const QPointer<BoutiqueDjomyPageState> self(this);
-    const int mine = ++loads_;
-    loading_ = true;
-    error_.reset();
-    emit changed();
     std::vector<BoutiqueDjomyPayment> ledger;
     try {
         auto reading = service_.ledger(shop_.id);
@@ -51,20 +38,10 @@ QCoro::Task<void> BoutiqueDjomyPageState::load() {
     } catch (...) {
         error = failureText(std::current_exception());
     }
-    if (!self || mine != loads_) co_return;
+    if (!self || superseded(*mine)) co_return;
     if (!overview && !ledger.empty())
         overview = BoutiqueDjomyOverview::local(shop_.id, shop_.nom, shop_.devise, ledger);
-    overview_ = overview;
-    loading_ = false;
-    error_ = overview_ ? std::nullopt : error;
-    fillRows();
-    emit changed();
-}
-
-void BoutiqueDjomyPageState::setFilter(std::optional<DjomyStatusGroup> group) {
-    filter_ = group;
-    fillRows();
-    emit changed();
+    finishLoad(std::move(overview), std::move(error));
 }
 
 bool BoutiqueDjomyPageState::passes(const std::optional<DjomyStatusGroup>& filter, const QString& status) {

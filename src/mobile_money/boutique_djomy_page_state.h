@@ -1,14 +1,9 @@
 #pragma once
 
-#include "mobile_money/boutique_djomy_overview.h"
-#include "mobile_money/boutique_djomy_rows_model.h"
-#include "mobile_money/boutique_djomy_service.h"
-#include "mobile_money/djomy_status_group.h"
-#include "session/boutique.h"
+#include "mobile_money/boutique_djomy_screen_state.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -16,7 +11,7 @@
 // The shop's mobile-money payments screen without widgets: the back end's overview (or one
 // built from the payment ledger when the back end cannot give one), the status filter and the
 // rows of the payments it lets through; and the texts both mobile-money screens share.
-class BoutiqueDjomyPageState : public QObject {
+class BoutiqueDjomyPageState : public BoutiqueDjomyScreenState {
     Q_OBJECT
 public:
     // Below it the bar's title drops the shop's name and the payouts button goes full width.
@@ -26,20 +21,8 @@ public:
 
     BoutiqueDjomyPageState(BoutiqueDjomyService service, Boutique shop, QObject* parent = nullptr);
 
-    const Boutique& shop() const { return shop_; }
-    const BoutiqueDjomyService& service() const { return service_; }
     QCoro::Task<void> load();
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
-    const std::optional<BoutiqueDjomyOverview>& overview() const { return overview_; }
-    // The overview's currency, else the shop's.
-    QString currency() const;
-
-    // None: every payment; otherwise those of the group ("other" only under none).
-    const std::optional<DjomyStatusGroup>& filter() const { return filter_; }
-    void setFilter(std::optional<DjomyStatusGroup> group);
     std::vector<BoutiqueDjomyPayment> shownPayments() const;
-    BoutiqueDjomyRowsModel* rows() const { return rows_; }
 
     QString title(int width) const;
 
@@ -56,18 +39,6 @@ public:
     // A failure's text: the back end's message, else the error's own.
     static QString failureText(std::exception_ptr e);
 
-signals:
-    void changed();
-
 private:
-    void fillRows();
-
-    BoutiqueDjomyService service_;
-    Boutique shop_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    std::optional<BoutiqueDjomyOverview> overview_;
-    std::optional<DjomyStatusGroup> filter_;
-    BoutiqueDjomyRowsModel* rows_;
-    int loads_ = 0;
+    void fillRows() override;
 };

@@ -19,25 +19,12 @@ qint64 whole(double stored) { return qint64(std::llround(stored)); }
 }  // namespace
 
 BoutiqueDjomyPayoutsPageState::BoutiqueDjomyPayoutsPageState(BoutiqueDjomyService service, Boutique shop, QObject* parent)
-    : QObject(parent), service_(std::move(service)), shop_(std::move(shop)), rows_(new BoutiqueDjomyRowsModel(this)) {}
-
-QString BoutiqueDjomyPayoutsPageState::currency() const {
-    if (overview_ && !overview_->devise.isEmpty()) return overview_->devise;
-    return shop_.devise;
-}
+    : BoutiqueDjomyScreenState(std::move(service), std::move(shop), parent) {}
 
 QCoro::Task<void> BoutiqueDjomyPayoutsPageState::load() {
-    if (shop_.id.isEmpty()) {
-        loading_ = false;
-        error_ = T("boutique_djomy_missing_shop");
-        emit changed();
-        co_return;
-    }
+    const std::optional<int> mine = beginLoad();
+    if (!mine) co_return;
     const QPointer<BoutiqueDjomyPayoutsPageState> self(this);
-    const int mine = ++loads_;
-    loading_ = true;
-    error_.reset();
-    emit changed();
     std::vector<BoutiqueDjomyPayment> payments;
     try {
         auto reading = service_.ledger(shop_.id);
@@ -57,20 +44,10 @@ QCoro::Task<void> BoutiqueDjomyPayoutsPageState::load() {
     } catch (...) {
         error = BoutiqueDjomyPageState::failureText(std::current_exception());
     }
-    if (!self || mine != loads_) co_return;
+    if (!self || superseded(*mine)) co_return;
     if (!overview && !payments.empty())
         overview = BoutiqueDjomyOverview::local(shop_.id, shop_.nom, shop_.devise, payments, payouts);
-    overview_ = overview;
-    loading_ = false;
-    error_ = overview_ ? std::nullopt : error;
-    fillRows();
-    emit changed();
-}
-
-void BoutiqueDjomyPayoutsPageState::setFilter(std::optional<DjomyStatusGroup> group) {
-    filter_ = group;
-    fillRows();
-    emit changed();
+    finishLoad(std::move(overview), std::move(error));
 }
 
 std::vector<BoutiqueDjomyPayout> BoutiqueDjomyPayoutsPageState::shownPayouts() const {

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "mobile_money/boutique_djomy_overview.h"
-#include "mobile_money/boutique_djomy_rows_model.h"
-#include "mobile_money/boutique_djomy_service.h"
-#include "mobile_money/djomy_status_group.h"
-#include "session/boutique.h"
+#include "mobile_money/boutique_djomy_screen_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -15,7 +11,7 @@
 // The shop's payouts screen without widgets: the overview with the amount left to pay out
 // (the back end's figure when it is lower than what the device counts), the payouts with
 // their filter, and whether the payout sheet may open.
-class BoutiqueDjomyPayoutsPageState : public QObject {
+class BoutiqueDjomyPayoutsPageState : public BoutiqueDjomyScreenState {
     Q_OBJECT
 public:
     static constexpr int kTitleWidth = 720;  // from it the title carries the shop's name
@@ -23,36 +19,15 @@ public:
 
     BoutiqueDjomyPayoutsPageState(BoutiqueDjomyService service, Boutique shop, QObject* parent = nullptr);
 
-    const Boutique& shop() const { return shop_; }
-    const BoutiqueDjomyService& service() const { return service_; }
     QCoro::Task<void> load();
-    bool loading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
-    const std::optional<BoutiqueDjomyOverview>& overview() const { return overview_; }
-    QString currency() const;
     // The floating button: only with an overview and no load running.
-    bool canOpenSheet() const { return overview_.has_value() && !loading_; }
+    bool canOpenSheet() const { return overview_.has_value() && !loading(); }
 
-    const std::optional<DjomyStatusGroup>& filter() const { return filter_; }
-    void setFilter(std::optional<DjomyStatusGroup> group);
     std::vector<BoutiqueDjomyPayout> shownPayouts() const;
-    BoutiqueDjomyRowsModel* rows() const { return rows_; }
     QString title(int width) const;
 
-signals:
-    void changed();
-
 private:
-    void fillRows();
-
-    BoutiqueDjomyService service_;
-    Boutique shop_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    std::optional<BoutiqueDjomyOverview> overview_;
-    std::optional<DjomyStatusGroup> filter_;
-    BoutiqueDjomyRowsModel* rows_;
-    int loads_ = 0;
+    void fillRows() override;
 };
 
 // One opening of the payout sheet: the limit, the typed amount and phone, the checks and the
