@@ -1,7 +1,4 @@
-#include "app_indexes/application_indexes.h"
 #include "catalogue/ui/barcode_wedge_filter.h"
-#include "docdb/local_client.h"
-#include "fake_printer_transport.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
@@ -10,6 +7,7 @@
 #include "printing/ui/connection_mode_selector.h"
 #include "printing/ui/parametre_page.h"
 #include "printing/ui/printing_routes.h"
+#include "printing/ui/printers_ui_fixture.h"
 #include "render_check.h"
 #include "session/local_session.h"
 #include "session/session_user.h"
@@ -43,29 +41,8 @@ struct QuietNav : Navigator {
     void back() override {}
 };
 
-class DeviceSettings : public ::testing::Test {
+class DeviceSettings : public PrintersUiTest {
 protected:
-    DeviceSettings() {
-        testui::installTheme();
-        useSession(world);
-        declareApplicationIndexes(*world.local);
-        PrinterTransports::setInstance(fake);
-        world.atEnd([] {
-            PrinterTransports::setInstance(nullptr);
-            AppTranslations::setLocale(AppTranslations::fallbackLocale);
-            ToastCenter::instance().clear();
-            while (ModalOverlay::closeTop()) {
-            }
-        });
-        Utilisateur u;
-        u.id = QStringLiteral("u1");
-        u.nom = QStringLiteral("Awa");
-        LocalSession::setSessionUser(u);
-    }
-    static void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-    }
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake}; }
     // A scanner typing a code: fast keys, then Enter.
     void typeCode(QWidget* page, const QString& code) {
         // Keys land on the focused widget, else on the window, as a scanner's do.
@@ -78,10 +55,7 @@ protected:
         settle();
     }
 
-    TestWorld world;
-    LocalSessionUserSource session;
     QuietNav nav;
-    std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
     BarcodeWedgeFilter wedge{world.clock};
 };
 

@@ -1,7 +1,3 @@
-#include "app_indexes/application_indexes.h"
-#include "docdb/local_client.h"
-#include "fake_printer_transport.h"
-#include "foundation/app_translations.h"
 #include "foundation/navigator.h"
 #include "printing/printer_config_store.h"
 #include "printing/ui/connection_mode_selector.h"
@@ -9,6 +5,7 @@
 #include "printing/ui/printer_stations_section.h"
 #include "printing/ui/printers_page.h"
 #include "printing/ui/printing_routes.h"
+#include "printing/ui/printers_ui_fixture.h"
 #include "session/session_user.h"
 #include "session/session_user_source.h"
 #include "shell/shell_routes.h"
@@ -53,29 +50,10 @@ PrinterStation station(const QString& id, PrinterRole role, ConnectionType type,
     return s;
 }
 
-class PrintersPageTest : public ::testing::Test {
+class PrintersPageTest : public PrintersUiTest {
 protected:
-    PrintersPageTest() {
-        testui::installTheme();
-        useSession(world);
-        declareApplicationIndexes(*world.local);
-        PrinterTransports::setInstance(fake);
-        world.atEnd([] {
-            PrinterTransports::setInstance(nullptr);
-            AppTranslations::setLocale(AppTranslations::fallbackLocale);
-            ToastCenter::instance().clear();
-            while (ModalOverlay::closeTop()) {
-            }
-        });
-        Utilisateur u;
-        u.id = QStringLiteral("u1");
-        u.nom = QStringLiteral("Awa");
-        u.boutique = docdb::Map{{QStringLiteral("id"), QStringLiteral("b1")}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}};
-        LocalSession::setSessionUser(u);
-    }
-    static void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
-    }
+    PrintersPageTest()
+        : PrintersUiTest(docdb::Map{{QStringLiteral("id"), QStringLiteral("b1")}, {QStringLiteral("nom"), QStringLiteral("Kaloum")}}) {}
     void render(QWidget& w, const QString& name) {
         for (const QString& locale : AppTranslations::locales()) {
             AppTranslations::setLocale(locale);
@@ -101,12 +79,7 @@ protected:
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
     }
 
-    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake}; }
-
-    TestWorld world;
-    LocalSessionUserSource session;
     RecordingNav nav;
-    std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
 };
 
 TEST_F(PrintersPageTest, RendersWithoutStationWithAPendingRoleWithEveryRoleAndTheCategoriesSheet) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app_indexes/application_indexes.h"
+#include "docdb/local_client.h"
+#include "fake_printer_transport.h"
+#include "foundation/app_translations.h"
+#include "printing/printers_page_state.h"
+#include "session/session_user.h"
+#include "session/session_user_source.h"
+#include "support/session_world.h"
+#include "test_world.h"
+#include "ui/modal_overlay.h"
+#include "ui/toast_layer.h"
+#include "ui_theme_once.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+// The printers page and the device settings around it: Awa signed in (with the shop given, if
+// any), the printers found by a fake transport, and the toasts, sheets and locale put back after.
+class PrintersUiTest : public ::testing::Test {
+protected:
+    explicit PrintersUiTest(docdb::Map boutique = {}) {
+        testui::installTheme();
+        useSession(world);
+        declareApplicationIndexes(*world.local);
+        PrinterTransports::setInstance(fake);
+        world.atEnd([] {
+            PrinterTransports::setInstance(nullptr);
+            AppTranslations::setLocale(AppTranslations::fallbackLocale);
+            ToastCenter::instance().clear();
+            while (ModalOverlay::closeTop()) {
+            }
+        });
+        Utilisateur u;
+        u.id = QStringLiteral("u1");
+        u.nom = QStringLiteral("Awa");
+        u.boutique = std::move(boutique);
+        LocalSession::setSessionUser(u);
+    }
+    static void settle(int rounds = 30) {
+        for (int i = 0; i < rounds; ++i) QApplication::processEvents();
+    }
+    PrintersPageSources sources() { return PrintersPageSources{TestWorld::kv(), world.clock, session, *fake}; }
+
+    TestWorld world;
+    LocalSessionUserSource session;
+    std::shared_ptr<FakePrinterTransport> fake = std::make_shared<FakePrinterTransport>();
+};
