@@ -3,10 +3,10 @@
 #include "restaurant/kitchen_world.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/navigator.h"
 #include "printing/printer_config_store.h"
 #include "restaurant/ui/kitchen_display_page.h"
 #include "roles/role_permission_service.h"
+#include "support/nowhere_nav.h"
 #include "support/render_check.h"
 #include "support/ui_theme_once.h"
 
@@ -22,12 +22,6 @@
 using namespace restaurant_fixture;
 
 namespace {
-
-struct NowhereNav : Navigator {
-    void push(const QString&, const docdb::Map&) override {}
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override {}
-};
 
 QString tr(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
 

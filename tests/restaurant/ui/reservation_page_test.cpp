@@ -1,9 +1,8 @@
 // The reservations screen's widgets: the chips of a booked card, the add button and the
 // form's save by right, and the renders of the list, an empty list and the form.
-#include "restaurant/restaurant_world.h"
+#include "restaurant/ui/floor_screen_fixture.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/navigator.h"
 #include "restaurant/reservation_form_state.h"
 #include "restaurant/reservation_page_state.h"
 #include "restaurant/ui/reservation_card_delegate.h"
@@ -27,21 +26,8 @@ using namespace restaurant_fixture;
 
 namespace {
 
-struct NowhereNav : Navigator {
-    void push(const QString&, const docdb::Map&) override {}
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override {}
-};
-
-class BookingScreen : public RestaurantTest {
+class BookingScreen : public FloorScreenTest {
 protected:
-    void SetUp() override {
-        testui::installTheme();
-        world.atEnd([] {
-            AppTranslations::setLocale(AppTranslations::fallbackLocale);
-            while (ModalOverlay::closeTop()) {}
-        });
-    }
     QDateTime at(int days, int hour) const { return QDateTime(world.clock.now().date().addDays(days), QTime(hour, 0)); }
     void booking(const QString& id, const QString& nom, const QString& status, const QDateTime& when, Map extra = {}) {
         Map m{{"boutique", shopCopy()}, {"nom", nom}, {"status", status}, {"date_heure", Value(when)}, {"couverts", 4}};
@@ -60,9 +46,7 @@ protected:
         booking("r4", "Ibrahima Sow", "prevue", at(1, 20));
     }
     std::unique_ptr<ReservationPage> page(QSize size) {
-        auto p = std::make_unique<ReservationPage>(nav, FloorScreenSources{world.db(), world.clock, session, WriteGuardService::I()}, shop);
-        p->resize(size);
-        p->show();
+        auto p = shown<ReservationPage>(size);
         settle(*p);
         return p;
     }
@@ -74,7 +58,6 @@ protected:
         const QList<QRect> chips = p.delegate().chipRects(p.list()->visualRect(index), index);
         return chips.value(int(ReservationPageState::actions().indexOf(a))).center();
     }
-    NowhereNav nav;
 };
 
 }  // namespace

@@ -1,9 +1,8 @@
 // The floor plan's widgets: what a user without the right is shown and refused, drops on the
 // zones, and the renders in both languages at both widths.
-#include "restaurant/restaurant_world.h"
+#include "restaurant/ui/floor_screen_fixture.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/navigator.h"
 #include "restaurant/section_page_state.h"
 #include "restaurant/ui/section_page.h"
 #include "restaurant/ui/section_zone.h"
@@ -24,21 +23,8 @@ using namespace restaurant_fixture;
 
 namespace {
 
-struct NowhereNav : Navigator {
-    void push(const QString&, const docdb::Map&) override {}
-    void replaceAll(const QString&, const docdb::Map&) override {}
-    void back() override {}
-};
-
-class FloorScreen : public RestaurantTest {
+class FloorScreen : public FloorScreenTest {
 protected:
-    void SetUp() override {
-        testui::installTheme();
-        world.atEnd([] {
-            AppTranslations::setLocale(AppTranslations::fallbackLocale);
-            while (ModalOverlay::closeTop()) {}
-        });
-    }
     void room() {
         put("sections/s1", areaDoc("Salle principale"));
         put("sections/s2", areaDoc("Terrasse"));
@@ -50,9 +36,7 @@ protected:
                                    {"date_heure", Value(world.clock.now().addSecs(3600))}, {"table", Map{{"id", "t2"}}}});
     }
     std::unique_ptr<SectionPage> page(QSize size) {
-        auto p = std::make_unique<SectionPage>(nav, FloorScreenSources{world.db(), world.clock, session, WriteGuardService::I()}, shop);
-        p->resize(size);
-        p->show();
+        auto p = shown<SectionPage>(size);
         settle(*p);
         return p;
     }
@@ -77,7 +61,6 @@ protected:
             if (z->area().nom == nom) return z;
         return nullptr;
     }
-    NowhereNav nav;
 };
 
 }  // namespace
