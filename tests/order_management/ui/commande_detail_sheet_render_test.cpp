@@ -3,15 +3,12 @@
 // dialog and the delivery-note menu. The PNGs are kept for a look.
 #include "order_management/ui/commande_detail_sheet.h"
 
-#include "../order_management_fixture.h"
+#include "commande_render_fixture.h"
 #include "documents/ui/receipt_sheets.h"
 #include "foundation/app_translations.h"
 #include "foundation/write_guard_service.h"
 #include "order_management/ui/commande_diff_sheet.h"
 #include "order_management/ui/commande_page.h"
-#include "support/render_check.h"
-#include "ui/modal_overlay.h"
-#include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -26,8 +23,6 @@ using namespace order_screen_fixture;
 
 namespace {
 
-QString T(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
-
 Map article(const QString& id, const QString& nom, qint64 prix, qint64 quantite, Map extra = {}) {
     Map l{{"produit", Map{{"id", id}, {"nom", nom}, {"prix_vente", prix}, {"prix_achat", prix * 3 / 4},
                           {"categorie", Map{{"nom", "Épicerie"}}}}},
@@ -36,58 +31,16 @@ Map article(const QString& id, const QString& nom, qint64 prix, qint64 quantite,
     return l;
 }
 
-class CommandeDetailSheetRenderTest : public ::testing::Test {
+class CommandeDetailSheetRenderTest : public CommandeRenderTest {
 protected:
-    TestWorld world;
-    RecordingNavigator nav;
     std::shared_ptr<FakeKitchen> kitchen = std::make_shared<FakeKitchen>();
 
-    void SetUp() override {
-        testui::installTheme();
-        declareApplicationIndexes(*world.local);
-    }
-    void TearDown() override {
-        while (ModalOverlay::closeTop()) {}
-        AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        QCoreApplication::processEvents();
-    }
-    void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) {
-            world.clock.advance(50);
-            QCoreApplication::processEvents();
-        }
-    }
-    void put(const QString& id, const Map& m) { await(world.db().collection("commandes").doc(id).set(m)); }
-
-    // Each locale and width: the page, the sheet of the order, then what shot() does with it.
-    void forEach(const Boutique& b, const Map& order, const std::function<void(CommandePage&, CommandeDetailSheet&, const QString&)>& shot) {
-        await(world.db().collection("boutiques").doc(b.id).set(b.toJson()));
-        put("c1", order);
-        for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
-            AppTranslations::setLocale(locale);
-            for (const QSize size : {renders::desktop, renders::phone}) {
-                const Utilisateur user = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", "table"}});
-                signIn(user);
-                const FixedSessionUserSource session(user);
-                CommandePageSources s{worldTill(world, session), kitchen, std::make_shared<OrderStatsCache>(world.clock), nullptr, {}, {}};
-                s.documents = CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()});
-                CommandePage p(s, CommandePageArgs{b}, nav);
-                p.resize(size);
-                p.show();
-                QApplication::setActiveWindow(&p);
-                settle();
-                CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order));
-                settle();
-                shot(p, *sheet, locale.left(2) + (size.width() > 600 ? "_1280" : "_390"));
-                while (ModalOverlay::closeTop()) {}
-                settle(5);
-            }
-        }
-    }
-    void look(QWidget& p, const QString& name, const QString& tag, renders::Expect e) {
-        e.iconGaps = true;
-        EXPECT_TRUE(p.grab().save(renders::renderDir("order_management") + "/" + name + "_" + tag + ".png"));
-        EXPECT_EQ(renders::findingsIn(&p, e), "") << name.toStdString() << " " << tag.toStdString();
+    // With the kitchen and the documents: the sheet's restaurant step and its print dialog.
+    void forEach(const Boutique& b, const Map& order, const SheetShot& shot) {
+        forEachSheet(b, order, shot, [this](CommandePageSources& s, const SessionUserSource&) {
+            s.displays = kitchen;
+            s.documents = CommandeDocumentPorts::defaults(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()});
+        });
     }
     // Every step of the sheet, each with what it must show.
     void steps(CommandePage& p, CommandeDetailSheet& sheet, const QString& name, const QString& tag,

@@ -3,16 +3,13 @@
 // error states. The PNGs are kept for a look.
 #include "order_management/ui/commande_page.h"
 
-#include "../order_management_fixture.h"
+#include "commande_render_fixture.h"
 #include "foundation/app_translations.h"
 #include "order_management/order_stats_cache.h"
 #include "order_management/order_stats_state.h"
 #include "order_management/ui/commande_filter_toolbar.h"
 #include "order_management/ui/commande_report_menu.h"
 #include "order_management/ui/order_stats_strip.h"
-#include "support/render_check.h"
-#include "ui/modal_overlay.h"
-#include "ui_theme_once.h"
 
 #include <QApplication>
 #include <QListView>
@@ -26,27 +23,10 @@ using namespace order_screen_fixture;
 
 namespace {
 
-class CommandePageRenderTest : public ::testing::Test {
+class CommandePageRenderTest : public CommandeRenderTest {
 protected:
-    TestWorld world;
-    RecordingNavigator nav;
     std::shared_ptr<FakeKitchen> kitchen = std::make_shared<FakeKitchen>();
 
-    void SetUp() override {
-        testui::installTheme();
-        declareApplicationIndexes(*world.local);
-    }
-    void TearDown() override {
-        while (ModalOverlay::closeTop()) {}
-        AppTranslations::setLocale(AppTranslations::fallbackLocale);
-        QCoreApplication::processEvents();
-    }
-    void settle(int rounds = 30) {
-        for (int i = 0; i < rounds; ++i) {
-            world.clock.advance(50);
-            QCoreApplication::processEvents();
-        }
-    }
     void put(const QString& id, const Map& m) { await(world.db().collection("commandes").doc(id).set(m)); }
     void putShop(const Boutique& b) { await(world.db().collection("boutiques").doc(b.id).set(b.toJson())); }
 

@@ -35,7 +35,6 @@ class CommandePaymentsRenderTest : public CommandeRenderTest {};
 
 TEST_F(CommandePaymentsRenderTest, TheHistoryTheModalsAndTheDeletionQuestion) {
     const Boutique b = shop("S1", "Supermarché & épicerie");
-    await(world.db().collection("boutiques").doc(b.id).set(b.toJson()));
     const QDateTime at = world.clock.now().addSecs(-3600);
     const Map order = orderMap(
         b, "2601151001", at,
@@ -48,71 +47,56 @@ TEST_F(CommandePaymentsRenderTest, TheHistoryTheModalsAndTheDeletionQuestion) {
                              Map{{"id", "r1"}, {"montant", -15000}, {"methode", "Cash"}, {"retour_defectueux", true},
                                  {"produit_nom", "Huile végétale 5 L"},
                                  {"date_paiement", Value(docdb::Timestamp::fromDateTime(at.addSecs(2400)))}}}}});
-    await(world.db().collection("commandes").doc("c1").set(order));
-    for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
-        AppTranslations::setLocale(locale);
-        for (const QSize size : {renders::desktop, renders::phone}) {
-            const QString tag = locale.left(2) + (size.width() > 600 ? "_1280" : "_390");
-            const Utilisateur user = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", "table"}});
-            signIn(user);
-            const FixedSessionUserSource session(user);
-            const CashDevice till = worldTill(world, session);
-            CommandePageSources s{till, nullptr, std::make_shared<OrderStatsCache>(world.clock), nullptr, {}, {}};
-            s.writer = std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session, WriteGuardService::I());
-            s.cashFlow = std::make_shared<CashRegisterFlow>(till, std::make_shared<NoQuestions>());
-            CommandePage p(s, CommandePageArgs{b}, nav);
-            p.resize(size);
-            p.show();
-            QApplication::setActiveWindow(&p);
-            settle();
-            CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order));
-            settle();
-            sheet->state().goToStep(2);
-            settle(3);
-            // Scrolled down to the history, so that the picture shows its tiles.
-            if (QWidget* h = sheet->findChild<QWidget*>("paymentHistory"))
-                for (QWidget* w = h->parentWidget(); w; w = w->parentWidget())
-                    if (auto* area = qobject_cast<QScrollArea*>(w)) {
-                        area->verticalScrollBar()->setValue(h->mapTo(area->widget(), QPoint(0, 0)).y());
-                        break;
-                    }
-            settle(3);
-            renders::Expect history;
-            history.objectNames << "paymentHistory" << "paymentTile" << "refundIcon" << "paymentIcon" << "paymentCheque"
-                                << "paymentPrint" << "paymentEdit" << "paymentDelete";
-            history.texts << T("payment_history") << "Chèque";
-            look(p, "payments_history", tag, history);
-            // The refund line keeps its print button only: three prints, two changes.
-            int prints = 0, edits = 0;
-            for (QToolButton* t : sheet->findChildren<QToolButton*>("paymentPrint")) prints += t->isVisible();
-            for (QToolButton* t : sheet->findChildren<QToolButton*>("paymentEdit")) edits += t->isVisible();
-            EXPECT_EQ(prints, 3);
-            EXPECT_EQ(edits, 2);
+    // The payments' writer and the cash checkpoint its modals go through.
+    const auto payments = [this](CommandePageSources& s, const SessionUserSource& session) {
+        s.writer = std::make_shared<const SaleWrite>(world.db(), world.kv(), world.clock, session, WriteGuardService::I());
+        s.cashFlow = std::make_shared<CashRegisterFlow>(s.device, std::make_shared<NoQuestions>());
+    };
+    forEachSheet(b, order, [&](CommandePage& p, CommandeDetailSheet& opened, const QString& tag) {
+        CommandeDetailSheet* sheet = &opened;
+        sheet->state().goToStep(2);
+        settle(3);
+        // Scrolled down to the history, so that the picture shows its tiles.
+        if (QWidget* h = sheet->findChild<QWidget*>("paymentHistory"))
+            for (QWidget* w = h->parentWidget(); w; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    area->verticalScrollBar()->setValue(h->mapTo(area->widget(), QPoint(0, 0)).y());
+                    break;
+                }
+        settle(3);
+        renders::Expect history;
+        history.objectNames << "paymentHistory" << "paymentTile" << "refundIcon" << "paymentIcon" << "paymentCheque"
+                            << "paymentPrint" << "paymentEdit" << "paymentDelete";
+        history.texts << T("payment_history") << "Chèque";
+        look(p, "payments_history", tag, history);
+        // The refund line keeps its print button only: three prints, two changes.
+        int prints = 0, edits = 0;
+        for (QToolButton* t : sheet->findChildren<QToolButton*>("paymentPrint")) prints += t->isVisible();
+        for (QToolButton* t : sheet->findChildren<QToolButton*>("paymentEdit")) edits += t->isVisible();
+        EXPECT_EQ(prints, 3);
+        EXPECT_EQ(edits, 2);
 
-            shown<QPushButton>(sheet, "footerCredit")->click();
-            settle(10);
-            renders::Expect credit;
-            credit.texts << T("credit_payment") << T("order_number_label").replace("{number}", "2601151001");
-            look(p, "payments_credit_modal", tag, credit);
-            ModalOverlay::closeTop();
-            settle(10);
+        shown<QPushButton>(sheet, "footerCredit")->click();
+        settle(10);
+        renders::Expect credit;
+        credit.texts << T("credit_payment") << T("order_number_label").replace("{number}", "2601151001");
+        look(p, "payments_credit_modal", tag, credit);
+        ModalOverlay::closeTop();
+        settle(10);
 
-            shown<QToolButton>(sheet, "paymentEdit")->click();
-            settle(10);
-            renders::Expect change;
-            change.texts << T("modify_payment");
-            look(p, "payments_modify_modal", tag, change);
-            ModalOverlay::closeTop();
-            settle(10);
+        shown<QToolButton>(sheet, "paymentEdit")->click();
+        settle(10);
+        renders::Expect change;
+        change.texts << T("modify_payment");
+        look(p, "payments_modify_modal", tag, change);
+        ModalOverlay::closeTop();
+        settle(10);
 
-            shown<QToolButton>(sheet, "paymentDelete")->click();
-            settle(10);
-            renders::Expect question;
-            question.objectNames << "paymentDeletionDialog";
-            question.texts << T("confirm_deletion") << T("delete_button") << T("cancel");
-            look(p, "payments_delete_question", tag, question);
-            while (ModalOverlay::closeTop()) {}
-            settle(5);
-        }
-    }
+        shown<QToolButton>(sheet, "paymentDelete")->click();
+        settle(10);
+        renders::Expect question;
+        question.objectNames << "paymentDeletionDialog";
+        question.texts << T("confirm_deletion") << T("delete_button") << T("cancel");
+        look(p, "payments_delete_question", tag, question);
+    }, payments);
 }

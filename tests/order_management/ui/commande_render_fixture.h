@@ -1,15 +1,20 @@
 #pragma once
 
-// What the detail sheet's render tests share: a world with the application's indexes, the
-// theme, a clock that moves while the loop turns, and the shot checked as a person would.
+// What the order screen's render tests share: a world with the application's indexes, the
+// theme, a clock that moves while the loop turns, the detail sheet of an order opened in each
+// locale and width, and the shot checked as a person would.
 #include "../order_management_fixture.h"
 #include "foundation/app_translations.h"
+#include "order_management/ui/commande_detail_sheet.h"
+#include "order_management/ui/commande_page.h"
 #include "support/render_check.h"
 #include "ui/modal_overlay.h"
 #include "ui_theme_once.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,37 @@ protected:
         for (int i = 0; i < rounds; ++i) {
             world.clock.advance(50);
             QCoreApplication::processEvents();
+        }
+    }
+    using SheetShot = std::function<void(CommandePage&, CommandeDetailSheet&, const QString& tag)>;
+    // Each locale and width: the shop's page with Awa signed in, the order's sheet, then shot().
+    // complete adds to the page's sources what a test needs (the kitchen, the documents, the
+    // payments' writer).
+    void forEachSheet(const Boutique& b, const docdb::Map& order, const SheetShot& shot,
+                      const std::function<void(CommandePageSources&, const SessionUserSource&)>& complete = {}) {
+        await(world.db().collection("boutiques").doc(b.id).set(b.toJson()));
+        await(world.db().collection("commandes").doc("c1").set(order));
+        for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
+            AppTranslations::setLocale(locale);
+            for (const QSize size : {renders::desktop, renders::phone}) {
+                const Utilisateur user = Utilisateur::fromJson(
+                    "U1", docdb::Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", "table"}});
+                signIn(user);
+                const FixedSessionUserSource session(user);
+                CommandePageSources s{worldTill(world, session), nullptr,
+                                      std::make_shared<OrderStatsCache>(world.clock), nullptr, {}, {}};
+                if (complete) complete(s, session);
+                CommandePage p(s, CommandePageArgs{b}, nav);
+                p.resize(size);
+                p.show();
+                QApplication::setActiveWindow(&p);
+                settle();
+                CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order));
+                settle();
+                shot(p, *sheet, locale.left(2) + (size.width() > 600 ? "_1280" : "_390"));
+                while (ModalOverlay::closeTop()) {}
+                settle(5);
+            }
         }
     }
     void look(QWidget& p, const QString& name, const QString& tag, renders::Expect e) {

@@ -60,30 +60,7 @@ void expectMarked(QPushButton* chip) {
 
 class CommandeStatusesRenderTest : public CommandeRenderTest {
 protected:
-    // Each locale and width: the page of the shop, the sheet of the order, then shot().
-    void forEach(const Boutique& b, const Map& order, const std::function<void(CommandePage&, CommandeDetailSheet&, const QString&)>& shot) {
-        await(world.db().collection("boutiques").doc(b.id).set(b.toJson()));
-        await(world.db().collection("commandes").doc("c1").set(order));
-        for (const QString& locale : {QStringLiteral("fr_FR"), QStringLiteral("en_US")}) {
-            AppTranslations::setLocale(locale);
-            for (const QSize size : {renders::desktop, renders::phone}) {
-                const Utilisateur user = Utilisateur::fromJson("U1", Map{{"id", "U1"}, {"nom", "Awa"}, {"viewTypeCommande", "table"}});
-                signIn(user);
-                const FixedSessionUserSource session(user);
-                CommandePageSources s{worldTill(world, session), nullptr, std::make_shared<OrderStatsCache>(world.clock), nullptr, {}, {}};
-                CommandePage p(s, CommandePageArgs{b}, nav);
-                p.resize(size);
-                p.show();
-                QApplication::setActiveWindow(&p);
-                settle();
-                CommandeDetailSheet* sheet = p.openCommandeModal(Commande::fromJson("c1", order));
-                settle();
-                shot(p, *sheet, locale.left(2) + (size.width() > 600 ? "_1280" : "_390"));
-                while (ModalOverlay::closeTop()) {}
-                settle(5);
-            }
-        }
-    }
+    void forEach(const Boutique& b, const Map& order, const SheetShot& shot) { forEachSheet(b, order, shot); }
 };
 
 }  // namespace
