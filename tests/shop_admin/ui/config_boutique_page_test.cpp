@@ -1,5 +1,7 @@
 // The configuration hub drawn offscreen: the desktop's two columns, a phone's list and section
 // with its back, the header card's logo and contacts, and the copy sheet.
+#include "shop_admin/ui/shop_admin_ui_fixture.h"
+
 #include "foundation/app_translations.h"
 #include "foundation/query_list_model.h"
 #include "session/session_user.h"
@@ -26,35 +28,16 @@ using docdb::Value;
 
 namespace {
 
-class ConfigBoutiquePageTest : public ::testing::Test {
+class ConfigBoutiquePageTest : public ShopAdminUiTest {
 protected:
-    void SetUp() override {
-        useSession(world);
-        testui::installTheme();
-    }
-    void TearDown() override {
-        while (ModalOverlay::closeTop()) {}
-        QCoreApplication::processEvents();
-        AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    }
-    void settle(int rounds = 10) {
-        for (int i = 0; i < rounds; ++i) {
-            world.clock.advance(100);
-            QCoreApplication::processEvents();
-        }
-    }
-    static Utilisateur owner() {
-        Map m{{"nom", "Awa"}, {"role", "Root"}, {"is_root", true}, {"entreprise", Map{{"id", "E1"}}}};
-        return Utilisateur::fromJson("u1", m);
-    }
     ConfigBoutiqueInputs inputs(bool embedded = false, QString logo = {}, std::optional<QString> phone = "+224 620 00 00 01",
                                 std::optional<QString> address = "Kaloum, Conakry") {
         Map m{{"nom", "Restaurant du Port"}, {"entreprise", Map{{"id", "E1"}}}, {"type_activite", "Restauration"}};
         const Boutique shop = Boutique::fromJson("b1", m);
         ConfigBoutiqueInputs in;
         in.title = shop.nom;
-        in.categories = ConfigBoutiqueHub::buildCategories(shop, owner(), [this](HubAction a) { ran.push_back(a); });
-        in.quickActions = BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(owner(), {});
+        in.categories = ConfigBoutiqueHub::buildCategories(shop, rootOwner(), [this](HubAction a) { ran.push_back(a); });
+        in.quickActions = BoutiqueOnlineConfig::buildBoutiqueOnlineQuickActions(rootOwner(), {});
         in.initialIndex = BoutiqueOnlineConfig::onlineHubCategoryIndex(in.categories);
         in.logo = logo;
         in.telephone = phone;
@@ -69,7 +52,6 @@ protected:
         settle();
         return p;
     }
-    TestWorld world;
     std::vector<HubAction> ran;
 };
 
@@ -131,7 +113,7 @@ TEST_F(ConfigBoutiquePageTest, Renders) {
     await(world.db().doc("categories/c2").set(Map{{"id", "c2"}, {"nom", "Plats"}, {"boutique", ref}}));
     for (const char* n : {"Jus de bissap", "Eau minérale", "Café touba"})
         await(world.db().collection("produits").add(Map{{"nom", n}, {"categorie", Map{{"id", "c1"}, {"nom", "Boissons"}, {"boutique", ref}}}}));
-    LocalSession::setSessionUser(owner());
+    LocalSession::setSessionUser(rootOwner());
     ProduitCopyService copy(world.db());
     const Boutique source = Boutique::fromJson("b1", Map{{"nom", "Restaurant du Port"}, {"entreprise", Map{{"id", "E1"}}}});
 

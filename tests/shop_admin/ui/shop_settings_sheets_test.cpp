@@ -1,5 +1,7 @@
 // The seven settings sheets of a shop, driven and rendered offscreen: what a secret field shows,
 // the VAT field's error, a failing save keeping what was typed, and each sheet's picture.
+#include "shop_admin/ui/shop_admin_ui_fixture.h"
+
 #include "foundation/app_translations.h"
 #include "session/callable_functions.h"
 #include "session/session_user_source.h"
@@ -33,23 +35,8 @@ public:
     QCoro::Task<Map> call(QString, Map) override { co_return Map{}; }
 };
 
-class ShopSettingsSheetsTest : public ::testing::Test {
+class ShopSettingsSheetsTest : public ShopAdminUiTest {
 protected:
-    void SetUp() override {
-        useSession(world);
-        testui::installTheme();
-    }
-    void TearDown() override {
-        while (ModalOverlay::closeTop()) {}
-        QCoreApplication::processEvents();
-        AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    }
-    void settle(int rounds = 10) {
-        for (int i = 0; i < rounds; ++i) {
-            world.clock.advance(100);
-            QCoreApplication::processEvents();
-        }
-    }
     Boutique shop(Map extra = {}) {
         Map m{{"nom", "Kaloum Centre"}, {"entreprise", Map{{"id", "E1"}}}, {"devise", "GNF"}, {"tva", 0.18},
               {"taux_us", 8600}, {"type_activite", "Entreprise de cargo"}, {"djomy_client_id", "id-a"},
@@ -67,11 +54,7 @@ protected:
         return w;
     }
 
-    TestWorld world;
-    Utilisateur owner = [] {
-        Map m{{"nom", "Awa"}, {"role", "Root"}, {"is_root", true}, {"entreprise", Map{{"id", "E1"}}}};
-        return Utilisateur::fromJson("u1", m);
-    }();
+    Utilisateur owner = rootOwner();
     FixedSessionUserSource session{owner};
     NoCallable callable;
     CurrencyArchiveStandIn archive{world.db(), {}, {}};
