@@ -7,6 +7,7 @@
 #include "checkout_fixture.h"
 #include "clock/clock.h"
 #include "foundation/navigator.h"
+#include "platform/key_value_store.h"
 #include "session/session_user_source.h"
 #include "ui/theme.h"
 
@@ -48,7 +49,8 @@ struct Page {
         CheckoutArgs a;
         a.boutique = till->shop;
         page = std::make_unique<PaiementPage>(
-            CheckoutPageContext{checkout_bench::processTill(), checkout_bench::processSaleWrite(), session, platform::clock()}, a, nav);
+            CheckoutPageContext{checkout_bench::processTill(), checkout_bench::processSaleWrite(), session, platform::clock(),
+                                platform::KeyValueStore::instance()}, a, nav);
         page->setAttribute(Qt::WA_DontShowOnScreen);
         page->resize(frame.size());
         page->show();

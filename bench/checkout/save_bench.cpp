@@ -11,6 +11,7 @@
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "docdb/forwarding_client.h"
+#include "platform/key_value_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QUuid>
@@ -95,7 +96,7 @@ struct Till : checkout_bench::Till {
         storeCart();
         CheckoutArgs a;
         a.boutique = shop;
-        auto p = std::make_unique<PaiementPageState>(platform::clock(), WriteGuardService::I(), a, std::make_shared<NoPrompts>());
+        auto p = std::make_unique<PaiementPageState>(platform::clock(), platform::KeyValueStore::instance(), WriteGuardService::I(), a, std::make_shared<NoPrompts>());
         QCoro::waitFor(p->loadData());
         QCoro::waitFor(p->choosePaymentMethod(Map{{"nom", "Cash"}}, p->montantTtc()));
         return p;

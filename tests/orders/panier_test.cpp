@@ -59,7 +59,7 @@ TEST(PanierRules, EmptyRemovesOnlyTheSignedInUsersCart) {
     store.write(LocalKeys::user, QStringLiteral(R"({"id":"u1","nom":"Awa"})"));
     store.write(LocalKeys::panier("u1"), Array{Map{{"id", "l1"}}});
     store.write(LocalKeys::panier("u2"), Array{Map{{"id", "l2"}}});
-    await(Panier::empty(TestWorld::kv()));
+    await(Panier::empty(store));
     EXPECT_FALSE(store.hasData(LocalKeys::panier("u1")));
     EXPECT_TRUE(store.hasData(LocalKeys::panier("u2")));
     store.close();

@@ -99,7 +99,7 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
                                         cartLine(dish("bissap", "Jus de bissap", 10000, "B"), 3)}));
     CheckoutArgs args;
     args.boutique = restaurant();
-    PaiementPageState page(world.clock, WriteGuardService::I(), args, std::make_shared<NoPrompts>());
+    PaiementPageState page(world.clock, TestWorld::kv(), WriteGuardService::I(), args, std::make_shared<NoPrompts>());
     await(page.loadData());
     await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 120000));
     YesQuestions questions;
