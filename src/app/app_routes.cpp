@@ -164,7 +164,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerExpensesRoutes(till, {}, ctx.files);  // the expenses screen and its expense types page
     // The customer list, replacing the shell's placeholder, and a customer's account page.
     // Its detail settles credit through the sale writer into this till's session.
-    registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session}, excel,
+    registerCustomersRoutes(till, appPrintSources(ctx), ClientPageSources{ctx.db, ctx.store, ctx.session, ctx.clock}, excel,
                             ClientDetailPorts{ClientDetailSources{till, std::make_shared<const SaleWrite>(saleWriteOf(ctx))},
                                               appPrintSources(ctx), std::make_shared<UiApiFeedback>(), cash});
     registerProduitDetailRoutes();

@@ -2,7 +2,10 @@
 
 #include "cash/currency_archive_keys.h"
 #include "customers/client_compte_args.h"
+#include "clock/clock.h"
 #include "customers/client_page_rules.h"
+#include "customers/credit_reminders.h"
+#include "customers/credit_reminders_state.h"
 #include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "foundation/navigator.h"
@@ -48,11 +51,13 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
       directory_(sources.db),
       refreshKey_(newKey()),
       clientFilter_(Rules::Filter::all),
-      tableView_(Rules::tableViewFrom(store_.read(LocalKeys::viewTypeClient))) {
+      tableView_(Rules::tableViewFrom(store_.read(LocalKeys::viewTypeClient))),
+      clock_(sources.clock) {
     if (!args.archiveMode()) {
         list_ = std::make_unique<QueryListModel>(directory_.paginate(shop_, searchText_), formatRow, Rules::kPageSize);
         list_->setLocalTest(localTest());
         loadStatistiques();
+        listenReminders();
         return;
     }
     archiveId_ = *args.archiveId;
@@ -70,7 +75,7 @@ ClientPageState::ClientPageState(ClientPageArgs args, Navigator& nav, ClientPage
     runInBackground(loadArchive(), logBackgroundFailure(QStringLiteral("customer archive")));
 }
 
-ClientPageState::~ClientPageState() = default;
+ClientPageState::~ClientPageState() { reminders_.remove(); }
 
 void ClientPageState::setSearchText(const QString& text) {
     if (searchText_ == text) return;
@@ -260,6 +265,64 @@ void ClientPageState::onCompteClientUpdated(const Customer& customer) {
     selected_ = customer;
     emit selectionChanged();
     renewRefreshKey();
+}
+
+void ClientPageState::listenReminders() {
+    reminders_.remove();
+    midnight_.reset();
+    reminderDocs_.clear();
+    if (isArchiveMode()) {
+        reminderDay_ = QDate();
+        setReminderCount(std::nullopt);
+        return;
+    }
+    const QDateTime now = clock_.now();
+    reminderDay_ = now.date();
+    setReminderCount(std::nullopt);
+    QPointer<ClientPageState> self(this);
+    reminders_ = CreditReminders::query(directory_.database(), shop_.id, reminderDay_)
+                     .addSnapshotListener(
+                         [self](const docdb::QuerySnapshot& snap) {
+                             if (!self) return;
+                             self->reminderDocs_ = snap.docs();
+                             self->countReminders();
+                         },
+                         [self](const docdb::Error& e) {
+                             qCWarning(lcClientPage) << "reminder count unread" << e.code();
+                             if (self) self->setReminderCount(std::nullopt);
+                         });
+    // The day's bounds are the listener's: a new day needs a new one.
+    const qint64 untilMidnight = now.msecsTo(reminderDay_.addDays(1).startOfDay());
+    midnight_ = clock_.singleShot(int(qMax<qint64>(1, untilMidnight)), [self] {
+        if (self) self->listenReminders();
+    });
+}
+
+void ClientPageState::countReminders() {
+    const QSet<QString> hidden = CreditReminders::ignoredOn(store_, shop_.id, clock_.now().date());
+    int n = 0;
+    for (const docdb::DocumentSnapshot& d : reminderDocs_)
+        if (CreditReminders::shows(d.data()) && !hidden.contains(d.id())) ++n;
+    setReminderCount(n);
+}
+
+CreditRemindersState* ClientPageState::makeReminders(QObject* parent) {
+    auto* s = new CreditRemindersState(shop_, isArchiveMode(),
+                                       CreditRemindersState::Sources{directory_.database(), store_, clock_, session_}, parent);
+    connect(s, &CreditRemindersState::ignored, this, [this] { countReminders(); });
+    return s;
+}
+
+QCoro::Task<ManualCreditOrder::Outcome> ClientPageState::createCreditOrder(Customer customer, QString typed) {
+    if (isArchiveMode())
+        co_return ManualCreditOrder::Outcome{false, AppTranslations::tr(QStringLiteral("action_not_permitted")),
+                                             AppTranslations::tr(QStringLiteral("error")), {}};
+    QPointer<ClientPageState> self(this);
+    const ManualCreditOrder order(directory_.database(), store_, clock_, session_);
+    const ManualCreditOrder::Outcome out = co_await order.create(shop_, std::move(customer), std::move(typed));
+    // The customers' credit and the open detail are read again.
+    if (out.ok && self) self->renewRefreshKey();
+    co_return out;
 }
 
 void ClientPageState::setReminderCount(std::optional<int> count) {

@@ -5,12 +5,14 @@
 #include "customers/client_statistiques.h"
 #include "customers/customer_credit.h"
 #include "customers/customer_directory.h"
+#include "customers/manual_credit_order.h"
 #include "foundation/query_list_model.h"
 #include "foundation/record_list_model.h"
 #include "orders/customer.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -19,17 +21,21 @@
 #include <optional>
 #include <vector>
 
+class CreditRemindersState;
 class Navigator;
 class SessionUserSource;
 namespace platform {
+class Clock;
 class KeyValueStore;
-}
+class Timer;
+}  // namespace platform
 
 // What the customer list is given by the wiring.
 struct ClientPageSources {
     docdb::Database db;
     platform::KeyValueStore& store;
     const SessionUserSource& session;
+    platform::Clock& clock;
     // How a currency archive's customer rows ("clients_credit") and credit-order rows
     // ("ventes_credit") are read; none reads them from db.
     CurrencyArchiveSupport::RowsLoader archiveClientRows = {};
@@ -120,10 +126,20 @@ public:
     std::vector<Customer> filteredArchiveClients() const;
     RecordListModel<Customer>* archiveList() const { return archiveList_.get(); }
 
-    // The reminder count of the day (none until its stream has delivered) and its badge; an
-    // archive has none.
+    // The reminder count of the day (none until its stream has delivered, and on an archive)
+    // and its badge. One listener per local day, renewed at midnight; the count leaves out what
+    // the reminders sheet does not show.
     void setReminderCount(std::optional<int> count);
     QString reminderBadge() const;
+    const QDate& reminderDay() const { return reminderDay_; }
+    // The reminders sheet's state, its hidden cards counted off the badge at once.
+    CreditRemindersState* makeReminders(QObject* parent);
+
+    // The debt of a customer recorded as an unpaid order; the list and its figures restart
+    // after it. typed is the money field's text. Not on an archive, whose shop is in the old
+    // currency.
+    bool mayRecordDebt() const { return mayAdd() && !isArchiveMode(); }
+    QCoro::Task<ManualCreditOrder::Outcome> createCreditOrder(Customer customer, QString typed);
 
     // Adds (editing none) or edits with the form's "nom", "telephone" and "adresse".
     struct Outcome {
@@ -153,6 +169,8 @@ private:
     void loadStatistiques();
     QCoro::Task<void> loadArchive();
     void showArchiveClients();
+    void listenReminders();
+    void countReminders();
 
     Boutique shop_;
     bool showDrawer_;
@@ -172,6 +190,7 @@ private:
     std::optional<std::vector<StatCardItem>> stats_;
     bool statsLoading_ = false;
     std::optional<int> reminderCount_;
+    platform::Clock& clock_;
     QString archiveId_;
     CurrencyArchiveSupport::RowsLoader archiveClientRows_;
     CurrencyArchiveSupport::RowsLoader archiveCreditRows_;
@@ -180,4 +199,8 @@ private:
     std::vector<Customer> archiveClients_;
     std::vector<Commande> archiveCommandes_;
     std::unique_ptr<RecordListModel<Customer>> archiveList_;
+    QDate reminderDay_;
+    docdb::ListenerRegistration reminders_;
+    std::vector<docdb::DocumentSnapshot> reminderDocs_;
+    std::unique_ptr<platform::Timer> midnight_;
 };

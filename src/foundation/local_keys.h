@@ -71,6 +71,14 @@ inline const QString updatedAt = QStringLiteral("updatedAt");
 inline const QString complete = QStringLiteral("complete");
 }  // namespace MigrationCmdStatsDenorm
 
+// The credit reminders hidden on this device for the rest of a day: a map of "day" (yyyymmdd)
+// and "ids" (the orders' ids); a map of another day counts as none.
+inline QString creditRemindersIgnored(const QString& boutiqueId) { return QStringLiteral("credit_reminders_ignored_") + boutiqueId; }
+namespace CreditRemindersIgnored {
+inline const QString day = QStringLiteral("day");
+inline const QString ids = QStringLiteral("ids");
+}  // namespace CreditRemindersIgnored
+
 // The product assistant's jobs an editor still has to apply: a list of maps {"jobId",
 // "boutiqueId", "produitId" (null for a new product), "createdAt" (ms)}, newest first.
 inline const QString productAiPendingJobs = QStringLiteral("product_ai_pending_jobs");

@@ -20,14 +20,20 @@ BadgeButton::BadgeButton(const QString& icon, const QString& name, const QString
 void BadgeButton::setCount(qint64 count) {
     if (count == count_) return;
     count_ = count;
+    setBadgeText(count > 0 ? QString::number(count) : QString());
+}
+
+void BadgeButton::setBadgeText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
     update();
 }
 
 void BadgeButton::paintEvent(QPaintEvent* event) {
     QToolButton::paintEvent(event);
-    if (count_ <= 0) return;
+    if (text_.isEmpty()) return;
     QPainter p(this);
-    paintBadge(p, width(), QString::number(count_));
+    paintBadge(p, width(), text_);
 }
 
 void BadgeButton::paintBadge(QPainter& p, int width, const QString& text) {

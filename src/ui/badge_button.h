@@ -12,6 +12,9 @@ public:
     // 0 or less hides the badge.
     void setCount(qint64 count);
     qint64 count() const { return count_; }
+    // A badge of its own text ("99+"); empty hides it.
+    void setBadgeText(const QString& text);
+    const QString& badgeText() const { return text_; }
     // The red rounded badge with text at the top right of an app-bar icon of that width.
     static void paintBadge(QPainter& p, int width, const QString& text);
 
@@ -20,4 +23,5 @@ protected:
 
 private:
     qint64 count_ = 0;
+    QString text_;
 };

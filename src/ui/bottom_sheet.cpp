@@ -76,12 +76,29 @@ void BottomSheet::layoutContent() { panel_->setGeometry(panelGeometry()); }
 
 bool BottomSheet::onScrim(const QPoint& pos) const { return !panel_->geometry().contains(pos); }
 
+void BottomSheet::setDragRange(double minFactor, double maxFactor) {
+    minFactor_ = qBound(0.1, minFactor, 1.0);
+    maxFactor_ = qBound(minFactor_, maxFactor, 1.0);
+    factor_ = qBound(minFactor_, factor_, maxFactor_);
+    layoutContent();
+}
+
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == panel_) {
-        // Dragging the top band of the panel down dismisses the sheet.
+        const bool resizes = maxFactor_ > 0;
+        // Dragging the top band of the panel down dismisses the sheet, or sizes it within its range.
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
-            if (e->position().y() < 48) dragStartY_ = int(e->globalPosition().y());
+            if (e->position().y() < 48) {
+                dragStartY_ = int(e->globalPosition().y());
+                dragStartFactor_ = factor_;
+            }
+        } else if (event->type() == QEvent::MouseMove && dragStartY_ >= 0 && resizes && height() > 0) {
+            const int dy = int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_;
+            factor_ = qBound(minFactor_, dragStartFactor_ - double(dy) / height(), maxFactor_);
+            layoutContent();
+        } else if (event->type() == QEvent::MouseButtonRelease && dragStartY_ >= 0 && resizes) {
+            dragStartY_ = -1;
         } else if (event->type() == QEvent::MouseMove && dragStartY_ >= 0) {
             dragOffset_ = qMax(0, int(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_);
             layoutContent();

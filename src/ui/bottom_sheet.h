@@ -29,6 +29,9 @@ public:
     static constexpr int maxPanelWidth = 760;
     // A narrower limit for a sheet that holds a short form.
     void setMaxPanelWidth(int px) { maxWidth_ = px; }
+    // Dragging the top band then makes the panel taller or shorter within these shares of the
+    // window's height instead of dismissing it.
+    void setDragRange(double minFactor, double maxFactor);
 
     QRect panelGeometry() const;
 
@@ -46,4 +49,6 @@ private:
     int keyboardOverride_ = -1;
     int dragStartY_ = -1;
     int dragOffset_ = 0;
+    double minFactor_ = 0, maxFactor_ = 0;  // no range: a drag down dismisses
+    double dragStartFactor_ = 0;
 };

@@ -69,7 +69,7 @@ protected:
         return a;
     }
     std::unique_ptr<ClientPageState> open(ClientPageArgs a, CurrencyArchiveSupport::RowsLoader creditRows = {}) {
-        ClientPageSources s{w.db(), TestWorld::kv(), w.session};
+        ClientPageSources s{w.db(), TestWorld::kv(), w.session, w.world().clock};
         s.archiveCreditRows = std::move(creditRows);
         auto st = std::make_unique<ClientPageState>(std::move(a), w.nav, s);
         w.settle();

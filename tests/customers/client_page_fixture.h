@@ -48,8 +48,9 @@ struct ClientPageWorld {
         for (const auto& [k, v] : extra) m.insert(k, v);
         await(db().doc("commandes/" + id).set(m));
     }
+    ClientPageSources sources() { return ClientPageSources{db(), TestWorld::kv(), session, world().clock}; }
     std::unique_ptr<ClientPageState> page() {
-        auto s = std::make_unique<ClientPageState>(shop, false, nav, ClientPageSources{db(), TestWorld::kv(), session});
+        auto s = std::make_unique<ClientPageState>(shop, false, nav, sources());
         settle();
         return s;
     }

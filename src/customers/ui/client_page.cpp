@@ -10,6 +10,8 @@
 #include "customers/ui/client_page_sheets.h"
 #include "customers/ui/client_row_delegate.h"
 #include "customers/ui/client_stats_view.h"
+#include "customers/ui/credit_order_sheet.h"
+#include "customers/ui/credit_reminders_sheet.h"
 #include "documents/order_print_ports.h"
 #include "documents/ui/receipt_sheets.h"
 #include "foundation/app_translations.h"
@@ -17,6 +19,7 @@
 #include "session/local_session.h"
 #include "shell/ui/module_page_frame.h"
 #include "spreadsheet/ui/client_import_sheet.h"
+#include "ui/badge_button.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
 #include "ui/list_page_views.h"
@@ -69,16 +72,6 @@ protected:
     }
 };
 
-QToolButton* barButton(const QString& icon, const QString& name, const QString& tip) {
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setIcon(Icons::icon(icon, Theme::onBrand, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setAutoRaise(true);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
 }  // namespace
 
 ClientPage::ClientPage(Boutique shop, bool withDrawer, Navigator& nav, ClientPageSources sources,
@@ -117,14 +110,9 @@ ClientPage::ClientPage(ClientPageArgs args, Navigator& nav, ClientPageSources so
     setup.tabIndex = kCustomersTab;
     frame_ = new ModulePageFrame(nav, setup, content, this);
 
-    // The reminders: their sheet and count come with the day's reminders; until then no badge.
-    reminders_ = barButton(QStringLiteral("notifications"), QStringLiteral("creditReminders"), T("credit_reminders"));
-    badge_ = new QLabel(reminders_);
-    badge_->setObjectName(QStringLiteral("reminderBadge"));
-    badge_->setAlignment(Qt::AlignCenter);
-    badge_->setFont(Theme::font(10, 800));
-    Theme::setLook(badge_, "countDisc");
-    badge_->hide();
+    // The day's reminders: their count on the bell, until it has come no badge.
+    reminders_ = new BadgeButton(QStringLiteral("notifications"), QStringLiteral("creditReminders"), T("credit_reminders"));
+    connect(reminders_, &QToolButton::clicked, this, [this] { openReminders(); });
     frame_->addBarWidget(reminders_);
     QList<PosMobileListUi::MenuEntry> entries{{QStringLiteral("help_outline"), T("user_guide"), [this] { openGuide(); }}};
     if (state_->offersSmsCampaign())
@@ -259,14 +247,7 @@ void ClientPage::updateBar() {
     const bool phone = shownMobile_.value_or(false);
     if (state_->isArchiveMode()) frame_->setTitle(T("currency_archive_clients_title"));
     else frame_->setTitle(phone ? T("clients_list") : state_->shop().nom.toUpper());
-    const QString badge = state_->reminderBadge();
-    badge_->setText(badge);
-    badge_->setVisible(!badge.isEmpty());
-    if (!badge.isEmpty()) {
-        badge_->adjustSize();
-        const int w = qMax(18, badge_->width() + 6);
-        badge_->setGeometry(reminders_->width() - w, 0, w, 18);
-    }
+    reminders_->setBadgeText(state_->reminderBadge());
     overflow_->setVisible(phone);
     guide_->setVisible(!phone);
     sms_->setVisible(!phone && state_->offersSmsCampaign());
@@ -335,6 +316,7 @@ void ClientPage::rebuildList() {
             else if (b == B::edit) editClient(c);
             else askDeleteRow(c);
         });
+        connect(rows_, &ClientRowDelegate::longPressed, this, [this](const Customer& c) { openCreditOrder(c); });
     } else {
         cards_ = new ClientCardDelegate(*state_, phone ? ClientCardDelegate::Kind::mobile : ClientCardDelegate::Kind::desktop, list_);
         list_->setItemDelegate(cards_);
@@ -487,6 +469,17 @@ BottomSheet* ClientPage::openGuide() { return ClientPageSheets::showGuide(this, 
 void ClientPage::openCompte(const Customer& c) {
     if (!state_->comptesOn()) return;
     runInBackground(state_->openClientCompte(c), logBackgroundFailure(QStringLiteral("customer account page")));
+}
+
+BottomSheet* ClientPage::openCreditOrder(const Customer& c) {
+    if (!state_->mayRecordDebt()) return nullptr;
+    return CreditOrderSheet::show(*state_, c, this);
+}
+
+CreditRemindersSheet* ClientPage::openReminders() {
+    auto* sheet = new CreditRemindersSheet(*state_, this);
+    sheet->open();
+    return sheet;
 }
 
 ClientDetailView* ClientPage::makeDetailView(bool inSheet) {

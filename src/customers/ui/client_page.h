@@ -10,12 +10,14 @@
 
 #include <optional>
 
+class BadgeButton;
 class BottomSheet;
 class ClientCardDelegate;
 class ClientDetailView;
 class ClientOrdersSheet;
 class ClientRowDelegate;
 class ClientStatsView;
+class CreditRemindersSheet;
 class LoadedListStatusView;
 class ModelStatusView;
 class ModulePageFrame;
@@ -61,6 +63,10 @@ public:
     // The import sheet; none without the right to add customers or without the service.
     BottomSheet* openImport();
     void openCompte(const Customer& c);
+    // The debt of a customer (the row's long press); none without the right.
+    BottomSheet* openCreditOrder(const Customer& c);
+    // The day's credit reminders (the bar's bell).
+    CreditRemindersSheet* openReminders();
 
     // The customer detail: its state, the pane's view (desktop cards), the orders sheet.
     ClientDetailState& detail() { return *detail_; }
@@ -112,8 +118,7 @@ private:
     QWidget* pane_ = nullptr;
     QLineEdit* search_ = nullptr;
     QPushButton* filterButton_ = nullptr;
-    QToolButton* reminders_;
-    QLabel* badge_;
+    BadgeButton* reminders_;
     QWidget* overflow_ = nullptr;
     QToolButton* guide_;
     QToolButton* sms_;

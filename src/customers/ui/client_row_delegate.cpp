@@ -168,10 +168,27 @@ std::optional<ClientRowDelegate::Button> ClientRowDelegate::buttonAt(const QRect
 
 bool ClientRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* me = static_cast<const QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton) {
+            const std::optional<Customer> c = state_.customerAt(index.row());
+            if (!c || !state_.mayRecordDebt()) return false;
+            emit longPressed(*c);
+            return true;
+        }
+        if (me->button() == Qt::LeftButton) {
+            pressedRow_ = index.row();
+            pressedAt_ = me->timestamp();
+        }
+        return false;
+    }
     const std::optional<QPoint> at = ClientListPaint::leftRelease(event);
     const std::optional<Customer> c = at ? state_.customerAt(index.row()) : std::nullopt;
     if (!c) return false;
+    const bool held = pressedRow_ == index.row() && static_cast<const QMouseEvent*>(event)->timestamp() >= pressedAt_ + kLongPressMs;
+    pressedRow_ = -1;
     if (const auto b = buttonAt(option.rect, *at)) emit buttonTapped(*c, *b);
+    else if (held && state_.mayRecordDebt()) emit longPressed(*c);
     else emit tapped(*c);
     return true;
 }

@@ -17,6 +17,8 @@ public:
     static constexpr int sidePadding = 16;
     // The table is never narrower; a narrower window scrolls it sideways.
     static constexpr int minimumWidth = 1100;
+    // A press held this long records a debt of the customer, as a right click does.
+    static constexpr quint64 kLongPressMs = 500;
     enum class Button { view, compte, edit, remove };
 
     explicit ClientRowDelegate(ClientPageState& state, QObject* parent = nullptr);
@@ -43,9 +45,13 @@ public:
 signals:
     void tapped(const Customer& customer);
     void buttonTapped(const Customer& customer, ClientRowDelegate::Button button);
+    // Only for a user who may record a customer's debt.
+    void longPressed(const Customer& customer);
 
 private:
     std::optional<Button> buttonAt(const QRect& row, const QPoint& pos) const;
 
     ClientPageState& state_;
+    int pressedRow_ = -1;
+    quint64 pressedAt_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "support/render_check.h"
 #include "ui/chip.h"
 #include "ui/modal_overlay.h"
+#include "ui/theme.h"
 #include "ui_theme_once.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ protected:
             std::make_shared<const SaleWrite>(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
         ports.print.emplace(PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), WriteGuardService::I()});
         ports.cash = std::make_shared<CashRegisterFlow>(till, std::make_shared<NoQuestions>());
-        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, ClientPageSources{w.db(), TestWorld::kv(), w.session},
+        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(),
                                               std::nullopt, ports);
         p->resize(size);
         p->show();
@@ -140,6 +141,37 @@ TEST_F(ClientDetailViewTest, ThePaneShowsTheFiguresTabsAndTiles) {
     for (const QString& t : view->tiles()->texts(*newest)) EXPECT_FALSE(t.contains('@') || t.contains('{')) << t.toStdString();
     const Commande* paid = static_cast<ClientCommandesModel*>(view->ordersList()->model())->at(1);
     EXPECT_FALSE(view->tiles()->texts(*paid).contains(T("settle_credit")));
+}
+
+TEST_F(ClientDetailViewTest, ARecordedDebtShowsAsCreditToSettleInTheDetail) {
+    w.shop.entreprise = Map{{"id", "e1"}};
+    TestWorld::kv().write(LocalKeys::viewTypeClient, QStringLiteral("grid"));
+    auto p = page(renders::desktop);
+    const Customer mariama = Customer::fromDocument("c1", w.catalogue.data("clients/c1"));
+    p->state().select(mariama);
+    w.settle();
+    EXPECT_FALSE(p->paneDetail()->findChild<QWidget*>("clientCreditBanner"));
+    ASSERT_TRUE(await(p->state().createCreditOrder(mariama, "25 000")).ok);
+    w.settle(40);
+    ASSERT_EQ(p->detail().commandes().size(), 1u);
+    EXPECT_EQ(p->detail().figures().remainingCredit, 25000);
+    ClientDetailView* view = p->paneDetail();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->findChild<QWidget*>("clientCreditBanner"));
+    view->tabButtons()[1]->click();
+    w.settle();
+    const Commande* debt = static_cast<ClientCommandesModel*>(view->ordersList()->model())->at(0);
+    ASSERT_TRUE(debt);
+    const QStringList texts = view->tiles()->texts(*debt);
+    EXPECT_TRUE(texts.contains(T("settle_credit")));
+    EXPECT_TRUE(texts.contains(T("credit") + ": 25 000 FG")) << texts.join(" | ").toStdString();
+    // The tile's side bar is red while credit is left.
+    const QRect tile = view->ordersList()->visualRect(view->ordersList()->model()->index(0, 0));
+    const QImage shot = view->ordersList()->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(tile.left() + 2, tile.top() + 40).rgb(), Theme::errorRed.rgb());
+    p->state().creditOf("c1");
+    w.settle();
+    EXPECT_EQ(p->state().creditOf("c1")->totalCredit, 25000);
 }
 
 TEST_F(ClientDetailViewTest, ACustomerWithoutCreditShowsTheGreyCellAndNoBanner) {

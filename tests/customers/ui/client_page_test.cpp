@@ -12,6 +12,8 @@
 #include "foundation/write_guard_service.h"
 #include "shell/shell_routes.h"
 #include "support/render_check.h"
+#include "ui/badge_button.h"
+#include "ui/elided_label.h"
 #include "ui/loaded_list_status_view.h"
 #include "ui/modal_overlay.h"
 #include "ui/model_status_view.h"
@@ -49,7 +51,7 @@ protected:
         w.putOrder("o2", "c2", Value(100));
     }
     std::unique_ptr<ClientPage> page(QSize size, std::optional<ExcelService> excel = std::nullopt) {
-        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, ClientPageSources{w.db(), TestWorld::kv(), w.session}, excel);
+        auto p = std::make_unique<ClientPage>(w.shop, false, w.nav, w.sources(), excel);
         p->resize(size);
         p->show();
         QApplication::setActiveWindow(p.get());
@@ -75,7 +77,7 @@ protected:
         a.boutique = w.shop;
         a.archiveId = QString("A1");
         a.archiveDevise = QString("XOF");
-        ClientPageSources s{w.db(), TestWorld::kv(), w.session};
+        ClientPageSources s{w.db(), TestWorld::kv(), w.session, w.world().clock};
         s.archiveCreditRows = std::move(creditRows);
         auto p = std::make_unique<ClientPage>(a, w.nav, s);
         p->resize(size);
@@ -250,11 +252,13 @@ TEST_F(ClientPageTest, ArchiveRenders) {
                 shoot("clients_archive_table", {{tr("currency_archive_clients_title"), tr("total_clients"), "Mariama Camara",
                                                  owed},
                                                 {"clientsTable", "clientSearch", "clientStats"}, {}});
-                EXPECT_FALSE(named<QLabel>(p.get(), "reminderBadge")->isVisible());
+                EXPECT_EQ(named<BadgeButton>(p.get(), "creditReminders")->badgeText(), "");
                 p->state().toggleView();
                 shoot("clients_archive_cards", {{tr("currency_archive_clients_title"), owed, "Mariama Camara"}, {"clientsCards", "clientDetailPane"}, {}});
             } else {
-                shoot("clients_archive_mobile", {{tr("currency_archive_clients_title"), owed, "Mariama Camara"}, {"clientsCards"}, {}});
+                shoot("clients_archive_mobile", {{owed, "Mariama Camara"}, {"clientsCards"}, {}});
+                // A phone's bar may cut the title beside its buttons, the whole of it in the tooltip.
+                EXPECT_EQ(named<ElidedLabel>(p.get(), "appBarTitle")->fullText(), tr("currency_archive_clients_title"));
                 EXPECT_FALSE(named<QPushButton>(p.get(), "addClientFab")->isVisible()) << "no adding from an archive's list";
             }
             EXPECT_EQ(p->listView()->model()->rowCount(), 3);
@@ -267,7 +271,7 @@ TEST_F(ClientPageTest, TheRouteOpensTheListOnAnArchive) {
     putArchive();
     const CashDevice till = CashDevice::of(w.db(), TestWorld::kv(), w.world().clock, w.session, WriteGuardService::I());
     registerCustomersRoutes(till, PrintSources{w.db(), TestWorld::kv(), w.world().clock, QString(), WriteGuardService::I()},
-                            ClientPageSources{w.db(), TestWorld::kv(), w.session}, ExcelService(w.db(), WriteGuardService::I(), QString()));
+                            ClientPageSources{w.db(), TestWorld::kv(), w.session, w.world().clock}, ExcelService(w.db(), WriteGuardService::I(), QString()));
     ClientPageArgs a;
     a.boutique = w.shop;
     a.archiveId = QString("A1");
