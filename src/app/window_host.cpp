@@ -2,6 +2,7 @@
 
 #include "ui/theme.h"
 #include "ui/toast_layer.h"
+#include "ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,6 +14,7 @@ const char* kAttached = "dorvik_window_attached";
 
 void WindowHost::install(QApplication& app) {
     Theme::install(app);
+    WheelGuard::install(app);
     static WindowHost host;
     app.installEventFilter(&host);
 }
