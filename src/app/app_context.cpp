@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 
+#include "catalogue/produit_image_loader.h"
 #include "clock/clock.h"
 #include "docdb/database.h"
 #include "foundation/write_guard_service.h"
@@ -32,5 +33,6 @@ AppContext makeAppContext(platform::Reachability& reachability, Navigator& root)
                       platform::AuthService::instance(),
                       BoutiqueFcmService::instance(),
                       CallableFunctions::instance(),
-                      PrinterTransports::instance()};
+                      PrinterTransports::instance(),
+                      ProduitImageLoader::instance()};
 }

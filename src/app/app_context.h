@@ -11,6 +11,7 @@ class BoutiqueFcmService;
 class CallableFunctions;
 class Navigator;
 class PrinterTransport;
+class ProduitImageLoader;
 class SessionUserSource;
 class ToastCenter;
 class WriteGuardService;
@@ -53,6 +54,8 @@ struct AppContext {
     CallableFunctions& callable;
     // The thermal printers' discovery and connection, of every kind.
     PrinterTransport& printerTransport;
+    // Product and shop pictures, decoded small and cached.
+    ProduitImageLoader& images;
 };
 
 // The context of the process's open services (the database, store and file storage set at

@@ -68,8 +68,9 @@ ShopSettingsService& wireShopSettings(const AppContext& ctx, const CashDevice& t
         QCoro::Task<void> checking = auth->reauthenticate(std::move(password));
         co_await checking;
     });
-    registerBoutiqueRoutes([session, store, service, hub] {
-        return BoutiquePageSources{*session, *store, *service, *admin, hub, {}, &ProduitImageLoader::instance()};
+    ProduitImageLoader* images = &ctx.images;
+    registerBoutiqueRoutes([session, store, service, hub, images] {
+        return BoutiquePageSources{*session, *store, *service, *admin, hub, {}, images};
     });
     return *service;
 }
