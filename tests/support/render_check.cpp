@@ -111,36 +111,20 @@ QString clipped(const QWidget* w, const QString& shown) {
 // without both, or with no text after the glyph.
 std::optional<int> iconTextGap(QPushButton* b) {
     if (b->icon().isNull() || b->text().trimmed().isEmpty() || b->width() <= 0 || b->height() <= 0) return std::nullopt;
-    QStyleOptionButton o;
-    o.initFrom(b);
-    o.text = b->text();
-    o.icon = b->icon();
-    o.iconSize = b->iconSize();
-    const QRect content = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b).intersected(b->rect());
-    if (content.width() < 2 || content.height() < 2) return std::nullopt;
-    const QImage img = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const qreal dpr = img.devicePixelRatio();
-    const auto at = [&](int x, int y) { return img.pixel(int(x * dpr), int(y * dpr)); };
-    const QRgb bg = at(content.center().x(), content.top());
-    const auto ink = [&](int x) {
-        for (int y = content.top(); y <= content.bottom(); ++y) {
-            const QRgb c = at(x, y);
-            if (std::abs(qRed(c) - qRed(bg)) + std::abs(qGreen(c) - qGreen(bg)) + std::abs(qBlue(c) - qBlue(bg)) > 90) return true;
-        }
-        return false;
-    };
+    const std::vector<bool> ink = inkColumns(b).ink;
+    if (ink.empty()) return std::nullopt;
     const bool after = b->layoutDirection() == Qt::RightToLeft;
     const int step = after ? -1 : 1;
-    const int last = after ? content.left() - 1 : content.right() + 1;
-    int x = after ? content.right() : content.left();
-    while (x != last && !ink(x)) x += step;
-    const int glyphStart = x;
-    while (x != last && ink(x)) x += step;
-    if (std::abs(x - glyphStart) > b->iconSize().width() + 1) return 0;
-    const int gapStart = x;
-    while (x != last && !ink(x)) x += step;
-    if (x == last) return std::nullopt;
-    return std::abs(x - gapStart);
+    const int last = after ? -1 : int(ink.size());
+    int i = after ? int(ink.size()) - 1 : 0;
+    while (i != last && !ink[i]) i += step;
+    const int glyphStart = i;
+    while (i != last && ink[i]) i += step;
+    if (std::abs(i - glyphStart) > b->iconSize().width() + 1) return 0;
+    const int gapStart = i;
+    while (i != last && !ink[i]) i += step;
+    if (i == last) return std::nullopt;
+    return std::abs(i - gapStart);
 }
 
 // The texts a widget shows, the first being the one whose fit is measured.
@@ -287,6 +271,31 @@ QList<Finding> pictureCheck(QWidget* root) {
         const QList<QWidget*> inside = b->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         if (std::none_of(inside.begin(), inside.end(), [b](QWidget* c) { return c->isVisibleTo(b); }))
             out.push_back({QStringLiteral("blank button"), nameOf(w), QString(), QStringLiteral("neither text nor icon")});
+    }
+    return out;
+}
+
+InkColumns inkColumns(QPushButton* b) {
+    QStyleOptionButton o;
+    o.initFrom(b);
+    o.text = b->text();
+    o.icon = b->icon();
+    o.iconSize = b->iconSize();
+    const QRect content = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b).intersected(b->rect());
+    InkColumns out;
+    out.left = content.left();
+    if (content.width() < 2 || content.height() < 2) return out;
+    const QImage img = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = img.devicePixelRatio();
+    const auto at = [&](int x, int y) { return img.pixel(int(x * dpr), int(y * dpr)); };
+    const QRgb bg = at(content.center().x(), content.top());
+    for (int x = content.left(); x <= content.right(); ++x) {
+        bool any = false;
+        for (int y = content.top(); y <= content.bottom() && !any; ++y) {
+            const QRgb c = at(x, y);
+            any = std::abs(qRed(c) - qRed(bg)) + std::abs(qGreen(c) - qGreen(bg)) + std::abs(qBlue(c) - qBlue(bg)) > 90;
+        }
+        out.ink.push_back(any);
     }
     return out;
 }

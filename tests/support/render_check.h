@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+class QPushButton;
 class QWidget;
 
 // What a person checks in a screen rendered offscreen: no text cut short (but the app bar's
@@ -38,6 +41,14 @@ struct Expect {
 };
 
 QList<Finding> check(QWidget* root, const Expect& expect = {});
+
+// Which columns of a push button's contents hold ink (anything far from the button's fill), left
+// to right from `left`; empty for a button too small to have contents.
+struct InkColumns {
+    int left = 0;
+    std::vector<bool> ink;
+};
+InkColumns inkColumns(QPushButton* b);
 // The findings as one line each, empty when a person would see nothing wrong: for
 // EXPECT_EQ(renders::findingsIn(page), "").
 inline std::string findingsIn(QWidget* root, const Expect& expect = {}) { return report(check(root, expect)); }

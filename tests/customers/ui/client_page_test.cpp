@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using docdb::Map;
@@ -89,6 +91,22 @@ protected:
     template <class T>
     static T* named(QWidget* root, const char* name) {
         return root->findChild<T*>(QString::fromLatin1(name));
+    }
+    // Each render in both languages at the desktop's and the phone's widths, the list asked for
+    // as a table (a phone shows cards whatever it asks).
+    void inEachLocaleAndWidth(const std::function<void(QSize size, const QString& tag)>& render) {
+        for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
+            AppTranslations::setLocale(locale);
+            for (const QSize size : {renders::desktop, renders::phone}) {
+                TestWorld::kv().write(LocalKeys::viewTypeClient, QStringLiteral("table"));
+                render(size, locale + "_" + QString::number(size.width()));
+            }
+        }
+    }
+    void shoot(QWidget* root, const QString& name, const QString& tag, const renders::Expect& expect) {
+        w.settle(20);
+        EXPECT_TRUE(root->grab().save(renders::renderDir("customers") + "/" + name + "_" + tag + ".png"));
+        EXPECT_EQ(renders::findingsIn(root, expect), "") << name.toStdString() << " " << tag.toStdString();
     }
     ClientPageWorld w;
 };
@@ -173,37 +191,30 @@ TEST_F(ClientPageTest, DeletingTheSelectedCustomerEmptiesThePane) {
 TEST_F(ClientPageTest, Renders) {
     putShop();
     const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
-    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
-        AppTranslations::setLocale(locale);
-        for (const QSize size : {renders::desktop, renders::phone}) {
-            const bool phone = size == renders::phone;
-            const QString tag = locale + "_" + QString::number(size.width());
-            TestWorld::kv().write(LocalKeys::viewTypeClient, QStringLiteral("table"));
-            auto p = page(size);
-            const auto shoot = [&](QWidget* root, const QString& name, const renders::Expect& expect) {
-                w.settle(20);
-                EXPECT_TRUE(root->grab().save(renders::renderDir("customers") + "/" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(root, expect), "") << name.toStdString() << " " << tag.toStdString();
-            };
-            if (!phone) {
-                shoot(p.get(), "clients_table", {{tr("total_clients"), tr("remaining_credit"), tr("filter")},
-                                                 {"clientsTable", "clientSearch", "clientStats"}, {}});
-                p->state().toggleView();
-                shoot(p.get(), "clients_cards", {{tr("select_client_to_view_details")}, {"clientsCards", "clientDetailPane"}, {}});
-            } else {
-                shoot(p.get(), "clients_mobile", {{tr("clients_list"), tr("total_clients")}, {"clientsCards", "addClientFab"}, {}});
-            }
-            p->openFilter();
-            shoot(p.get(), "clients_filter", {{tr("filters"), tr("client_filter_with_voucher")}, {"clientFilterSheet"}, {}});
-            while (ModalOverlay::closeTop(QVariant(), p.get())) {}
-            p->addClient();
-            shoot(p.get(), "clients_form", {{tr("add_client"), tr("general_information").toUpper()}, {"clientForm"}, {}});
-            while (ModalOverlay::closeTop(QVariant(), p.get())) {}
-            p->openGuide();
-            shoot(p.get(), "clients_guide", {{tr("user_guide"), tr("excel_import_description")}, {"clientGuideSheet"}, {}});
-            while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+    inEachLocaleAndWidth([&](QSize size, const QString& tag) {
+        const bool phone = size == renders::phone;
+        auto p = page(size);
+        const auto shoot = [&](QWidget* root, const QString& name, const renders::Expect& expect) {
+            this->shoot(root, name, tag, expect);
+        };
+        if (!phone) {
+            shoot(p.get(), "clients_table", {{tr("total_clients"), tr("remaining_credit"), tr("filter")},
+                                             {"clientsTable", "clientSearch", "clientStats"}, {}});
+            p->state().toggleView();
+            shoot(p.get(), "clients_cards", {{tr("select_client_to_view_details")}, {"clientsCards", "clientDetailPane"}, {}});
+        } else {
+            shoot(p.get(), "clients_mobile", {{tr("clients_list"), tr("total_clients")}, {"clientsCards", "addClientFab"}, {}});
         }
-    }
+        p->openFilter();
+        shoot(p.get(), "clients_filter", {{tr("filters"), tr("client_filter_with_voucher")}, {"clientFilterSheet"}, {}});
+        while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+        p->addClient();
+        shoot(p.get(), "clients_form", {{tr("add_client"), tr("general_information").toUpper()}, {"clientForm"}, {}});
+        while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+        p->openGuide();
+        shoot(p.get(), "clients_guide", {{tr("user_guide"), tr("excel_import_description")}, {"clientGuideSheet"}, {}});
+        while (ModalOverlay::closeTop(QVariant(), p.get())) {}
+    });
 }
 
 TEST_F(ClientPageTest, AnArchiveThatCannotBeReadSaysSoAndItsRetryReadsIt) {
@@ -234,36 +245,27 @@ TEST_F(ClientPageTest, ArchiveRenders) {
     putArchive();
     w.putClient("c1", "Mariama Live", 0, 0);  // the live records stay behind the archive
     const auto tr = [](const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); };
-    for (const QString& locale : {AppTranslations::fallbackLocale, AppTranslations::englishLocale}) {
-        AppTranslations::setLocale(locale);
-        for (const QSize size : {renders::desktop, renders::phone}) {
-            const bool phone = size == renders::phone;
-            const QString tag = locale + "_" + QString::number(size.width());
-            TestWorld::kv().write(LocalKeys::viewTypeClient, QStringLiteral("table"));
-            auto p = archivePage(size);
-            const auto shoot = [&](const QString& name, const renders::Expect& expect) {
-                w.settle(20);
-                EXPECT_TRUE(p->grab().save(renders::renderDir("customers") + "/" + name + "_" + tag + ".png"));
-                EXPECT_EQ(renders::findingsIn(p.get(), expect), "") << name.toStdString() << " " << tag.toStdString();
-            };
-            // The figures in the archive's currency; the rows are the archive's customers.
-            const QString owed = Money::moneyFormat(Value(12500), "XOF");
-            if (!phone) {
-                shoot("clients_archive_table", {{tr("currency_archive_clients_title"), tr("total_clients"), "Mariama Camara",
-                                                 owed},
-                                                {"clientsTable", "clientSearch", "clientStats"}, {}});
-                EXPECT_EQ(named<BadgeButton>(p.get(), "creditReminders")->badgeText(), "");
-                p->state().toggleView();
-                shoot("clients_archive_cards", {{tr("currency_archive_clients_title"), owed, "Mariama Camara"}, {"clientsCards", "clientDetailPane"}, {}});
-            } else {
-                shoot("clients_archive_mobile", {{owed, "Mariama Camara"}, {"clientsCards"}, {}});
-                // A phone's bar may cut the title beside its buttons, the whole of it in the tooltip.
-                EXPECT_EQ(named<ElidedLabel>(p.get(), "appBarTitle")->fullText(), tr("currency_archive_clients_title"));
-                EXPECT_FALSE(named<QPushButton>(p.get(), "addClientFab")->isVisible()) << "no adding from an archive's list";
-            }
-            EXPECT_EQ(p->listView()->model()->rowCount(), 3);
+    inEachLocaleAndWidth([&](QSize size, const QString& tag) {
+        const bool phone = size == renders::phone;
+        auto p = archivePage(size);
+        const auto shoot = [&](const QString& name, const renders::Expect& expect) { this->shoot(p.get(), name, tag, expect); };
+        // The figures in the archive's currency; the rows are the archive's customers.
+        const QString owed = Money::moneyFormat(Value(12500), "XOF");
+        if (!phone) {
+            shoot("clients_archive_table", {{tr("currency_archive_clients_title"), tr("total_clients"), "Mariama Camara",
+                                             owed},
+                                            {"clientsTable", "clientSearch", "clientStats"}, {}});
+            EXPECT_EQ(named<BadgeButton>(p.get(), "creditReminders")->badgeText(), "");
+            p->state().toggleView();
+            shoot("clients_archive_cards", {{tr("currency_archive_clients_title"), owed, "Mariama Camara"}, {"clientsCards", "clientDetailPane"}, {}});
+        } else {
+            shoot("clients_archive_mobile", {{owed, "Mariama Camara"}, {"clientsCards"}, {}});
+            // A phone's bar may cut the title beside its buttons, the whole of it in the tooltip.
+            EXPECT_EQ(named<ElidedLabel>(p.get(), "appBarTitle")->fullText(), tr("currency_archive_clients_title"));
+            EXPECT_FALSE(named<QPushButton>(p.get(), "addClientFab")->isVisible()) << "no adding from an archive's list";
         }
-    }
+        EXPECT_EQ(p->listView()->model()->rowCount(), 3);
+    });
 }
 
 // The archive's screens open the customer list by route, with the archive and its currency.

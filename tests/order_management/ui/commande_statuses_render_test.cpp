@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyleOptionButton>
 
 #include <tuple>
 
@@ -25,25 +24,12 @@ namespace {
 
 // Blank columns between a chip's text and the mark after it, scanning in from the right.
 int markGap(QPushButton* b) {
-    QStyleOptionButton o;
-    o.initFrom(b);
-    const QRect content = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b).intersected(b->rect());
-    const QImage img = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const qreal dpr = img.devicePixelRatio();
-    const auto at = [&](int x, int y) { return img.pixel(int(x * dpr), int(y * dpr)); };
-    const QRgb bg = at(content.center().x(), content.top());
-    const auto ink = [&](int x) {
-        for (int y = content.top(); y <= content.bottom(); ++y) {
-            const QRgb c = at(x, y);
-            if (std::abs(qRed(c) - qRed(bg)) + std::abs(qGreen(c) - qGreen(bg)) + std::abs(qBlue(c) - qBlue(bg)) > 90) return true;
-        }
-        return false;
-    };
-    int x = content.right();
-    while (x > content.left() && !ink(x)) --x;
-    while (x > content.left() && ink(x)) --x;
+    const std::vector<bool> ink = renders::inkColumns(b).ink;
+    int i = int(ink.size()) - 1;
+    while (i > 0 && !ink[i]) --i;
+    while (i > 0 && ink[i]) --i;
     int gap = 0;
-    for (; x > content.left() && !ink(x); --x) ++gap;
+    for (; i > 0 && !ink[i]; --i) ++gap;
     return gap;
 }
 
