@@ -27,6 +27,11 @@ const Actions kMovesStock = {A::vendreDesProduits,    A::modifierCommande,    A:
 // ticket states, a credit paid from the users page.
 const Actions kWritesOrders = {A::vendreDesProduits, A::modifierCommande,    A::annulerCommande,    A::effectuerDesPaiements,
                                A::creerRetourDefectueux, A::gererTicketsCuisine, A::accederEcranCuisine, A::gererLesUtilisateurs};
+const Actions kWritesOrdersOrDebts = [] {
+    Actions a = kWritesOrders;
+    a.push_back(A::ajouterModifierClients);
+    return a;
+}();
 const Actions kFollowsProducts = [] {
     Actions a = kMovesStock;
     a.insert(a.end(), {A::ajouterModifierCategorie, A::gererSiteVitrine});
@@ -89,7 +94,9 @@ const std::vector<WriteRight>& writeRights() {
         {Collections::inventaires, {A::creerInventaire, A::gererLInventaire}, {A::modifierInventaire, A::gererLInventaire},
          {A::supprimerInventaire, A::gererLInventaire}, {}},
         // Selling.
-        {Collections::commandes, kWritesOrders, kWritesOrders, {A::annulerCommande}, {}},
+        // A customer's debt is recorded as an unpaid order, and its reminder moved, by whoever
+        // keeps the customers, as the customer list offers it.
+        {Collections::commandes, kWritesOrdersOrDebts, kWritesOrders, {A::annulerCommande}, {{{QStringLiteral("date_rappel")}, kWritesOrdersOrDebts}}},
         // An order's kitchen tickets: made, replaced and removed by whoever writes the order (a
         // sale, its edit, the kitchen screen). A till's push carries the status it last read, so
         // the status is not the kitchen's right alone.

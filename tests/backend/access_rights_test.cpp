@@ -299,6 +299,23 @@ TEST_P(AccessRightsTest, PayoutsAreReadByTheShopsManagers) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessRightsTest, ::testing::ValuesIn(testEngines()), engineName);
 
+// A clerk who keeps the customers records a debt as an unpaid order and moves its reminder, as
+// the customer list lets him, and changes nothing else of an order.
+TEST_P(AccessRightsTest, TheCustomersKeeperRecordsADebtAndMovesItsReminderOnly) {
+    seed("roles/commis", Map{{"nom", "Commis"}, {"permissions", names({"consulterLesClients", "ajouterModifierClients"})},
+                             {"entreprise", entrepriseOf("A")}});
+    const platform::AuthUser clerk =
+        makeUser("clerk@dorvik.test", "secret-k", "A", Map{{"code", "4444"}, {"role", "Commis"}, {"status", true}});
+    const QString token = tokenFor(clerk);
+    const Write debt{Write::Kind::Set, "commandes/debt",
+                     Map{{"boutique", shopOf("sa")}, {"credit", 25000}, {"montant_total", 25000}, {"free_form", true}}, {}};
+    EXPECT_EQ(commit({debt}, token).status, 200);
+    EXPECT_EQ(commit({update("commandes/debt", Map{{"date_rappel", Value(QDateTime::currentDateTimeUtc())}})}, token).status, 200);
+    const Answer a = commit({update("commandes/debt", Map{{"credit", 0}})}, token);
+    EXPECT_EQ(a.status, 403);
+    EXPECT_EQ(stored("commandes/debt").value("credit"), Value(25000));
+}
+
 // A session's transaction documents are its shop's: a till of another enterprise writes none.
 TEST_P(AccessRightsTest, AnOutsiderWritesNoTransactionIntoASession) {
     const std::vector<Write> sale{
