@@ -31,9 +31,9 @@ QString packagingId(const docdb::Map& line) { return line.value(PanierKeys::cond
 QString productId(const docdb::Map& line) { return line.value(PanierKeys::produit).toMap().value(ProduitKeys::id).toString(); }
 
 // Reference price of a line: what it would cost without a hand-lowered price.
-qint64 referencePrice(const Panier& line) {
+qint64 referencePrice(const Panier& line, const WholesalePrices::LinePricing& pricing) {
     if (line.produit.contains(PanierKeys::prixOriginal)) return line.produit.value(PanierKeys::prixOriginal).toInt();
-    return WholesalePrices::prixVenteNormal(line.conditionnement, line.produit);
+    return WholesalePrices::prixVenteNormal(pricing);
 }
 
 }  // namespace
@@ -147,8 +147,10 @@ void SellingCart::retotal() {
     reduction_ = 0;
     itemCount_ = int(read_.lines.size());
     for (const Panier& line : std::as_const(read_.lines)) {
-        const qint64 unit = WholesalePrices::calculerPrixVente(line.conditionnement, line.quantite, line.produit, venteEnGros_);
-        const qint64 reference = referencePrice(line);
+        // Every scan totals every line again: each line's two maps are read once for both prices.
+        const auto pricing = WholesalePrices::LinePricing::read(line.conditionnement, line.produit);
+        const qint64 unit = WholesalePrices::calculerPrixVente(pricing, line.quantite, venteEnGros_);
+        const qint64 reference = referencePrice(line, pricing);
         total_ += unit * line.quantite;
         if (unit < reference &&
             !WholesalePrices::estPrixEnGrosApplique(line.conditionnement, venteEnGros_, unit, line.produit, line.quantite))
