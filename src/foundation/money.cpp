@@ -34,29 +34,32 @@ constexpr int kCentsPerUnit = 100;
 const QChar kNarrowNoBreakSpace(0x202F);
 const QChar kNoBreakSpace(0x00A0);
 
-QString groupThousands(const QString& digits, QChar separator) {
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += separator;
-        out += digits[i];
-    }
-    return out;
-}
-
-// A whole number of hundredths (or units when decimals is 0), written with grouped digits.
+// A whole number of hundredths (or units when decimals is 0), written with grouped digits,
+// straight into one text of its final length.
 QString formatScaled(qint64 scaled, int decimals, QChar groupSeparator) {
     const bool negative = scaled < 0;
     // Work on the magnitude as unsigned so that the most negative value does not overflow.
-    quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    const quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
     quint64 divisor = 1;
     for (int i = 0; i < decimals; ++i) divisor *= 10;
-    const QString whole = groupThousands(QString::number(magnitude / divisor), groupSeparator);
-    QString text = whole;
-    if (decimals > 0)
-        text += QLatin1Char(',') + QString::number(magnitude % divisor).rightJustified(decimals, QLatin1Char('0'));
-    if (negative && magnitude != 0) text.prepend(QLatin1Char('-'));
+    char whole[24];
+    const qsizetype n = std::to_chars(whole, whole + sizeof whole, magnitude / divisor).ptr - whole;
+    const bool sign = negative && magnitude != 0;
+    QString text(qsizetype(sign) + n + (n - 1) / 3 + (decimals > 0 ? 1 + decimals : 0), Qt::Uninitialized);
+    QChar* out = text.data();
+    if (sign) *out++ = QLatin1Char('-');
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) *out++ = groupSeparator;
+        *out++ = QLatin1Char(whole[i]);
+    }
+    if (decimals > 0) {
+        *out++ = QLatin1Char(',');
+        quint64 fraction = magnitude % divisor;
+        for (int i = decimals - 1; i >= 0; --i) {
+            out[i] = QLatin1Char(char('0' + fraction % 10));
+            fraction /= 10;
+        }
+    }
     return text;
 }
 
@@ -143,23 +146,24 @@ QString formatFrenchNumber(double value, int decimals) {
 QString formatFrenchNumber(qint64 value) { return formatScaled(value, 0, QLatin1Char(' ')); }
 
 QString moneyFormat(const docdb::Value& amount, const QString& code, bool showSymbol) {
-    const QString failed = showSymbol ? QStringLiteral("0 ") + code : QStringLiteral("0");
+    const auto failed = [&] { return showSymbol ? QStringLiteral("0 ") + code : QStringLiteral("0"); };
     QString number;
     try {
         const bool cents = currencyHasDecimals(code);
         if (amount.isInt()) {
-            // Stored amounts are integers: write them exactly, without a trip through double.
+            // Stored amounts are integers: write them exactly, without a trip through double,
+            // already with plain spaces.
             number = formatScaled(amount.toInt(), cents ? 2 : 0, QLatin1Char(' '));
         } else {
             const std::optional<double> value = readAmount(amount);
-            if (!value) return failed;
+            if (!value) return failed();
             number = cents ? formatFrenchNumber(montantStoredToMajeur(*value, code), 2)
                            : formatFrenchNumber(*value, 0);
+            number.replace(kNarrowNoBreakSpace, QLatin1Char(' ')).replace(kNoBreakSpace, QLatin1Char(' '));
         }
     } catch (const std::exception&) {
-        return failed;
+        return failed();
     }
-    number.replace(kNarrowNoBreakSpace, QLatin1Char(' ')).replace(kNoBreakSpace, QLatin1Char(' '));
     return showSymbol ? number + QLatin1Char(' ') + currencySymbol(code) : number;
 }
 

@@ -1,6 +1,7 @@
 #include "printing/escpos_generator.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 namespace EscPos {
 
@@ -43,8 +44,14 @@ void appendCell(QByteArray& out, const QString& text, int width, Align align) {
 
 // A text that wrapping would leave as it is: one line, single spaces, none at either end.
 bool fitsAsIs(const QString& text, int width) {
-    return text.size() <= width && !text.startsWith(QLatin1Char(' ')) && !text.endsWith(QLatin1Char(' ')) &&
-           !text.contains(QLatin1String("  "));
+    const qsizetype n = text.size();
+    if (n > width) return false;
+    if (n == 0) return true;
+    const QChar* s = text.constData();
+    if (s[0] == QLatin1Char(' ') || s[n - 1] == QLatin1Char(' ')) return false;
+    for (qsizetype i = 1; i < n; ++i)
+        if (s[i] == QLatin1Char(' ') && s[i - 1] == QLatin1Char(' ')) return false;
+    return true;
 }
 
 }  // namespace
@@ -64,19 +71,29 @@ QByteArray Generator::reset() {
 }
 
 QByteArray Generator::setBold(bool bold) {
-    if (state_.bold == bold) return {};
+    QByteArray b;
+    boldTo(b, bold);
+    return b;
+}
+
+void Generator::boldTo(QByteArray& out, bool bold) {
+    if (state_.bold == bold) return;
     state_.bold = bold;
-    return bytes({ESC, 'E', bold ? 1 : 0});
+    out.append(ESC).append('E').append(char(bold ? 1 : 0));
 }
 
 QByteArray Generator::apply(const Style& style) {
     QByteArray b;
-    if (style.align != state_.align) b += bytes({ESC, 'a', int(style.align)});
-    b += setBold(style.bold);
-    if (style.height != state_.height || style.width != state_.width)
-        b += bytes({GS, '!', ((style.width - 1) << 4) | (style.height - 1)});
-    state_ = style;
+    applyTo(b, style);
     return b;
+}
+
+void Generator::applyTo(QByteArray& out, const Style& style) {
+    if (style.align != state_.align) out.append(ESC).append('a').append(char(int(style.align)));
+    boldTo(out, style.bold);
+    if (style.height != state_.height || style.width != state_.width)
+        out.append(GS).append('!').append(char(((style.width - 1) << 4) | (style.height - 1)));
+    state_ = style;
 }
 
 QByteArray Generator::text(const QString& t, const Style& style) {
@@ -95,14 +112,18 @@ QByteArray Generator::rule(bool blank, int linesAfter) {
 }
 
 QList<int> Generator::columnWidths(const QList<Column>& columns) const {
-    QList<int> widths;
+    QList<int> widths(columns.size());
+    widthsInto(columns, widths.data());
+    return widths;
+}
+
+void Generator::widthsInto(const QList<Column>& columns, int* widths) const {
     int used = 0;
-    for (int i = 0; i < columns.size(); ++i) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
         const int w = i + 1 == columns.size() ? cpl_ - used : cpl_ * columns[i].twelfths / 12;
-        widths << std::max(0, w);
+        widths[i] = std::max(0, w);
         used += w;
     }
-    return widths;
 }
 
 QStringList Generator::wrap(const QString& text, int width) {
@@ -133,18 +154,21 @@ QStringList Generator::wrap(const QString& text, int width) {
 }
 
 QByteArray Generator::row(const QList<Column>& columns) {
-    QByteArray b = apply(Style::plain());
-    b.reserve(b.size() + cpl_ + 8);
-    const QList<int> widths = columnWidths(columns);
+    QByteArray b;
+    b.reserve(cpl_ + 16);
+    applyTo(b, Style::plain());
+    // A row has a few columns: their widths on the stack.
+    QVarLengthArray<int, 4> widths(columns.size());
+    widthsInto(columns, widths.data());
     // Most rows are one line of texts that fit: written straight, without wrapping.
     bool oneLine = true;
-    for (int i = 0; i < columns.size() && oneLine; ++i) oneLine = fitsAsIs(columns[i].text, widths[i]);
+    for (qsizetype i = 0; i < columns.size() && oneLine; ++i) oneLine = fitsAsIs(columns[i].text, widths[i]);
     if (oneLine) {
-        for (int i = 0; i < columns.size(); ++i) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
             const bool bold = columns[i].style.bold;
-            if (bold) b += setBold(true);
+            if (bold) boldTo(b, true);
             appendCell(b, columns[i].text, widths[i], columns[i].style.align);
-            if (bold) b += setBold(false);
+            if (bold) boldTo(b, false);
         }
         b += LF;
         return b;
@@ -152,16 +176,16 @@ QByteArray Generator::row(const QList<Column>& columns) {
     QList<QStringList> cells;
     cells.reserve(columns.size());
     int height = 1;
-    for (int i = 0; i < columns.size(); ++i) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
         cells << (fitsAsIs(columns[i].text, widths[i]) ? QStringList{columns[i].text} : wrap(columns[i].text, widths[i]));
         height = std::max(height, int(cells.last().size()));
     }
     for (int line = 0; line < height; ++line) {
-        for (int i = 0; i < columns.size(); ++i) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
             const bool bold = columns[i].style.bold;
-            if (bold) b += setBold(true);
+            if (bold) boldTo(b, true);
             appendCell(b, line < cells[i].size() ? cells[i][line] : QString(), widths[i], columns[i].style.align);
-            if (bold) b += setBold(false);
+            if (bold) boldTo(b, false);
         }
         b += LF;
     }

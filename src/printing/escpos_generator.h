@@ -69,6 +69,10 @@ public:
 private:
     QByteArray apply(const Style& style);
     QByteArray setBold(bool bold);
+    // The same, appended to out.
+    void applyTo(QByteArray& out, const Style& style);
+    void boldTo(QByteArray& out, bool bold);
+    void widthsInto(const QList<Column>& columns, int* widths) const;
 
     PaperSize paper_;
     int cpl_;

@@ -3,6 +3,8 @@
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
 
+#include <QAnyStringView>
+
 #include <array>
 #include <utility>
 
@@ -63,8 +65,9 @@ QString BoutiqueTypes::label(BoutiqueType type) {
 }
 
 std::optional<BoutiqueType> BoutiqueTypes::fromLabel(const QString& label) {
+    // Compared with the UTF-8 labels in place: no text made per label.
     for (const auto& [t, l] : kTypeLabels)
-        if (label == QString::fromUtf8(l)) return t;
+        if (QAnyStringView::equal(label, QUtf8StringView(l))) return t;
     return std::nullopt;
 }
 

@@ -84,7 +84,10 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
     b += g.text(clean(QStringLiteral("Caissier(e): ") + StorefrontFulfillment::commandeCashierLabel(c)));
     if (StorefrontFulfillment::isStorefrontCommande(c)) b += g.text(clean(AppTranslations::tr(QStringLiteral("online_order"))));
     b += g.rule();
-    const bool delivery = shop.boutiqueType() == BoutiqueType::entrepriseLivraison;
+    // The shop's kind, read from its label once for the whole receipt.
+    const std::optional<BoutiqueType> kind = shop.boutiqueType();
+    const bool hospitality = kind == BoutiqueType::restauration || kind == BoutiqueType::cafeBar;
+    const bool delivery = kind == BoutiqueType::entrepriseLivraison;
     b += TicketHeader::customer(g, c, delivery ? ClientKeys::nomDestinataire : ClientKeys::nom,
                                 delivery ? ClientKeys::telephoneDestinataire : ClientKeys::telephone);
     if (c.paysProvenance) {
@@ -96,7 +99,7 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
         b += g.rule();
     }
     b += TicketHeader::serviceBlocks(g, c);
-    if (shop.boutiqueType() == BoutiqueType::pressingBlanchisserie) {
+    if (kind == BoutiqueType::pressingBlanchisserie) {
         b += g.text(clean(AppTranslations::tr(QStringLiteral("pressing_update_status")) + QStringLiteral(": ") +
                           BoutiquePressing::statutPressingLabel(c.statutPressing)));
         if (const std::optional<QString> pickUp = BoutiquePressing::formatDateRecuperationPrevue(c))
@@ -112,14 +115,14 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
     lines.reserve(c.lignes.size());
     for (const docdb::Value& lineValue : c.lignes) {
         if (!lineValue.isMap()) continue;
-        const ReceiptTotals::Line& line = lines.emplace_back(ReceiptTotals::readLine(lineValue.toMap(), shop.isHospitality()));
+        const ReceiptTotals::Line& line = lines.emplace_back(ReceiptTotals::readLine(lineValue.toMap(), hospitality));
         QString label = line.nom;
         if (paper != PaperSize::mm58) label += QStringLiteral(" x ") + line.quantiteText;
         label = clean(label);
         b += g.row({{label, 8, Style::plain()}, {TicketKit::money(line.montant, shop.devise, false), 4, Style::right()}});
         if (line.note) notes.append({label, *line.note});
     }
-    if (!notes.isEmpty() && !shop.isHospitality()) {
+    if (!notes.isEmpty() && !hospitality) {
         b += g.rule();
         b += g.row({{QStringLiteral("Article"), 6, Style::plain()}, {QStringLiteral("Notes"), 6, Style::right()}});
         b += g.rule();

@@ -19,28 +19,34 @@ using TicketKit::clean;
 
 namespace {
 
-qint64 price(const docdb::Map& produit, const QString& key, bool hospitality, qint64 fallback) {
-    const docdb::Value v = produit.value(key);
-    if (v.isNull()) return fallback;
-    if (!hospitality) return records::intOr(produit, key, fallback);
-    return Commande::parseMoneyField(v);
+// The stored value, or nullptr when absent or null (both read as absent).
+const docdb::Value* present(const docdb::Map& map, const QString& key) {
+    const docdb::Value* v = map.find(key);
+    return (v && !v->isNull()) ? v : nullptr;
 }
 
-double quantityOf(const docdb::Value& v) { return v.isNumber() ? v.toDouble() : 0.0; }
+qint64 price(const docdb::Map& produit, const QString& key, bool hospitality, qint64 fallback) {
+    const docdb::Value* v = present(produit, key);
+    if (!v) return fallback;
+    if (hospitality) return Commande::parseMoneyField(*v);
+    if (!v->isInt()) throw records::RecordError(records::ErrorKeys::invalidField, key);
+    return v->toInt();
+}
 
 }  // namespace
 
+// The line's fields are read in place: no copy of a value per field.
 Line readLine(const docdb::Map& line, bool hospitality) {
     Line l;
     static const docdb::Map none;
-    const docdb::Value produitValue = line.value(CommandeKeys::produit);
-    const docdb::Map& produit = produitValue.isMap() ? produitValue.toMap() : none;
-    l.nom = records::textForm(produit.value(ProduitKeys::nom)).value_or(QString());
-    const docdb::Value quantite = line.value(CommandeKeys::quantite);
-    l.quantiteText = records::textForm(quantite).value_or(QString());
+    const docdb::Value* produitValue = line.find(CommandeKeys::produit);
+    const docdb::Map& produit = produitValue && produitValue->isMap() ? produitValue->toMap() : none;
+    if (const docdb::Value* nom = present(produit, ProduitKeys::nom)) l.nom = records::textForm(*nom).value_or(QString());
+    const docdb::Value* quantite = present(line, CommandeKeys::quantite);
+    if (quantite) l.quantiteText = records::textForm(*quantite).value_or(QString());
     const qint64 vente = price(produit, ProduitKeys::prixVente, hospitality, 0);
     const qint64 original = price(produit, PanierKeys::prixOriginal, hospitality, vente);
-    const double q = quantityOf(quantite);
+    const double q = quantite && quantite->isNumber() ? quantite->toDouble() : 0.0;
     l.montant = qint64(double(vente) * q);
     l.brut = qint64(double(original) * q);
     l.prixChange = original != vente;
