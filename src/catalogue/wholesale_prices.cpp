@@ -140,12 +140,12 @@ qint64 calculerPrixVente(const Map& unit, qint64 quantity, const Map& product, b
 
 qint64 getPrixUnitaireLigne(bool wholesaleOrder, const Map& line) {
     const qint64 quantity = lineQuantity(line);
-    const Value produit = line.value(LineKeys::produit);
-    if (!produit.isMap()) return 0;
-    const Map& product = produit.toMap();
-    const Value cond = line.value(LineKeys::conditionnement);
+    const Value* produit = line.find(LineKeys::produit);
+    if (!produit || !produit->isMap()) return 0;
+    const Map& product = produit->toMap();
+    const Value* cond = line.find(LineKeys::conditionnement);
     static const Map none;
-    const Map& unit = cond.isMap() ? cond.toMap() : none;
+    const Map& unit = cond && cond->isMap() ? cond->toMap() : none;
     if (!wholesaleOrder) return calculerPrixVente(unit, quantity, product, false);
     if (const auto p = field(unit, U::prixGros)) return *p;
     if (const auto p = field(product, P::prixGros)) return *p;

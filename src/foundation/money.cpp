@@ -124,7 +124,12 @@ const std::vector<CurrencyInfo>& currencies() {
     return list;
 }
 
-bool currencyHasDecimals(const QString& code) { return centsCurrencies().contains(code); }
+bool currencyHasDecimals(const QString& code) {
+    // Exact codes, by length first: asked for every amount written.
+    for (const QString& c : centsCurrencies())
+        if (c == code) return true;
+    return false;
+}
 
 int getCurrencyDecimals(const QString& code) { return currencyHasDecimals(code) ? 2 : 0; }
 

@@ -19,12 +19,16 @@ using docdb::Value;
 
 namespace {
 
+// Read in place: the totals ask these for every line.
 bool hasProductId(const Map& line) {
-    const Value produit = line.value(K::produit);
-    return produit.isMap() && produit.toMap().has(K::id);
+    const Value* produit = line.find(K::produit);
+    return produit && produit->isMap() && produit->toMap().has(K::id);
 }
 
-qint64 lineQuantity(const Map& line) { return WholesalePrices::parseGrosInt(line.value(K::quantite)).value_or(0); }
+qint64 lineQuantity(const Map& line) {
+    const Value* quantite = line.find(K::quantite);
+    return quantite ? WholesalePrices::parseGrosInt(*quantite).value_or(0) : 0;
+}
 
 // Units of a line paid off on a credit order; none when nothing says so.
 std::optional<qint64> paidUnits(const Map& line, qint64 quantity) {

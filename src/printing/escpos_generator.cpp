@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace EscPos {
 
 namespace {
@@ -17,11 +19,8 @@ QByteArray bytes(std::initializer_list<int> values) {
     return b;
 }
 
-// One byte per UTF-16 unit, written in place.
-void appendEncoded(QByteArray& out, const QString& text) {
-    const qsizetype at = out.size();
-    out.resize(at + text.size());
-    char* p = out.data() + at;
+// One byte per UTF-16 unit, written at p; the end of what was written.
+char* encodeInto(char* p, const QString& text) {
     for (const QChar c : text) {
         switch (c.unicode()) {
         case 0x2019:
@@ -31,15 +30,25 @@ void appendEncoded(QByteArray& out, const QString& text) {
         default: *p++ = c.unicode() <= 0xFF ? char(c.unicode()) : '?';
         }
     }
+    return p;
 }
 
-// The cell's text padded to its width for its alignment, encoded.
+// One byte per UTF-16 unit, written in place.
+void appendEncoded(QByteArray& out, const QString& text) {
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    encodeInto(out.data() + at, text);
+}
+
+// The cell's text padded to its width for its alignment, encoded, in one growth of out.
 void appendCell(QByteArray& out, const QString& text, int width, Align align) {
     const int room = std::max(0, width - int(text.size()));
     const int before = align == Align::right ? room : align == Align::center ? room / 2 : 0;
-    out.append(before, ' ');
-    appendEncoded(out, text);
-    out.append(room - before, ' ');
+    const qsizetype at = out.size();
+    out.resize(at + room + text.size());
+    char* p = std::fill_n(out.data() + at, before, ' ');
+    p = encodeInto(p, text);
+    std::fill_n(p, room - before, ' ');
 }
 
 // A text that wrapping would leave as it is: one line, single spaces, none at either end.
