@@ -165,6 +165,11 @@ QStringList Generator::wrap(const QString& text, int width) {
 QByteArray Generator::row(const QList<Column>& columns) {
     QByteArray b;
     b.reserve(cpl_ + 16);
+    appendRow(b, columns);
+    return b;
+}
+
+void Generator::appendRow(QByteArray& b, const QList<Column>& columns) {
     applyTo(b, Style::plain());
     // A row has a few columns: their widths on the stack.
     QVarLengthArray<int, 4> widths(columns.size());
@@ -180,7 +185,7 @@ QByteArray Generator::row(const QList<Column>& columns) {
             if (bold) boldTo(b, false);
         }
         b += LF;
-        return b;
+        return;
     }
     QList<QStringList> cells;
     cells.reserve(columns.size());
@@ -198,7 +203,6 @@ QByteArray Generator::row(const QList<Column>& columns) {
         }
         b += LF;
     }
-    return b;
 }
 
 QByteArray Generator::image(const QImage& picture) {

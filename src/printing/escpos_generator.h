@@ -55,6 +55,8 @@ public:
     // The line's width of dashes (blank: spaces) then LF, and linesAfter line feeds.
     QByteArray rule(bool blank = false, int linesAfter = 0);
     QByteArray row(const QList<Column>& columns);
+    // The same row appended to out.
+    void appendRow(QByteArray& out, const QList<Column>& columns);
     // Centred raster, black where luminance is below half, transparent as white; empty for an
     // empty image. Pictures over 384 x 400 are brought within those limits, each side alone.
     QByteArray image(const QImage& picture);

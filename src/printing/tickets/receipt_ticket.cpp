@@ -113,13 +113,18 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
     QList<std::pair<QString, QString>> notes;
     std::vector<ReceiptTotals::Line> lines;
     lines.reserve(c.lignes.size());
+    // One row's columns for all the lines, each written straight onto the receipt.
+    QList<EscPos::Column> lineRow{{QString(), 8, Style::plain()}, {QString(), 4, Style::right()}};
+    b.reserve(b.size() + (c.lignes.size() + 16) * (g.charsPerLine() + 4));
     for (const docdb::Value& lineValue : c.lignes) {
         if (!lineValue.isMap()) continue;
         const ReceiptTotals::Line& line = lines.emplace_back(ReceiptTotals::readLine(lineValue.toMap(), hospitality));
         QString label = line.nom;
         if (paper != PaperSize::mm58) label += QStringLiteral(" x ") + line.quantiteText;
         label = clean(label);
-        b += g.row({{label, 8, Style::plain()}, {TicketKit::money(line.montant, shop.devise, false), 4, Style::right()}});
+        lineRow[0].text = label;
+        lineRow[1].text = TicketKit::money(line.montant, shop.devise, false);
+        g.appendRow(b, lineRow);
         if (line.note) notes.append({label, *line.note});
     }
     if (!notes.isEmpty() && !hospitality) {
