@@ -47,6 +47,22 @@ const docdb::IndexTable& catalogueIndexes() {
              {{P::categorieBoutiqueId, Mode::Ascending}, {P::stockDefaut, Mode::Ascending}}},
             {P::collection,
              {{P::categorieBoutiqueId, Mode::Ascending}, {P::seuilCritique, Mode::Ascending}}},
+            // The same filters in one category: a page reads the category's (tracked) rows in
+            // the filter's order, where the shop's composites above walk the whole shop in that
+            // order and probe the category. Of these, only a sale's stock change rewrites a row
+            // (the first one's).
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::categorieId, Mode::Ascending},
+              {P::suivreStock, Mode::Ascending}, {P::stock, Mode::Ascending}}},
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::categorieId, Mode::Ascending},
+              {P::suivreStock, Mode::Ascending}, {P::prochainePeremption, Mode::Ascending}}},
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::categorieId, Mode::Ascending},
+              {P::suivreStock, Mode::Ascending}, {P::seuilCritique, Mode::Ascending}}},
+            {P::collection,
+             {{P::categorieBoutiqueId, Mode::Ascending}, {P::categorieId, Mode::Ascending},
+              {P::stockDefaut, Mode::Ascending}}},
             // A shop's products published in the storefront.
             {P::collection,
              {{P::categorieBoutiqueId, Mode::Ascending}, {P::publieEnLigne, Mode::Ascending}}},

@@ -4,6 +4,7 @@
 #include "catalogue/produit_removal.h"
 #include "catalogue/storefront_produit_sync.h"
 #include "catalogue_world.h"
+#include "docdb/query_eval.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
 #include "support/faulty_client.h"
@@ -122,6 +123,48 @@ TEST(ProduitQueries, FilterTableAndFoldedSearch) {
     EXPECT_EQ(ids(await(Produit::paginate(kShop, QStringLiteral("thé"), QStringLiteral("c1"), ProduitFilters::stockAlert).get())),
               QStringList{"p10"});
     EXPECT_TRUE(await(Produit::paginate(kShop, {}, QStringLiteral("c9")).get()).empty());
+}
+
+// Every stock filter with and without a term, in each category and in none, whole and as a
+// first page: the declared indexes answer as a plain filter and sort over every product.
+TEST(ProduitQueries, FiltersInACategoryAnswerAsAPlainFilterAndSort) {
+    CatalogueWorld w;
+    const char* names[] = {"Riz blanc", "Riz parfumé", "Thé vert", "Huile rouge", "Rizotto"};
+    for (int i = 0; i < 60; ++i) {
+        Array terms;
+        for (const QString& t : SearchTerms::setSearchParam(QString::fromUtf8(names[i % 5]))) terms.push_back(Value(t));
+        Map m{{K::nom, QString::fromUtf8(names[i % 5])}, {K::searchTerme, terms}, {K::stock, (i * 7) % 15}};
+        // Untracked products and products without the field, expiry dates around the world's
+        // day (2026-01-15), thresholds and after-sales stock on some.
+        if (i % 4 != 3) m.insert(K::suivreStock, i % 4 != 2);
+        if (i % 3 == 0) m.insert(K::seuilCritique, i % 2 ? 0 : 4);
+        if (i % 5 == 1) m.insert(K::prochainePeremption, QStringLiteral("2026-%1-%2").arg(1 + i % 3, 2, 10, QLatin1Char('0')).arg(10 + i % 9));
+        if (i % 7 == 0) m.insert(K::stockDefaut, i % 2);
+        const QString category = QStringLiteral("c%1").arg(1 + i % 3);
+        w.put(QStringLiteral("produits/p%1").arg(i, 2, 10, QLatin1Char('0')), inShop(m, i % 6 == 5 ? QStringLiteral("b2") : kShop, category));
+    }
+    const std::vector<docdb::DocumentSnapshot> all = await(w.db().collection(K::collection).get()).docs();
+    const auto ordered = [](const std::vector<docdb::DocumentSnapshot>& docs) {
+        QStringList out;
+        for (const auto& d : docs) out.append(d.id());
+        return out;
+    };
+    namespace F = ProduitFilters;
+    int answered = 0;
+    for (const QString& filter : {QString(), F::outOfStock, F::stockAlert, F::belowCriticalThreshold, F::inStock,
+                                  F::expiringSoon, F::expired, F::stockSav})
+        for (const QString& term : {QString(), QStringLiteral("riz")})
+            for (const std::optional<QString>& category : {std::optional<QString>(), std::optional<QString>("c1"), std::optional<QString>("c2")})
+                for (const std::optional<int> limit : {std::optional<int>(), std::optional<int>(2)}) {
+                    docdb::Query q = Produit::paginate(kShop, term, category, filter);
+                    if (limit) q = q.limit(*limit);
+                    const QStringList want = ordered(docdb::eval::run(q.spec(), all));
+                    EXPECT_EQ(ordered(await(q.get()).docs()), want)
+                        << filter.toStdString() << " '" << term.toStdString() << "' " << category.value_or("-").toStdString()
+                        << (limit ? " first page" : "");
+                    answered += want.isEmpty() ? 0 : 1;
+                }
+    EXPECT_GT(answered, 70);  // the cases find products, not only empty answers
 }
 
 TEST(ProduitRights, WritesWithoutTheRightAreRefusedBeforeAnything) {

@@ -250,6 +250,60 @@ TEST_P(DeclaredFieldsTest, ProductsIndexedByTheEarlierShopTermCompositeAnswerThe
     }
 }
 
+// The product list's stock filters in one category, with and without a term, on the
+// application's tables: the store (the shared server's too) keeps the category's composites,
+// and a first page or a whole answer is the reference evaluation's.
+TEST_P(DeclaredFieldsTest, ApplicationDeclarationsServeTheProductListsFiltersInACategory) {
+    client = store.open();
+    declareApplicationIndexes(*client);
+    std::vector<Write> writes;
+    for (int i = 0; i < 90; ++i) {
+        Map m{{"categorie", Map{{"id", QStringLiteral("C%1").arg(i % 3)}, {"boutique", Map{{"id", i % 5 ? "B1" : "B2"}}}}},
+              {"search_terme", i % 4 ? Array{"r", "ri", "riz"} : Array{"t"}},
+              {"stock", i % 13},
+              {"stock_defaut", i % 7 == 0 ? 2 : 0}};
+        if (i % 6 != 5) m.insert("suivre_stock", i % 2 == 0);
+        if (i % 2 == 0) m.insert("seuil_critique", i % 4);
+        if (i % 4 == 2) m.insert("prochaine_peremption", QStringLiteral("2026-01-%1").arg(10 + i % 15));
+        writes.push_back(Write{Write::Kind::Set, QStringLiteral("produits/p%1").arg(i, 2, 10, QLatin1Char('0')), m, {}});
+    }
+    await(client->commit(std::move(writes), QString()));
+    const auto sql = store.sql();
+    const auto rows = sql->prepare(QStringLiteral("SELECT count(*) FROM composite_index c JOIN composite_indexes d ON d.id=c.idx"
+                                                  " WHERE d.def=?1"));
+    rows->bind(1, QStringLiteral("v1|produits|categorie.boutique.id:asc|categorie.id:asc|suivre_stock:asc|stock:asc"));
+    ASSERT_TRUE(rows->step());
+    EXPECT_EQ(rows->integer(0), 90 - 90 / 6);  // every product holding the fields
+
+    const auto all = await(client->getQuery(query("produits", {}), Source::Default)).docs();
+    const std::vector<Filter> tracked{{"suivre_stock", Op::Eq, true}};
+    const std::vector<std::vector<Filter>> stockFilters{
+        {{"stock", Op::Eq, 0}, tracked[0]},
+        {{"stock", Op::Le, 10}, {"stock", Op::Gt, 0}, tracked[0]},
+        {{"stock", Op::Gt, 0}, tracked[0]},
+        {{"seuil_critique", Op::Gt, 0}, tracked[0]},
+        {{"prochaine_peremption", Op::Ge, "2026-01-15"}, {"prochaine_peremption", Op::Le, "2026-01-20"}, tracked[0]},
+        {{"prochaine_peremption", Op::Lt, "2026-01-15"}, tracked[0]},
+        {{"stock_defaut", Op::Gt, 0}}};
+    for (size_t n = 0; n < stockFilters.size(); ++n)
+        for (bool term : {false, true})
+            for (const std::optional<qint64> limit : {std::optional<qint64>(), std::optional<qint64>(3)}) {
+                std::vector<Filter> filters{{"categorie.boutique.id", Op::Eq, "B1"}};
+                if (term) filters.push_back({"search_terme", Op::ArrayContains, "riz"});
+                filters.insert(filters.end(), stockFilters[n].begin(), stockFilters[n].end());
+                filters.push_back({"categorie.id", Op::Eq, "C1"});
+                const QuerySpec q = query("produits", filters, {}, limit);
+                const qint64 before = client->compositeScanCount();
+                std::vector<QString> got, want;
+                const QuerySnapshot snap = await(client->getQuery(q, Source::Default));
+                for (const auto& d : snap.docs()) got.push_back(d.path());
+                for (const auto& d : eval::run(q, all)) want.push_back(d.path());
+                EXPECT_EQ(got, want) << "filter " << n << (term ? " with the term" : "") << (limit ? " first page" : "");
+                if (!term) EXPECT_FALSE(want.empty()) << "filter " << n;
+                EXPECT_GT(client->compositeScanCount(), before);
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DeclaredFieldsTest, ::testing::ValuesIn(testEngines()), engineName);
 
 }  // namespace
