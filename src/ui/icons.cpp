@@ -111,8 +111,13 @@ QString glyph(const QString& name) {
 bool has(const QString& name) { return table().contains(name); }
 
 namespace {
-// The glyph in a square of size, after an empty band of lead pixels.
+// The glyph in a square of size, after an empty band of lead pixels. Drawn once per look: every
+// page asks the same few again each time it opens.
 QIcon drawn(const QString& name, const QColor& color, int size, int lead) {
+    static QHash<QString, QIcon> made;
+    const QString key = name + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(size) +
+                        QLatin1Char('/') + QString::number(lead);
+    if (const auto it = made.constFind(key); it != made.constEnd()) return *it;
     const qreal dpr = 2.0;  // sharp on high-density touch screens
     QPixmap pm(int((size + lead) * dpr), int(size * dpr));
     pm.setDevicePixelRatio(dpr);
@@ -128,6 +133,7 @@ QIcon drawn(const QString& name, const QColor& color, int size, int lead) {
     QIcon ic;
     ic.addPixmap(pm, QIcon::Normal);
     ic.addPixmap(pm, QIcon::Active);
+    made.insert(key, ic);
     return ic;
 }
 }  // namespace

@@ -152,6 +152,7 @@ QWidget* comboBox(FormState& form, const QString& label, const QList<ComboItem>&
     auto* combo = new QComboBox;
     combo->setObjectName(name);
     combo->setPlaceholderText(label);
+    if (o.widthFromLayout) combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (const ComboItem& it : items) combo->addItem(it.text, it.value);
     if (!o.prefixIcon.isEmpty())
         for (int i = 0; i < combo->count(); ++i) combo->setItemIcon(i, Icons::icon(o.prefixIcon, Theme::slate, 20));

@@ -75,6 +75,9 @@ struct ComboOptions {
     QString prefixIcon;
     std::function<QString(const QVariant&)> validator;
     FieldBox::Look look = FieldBox::Look::Form;
+    // Its layout gives the width (filters sharing a row): the entries are not measured for it,
+    // the placeholder still is.
+    bool widthFromLayout = false;
 };
 QWidget* comboBox(FormState& form, const QString& label, const QList<ComboItem>& items, const QString& name,
                   ComboOptions options = {});

@@ -29,7 +29,16 @@ std::exception_ptr errorOf(const QueryListModel& model) {
 }  // namespace
 
 ModelStatusView::ModelStatusView(QueryListModel* model, QWidget* content, ListStateTexts texts, QWidget* empty, QWidget* parent)
-    : QWidget(parent), model_(model), content_(content) {
+    : QWidget(parent), model_(model), texts_(std::move(texts)), content_(content) {
+    build(empty);
+}
+
+ModelStatusView::ModelStatusView(QueryListModel* model, QWidget* content, MakePanel makeEmpty, ListStateTexts texts, QWidget* parent)
+    : QWidget(parent), model_(model), texts_(std::move(texts)), makeEmpty_(std::move(makeEmpty)), content_(content) {
+    build(nullptr);
+}
+
+void ModelStatusView::build(QWidget* empty) {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->addWidget(content_);
@@ -39,15 +48,31 @@ ModelStatusView::ModelStatusView(QueryListModel* model, QWidget* content, ListSt
     auto* ll = new QVBoxLayout(loading_);
     ll->addStretch(1);
     ll->addWidget(new Spinner(32, 3, Theme::brand), 0, Qt::AlignCenter);
-    more_ = PrimaryButton::make(AppTranslations::tr(QStringLiteral("load_more")), [this] { model_->fetchMore(QModelIndex()); }, false);
-    more_->setObjectName(QStringLiteral("listLoadMore"));
-    ll->addWidget(more_, 0, Qt::AlignCenter);
     ll->addStretch(1);
     stack_->addWidget(loading_);
+    if (empty) {
+        empty_ = empty;
+        stack_->addWidget(empty_);
+    }
 
-    empty_ = empty ? empty : ModulePageUi::emptyState(texts.emptyIcon, orShared(texts.emptyTitle, "no_data"), nullptr, texts.emptySubtitle);
+    connect(model_, &QueryListModel::statusChanged, this, &ModelStatusView::follow);
+    connect(model_, &QueryListModel::snapshotApplied, this, &ModelStatusView::follow);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ModelStatusView::follow);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ModelStatusView::follow);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ModelStatusView::follow);
+    follow();
+}
+
+QWidget* ModelStatusView::emptyPanel() {
+    if (empty_) return empty_;
+    empty_ = makeEmpty_ ? makeEmpty_() : nullptr;
+    if (!empty_) empty_ = ModulePageUi::emptyState(texts_.emptyIcon, orShared(texts_.emptyTitle, "no_data"), nullptr, texts_.emptySubtitle);
     stack_->addWidget(empty_);
+    return empty_;
+}
 
+QWidget* ModelStatusView::errorPanel() {
+    if (error_) return error_;
     auto* actions = new QWidget;
     auto* al = new QHBoxLayout(actions);
     al->setContentsMargins(0, 0, 0, 0);
@@ -62,17 +87,11 @@ ModelStatusView::ModelStatusView(QueryListModel* model, QWidget* content, ListSt
     });
     al->addWidget(retry_);
     al->addWidget(index_);
-    error_ = ModulePageUi::emptyState(QStringLiteral("error"), orShared(texts.errorTitle, "error"), actions,
-                                      orShared(texts.errorSubtitle, "error_unknown"));
+    error_ = ModulePageUi::emptyState(QStringLiteral("error"), orShared(texts_.errorTitle, "error"), actions,
+                                      orShared(texts_.errorSubtitle, "error_unknown"));
     error_->setObjectName(QStringLiteral("listError"));
     stack_->addWidget(error_);
-
-    connect(model_, &QueryListModel::statusChanged, this, &ModelStatusView::follow);
-    connect(model_, &QueryListModel::snapshotApplied, this, &ModelStatusView::follow);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &ModelStatusView::follow);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, &ModelStatusView::follow);
-    connect(model_, &QAbstractItemModel::modelReset, this, &ModelStatusView::follow);
-    follow();
+    return error_;
 }
 
 void ModelStatusView::follow() {
@@ -82,9 +101,17 @@ void ModelStatusView::follow() {
     case QueryListModel::Status::empty: shown_ = Shown::empty; break;
     case QueryListModel::Status::failed: shown_ = Shown::error; break;
     }
+    QWidget* page = shown_ == Shown::content ? content_ : shown_ == Shown::loading ? loading_ : shown_ == Shown::empty ? emptyPanel() : errorPanel();
     if (shown_ == Shown::error) index_->setVisible(FirestoreIndexDebug::isIndexError(errorOf(*model_)));
     // The model stopped asking by itself before anything showed: the person decides to read on.
-    more_->setVisible(shown_ == Shown::loading && model_->canFetchMore(QModelIndex()));
-    QWidget* page = shown_ == Shown::content ? content_ : shown_ == Shown::loading ? loading_ : shown_ == Shown::empty ? empty_ : error_;
+    const bool more = shown_ == Shown::loading && model_->canFetchMore(QModelIndex());
+    if (more && !more_) {
+        more_ = PrimaryButton::make(AppTranslations::tr(QStringLiteral("load_more")), [this] { model_->fetchMore(QModelIndex()); }, false);
+        more_->setObjectName(QStringLiteral("listLoadMore"));
+        // Under the spinner, before the closing stretch.
+        auto* ll = static_cast<QVBoxLayout*>(loading_->layout());
+        ll->insertWidget(ll->count() - 1, more_, 0, Qt::AlignCenter);
+    }
+    if (more_) more_->setVisible(more);
     if (stack_->currentWidget() != page) stack_->setCurrentWidget(page);
 }

@@ -89,6 +89,8 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     filters_->setContentsMargins(0, 0, 0, 0);
     filters_->setSpacing(8);
     body->addLayout(filters_);
+    // Read first: a store that answers at once fills the drop-downs as they are made, not twice.
+    state_->loadCategories();
     rebuildCombos();
     stats_ = new ProduitStatsStrip(state_->stats(), content);
     body->addWidget(stats_);
@@ -116,17 +118,8 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
                                              T(QStringLiteral("import_products")), [this] { askImport(); });
     printButton_ = frame_->addBarAction(QStringLiteral("print"), QStringLiteral("printList"), T(QStringLiteral("stock_list_print")),
                                         [this] { printList(); });
-    moreMenu_ = new QMenu(this);
-    moreMenu_->setObjectName(QStringLiteral("productsMoreMenu"));
-    moreMenu_->addAction(Icons::icon(QStringLiteral("help_outline"), Theme::slate, 20), T(QStringLiteral("usage_guide")), this,
-                         [this] { showGuide(); });
-    if (excel_)
-        moreMenu_->addAction(Icons::icon(QStringLiteral("file_upload"), Theme::slate, 20), T(QStringLiteral("import_products")), this,
-                             [this] { askImport(); });
-    moreMenu_->addAction(Icons::icon(QStringLiteral("print"), Theme::slate, 20), T(QStringLiteral("stock_list_print")), this,
-                         [this] { printList(); });
     moreButton_ = frame_->addBarAction(QStringLiteral("more_vert"), QStringLiteral("productsMore"), QString(),
-                                       [this] { moreMenu_->popup(moreButton_->mapToGlobal(QPoint(0, moreButton_->height()))); });
+                                       [this] { moreMenu()->popup(moreButton_->mapToGlobal(QPoint(0, moreButton_->height()))); });
     moreButton_->hide();
     toggle_ = frame_->addBarAction(QStringLiteral("view_list"), QStringLiteral("viewToggle"), T(QStringLiteral("view")),
                                    [this] { state_->toggleView(); });
@@ -154,10 +147,23 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     // The session user's and the shop's documents are followed from here on, once per process.
     LocalSession::listenUserUpdate();
     LocalSession::listenStoreUpdate(shop);
-    state_->loadCategories();
 }
 
 ProduitPage::~ProduitPage() = default;
+
+QMenu* ProduitPage::moreMenu() {
+    if (moreMenu_) return moreMenu_;
+    moreMenu_ = new QMenu(this);
+    moreMenu_->setObjectName(QStringLiteral("productsMoreMenu"));
+    moreMenu_->addAction(Icons::icon(QStringLiteral("help_outline"), Theme::slate, 20), T(QStringLiteral("usage_guide")), this,
+                         [this] { showGuide(); });
+    if (excel_)
+        moreMenu_->addAction(Icons::icon(QStringLiteral("file_upload"), Theme::slate, 20), T(QStringLiteral("import_products")), this,
+                             [this] { askImport(); });
+    moreMenu_->addAction(Icons::icon(QStringLiteral("print"), Theme::slate, 20), T(QStringLiteral("stock_list_print")), this,
+                         [this] { printList(); });
+    return moreMenu_;
+}
 
 BottomSheet* ProduitPage::showGuide() { return ProduitGuide::show(this); }
 
@@ -193,6 +199,8 @@ void ProduitPage::rebuildCombos() {
     form_->setRaw(kFiltre, state_->stockFilter() ? QVariant(*state_->stockFilter()) : QVariant());
     MakeForm::ComboOptions co;
     co.padding = QMargins(0, 0, 0, 0);
+    // The filters share their row: a shop's hundred categories are not measured at each opening.
+    co.widthFromLayout = true;
     co.initialValue = form_->raw(kCategorie);
     co.onChanged = [this](const QVariant& v) { state_->setCategorie(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt); };
     const auto reset = [this] { state_->resetForm(); };
@@ -243,7 +251,7 @@ void ProduitPage::rebuildView() {
     }
     view_ = new ProduitListView(*state_);
     connect(view_, &ProduitListView::tapped, this, &ProduitPage::onTapped);
-    status_ = new ModelStatusView(state_->list(), view_, {}, emptyState());
+    status_ = new ModelStatusView(state_->list(), view_, [this] { return emptyState(); });
     status_->setObjectName(QStringLiteral("produitsStatus"));
     viewHost_->addWidget(status_);
     const bool table = state_->view() == ProduitPageState::View::table;

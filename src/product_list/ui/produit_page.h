@@ -42,9 +42,10 @@ public:
     QToolButton* printButton() const { return printButton_; }
     QToolButton* guideButton() const { return guideButton_; }
     QToolButton* importButton() const { return importButton_; }
-    // A phone's bar folds the guide, the import and the print into this menu.
+    // A phone's bar folds the guide, the import and the print into this menu, made when first
+    // asked for.
     QToolButton* moreButton() const { return moreButton_; }
-    QMenu* moreMenu() const { return moreMenu_; }
+    QMenu* moreMenu();
     // The menu of a phone list item, built when it opens; kept for tests until it closes.
     QMenu* openMenu() const { return menu_; }
 
