@@ -85,6 +85,14 @@ void QueryListModel::setWantedRows(int rows) {
     startBurst();
 }
 
+void QueryListModel::fitFirstPage(int shownRows) {
+    // Only a first page still to answer; a larger one replaces a listener that has told nothing.
+    if (!waiting_ || fetching_ || failed_ || limit_ > shownRows || (cap_ && limit_ >= *cap_)) return;
+    limit_ = (qint64(shownRows) / pageSize_ + 1) * pageSize_;
+    if (cap_) limit_ = qMin(limit_, *cap_);
+    listen();
+}
+
 void QueryListModel::setLocalTest(LocalTest test) {
     if (!test_ && !test) return;
     if (!test_) held_ = rows_;

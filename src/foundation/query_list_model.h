@@ -85,6 +85,10 @@ public:
     // The rows that fill the view; the page size unless set.
     void setWantedRows(int rows);
     int wantedRows() const;
+    // The rows a view shows at once, a cut one counted. Told before the first page has answered,
+    // a first page the view would show whole is asked at the pages past them instead: the view
+    // asks no second page before it is full. The same rows show; more are held.
+    void fitFirstPage(int shownRows);
     // For a view that cannot be scrolled while it is not full (no scroll would ask the next
     // burst): the pages come until the view is filled or the query runs out.
     void setUnboundedBursts(bool on) { unboundedBursts_ = on; }

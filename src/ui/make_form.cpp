@@ -12,6 +12,9 @@
 #include "ui/wait_overlay.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +31,35 @@ void successMessage(const QString& message, const QString& title) {
     ToastCenter::instance().show(ToastCenter::Kind::Success, title, message);
 }
 void waitWidget(bool status) { WaitOverlay::setShown(status); }
+
+namespace {
+// A drop-down as wide as its placeholder asks, whatever its entries: its layout gives it its
+// width. Measuring every entry, or switching the size policy (which builds the popup at once),
+// is what a page of filters paid at each opening.
+class LayoutWidthCombo : public QComboBox {
+public:
+    QSize sizeHint() const override {
+        if (!hint_.isValid()) {
+            const QFontMetrics fm = fontMetrics();
+            const QSize text(fm.boundingRect(placeholderText()).width(), qMax(qCeil(QFontMetricsF(fm).height()), 14) + 2);
+            QStyleOptionComboBox opt;
+            initStyleOption(&opt);
+            hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this);
+        }
+        return hint_;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) hint_ = QSize();
+        QComboBox::changeEvent(e);
+    }
+
+private:
+    mutable QSize hint_;
+};
+}  // namespace
 
 TextMode textMode(const TextFieldOptions& o) {
     if (o.money) return TextMode::Money;
@@ -149,10 +181,9 @@ QWidget* textField(FormState& form, const QString& label, const QString& name, T
 
 QWidget* comboBox(FormState& form, const QString& label, const QList<ComboItem>& items, const QString& name, ComboOptions o) {
     form.registerField(name, {o.initialValue, o.validator, {}, o.onReset});
-    auto* combo = new QComboBox;
+    QComboBox* combo = o.widthFromLayout ? new LayoutWidthCombo : new QComboBox;
     combo->setObjectName(name);
     combo->setPlaceholderText(label);
-    if (o.widthFromLayout) combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (const ComboItem& it : items) combo->addItem(it.text, it.value);
     if (!o.prefixIcon.isEmpty())
         for (int i = 0; i < combo->count(); ++i) combo->setItemIcon(i, Icons::icon(o.prefixIcon, Theme::slate, 20));

@@ -458,3 +458,36 @@ TEST_F(QueryListModelTest, SetQueryStartsANewListAndRestartGoesBackToTheFirstPag
     EXPECT_EQ(m->status(), QueryListModel::Status::failed);
     EXPECT_EQ(m->rowCount(), 0);
 }
+
+// A view that would show its whole first page asks the rows that fill it in the first answer,
+// not a page and then the next; told too late, or showing less, it changes nothing.
+TEST_F(QueryListModelTest, AViewThatWouldShowTheWholeFirstPageIsFilledByTheFirstAnswer) {
+    seed(35, [](int) { return true; });
+    struct Case {
+        const char* what;
+        std::optional<int> cap;
+        int shown;
+        bool afterFirstAnswer;
+        qint64 limit;
+    };
+    const std::vector<Case> cases = {
+        {"shows twelve of ten", std::nullopt, 12, false, 20},
+        {"shows all ten", std::nullopt, 10, false, 20},
+        {"shows five", std::nullopt, 5, false, 10},
+        {"the query's own limit caps it", 15, 12, false, 15},
+        {"told after the first answer", std::nullopt, 12, true, 10},
+    };
+    for (const Case& c : cases) {
+        const Query q = c.cap ? shopProducts(db).limit(*c.cap) : shopProducts(db);
+        auto m = watch(q, 10, false);
+        int answers = 0;
+        QObject::connect(m.get(), &QueryListModel::snapshotApplied, [&answers] { ++answers; });
+        if (c.afterFirstAnswer) drain();
+        m->fitFirstPage(c.shown);
+        drain();
+        EXPECT_EQ(m->limit(), c.limit) << c.what;
+        EXPECT_EQ(answers, 1) << c.what;
+        EXPECT_EQ(rows(*m), ids(0, int(c.limit))) << c.what;
+        EXPECT_EQ(takeLog(), QStringList{QStringLiteral("insert 0-%1").arg(c.limit - 1)}) << c.what;
+    }
+}

@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "ui/painted_list.h"
 #include "ui/pos_table_ui.h"
+#include "ui/surfaces.h"
 #include "ui/theme.h"
 
 #include <QCursor>
@@ -186,27 +187,47 @@ void ProduitListView::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+QSize ProduitListView::gridCell(int listWidth, int viewportWidth) const {
+    const ProduitListRules::GridSize grid = ProduitListRules::gridSize(qMax(1, listWidth));
+    // The wrapping grid lays out within the width less a scroll bar's, shown or not.
+    const int usable = viewportWidth - list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar()) - 2;
+    const int cell = qMax(1, usable) / grid.columns;
+    const int card = cell - ProduitListRules::kGridGap;
+    return {cell, int(card / grid.ratio) + ProduitListRules::kGridGap};
+}
+
 void ProduitListView::relayout() {
     const QSize viewport = list_->viewport()->size();
     int perLine = 1;
     int itemHeight = view_ == View::table ? P::kRowHeight : P::kListItemHeight;
     if (view_ == View::grid) {
-        const int width = qMax(1, list_->width());
-        const ProduitListRules::GridSize grid = ProduitListRules::gridSize(width);
-        // The wrapping grid lays out within the width less a scroll bar's, shown or not.
-        const int usable = list_->maximumViewportSize().width() -
-                           list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar()) - 2;
-        const int cell = qMax(1, usable) / grid.columns;
-        const int card = cell - ProduitListRules::kGridGap;
-        const QSize size(cell, int(card / grid.ratio) + ProduitListRules::kGridGap);
+        const QSize size = gridCell(list_->width(), list_->maximumViewportSize().width());
         if (list_->gridSize() != size) {
             delegate_->setCell(size);
             list_->setGridSize(size);
             list_->doItemsLayout();
         }
-        perLine = grid.columns;
+        perLine = ProduitListRules::gridSize(qMax(1, list_->width())).columns;
         itemHeight = size.height();
     }
     // The rows that fill the view and one more line: fewer shown reads the next pages.
     if (viewport.height() > 0 && itemHeight > 0) state_.list()->setWantedRows(perLine * (viewport.height() / itemHeight + 1));
+}
+
+void ProduitListView::expectSize(QSize size) {
+    if (isVisible() || size.isEmpty()) return;
+    // The rows' own area: less the table's header and card frame (its sideways scroll bar is
+    // left in: a little more asked is no second answer).
+    int height = size.height();
+    int perLine = 1;
+    int itemHeight = view_ == View::table ? P::kRowHeight : P::kListItemHeight;
+    if (view_ == View::table) {
+        const QMargins sm = Card::shadowMargins();
+        height -= P::kHeaderHeight + sm.top() + sm.bottom() + 2;
+    } else if (view_ == View::grid) {
+        perLine = ProduitListRules::gridSize(size.width()).columns;
+        itemHeight = gridCell(size.width(), size.width()).height();
+    }
+    // Every line the view will cut into.
+    if (height > 0 && itemHeight > 0) state_.list()->fitFirstPage(perLine * ((height + itemHeight - 1) / itemHeight));
 }

@@ -60,6 +60,9 @@ public:
     QScrollArea* sideways() const { return sideways_; }
     // The grid's columns at its width now.
     int columns() const;
+    // The size it will have, told while it waits hidden behind the list's loading: the first
+    // page is asked at the rows that fill it, not followed by a second before it is full.
+    void expectSize(QSize size);
 
 signals:
     void tapped(int row, ProduitListPaint::Hit hit, QPoint at);
@@ -70,6 +73,7 @@ protected:
 
 private:
     void relayout();
+    QSize gridCell(int listWidth, int viewportWidth) const;
 
     ProduitPageState& state_;
     ProduitPageState::View view_;

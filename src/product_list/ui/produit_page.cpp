@@ -253,6 +253,7 @@ void ProduitPage::rebuildView() {
     connect(view_, &ProduitListView::tapped, this, &ProduitPage::onTapped);
     status_ = new ModelStatusView(state_->list(), view_, [this] { return emptyState(); });
     status_->setObjectName(QStringLiteral("produitsStatus"));
+    status_->installEventFilter(this);
     viewHost_->addWidget(status_);
     const bool table = state_->view() == ProduitPageState::View::table;
     toggle_->setVisible(!state_->isListViewMobileOnly());
@@ -279,6 +280,12 @@ void ProduitPage::resizeEvent(QResizeEvent* e) {
         relayoutFilters();
     }
     placeFab();
+}
+
+bool ProduitPage::eventFilter(QObject* watched, QEvent* event) {
+    // Laid out before the list's first answer: the list is asked at the rows that fill it.
+    if (watched == status_ && event->type() == QEvent::Resize) view_->expectSize(status_->size());
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProduitPage::showEvent(QShowEvent* e) {

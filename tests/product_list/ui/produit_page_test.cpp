@@ -138,6 +138,25 @@ TEST_F(ProduitPageTest, TheTableOpensWideScrollsSidewaysAndAPhoneKeepsTheList) {
     EXPECT_EQ(TestWorld::kv().read(LocalKeys::viewTypeArticle), Value("grid"));
 }
 
+// A window taller than a page of rows: the list's first answer fills it, no second page is
+// asked before the table shows.
+TEST_F(ProduitPageTest, ATallTableIsFilledByTheFirstAnswer) {
+    for (int i = 0; i < 30; ++i)
+        cw.put(QStringLiteral("produits/t%1").arg(i, 2, 10, QLatin1Char('0')), inShop(QStringLiteral("Article %1").arg(i, 2, 10, QLatin1Char('0'))));
+    TestWorld::kv().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
+    auto p = std::make_unique<ProduitPage>(shop(), false, nav, ProduitPageSources{TestWorld::kv(), cw.world.clock, session, cw.db()});
+    int answers = 0;
+    QObject::connect(p->state().list(), &QueryListModel::snapshotApplied, [&answers] { ++answers; });
+    p->resize(1280, 1400);
+    p->show();
+    settle();
+    ASSERT_EQ(p->statusView()->shown(), ModelStatusView::Shown::content);
+    const int shownRows = (p->listView()->list()->viewport()->height() + P::kRowHeight - 1) / P::kRowHeight;
+    ASSERT_GT(shownRows, ProduitListRules::kRowsPage) << "taller than a page";
+    EXPECT_GT(p->state().list()->rowCount(), shownRows) << "a row held past the view";
+    EXPECT_EQ(answers, 1);
+}
+
 TEST_F(ProduitPageTest, TheClearButtonClearsBothDropDownsAndKeepsTheSearch) {
     putCatalogue();
     auto p = page(renders::desktop);
