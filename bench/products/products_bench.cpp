@@ -90,8 +90,9 @@ struct Host {
     void frame() { window.repaint(); }
 };
 Host& host() {
-    static Host h;
-    return h;
+    // Never destroyed: a window outliving the application would be torn down after it at exit.
+    static Host* h = new Host;
+    return *h;
 }
 
 struct Shops {
@@ -227,8 +228,9 @@ void BM_ProductList_Keystroke_StockAlertInCategory(benchmark::State& state) { ke
 BENCHMARK(BM_ProductList_Keystroke_StockAlertInCategory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: the engine's bare first page of the same query, its rows handed to the view's
-// model as a static feed (no listener) and one frame of the same page. Two texts take turns so
-// that every frame has new rows to paint.
+// model as a static feed (no listener) and one frame of the same page. The list is emptied and
+// painted empty outside the timing, so that every timed frame paints its rows anew, as a first
+// paint does (handing the same rows again would change nothing and paint none of them).
 void bareFirstPage(benchmark::State& state, bool search, const std::optional<QString>& category, const QString& filter,
                    bool grid = false) {
     Shops& s = shops();
@@ -245,6 +247,10 @@ void bareFirstPage(benchmark::State& state, bool search, const std::optional<QSt
     const QString texts[] = {search ? QStringLiteral("ri") : QString(), search ? QStringLiteral("riz") : QString()};
     int n = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        page.state().list()->applySnapshot(QuerySnapshot());
+        host().frame();
+        state.ResumeTiming();
         const QuerySnapshot snap =
             QCoro::waitFor(Produit::paginate(shop.id, texts[n++ % 2], cat, filter).limit(pageRows).get());
         page.state().list()->applySnapshot(snap);
