@@ -1,6 +1,7 @@
 #include "docdb/value.h"
 
 #include "docdb/doc_path.h"
+#include "docdb/encoded_array.h"
 #include "docdb/utf8_order.h"
 
 #include <QHashFunctions>
@@ -68,6 +69,13 @@ Value::Value(const Map& m) : type_(Type::Map), map_(std::make_shared<Map>(m)) {}
 Value::Value(Map&& m) : type_(Type::Map), map_(std::make_shared<Map>(std::move(m))) {}
 Value::Value(const Transform& t) : type_(Type::Transform), transform_(std::make_shared<Transform>(t)) {}
 
+Value::Value(std::shared_ptr<detail::EncodedArray> encoded)
+    : type_(Type::Array), encoded_(true), array_(std::move(encoded)) {}
+
+const detail::EncodedArray* Value::encodedArray() const {
+    return encoded_ ? static_cast<const detail::EncodedArray*>(array_.get()) : nullptr;
+}
+
 Value Value::reference(const QString& documentPath) {
     Value v;
     v.type_ = Type::Reference;
@@ -104,7 +112,10 @@ QDateTime Value::toDateTime() const {
     return type_ == Type::Timestamp ? ts_.toDateTime() : QDateTime();
 }
 
-const Array& Value::toArray() const { return type_ == Type::Array ? *array_ : emptyArray(); }
+const Array& Value::toArray() const {
+    if (type_ != Type::Array) return emptyArray();
+    return encoded_ ? static_cast<detail::EncodedArray&>(*array_).elements() : *array_;
+}
 
 const Map& Value::toMap() const { return type_ == Type::Map ? *map_ : emptyMap(); }
 
@@ -115,7 +126,16 @@ const Transform& Value::toTransform() const {
 
 Array& Value::arrayRef() {
     if (type_ != Type::Array) *this = Value(Array{});
-    if (array_.use_count() > 1) array_ = std::make_shared<Array>(*array_);
+    if (encoded_) {
+        // Changed from here on, so no longer what its stored form says.
+        auto& kept = static_cast<detail::EncodedArray&>(*array_);
+        const Array& elements = kept.elements();
+        array_ = array_.use_count() > 1 ? std::make_shared<Array>(elements)
+                                        : std::make_shared<Array>(std::move(static_cast<Array&>(kept)));
+        encoded_ = false;
+    } else if (array_.use_count() > 1) {
+        array_ = std::make_shared<Array>(*array_);
+    }
     return *array_;
 }
 
@@ -138,7 +158,7 @@ QString Value::debugString() const {
     case Type::Reference: return QStringLiteral("ref(%1)").arg(s_);
     case Type::Array: {
         QStringList parts;
-        for (const auto& v : *array_) parts << v.debugString();
+        for (const auto& v : toArray()) parts << v.debugString();
         return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     case Type::Map: {
@@ -163,8 +183,9 @@ QVariant Value::toVariant() const {
     case Type::Bytes: return bytes_;
     case Type::Array: {
         QVariantList l;
-        l.reserve(qsizetype(array_->size()));
-        for (const auto& v : *array_) l << v.toVariant();
+        const Array& a = toArray();
+        l.reserve(qsizetype(a.size()));
+        for (const auto& v : a) l << v.toVariant();
         return l;
     }
     case Type::Map: return map_->toVariantMap();
@@ -212,6 +233,15 @@ Value Value::fromVariant(const QVariant& v) {
     return Value(v.toString());
 }
 
+namespace {
+// Read from the same bytes: the same elements, whichever of them was decoded.
+bool sameStoredForm(const Value& a, const Value& b) {
+    const detail::EncodedArray* x = a.encodedArray();
+    const detail::EncodedArray* y = b.encodedArray();
+    return x && y && (x == y || x->bytes() == y->bytes());
+}
+}  // namespace
+
 bool operator==(const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber()) return compare(a, b) == 0 && !(a.isDouble() && std::isnan(a.d_));
     if (a.type_ != b.type_) return false;
@@ -222,7 +252,10 @@ bool operator==(const Value& a, const Value& b) {
     case Value::Type::String:
     case Value::Type::Reference: return a.s_ == b.s_;
     case Value::Type::Bytes: return a.bytes_ == b.bytes_;
-    case Value::Type::Array: return *a.array_ == *b.array_;
+    case Value::Type::Array:
+        // A NaN is equal to nothing, not even to itself.
+        if (sameStoredForm(a, b) && !a.encodedArray()->holdsNaN()) return true;
+        return a.toArray() == b.toArray();
     case Value::Type::Map: return *a.map_ == *b.map_;
     case Value::Type::Transform: return a.transform_ == b.transform_;
     default: return false;
@@ -317,6 +350,7 @@ int compare(const Value& a, const Value& b) {
     }
     case Value::Type::Reference: return cmp3(a.toString(), b.toString());
     case Value::Type::Array: {
+        if (sameStoredForm(a, b)) return 0;
         const auto& x = a.toArray();
         const auto& y = b.toArray();
         for (size_t i = 0; i < x.size() && i < y.size(); ++i) {

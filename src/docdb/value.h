@@ -16,6 +16,9 @@ namespace docdb {
 class Value;
 class Map;
 using Array = std::vector<Value>;
+namespace detail {
+class EncodedArray;
+}
 
 // A point in time as the database stores it: seconds and nanoseconds since the epoch (UTC).
 struct Timestamp {
@@ -73,6 +76,10 @@ public:
     Value(const Transform& t);
 
     static Value reference(const QString& documentPath);
+    // The engine's: an array of a stored document, kept encoded until it is first read.
+    explicit Value(std::shared_ptr<detail::EncodedArray> encoded);
+    // That array's stored form while it is unchanged since it was read; null otherwise.
+    const detail::EncodedArray* encodedArray() const;
 
     Type type() const { return type_; }
     bool isNull() const { return type_ == Type::Null; }
@@ -117,6 +124,7 @@ public:
 private:
     Type type_ = Type::Null;
     bool b_ = false;
+    bool encoded_ = false;  // an array whose array_ is an EncodedArray
     qint64 i_ = 0;
     double d_ = 0.0;
     Timestamp ts_;

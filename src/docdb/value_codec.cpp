@@ -1,5 +1,6 @@
 #include "docdb/value_codec.h"
 
+#include "docdb/encoded_array.h"
 #include "docdb/types.h"
 
 #include <QHashFunctions>
@@ -122,6 +123,10 @@ void put(QByteArray& out, const Value& v, bool wire) {
         putText(out, v.toString());
         break;
     case Value::Type::Array:
+        if (const detail::EncodedArray* kept = v.encodedArray()) {
+            out.append(kept->bytes());
+            break;
+        }
         out.append(char(TArray));
         putVarint(out, quint64(v.toArray().size()));
         for (const auto& e : v.toArray()) put(out, e, wire);
@@ -214,6 +219,12 @@ private:
     Slot slots_[kSlots];
 };
 
+// How deep below a stored document's fields an array is still kept encoded (a line's product's
+// search prefixes are at 4). Each such level walks the bytes below it once more.
+constexpr int kEncodedDeepest = 4;
+// A document past this size shares its bytes with none of the maps the table of repeated maps keeps.
+constexpr qsizetype kSharedFromLargest = 64 * 1024;
+
 struct Reader {
     const char* p;
     const char* end;
@@ -221,6 +232,9 @@ struct Reader {
     int maxDepth = kMaxDepth;
     Texts* texts = nullptr;
     SharedMaps* shared = nullptr;  // stored documents only: a request's maps are checked as they are read
+    // A stored document's bytes: set, its arrays below the top are kept encoded until read.
+    const QByteArray* document = nullptr;
+    bool sawNaN = false;  // skip() met a NaN
 
     [[noreturn]] void bad() const {
         if (wire) throw Error(Code::InvalidArgument, QStringLiteral("Malformed request"));
@@ -266,13 +280,18 @@ struct Reader {
         case TFalse:
         case TTrue: return;
         case TInt: varint(); return;
-        case TDouble:
+        case TDouble: {
             if (end - p < 8) bad();
+            quint64 bits = 0;
+            for (int i = 0; i < 8; ++i) bits |= quint64(quint8(p[i])) << (8 * i);
+            if (std::isnan(std::bit_cast<double>(bits))) sawNaN = true;
             p += 8;
             return;
+        }
         case TTimestamp:
+            // As value() reads it: what skip() passes, value() reads without fault.
             varint();
-            varint();
+            if (varint() >= 1000000000ull) bad();
             return;
         case TString:
         case TBytes:
@@ -308,9 +327,21 @@ struct Reader {
         const size_t hash = qHash(QByteArrayView(from, n));
         if (const Value* known = shared->find(hash, from, n)) return *known;
         p = from;
-        Value v(map(depth));
+        Value v(document && document->size() > kSharedFromLargest ? Value(ownMap(depth, n)) : Value(map(depth)));
         shared->offer(hash, from, n, v);
         return v;
+    }
+    // A map the table may keep, read from a copy of its own bytes: its arrays kept encoded would
+    // otherwise hold the whole of a large document for as long as the table keeps the map.
+    Map ownMap(int depth, qsizetype n) {
+        const QByteArray own(p, n);
+        Reader r = *this;
+        r.p = own.constData();
+        r.end = own.constData() + n;
+        r.document = &own;
+        Map m = r.map(depth);
+        p += n;
+        return m;
     }
     Map map(int depth) {
         const quint64 n = varint();
@@ -355,20 +386,37 @@ struct Reader {
         case TString: return Value(text());
         case TBytes: return Value(raw());
         case TReference: return Value::reference(text());
-        case TArray: {
-            const quint64 n = varint();
-            if (n > quint64(end - p)) bad();
-            Array a;
-            a.reserve(size_t(n));
-            for (quint64 i = 0; i < n; ++i) a.push_back(value(depth + 1));
-            return Value(std::move(a));
-        }
+        case TArray:
+            if (document && depth >= 1 && depth <= kEncodedDeepest) return encodedArray(depth);
+            return Value(array(depth));
         case TMap: return nestedMap(depth);
         case TTransform:
             if (!wire) bad();
             return transform(depth);
         default: bad();
         }
+    }
+    Array array(int depth) {
+        const quint64 n = varint();
+        if (n > quint64(end - p)) bad();
+        Array a;
+        a.reserve(size_t(n));
+        for (quint64 i = 0; i < n; ++i) a.push_back(value(depth + 1));
+        return a;
+    }
+    // Walked to its end rather than built: a damaged array still makes its document damaged
+    // when it is read, as if it had been decoded.
+    Value encodedArray(int depth) {
+        const char* from = p - 1;
+        const quint64 n = varint();
+        if (n > quint64(end - p)) bad();
+        if (n == 0) return Value(Array{});
+        const bool sawBefore = sawNaN;
+        sawNaN = false;
+        for (quint64 i = 0; i < n; ++i) skip(depth + 1);
+        Value v(std::make_shared<detail::EncodedArray>(*document, from - document->constData(), p - from, depth, sawNaN));
+        sawNaN = sawNaN || sawBefore;
+        return v;
     }
     Value transform(int depth) {
         const quint8 kind = byte();
@@ -429,13 +477,26 @@ QByteArray encodeDocument(const Map& data) {
 }
 
 Map decodeDocument(const QByteArray& bytes) {
-    Reader r{bytes.constData(), bytes.constData() + bytes.size()};
+    // The arrays kept encoded share these bytes: raw data, which may not outlive them, is copied.
+    QByteArray held = bytes;
+    if (!held.data_ptr().isMutable()) held.detach();
+    Reader r{held.constData(), held.constData() + held.size()};
     r.texts = &threadTexts();
     r.shared = &threadSharedMaps();
+    r.document = &held;
     if (r.byte() != TMap) r.bad();
     Map m = r.map(0);
     if (r.p != r.end) r.bad();
     return m;
+}
+
+Array decodeArrayAt(const QByteArray& document, qsizetype from, qsizetype size, int depth) {
+    Reader r{document.constData() + from, document.constData() + from + size};
+    r.texts = &threadTexts();
+    r.shared = &threadSharedMaps();
+    r.document = &document;
+    r.byte();  // the tag
+    return r.array(depth);
 }
 
 QByteArray encodeValue(const Value& v) {
