@@ -1,6 +1,7 @@
 #include "ui/card_frame.h"
 
 #include "ui/surfaces.h"
+#include "ui/theme.h"
 
 #include <QHash>
 #include <QImage>
@@ -107,5 +108,14 @@ void paint(QPainter& p, const QSize& widget, const QMargins& margins, const Look
     p.fillRect(QRect(s.left, s.top, midW, midH), s.face);
     p.restore();
 }
+
+void paintFlat(QPainter& p, const QRect& card, const QColor& border) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border, 1));
+    p.setBrush(Theme::surface);
+    p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void paintFlat(QPainter& p, const QRect& card) { paintFlat(p, card, Theme::border); }
 
 }  // namespace CardFrame

@@ -5,6 +5,7 @@
 #include <QSize>
 
 class QPainter;
+class QRect;
 
 // A card's shadow, face and border, as Card draws them. The shadow's stacked translucent
 // rings cover the whole card nine times, which made large cards the dearest part of a
@@ -24,5 +25,10 @@ struct Look {
 void paint(QPainter& p, const QSize& widget, const QMargins& margins, const Look& look);
 // The same drawn stroke by stroke, as the copied corners and edges were painted.
 void paintDirect(QPainter& p, const QSize& widget, const QMargins& margins, const Look& look);
+
+// A flat card as the painted lists and sheets draw it: the surface, a one-pixel border on the
+// pixel grid and 12-pixel corners, no shadow. Leaves antialiasing on, pen and brush set.
+void paintFlat(QPainter& p, const QRect& card, const QColor& border);
+void paintFlat(QPainter& p, const QRect& card);  // the theme's border
 
 }  // namespace CardFrame

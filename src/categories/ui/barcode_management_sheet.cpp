@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
+#include "ui/card_frame.h"
 #include "ui/bottom_sheet.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -88,10 +89,7 @@ public:
         const RowGeometry g = RowGeometry::of(option.rect, p, badgeText);
         QPainter& pt = *painter;
         pt.save();
-        pt.setRenderHint(QPainter::Antialiasing);
-        pt.setPen(QPen(Theme::border, 1));
-        pt.setBrush(Theme::surface);
-        pt.drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        CardFrame::paintFlat(pt, g.card);
         PosProduitImage::Spec spec;
         spec.url = p.image;
         spec.fit = Qt::KeepAspectRatioByExpanding;

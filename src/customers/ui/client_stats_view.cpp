@@ -1,6 +1,7 @@
 #include "customers/ui/client_stats_view.h"
 
 #include "customers/client_page_state.h"
+#include "ui/card_frame.h"
 #include "ui/clear_scroll.h"
 #include "ui/icons.h"
 #include "ui/surfaces.h"
@@ -54,10 +55,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Theme::alpha(color_, 0.25), 1));
-        p.setBrush(Theme::surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        CardFrame::paintFlat(p, rect(), Theme::alpha(color_, 0.25));
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::alpha(color_, 0.12));
         p.drawRoundedRect(QRectF(tile_->geometry()), 10, 10);

@@ -5,6 +5,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "ui/card_frame.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -91,10 +92,7 @@ void CommandeTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QColor tone = c->credit < 1 ? Theme::successGreen : Theme::errorRed;
     QPainter& p = *painter;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::border, 1));
-    p.setBrush(Theme::surface);
-    p.drawRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    CardFrame::paintFlat(p, l.card);
     p.setPen(Qt::NoPen);
     p.setBrush(tone);
     p.drawRoundedRect(QRectF(l.bar), 2.5, 2.5);

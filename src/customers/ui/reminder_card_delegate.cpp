@@ -5,6 +5,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "ui/card_frame.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
 
@@ -100,10 +101,7 @@ void ReminderCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QStringList t = texts(*c);
     QPainter& p = *painter;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Theme::border, 1));
-    p.setBrush(Theme::surface);
-    p.drawRoundedRect(QRectF(l.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    CardFrame::paintFlat(p, l.card);
 
     p.setFont(nameFont());
     p.setPen(Theme::darkText);

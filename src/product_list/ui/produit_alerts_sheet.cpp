@@ -4,6 +4,7 @@
 #include "foundation/app_translations.h"
 #include "product_list/produit_alerts_state.h"
 #include "product_list/produit_page_state.h"
+#include "ui/card_frame.h"
 #include "ui/bottom_sheet.h"
 #include "ui/heading_kit.h"
 #include "ui/icons.h"
@@ -56,10 +57,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Theme::border, 1));
-        p.setBrush(Theme::surface);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        CardFrame::paintFlat(p, rect());
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::alpha(color_, 0.12));
         p.drawRoundedRect(QRectF(square_->geometry()), 10, 10);
