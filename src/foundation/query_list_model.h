@@ -74,6 +74,9 @@ public:
     qint64 heldCount() const { return heldCount_; }
     // A further page has been asked for, or is about to be, and has not arrived yet.
     bool fetching() const { return fetching_ || fillQueued_; }
+    // The current query has not answered yet, or a page it asked for is on its way (a failed
+    // query answers nothing more): work behind the list waits while it is so.
+    bool answering() const { return !failed_ && (waiting_ || fetching()); }
 
     // Rows failing the test are held but not shown. With a test, the model asks further pages by
     // itself until wantedRows() rows are shown or the query is exhausted, at most kBurstPages

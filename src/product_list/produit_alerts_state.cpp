@@ -16,8 +16,10 @@ Q_LOGGING_CATEGORY(lcProduitAlerts, "dorvik.product_list.alerts")
 namespace F = ProduitFilters;
 
 // The aggregate's count, else the products walked that pass kept.
-QCoro::Task<qint64> countOf(docdb::Query query, std::function<bool(const Produit&)> kept, std::function<bool()> stop) {
+QCoro::Task<qint64> countOf(docdb::Query query, std::function<bool(const Produit&)> kept, std::function<bool()> stop,
+                            ProduitWalk::GiveWay way) {
     try {
+        co_await ProduitWalk::giveWay(way, stop);
         if (!kept) {
             auto counting = getFirestoreAggregateOnline(query, {docdb::AggregateField{}});
             if (auto a = co_await counting) co_return a->count();
@@ -29,7 +31,7 @@ QCoro::Task<qint64> countOf(docdb::Query query, std::function<bool(const Produit
                 for (const Produit& p : page)
                     if (!kept || kept(p)) ++n;
             },
-            stop);
+            stop, ProduitWalk::kBackgroundPageSize, way);
         co_await walking;
         co_return n;
     } catch (const std::exception& e) {
@@ -39,8 +41,8 @@ QCoro::Task<qint64> countOf(docdb::Query query, std::function<bool(const Produit
 }
 }  // namespace
 
-ProduitAlertsState::ProduitAlertsState(Boutique shop, platform::Clock& clock, QObject* parent)
-    : QObject(parent), shop_(std::move(shop)), clock_(clock) {}
+ProduitAlertsState::ProduitAlertsState(Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way, QObject* parent)
+    : QObject(parent), shop_(std::move(shop)), clock_(clock), way_(std::move(way)) {}
 
 ProduitAlertsState::~ProduitAlertsState() = default;
 
@@ -65,11 +67,11 @@ QCoro::Task<void> ProduitAlertsState::countAll(quint64 generation) {
     const QString id = shop_.id;
     const bool expiry = tracksExpiry();
     Counts c;
-    c.outOfStock = co_await countOf(outOfStock(id), {}, stale);
-    c.belowThreshold = co_await countOf(withThreshold(id), ProduitListRules::keptBelowThreshold, stale);
+    c.outOfStock = co_await countOf(outOfStock(id), {}, stale, way_);
+    c.belowThreshold = co_await countOf(withThreshold(id), ProduitListRules::keptBelowThreshold, stale, way_);
     if (expiry) {
-        c.expiringSoon = co_await countOf(expiringSoon(id), {}, stale);
-        c.expired = co_await countOf(expired(id), {}, stale);
+        c.expiringSoon = co_await countOf(expiringSoon(id), {}, stale, way_);
+        c.expired = co_await countOf(expired(id), {}, stale, way_);
     }
     if (stale()) co_return;  // closed, or a newer count runs
     if (c == counts_) co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/database.h"
+#include "product_list/produit_walk.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -31,7 +32,8 @@ public:
         friend bool operator==(const Counts&, const Counts&) = default;
     };
 
-    ProduitAlertsState(Boutique shop, platform::Clock& clock, QObject* parent = nullptr);
+    // Every read waits for way (the page's list answering).
+    ProduitAlertsState(Boutique shop, platform::Clock& clock, ProduitWalk::GiveWay way = {}, QObject* parent = nullptr);
     ~ProduitAlertsState() override;
 
     // 0 until counted; a count that cannot be had stays 0.
@@ -59,6 +61,7 @@ private:
 
     Boutique shop_;
     platform::Clock& clock_;
+    ProduitWalk::GiveWay way_;
     Counts counts_;
     bool shown_ = false;
     quint64 generation_ = 0;

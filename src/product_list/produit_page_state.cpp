@@ -68,10 +68,11 @@ ProduitPageState::ProduitPageState(Boutique shop, Navigator& nav, ProduitPageSou
             r.cashier = viewer_.cashier;
             r.pressing = viewer_.pressing;
             if (stockFilter_ == ProduitFilters::belowCriticalThreshold) r.kept = ProduitListRules::keptBelowThreshold;
+            r.giveWay = listGiveWay();
             return r;
         },
         this);
-    alerts_ = new ProduitAlertsState(this->shop(), clock_, this);
+    alerts_ = new ProduitAlertsState(this->shop(), clock_, listGiveWay(), this);
     const auto user = session_.user();
     const QString entrepriseId = user && user->entreprise ? user->entreprise->value(QStringLiteral("id")).toString() : QString();
     transfers_ = new TransfertIndicatorState(db_, this->shop().id, entrepriseId, this);
@@ -100,6 +101,18 @@ void ProduitPageState::loadStatsAfterFirstPage() {
 
 ProduitPageState::~ProduitPageState() = default;
 
+ProduitWalk::GiveWay ProduitPageState::listGiveWay() {
+    // The figures and counts walk up to the whole shop on this thread: they read nothing while
+    // the list answers, nor in the moment after, when its rows are still to be painted and
+    // the next keystroke may come, so a keystroke's page comes first.
+    QPointer<ProduitPageState> self(this);
+    return {[self] {
+                if (!self || !self->list_) return false;
+                return self->list_->answering() || self->clock_.nowMs() - self->lastAnswerMs_ < kListQuietMs;
+            },
+            &clock_};
+}
+
 docdb::Query ProduitPageState::query() const {
     std::optional<QString> categorieId;
     if (categorie_) categorieId = categorie_->id;
@@ -111,6 +124,7 @@ void ProduitPageState::rebuildList() {
     // The views of the old list let go of it when they hear of the new one.
     if (list_) list_.release()->deleteLater();
     list_ = std::make_unique<QueryListModel>(query(), formatRow, page);
+    connect(list_.get(), &QueryListModel::snapshotApplied, this, [this] { lastAnswerMs_ = clock_.nowMs(); });
     list_->setLocalTest(localTest());
     emit listReplaced();
 }

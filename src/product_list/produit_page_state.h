@@ -7,6 +7,7 @@
 #include "printing/article_print_sheets_state.h"
 #include "product_list/produit_list_rules.h"
 #include "product_list/produit_stock_report.h"
+#include "product_list/produit_walk.h"
 #include "session/boutique.h"
 
 #include <QList>
@@ -132,6 +133,10 @@ private:
     bool table_ = true;
     bool listOnly_ = false;
     void loadStatsAfterFirstPage();
+    ProduitWalk::GiveWay listGiveWay();
+    // How long after the list's last answer the walks behind it still wait.
+    static constexpr qint64 kListQuietMs = 100;
+    qint64 lastAnswerMs_ = 0;
     bool firstPageIn_ = false;
     bool shown_ = false;
     std::unique_ptr<QueryListModel> list_;

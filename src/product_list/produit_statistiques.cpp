@@ -28,6 +28,8 @@ QCoro::Task<std::optional<std::vector<ProduitFigure>>> load(Request r, std::func
     const auto gone = [&] { return superseded && superseded(); };
     // The aggregate counts the query's answer: no use when the list keeps only part of it.
     std::optional<qint64> aggregate;
+    co_await ProduitWalk::giveWay(r.giveWay, gone);
+    if (gone()) co_return std::nullopt;
     if (!r.kept) {
         auto counting = getFirestoreAggregateOnline(r.query, {docdb::AggregateField{}});
         if (auto a = co_await counting) aggregate = a->count();
@@ -42,7 +44,7 @@ QCoro::Task<std::optional<std::vector<ProduitFigure>>> load(Request r, std::func
             for (const Produit& p : page)
                 if (!r.kept || r.kept(p)) sums.add(p);
         },
-        gone);
+        gone, ProduitWalk::kBackgroundPageSize, r.giveWay);
     if (!co_await walking) co_return std::nullopt;
     if (aggregate) sums.count = *aggregate;
     co_return figures(sums, r.shop, r.cashier);

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "docdb/database.h"
+#include "product_list/produit_walk.h"
 #include "session/boutique.h"
 
 #include <QCoro/QCoroTask>
@@ -31,6 +32,8 @@ struct Request {
     // What the list keeps of the query's answer; none keeps all. The count is then the
     // products kept, never the query's.
     std::function<bool(const Produit&)> kept;
+    // Each read waits for it: the figures never hold up the list's own answer.
+    ProduitWalk::GiveWay giveWay;
 };
 
 struct Sums {

@@ -1,5 +1,6 @@
 #include "product_list/produit_walk.h"
 
+#include "clock/clock.h"
 #include "foundation/offline_safe.h"
 #include "foundation/touch_input.h"
 
@@ -11,13 +12,19 @@ Q_LOGGING_CATEGORY(lcProduitWalk, "dorvik.product_list.walk")
 
 namespace ProduitWalk {
 
+QCoro::Task<void> giveWay(GiveWay way, std::function<bool()> stop) {
+    if (!way.busy || !way.clock) co_return;
+    while (!(stop && stop()) && way.busy()) co_await platform::sleepFor(GiveWay::kPollMs, *way.clock);
+}
+
 QCoro::Task<bool> walk(docdb::Query query, std::function<void(const std::vector<Produit>&)> onPage, std::function<bool()> stop,
-                       int pageSize) {
+                       int pageSize, GiveWay way) {
     std::optional<docdb::DocumentSnapshot> last;
     while (true) {
         // The embedded engine answers a page at once: the window paints and takes input
         // between two pages.
         co_await NextTurn{};
+        co_await giveWay(way, stop);
         if (stop && stop()) co_return false;
         const docdb::Query page = last ? query.startAfter(*last).limit(pageSize) : query.limit(pageSize);
         const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(page);

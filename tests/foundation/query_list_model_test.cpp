@@ -446,7 +446,9 @@ TEST_F(QueryListModelTest, SetQueryStartsANewListAndRestartGoesBackToTheFirstPag
     EXPECT_EQ(rows(*m), ids(0, 20));
     EXPECT_FALSE(m->isLoaded());
     EXPECT_EQ(m->status(), QueryListModel::Status::loading);
+    EXPECT_TRUE(m->answering());
     drain();
+    EXPECT_FALSE(m->answering());
     EXPECT_FALSE(takeLog().contains("reset"));
     EXPECT_EQ(m->limit(), 10);
     EXPECT_EQ(rows(*m), queryIds(matches.limit(10)));
@@ -457,6 +459,7 @@ TEST_F(QueryListModelTest, SetQueryStartsANewListAndRestartGoesBackToTheFirstPag
     drain();
     EXPECT_EQ(m->status(), QueryListModel::Status::failed);
     EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_FALSE(m->answering()) << "a failed query holds up nothing behind it";
 }
 
 // A view that would show its whole first page asks the rows that fill it in the first answer,

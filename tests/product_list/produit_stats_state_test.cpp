@@ -110,3 +110,25 @@ TEST(ProduitWalk, PagesFollowEachOtherByCursorAndKeepEveryProductOnce) {
     EXPECT_EQ(seen.size(), 23);
     EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 23);
 }
+
+// A walk behind the list reads nothing while the list answers, and a stop ends its wait.
+TEST(ProduitWalk, AWalkGivesWayWhileTheListAnswers) {
+    FiguresWorld w;
+    for (int i = 0; i < 3; ++i) w.put(QString("p%1").arg(i), "Riz", {{K::suivreStock, true}, {K::stock, 3}});
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped while waiting" : "way given");
+        bool busy = true;
+        bool stop = false;
+        int pages = 0;
+        auto walking = ProduitWalk::walk(
+            Produit::paginate("b1", {}, std::nullopt, F::inStock), [&](const std::vector<Produit>&) { ++pages; }, [&] { return stop; },
+            10, ProduitWalk::GiveWay{[&] { return busy; }, &w.cw.world.clock});
+        w.settle(1000);
+        EXPECT_EQ(pages, 0);
+        if (stopped) stop = true;
+        else busy = false;
+        w.settle(100);
+        EXPECT_EQ(pages, stopped ? 0 : 1);
+        EXPECT_EQ(await(std::move(walking)), !stopped);
+    }
+}
