@@ -95,6 +95,7 @@ QWidget* ModelStatusView::errorPanel() {
 }
 
 void ModelStatusView::follow() {
+    const Shown before = shown_;
     switch (model_->status()) {
     case QueryListModel::Status::ready: shown_ = Shown::content; break;
     case QueryListModel::Status::loading: shown_ = model_->rowCount() > 0 ? Shown::content : Shown::loading; break;
@@ -114,4 +115,5 @@ void ModelStatusView::follow() {
     }
     if (more_) more_->setVisible(more);
     if (stack_->currentWidget() != page) stack_->setCurrentWidget(page);
+    if (shown_ != before) emit shownChanged(shown_);
 }

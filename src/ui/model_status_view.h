@@ -45,6 +45,10 @@ public:
     QPushButton* indexButton() const { return index_; }
     QPushButton* moreButton() const { return more_; }
 
+signals:
+    // What shows has changed (a screen may hide what the panel shown already offers).
+    void shownChanged(ModelStatusView::Shown shown);
+
 private:
     void build(QWidget* empty);
     void follow();

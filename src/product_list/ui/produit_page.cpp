@@ -254,6 +254,11 @@ void ProduitPage::rebuildView() {
     status_ = new ModelStatusView(state_->list(), view_, [this] { return emptyState(); });
     status_->setObjectName(QStringLiteral("produitsStatus"));
     status_->installEventFilter(this);
+    // The empty panel has its own add button, where the floating one would lie over it.
+    connect(status_, &ModelStatusView::shownChanged, this, [this](ModelStatusView::Shown shown) {
+        if (fab_) fab_->setVisible(shown != ModelStatusView::Shown::empty);
+    });
+    if (fab_) fab_->setVisible(status_->shown() != ModelStatusView::Shown::empty);
     viewHost_->addWidget(status_);
     const bool table = state_->view() == ProduitPageState::View::table;
     toggle_->setVisible(!state_->isListViewMobileOnly());

@@ -283,6 +283,10 @@ TEST_F(ProduitPageTest, Renders) {
             }
             p->state().setSearch("aucun");
             shoot("empty", {{tr("no_article_found"), tr("start_by_adding_first_article"), tr("add_product")}, {"produitsEmpty"}, {}});
+            EXPECT_TRUE(p->addButton()->isHidden()) << "the empty panel's own add button, no floating one over it";
+            p->state().setSearch("");
+            settle();
+            EXPECT_FALSE(p->addButton()->isHidden());
         }
     }
 }
