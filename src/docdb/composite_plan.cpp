@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <tuple>
 
 namespace docdb::plan {
 
@@ -122,10 +123,18 @@ std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const Que
 
 std::optional<Fit> bestFit(const std::vector<const store::DeclaredIndex*>& indexes, const Held& held,
                            const QuerySpec& q, const OrderBy& lead) {
+    // At a tie, the index whose key holds the array-contains member: elsewhere it is probed on
+    // every row of the scan, where most rows lack the element.
+    const auto holdsContains = [](const Fit& f) {
+        const auto& fields = f.declared->index.fields;
+        return std::any_of(fields.begin(), fields.begin() + qsizetype(f.held),
+                           [](const CompositeIndex::Field& x) { return x.mode == Mode::ArrayContains; });
+    };
+    const auto rank = [&](const Fit& f) { return std::tuple(f.streams, f.held, holdsContains(f)); };
     std::optional<Fit> best;
     for (const auto* d : indexes) {
         auto fit = fitOf(*d, held, q, lead);
-        if (fit && (!best || std::pair(fit->streams, fit->held) > std::pair(best->streams, best->held))) best = fit;
+        if (fit && (!best || rank(*fit) > rank(*best))) best = fit;
     }
     return best;
 }
@@ -330,6 +339,26 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     const bool idTieBreak = order.size() == 2 && order[1].field == kDocumentIdField && order[1].descending == order[0].descending;
     const bool exact = (!best->ordered && !keyOrdered) || (!fieldDesc && idTieBreak && (keyOrdered || lastField));
 
+    // The filters a row decides from the totals it carries, before its document is read: on a
+    // top-level field the index keeps as a number. A row without that number (the field missing
+    // or of another kind) is read and left to eval.
+    std::vector<std::pair<const Filter*, qsizetype>> rowTests;
+    for (const auto& f : q.filters) {
+        const bool topLevel = f.field != kDocumentIdField && !f.field.contains(QLatin1Char('.'));
+        const qsizetype at = topLevel ? best->declared->index.totals.indexOf(f.field) : -1;
+        if (at >= 0) rowTests.emplace_back(&f, at);
+    }
+    const auto rowFails = [&](const QByteArray& totals) {
+        for (const auto& [f, at] : rowTests) {
+            composite::Number n;
+            if (!composite::totalAt(totals.constData(), totals.size(), at, &n)) continue;
+            const Map row{{f->field, n.isInt ? Value(n.i) : Value(n.r)}};
+            if (!eval::matchesFilter(*f, QString(), row)) return true;  // a field's filter: no path read
+        }
+        return false;
+    };
+    const bool testsRows = !keyOrdered && !rowTests.empty();
+
     // The rows as (name, stored document), in scan order.
     std::optional<store::Stmt> scan;
     std::vector<std::pair<QByteArray, QString>> sorted;  // (lead's key component, name)
@@ -349,6 +378,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             if (c == 0) c = compareUtf8(a.second, b.second);
             return scanDesc ? c > 0 : c < 0;
         });
+    } else if (testsRows) {
+        // The documents of the rows that pass are read a page at a time.
+        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.totals"));
+        const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
+        if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
+        scan.emplace(sql.prepare(db));
     } else {
         Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"));
         sql.text.replace(QStringLiteral(" FROM composite_index c WHERE"),
@@ -361,21 +396,53 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     // The ranged rows' documents are read a page at a time, as many as the limit still wants.
     QHash<QString, QByteArray> fetched;
     size_t fetchedUpTo = 0;
-    const auto fetch = [&] {
-        const size_t want = size_t(std::max<qint64>(1, *q.limit - qint64(hits.size())));
-        const size_t n = std::min({want, sorted.size() - nextSorted, size_t(64)});
+    const auto wanted = [&] {
+        return size_t(std::min<qint64>(64, limited ? std::max<qint64>(1, *q.limit - qint64(hits.size())) : 64));
+    };
+    const auto read = [&](const auto& nameAt, size_t n, bool probed) {
         Sql sql;
         sql.text = QStringLiteral("SELECT name, data FROM docs WHERE coll=%1 AND name IN (").arg(sql.p(coll));
-        for (size_t i = 0; i < n; ++i)
-            sql.text += (i ? QStringLiteral(", ") : QString()) + sql.p(sorted[nextSorted + i].second);
+        for (size_t i = 0; i < n; ++i) sql.text += (i ? QStringLiteral(", ") : QString()) + sql.p(nameAt(i));
         sql.text += QLatin1Char(')');
-        addProbes(sql, db, coll, *best, q, lead, held, QStringLiteral("docs.name"));
+        if (probed) addProbes(sql, db, coll, *best, q, lead, held, QStringLiteral("docs.name"));
         fetched.clear();
-        store::Stmt read = sql.prepare(db);
-        while (read.step()) fetched.insert(read.text(0), read.blob(1));
+        store::Stmt s = sql.prepare(db);
+        while (s.step()) fetched.insert(s.text(0), s.blob(1));
+    };
+    const auto fetch = [&] {
+        const size_t n = std::min(wanted(), sorted.size() - nextSorted);
+        read([&](size_t i) -> const QString& { return sorted[nextSorted + i].second; }, n, true);
         fetchedUpTo = nextSorted + n;
     };
+    // The scan's next rows that pass their totals' tests, their documents read in one statement.
+    std::vector<QString> passed;
+    size_t nextPassed = 0;
+    bool scanEnded = false;  // a statement stepped past its end starts again
+    const auto nextTested = [&](QString& name, QByteArray& data) {
+        while (true) {
+            if (nextPassed == passed.size()) {
+                passed.clear();
+                nextPassed = 0;
+                const size_t want = wanted();
+                while (!scanEnded && passed.size() < want) {
+                    if (!scan->step()) {
+                        scanEnded = true;
+                        break;
+                    }
+                    if (!rowFails(scan->blob(1))) passed.push_back(scan->text(0));
+                }
+                if (passed.empty()) return false;
+                read([&](size_t i) -> const QString& { return passed[i]; }, passed.size(), false);
+            }
+            name = passed[nextPassed++];
+            const auto it = fetched.constFind(name);
+            if (it == fetched.constEnd()) continue;  // gone meanwhile
+            data = *it;
+            return true;
+        }
+    };
     const auto nextRow = [&](QString& name, QByteArray& data) {
+        if (scan && testsRows) return nextTested(name, data);
         if (scan) {
             if (!scan->step()) return false;
             name = scan->text(0);

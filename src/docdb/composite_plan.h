@@ -14,8 +14,9 @@ namespace docdb::plan {
 // field after them, if any, is the query's leading order (its range filters bound the scan),
 // followed only by fields the query filters or orders on. The index is scanned in order and
 // stops once the limit and the ties at it are read; the other fully held indexes and the
-// single-field rows of the other equalities are probed in SQL before a document is loaded;
-// eval decides the exact result. nullopt when no index fits.
+// single-field rows of the other equalities are probed in SQL before a document is loaded, and
+// the filters on top-level fields the index's rows carry as totals are tested on the rows (a
+// row that fails is never read); eval decides the exact result. nullopt when no index fits.
 std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& db, qint64 coll,
                                                           const QString& collPath, const QuerySpec& q,
                                                           const SnapshotMetadata& meta);

@@ -39,6 +39,13 @@ const docdb::IndexTable& ordersIndexes() {
             // A shop's order list, newest first.
             {K::collection,
              {{K::boutiqueId, Mode::Ascending}, {K::dateCommande, Mode::Descending}}},
+            // The order list's sales or pro-formas out of the trash, newest first, their rows
+            // carrying the credit and the discount that its filters test: an order without
+            // either is passed over without being read.
+            {K::collection,
+             {{K::boutiqueId, Mode::Ascending}, {K::proFormat, Mode::Ascending}, {K::trashed, Mode::Ascending},
+              {K::dateCommande, Mode::Descending}},
+             {K::credit, K::reduction}},
             // The order list's search over all days, newest first: a term a few old orders hold
             // is not looked for in every newer order's row. The second for a restaurant's list.
             {K::collection,

@@ -10,10 +10,14 @@ namespace {
 
 using Mode = CompositeIndex::Mode;
 
-// Few distinct stock values (ties at every limit), documents missing the shop, the stock or the
-// terms, stock values of other kinds, terms that are not an array.
+// Few distinct stock values (ties at every limit), documents missing the shop, the stock, the
+// rank, the lot or the terms, stock and rank values of other kinds, terms that are not an array.
 Map produit(int i) {
-    Map m{{"nom", QStringLiteral("n%1").arg((i * 37) % 101, 3, 10, QLatin1Char('0'))}, {"rang", i % 7}};
+    Map m{{"nom", QStringLiteral("n%1").arg((i * 37) % 101, 3, 10, QLatin1Char('0'))}};
+    if (i % 31 == 0) m.insert("rang", "sept");
+    else if (i % 37 == 0) m.insert("rang", 2.5);
+    else if (i % 41 != 0) m.insert("rang", i % 7);
+    if (i % 43 != 0) m.insert("lot", QStringLiteral("L%1").arg(i % 4));
     if (i % 11 != 0) m.insert("categorie", Map{{"boutique", Map{{"id", i % 2 ? "B1" : "B2"}}}});
     if (i % 13 == 0) m.insert("stock", "beaucoup");
     else if (i % 17 == 0) m.insert("stock", 2.0 + 0.5 * (i % 3));
@@ -42,6 +46,8 @@ std::vector<CompositeIndex> testIndexes() {
     all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"nom", Mode::Descending}, {"stock", Mode::Ascending}}});
     // A range whose rows' keys order the results by the field after it.
     all.push_back({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"stock", Mode::Ascending}, {"nom", Mode::Descending}}});
+    // Rows carrying the rank and the stock, which decide the other filters before a document is read.
+    all.push_back({"produits", {{"lot", Mode::Ascending}, {"nom", Mode::Descending}}, {"rang", "stock"}});
     return all;
 }
 
@@ -114,6 +120,12 @@ std::vector<Case> cases() {
          query({shop("B1"), f("stock", Op::Ge, 1), f("stock", Op::Le, 4)}, {{"rang", false}}, 5), true},
         {"descending key ranged, ordered by another key",
          query({shop("B1"), f("nom", Op::Ge, "n030"), f("nom", Op::Lt, "n070")}, {{"stock", true}}, 5), true},
+        // Filters decided on the rows' totals: numbers of both kinds, and strings or missing
+        // values that the rows do not carry; past one read of 64 documents.
+        {"totals decide a list of values", query({f("lot", Op::Eq, "L1"), f("rang", Op::In, Array{1, 2, 2.5})}, {{"nom", true}}, 6), true},
+        {"totals decide a not-equal", query({f("lot", Op::Eq, "L2"), f("stock", Op::Ne, 2)}, {{"nom", true}}, 7), true},
+        {"totals decide two filters, whole lot",
+         query({f("lot", Op::Eq, "L0"), f("stock", Op::Ne, 3), f("rang", Op::In, Array{0, 1, 3, 4, 5, 6, "sept"})}, {{"nom", false}}, 80), true},
     };
     QuerySpec last = query({shop("B1"), co, f("stock", Op::Le, 4)}, {{"stock", false}}, 4);
     last.limitToLast = true;
@@ -135,6 +147,9 @@ std::vector<Case> cases() {
     lastEnd.limitToLast = true;
     lastEnd.endAt = Cursor{{1}, false};
     out.push_back({"limit to last, descending, end before", lastEnd, true});
+    QuerySpec totalsLast = query({f("lot", Op::Eq, "L3"), f("rang", Op::In, Array{0, 5, 2.5})}, {{"nom", false}}, 5);
+    totalsLast.limitToLast = true;
+    out.push_back({"totals decide, limit to last", totalsLast, true});
     return out;
 }
 
