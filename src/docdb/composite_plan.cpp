@@ -319,9 +319,15 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     // A range on another field than the order's (a day of orders listed newest first): its rows
     // are read rather than every newer row of the order's index, unless the range is so wide
     // that the stream in order meets its limit sooner.
+    // A page whose ordered rows carry the ranged field tests the range on them: the stream reads
+    // only the documents it keeps, without counting the range's rows first.
+    const auto carried = [&](const Fit& f, const QString& field) {
+        return !field.contains(QLatin1Char('.')) && f.declared->index.totals.contains(field);
+    };
     if (best->ordered) {
         if (auto ranged = bestRangedFit(indexes, held, q, lead, limited);
-            ranged && (!limited || fewerRows(db, coll, *ranged, q, lead, kRangedCap)))
+            ranged && !(limited && carried(*best, ranged->declared->index.fields[ranged->held].path)) &&
+            (!limited || fewerRows(db, coll, *ranged, q, lead, kRangedCap)))
             best = ranged;
     }
     // The ranged rows are put in order from the lead's key component, when it follows the range's:

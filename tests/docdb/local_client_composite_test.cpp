@@ -124,6 +124,8 @@ std::vector<Case> cases() {
         // values that the rows do not carry; past one read of 64 documents.
         {"totals decide a list of values", query({f("lot", Op::Eq, "L1"), f("rang", Op::In, Array{1, 2, 2.5})}, {{"nom", true}}, 6), true},
         {"totals decide a not-equal", query({f("lot", Op::Eq, "L2"), f("stock", Op::Ne, 2)}, {{"nom", true}}, 7), true},
+        {"totals decide a range on a page", query({f("lot", Op::Eq, "L1"), f("rang", Op::Ge, 4)}, {{"nom", true}}, 5), true},
+        {"a range the totals hold, without a limit", query({f("lot", Op::Eq, "L3"), f("rang", Op::Lt, 2.5)}, {{"nom", true}}), true},
         {"totals decide two filters, whole lot",
          query({f("lot", Op::Eq, "L0"), f("stock", Op::Ne, 3), f("rang", Op::In, Array{0, 1, 3, 4, 5, 6, "sept"})}, {{"nom", false}}, 80), true},
     };
