@@ -262,9 +262,17 @@ bool ProduitPageState::openCreate() {
 bool ProduitPageState::deleteProduit(const Produit& p) {
     if (!mayDelete()) return false;
     runInBackground(
-        [](Produit p) -> QCoro::Task<void> {
-            if (!co_await p.remove()) qCWarning(lcProduitPage) << "product delete refused" << p.id;
-        }(p),
+        [](QPointer<ProduitPageState> self, Produit p) -> QCoro::Task<void> {
+            if (!co_await p.remove()) {
+                qCWarning(lcProduitPage) << "product delete refused" << p.id;
+                co_return;
+            }
+            // The figures and counts are read, not followed: a product gone from the page
+            // must leave them too.
+            if (!self) co_return;
+            self->stats_->refresh();
+            self->alerts_->refresh();
+        }(QPointer<ProduitPageState>(this), p),
         logBackgroundFailure(QStringLiteral("product delete")));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit_filters.h"
 #include "foundation/money.h"
+#include "product_list/produit_alerts_state.h"
 #include "product_list/produit_figures_fixture.h"
 #include "product_list/produit_walk.h"
 
@@ -80,6 +81,25 @@ TEST(ProduitStatsState, ALoadSupersededByAKeystrokeLeavesTheLatestTextsFigures) 
     w.settle(2000);
     EXPECT_FALSE(s->stats().loading());
     EXPECT_EQ(valuesOf(s->stats().figures()), (QStringList{"1", gnf(100), gnf(0)}));
+}
+
+TEST(ProduitStatsState, AProductDeletedFromThePageLeavesTheFiguresAndTheAlerts) {
+    FiguresWorld w;
+    putThree(w);
+    w.put("d", "Sel", {{K::suivreStock, true}, {K::stock, 0}});
+    auto s = w.open();
+    s->setShown(true);
+    w.settle();
+    ASSERT_EQ(valuesOf(s->stats().figures()).value(0), "4");
+    ASSERT_EQ(s->alerts().counts().outOfStock, 1);
+    std::optional<Produit> gone;
+    for (int row = 0; row < s->list()->rowCount(); ++row)
+        if (s->produitAt(row)->id == "d") gone = s->produitAt(row);
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(s->deleteProduit(*gone));
+    w.settle(400);
+    EXPECT_EQ(valuesOf(s->stats().figures()).value(0), "3");
+    EXPECT_EQ(s->alerts().counts().outOfStock, 0);
 }
 
 TEST(ProduitStatsState, BelowTheThresholdTheFiguresCountWhatTheViewShows) {
