@@ -141,29 +141,38 @@ void put(QByteArray& out, const Value& v, bool wire) {
 // Field names repeat in every document, and so do short texts (a shop's id, a method of
 // payment, a product's search prefixes): those of pure ASCII are made once per thread and
 // shared, instead of one allocation each time they are read.
+// A quick hash of bytes, eight at a time, for the tables below: a collision costs a comparison,
+// never a wrong value. high gets every byte's bits or-ed together (0x80 set in one: not ASCII).
+quint64 quickHash(const char* p, qsizetype n, quint64* high = nullptr) {
+    quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
+    quint64 bits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        bits |= w;
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    }
+    if (i < n) {
+        quint64 w = 0;
+        std::memcpy(&w, p + i, size_t(n - i));
+        bits |= w;
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    }
+    if (high) *high = bits;
+    return h ^ (h >> 29);
+}
+
 class Texts {
 public:
     static constexpr qsizetype kLongest = 24;
 
     QString get(const char* p, qsizetype n) {
         // Eight bytes at a time: a page of products holds hundreds of search prefixes.
-        quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
         quint64 high = 0;
-        qsizetype i = 0;
-        for (; i + 8 <= n; i += 8) {
-            quint64 w;
-            std::memcpy(&w, p + i, 8);
-            high |= w;
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        }
-        if (i < n) {
-            quint64 w = 0;
-            std::memcpy(&w, p + i, size_t(n - i));
-            high |= w;
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        }
+        const quint64 h = quickHash(p, n, &high);
         if (high & 0x8080808080808080ull) return QString::fromUtf8(p, n);
-        Slot& slot = slots_[(h ^ (h >> 29)) & (kSlots - 1)];
+        Slot& slot = slots_[h & (kSlots - 1)];
         if (slot.size != n || std::memcmp(slot.bytes, p, size_t(n)) != 0) {
             slot.text = QString::fromLatin1(p, n);
             slot.size = qint8(n);
@@ -324,7 +333,7 @@ struct Reader {
             p = from;
             return Value(map(depth));
         }
-        const size_t hash = qHash(QByteArrayView(from, n));
+        const size_t hash = size_t(quickHash(from, n));
         if (const Value* known = shared->find(hash, from, n)) return *known;
         p = from;
         Value v(document && document->size() > kSharedFromLargest ? Value(ownMap(depth, n)) : Value(map(depth)));
