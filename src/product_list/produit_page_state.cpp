@@ -245,16 +245,21 @@ bool ProduitPageState::mayDelete() const {
     return user && user->can(UserAction::supprimerDesProduits);
 }
 
-void ProduitPageState::openDetail(const Produit& p) { nav_.pushPage(ProduitDetailArgs{p, shop()}); }
+void ProduitPageState::openDetail(const Produit& p) {
+    editorOpened_ = true;  // the detail edits and deletes too
+    nav_.pushPage(ProduitDetailArgs{p, shop()});
+}
 
 bool ProduitPageState::openEditor(const Produit& p) {
     if (!mayEdit()) return false;
+    editorOpened_ = true;
     nav_.pushPage(ProduitEditorArgs{shop(), p});
     return true;
 }
 
 bool ProduitPageState::openCreate() {
     if (!mayEdit()) return false;
+    editorOpened_ = true;
     nav_.pushPage(ProduitEditorArgs{shop()});
     return true;
 }
@@ -280,6 +285,9 @@ bool ProduitPageState::deleteProduit(const Produit& p) {
 void ProduitPageState::setShown(bool shown) {
     shown_ = shown;
     if (firstPageIn_ || !shown) alerts_->setShown(shown);
+    // Back from the editor or the detail, which may have added, changed or deleted a product:
+    // the figures are read, not followed.
+    if (shown && firstPageIn_ && std::exchange(editorOpened_, false)) stats_->refresh();
 }
 
 void ProduitPageState::showAlert(const QString& filterKey) { setStockFilter(filterKey); }

@@ -137,6 +137,7 @@ private:
     // How long after the list's last answer the walks behind it still wait.
     static constexpr qint64 kListQuietMs = 100;
     qint64 lastAnswerMs_ = 0;
+    bool editorOpened_ = false;
     bool firstPageIn_ = false;
     bool shown_ = false;
     std::unique_ptr<QueryListModel> list_;

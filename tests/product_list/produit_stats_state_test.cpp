@@ -83,7 +83,7 @@ TEST(ProduitStatsState, ALoadSupersededByAKeystrokeLeavesTheLatestTextsFigures) 
     EXPECT_EQ(valuesOf(s->stats().figures()), (QStringList{"1", gnf(100), gnf(0)}));
 }
 
-TEST(ProduitStatsState, AProductDeletedFromThePageLeavesTheFiguresAndTheAlerts) {
+TEST(ProduitStatsState, ADeleteFromThePageAndAReturnFromTheEditorCountAgain) {
     FiguresWorld w;
     putThree(w);
     w.put("d", "Sel", {{K::suivreStock, true}, {K::stock, 0}});
@@ -100,6 +100,16 @@ TEST(ProduitStatsState, AProductDeletedFromThePageLeavesTheFiguresAndTheAlerts) 
     w.settle(400);
     EXPECT_EQ(valuesOf(s->stats().figures()).value(0), "3");
     EXPECT_EQ(s->alerts().counts().outOfStock, 0);
+
+    // Back from the editor, which added one.
+    ASSERT_TRUE(s->openCreate());
+    s->setShown(false);
+    w.put("e", "Sucre");
+    w.settle(400);
+    EXPECT_EQ(valuesOf(s->stats().figures()).value(0), "3");
+    s->setShown(true);
+    w.settle(400);
+    EXPECT_EQ(valuesOf(s->stats().figures()).value(0), "4");
 }
 
 TEST(ProduitStatsState, BelowTheThresholdTheFiguresCountWhatTheViewShows) {
