@@ -64,14 +64,20 @@ void ProduitAlertsState::refresh() {
 QCoro::Task<void> ProduitAlertsState::countAll(quint64 generation) {
     QPointer<ProduitAlertsState> self(this);
     const auto stale = [self, generation] { return !self || self->generation_ != generation; };
+    // The page may close between two counts: nothing of this object is read after an await
+    // until stale() says it is still there.
     const QString id = shop_.id;
     const bool expiry = tracksExpiry();
+    const ProduitWalk::GiveWay way = way_;
     Counts c;
-    c.outOfStock = co_await countOf(outOfStock(id), {}, stale, way_);
-    c.belowThreshold = co_await countOf(withThreshold(id), ProduitListRules::keptBelowThreshold, stale, way_);
+    c.outOfStock = co_await countOf(outOfStock(id), {}, stale, way);
+    if (stale()) co_return;
+    c.belowThreshold = co_await countOf(withThreshold(id), ProduitListRules::keptBelowThreshold, stale, way);
+    if (stale()) co_return;
     if (expiry) {
-        c.expiringSoon = co_await countOf(expiringSoon(id), {}, stale, way_);
-        c.expired = co_await countOf(expired(id), {}, stale, way_);
+        c.expiringSoon = co_await countOf(expiringSoon(id), {}, stale, way);
+        if (stale()) co_return;
+        c.expired = co_await countOf(expired(id), {}, stale, way);
     }
     if (stale()) co_return;  // closed, or a newer count runs
     if (c == counts_) co_return;

@@ -101,3 +101,20 @@ TEST(ProduitAlertsState, CountedOnOpeningEveryMinuteAndOnReturnNeverBetween) {
     w.settle();
     EXPECT_EQ(s->alerts().counts().outOfStock, 3);
 }
+
+TEST(ProduitAlertsState, APageClosedWhileItsCountsRunLeavesThemWithoutReadingIt) {
+    FiguresWorld w;
+    putAlerts(w);
+    // Closed after each number of background steps, so that some close between two counts.
+    for (int steps = 0; steps < 12; ++steps) {
+        auto s = w.open();
+        s->setShown(true);
+        CatalogueWorld::spin(steps);
+        s.reset();
+        w.settle();
+    }
+    auto s = w.open();
+    s->setShown(true);
+    w.settle();
+    EXPECT_EQ(s->alerts().counts(), (Counts{1, 2, 1, 1}));
+}
