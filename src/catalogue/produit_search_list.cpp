@@ -52,6 +52,7 @@ void ProduitSearchList::clear() {
     names_.clear();
     codes_.clear();
     byKey_.clear();
+    rebuilt_.clear();
     anyWholesale_ = false;
     codeChars_.reset();
     codesBeyondAscii_ = false;
@@ -126,9 +127,24 @@ QString ProduitSearchList::idAt(int index) const {
 }
 
 Produit ProduitSearchList::at(int index) const {
+    Rebuilt* oldest = nullptr;
+    for (Rebuilt& r : rebuilt_) {
+        if (r.index == index) {
+            r.used = ++uses_;
+            return r.produit;
+        }
+        if (!oldest || r.used < oldest->used) oldest = &r;
+    }
     const Entry& e = entries_[size_t(index)];
     const QByteArray json = QByteArray::fromRawData(json_.constData() + e.jsonAt, e.jsonLength);
-    return Produit::fromJson(idAt(index), docdb::json::read(json).toMap());
+    Produit produit = Produit::fromJson(idAt(index), docdb::json::read(json).toMap());
+    if (rebuilt_.size() < kKeptRebuilt) {
+        if (rebuilt_.empty()) rebuilt_.reserve(kKeptRebuilt);
+        rebuilt_.push_back(Rebuilt{index, ++uses_, produit});
+    } else {
+        *oldest = Rebuilt{index, ++uses_, produit};
+    }
+    return produit;
 }
 
 std::optional<int> ProduitSearchList::indexOfBarcode(const QString& code) const {

@@ -14,7 +14,9 @@
 // A shop's products held for search and scanning: each product kept as its stored JSON text
 // beside its lower-cased name, category name and barcodes, and every equivalence key of its
 // barcodes mapped to it, so a scan is one look-up and never walks the list. A product is
-// rebuilt from its text only when it is chosen. The selling screen and the stock forms share it.
+// rebuilt from its text only when it is chosen, and the last ones rebuilt are kept for the next
+// time they are chosen. The selling screen and the stock forms share it, on one thread: reading
+// it keeps products, so two threads may not read one list at once.
 class ProduitSearchList {
 public:
     void assign(const std::vector<Produit>& produits);
@@ -22,6 +24,7 @@ public:
     int size() const { return int(entries_.size()); }
     bool isEmpty() const { return entries_.empty(); }
 
+    // Rebuilt from its text, or the copy kept from the last time it was.
     Produit at(int index) const;
     QString idAt(int index) const;
     // The first product (in list order) holding a barcode equivalent to code; none for a code
@@ -73,4 +76,16 @@ private:
     std::bitset<128> codeChars_;
     bool codesBeyondAscii_ = false;
     bool codesCanHold(const QString& lowerNeedle) const;
+
+    // The products rebuilt lately (a cart's lines are bumped by scanning them again): a rebuild
+    // parses the whole text and makes each of its short texts anew, a catalogue product's
+    // forty search prefixes among them.
+    static constexpr size_t kKeptRebuilt = 64;
+    struct Rebuilt {
+        int index = -1;
+        quint64 used = 0;
+        Produit produit;
+    };
+    mutable std::vector<Rebuilt> rebuilt_;
+    mutable quint64 uses_ = 0;
 };
