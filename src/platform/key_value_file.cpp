@@ -108,6 +108,36 @@ void writeEntries(Stmt& statement, const Entries& entries) {
 
 }  // namespace
 
+// Prepared once and kept; each use leaves its statement reset, whatever happens.
+struct StoreFile::SaveStatements {
+    explicit SaveStatements(sqlite3* db)
+        : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), saves(db, "PRAGMA user_version"),
+          put(db, "INSERT OR REPLACE INTO entries(key, pos, value) VALUES(?1, ?2, ?3)"),
+          del(db, "DELETE FROM entries WHERE key=?1") {}
+    Stmt begin, commit, saves, put, del;
+};
+
+namespace {
+
+// Runs a kept statement to its end and leaves it reset for the next save.
+void runKept(sqlite3* db, Stmt& statement) {
+    const int rc = statement.step();
+    sqlite3_reset(statement.get());
+    if (rc != SQLITE_DONE) fail(db, sqlite3_sql(statement.get()));
+}
+
+int keptInt(sqlite3* db, Stmt& statement) {
+    const int rc = statement.step();
+    const int value = rc == SQLITE_ROW ? sqlite3_column_int(statement.get(), 0) : 0;
+    sqlite3_reset(statement.get());
+    if (rc != SQLITE_ROW) fail(db, sqlite3_sql(statement.get()));
+    return value;
+}
+
+}  // namespace
+
+StoreFile::StoreFile(sqlite3* db) : db_(db) {}
+
 std::unique_ptr<StoreFile> StoreFile::openExisting(const QString& path, bool readOnly) {
     const QFileInfo info(path);
     if (!info.exists()) throw Unreadable("missing");
@@ -159,7 +189,10 @@ std::unique_ptr<StoreFile> StoreFile::create(const QString& path, const Entries&
     return openExisting(path);
 }
 
-StoreFile::~StoreFile() { sqlite3_close(db_); }
+StoreFile::~StoreFile() {
+    saving_.reset();  // its statements are finalized before the connection closes
+    sqlite3_close(db_);
+}
 
 Entries StoreFile::readAll(QStringList* skipped) const {
     Entries out;
@@ -185,22 +218,23 @@ Entries StoreFile::readAll(QStringList* skipped) const {
 int StoreFile::saves() const { return pragmaInt(db_, "PRAGMA user_version"); }
 
 void StoreFile::save(const Entries& set, const QStringList& removed) {
-    const int next = (saves() % 0x7fffffff) + 1;
-    exec(db_, "BEGIN IMMEDIATE");
+    if (!saving_) saving_ = std::make_unique<SaveStatements>(db_);
+    SaveStatements& st = *saving_;
+    const int next = (keptInt(db_, st.saves) % 0x7fffffff) + 1;
+    runKept(db_, st.begin);
     try {
-        if (!removed.isEmpty()) {
-            Stmt del(db_, "DELETE FROM entries WHERE key=?1");
-            for (const QString& key : removed) {
-                del.text(1, key);
-                del.run();
-            }
+        for (const QString& key : removed) {
+            st.del.text(1, key);
+            runKept(db_, st.del);
         }
-        if (!set.empty()) {
-            Stmt put(db_, "INSERT OR REPLACE INTO entries(key, pos, value) VALUES(?1, ?2, ?3)");
-            writeEntries(put, set);
+        for (const Entry& e : set) {
+            st.put.text(1, e.key);
+            st.put.integer(2, e.pos);
+            st.put.blob(3, docdb::codec::encodeValue(e.value));
+            runKept(db_, st.put);
         }
         exec(db_, ("PRAGMA user_version=" + std::to_string(next)).c_str());
-        exec(db_, "COMMIT");
+        runKept(db_, st.commit);
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

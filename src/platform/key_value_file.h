@@ -49,8 +49,12 @@ public:
     void copyTo(const QString& path) const;
 
 private:
-    explicit StoreFile(sqlite3* db) : db_(db) {}
+    explicit StoreFile(sqlite3* db);
+    // The statements of a save, prepared at the first: the till saves at every scan, and each
+    // save parsed its five statements again.
+    struct SaveStatements;
     sqlite3* db_;
+    std::unique_ptr<SaveStatements> saving_;
 };
 
 // The save counter of the file at path, or -1 when it is missing or unreadable.

@@ -163,6 +163,28 @@ TEST_F(KeyValueStoreTest, ASaveWritesOnlyTheChangedKey_NotTheLargeValueBesideIt)
     EXPECT_EQ(store().read("produits").toString().size(), 4 * 1024 * 1024);
 }
 
+// The statements of a save are kept from one save to the next: each save still writes its
+// keys, its removals and its count, and the file closes and reopens with the last of them.
+TEST_F(KeyValueStoreTest, SavesInARowEachWriteTheirKeysAndAreCounted) {
+    store().open(dir.path());
+    store().flush();
+    const int first = platform::kvfile::savesOf(dataPath());
+    for (int i = 1; i <= 5; ++i) {
+        store().write("n", Value(i));
+        store().write(QStringLiteral("k%1").arg(i), Value(QStringLiteral("v%1").arg(i)));
+        if (i > 1) store().remove(QStringLiteral("k%1").arg(i - 1));
+        store().flush();
+    }
+    EXPECT_EQ(platform::kvfile::savesOf(dataPath()), first + 5);
+    reopen();
+    EXPECT_EQ(store().read("n"), Value(5));
+    EXPECT_EQ(store().keys(), (QStringList{"n", "k5"}));
+    store().write("n", Value(6));
+    store().flush();
+    reopen();
+    EXPECT_EQ(store().read("n"), Value(6));
+}
+
 TEST_F(KeyValueStoreTest, UnreadableDataFile_BackupLoaded_DamagedFileKeptAside_Logged) {
     struct Case {
         const char* name;
