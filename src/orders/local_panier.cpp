@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,12 +25,19 @@ UserIdProvider& provider() {
     return p;
 }
 
-// The session user is stored as the JSON text of its record (a map is accepted too).
+// The session user is stored as the JSON text of its record (a map is accepted too). The id of
+// the last text read is kept: a scan asks for it twice and the text seldom changes.
 QString storedSessionUserId(const platform::KeyValueStore& store) {
     const docdb::Value user = store.read(LocalKeys::user);
     if (user.isMap()) return user.toMap().value(UtilisateurKeys::id).toString();
     if (!user.isString()) return QString();
-    return QJsonDocument::fromJson(user.toString().toUtf8()).object().value(UtilisateurKeys::id).toString();
+    thread_local QString lastText, lastId;
+    const QString text = user.toString();
+    if (text != lastText || text.isNull() != lastText.isNull()) {
+        lastId = QJsonDocument::fromJson(text.toUtf8()).object().value(UtilisateurKeys::id).toString();
+        lastText = text;
+    }
+    return lastId;
 }
 
 // The same stored value: a map or list still the one the store holds (an edit detaches its
@@ -124,7 +132,14 @@ void setUserIdProvider(UserIdProvider p) { provider() = std::move(p); }
 QString currentUserId(const platform::KeyValueStore& store) { return provider() ? provider()() : storedSessionUserId(store); }
 
 QString cleLigne(const QString& userId, qint64 slot) {
-    return QStringLiteral("ligne_panier_") + userId + QLatin1Char('_') + QString::number(slot);
+    // Built in one block: a scan names every line of the cart three times.
+    static constexpr QStringView prefix = u"ligne_panier_";
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(slot));
+    QString key;
+    key.reserve(prefix.size() + userId.size() + 1 + n);
+    key.append(prefix).append(userId).append(QLatin1Char('_')).append(QLatin1StringView(digits, n));
+    return key;
 }
 
 docdb::Array lignes(platform::KeyValueStore& store, const QString& userId) {
