@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <valgrind/callgrind.h>
 
 #include "busy_shop.h"
 #include "busy_shop_clock.h"
@@ -171,6 +172,9 @@ void scanToCart(benchmark::State& state, int count) {
         return;
     }
     size_t k = 0;
+    // Under valgrind --tool=callgrind --instr-atstart=no, the scans alone are counted (no-ops
+    // otherwise): instructions do not vary with the machine's load.
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         const std::optional<Produit> found = QCoro::waitFor(f.controller->findProduitByBarcode(f.codes[k++ % 30]));
         if (!found) {
@@ -180,6 +184,7 @@ void scanToCart(benchmark::State& state, int count) {
         QCoro::waitFor(f.controller->addOrRemoveItemInCart(*found, found->primaryConditionnement()));
         platform::KeyValueStore::instance().flush();
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     state.counters["lines"] = double(f.controller->panier().size());
 }
 
