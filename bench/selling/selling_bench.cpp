@@ -153,6 +153,10 @@ std::unique_ptr<ScanFixture> scanFixture(int count) {
         QCoro::waitFor(f->controller->addOrRemoveItemInCart(p, p.primaryConditionnement()));
     }
     platform::KeyValueStore::instance().flush();
+    // The fixture's own copy of the catalogue goes before the warm-up: freed after it, its
+    // million small blocks (a busy shop's products with their search prefixes) waited for the
+    // allocator to sort them at the first timed scan.
+    std::vector<Produit>().swap(all);
     // Warm-up: the first changes after the cache was written pay for settling the store's file
     // and the heap the load left behind; the benchmark measures the till's steady state.
     for (int k = 0; k < 200; ++k) {
