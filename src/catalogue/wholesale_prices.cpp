@@ -59,7 +59,7 @@ std::optional<qint64> parseOptionalGrosField(const Value& value) {
 namespace {
 // Same length already known: the UTF-16 units compared in place, without the library's
 // general comparison, which is most of the cost of a line's read.
-bool sameKey(const QString& key, const QString& name) {
+inline bool sameKey(const QString& key, const QString& name) {
     // Names of one length here differ in their last letter ("prix_vente", "prix_achat").
     const qsizetype last = name.size() - 1;
     if (key.constData()[last] != name.constData()[last]) return false;
@@ -142,10 +142,12 @@ qint64 getPrixUnitaireLigne(bool wholesaleOrder, const Map& line) {
     const qint64 quantity = lineQuantity(line);
     const Value* produit = line.find(LineKeys::produit);
     if (!produit || !produit->isMap()) return 0;
-    const Map& product = produit->toMap();
     const Value* cond = line.find(LineKeys::conditionnement);
     static const Map none;
-    const Map& unit = cond && cond->isMap() ? cond->toMap() : none;
+    return getPrixUnitaireLigne(wholesaleOrder, produit->toMap(), cond && cond->isMap() ? cond->toMap() : none, quantity);
+}
+
+qint64 getPrixUnitaireLigne(bool wholesaleOrder, const Map& product, const Map& unit, qint64 quantity) {
     if (!wholesaleOrder) return calculerPrixVente(unit, quantity, product, false);
     if (const auto p = field(unit, U::prixGros)) return *p;
     if (const auto p = field(product, P::prixGros)) return *p;

@@ -48,6 +48,9 @@ qint64 prixVenteNormal(const docdb::Map& unit, const docdb::Map& product);
 qint64 calculerPrixVente(const docdb::Map& unit, qint64 quantity, const docdb::Map& product,
                          bool forceGrosPrice = false);
 qint64 getPrixUnitaireLigne(bool wholesaleOrder, const docdb::Map& line);
+// The same of a line already taken apart: its product, its sale unit (an empty map without
+// one) and its quantity.
+qint64 getPrixUnitaireLigne(bool wholesaleOrder, const docdb::Map& product, const docdb::Map& unit, qint64 quantity);
 bool estPrixEnGrosApplique(const docdb::Map& unit, bool wholesaleOrder, qint64 price,
                            const docdb::Map& product, qint64 quantity);
 qint64 calculerEconomieGros(bool wholesaleOrder, const docdb::Array& lines);

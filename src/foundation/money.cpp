@@ -35,8 +35,8 @@ const QChar kNarrowNoBreakSpace(0x202F);
 const QChar kNoBreakSpace(0x00A0);
 
 // A whole number of hundredths (or units when decimals is 0), written with grouped digits,
-// straight into one text of its final length.
-QString formatScaled(qint64 scaled, int decimals, QChar groupSeparator) {
+// then after, onto text in one growth.
+void appendScaled(QString& text, qint64 scaled, int decimals, QChar groupSeparator, QStringView after) {
     const bool negative = scaled < 0;
     // Work on the magnitude as unsigned so that the most negative value does not overflow.
     const quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
@@ -45,8 +45,10 @@ QString formatScaled(qint64 scaled, int decimals, QChar groupSeparator) {
     char whole[24];
     const qsizetype n = std::to_chars(whole, whole + sizeof whole, magnitude / divisor).ptr - whole;
     const bool sign = negative && magnitude != 0;
-    QString text(qsizetype(sign) + n + (n - 1) / 3 + (decimals > 0 ? 1 + decimals : 0), Qt::Uninitialized);
-    QChar* out = text.data();
+    const qsizetype digits = qsizetype(sign) + n + (n - 1) / 3 + (decimals > 0 ? 1 + decimals : 0);
+    const qsizetype at = text.size();
+    text.resize(at + digits + after.size());
+    QChar* out = text.data() + at;
     if (sign) *out++ = QLatin1Char('-');
     for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) *out++ = groupSeparator;
@@ -59,7 +61,15 @@ QString formatScaled(qint64 scaled, int decimals, QChar groupSeparator) {
             out[i] = QLatin1Char(char('0' + fraction % 10));
             fraction /= 10;
         }
+        out += decimals;
     }
+    std::copy(after.begin(), after.end(), out);
+}
+
+// The same as a text of its own, of its final length.
+QString formatScaled(qint64 scaled, int decimals, QChar groupSeparator) {
+    QString text;
+    appendScaled(text, scaled, decimals, groupSeparator, {});
     return text;
 }
 
@@ -149,6 +159,10 @@ QString formatFrenchNumber(double value, int decimals) {
 }
 
 QString formatFrenchNumber(qint64 value) { return formatScaled(value, 0, QLatin1Char(' ')); }
+
+void appendStoredAmount(QString& out, qint64 amount, bool cents, QStringView after) {
+    appendScaled(out, amount, cents ? 2 : 0, QLatin1Char(' '), after);
+}
 
 QString moneyFormat(const docdb::Value& amount, const QString& code, bool showSymbol) {
     const auto failed = [&] { return showSymbol ? QStringLiteral("0 ") + code : QStringLiteral("0"); };

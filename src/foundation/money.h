@@ -36,6 +36,10 @@ double montantStoredToMajeur(double stored, const QString& code);
 // "1 500 000 FG", "1 234,56 $"; a text amount is parsed first. Never throws: what cannot be
 // read gives "0 " and the code (not the symbol), or "0" without the symbol.
 QString moneyFormat(const docdb::Value& amount, const QString& code, bool showSymbol = true);
+// moneyFormat of an integer amount with its currency's answers already known (cents or not,
+// and what follows the number: " " and the symbol, or nothing), appended to out in one
+// growth: for a document that writes many amounts of one currency.
+void appendStoredAmount(QString& out, qint64 amount, bool cents, QStringView after = {});
 
 // Digits grouped by three with plain spaces, decimal comma: the French number text used by
 // the money texts ("1 234,56"). decimals is 0 or more.

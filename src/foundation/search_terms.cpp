@@ -5,26 +5,81 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+
 namespace SearchTerms {
 
 namespace {
 
+// Pairs of (accented letter, replacement), 48 in all.
+const QString (&foldPairs())[48][2] {
+    static const QString pairs[48][2] = {
+        {"à", "a"}, {"â", "a"}, {"ä", "a"}, {"á", "a"}, {"ã", "a"}, {"ç", "c"}, {"œ", "oe"}, {"Œ", "OE"},
+        {"è", "e"}, {"é", "e"}, {"ê", "e"}, {"ë", "e"}, {"ì", "i"}, {"í", "i"}, {"î", "i"}, {"ï", "i"},
+        {"ò", "o"}, {"ó", "o"}, {"ô", "o"}, {"ö", "o"}, {"õ", "o"}, {"ù", "u"}, {"ú", "u"}, {"û", "u"},
+        {"À", "A"}, {"Â", "A"}, {"Ä", "A"}, {"Á", "A"}, {"Ã", "A"}, {"È", "E"}, {"É", "E"}, {"Ê", "E"},
+        {"Ë", "E"}, {"Ì", "I"}, {"Í", "I"}, {"Î", "I"}, {"Ï", "I"}, {"Ò", "O"}, {"Ó", "O"}, {"Ô", "O"},
+        {"Ö", "O"}, {"Õ", "O"}, {"Ù", "U"}, {"Ú", "U"}, {"Û", "U"}, {"Ü", "U"}, {"Ç", "C"}, {"ü", "u"},
+    };
+    return pairs;
+}
+
 const QHash<char32_t, QString>& foldTable() {
     static const QHash<char32_t, QString> table = [] {
-        // Pairs of (accented letter, replacement), 48 in all.
-        const QString pairs[][2] = {
-            {"à", "a"}, {"â", "a"}, {"ä", "a"}, {"á", "a"}, {"ã", "a"}, {"ç", "c"}, {"œ", "oe"}, {"Œ", "OE"},
-            {"è", "e"}, {"é", "e"}, {"ê", "e"}, {"ë", "e"}, {"ì", "i"}, {"í", "i"}, {"î", "i"}, {"ï", "i"},
-            {"ò", "o"}, {"ó", "o"}, {"ô", "o"}, {"ö", "o"}, {"õ", "o"}, {"ù", "u"}, {"ú", "u"}, {"û", "u"},
-            {"À", "A"}, {"Â", "A"}, {"Ä", "A"}, {"Á", "A"}, {"Ã", "A"}, {"È", "E"}, {"É", "E"}, {"Ê", "E"},
-            {"Ë", "E"}, {"Ì", "I"}, {"Í", "I"}, {"Î", "I"}, {"Ï", "I"}, {"Ò", "O"}, {"Ó", "O"}, {"Ô", "O"},
-            {"Ö", "O"}, {"Õ", "O"}, {"Ù", "U"}, {"Ú", "U"}, {"Û", "U"}, {"Ü", "U"}, {"Ç", "C"}, {"ü", "u"},
-        };
         QHash<char32_t, QString> t;
-        for (const auto& p : pairs) t.insert(p[0].toUcs4().front(), p[1]);
+        for (const auto& p : foldPairs()) t.insert(p[0].toUcs4().front(), p[1]);
         return t;
     }();
     return table;
+}
+
+// The same letters by their unit, from U+00C0 to U+0153 (œ): what a ticket's texts fold, unit
+// by unit, without hashing each letter. Each folds to one or two letters; 0: the letter stays.
+constexpr char16_t kFoldFirst = 0xC0;
+constexpr char16_t kFoldLast = 0x153;
+struct UnitFold {
+    char16_t to[2] = {};
+    qsizetype size = 0;
+};
+const std::array<UnitFold, kFoldLast - kFoldFirst + 1>& unitFolds() {
+    static const auto folds = [] {
+        std::array<UnitFold, kFoldLast - kFoldFirst + 1> f;
+        for (const auto& p : foldPairs()) {
+            UnitFold& u = f[p[0].front().unicode() - kFoldFirst];
+            u.size = p[1].size();
+            for (qsizetype i = 0; i < u.size; ++i) u.to[i] = p[1][i].unicode();
+        }
+        return f;
+    }();
+    return folds;
+}
+
+bool hasSurrogate(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// Text without surrogates, folded onto out in one growth: its length first, then its units.
+void appendUnitsFolded(QString& out, QStringView text) {
+    const auto& folds = unitFolds();
+    const auto fold = [&](char16_t u) -> const UnitFold* {
+        if (u < kFoldFirst || u > kFoldLast) return nullptr;
+        const UnitFold& f = folds[u - kFoldFirst];
+        return f.size ? &f : nullptr;
+    };
+    qsizetype size = text.size();
+    for (const QChar c : text)
+        if (const UnitFold* f = fold(c.unicode())) size += f->size - 1;
+    const qsizetype at = out.size();
+    out.resize(at + size);
+    char16_t* p = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (const QChar c : text) {
+        if (const UnitFold* f = fold(c.unicode())) {
+            p = std::copy_n(f->to, f->size, p);
+        } else {
+            *p++ = c.unicode();
+        }
+    }
 }
 
 QString foldCodePoint(char32_t cp) {
@@ -60,20 +115,8 @@ QString replaceAccentedCharacters(const QString& text) {
     QString out;
     out.reserve(text.size());
     // The table holds letters of the first plane only: without surrogates, unit by unit.
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
-        // The runs between folded letters are copied whole.
-        const auto& table = foldTable();
-        const QChar* s = text.constData();
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (s[i].unicode() < 0xC0) continue;
-            const auto it = table.constFind(char32_t(s[i].unicode()));
-            if (it == table.constEnd()) continue;
-            out.append(s + from, i - from);
-            out += *it;
-            from = i + 1;
-        }
-        out.append(s + from, text.size() - from);
+    if (!hasSurrogate(text)) {
+        appendUnitsFolded(out, text);
         return out;
     }
     for (const char32_t cp : text.toUcs4()) {
@@ -81,6 +124,14 @@ QString replaceAccentedCharacters(const QString& text) {
         else out += foldCodePoint(cp);
     }
     return out;
+}
+
+void appendWithoutAccents(QString& out, QStringView text) {
+    if (hasSurrogate(text)) {
+        out += replaceAccentedCharacters(text.toString());
+        return;
+    }
+    appendUnitsFolded(out, text);
 }
 
 QStringList setSearchParam(const QString& text, bool commande) {

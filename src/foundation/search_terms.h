@@ -17,6 +17,9 @@ inline const QString searchTermeKey = QStringLiteral("search_terme");
 QStringList setSearchParam(const QString& text, bool commande = false);
 // Folds the French accented letters (à → a, œ → oe, É → E...); other characters stay.
 QString replaceAccentedCharacters(const QString& text);
+// The same, appended to out: a text folded piece by piece equals the whole folded, as no
+// letter of the table spans two pieces cut between whole characters.
+void appendWithoutAccents(QString& out, QStringView text);
 
 // The order number of earlier builds: a draw of 0-9999 (at least two digits) followed by the
 // local time "yyMMddHHmmss"; new numbers come from OrderNumbers.

@@ -46,8 +46,15 @@ std::optional<qint64> paidUnits(const Map& line, qint64 quantity) {
 }  // namespace
 
 qint64 Commande::calculMontantLigne(const Map& line, bool wholesale) {
-    if (!hasProductId(line)) return 0;
-    return WholesalePrices::getPrixUnitaireLigne(wholesale, line) * lineQuantity(line);
+    // The line's fields found once, for the product's id and its unit price alike.
+    const Value* produit = line.find(K::produit);
+    if (!produit || !produit->isMap() || !produit->toMap().has(K::id)) return 0;
+    const Value* cond = line.find(K::conditionnement);
+    static const Map none;
+    const qint64 quantity = lineQuantity(line);
+    return WholesalePrices::getPrixUnitaireLigne(wholesale, produit->toMap(), cond && cond->isMap() ? cond->toMap() : none,
+                                                 quantity) *
+           quantity;
 }
 
 qint64 Commande::calculateTotalHT() const {

@@ -16,12 +16,21 @@ SiteWebBoutique SiteWebBoutique::fromJson(const std::optional<docdb::Map>& map,
                             : legacyDjomyVitrine;
     } else {
         s.djomyActif_ = legacyDjomyVitrine;
-        docdb::Array kinds;
-        for (const QString& k : OffreTypes::all()) kinds.push_back(docdb::Value(k));
-        s.map_.insert(SiteWebKeys::actif, false);
-        s.map_.insert(SiteWebKeys::djomyActif, legacyDjomyVitrine);
-        s.map_.insert(SiteWebKeys::composerCadeauActif, false);
-        s.map_.insert(SiteWebKeys::typesOffre, docdb::Value(std::move(kinds)));
+        // Every shop read without a site (and every shop made) takes one of these: made once,
+        // copied after (its list shared until changed).
+        const auto defaults = [](bool djomy) {
+            docdb::Array kinds;
+            for (const QString& k : OffreTypes::all()) kinds.push_back(docdb::Value(k));
+            docdb::Map m;
+            m.insert(SiteWebKeys::actif, false);
+            m.insert(SiteWebKeys::djomyActif, djomy);
+            m.insert(SiteWebKeys::composerCadeauActif, false);
+            m.insert(SiteWebKeys::typesOffre, docdb::Value(std::move(kinds)));
+            return m;
+        };
+        static const docdb::Map withoutDjomy = defaults(false);
+        static const docdb::Map withDjomy = defaults(true);
+        s.map_ = legacyDjomyVitrine ? withDjomy : withoutDjomy;
     }
     return s;
 }

@@ -44,6 +44,23 @@ TEST(MoneyFormat, MatchesTheDocumentedTexts) {
             << c.amount.debugString().toStdString() << " " << c.code.toStdString();
 }
 
+// The many-amounts form writes what moneyFormat writes of an integer, after what out held.
+TEST(MoneyFormat, StoredAmountAppendedAsMoneyFormatWritesIt) {
+    struct Case { qint64 amount; QString code; bool showSymbol; };
+    const std::vector<Case> cases = {
+        {1500000, "GNF", true}, {0, "GNF", false}, {-1234, "GNF", true}, {999, "XAF", true}, {1000, "XAF", false},
+        {123456, "USD", true}, {5, "EUR", true}, {-5, "EUR", false}, {123456789, "CAD", true},
+        {std::numeric_limits<qint64>::min(), "EUR", true}, {std::numeric_limits<qint64>::max(), "GNF", false},
+    };
+    for (const auto& c : cases) {
+        const QString expected = Money::moneyFormat(Value(c.amount), c.code, c.showSymbol);
+        const QString after = c.showSymbol ? QLatin1Char(' ') + Money::currencySymbol(c.code) : QString();
+        QString out = QStringLiteral("Total: ");
+        Money::appendStoredAmount(out, c.amount, Money::currencyHasDecimals(c.code), after);
+        EXPECT_EQ(out, QStringLiteral("Total: ") + expected) << c.amount << " " << c.code.toStdString();
+    }
+}
+
 TEST(MoneyFormat, ReadsTextsNegativesAndRealsLikeNumbers) {
     const std::vector<MoneyCase> cases = {
         {"250000", "GNF", true, "250 000 FG"},

@@ -37,6 +37,24 @@ TEST(SearchTerms, AccentFoldingTable) {
     EXPECT_EQ(SearchTerms::replaceAccentedCharacters("ñÿßÑ Été 🍵"), "ñÿßÑ Ete 🍵");
 }
 
+// A ticket folds its labels piece by piece onto one text: the same as the whole folded.
+TEST(SearchTerms, FoldingPiecesOntoATextEqualsFoldingTheWhole) {
+    const std::vector<QStringList> cases = {
+        {"Riz brisé 25 kg", " x ", "2"},
+        {"Œufs de caille", " x ", "12"},
+        {"œœ", "Élan"},
+        {"Thé 🍵 vert", " x ", "1"},
+        {"", "é", ""},
+        {"N°12", "ñÿß"},
+    };
+    for (const QStringList& pieces : cases) {
+        QString out = QStringLiteral("> ");
+        for (const QString& p : pieces) SearchTerms::appendWithoutAccents(out, p);
+        EXPECT_EQ(out, QStringLiteral("> ") + SearchTerms::replaceAccentedCharacters(pieces.join(QString())))
+            << pieces.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST(SearchTerms, PrefixesNeverSplitACharacter) {
     const QStringList terms = setSearchParam("🍵a", true);
     EXPECT_EQ(terms, QStringList({"🍵", "🍵a"}));

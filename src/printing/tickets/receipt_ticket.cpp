@@ -19,30 +19,10 @@ namespace ReceiptTicket {
 using EscPos::Style;
 using TicketKit::clean;
 
-namespace {
-
-struct ShopSources {
-    Boutique shop;
-    docdb::Value logo;
-    bool showDeliveryStatus = false;
-};
-
-QCoro::Task<ShopSources> loadShop(WriteGuardService& guard, const Commande& c) {
-    ShopSources s;
-    auto reading = TicketKit::readShopAndDeliveryStatus(guard, c.boutiqueMap);
-    TicketKit::ShopAndDeliveryStatus stored = co_await reading;
-    s.shop = std::move(stored.source.shop);
-    s.logo = std::move(stored.source.logo);
-    s.showDeliveryStatus = stored.showDeliveryStatus;
-    co_return s;
-}
-
-}  // namespace
-
 QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize paper, Options options) {
-    auto loading = loadShop(sources.guard, c);
-    const ShopSources src = co_await loading;
-    const Boutique& shop = src.shop;
+    auto loading = TicketKit::readShopAndDeliveryStatus(sources.guard, c.boutiqueMap);
+    const TicketKit::ShopAndDeliveryStatus src = co_await loading;
+    const Boutique& shop = src.source.shop;
     EscPos::Generator g(paper);
 
     if (options.cuisineOnly) {
@@ -54,7 +34,7 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
         if (kitchen.isEmpty()) co_return QByteArray();
         // The logo goes before the kitchen ticket's own reset.
         QByteArray b = g.reset();
-        b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.logo));
+        b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.source.logo));
         co_return b + kitchen;
     }
 
@@ -64,7 +44,7 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
     const QString adresse = records::textOr(c.boutiqueMap, BoutiqueKeys::adresse, QString());
 
     QByteArray b = g.reset();
-    if (options.pictures) b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.logo));
+    if (options.pictures) b += TicketKit::appendEscPosImage(g, TicketKit::decodeLogoForPrint(src.source.logo));
     b += g.text(clean(nom), Style::title());
     b += g.rule(true);
     b += g.text(telephone, Style::centred());
@@ -116,14 +96,23 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
     // One row's columns for all the lines, each written straight onto the receipt.
     QList<EscPos::Column> lineRow{{QString(), 8, Style::plain()}, {QString(), 4, Style::right()}};
     b.reserve(b.size() + (c.lignes.size() + 16) * (g.charsPerLine() + 4));
+    const TicketKit::MoneyText money(shop.devise);
+    static const QString times = QStringLiteral(" x ");
     for (const docdb::Value& lineValue : c.lignes) {
         if (!lineValue.isMap()) continue;
         const ReceiptTotals::Line& line = lines.emplace_back(ReceiptTotals::readLine(lineValue.toMap(), hospitality));
-        QString label = line.nom;
-        if (paper != PaperSize::mm58) label += QStringLiteral(" x ") + line.quantiteText;
-        label = clean(label);
-        lineRow[0].text = label;
-        lineRow[1].text = TicketKit::money(line.montant, shop.devise, false);
+        // The cells' texts rewritten in the room of the line before. The label is folded piece
+        // by piece: the same as the whole label folded.
+        QString& label = lineRow[0].text;
+        label.resize(0);
+        TicketKit::appendClean(label, line.nom);
+        if (paper != PaperSize::mm58) {
+            label += times;
+            TicketKit::appendClean(label, line.quantiteText);
+        }
+        QString& amount = lineRow[1].text;
+        amount.resize(0);
+        money.appendTo(amount, line.montant, false);
         g.appendRow(b, lineRow);
         if (line.note) notes.append({label, *line.note});
     }

@@ -81,8 +81,8 @@ Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qs
 
 QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop, const std::optional<docdb::Map>& paiement,
                   qsizetype paymentIndex, const std::vector<Line>& lines) {
-    const QString& devise = shop.devise;
-    const auto m = [&](qint64 v) { return TicketKit::money(v, devise, true); };
+    const TicketKit::MoneyText money(shop.devise);
+    const auto m = [&](qint64 v) { return money(v); };
     const auto row = [&](const QString& label, const QString& value) { return TicketKit::createTotalText(g, clean(label), value); };
     const Amounts a = amounts(c, paiement, paymentIndex);
     QByteArray b;

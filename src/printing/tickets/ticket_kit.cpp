@@ -21,13 +21,25 @@ namespace TicketKit {
 
 QString clean(const QString& text) { return SearchTerms::replaceAccentedCharacters(text); }
 
-QString money(qint64 amount, const QString& currency, bool withSymbol) {
-    if (!withSymbol) return Money::moneyFormat(docdb::Value(amount), currency, false);
+void appendClean(QString& out, QStringView text) { SearchTerms::appendWithoutAccents(out, text); }
+
+MoneyText::MoneyText(const QString& currency) : cents_(Money::currencyHasDecimals(currency)) {
     const QString symbol = Money::currencySymbol(currency);
     const bool latin1 = std::all_of(symbol.begin(), symbol.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    if (latin1) return Money::moneyFormat(docdb::Value(amount), currency, true);
-    return Money::moneyFormat(docdb::Value(amount), currency, false) + QLatin1Char(' ') + currency;
+    after_ = QLatin1Char(' ') + (latin1 ? symbol : currency);
 }
+
+QString MoneyText::operator()(qint64 amount, bool withSymbol) const {
+    QString out;
+    appendTo(out, amount, withSymbol);
+    return out;
+}
+
+void MoneyText::appendTo(QString& out, qint64 amount, bool withSymbol) const {
+    Money::appendStoredAmount(out, amount, cents_, withSymbol ? QStringView(after_) : QStringView());
+}
+
+QString money(qint64 amount, const QString& currency, bool withSymbol) { return MoneyText(currency)(amount, withSymbol); }
 
 QString dateTime(const QDateTime& at) { return at.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
@@ -58,15 +70,10 @@ QImage orderBarcode(const QString& numero) { return barcodeImage(numero, 300, 12
 namespace {
 QString idOf(const docdb::Map& map) { return records::textForm(map.value(QStringLiteral("id"))).value_or(QString()); }
 
+// Built in place: a shop is a large record to make empty and then replace.
 ShopSource shopFrom(const QString& id, const docdb::Map& copy, const docdb::DocumentSnapshot& snap) {
-    ShopSource s;
-    if (snap.exists()) {
-        s.shop = Boutique::fromJson(id, snap.data());
-        s.logo = snap.data().value(QStringLiteral("logo"));
-    } else {
-        s.shop = Boutique::fromJson(id, copy);
-    }
-    return s;
+    if (snap.exists()) return ShopSource{Boutique::fromJson(id, snap.data()), snap.data().value(QStringLiteral("logo"))};
+    return ShopSource{Boutique::fromJson(id, copy), docdb::Value()};
 }
 }  // namespace
 
@@ -92,13 +99,14 @@ QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& 
             // stops the ticket, a shop that cannot be read does.
         }
     }
-    ShopAndDeliveryStatus out;
+    std::optional<ShopAndDeliveryStatus> read;
     if (both) {
-        out.source = shopFrom(id, copy, (*both)[0]);
+        read.emplace(ShopAndDeliveryStatus{shopFrom(id, copy, (*both)[0])});
     } else {
         auto reading = readShop(copy);
-        out.source = co_await reading;
+        read.emplace(ShopAndDeliveryStatus{co_await reading});
     }
+    ShopAndDeliveryStatus& out = *read;
     const QString entrepriseId = idOf(out.source.shop.entreprise);
     if (both && entrepriseId == named) {
         out.showDeliveryStatus = Entreprise::showsDeliveryStatusOnDocuments((*both)[1]);
@@ -106,7 +114,7 @@ QCoro::Task<ShopAndDeliveryStatus> readShopAndDeliveryStatus(WriteGuardService& 
         auto setting = Entreprise::showsDeliveryStatusOnDocuments(entrepriseId);
         out.showDeliveryStatus = co_await setting;
     }
-    co_return out;
+    co_return std::move(out);
 }
 
 QImage barcodeImage(const QString& numero, int width, int height) {

@@ -21,6 +21,19 @@ namespace TicketKit {
 QString clean(const QString& text);
 // The shop currency's money text; a symbol outside Latin-1 gives way to the code ("1 234,56 EUR").
 QString money(qint64 amount, const QString& currency, bool withSymbol = true);
+// money() of one currency, its table look-ups done once for a ticket's many amounts.
+class MoneyText {
+public:
+    explicit MoneyText(const QString& currency);
+    QString operator()(qint64 amount, bool withSymbol = true) const;
+    void appendTo(QString& out, qint64 amount, bool withSymbol = true) const;
+
+private:
+    bool cents_ = false;
+    QString after_;  // " " and the symbol, or the code when the symbol is not Latin-1
+};
+// clean(text) appended to out.
+void appendClean(QString& out, QStringView text);
 // "dd/MM/yyyy HH:mm"
 QString dateTime(const QDateTime& at);
 

@@ -170,4 +170,21 @@ TEST_F(ReceiptTicketTest, LogosAndForeignSymbols) {
     EXPECT_EQ(await(createReceip(sources(), retail(), PaperSize::mm80)).count(QByteArray("\x1dv0", 3)), 1);  // the barcode only
 }
 
+// A ticket's amounts: a symbol outside Latin-1 gives way to the code; written alone or after a text.
+TEST(TicketKitMoney, AmountsOfOneCurrency) {
+    struct Case { QString currency; qint64 amount; bool withSymbol; QString expected; };
+    const std::vector<Case> cases = {
+        {"GNF", 1500, true, "1 500 FG"},      {"GNF", 1500000, false, "1 500 000"}, {"EUR", 123456, true, "1 234,56 EUR"},
+        {"USD", 5, false, "0,05"},            {"USD", -250, true, "-2,50 $"},       {"XYZ", -42, true, "-42 XYZ"},
+        {"GBP", 0, true, "0,00 £"},
+    };
+    for (const auto& c : cases) {
+        const TicketKit::MoneyText money(c.currency);
+        EXPECT_EQ(TicketKit::money(c.amount, c.currency, c.withSymbol), c.expected) << c.currency.toStdString() << " " << c.amount;
+        QString appended = QStringLiteral("Total ");
+        money.appendTo(appended, c.amount, c.withSymbol);
+        EXPECT_EQ(appended, QStringLiteral("Total ") + c.expected) << c.currency.toStdString() << " " << c.amount;
+    }
+}
+
 }  // namespace
