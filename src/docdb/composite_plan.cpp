@@ -96,10 +96,7 @@ std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const Que
     Fit fit{&d, {}, false, false, 0};
     const auto& fields = d.index.fields;
     for (const auto& f : fields) {
-        const auto& keys = f.mode == Mode::ArrayContains ? h.contains : h.equal;
-        auto it = keys.constFind(f.path);
-        if (it == keys.constEnd()) break;
-        fit.prefix += composite::component(*it, f.mode == Mode::Descending);
+        if (!(f.mode == Mode::ArrayContains ? h.contains : h.equal).contains(f.path)) break;
         ++fit.held;
     }
     if (fit.held == fields.size()) {
@@ -121,6 +118,17 @@ std::optional<Fit> fitOf(const store::DeclaredIndex& d, const Held& h, const Que
     return fit;
 }
 
+// The fit with the key prefix of the fields it holds: built for the fits a plan keeps, not for
+// every index it weighs.
+Fit withPrefix(Fit fit, const Held& h) {
+    for (size_t i = 0; i < fit.held; ++i) {
+        const auto& f = fit.declared->index.fields[i];
+        const auto& keys = f.mode == Mode::ArrayContains ? h.contains : h.equal;
+        fit.prefix += composite::component(keys.value(f.path), f.mode == Mode::Descending);
+    }
+    return fit;
+}
+
 std::optional<Fit> bestFit(const std::vector<const store::DeclaredIndex*>& indexes, const Held& held,
                            const QuerySpec& q, const OrderBy& lead) {
     // At a tie, the index whose key holds the array-contains member: elsewhere it is probed on
@@ -136,6 +144,7 @@ std::optional<Fit> bestFit(const std::vector<const store::DeclaredIndex*>& index
         auto fit = fitOf(*d, held, q, lead);
         if (fit && (!best || rank(*fit) > rank(*best))) best = fit;
     }
+    if (best) best = withPrefix(*best, held);
     return best;
 }
 
@@ -159,6 +168,7 @@ std::optional<Fit> bestRangedFit(const std::vector<const store::DeclaredIndex*>&
         auto fit = fitOf(*d, held, q, lead, true);
         if (fit && fit->ranged && (!best || rank(*fit) > rank(*best))) best = fit;
     }
+    if (best) best = withPrefix(*best, held);
     return best;
 }
 
@@ -252,7 +262,7 @@ void addProbes(Sql& sql, store::DocumentStore& db, qint64 coll, const Fit& best,
         if (std::all_of(d->index.fields.begin(), d->index.fields.end(), heldByBest)) continue;
         sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM composite_index p WHERE p.idx=%1 AND p.coll=%2"
                                    " AND p.key=%3 AND p.name=%4)")
-                        .arg(sql.p(d->id), c(), sql.p(other->prefix), nameColumn);
+                        .arg(sql.p(d->id), c(), sql.p(withPrefix(*other, held).prefix), nameColumn);
         for (size_t i = 0; i < d->index.fields.size(); ++i) enforce(d->index.fields[i], i, other->held);
     }
     const store::IndexedFields* declared = db.declaredFields(coll);
@@ -300,6 +310,39 @@ bool fewerRows(store::DocumentStore& db, qint64 coll, const Fit& fit, const Quer
     sql.text += QStringLiteral(" LIMIT %1) AS hits").arg(cap);
     store::Stmt s = sql.prepare(db);
     return s.step() && s.integer(0) < cap;
+}
+
+// Whether the scan's rows hold a filter exactly, so that no document needs testing against it:
+// an equality or array-contains on a held key the SQL checks (the index's prefix or a probe,
+// as enforced lists them), or a range on the ordered field that bounds the key range. A value
+// cut to its key's prefix, or a second equality on one field, is left to eval.
+bool decidedByScan(const Fit& fit, const Filter& f, const OrderBy& lead, const Held& held,
+                   const QSet<QString>& enforced) {
+    if (f.field == kDocumentIdField || !codec::hasExactKey(f.value)) return false;
+    switch (f.op) {
+    case Filter::Op::Eq:
+    case Filter::Op::ArrayContains: {
+        const bool eq = f.op == Filter::Op::Eq;
+        return (eq ? held.equal : held.contains).value(f.field) == codec::sortKey(f.value) &&
+               enforced.contains(QLatin1String(eq ? "=" : "[") + f.field);
+    }
+    case Filter::Op::Lt:
+    case Filter::Op::Le:
+    case Filter::Op::Gt:
+    case Filter::Op::Ge: return fit.ordered && f.field == lead.field;
+    default: return false;
+    }
+}
+
+// The query less the filters its scan decides: what eval still tests on each document. Its
+// order is not the query's, whose inequalities it may have lost.
+QuerySpec undecided(const Fit& fit, const QuerySpec& q, const OrderBy& lead, const Held& held,
+                    const QSet<QString>& enforced) {
+    QuerySpec rest = q;
+    rest.filters.clear();
+    for (const auto& f : q.filters)
+        if (!decidedByScan(fit, f, lead, held, enforced)) rest.filters.push_back(f);
+    return rest;
 }
 
 }  // namespace
@@ -358,8 +401,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         for (const auto& [f, at] : rowTests) {
             composite::Number n;
             if (!composite::totalAt(totals.constData(), totals.size(), at, &n)) continue;
-            const Map row{{f->field, n.isInt ? Value(n.i) : Value(n.r)}};
-            if (!eval::matchesFilter(*f, QString(), row)) return true;  // a field's filter: no path read
+            if (!eval::matchesValue(*f, n.isInt ? Value(n.i) : Value(n.r))) return true;
         }
         return false;
     };
@@ -367,6 +409,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
 
     // The rows as (name, stored document), in scan order.
     std::optional<store::Stmt> scan;
+    QSet<QString> enforced;  // what the scan's SQL decides: no document is tested against it
     std::vector<std::pair<QByteArray, QString>> sorted;  // (lead's key component, name)
     size_t nextSorted = 0;
     if (keyOrdered) {
@@ -386,18 +429,19 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         });
     } else if (testsRows) {
         // The documents of the rows that pass are read a page at a time.
-        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.totals"));
+        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.totals"), &enforced);
         const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
         if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
         scan.emplace(sql.prepare(db));
     } else {
-        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"));
+        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"), &enforced);
         sql.text.replace(QStringLiteral(" FROM composite_index c WHERE"),
                          QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
         const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
         if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
         scan.emplace(sql.prepare(db));
     }
+    const QuerySpec rest = undecided(*best, q, lead, held, enforced);
     std::vector<DocumentSnapshot> hits;
     // The ranged rows' documents are read a page at a time, as many as the limit still wants.
     QHash<QString, QByteArray> fetched;
@@ -483,14 +527,10 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         const QString path = collPath + QLatin1Char('/') + name;
         DocumentSnapshot doc(path, db.decodeStored(path, data), meta);  // damaged: missing
         if (!doc.exists()) continue;
-        if (!streams) {
-            hits.push_back(std::move(doc));
-            continue;
-        }
-        if (full && (!leadKeyed || leadKey(doc) != lastLead)) break;
-        if (!eval::matches(q, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc)) continue;
+        if (streams && full && (!leadKeyed || leadKey(doc) != lastLead)) break;
+        if (!eval::matches(rest, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc)) continue;
         hits.push_back(std::move(doc));
-        if (!full && qint64(hits.size()) >= *q.limit) {
+        if (streams && !full && qint64(hits.size()) >= *q.limit) {
             full = true;
             if (keyOrdered) lastComponent = sorted[nextSorted - 1].first;
             if (leadKeyed) lastLead = leadKey(hits.back());
@@ -499,7 +539,9 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             stopAtNext = exact && (lead.field == kDocumentIdField || (v && codec::hasExactKey(*v)));
         }
     }
-    return eval::run(q, std::move(hits));
+    // The hits were tested as they came (against what the scan left undecided): they are only
+    // put in the query's order, which its inequalities imply too, and cut to the limit.
+    return eval::orderAndLimit(q, std::move(hits));
 }
 
 }  // namespace docdb::plan
@@ -512,26 +554,8 @@ namespace {
 // by the key range or a probe in SQL, and every order field is one every row holds.
 bool selectsExactly(const Fit& fit, const QuerySpec& q, const OrderBy& lead, const Held& held,
                     const QSet<QString>& enforced) {
-    for (const auto& f : q.filters) {
-        if (f.field == kDocumentIdField || !codec::hasExactKey(f.value)) return false;
-        switch (f.op) {
-        case Filter::Op::Eq:
-        case Filter::Op::ArrayContains: {
-            const bool eq = f.op == Filter::Op::Eq;
-            // A second equality on a field with another value is not in the SQL.
-            if ((eq ? held.equal : held.contains).value(f.field) != codec::sortKey(f.value)) return false;
-            if (!enforced.contains(QLatin1String(eq ? "=" : "[") + f.field)) return false;
-            break;
-        }
-        case Filter::Op::Lt:
-        case Filter::Op::Le:
-        case Filter::Op::Gt:
-        case Filter::Op::Ge:
-            if (!fit.ordered || f.field != lead.field) return false;
-            break;
-        default: return false;
-        }
-    }
+    for (const auto& f : q.filters)
+        if (!decidedByScan(fit, f, lead, held, enforced)) return false;
     const auto& fields = fit.declared->index.fields;
     for (const auto& o : q.orderBy)
         if (o.field != kDocumentIdField &&
@@ -579,6 +603,7 @@ std::optional<Map> aggregateFromRows(store::DocumentStore& db, qint64 coll, cons
         if (!carried) continue;
         const auto rows = rowOrder(*fit, order);
         if (sums && !rows) continue;
+        fit = withPrefix(*fit, held);
         QSet<QString> enforced;
         scanSql(db, coll, *fit, q, lead, held, QString(), &enforced);
         if (!selectsExactly(*fit, q, lead, held, enforced)) continue;

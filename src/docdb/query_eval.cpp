@@ -195,7 +195,11 @@ bool inCollection(const QuerySpec& query, const QString& documentPath) {
 bool matchesFilter(const Filter& f, const QString& documentPath, const Map& data) {
     if (f.field == kDocumentIdField) return matchesName(f, documentPath);
     const Value* v = fieldOf(f.field, data);
-    if (!v) return false;  // no operator matches a missing field
+    return v && matchesValue(f, *v);  // no operator matches a missing field
+}
+
+bool matchesValue(const Filter& f, const Value& value) {
+    const Value* v = &value;
     switch (f.op) {
     case Filter::Op::Eq: return equalForFilter(*v, f.value);
     case Filter::Op::Ne: return !v->isNull() && !equalForFilter(*v, f.value);
@@ -240,10 +244,15 @@ std::vector<OrderBy> effectiveOrder(const QuerySpec& query) {
 }
 
 int compareDocuments(const std::vector<OrderBy>& order, const DocumentSnapshot& a, const DocumentSnapshot& b) {
+    static const Value missing;
+    const auto field = [](const QString& name, const DocumentSnapshot& doc) -> const Value& {
+        const Value* v = fieldOf(name, doc.data());
+        return v ? *v : missing;
+    };
     for (const OrderBy& o : order) {
         // Ids compare by the full path, byte-wise, which within one collection is the id order.
         int c = o.field == kDocumentIdField ? compareUtf8(a.path(), b.path())
-                                            : compare(orderValue(o.field, a), orderValue(o.field, b));
+                                            : compare(field(o.field, a), field(o.field, b));
         if (o.descending) c = -c;
         if (c) return c;
     }
@@ -273,17 +282,25 @@ std::vector<DocumentSnapshot> run(const QuerySpec& query, std::vector<DocumentSn
         if (!withinCursors(query, order, doc)) continue;
         out.push_back(std::move(doc));
     }
-    std::stable_sort(out.begin(), out.end(), [&](const DocumentSnapshot& a, const DocumentSnapshot& b) {
+    return orderAndLimit(query, std::move(out));
+}
+
+std::vector<DocumentSnapshot> orderAndLimit(const QuerySpec& query, std::vector<DocumentSnapshot> tested) {
+    const std::vector<OrderBy> order = effectiveOrder(query);
+    const auto before = [&](const DocumentSnapshot& a, const DocumentSnapshot& b) {
         return compareDocuments(order, a, b) < 0;
-    });
+    };
+    // A sort of documents already in order would leave them as they are: a scan in the index's
+    // order hands them over so.
+    if (!std::is_sorted(tested.begin(), tested.end(), before)) std::stable_sort(tested.begin(), tested.end(), before);
     if (query.limit) {
         const size_t n = size_t(std::max<qint64>(0, *query.limit));
-        if (out.size() > n) {
-            if (query.limitToLast) out.erase(out.begin(), out.end() - qsizetype(n));
-            else out.resize(n);
+        if (tested.size() > n) {
+            if (query.limitToLast) tested.erase(tested.begin(), tested.end() - qsizetype(n));
+            else tested.resize(n);
         }
     }
-    return out;
+    return tested;
 }
 
 }  // namespace docdb::eval

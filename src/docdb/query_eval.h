@@ -21,6 +21,9 @@ bool inCollection(const QuerySpec& query, const QString& documentPath);
 // One filter against one document (id is the document's last path segment).
 bool matchesFilter(const Filter& filter, const QString& documentPath, const Map& data);
 
+// One filter on a field (not the id) against the value a document holds there.
+bool matchesValue(const Filter& filter, const Value& value);
+
 // All filters, plus the rule that a document lacking an ordered field is left out.
 bool matches(const QuerySpec& query, const QString& documentPath, const Map& data);
 
@@ -40,5 +43,10 @@ bool withinCursors(const QuerySpec& query, const std::vector<OrderBy>& order, co
 // Filters, sorts, applies cursors and the limit (or limit-to-last, which still returns the
 // documents in query order) to candidate documents, which may hold non-matching ones.
 std::vector<DocumentSnapshot> run(const QuerySpec& query, std::vector<DocumentSnapshot> candidates);
+
+// What run() does once its tests are passed: documents already known to match and to lie
+// within the cursors are put in the query's order (left as they are when they already come in
+// it) and cut to the limit.
+std::vector<DocumentSnapshot> orderAndLimit(const QuerySpec& query, std::vector<DocumentSnapshot> tested);
 
 }  // namespace docdb::eval

@@ -10,17 +10,23 @@ namespace {
 
 using Mode = CompositeIndex::Mode;
 
+// Two shop ids past the length of an index key, alike up to it.
+QString longShop(int k) { return QString(1600, QLatin1Char('B')) + QString::number(k); }
+
 // Few distinct stock values (ties at every limit), documents missing the shop, the stock, the
-// rank, the lot or the terms, stock and rank values of other kinds, terms that are not an array.
+// rank, the lot or the terms, stock and rank values of other kinds (arrays among them, which
+// share one key), terms that are not an array, shop ids that share their key.
 Map produit(int i) {
     Map m{{"nom", QStringLiteral("n%1").arg((i * 37) % 101, 3, 10, QLatin1Char('0'))}};
     if (i % 31 == 0) m.insert("rang", "sept");
     else if (i % 37 == 0) m.insert("rang", 2.5);
     else if (i % 41 != 0) m.insert("rang", i % 7);
     if (i % 43 != 0) m.insert("lot", QStringLiteral("L%1").arg(i % 4));
-    if (i % 11 != 0) m.insert("categorie", Map{{"boutique", Map{{"id", i % 2 ? "B1" : "B2"}}}});
+    const QString shop = i % 47 == 0 ? longShop(i % 2) : QString(i % 2 ? "B1" : "B2");
+    if (i % 11 != 0) m.insert("categorie", Map{{"boutique", Map{{"id", shop}}}});
     if (i % 13 == 0) m.insert("stock", "beaucoup");
     else if (i % 17 == 0) m.insert("stock", 2.0 + 0.5 * (i % 3));
+    else if (i % 59 == 0) m.insert("stock", Array{(i / 59) % 3, i % 7});
     else if (i % 19 != 0) m.insert("stock", i % 6);
     if (i % 23 == 0) m.insert("search_terme", "co");
     else if (i % 29 != 0) m.insert("search_terme", i % 3 == 0 ? Array{"c", "co"} : Array{"c"});
@@ -76,6 +82,9 @@ std::vector<Case> cases() {
         {"low stock descending", query({shop("B2"), co, f("stock", Op::Lt, 5)}, {{"stock", true}}, 7), true},
         {"order only, every kind", query({shop("B2")}, {{"stock", false}}, 60), true},
         {"order only descending", query({shop("B1")}, {{"stock", true}}, 9), true},
+        {"arrays first, in their own order", query({shop("B1")}, {{"stock", true}}, 3), true},
+        {"the shop twice, other values", query({shop("B1"), shop("B2")}, {{"stock", false}}, 5), true},
+        {"a shop id past the key's length", query({f("categorie.boutique.id", Op::Eq, longShop(1))}, {{"stock", false}}, 5), true},
         {"range without order", query({shop("B1"), f("stock", Op::Gt, 2)}, {}, 4), true},
         {"string range", query({shop("B1"), f("stock", Op::Ge, "a")}, {}, 3), true},
         {"range without limit", query({shop("B1"), f("stock", Op::Lt, 3)}), true},
