@@ -385,8 +385,10 @@ namespace {
 // Below this many keys a scan is as quick as hashing, and small maps are most of them.
 constexpr size_t kIndexedFrom = 16;
 
-size_t hashOf(QStringView key) { return qHash(key, QHashSeed::globalSeed()); }
+size_t hashOf(QStringView key) { return Map::keyHash(key); }
 }  // namespace
+
+size_t Map::keyHash(QStringView key) { return qHash(key, QHashSeed::globalSeed()); }
 
 qsizetype Map::indexOf(QStringView key) const {
     if (slots_.empty()) {
@@ -418,10 +420,15 @@ void Map::indexLast() {
         return;
     }
     if (n * 2 > slots_.size()) return rebuildIndex(slots_.size() * 2);
+    indexLast(hashOf(entries_.back().first));
+}
+
+void Map::indexLast(size_t hash) {
+    if (slots_.empty() || entries_.size() * 2 > slots_.size()) return indexLast();
     const size_t mask = slots_.size() - 1;
-    size_t s = hashOf(entries_.back().first) & mask;
+    size_t s = hash & mask;
     while (slots_[s] >= 0) s = (s + 1) & mask;
-    slots_[s] = qint32(n - 1);
+    slots_[s] = qint32(entries_.size() - 1);
 }
 
 bool Map::has(const QString& key) const {
@@ -459,6 +466,11 @@ void Map::insert(const QString& key, Value&& v) { (*this)[key] = std::move(v); }
 void Map::appendUnique(QString key, Value&& v) {
     entries_.emplace_back(std::move(key), std::move(v));
     indexLast();
+}
+
+void Map::appendUnique(QString key, size_t hash, Value&& v) {
+    entries_.emplace_back(std::move(key), std::move(v));
+    indexLast(hash);
 }
 
 void Map::reserve(qsizetype n) {

@@ -162,6 +162,10 @@ public:
     // For decoders of data known to hold each key once: adds at the end without looking for
     // the key first. Should a key repeat all the same, lookups find its first value.
     void appendUnique(QString key, Value&& v);
+    // The same with the key's keyHash(), which a decoder keeps with the field names it reads.
+    void appendUnique(QString key, size_t hash, Value&& v);
+    // The hash a map files a key under (Qt's, seeded: a request's keys come from outside).
+    static size_t keyHash(QStringView key);
     void reserve(qsizetype n);
     QStringList keys() const;
     void clear();
@@ -188,6 +192,7 @@ public:
 private:
     qsizetype indexOf(QStringView key) const;
     void indexLast();
+    void indexLast(size_t hash);
     void rebuildIndex(size_t slotCount);
     std::vector<Entry> entries_;
     // Open addressing over positions in entries_ (-1: free), kept only past a few keys.

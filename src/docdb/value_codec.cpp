@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace docdb::codec {
 
@@ -167,16 +168,31 @@ class Texts {
 public:
     static constexpr qsizetype kLongest = 24;
 
-    QString get(const char* p, qsizetype n) {
+    // hash gets the bytes' quick hash; keyHash, when given, the text's Map::keyHash() if the
+    // table holds the text: a field name keeps it rather than have every map it is read into
+    // hash it again.
+    QString get(const char* p, qsizetype n, quint64* hash, std::optional<size_t>* keyHash = nullptr) {
         // Eight bytes at a time: a page of products holds hundreds of search prefixes.
         quint64 high = 0;
-        const quint64 h = quickHash(p, n, &high);
+        const quint64 h = *hash = quickHash(p, n, &high);
         if (high & 0x8080808080808080ull) return QString::fromUtf8(p, n);
         Slot& slot = slots_[h & (kSlots - 1)];
         if (slot.size != n || std::memcmp(slot.bytes, p, size_t(n)) != 0) {
             slot.text = QString::fromLatin1(p, n);
             slot.size = qint8(n);
             std::memcpy(slot.bytes, p, size_t(n));
+            slot.hashed = false;
+        }
+        if (keyHash) {
+            // Qt's seed may be set again (QHashSeed::setDeterministicGlobalSeed()): the hash
+            // kept is that of the seed it was made with.
+            const size_t seed = QHashSeed::globalSeed();
+            if (!slot.hashed || slot.seed != seed) {
+                slot.keyHash = Map::keyHash(slot.text);
+                slot.seed = seed;
+                slot.hashed = true;
+            }
+            *keyHash = slot.keyHash;
         }
         return slot.text;
     }
@@ -186,7 +202,9 @@ private:
     struct Slot {
         QString text;
         qint8 size = -1;
+        bool hashed = false;
         char bytes[kLongest];
+        size_t keyHash = 0, seed = 0;
     };
     Slot slots_[kSlots];
 };
@@ -201,16 +219,19 @@ public:
     static constexpr qsizetype kLongest = 16 * 1024;
     static constexpr int kDeepest = 2;
 
-    const Value* find(size_t hash, const char* p, qsizetype n) const {
-        const Slot& s = slots_[hash & (kSlots - 1)];
+    const Value* find(size_t hash, const char* p, qsizetype n, int depth) {
+        const size_t at = hash & (kSlots - 1);
+        const Slot& s = slots_[at];
         if (s.hash != hash || s.bytes.size() != n || std::memcmp(s.bytes.constData(), p, size_t(n)) != 0) return nullptr;
+        if (depth > s.depth) slots_[at].depth = depth;
         return &s.map;
     }
-    void offer(size_t hash, const char* p, qsizetype n, const Value& map) {
+    void offer(size_t hash, const char* p, qsizetype n, int depth, const Value& map) {
         Slot& s = slots_[hash & (kSlots - 1)];
         if (s.hash == hash && s.bytes.isEmpty()) {
             s.bytes = QByteArray(p, n);
             s.map = map;
+            s.depth = depth;
             return;
         }
         s.hash = hash;
@@ -218,14 +239,30 @@ public:
         s.map = Value();
     }
 
+    // The map a field's name was last seen with, when the bytes at p, within n, begin with it:
+    // the shop's copy in the next order of the shop is one comparison of its bytes, not a walk
+    // to find its end and a hash. A map's form ends where its bytes say, so bytes that begin
+    // with a map checked before are that map. *size gets its length.
+    const Value* lastUnder(quint64 field, const char* p, qsizetype n, int depth, qsizetype* size) const {
+        const Slot& s = slots_[lastUnder_[field & (kFields - 1)]];
+        const qsizetype m = s.bytes.size();
+        if (m == 0 || m > n || depth > s.depth || std::memcmp(s.bytes.constData(), p, size_t(m)) != 0) return nullptr;
+        *size = m;
+        return &s.map;
+    }
+    void seenUnder(quint64 field, size_t hash) { lastUnder_[field & (kFields - 1)] = quint8(hash & (kSlots - 1)); }
+
 private:
     static constexpr size_t kSlots = 256;
+    static constexpr size_t kFields = 64;
     struct Slot {
         size_t hash = 0;
         QByteArray bytes;
         Value map;
+        int depth = 0;  // the deepest its bytes were checked at: they pass the bound there and above
     };
     Slot slots_[kSlots];
+    quint8 lastUnder_[kFields] = {};
 };
 
 // How deep below a stored document's fields an array is still kept encoded (a line's product's
@@ -244,6 +281,9 @@ struct Reader {
     // A stored document's bytes: set, its arrays below the top are kept encoded until read.
     const QByteArray* document = nullptr;
     bool sawNaN = false;  // skip() met a NaN
+    // The quick hash of the last field name read: which map the table of repeated maps tries
+    // first. Only a hint: a stale one costs a comparison.
+    quint64 field = 0;
 
     [[noreturn]] void bad() const {
         if (wire) throw Error(Code::InvalidArgument, QStringLiteral("Malformed request"));
@@ -269,10 +309,12 @@ struct Reader {
         p += n;
         return b;
     }
-    QString text() {
+    // keyHash gets the text's Map::keyHash() when the table of short texts keeps it.
+    QString text(std::optional<size_t>* keyHash = nullptr) {
         const quint64 n = varint();
         if (n > quint64(end - p)) bad();
-        QString s = texts && n <= quint64(Texts::kLongest) ? texts->get(p, qsizetype(n)) : QString::fromUtf8(p, qsizetype(n));
+        QString s = texts && n <= quint64(Texts::kLongest) ? texts->get(p, qsizetype(n), &field, keyHash)
+                                                            : QString::fromUtf8(p, qsizetype(n));
         p += n;
         return s;
     }
@@ -327,6 +369,12 @@ struct Reader {
         // Near the top only, so that finding a map's end reads a document at most twice more.
         if (!shared || depth > SharedMaps::kDeepest) return Value(map(depth));
         const char* from = p;
+        qsizetype known = 0;
+        if (const Value* last = shared->lastUnder(field, from, end - from, depth, &known)) {
+            p += known;
+            return *last;
+        }
+        const quint64 under = field;
         skipMap(depth);
         const qsizetype n = p - from;
         if (n < SharedMaps::kShortest || n > SharedMaps::kLongest) {
@@ -334,10 +382,13 @@ struct Reader {
             return Value(map(depth));
         }
         const size_t hash = size_t(quickHash(from, n));
-        if (const Value* known = shared->find(hash, from, n)) return *known;
+        if (const Value* seen = shared->find(hash, from, n, depth)) {
+            shared->seenUnder(under, hash);
+            return *seen;
+        }
         p = from;
         Value v(document && document->size() > kSharedFromLargest ? Value(ownMap(depth, n)) : Value(map(depth)));
-        shared->offer(hash, from, n, v);
+        shared->offer(hash, from, n, depth, v);
         return v;
     }
     // A map the table may keep, read from a copy of its own bytes: its arrays kept encoded would
@@ -361,14 +412,16 @@ struct Reader {
         Map m;
         m.reserve(qsizetype(n));
         for (quint64 i = 0; i < n; ++i) {
-            QString k = text();
+            std::optional<size_t> hash;
+            QString k = text(&hash);
             // A request saying one key twice would be read one way by the checks and stored
             // another. A stored record was written from a Map, so each key stands once; a
             // damaged one with a repeated key still reads (its first value wins).
             if (wire && m.contains(k))
                 throw Error(Code::InvalidArgument,
                             QStringLiteral("Malformed request: the key \"%1\" is given twice in one map").arg(k.left(64)));
-            m.appendUnique(std::move(k), value(depth + 1));
+            if (hash) m.appendUnique(std::move(k), *hash, value(depth + 1));
+            else m.appendUnique(std::move(k), value(depth + 1));
         }
         return m;
     }

@@ -41,6 +41,30 @@ TEST(ValueCodec, RepeatedNestedMapsReadAsStoredAndChangeAlone) {
     EXPECT_EQ(read[2].findPath("boutique.entreprise.id")->toString(), "E1");
 }
 
+// One field holds the copies of several shops in turn, after orders that read them through the
+// table of repeated maps: each order reads its own copy and the fields after it, whether the
+// copy differs at its end, has a field more, or is shorter than the last and ends the document.
+TEST(ValueCodec, AFieldsCopiesOfSeveralShopsInTurnReadAsStored) {
+    const auto shop = [](const char* id, int change) {
+        Map m = shopCopy();
+        m.insert("id", id);
+        if (change == 1) m.insert("entreprise", Map{{"id", "E1"}, {"nom", "Entreprise du quartier"}, {"pays", "SN"}});
+        if (change == 2) m.insert("devise", "GNF");
+        return m;
+    };
+    const std::vector<Map> shops = {shop("B1", 0), shop("B2", 0), shop("B1", 1), shop("B1", 2)};
+    const int sequence[] = {0, 0, 0, 0, 1, 0, 2, 2, 2, 0, 3, 3, 3, 1, 1, 1, 0};
+    int n = 0;
+    for (const int k : sequence) {
+        Map o = order(n++);
+        o["boutique"] = shops[size_t(k)];
+        EXPECT_EQ(readBack(o), o) << n;
+        EXPECT_EQ(readBack(o).keys(), o.keys()) << n;
+    }
+    const Map last{{"numero", 1}, {"boutique", Map{{"id", "B1"}, {"nom", QString(48, QLatin1Char('x'))}}}};
+    EXPECT_EQ(readBack(last), last);
+}
+
 // Short texts come from a table of the ones read before: many of one length, names past
 // ASCII and texts either side of the table's bound still read as written, in their order.
 TEST(ValueCodec, ShortTextsReadAsWritten) {
