@@ -441,7 +441,15 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
         scan.emplace(sql.prepare(db));
     }
-    const QuerySpec rest = undecided(*best, q, lead, held, enforced);
+    QuerySpec rest = undecided(*best, q, lead, held, enforced);
+    if (scan && !testsRows) {
+        // A document has rows in an index only when it holds each of its fields, and the join
+        // reads each document with its row: an order on one of them needs no test that it is held.
+        const auto& indexed = best->declared->index.fields;
+        std::erase_if(rest.orderBy, [&](const OrderBy& o) {
+            return std::any_of(indexed.begin(), indexed.end(), [&](const auto& f) { return f.path == o.field; });
+        });
+    }
     std::vector<DocumentSnapshot> hits;
     // The ranged rows' documents are read a page at a time, as many as the limit still wants.
     QHash<QString, QByteArray> fetched;
@@ -468,7 +476,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     std::vector<QString> passed;
     size_t nextPassed = 0;
     bool scanEnded = false;  // a statement stepped past its end starts again
-    const auto nextTested = [&](QString& name, QByteArray& data) {
+    const auto nextTested = [&](QString& name, QByteArrayView& data) {
         while (true) {
             if (nextPassed == passed.size()) {
                 passed.clear();
@@ -491,12 +499,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             return true;
         }
     };
-    const auto nextRow = [&](QString& name, QByteArray& data) {
+    const auto nextRow = [&](QString& name, QByteArrayView& data) {
         if (scan && testsRows) return nextTested(name, data);
         if (scan) {
             if (!scan->step()) return false;
             name = scan->text(0);
-            data = scan->blob(1);
+            data = scan->blobView(1);  // read before the next step
             return true;
         }
         while (nextSorted < sorted.size()) {
@@ -513,11 +521,12 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     QByteArray lastLead, lastComponent;
     bool full = false, stopAtNext = false;
     const auto leadKey = [&](const DocumentSnapshot& doc) {
-        const Value* v = doc.data().findPath(lead.field);
+        Value scratch;
+        const Value* v = doc.field(lead.field, scratch);
         return v ? codec::sortKey(*v) : QByteArray();
     };
     QString name;
-    QByteArray data;
+    QByteArrayView data;
     while (true) {
         if (full && stopAtNext) break;
         // Past the limit a ranged row whose lead key differs from the last hit's cannot tie with
@@ -525,17 +534,18 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         if (full && keyOrdered && nextSorted < sorted.size() && sorted[nextSorted].first != lastComponent) break;
         if (!nextRow(name, data)) break;
         const QString path = collPath + QLatin1Char('/') + name;
-        DocumentSnapshot doc(path, db.decodeStored(path, data), meta);  // damaged: missing
+        DocumentSnapshot doc(path, db.readStored(path, data), meta);  // damaged: missing
         if (!doc.exists()) continue;
         if (streams && full && (!leadKeyed || leadKey(doc) != lastLead)) break;
-        if (!eval::matches(rest, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc)) continue;
+        if (!eval::matches(rest, doc) || !eval::withinCursors(q, order, doc)) continue;
         hits.push_back(std::move(doc));
         if (streams && !full && qint64(hits.size()) >= *q.limit) {
             full = true;
             if (keyOrdered) lastComponent = sorted[nextSorted - 1].first;
             if (leadKeyed) lastLead = leadKey(hits.back());
             // Arrays and maps share one key per kind: eval orders those, so read all of them.
-            const Value* v = hits.back().data().findPath(lead.field);
+            Value scratch;
+            const Value* v = hits.back().field(lead.field, scratch);
             stopAtNext = exact && (lead.field == kDocumentIdField || (v && codec::hasExactKey(*v)));
         }
     }

@@ -1,5 +1,7 @@
 #include "docdb/document_store.h"
 
+#include "docdb/stored_document.h"
+
 #include "docdb/doc_path.h"
 #include "docdb/sql_engine.h"
 #include "docdb/types.h"
@@ -156,6 +158,7 @@ void Stmt::run() {
 qint64 Stmt::integer(int col) const { return s_->integer(col); }
 QString Stmt::text(int col) const { return s_->text(col); }
 QByteArray Stmt::blob(int col) const { return s_->blob(col); }
+QByteArrayView Stmt::blobView(int col) const { return s_->blobView(col); }
 bool Stmt::isNull(int col) const { return s_->isNull(col); }
 
 // ---- DocumentStore ----------------------------------------------------------------------------
@@ -273,6 +276,30 @@ std::optional<Map> DocumentStore::decodeStored(const QString& path, const QByteA
         noteDamaged(path, e);
         return std::nullopt;
     }
+}
+
+std::shared_ptr<const detail::StoredDocument> DocumentStore::readStored(const QString& path, QByteArrayView blob) {
+    // The same bytes are the same document, however it came to be written again meanwhile.
+    const auto same = [&](const std::shared_ptr<const detail::StoredDocument>& d) { return d && d->hasBytes(blob); };
+    if (auto it = readLately_.constFind(path); it != readLately_.constEnd() && same(*it)) return *it;
+    std::shared_ptr<const detail::StoredDocument> doc;
+    if (auto it = readBefore_.find(path); it != readBefore_.end() && same(*it)) {
+        doc = std::move(*it);
+        readBefore_.erase(it);
+    } else {
+        try {
+            doc = std::make_shared<const detail::StoredDocument>(codec::checkDocument(blob.toByteArray()));
+        } catch (const Error& e) {
+            noteDamaged(path, e);
+            return nullptr;
+        }
+    }
+    if (readLately_.size() >= kReadsKept) {
+        readBefore_ = std::move(readLately_);
+        readLately_.clear();
+    }
+    readLately_.insert(path, doc);
+    return doc;
 }
 
 void DocumentStore::noteDamaged(const QString& path, const Error& e) {

@@ -3,6 +3,10 @@
 #include "docdb/composite_index.h"
 #include "docdb/value.h"
 
+namespace docdb::detail {
+class StoredDocument;
+}
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -43,6 +47,7 @@ public:
     qint64 integer(int col) const;
     QString text(int col) const;
     QByteArray blob(int col) const;
+    QByteArrayView blobView(int col) const;  // valid until the next step
     bool isNull(int col) const;
 
 private:
@@ -131,6 +136,12 @@ public:
     // A stored record's fields, or nullopt when it cannot be decoded: the damage is logged
     // once per document and its path kept for takeDamaged(), so that it fails alone.
     std::optional<Map> decodeStored(const QString& path, const QByteArray& blob);
+    // The same check, the record's fields left in its bytes until they are read (see
+    // detail::StoredDocument); null when it cannot be decoded.
+    // A document read again with the same bytes is the one read before (its check not made
+    // again, and built already if something built it): a list's query run again after each
+    // commit reads mostly documents it read the last time.
+    std::shared_ptr<const detail::StoredDocument> readStored(const QString& path, QByteArrayView blob);
     // The paths found damaged since the last call.
     QStringList takeDamaged();
     // Records the records found damaged since the last call in the file (outside a write; a
@@ -192,6 +203,10 @@ private:
     friend class Stmt;
     void release(const QString& sql, std::unique_ptr<EngineStmt> s);
     void exec(const QString& sql);
+    // The documents read lately, by path: two generations of at most kReadsKept each, the
+    // older dropped whole when the newer fills, a document read again moving to the newer.
+    static constexpr qsizetype kReadsKept = 512;
+    QHash<QString, std::shared_ptr<const detail::StoredDocument>> readLately_, readBefore_;
     struct Prefetched {
         bool found = false;
         QByteArray data;

@@ -94,7 +94,7 @@ std::vector<DocumentChange> diff(const std::vector<OrderBy>& order, const std::v
     for (const auto& d : after) {
         if (!relevant(d)) continue;
         const auto* old = oldByPath.value(d.path());
-        if (!old || old->data() == d.data()) continue;
+        if (!old || old->sameData(d)) continue;
         const int from = find(d.path());
         if (byNameOnly) {
             working[size_t(from)] = &d;

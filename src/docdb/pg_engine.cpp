@@ -87,8 +87,9 @@ public:
     QString text(int col) const override {
         return QString::fromUtf8(PQgetvalue(res_.r, row_, col), PQgetlength(res_.r, row_, col));
     }
-    QByteArray blob(int col) const override {
-        return QByteArray(PQgetvalue(res_.r, row_, col), PQgetlength(res_.r, row_, col));
+    QByteArray blob(int col) const override { return blobView(col).toByteArray(); }
+    QByteArrayView blobView(int col) const override {
+        return QByteArrayView(PQgetvalue(res_.r, row_, col), PQgetlength(res_.r, row_, col));
     }
     bool isNull(int col) const override { return PQgetisnull(res_.r, row_, col); }
 

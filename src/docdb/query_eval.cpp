@@ -106,8 +106,24 @@ bool matchesName(const Filter& f, const QString& path) {
 // The value a document contributes to one order field; null when it lacks the field.
 Value orderValue(const QString& field, const DocumentSnapshot& doc) {
     if (field == kDocumentIdField) return Value(doc.path());
-    const Value* v = fieldOf(field, doc.data());
-    return v ? *v : Value();
+    return doc.get(field);
+}
+
+// A filter on a field against what find(field) gives: the value, or null when missing.
+template <typename Find>
+bool matchesFilterWith(const Filter& f, const QString& documentPath, Find&& find) {
+    if (f.field == kDocumentIdField) return matchesName(f, documentPath);
+    const Value* v = find(f.field);
+    return v && matchesValue(f, *v);  // no operator matches a missing field
+}
+
+template <typename Find>
+bool matchesWith(const QuerySpec& query, const QString& documentPath, Find&& find) {
+    for (const Filter& f : query.filters)
+        if (!matchesFilterWith(f, documentPath, find)) return false;
+    for (const OrderBy& o : query.orderBy)
+        if (o.field != kDocumentIdField && !find(o.field)) return false;
+    return true;
 }
 
 // Negative, zero or positive as the document's order tuple sorts before, with or after the
@@ -193,9 +209,7 @@ bool inCollection(const QuerySpec& query, const QString& documentPath) {
 }
 
 bool matchesFilter(const Filter& f, const QString& documentPath, const Map& data) {
-    if (f.field == kDocumentIdField) return matchesName(f, documentPath);
-    const Value* v = fieldOf(f.field, data);
-    return v && matchesValue(f, *v);  // no operator matches a missing field
+    return matchesFilterWith(f, documentPath, [&](const QString& field) { return fieldOf(field, data); });
 }
 
 bool matchesValue(const Filter& f, const Value& value) {
@@ -222,11 +236,12 @@ bool matchesValue(const Filter& f, const Value& value) {
 }
 
 bool matches(const QuerySpec& query, const QString& documentPath, const Map& data) {
-    for (const Filter& f : query.filters)
-        if (!matchesFilter(f, documentPath, data)) return false;
-    for (const OrderBy& o : query.orderBy)
-        if (o.field != kDocumentIdField && !fieldOf(o.field, data)) return false;
-    return true;
+    return matchesWith(query, documentPath, [&](const QString& field) { return fieldOf(field, data); });
+}
+
+bool matches(const QuerySpec& query, const DocumentSnapshot& doc) {
+    Value scratch;
+    return matchesWith(query, doc.path(), [&](const QString& field) { return doc.field(field, scratch); });
 }
 
 std::vector<OrderBy> effectiveOrder(const QuerySpec& query) {
@@ -245,14 +260,15 @@ std::vector<OrderBy> effectiveOrder(const QuerySpec& query) {
 
 int compareDocuments(const std::vector<OrderBy>& order, const DocumentSnapshot& a, const DocumentSnapshot& b) {
     static const Value missing;
-    const auto field = [](const QString& name, const DocumentSnapshot& doc) -> const Value& {
-        const Value* v = fieldOf(name, doc.data());
+    Value scratchA, scratchB;
+    const auto field = [](const QString& name, const DocumentSnapshot& doc, Value& scratch) -> const Value& {
+        const Value* v = doc.field(name, scratch);
         return v ? *v : missing;
     };
     for (const OrderBy& o : order) {
         // Ids compare by the full path, byte-wise, which within one collection is the id order.
         int c = o.field == kDocumentIdField ? compareUtf8(a.path(), b.path())
-                                            : compare(field(o.field, a), field(o.field, b));
+                                            : compare(field(o.field, a, scratchA), field(o.field, b, scratchB));
         if (o.descending) c = -c;
         if (c) return c;
     }
@@ -277,7 +293,7 @@ std::vector<DocumentSnapshot> run(const QuerySpec& query, std::vector<DocumentSn
     std::vector<DocumentSnapshot> out;
     out.reserve(candidates.size());
     for (auto& doc : candidates) {
-        if (!doc.exists() || !inCollection(query, doc.path()) || !matches(query, doc.path(), doc.data()))
+        if (!doc.exists() || !inCollection(query, doc.path()) || !matches(query, doc))
             continue;
         if (!withinCursors(query, order, doc)) continue;
         out.push_back(std::move(doc));
@@ -287,17 +303,45 @@ std::vector<DocumentSnapshot> run(const QuerySpec& query, std::vector<DocumentSn
 
 std::vector<DocumentSnapshot> orderAndLimit(const QuerySpec& query, std::vector<DocumentSnapshot> tested) {
     const std::vector<OrderBy> order = effectiveOrder(query);
-    const auto before = [&](const DocumentSnapshot& a, const DocumentSnapshot& b) {
-        return compareDocuments(order, a, b) < 0;
+    // Each document's order values read once, as compareDocuments reads them (a missing field
+    // is null): a stored document's fields are read from its bytes, not kept.
+    const size_t n = tested.size(), k = order.size();
+    std::vector<Value> keys(n * k);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < k; ++j) {
+            if (order[j].field == kDocumentIdField) continue;
+            Value scratch;
+            const Value* v = tested[i].field(order[j].field, scratch);
+            if (v) keys[i * k + j] = v == &scratch ? std::move(scratch) : *v;
+        }
+    }
+    const auto before = [&](size_t a, size_t b) {
+        for (size_t j = 0; j < k; ++j) {
+            int c = order[j].field == kDocumentIdField ? compareUtf8(tested[a].path(), tested[b].path())
+                                                       : compare(keys[a * k + j], keys[b * k + j]);
+            if (order[j].descending) c = -c;
+            if (c) return c < 0;
+        }
+        return false;
     };
     // A sort of documents already in order would leave them as they are: a scan in the index's
     // order hands them over so.
-    if (!std::is_sorted(tested.begin(), tested.end(), before)) std::stable_sort(tested.begin(), tested.end(), before);
+    bool sorted = true;
+    for (size_t i = 1; i < n && sorted; ++i) sorted = !before(i, i - 1);
+    if (!sorted) {
+        std::vector<size_t> at(n);
+        for (size_t i = 0; i < n; ++i) at[i] = i;
+        std::stable_sort(at.begin(), at.end(), before);
+        std::vector<DocumentSnapshot> inOrder;
+        inOrder.reserve(n);
+        for (size_t i : at) inOrder.push_back(std::move(tested[i]));
+        tested = std::move(inOrder);
+    }
     if (query.limit) {
-        const size_t n = size_t(std::max<qint64>(0, *query.limit));
-        if (tested.size() > n) {
-            if (query.limitToLast) tested.erase(tested.begin(), tested.end() - qsizetype(n));
-            else tested.resize(n);
+        const size_t limit = size_t(std::max<qint64>(0, *query.limit));
+        if (tested.size() > limit) {
+            if (query.limitToLast) tested.erase(tested.begin(), tested.end() - qsizetype(limit));
+            else tested.resize(limit);
         }
     }
     return tested;

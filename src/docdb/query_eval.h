@@ -26,6 +26,8 @@ bool matchesValue(const Filter& filter, const Value& value);
 
 // All filters, plus the rule that a document lacking an ordered field is left out.
 bool matches(const QuerySpec& query, const QString& documentPath, const Map& data);
+// The same on a snapshot, reading only the fields the query names.
+bool matches(const QuerySpec& query, const DocumentSnapshot& doc);
 
 // The fields of the query's inequality filters, by name.
 QStringList inequalityFields(const QuerySpec& query);

@@ -174,7 +174,7 @@ struct Scan {
     DocumentSnapshot snapshot(const QString& name, const QByteArray& data) const {
         // A damaged record reads as a missing document, which the query leaves out.
         const QString path = collPath + QLatin1Char('/') + name;
-        return DocumentSnapshot(path, db.decodeStored(path, data), meta);
+        return DocumentSnapshot(path, db.readStored(path, data), meta);
     }
 
     // Every candidate of a query without streaming: the smallest point set, else a range,
@@ -367,7 +367,7 @@ struct Scan {
                 break;
             }
             DocumentSnapshot doc = snapshot(s.text(0), s.blob(1));
-            if (!doc.exists() || !eval::matches(rest, doc.path(), doc.data()) || !eval::withinCursors(q, order, doc))
+            if (!doc.exists() || !eval::matches(rest, doc) || !eval::withinCursors(q, order, doc))
                 continue;
             hits.push_back(std::move(doc));
             if (qint64(hits.size()) >= limit && !full) {

@@ -21,6 +21,8 @@ public:
     virtual qint64 integer(int col) const = 0;
     virtual QString text(int col) const = 0;
     virtual QByteArray blob(int col) const = 0;
+    // The same bytes where the engine holds them, until the next step or reset.
+    virtual QByteArrayView blobView(int col) const = 0;
     virtual bool isNull(int col) const = 0;
 };
 

@@ -60,9 +60,10 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
         return QString::fromUtf8(p, sqlite3_column_bytes(s_, col));
     }
-    QByteArray blob(int col) const override {
+    QByteArray blob(int col) const override { return blobView(col).toByteArray(); }
+    QByteArrayView blobView(int col) const override {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s_, col));
-        return QByteArray(p, sqlite3_column_bytes(s_, col));
+        return QByteArrayView(p, sqlite3_column_bytes(s_, col));
     }
     bool isNull(int col) const override { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
 

@@ -68,35 +68,37 @@ private:
     QStringList segments_;
 };
 
+namespace detail {
+class StoredDocument;
+}
+
 class DocumentSnapshot {
 public:
     DocumentSnapshot() = default;
-    DocumentSnapshot(QString path, std::optional<Map> data, SnapshotMetadata meta)
-        : path_(std::move(path)), data_(data ? std::make_shared<const Map>(std::move(*data)) : nullptr), meta_(meta) {}
+    DocumentSnapshot(QString path, std::optional<Map> data, SnapshotMetadata meta);
+    // A stored document whose fields are read from its bytes until data() builds it.
+    DocumentSnapshot(QString path, std::shared_ptr<const detail::StoredDocument> stored, SnapshotMetadata meta)
+        : path_(std::move(path)), body_(std::move(stored)), meta_(meta) {}
 
-    bool exists() const { return data_ != nullptr; }
+    bool exists() const { return body_ != nullptr; }
     QString id() const { return path_.section(QLatin1Char('/'), -1); }
     const QString& path() const { return path_; }
     // The document's fields; empty when it does not exist.
-    const Map& data() const {
-        static const Map empty;
-        return data_ ? *data_ : empty;
-    }
-    Value get(const QString& dottedField) const {
-        const Value* v = data().findPath(dottedField);
-        return v ? *v : Value();
-    }
-    Value get(const FieldPath& field) const {
-        const Value* v = data().findPath(field.segments());
-        return v ? *v : Value();
-    }
+    const Map& data() const;
+    // The value at a dotted field path, null when the document lacks it: a pointer into data()
+    // once built, else into scratch, read without building the rest of the document.
+    const Value* field(const QString& dottedField, Value& scratch) const;
+    Value get(const QString& dottedField) const;
+    Value get(const FieldPath& field) const;
+    // Whether both hold the same fields with equal values (data() == other.data()).
+    bool sameData(const DocumentSnapshot& other) const;
     const SnapshotMetadata& metadata() const { return meta_; }
 
 private:
     QString path_;
     // Shared, never changed: a snapshot handed through a result, its changes, a listener's last
     // page and a list's rows is one copy of the document, not one per holder.
-    std::shared_ptr<const Map> data_;
+    std::shared_ptr<const detail::StoredDocument> body_;
     SnapshotMetadata meta_;
 };
 

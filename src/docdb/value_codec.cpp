@@ -164,6 +164,26 @@ quint64 quickHash(const char* p, qsizetype n, quint64* high = nullptr) {
     return h ^ (h >> 29);
 }
 
+// A cheaper hash for a document's own field names, which a look-up compares anyway: the
+// first and last bytes and the length (the names of one kind of document differ there).
+inline quint64 nameHash(const char* p, qsizetype n) {
+    quint64 a = 0, b = 0;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+        quint32 x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = x;
+        b = y;
+    } else if (n > 0) {
+        a = quint64(quint8(p[0])) | quint64(quint8(p[n / 2])) << 8 | quint64(quint8(p[n - 1])) << 16;
+    }
+    const quint64 h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ quint64(n)) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+}
+
 class Texts {
 public:
     static constexpr qsizetype kLongest = 24;
@@ -265,6 +285,39 @@ private:
     quint8 lastUnder_[kFields] = {};
 };
 
+// A document's own field holding a map seen with the same bytes in the document checked before
+// under the same name (the shop's and the cashier's copies in every order of a shop): one
+// comparison of its bytes rather than a walk through them. Bytes that begin with a map checked
+// before are that map, since a map's form says where it ends.
+class CheckedMaps {
+public:
+    static constexpr qsizetype kShortest = 48;
+    static constexpr qsizetype kLongest = 16 * 1024;
+
+    // The size of the map the bytes at p begin with, 0 if not known; *nan whether it holds a NaN.
+    qsizetype known(quint64 field, const char* p, qsizetype n, bool* nan) const {
+        const Slot& s = slots_[field & (kSlots - 1)];
+        const qsizetype m = s.bytes.size();
+        if (!m || m > n || std::memcmp(s.bytes.constData(), p, size_t(m)) != 0) return 0;
+        *nan = s.nan;
+        return m;
+    }
+    void seen(quint64 field, const char* p, qsizetype n, bool nan) {
+        if (n < kShortest || n > kLongest) return;
+        Slot& s = slots_[field & (kSlots - 1)];
+        s.bytes = QByteArray(p, n);
+        s.nan = nan;
+    }
+
+private:
+    static constexpr size_t kSlots = 64;
+    struct Slot {
+        QByteArray bytes;
+        bool nan = false;
+    };
+    Slot slots_[kSlots];
+};
+
 // How deep below a stored document's fields an array is still kept encoded (a line's product's
 // search prefixes are at 4). Each such level walks the bytes below it once more.
 constexpr int kEncodedDeepest = 4;
@@ -278,6 +331,7 @@ struct Reader {
     int maxDepth = kMaxDepth;
     Texts* texts = nullptr;
     SharedMaps* shared = nullptr;  // stored documents only: a request's maps are checked as they are read
+    CheckedMaps* checked = nullptr;  // checkDocument: its own fields' maps seen before are not walked again
     // A stored document's bytes: set, its arrays below the top are kept encoded until read.
     const QByteArray* document = nullptr;
     bool sawNaN = false;  // skip() met a NaN
@@ -353,7 +407,23 @@ struct Reader {
             for (quint64 i = 0; i < n; ++i) skip(depth + 1);
             return;
         }
-        case TMap: return skipMap(depth);
+        case TMap: {
+            // Only a document's own fields: field then names the map's own key.
+            if (!checked || depth != 1) return skipMap(depth);
+            const char* from = p;
+            bool nan = false;
+            if (const qsizetype n = checked->known(field, from, end - from, &nan)) {
+                p += n;
+                sawNaN = sawNaN || nan;
+                return;
+            }
+            const bool before = sawNaN;
+            sawNaN = false;
+            skipMap(depth);
+            checked->seen(field, from, p - from, sawNaN);
+            sawNaN = sawNaN || before;
+            return;
+        }
         default: bad();
         }
     }
@@ -513,6 +583,11 @@ SharedMaps& threadSharedMaps() {
     return maps;
 }
 
+CheckedMaps& threadCheckedMaps() {
+    thread_local CheckedMaps maps;
+    return maps;
+}
+
 void putBigEndian(QByteArray& out, quint64 v, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out.append(char(quint8(v >> (8 * i))));
 }
@@ -559,6 +634,118 @@ Array decodeArrayAt(const QByteArray& document, qsizetype from, qsizetype size, 
     r.document = &document;
     r.byte();  // the tag
     return r.array(depth);
+}
+
+namespace {
+
+// A name's UTF-8 bytes, kept on the stack when it is short ASCII (the field names of queries).
+struct NameBytes {
+    explicit NameBytes(QStringView s) {
+        if (s.size() <= qsizetype(sizeof small)) {
+            qsizetype i = 0;
+            for (; i < s.size() && s[i].unicode() < 0x80; ++i) small[i] = char(s[i].unicode());
+            if (i == s.size()) {
+                p = small;
+                n = i;
+                return;
+            }
+        }
+        big = s.toUtf8();
+        p = big.constData();
+        n = big.size();
+    }
+    bool is(const char* bytes, quint64 size) const { return qsizetype(size) == n && std::memcmp(bytes, p, size_t(n)) == 0; }
+
+    char small[64];
+    QByteArray big;
+    const char* p = nullptr;
+    qsizetype n = 0;
+};
+
+}  // namespace
+
+CheckedDocument checkDocument(const QByteArray& bytes) {
+    CheckedDocument d;
+    d.bytes = bytes;
+    // The values read from it later share these bytes: raw data, which may not outlive them, is copied.
+    if (!d.bytes.data_ptr().isMutable()) d.bytes.detach();
+    const char* base = d.bytes.constData();
+    Reader r{base, base + d.bytes.size()};
+    r.checked = &threadCheckedMaps();
+    if (r.byte() != TMap) r.bad();
+    const quint64 n = r.varint();
+    if (n > quint64(r.end - r.p)) r.bad();
+    d.fields.reserve(size_t(n));
+    d.keyHashes.reserve(size_t(n));
+    for (quint64 i = 0; i < n; ++i) {
+        const quint64 size = r.varint();
+        if (size > quint64(r.end - r.p)) r.bad();
+        const char* key = r.p;
+        r.p += size;
+        r.field = nameHash(key, qsizetype(size));
+        d.keyHashes.push_back(quint32(r.field));
+        d.fields.push_back({quint32(key - base), quint32(size), quint32(r.p - base)});
+        // What a field's value() would refuse, skip() refuses: the document reads whole later.
+        // Most fields are scalars, passed here without a call.
+        if (r.p >= r.end) r.bad();
+        switch (quint8(*r.p)) {
+        case TNull:
+        case TFalse:
+        case TTrue: ++r.p; break;
+        case TInt:
+            ++r.p;
+            r.varint();
+            break;
+        case TString:
+        case TBytes:
+        case TReference:
+            ++r.p;
+            r.skipBytes();
+            break;
+        default: r.skip(1);
+        }
+    }
+    if (r.p != r.end) r.bad();
+    d.holdsNaN = r.sawNaN;
+    return d;
+}
+
+bool readPath(const CheckedDocument& doc, const QStringView* segments, qsizetype count, Value* out) {
+    if (count <= 0) return false;
+    const NameBytes first(segments[0]);
+    const quint32 hash = quint32(nameHash(first.p, first.n));
+    const char* base = doc.bytes.constData();
+    const size_t fields = doc.fields.size();
+    const quint32* hashes = doc.keyHashes.data();
+    size_t i = 0;
+    while (i < fields && !(hashes[i] == hash && first.is(base + doc.fields[i].key, doc.fields[i].keySize))) ++i;
+    if (i == fields) return false;  // a repeated name is found first where it first stands, as a decoded map finds it
+    Reader r{base + doc.fields[i].value, base + doc.bytes.size()};
+    r.texts = &threadTexts();
+    r.shared = &threadSharedMaps();
+    r.document = &doc.bytes;
+    int depth = 1;
+    // The table of repeated maps is keyed by the name a map is read under.
+    const auto under = [&](const char* name, qsizetype n) {
+        if (quint8(*r.p) == TMap) r.field = quickHash(name, n);
+    };
+    under(first.p, first.n);
+    for (qsizetype s = 1; s < count; ++s, ++depth) {
+        if (r.byte() != TMap) return false;
+        const NameBytes segment(segments[s]);
+        const quint64 n = r.varint();
+        bool found = false;
+        for (quint64 k = 0; k < n && !found; ++k) {
+            const quint64 size = r.varint();
+            found = segment.is(r.p, size);
+            r.p += size;
+            if (found) under(segment.p, segment.n);
+            else r.skip(depth + 1);
+        }
+        if (!found) return false;
+    }
+    *out = r.value(depth);
+    return true;
 }
 
 QByteArray encodeValue(const Value& v) {

@@ -3,6 +3,9 @@
 #include "docdb/value.h"
 
 #include <QByteArray>
+#include <QStringView>
+
+#include <vector>
 
 namespace docdb::codec {
 
@@ -23,6 +26,21 @@ inline constexpr int kMaxMapKeys = kMaxFields;
 // Throws Error("invalid-argument") when the encoded form passes kMaxDocumentBytes.
 QByteArray encodeDocument(const Map& data);
 Map decodeDocument(const QByteArray& bytes);
+// A stored document checked as decodeDocument checks it (the same bytes are refused the same
+// way), with where each of its own fields stands: a field is read without building the others.
+struct CheckedDocument {
+    struct Field {
+        quint32 key, keySize, value;  // offsets into bytes
+    };
+    QByteArray bytes;
+    std::vector<quint32> keyHashes;  // one per field, in stored order: what a look-up scans
+    std::vector<Field> fields;
+    bool holdsNaN = false;  // at any depth: the document is then not equal to itself
+};
+CheckedDocument checkDocument(const QByteArray& bytes);
+// The value at a path of a checked document (its segments, the first a field of its own, the
+// others keys of nested maps), as decodeDocument would have built it. False when it lacks one.
+bool readPath(const CheckedDocument& doc, const QStringView* segments, qsizetype count, Value* out);
 QByteArray encodeValue(const Value& v);
 Value decodeValue(const QByteArray& bytes);
 // The same form with field transforms (increments, array unions and removes, server time,

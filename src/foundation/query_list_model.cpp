@@ -332,7 +332,7 @@ void QueryListModel::moveRow(int from, int to) {
 
 void QueryListModel::replaceRow(int row, const DocumentSnapshot& doc) {
     DocumentSnapshot& held = rows_[size_t(row)];
-    const bool same = held.exists() == doc.exists() && held.data() == doc.data();
+    const bool same = held.sameData(doc);
     held = doc;
     if (!same) emit dataChanged(index(row), index(row));
 }
