@@ -5,6 +5,8 @@
 #include "orders/commande.h"
 #include "orders/commande_readings.h"
 
+#include <QVarLengthArray>
+
 namespace K = CommandeKeys;
 using docdb::Map;
 using docdb::Value;
@@ -67,6 +69,36 @@ bool OrderFilters::matchesClientFilters(const Map& order, bool includeOpenRestau
         return false;
     if (Commande::isCurrencyArchived(order)) return false;
     return matches(order, serverFilter());
+}
+
+bool OrderFilters::matchesClientFilters(const docdb::DocumentSnapshot& order, bool includeOpenRestaurantOrders) const {
+    // What matches() and the two rules above read, for the filters that are on.
+    QVarLengthArray<const QString*, 16> keys{&K::currencyArchiveId};
+    const auto read = [&](bool on, std::initializer_list<const QString*> named) {
+        if (on) keys.append(named.begin(), qsizetype(named.size()));
+    };
+    read(includeOpenRestaurantOrders, {&K::proFormat, &K::restaurant});
+    read(!terme.isEmpty(), {&K::searchTerme});
+    read(credit, {&K::credit});
+    read(remise, {&K::reduction});
+    read(!produit.isEmpty(), {&K::produits});
+    read(!methode.isEmpty(), {&K::methodes});
+    read(!client.isEmpty(), {&K::client});
+    read(!caissier.isEmpty(), {&K::caissier});
+    read(!statutExpedition.isEmpty(), {&K::statutExpedition});
+    read(!statutPressing.isEmpty(), {&K::statutPressing});
+    read(commandeEnGros.has_value(), {&K::commandeEnGros});
+    read(vitrine.has_value(), {&K::vitrine, &K::source});
+    Value scratch;
+    // Only the archive's mark to read (no filter on, no open restaurant orders): no map to build.
+    if (keys.size() == 1) {
+        const Value* archived = order.field(K::currencyArchiveId, scratch);
+        return !archived || !Commande::isCurrencyArchived(Map{{K::currencyArchiveId, *archived}});
+    }
+    Map tested;
+    for (const QString* key : keys)
+        if (const Value* v = order.field(*key, scratch)) tested.appendUnique(*key, Value(*v));
+    return matchesClientFilters(tested, includeOpenRestaurantOrders);
 }
 
 bool OrderFilters::matchesAllFilters(const Map& order) const { return matches(order, S::none); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docdb/types.h"
 #include "docdb/value.h"
 
 #include <QString>
@@ -35,6 +36,8 @@ struct OrderFilters {
     // The order's stored map passes every active filter but the server one; with open
     // restaurant orders, other pro-formas fail; an order of a currency archive always fails.
     bool matchesClientFilters(const docdb::Map& order, bool includeOpenRestaurantOrders) const;
+    // The same on a stored order, reading only the fields the active filters name.
+    bool matchesClientFilters(const docdb::DocumentSnapshot& order, bool includeOpenRestaurantOrders) const;
     // Every active filter, the server one too: for orders no query has narrowed (an archive's).
     bool matchesAllFilters(const docdb::Map& order) const;
 

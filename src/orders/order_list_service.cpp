@@ -46,7 +46,7 @@ docdb::Query OrderListService::query(const OrderListFilterState& filters) {
 
 std::function<bool(const docdb::DocumentSnapshot&)> OrderListService::localTest(const OrderListFilterState& filters) {
     return [f = filters.filters(), open = filters.includeOpenRestaurantOrders()](const docdb::DocumentSnapshot& doc) {
-        return f.matchesClientFilters(doc.data(), open);
+        return f.matchesClientFilters(doc, open);
     };
 }
 

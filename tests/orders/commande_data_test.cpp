@@ -35,8 +35,12 @@ protected:
     QStringList ids(const docdb::Query& q, const OrderFilters& f = {}, bool open = false) {
         QStringList out;
         const docdb::QuerySnapshot snap = await(q.get());
-        for (const auto& doc : snap.docs())
-            if (!f.hasClientSideOrderFilters() || f.matchesClientFilters(doc.data(), open)) out << doc.id();
+        for (const auto& doc : snap.docs()) {
+            // Tested as the list tests it, on the stored order, before anything builds it whole.
+            const bool passes = f.matchesClientFilters(doc, open);
+            EXPECT_EQ(passes, f.matchesClientFilters(doc.data(), open)) << doc.id().toStdString();
+            if (!f.hasClientSideOrderFilters() || passes) out << doc.id();
+        }
         return out;
     }
     static void spin() {
@@ -86,8 +90,11 @@ TEST_F(CommandeDataTest, FiltersTheServerCannotAskForAreCheckedOnTheClient) {
     OrderFilters none;
     QStringList open;
     const docdb::QuerySnapshot snap = await(Commande::get(shop, todayOnly, false, none, true).get());
-    for (const auto& doc : snap.docs())
-        if (none.matchesClientFilters(doc.data(), true)) open << doc.id();
+    for (const auto& doc : snap.docs()) {
+        const bool passes = none.matchesClientFilters(doc, true);
+        EXPECT_EQ(passes, none.matchesClientFilters(doc.data(), true)) << doc.id().toStdString();
+        if (passes) open << doc.id();
+    }
     EXPECT_EQ(open, QStringList({"gros", "detail", "table"}));
 }
 
