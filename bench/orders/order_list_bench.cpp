@@ -33,6 +33,17 @@ void setUp(OrderListFilterState& state, int c) {
     if (c == credit) state.update([](OrderFilters& f) { f.credit = true; });
 }
 
+__attribute__((noinline)) qint64 onePage(const Boutique& shop, platform::FakeClock& clock, int c) {
+    OrderListFilterState filters(shop, clock);
+    setUp(filters, c);
+    OrderListService service(filters, kPage);
+    QueryListModel* model = service.model();
+    while (model->status() == QueryListModel::Status::loading || model->fetching())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    benchmark::DoNotOptimize(model->document(0));
+    return model->rowCount();
+}
+
 void BM_OrderList_Service(benchmark::State& state) {
     Fixture& o = Fixture::get();
     docdb::Database::setInstance(o.docdb);
@@ -40,16 +51,7 @@ void BM_OrderList_Service(benchmark::State& state) {
     const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "E1"}}}});
     const int c = int(state.range(0));
     qint64 rows = 0;
-    for (auto _ : state) {
-        OrderListFilterState filters(shop, clock);
-        setUp(filters, c);
-        OrderListService service(filters, kPage);
-        QueryListModel* model = service.model();
-        while (model->status() == QueryListModel::Status::loading || model->fetching())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        rows = model->rowCount();
-        benchmark::DoNotOptimize(model->document(0));
-    }
+    for (auto _ : state) rows = onePage(shop, clock, c);
     if (rows != kPage) state.SkipWithError("the first page is not full");
     state.counters["orders"] = double(rows);
     state.SetLabel(kLabels[c]);
