@@ -347,18 +347,80 @@ QuerySpec undecided(const Fit& fit, const QuerySpec& q, const OrderBy& lead, con
 
 }  // namespace
 
-std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& db, qint64 coll, const QString& collPath,
-                                                          const QuerySpec& q, const SnapshotMetadata& meta) {
-    const auto indexes = db.compositeIndexesOf(coll);
-    if (indexes.empty()) return std::nullopt;
-    const Held held = heldFields(q);
-    const std::vector<OrderBy> order = eval::effectiveOrder(q);
-    const OrderBy lead = order.front();
+namespace {
+
+// What runComposite decides before it reads a row. A list's query runs again after every
+// commit: its plan is kept, dropped with the declarations it rests on.
+struct Plan {
+    Fit best;
+    Held held;
+    std::vector<OrderBy> order;
+    OrderBy lead;
+    bool limited = false, keyOrdered = false, streams = false, leadKeyed = false;
+    bool fieldDesc = false, scanDesc = false, exact = false, testsRows = false;
+    // The filters the rows' totals decide: (the filter's place in the query, the total's).
+    std::vector<std::pair<size_t, qsizetype>> rowTests;
+    Sql scan;        // the rows in scan order (ranged rows put in order: their names and keys)
+    QuerySpec rest;  // what eval still tests on each document
+    bool kept = true;  // false: rows were counted to choose it, which the next run counts again
+};
+
+struct PlanCache {
+    static constexpr qsizetype kPlans = 256;
+    QHash<QByteArray, std::shared_ptr<const Plan>> plans;
+};
+
+// Everything of the query a plan depends on, values included (they bound the scan).
+QByteArray planKey(qint64 coll, const QuerySpec& q) {
+    QByteArray k;
+    k.reserve(256);
+    const auto num = [&](qint64 v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const auto text = [&](const QString& t) {
+        num(t.size());
+        k.append(reinterpret_cast<const char*>(t.constData()), t.size() * qsizetype(sizeof(QChar)));
+    };
+    const auto value = [&](const Value& v) {
+        const QByteArray b = codec::encodeValue(v);
+        num(b.size());
+        k.append(b);
+    };
+    num(coll);
+    text(q.collectionPath);
+    num(q.collectionGroup);
+    num(qint64(q.filters.size()));
+    for (const auto& f : q.filters) {
+        text(f.field);
+        num(qint64(f.op));
+        value(f.value);
+    }
+    num(qint64(q.orderBy.size()));
+    for (const auto& o : q.orderBy) {
+        text(o.field);
+        num(o.descending);
+    }
+    num(q.limit ? *q.limit : -1);
+    num(q.limitToLast);
+    for (const auto* cursor : {&q.startAt, &q.endAt}) {
+        num(cursor->has_value() ? qint64((*cursor)->values.size()) : -1);
+        if (!*cursor) continue;
+        num((*cursor)->inclusive);
+        for (const auto& v : (*cursor)->values) value(v);
+    }
+    return k;
+}
+
+std::optional<Plan> makePlan(store::DocumentStore& db, qint64 coll, const QuerySpec& q,
+                             const std::vector<const store::DeclaredIndex*>& indexes) {
+    Plan p;
+    p.held = heldFields(q);
+    p.order = eval::effectiveOrder(q);
+    p.lead = p.order.front();
+    const Held& held = p.held;
+    const OrderBy& lead = p.lead;
     std::optional<Fit> best = bestFit(indexes, held, q, lead);
     if (!best) return std::nullopt;
-    ++db.compositeScans;
 
-    const bool limited = q.limit && *q.limit > 0;
+    const bool limited = p.limited = q.limit && *q.limit > 0;
     // A range on another field than the order's (a day of orders listed newest first): its rows
     // are read rather than every newer row of the order's index, unless the range is so wide
     // that the stream in order meets its limit sooner.
@@ -369,53 +431,116 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     };
     if (best->ordered) {
         if (auto ranged = bestRangedFit(indexes, held, q, lead, limited);
-            ranged && !(limited && carried(*best, ranged->declared->index.fields[ranged->held].path)) &&
-            (!limited || fewerRows(db, coll, *ranged, q, lead, kRangedCap)))
-            best = ranged;
+            ranged && !(limited && carried(*best, ranged->declared->index.fields[ranged->held].path))) {
+            p.kept = !limited;
+            if (!limited || fewerRows(db, coll, *ranged, q, lead, kRangedCap)) best = ranged;
+        }
     }
     // The ranged rows are put in order from the lead's key component, when it follows the range's:
     // only the documents up to the limit (and its ties) are read.
-    const bool keyOrdered = limited && leadFollows(*best, lead);
-    const bool streams = limited && (best->streams || keyOrdered);
-    const bool leadKeyed = best->ordered || keyOrdered;
+    p.keyOrdered = limited && leadFollows(*best, lead);
+    p.streams = limited && (best->streams || p.keyOrdered);
+    p.leadKeyed = best->ordered || p.keyOrdered;
     const bool desc = lead.descending != q.limitToLast;
     const auto& fields = best->declared->index.fields;
-    const bool fieldDesc = keyOrdered ? fields[best->held + 1].mode == Mode::Descending : best->orderDescending();
-    const bool scanDesc = desc != fieldDesc;
+    p.fieldDesc = p.keyOrdered ? fields[best->held + 1].mode == Mode::Descending : best->orderDescending();
+    p.scanDesc = desc != p.fieldDesc;
     // Past the limit only entries tied on the leading value can still rank earlier, unless the
     // index order already breaks ties by id in the query's direction.
     const bool lastField = best->held + 1 >= fields.size();
-    const bool idTieBreak = order.size() == 2 && order[1].field == kDocumentIdField && order[1].descending == order[0].descending;
-    const bool exact = (!best->ordered && !keyOrdered) || (!fieldDesc && idTieBreak && (keyOrdered || lastField));
+    const bool idTieBreak = p.order.size() == 2 && p.order[1].field == kDocumentIdField &&
+                            p.order[1].descending == p.order[0].descending;
+    p.exact = (!best->ordered && !p.keyOrdered) || (!p.fieldDesc && idTieBreak && (p.keyOrdered || lastField));
 
     // The filters a row decides from the totals it carries, before its document is read: on a
     // top-level field the index keeps as a number. A row without that number (the field missing
     // or of another kind) is read and left to eval.
-    std::vector<std::pair<const Filter*, qsizetype>> rowTests;
-    for (const auto& f : q.filters) {
+    for (size_t i = 0; i < q.filters.size(); ++i) {
+        const Filter& f = q.filters[i];
         const bool topLevel = f.field != kDocumentIdField && !f.field.contains(QLatin1Char('.'));
         const qsizetype at = topLevel ? best->declared->index.totals.indexOf(f.field) : -1;
-        if (at >= 0) rowTests.emplace_back(&f, at);
+        if (at >= 0) p.rowTests.emplace_back(i, at);
     }
+    p.testsRows = !p.keyOrdered && !p.rowTests.empty();
+
+    QSet<QString> enforced;  // what the scan's SQL decides: no document is tested against it
+    const QString dir = p.scanDesc ? QStringLiteral(" DESC") : QString();
+    if (p.keyOrdered) {
+        // The probes wait for the rows a page reads: most of a day's rows are never read.
+        p.scan = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.key"), nullptr, false);
+    } else if (p.testsRows) {
+        // The documents of the rows that pass are read a page at a time.
+        p.scan = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.totals"), &enforced);
+        if (p.streams) p.scan.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
+    } else {
+        p.scan = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"), &enforced);
+        p.scan.text.replace(QStringLiteral(" FROM composite_index c WHERE"),
+                            QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
+        if (p.streams) p.scan.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
+    }
+    p.rest = undecided(*best, q, lead, held, enforced);
+    if (!p.keyOrdered && !p.testsRows) {
+        // A document has rows in an index only when it holds each of its fields, and the join
+        // reads each document with its row: an order on one of them needs no test that it is held.
+        std::erase_if(p.rest.orderBy, [&](const OrderBy& o) {
+            return std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.path == o.field; });
+        });
+    }
+    p.best = *best;
+    return p;
+}
+
+// The plan of the query, kept from an earlier run when there is one.
+std::shared_ptr<const Plan> planOf(store::DocumentStore& db, qint64 coll, const QuerySpec& q,
+                                   const std::vector<const store::DeclaredIndex*>& indexes) {
+    std::shared_ptr<void>& slot = db.plannerCache();
+    if (!slot) slot = std::make_shared<PlanCache>();
+    PlanCache& cache = *static_cast<PlanCache*>(slot.get());
+    QByteArray key = planKey(coll, q);
+    if (const auto it = cache.plans.constFind(key); it != cache.plans.constEnd()) return *it;
+    std::optional<Plan> made = makePlan(db, coll, q, indexes);
+    if (!made) return nullptr;
+    auto plan = std::make_shared<const Plan>(std::move(*made));
+    if (plan->kept) {
+        if (cache.plans.size() >= PlanCache::kPlans) cache.plans.clear();
+        cache.plans.insert(std::move(key), plan);
+    }
+    return plan;
+}
+
+}  // namespace
+
+std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& db, qint64 coll, const QString& collPath,
+                                                          const QuerySpec& q, const SnapshotMetadata& meta) {
+    const auto indexes = db.compositeIndexesOf(coll);
+    if (indexes.empty()) return std::nullopt;
+    const std::shared_ptr<const Plan> plan = planOf(db, coll, q, indexes);
+    if (!plan) return std::nullopt;
+    ++db.compositeScans;
+    const Fit* best = &plan->best;
+    const Held& held = plan->held;
+    const std::vector<OrderBy>& order = plan->order;
+    const OrderBy& lead = plan->lead;
+    const bool limited = plan->limited, keyOrdered = plan->keyOrdered, streams = plan->streams;
+    const bool leadKeyed = plan->leadKeyed, fieldDesc = plan->fieldDesc, scanDesc = plan->scanDesc;
+    const bool exact = plan->exact, testsRows = plan->testsRows;
+    const QuerySpec& rest = plan->rest;
     const auto rowFails = [&](const QByteArray& totals) {
-        for (const auto& [f, at] : rowTests) {
+        for (const auto& [f, at] : plan->rowTests) {
             composite::Number n;
             if (!composite::totalAt(totals.constData(), totals.size(), at, &n)) continue;
-            if (!eval::matchesValue(*f, n.isInt ? Value(n.i) : Value(n.r))) return true;
+            if (!eval::matchesValue(q.filters[f], n.isInt ? Value(n.i) : Value(n.r))) return true;
         }
         return false;
     };
-    const bool testsRows = !keyOrdered && !rowTests.empty();
 
     // The rows as (name, stored document), in scan order.
     std::optional<store::Stmt> scan;
-    QSet<QString> enforced;  // what the scan's SQL decides: no document is tested against it
     std::vector<std::pair<QByteArray, QString>> sorted;  // (lead's key component, name)
     size_t nextSorted = 0;
     if (keyOrdered) {
-        // The probes wait for the rows a page reads: most of a day's rows are never read.
-        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.key"), nullptr, false);
-        store::Stmt s = sql.prepare(db);
+        store::Stmt s = plan->scan.prepare(db);
+        const auto& fields = best->declared->index.fields;
         const bool rangeDesc = fields[best->held].mode == Mode::Descending;
         while (s.step()) {
             const QByteArray key = s.blob(1);
@@ -427,28 +552,8 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
             if (c == 0) c = compareUtf8(a.second, b.second);
             return scanDesc ? c > 0 : c < 0;
         });
-    } else if (testsRows) {
-        // The documents of the rows that pass are read a page at a time.
-        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, c.totals"), &enforced);
-        const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
-        if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
-        scan.emplace(sql.prepare(db));
     } else {
-        Sql sql = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"), &enforced);
-        sql.text.replace(QStringLiteral(" FROM composite_index c WHERE"),
-                         QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
-        const QString dir = scanDesc ? QStringLiteral(" DESC") : QString();
-        if (streams) sql.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
-        scan.emplace(sql.prepare(db));
-    }
-    QuerySpec rest = undecided(*best, q, lead, held, enforced);
-    if (scan && !testsRows) {
-        // A document has rows in an index only when it holds each of its fields, and the join
-        // reads each document with its row: an order on one of them needs no test that it is held.
-        const auto& indexed = best->declared->index.fields;
-        std::erase_if(rest.orderBy, [&](const OrderBy& o) {
-            return std::any_of(indexed.begin(), indexed.end(), [&](const auto& f) { return f.path == o.field; });
-        });
+        scan.emplace(plan->scan.prepare(db));
     }
     std::vector<DocumentSnapshot> hits;
     // The ranged rows' documents are read a page at a time, as many as the limit still wants.

@@ -80,6 +80,7 @@ void DocumentStore::addCompositeIndex(const CompositeIndex& index) {
     }
     composites_.push_back(std::make_unique<DeclaredIndex>(DeclaredIndex{id, index}));
     compositesOf_.clear();
+    plannerCache_.reset();
 }
 
 std::vector<const DeclaredIndex*> DocumentStore::compositeIndexesOf(qint64 coll) {

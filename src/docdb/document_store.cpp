@@ -193,6 +193,7 @@ void DocumentStore::rollback() {
     // the same transaction looked the key up and kept it.
     collections_.clear();
     compositesOf_.clear();
+    plannerCache_.reset();
     groups_.clear();
     undeclaredDropped_ = false;  // the drop was part of what is undone
     engine_->rollback();

@@ -176,6 +176,9 @@ public:
     // Inside the first write of the process: the entries of indexes built by an earlier run but
     // not declared by this one are dropped, since this run's writes would not maintain them.
     void dropUndeclaredIndexes();
+    // Room for what the query planner keeps between queries (its plans), emptied whenever the
+    // declared indexes or indexed fields change, which the plans rest on.
+    std::shared_ptr<void>& plannerCache() { return plannerCache_; }
     // Point sets (a table's rows of one field and key) that a planner's count found at its cap.
     // Counting such a set again walks as many rows for the same answer, so it stays large until
     // the collection has taken a quarter of the cap in document writes through this store. Only
@@ -242,6 +245,7 @@ private:
     QHash<QString, qint64> collections_;
     std::vector<std::unique_ptr<DeclaredIndex>> composites_;
     QHash<qint64, std::vector<const DeclaredIndex*>> compositesOf_;  // by collection key
+    std::shared_ptr<void> plannerCache_;
     bool undeclaredDropped_ = false;
     QStringList damaged_;
     QStringList unmarked_;  // found damaged, not yet recorded by markDamaged

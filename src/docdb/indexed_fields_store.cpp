@@ -56,6 +56,7 @@ void DocumentStore::declareIndexedFields(const QString& collectionId, const QStr
         }
     }
     indexedFields_.insert(collectionId, std::move(declared));
+    plannerCache_.reset();
 }
 
 const IndexedFields* DocumentStore::declaredFieldsOfGroup(const QString& collectionId) const {
