@@ -710,26 +710,54 @@ CheckedDocument checkDocument(const QByteArray& bytes) {
     return d;
 }
 
-bool readPath(const CheckedDocument& doc, const QStringView* segments, qsizetype count, Value* out) {
-    if (count <= 0) return false;
-    const NameBytes first(segments[0]);
-    const quint32 hash = quint32(nameHash(first.p, first.n));
+namespace {
+
+// Where a document's own field of that name stands among its fields, or -1.
+qsizetype fieldAt(const CheckedDocument& doc, const char* name, qsizetype size) {
+    const quint32 hash = quint32(nameHash(name, size));
     const char* base = doc.bytes.constData();
-    const size_t fields = doc.fields.size();
     const quint32* hashes = doc.keyHashes.data();
-    size_t i = 0;
-    while (i < fields && !(hashes[i] == hash && first.is(base + doc.fields[i].key, doc.fields[i].keySize))) ++i;
-    if (i == fields) return false;  // a repeated name is found first where it first stands, as a decoded map finds it
-    Reader r{base + doc.fields[i].value, base + doc.bytes.size()};
+    // A repeated name is found where it first stands, as a decoded map finds it.
+    for (size_t i = 0, n = doc.fields.size(); i < n; ++i)
+        if (hashes[i] == hash && doc.fields[i].keySize == quint64(size) &&
+            std::memcmp(base + doc.fields[i].key, name, size_t(size)) == 0)
+            return qsizetype(i);
+    return -1;
+}
+
+Reader fieldReader(const CheckedDocument& doc, qsizetype at) {
+    const char* base = doc.bytes.constData();
+    Reader r{base + doc.fields[size_t(at)].value, base + doc.bytes.size()};
     r.texts = &threadTexts();
     r.shared = &threadSharedMaps();
     r.document = &doc.bytes;
+    return r;
+}
+
+// The table of repeated maps is keyed by the name a map is read under.
+void readUnder(Reader& r, const char* name, qsizetype size) {
+    if (quint8(*r.p) == TMap) r.field = quickHash(name, size);
+}
+
+}  // namespace
+
+bool readField(const CheckedDocument& doc, const char* name, qsizetype size, Value* out) {
+    const qsizetype at = fieldAt(doc, name, size);
+    if (at < 0) return false;
+    Reader r = fieldReader(doc, at);
+    readUnder(r, name, size);
+    *out = r.value(1);
+    return true;
+}
+
+bool readPath(const CheckedDocument& doc, const QStringView* segments, qsizetype count, Value* out) {
+    if (count <= 0) return false;
+    const NameBytes first(segments[0]);
+    const qsizetype at = fieldAt(doc, first.p, first.n);
+    if (at < 0) return false;
+    Reader r = fieldReader(doc, at);
+    readUnder(r, first.p, first.n);
     int depth = 1;
-    // The table of repeated maps is keyed by the name a map is read under.
-    const auto under = [&](const char* name, qsizetype n) {
-        if (quint8(*r.p) == TMap) r.field = quickHash(name, n);
-    };
-    under(first.p, first.n);
     for (qsizetype s = 1; s < count; ++s, ++depth) {
         if (r.byte() != TMap) return false;
         const NameBytes segment(segments[s]);
@@ -739,7 +767,7 @@ bool readPath(const CheckedDocument& doc, const QStringView* segments, qsizetype
             const quint64 size = r.varint();
             found = segment.is(r.p, size);
             r.p += size;
-            if (found) under(segment.p, segment.n);
+            if (found) readUnder(r, segment.p, segment.n);
             else r.skip(depth + 1);
         }
         if (!found) return false;

@@ -41,6 +41,8 @@ CheckedDocument checkDocument(const QByteArray& bytes);
 // The value at a path of a checked document (its segments, the first a field of its own, the
 // others keys of nested maps), as decodeDocument would have built it. False when it lacks one.
 bool readPath(const CheckedDocument& doc, const QStringView* segments, qsizetype count, Value* out);
+// The same for a field of its own, named by its UTF-8 bytes.
+bool readField(const CheckedDocument& doc, const char* name, qsizetype size, Value* out);
 QByteArray encodeValue(const Value& v);
 Value decodeValue(const QByteArray& bytes);
 // The same form with field transforms (increments, array unions and removes, server time,
