@@ -338,6 +338,14 @@ void QueryListModel::replaceRow(int row, const DocumentSnapshot& doc) {
 }
 
 void QueryListModel::reconcile(const std::vector<DocumentSnapshot>& target) {
+    // A first page into an empty list: one insertion, nothing to match.
+    if (rows_.empty()) {
+        if (target.empty()) return;
+        beginInsertRows(QModelIndex(), 0, int(target.size()) - 1);
+        rows_ = target;
+        endInsertRows();
+        return;
+    }
     QSet<QString> wanted;
     wanted.reserve(qsizetype(target.size()));
     for (const auto& d : target) wanted.insert(d.path());
