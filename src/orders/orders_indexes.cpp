@@ -47,12 +47,14 @@ const docdb::IndexTable& ordersIndexes() {
               {K::dateCommande, Mode::Descending}},
              {K::credit, K::reduction}},
             // The order list's search over all days, newest first: a term a few old orders hold
-            // is not looked for in every newer order's row. The second for a restaurant's list.
+            // is not looked for in every newer order's row, and the trash flag the list and the
+            // trash ask is in the key rather than probed on each row. The second for a
+            // restaurant's list.
             {K::collection,
-             {{K::boutiqueId, Mode::Ascending}, {K::proFormat, Mode::Ascending},
+             {{K::boutiqueId, Mode::Ascending}, {K::proFormat, Mode::Ascending}, {K::trashed, Mode::Ascending},
               {K::searchTerme, Mode::ArrayContains}, {K::dateCommande, Mode::Descending}}},
             {K::collection,
-             {{K::boutiqueId, Mode::Ascending}, {K::searchTerme, Mode::ArrayContains},
+             {{K::boutiqueId, Mode::Ascending}, {K::trashed, Mode::Ascending}, {K::searchTerme, Mode::ArrayContains},
               {K::dateCommande, Mode::Descending}}},
             // A shop's order drafts, newest first.
             {B::collection,
