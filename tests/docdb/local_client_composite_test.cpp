@@ -223,6 +223,19 @@ TEST_P(CompositeIndexTest, FormsWithoutAFittingIndexFailWithFailedPrecondition) 
     for (int i = 0; i < 5 && !seen; ++i) QCoreApplication::processEvents();
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->code(), Code::FailedPrecondition);
+    // Declared now, the index answers the query refused a moment ago, and keeps answering it
+    // through writes.
+    const QuerySpec byShopAndPrice = refused[1];
+    client->addCompositeIndex({"produits", {{"categorie.boutique.id", Mode::Ascending}, {"prix", Mode::Ascending},
+                                            {"stock", Mode::Ascending}}});
+    for (int round = 0; round < 2; ++round) {
+        const QuerySnapshot all = await(client->getQuery(query({}), Source::Default));
+        const QuerySnapshot got = await(client->getQuery(byShopAndPrice, Source::Default));
+        EXPECT_EQ(paths(got.docs()), paths(eval::run(byShopAndPrice, all.docs()))) << round;
+        EXPECT_EQ(got.size(), round == 0 ? 0 : 2);
+        write({Write{Write::Kind::Update, path(3), Map{{"prix", 1}, {"stock", 5}}, {}},
+               Write{Write::Kind::Update, path(5), Map{{"prix", 2}, {"stock", 2}}, {}}});
+    }
 }
 
 TEST_P(CompositeIndexTest, QueriesMatchEvaluationThroughWritesAndReopen) {
