@@ -358,6 +358,8 @@ struct Plan {
     OrderBy lead;
     bool limited = false, keyOrdered = false, streams = false, leadKeyed = false;
     bool fieldDesc = false, scanDesc = false, exact = false, testsRows = false;
+    // The join reads each document by the row id its row names, null when the row names none.
+    bool byRowid = false;
     // The filters the rows' totals decide: (the filter's place in the query, the total's).
     std::vector<std::pair<size_t, qsizetype>> rowTests;
     Sql scan;        // the rows in scan order (ranged rows put in order: their names and keys)
@@ -474,8 +476,14 @@ std::optional<Plan> makePlan(store::DocumentStore& db, qint64 coll, const QueryS
         if (p.streams) p.scan.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
     } else {
         p.scan = scanSql(db, coll, *best, q, lead, held, QStringLiteral("c.name, x.data"), &enforced);
+        // A row naming a document's row id reads it there, one step, rather than through the
+        // names' index; a row naming none, or another document (the row id given again), is
+        // left with no data and its document looked up by name.
+        p.byRowid = db.rowsNameDocs();
         p.scan.text.replace(QStringLiteral(" FROM composite_index c WHERE"),
-                            QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
+                            p.byRowid ? QStringLiteral(" FROM composite_index c LEFT JOIN docs x ON x.rowid=c.doc"
+                                                       " AND x.coll=c.coll AND x.name=c.name WHERE")
+                                      : QStringLiteral(" FROM composite_index c JOIN docs x ON x.coll=c.coll AND x.name=c.name WHERE"));
         if (p.streams) p.scan.text += QStringLiteral(" ORDER BY c.key%1, c.name%1").arg(dir);
     }
     p.rest = undecided(*best, q, lead, held, enforced);
@@ -577,6 +585,9 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
         read([&](size_t i) -> const QString& { return sorted[nextSorted + i].second; }, n, true);
         fetchedUpTo = nextSorted + n;
     };
+    // The document of a row that names none, looked up by its name.
+    std::optional<store::Stmt> byName;
+    QByteArray foundByName;
     // The scan's next rows that pass their totals' tests, their documents read in one statement.
     std::vector<QString> passed;
     size_t nextPassed = 0;
@@ -606,10 +617,20 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     };
     const auto nextRow = [&](QString& name, QByteArrayView& data) {
         if (scan && testsRows) return nextTested(name, data);
-        if (scan) {
+        while (scan) {
             if (!scan->step()) return false;
             name = scan->text(0);
-            data = scan->blobView(1);  // read before the next step
+            if (!plan->byRowid || !scan->isNull(1)) {
+                data = scan->blobView(1);  // read before the next step
+                return true;
+            }
+            if (!byName) byName.emplace(db.prepare(QStringLiteral("SELECT data FROM docs WHERE coll=?1 AND name=?2")));
+            byName->bind(1, coll).bind(2, name);
+            const bool found = byName->step();
+            if (found) foundByName = byName->blob(0);
+            byName->run();
+            if (!found) continue;  // gone meanwhile
+            data = foundByName;
             return true;
         }
         while (nextSorted < sorted.size()) {

@@ -19,11 +19,16 @@ std::vector<QByteArray> minus(const std::vector<QByteArray>& a, const std::vecto
     return out;
 }
 
-const QString kInsertEntry =
-    QStringLiteral("INSERT INTO composite_index(idx, coll, key, name) VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING");
-const QString kInsertWithTotals = QStringLiteral(
-    "INSERT INTO composite_index(idx, coll, key, name, totals) VALUES(?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT(idx, coll, key, name) DO UPDATE SET totals=excluded.totals");
+// Each with the document's row id as ?6 where rows carry it (DocumentStore::rowsNameDocs).
+const QString kInsertEntry[] = {
+    QStringLiteral("INSERT INTO composite_index(idx, coll, key, name) VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING"),
+    QStringLiteral("INSERT INTO composite_index(idx, coll, key, name, doc) VALUES(?1, ?2, ?3, ?4, ?6)"
+                   " ON CONFLICT(idx, coll, key, name) DO UPDATE SET doc=excluded.doc")};
+const QString kInsertWithTotals[] = {
+    QStringLiteral("INSERT INTO composite_index(idx, coll, key, name, totals) VALUES(?1, ?2, ?3, ?4, ?5)"
+                   " ON CONFLICT(idx, coll, key, name) DO UPDATE SET totals=excluded.totals"),
+    QStringLiteral("INSERT INTO composite_index(idx, coll, key, name, totals, doc) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
+                   " ON CONFLICT(idx, coll, key, name) DO UPDATE SET totals=excluded.totals, doc=excluded.doc")};
 const QString kUpdateTotals =
     QStringLiteral("UPDATE composite_index SET totals=?1 WHERE idx=?2 AND coll=?3 AND name=?4");
 const QString kDeleteEntry =
@@ -56,9 +61,11 @@ void DocumentStore::addCompositeIndex(const CompositeIndex& index) {
                 // Left over by a file whose index was dropped and whose id was reused.
                 prepare(QStringLiteral("DELETE FROM composite_index WHERE idx=?1")).bind(1, id).run();
                 const bool totals = !index.totals.isEmpty();
-                auto ins = prepare(totals ? kInsertWithTotals : kInsertEntry);
+                const bool naming = rowsNameDocs();
+                auto ins = prepare((totals ? kInsertWithTotals : kInsertEntry)[naming ? 1 : 0]);
                 for (const auto& c : collectionsInGroup(index.collectionId)) {
-                    auto docs = prepare(QStringLiteral("SELECT name, data FROM docs WHERE coll=?1"));
+                    auto docs = prepare(naming ? QStringLiteral("SELECT name, data, rowid FROM docs WHERE coll=?1")
+                                               : QStringLiteral("SELECT name, data FROM docs WHERE coll=?1"));
                     docs.bind(1, c.key);
                     while (docs.step()) {
                         const QString name = docs.text(0);
@@ -67,6 +74,7 @@ void DocumentStore::addCompositeIndex(const CompositeIndex& index) {
                         for (const auto& k : composite::keysOf(index, *data)) {
                             ins.bind(1, id).bind(2, c.key).bind(3, k).bind(4, name);
                             if (totals) ins.bind(5, composite::totalsOf(index, *data));
+                            if (naming) ins.bind(6, docs.integer(2));
                             ins.run();
                         }
                     }
@@ -114,7 +122,8 @@ void DocumentStore::dropUndeclaredIndexes() {
     undeclaredDropped_ = true;
 }
 
-void DocumentStore::writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
+void DocumentStore::writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData,
+                                   std::optional<qint64> doc) {
     std::vector<std::pair<qint64, QByteArray>> rows;  // (index, key) to add
     for (const DeclaredIndex* d : compositeIndexesOf(coll)) {
         const bool withTotals = !d->index.totals.isEmpty();
@@ -140,10 +149,45 @@ void DocumentStore::writeComposite(qint64 coll, const QString& id, const Map* ol
         // A key kept (5 became 5.0) keeps its row: its totals may still have changed.
         if (totalsChanged && added.size() < after.size())
             prepare(kUpdateTotals).bind(1, totals).bind(2, d->id).bind(3, coll).bind(4, id).run();
-        auto ins = prepare(kInsertWithTotals);
-        for (const auto& k : added) ins.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).bind(5, totals).run();
+        auto ins = prepare(kInsertWithTotals[doc ? 1 : 0]);
+        for (const auto& k : added) {
+            ins.bind(1, d->id).bind(2, coll).bind(3, k).bind(4, id).bind(5, totals);
+            if (doc) ins.bind(6, *doc);
+            ins.run();
+        }
     }
-    insertRows(QStringLiteral("INSERT INTO composite_index(coll, name, idx, key) VALUES"), coll, id, rows);
+    if (doc) insertRows(QStringLiteral("INSERT INTO composite_index(coll, name, doc, idx, key) VALUES"), coll, id, rows, doc);
+    else insertRows(QStringLiteral("INSERT INTO composite_index(coll, name, idx, key) VALUES"), coll, id, rows);
+}
+
+namespace {
+const QString kRowsNameDocs = QStringLiteral("composite_rows_name_docs");
+}  // namespace
+
+void DocumentStore::nameRowsDocs() {
+    if (!rowsNameDocs()) return;
+    {
+        auto s = prepare(QStringLiteral("SELECT 1 FROM store_format WHERE name=?1"));
+        s.bind(1, kRowsNameDocs);
+        if (s.step()) return;
+    }
+    begin();
+    try {
+        prepare(QStringLiteral("UPDATE composite_index SET doc=(SELECT rowid FROM docs"
+                               " WHERE docs.coll=composite_index.coll AND docs.name=composite_index.name)"
+                               " WHERE doc IS NULL"))
+            .run();
+        prepare(QStringLiteral("INSERT INTO store_format(name, value) VALUES(?1, 1) ON CONFLICT(name) DO NOTHING"))
+            .bind(1, kRowsNameDocs)
+            .run();
+        commit();
+    } catch (const Error& e) {
+        // A file that cannot be read through (damaged) keeps rows without it: scans find their
+        // documents by name, as before.
+        rollback();
+        qWarning("docdb: the index rows of %s keep finding their documents by name: %s", qPrintable(file_),
+                 qPrintable(e.message()));
+    }
 }
 
 }  // namespace docdb::store

@@ -169,6 +169,7 @@ DocumentStore::DocumentStore(std::unique_ptr<SqlEngine> engine) : engine_(std::m
     if (engine_->kind() == SqlEngine::Kind::Sqlite) file_ = engine_->name();
     engine_->createSchema();
     upgradeIndexKeys();
+    nameRowsDocs();
 }
 
 DocumentStore::~DocumentStore() {
@@ -362,13 +363,17 @@ QStringList DocumentStore::takeDamaged() {
     return out;
 }
 
-const QString& DocumentStore::valuesOfRows(size_t n) {
-    if (valuesOfRows_.size() <= n) valuesOfRows_.resize(n + 1);
-    QString& sql = valuesOfRows_[n];
+const QString& DocumentStore::valuesOfRows(size_t n, bool third) {
+    std::vector<QString>& built = valuesOfRows_[third ? 1 : 0];
+    if (built.size() <= n) built.resize(n + 1);
+    QString& sql = built[n];
+    const size_t shared = third ? 3 : 2;
     if (sql.isEmpty())
         for (size_t i = 0; i < n; ++i) {
             if (i) sql += QLatin1Char(',');
-            sql += QStringLiteral("(?1,?2,?%1,?%2)").arg(3 + 2 * i).arg(4 + 2 * i);
+            sql += (third ? QStringLiteral("(?1,?2,?3,?%1,?%2)") : QStringLiteral("(?1,?2,?%1,?%2)"))
+                       .arg(shared + 1 + 2 * i)
+                       .arg(shared + 2 + 2 * i);
         }
     return sql;
 }
@@ -405,13 +410,22 @@ qint64 DocumentStore::version(qint64 coll, const QString& id) {
     return s.step() ? s.integer(0) : 0;
 }
 
+bool DocumentStore::rowsNameDocs() const { return engine_->kind() == SqlEngine::Kind::Sqlite; }
+
 void DocumentStore::put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version) {
     takePrefetched(coll, id);
-    auto s = prepare(QStringLiteral("INSERT INTO docs(coll, name, version, data) VALUES(?1, ?2, ?3, ?4)"
-                                    " ON CONFLICT(coll, name) DO UPDATE SET version=excluded.version, data=excluded.data"));
-    s.bind(1, coll).bind(2, id).bind(3, version).bind(4, codec::encodeDocument(newData)).run();
+    static const QString kPut = QStringLiteral(
+        "INSERT INTO docs(coll, name, version, data) VALUES(?1, ?2, ?3, ?4)"
+        " ON CONFLICT(coll, name) DO UPDATE SET version=excluded.version, data=excluded.data");
+    // An update keeps the row and its id: the rows naming it stay true.
+    static const QString kPutNamingRow = kPut + QStringLiteral(" RETURNING rowid");
+    std::optional<qint64> doc;
+    auto s = prepare(rowsNameDocs() ? kPutNamingRow : kPut);
+    s.bind(1, coll).bind(2, id).bind(3, version).bind(4, codec::encodeDocument(newData));
+    if (rowsNameDocs() && s.step()) doc = s.integer(0);
+    s.run();
     ++writes_[coll];
-    writeIndex(coll, id, oldData, &newData);
+    writeIndex(coll, id, oldData, &newData, doc);
 }
 
 void DocumentStore::remove(qint64 coll, const QString& id, const Map& oldData) {
@@ -419,10 +433,11 @@ void DocumentStore::remove(qint64 coll, const QString& id, const Map& oldData) {
     ++writes_[coll];
     auto s = prepare(QStringLiteral("DELETE FROM docs WHERE coll=?1 AND name=?2"));
     s.bind(1, coll).bind(2, id).run();
-    writeIndex(coll, id, &oldData, nullptr);
+    writeIndex(coll, id, &oldData, nullptr, std::nullopt);
 }
 
-void DocumentStore::writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData) {
+void DocumentStore::writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData,
+                               std::optional<qint64> doc) {
     static const QString kDelete[] = {
         QStringLiteral("DELETE FROM field_index WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4"),
         QStringLiteral("DELETE FROM element_index WHERE coll=?1 AND field=?2 AND key=?3 AND name=?4")};
@@ -441,7 +456,7 @@ void DocumentStore::writeIndex(qint64 coll, const QString& id, const Map* oldDat
     };
     apply(0, before.scalars, after.scalars);
     apply(1, before.elements, after.elements);
-    writeComposite(coll, id, oldData, newData);
+    writeComposite(coll, id, oldData, newData, doc);
 }
 
 namespace {

@@ -127,6 +127,10 @@ public:
     std::vector<std::optional<StoredDocument>> getMany(const std::vector<std::pair<qint64, QString>>& keys);
     qint64 version(qint64 coll, const QString& id);  // 0 when absent
     void put(qint64 coll, const QString& id, const Map* oldData, const Map& newData, qint64 version);
+    // Whether composite index rows carry their document's row id in docs ("doc", SQLite's),
+    // which a scan reads the document by instead of looking its name up: a row written before
+    // (or by an earlier version) has none, and a scan then finds the document by its name.
+    bool rowsNameDocs() const;
     void remove(qint64 coll, const QString& id, const Map& oldData);
     qint64 count(qint64 coll);
     // Removes a document and every index row naming it, without its old fields: the way out
@@ -224,16 +228,21 @@ private:
     std::vector<QString> readManySql_;
     QString collectionPathOf(qint64 coll);
     void noteDamaged(const QString& path, const Error& e);
-    void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
-    void writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData);
+    // doc: the document's row id where rows carry it (rowsNameDocs).
+    void writeIndex(qint64 coll, const QString& id, const Map* oldData, const Map* newData, std::optional<qint64> doc);
+    void writeComposite(qint64 coll, const QString& id, const Map* oldData, const Map* newData, std::optional<qint64> doc);
+    // Once per store: the rows written before rows carried their document's row id get it.
+    void nameRowsDocs();
     // Rows (first, name, a, b) into head's table, many rows per statement; rows already
     // there are left alone.
+    // third: a third value every row shares, bound as ?3 after the first two.
     template <typename A>
     void insertRows(const QString& head, qint64 first, const QString& name,
-                    const std::vector<std::pair<A, QByteArray>>& rows);
-    // "(?1,?2,?3,?4),(?1,?2,?5,?6),..." for n rows, built once per n.
-    const QString& valuesOfRows(size_t n);
-    std::vector<QString> valuesOfRows_;
+                    const std::vector<std::pair<A, QByteArray>>& rows, std::optional<qint64> third = {});
+    // "(?1,?2,?3,?4),(?1,?2,?5,?6),..." for n rows (with third "(?1,?2,?3,?4,?5),(?1,?2,?3,?6,?7)"),
+    // built once per n.
+    const QString& valuesOfRows(size_t n, bool third = false);
+    std::vector<QString> valuesOfRows_[2];
     void reindexGroup(const QString& collectionId, const IndexedFields* before, const IndexedFields* after);
     // Once per store: index rows written with a long value's whole key get its bounded one.
     void upgradeIndexKeys();
@@ -262,15 +271,17 @@ private:
 
 template <typename A>
 void DocumentStore::insertRows(const QString& head, qint64 first, const QString& name,
-                             const std::vector<std::pair<A, QByteArray>>& rows) {
+                             const std::vector<std::pair<A, QByteArray>>& rows, std::optional<qint64> third) {
     // One statement for many rows; chunked so that only a few statement shapes get cached.
     constexpr size_t kChunk = 64;
+    const int shared = third ? 3 : 2;
     for (size_t at = 0; at < rows.size(); at += kChunk) {
         const size_t n = std::min(kChunk, rows.size() - at);
-        Stmt ins = prepare(head + valuesOfRows(n) + QStringLiteral(" ON CONFLICT DO NOTHING"));
+        Stmt ins = prepare(head + valuesOfRows(n, third.has_value()) + QStringLiteral(" ON CONFLICT DO NOTHING"));
         ins.bind(1, first).bind(2, name);
+        if (third) ins.bind(3, *third);
         for (size_t i = 0; i < n; ++i)
-            ins.bind(int(3 + 2 * i), rows[at + i].first).bind(int(4 + 2 * i), rows[at + i].second);
+            ins.bind(int(shared + 1 + 2 * i), rows[at + i].first).bind(int(shared + 2 + 2 * i), rows[at + i].second);
         ins.run();
     }
 }

@@ -200,8 +200,11 @@ private:
             // Collection ids whose documents index only the fields listed (one per line).
             "CREATE TABLE IF NOT EXISTS indexed_fields(grp TEXT PRIMARY KEY, fields TEXT NOT NULL);"
             // totals: the numbers of the index's totals fields (composite::totalsOf), or null.
+            // doc: the row id of the document in docs, which a scan reads it by (see
+            // DocumentStore::rowsNameDocs); null or stale, the document is found by its name.
             "CREATE TABLE IF NOT EXISTS composite_index(idx INTEGER NOT NULL, coll INTEGER NOT NULL,"
-            " key BLOB NOT NULL, name TEXT NOT NULL, totals BLOB, PRIMARY KEY(idx, coll, key, name)) WITHOUT ROWID;"
+            " key BLOB NOT NULL, name TEXT NOT NULL, totals BLOB, doc INTEGER, PRIMARY KEY(idx, coll, key, name))"
+            " WITHOUT ROWID;"
             // Records found undecodable (see markDamaged).
             "CREATE TABLE IF NOT EXISTS damaged(coll INTEGER NOT NULL, name TEXT NOT NULL,"
             " PRIMARY KEY(coll, name)) WITHOUT ROWID;"
@@ -210,6 +213,9 @@ private:
         // Files made before index rows carried totals.
         auto has = prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('composite_index') WHERE name='totals'"));
         if (!has->step()) exec(QStringLiteral("ALTER TABLE composite_index ADD COLUMN totals BLOB"));
+        // Files made before index rows named their documents' row ids (DocumentStore fills them in).
+        auto hasDoc = prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('composite_index') WHERE name='doc'"));
+        if (!hasDoc->step()) exec(QStringLiteral("ALTER TABLE composite_index ADD COLUMN doc INTEGER"));
         // Files made before the log kept deleted documents.
         auto hasGone = prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('changes') WHERE name='gone'"));
         if (!hasGone->step()) exec(QStringLiteral("ALTER TABLE changes ADD COLUMN gone BLOB"));
