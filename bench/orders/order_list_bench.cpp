@@ -33,6 +33,7 @@ void setUp(OrderListFilterState& state, int c) {
     if (c == credit) state.update([](OrderFilters& f) { f.credit = true; });
 }
 
+// Out of line, so that a profile can collect the pages alone (callgrind's --toggle-collect).
 __attribute__((noinline)) qint64 onePage(const Boutique& shop, platform::FakeClock& clock, int c) {
     OrderListFilterState filters(shop, clock);
     setUp(filters, c);
@@ -55,6 +56,66 @@ void BM_OrderList_Service(benchmark::State& state) {
     if (rows != kPage) state.SkipWithError("the first page is not full");
     state.counters["orders"] = double(rows);
     state.SetLabel(kLabels[c]);
+}
+
+// A day's first page whose orders no page read before: a different day at each iteration, over
+// more days than the documents and plans a store keeps, so that each page is checked and planned
+// afresh. The raw side reads the same days.
+constexpr int kColdDays = 300;
+QDate coldDay(qint64 i) { return lastDay().addDays(-1 - int(i % kColdDays)); }
+
+void BM_OrderList_ServiceColdDays(benchmark::State& state) {
+    Fixture& o = Fixture::get();
+    docdb::Database::setInstance(o.docdb);
+    platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
+    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"},
+                                                                   {"entreprise", docdb::Map{{"id", "E1"}}}});
+    qint64 i = 0, rows = 0, short_ = 0;
+    for (auto _ : state) {
+        OrderListFilterState filters(shop, clock);
+        const QDate d = coldDay(i++);
+        filters.setPeriod({{d, d}});
+        OrderListService service(filters, kPage);
+        QueryListModel* model = service.model();
+        while (model->status() == QueryListModel::Status::loading || model->fetching())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        rows = model->rowCount();
+        if (rows != kPage) ++short_;
+        benchmark::DoNotOptimize(model->document(0));
+    }
+    if (short_) state.SkipWithError("a first page is not full");
+    state.counters["orders"] = double(rows);
+}
+
+void BM_OrderList_RawSqliteColdDays(benchmark::State& state) {
+    Fixture& o = Fixture::get();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(o.raw,
+                           "SELECT id, data FROM orders INDEXED BY orders_list WHERE boutique_id=?1 AND pro_format=0"
+                           " AND trashed=0 AND date_commande>=?2 AND date_commande<?3 ORDER BY date_commande DESC LIMIT ?4",
+                           -1, &s, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(o.raw));
+        return;
+    }
+    const QByteArray shop = shopId(0).toUtf8();
+    qint64 i = 0, rows = 0, short_ = 0;
+    for (auto _ : state) {
+        const QDate d = coldDay(i++);
+        sqlite3_bind_text(s, 1, shop.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, d.startOfDay().toMSecsSinceEpoch());
+        sqlite3_bind_int64(s, 3, d.addDays(1).startOfDay().toMSecsSinceEpoch());
+        sqlite3_bind_int(s, 4, kPage);
+        rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1)));
+            ++rows;
+        }
+        if (rows != kPage) ++short_;
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    if (short_) state.SkipWithError("a first page is not full");
+    state.counters["orders"] = double(rows);
 }
 
 // The service's query alone, one read of its first page: what the live model adds shows beside it.
@@ -141,4 +202,6 @@ void BM_OrderList_RawSqlite(benchmark::State& state) {
 
 BENCHMARK(BM_OrderList_Service)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_OrderList_Query)->DenseRange(today, credit)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_OrderList_ServiceColdDays)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_OrderList_RawSqliteColdDays)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_OrderList_RawSqlite)->ArgsProduct({{today, day200, allDates, search12, credit}, {0, 1}})->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
