@@ -533,7 +533,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
     const bool leadKeyed = plan->leadKeyed, fieldDesc = plan->fieldDesc, scanDesc = plan->scanDesc;
     const bool exact = plan->exact, testsRows = plan->testsRows;
     const QuerySpec& rest = plan->rest;
-    const auto rowFails = [&](const QByteArray& totals) {
+    const auto rowFails = [&](QByteArrayView totals) {
         for (const auto& [f, at] : plan->rowTests) {
             composite::Number n;
             if (!composite::totalAt(totals.constData(), totals.size(), at, &n)) continue;
@@ -603,7 +603,7 @@ std::optional<std::vector<DocumentSnapshot>> runComposite(store::DocumentStore& 
                         scanEnded = true;
                         break;
                     }
-                    if (!rowFails(scan->blob(1))) passed.push_back(scan->text(0));
+                    if (!rowFails(scan->blobView(1))) passed.push_back(scan->text(0));
                 }
                 if (passed.empty()) return false;
                 read([&](size_t i) -> const QString& { return passed[i]; }, passed.size(), false);
