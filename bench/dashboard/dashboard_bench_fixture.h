@@ -20,7 +20,7 @@ namespace dashboard_bench {
 constexpr int kShopOrders = 100000;
 constexpr int kOtherOrders = 50000;
 constexpr int kOtherShops = 4;
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 
 QDate today();  // the fixture's today
 Boutique shop();        // the shop
