@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -33,10 +35,17 @@ void setUp(OrderListFilterState& state, int c) {
     if (c == credit) state.update([](OrderFilters& f) { f.credit = true; });
 }
 
-// Out of line, so that a profile can collect the pages alone (callgrind's --toggle-collect).
-__attribute__((noinline)) qint64 onePage(const Boutique& shop, platform::FakeClock& clock, int c) {
+// The listed shop as the screen holds it.
+Boutique listedShop() {
+    return Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "E1"}}}});
+}
+
+// Out of line, so that a profile can collect the pages alone (callgrind's --toggle-collect): a
+// filter state set as asked, the service's live model, until its first page is shown.
+__attribute__((noinline)) qint64 onePage(const Boutique& shop, platform::FakeClock& clock,
+                                         const std::function<void(OrderListFilterState&)>& set) {
     OrderListFilterState filters(shop, clock);
-    setUp(filters, c);
+    set(filters);
     OrderListService service(filters, kPage);
     QueryListModel* model = service.model();
     while (model->status() == QueryListModel::Status::loading || model->fetching())
@@ -46,13 +55,12 @@ __attribute__((noinline)) qint64 onePage(const Boutique& shop, platform::FakeClo
 }
 
 void BM_OrderList_Service(benchmark::State& state) {
-    Fixture& o = Fixture::get();
-    docdb::Database::setInstance(o.docdb);
+    docdb::Database::setInstance(Fixture::get().docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
-    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"}, {"entreprise", docdb::Map{{"id", "E1"}}}});
+    const Boutique shop = listedShop();
     const int c = int(state.range(0));
     qint64 rows = 0;
-    for (auto _ : state) rows = onePage(shop, clock, c);
+    for (auto _ : state) rows = onePage(shop, clock, [c](OrderListFilterState& f) { setUp(f, c); });
     if (rows != kPage) state.SkipWithError("the first page is not full");
     state.counters["orders"] = double(rows);
     state.SetLabel(kLabels[c]);
@@ -65,23 +73,14 @@ constexpr int kColdDays = 300;
 QDate coldDay(qint64 i) { return lastDay().addDays(-1 - int(i % kColdDays)); }
 
 void BM_OrderList_ServiceColdDays(benchmark::State& state) {
-    Fixture& o = Fixture::get();
-    docdb::Database::setInstance(o.docdb);
+    docdb::Database::setInstance(Fixture::get().docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
-    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"},
-                                                                   {"entreprise", docdb::Map{{"id", "E1"}}}});
+    const Boutique shop = listedShop();
     qint64 i = 0, rows = 0, short_ = 0;
     for (auto _ : state) {
-        OrderListFilterState filters(shop, clock);
         const QDate d = coldDay(i++);
-        filters.setPeriod({{d, d}});
-        OrderListService service(filters, kPage);
-        QueryListModel* model = service.model();
-        while (model->status() == QueryListModel::Status::loading || model->fetching())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        rows = model->rowCount();
+        rows = onePage(shop, clock, [d](OrderListFilterState& f) { f.setPeriod({{d, d}}); });
         if (rows != kPage) ++short_;
-        benchmark::DoNotOptimize(model->document(0));
     }
     if (short_) state.SkipWithError("a first page is not full");
     state.counters["orders"] = double(rows);
@@ -120,11 +119,9 @@ void BM_OrderList_RawSqliteColdDays(benchmark::State& state) {
 
 // The service's query alone, one read of its first page: what the live model adds shows beside it.
 void BM_OrderList_Query(benchmark::State& state) {
-    Fixture& o = Fixture::get();
-    docdb::Database::setInstance(o.docdb);
+    docdb::Database::setInstance(Fixture::get().docdb);
     platform::FakeClock clock(QDateTime(lastDay(), QTime(20, 0)));
-    const Boutique shop = Boutique::fromJson(shopId(0), docdb::Map{{"id", shopId(0)}, {"nom", "Boutique Kaloum"},
-                                                                   {"entreprise", docdb::Map{{"id", "E1"}}}});
+    const Boutique shop = listedShop();
     const int c = int(state.range(0));
     OrderListFilterState filters(shop, clock);
     setUp(filters, c);
@@ -135,7 +132,7 @@ void BM_OrderList_Query(benchmark::State& state) {
     }();
     qint64 rows = 0;
     for (auto _ : state) {
-        const docdb::QuerySnapshot snap = QCoro::waitFor(o.docdb->getQuery(q, docdb::Source::Default));
+        const docdb::QuerySnapshot snap = QCoro::waitFor(Fixture::get().docdb->getQuery(q, docdb::Source::Default));
         rows = qint64(snap.size());
         benchmark::DoNotOptimize(snap);
     }

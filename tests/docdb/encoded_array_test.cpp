@@ -1,5 +1,6 @@
 #include "docdb/types.h"
 #include "docdb/value_codec.h"
+#include "stored_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <thread>
 
 using namespace docdb;
+using stored_bytes::codeOf;
+using stored_bytes::documentHolding;
 
 namespace {
 
@@ -29,18 +32,6 @@ Map order(int i) {
                {"paiements", Array{Value(Map{{"montant", 1000 * i}, {"methode", "cash"}})}},
                {"search_terme", Array{QStringLiteral("%1").arg(i), "cmd"}}};
 }
-
-QString codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.code();
-    }
-    return QString();
-}
-
-// A one-field document {"a": <value>} from its bytes as stored.
-QByteArray documentHolding(const QByteArray& value) { return QByteArray("\x0a\x01\x01" "a", 4) + value; }
 
 }  // namespace
 

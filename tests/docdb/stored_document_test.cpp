@@ -1,6 +1,7 @@
 #include "docdb/stored_document.h"
 #include "docdb/types.h"
 #include "docdb/value_codec.h"
+#include "stored_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <thread>
 
 using namespace docdb;
+using stored_bytes::codeOf;
+using stored_bytes::documentHolding;
 
 namespace {
 
@@ -35,17 +38,6 @@ DocumentSnapshot stored(const Map& m) {
                                                 codec::checkDocument(codec::encodeDocument(m))),
                             SnapshotMetadata{});
 }
-
-QString codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.code();
-    }
-    return QString();
-}
-
-QByteArray documentHolding(const QByteArray& value) { return QByteArray("\x0a\x01\x01" "a", 4) + value; }
 
 }  // namespace
 

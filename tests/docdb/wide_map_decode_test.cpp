@@ -1,10 +1,12 @@
 #include "docdb/json.h"
 #include "docdb/types.h"
 #include "docdb/value_codec.h"
+#include "stored_bytes.h"
 
 #include <gtest/gtest.h>
 
 using namespace docdb;
+using stored_bytes::codeOf;
 
 namespace {
 
@@ -12,15 +14,6 @@ Map wideMap(int keys) {
     Map m;
     for (int i = 0; i < keys; ++i) m.appendUnique(QStringLiteral("k%1").arg(i), Value(i));
     return m;
-}
-
-QString codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.code();
-    }
-    return QString();
 }
 
 }  // namespace
