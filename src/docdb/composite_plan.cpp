@@ -382,7 +382,7 @@ QByteArray planKey(qint64 coll, const QuerySpec& q) {
         k.append(reinterpret_cast<const char*>(t.constData()), t.size() * qsizetype(sizeof(QChar)));
     };
     const auto value = [&](const Value& v) {
-        const QByteArray b = codec::encodeValue(v);
+        const QByteArray b = codec::encodeWire(v);  // the form that takes any value a query may hold
         num(b.size());
         k.append(b);
     };
