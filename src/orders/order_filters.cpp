@@ -90,12 +90,7 @@ bool OrderFilters::matchesClientFilters(const docdb::DocumentSnapshot& order, bo
     read(commandeEnGros.has_value(), {&K::commandeEnGros});
     read(vitrine.has_value(), {&K::vitrine, &K::source});
     Value scratch;
-    // Only the archive's mark to read (no filter on, no open restaurant orders): no map to build.
-    if (keys.size() == 1) {
-        const Value* archived = order.field(K::currencyArchiveId, scratch);
-        return !archived || !Commande::isCurrencyArchived(Map{{K::currencyArchiveId, *archived}});
-    }
-    Map tested;
+    Map tested;  // most orders hold none of them: an empty map, nothing allocated
     for (const QString* key : keys)
         if (const Value* v = order.field(*key, scratch)) tested.appendUnique(*key, Value(*v));
     return matchesClientFilters(tested, includeOpenRestaurantOrders);
