@@ -258,21 +258,35 @@ std::vector<OrderBy> effectiveOrder(const QuerySpec& query) {
     return order;
 }
 
-int compareDocuments(const std::vector<OrderBy>& order, const DocumentSnapshot& a, const DocumentSnapshot& b) {
-    static const Value missing;
-    Value scratchA, scratchB;
-    const auto field = [](const QString& name, const DocumentSnapshot& doc, Value& scratch) -> const Value& {
-        const Value* v = doc.field(name, scratch);
-        return v ? *v : missing;
-    };
-    for (const OrderBy& o : order) {
+namespace {
+
+// Two documents by the order, valueA(j) and valueB(j) giving each one's value for order[j].
+template <typename ValueA, typename ValueB>
+int compareInOrder(const std::vector<OrderBy>& order, const DocumentSnapshot& a, const DocumentSnapshot& b,
+                   ValueA&& valueA, ValueB&& valueB) {
+    for (size_t j = 0; j < order.size(); ++j) {
         // Ids compare by the full path, byte-wise, which within one collection is the id order.
-        int c = o.field == kDocumentIdField ? compareUtf8(a.path(), b.path())
-                                            : compare(field(o.field, a, scratchA), field(o.field, b, scratchB));
-        if (o.descending) c = -c;
+        int c = order[j].field == kDocumentIdField ? compareUtf8(a.path(), b.path()) : compare(valueA(j), valueB(j));
+        if (order[j].descending) c = -c;
         if (c) return c;
     }
     return 0;
+}
+
+}  // namespace
+
+int compareDocuments(const std::vector<OrderBy>& order, const DocumentSnapshot& a, const DocumentSnapshot& b) {
+    static const Value missing;
+    Value scratchA, scratchB;
+    const auto valueA = [&](size_t j) -> const Value& {
+        const Value* v = a.field(order[j].field, scratchA);
+        return v ? *v : missing;
+    };
+    const auto valueB = [&](size_t j) -> const Value& {
+        const Value* v = b.field(order[j].field, scratchB);
+        return v ? *v : missing;
+    };
+    return compareInOrder(order, a, b, valueA, valueB);
 }
 
 bool withinCursors(const QuerySpec& query, const std::vector<OrderBy>& order, const DocumentSnapshot& doc) {
@@ -316,13 +330,8 @@ std::vector<DocumentSnapshot> orderAndLimit(const QuerySpec& query, std::vector<
         }
     }
     const auto before = [&](size_t a, size_t b) {
-        for (size_t j = 0; j < k; ++j) {
-            int c = order[j].field == kDocumentIdField ? compareUtf8(tested[a].path(), tested[b].path())
-                                                       : compare(keys[a * k + j], keys[b * k + j]);
-            if (order[j].descending) c = -c;
-            if (c) return c < 0;
-        }
-        return false;
+        return compareInOrder(order, tested[a], tested[b], [&](size_t j) -> const Value& { return keys[a * k + j]; },
+                              [&](size_t j) -> const Value& { return keys[b * k + j]; }) < 0;
     };
     // A sort of documents already in order would leave them as they are: a scan in the index's
     // order hands them over so.
