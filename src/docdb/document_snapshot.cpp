@@ -1,11 +1,11 @@
-#include "docdb/stored_document.h"
+#include "docdb/document_body.h"
 #include "docdb/types.h"
 
 namespace docdb {
 
 DocumentSnapshot::DocumentSnapshot(QString path, std::optional<Map> data, SnapshotMetadata meta)
     : path_(std::move(path)),
-      body_(data ? std::make_shared<const detail::StoredDocument>(std::move(*data)) : nullptr),
+      body_(data ? std::make_shared<const detail::DocumentBody>(std::move(*data)) : nullptr),
       meta_(meta) {}
 
 const Map& DocumentSnapshot::data() const {

@@ -1,6 +1,6 @@
 #include "docdb/document_store.h"
 
-#include "docdb/stored_document.h"
+#include "docdb/document_body.h"
 
 #include "docdb/doc_path.h"
 #include "docdb/sql_engine.h"
@@ -280,17 +280,17 @@ std::optional<Map> DocumentStore::decodeStored(const QString& path, const QByteA
     }
 }
 
-std::shared_ptr<const detail::StoredDocument> DocumentStore::readStored(const QString& path, QByteArrayView blob) {
+std::shared_ptr<const detail::DocumentBody> DocumentStore::readStored(const QString& path, QByteArrayView blob) {
     // The same bytes are the same document, however it came to be written again meanwhile.
-    const auto same = [&](const std::shared_ptr<const detail::StoredDocument>& d) { return d && d->hasBytes(blob); };
+    const auto same = [&](const std::shared_ptr<const detail::DocumentBody>& d) { return d && d->hasBytes(blob); };
     if (auto it = readLately_.constFind(path); it != readLately_.constEnd() && same(*it)) return *it;
-    std::shared_ptr<const detail::StoredDocument> doc;
+    std::shared_ptr<const detail::DocumentBody> doc;
     if (auto it = readBefore_.find(path); it != readBefore_.end() && same(*it)) {
         doc = std::move(*it);
         readBefore_.erase(it);
     } else {
         try {
-            doc = std::make_shared<const detail::StoredDocument>(codec::checkDocument(blob.toByteArray()));
+            doc = std::make_shared<const detail::DocumentBody>(codec::checkDocument(blob.toByteArray()));
         } catch (const Error& e) {
             noteDamaged(path, e);
             return nullptr;

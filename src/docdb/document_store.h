@@ -3,10 +3,6 @@
 #include "docdb/composite_index.h"
 #include "docdb/value.h"
 
-namespace docdb::detail {
-class StoredDocument;
-}
-
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -22,6 +18,10 @@ class StoredDocument;
 
 namespace docdb {
 class Error;
+}
+
+namespace docdb::detail {
+class DocumentBody;
 }
 
 namespace docdb::store {
@@ -141,11 +141,10 @@ public:
     // once per document and its path kept for takeDamaged(), so that it fails alone.
     std::optional<Map> decodeStored(const QString& path, const QByteArray& blob);
     // The same check, the record's fields left in its bytes until they are read (see
-    // detail::StoredDocument); null when it cannot be decoded.
-    // A document read again with the same bytes is the one read before (its check not made
-    // again, and built already if something built it): a list's query run again after each
-    // commit reads mostly documents it read the last time.
-    std::shared_ptr<const detail::StoredDocument> readStored(const QString& path, QByteArrayView blob);
+    // detail::DocumentBody); null when it cannot be decoded. A document read again with the
+    // same bytes is the one read before, not checked again and built already if something
+    // built it: a list's query run again after each commit reads mostly what it read before.
+    std::shared_ptr<const detail::DocumentBody> readStored(const QString& path, QByteArrayView blob);
     // The paths found damaged since the last call.
     QStringList takeDamaged();
     // Records the records found damaged since the last call in the file (outside a write; a
@@ -213,7 +212,7 @@ private:
     // The documents read lately, by path: two generations of at most kReadsKept each, the
     // older dropped whole when the newer fills, a document read again moving to the newer.
     static constexpr qsizetype kReadsKept = 512;
-    QHash<QString, std::shared_ptr<const detail::StoredDocument>> readLately_, readBefore_;
+    QHash<QString, std::shared_ptr<const detail::DocumentBody>> readLately_, readBefore_;
     struct Prefetched {
         bool found = false;
         QByteArray data;

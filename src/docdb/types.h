@@ -69,7 +69,7 @@ private:
 };
 
 namespace detail {
-class StoredDocument;
+class DocumentBody;
 }
 
 class DocumentSnapshot {
@@ -77,7 +77,7 @@ public:
     DocumentSnapshot() = default;
     DocumentSnapshot(QString path, std::optional<Map> data, SnapshotMetadata meta);
     // A stored document whose fields are read from its bytes until data() builds it.
-    DocumentSnapshot(QString path, std::shared_ptr<const detail::StoredDocument> stored, SnapshotMetadata meta)
+    DocumentSnapshot(QString path, std::shared_ptr<const detail::DocumentBody> stored, SnapshotMetadata meta)
         : path_(std::move(path)), body_(std::move(stored)), meta_(meta) {}
 
     bool exists() const { return body_ != nullptr; }
@@ -98,7 +98,7 @@ private:
     QString path_;
     // Shared, never changed: a snapshot handed through a result, its changes, a listener's last
     // page and a list's rows is one copy of the document, not one per holder.
-    std::shared_ptr<const detail::StoredDocument> body_;
+    std::shared_ptr<const detail::DocumentBody> body_;
     SnapshotMetadata meta_;
 };
 

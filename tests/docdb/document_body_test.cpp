@@ -1,4 +1,4 @@
-#include "docdb/stored_document.h"
+#include "docdb/document_body.h"
 #include "docdb/types.h"
 #include "docdb/value_codec.h"
 #include "stored_bytes.h"
@@ -34,7 +34,7 @@ Map order(int i) {
 }
 
 DocumentSnapshot stored(const Map& m) {
-    return DocumentSnapshot("commandes/c1", std::make_shared<const detail::StoredDocument>(
+    return DocumentSnapshot("commandes/c1", std::make_shared<const detail::DocumentBody>(
                                                 codec::checkDocument(codec::encodeDocument(m))),
                             SnapshotMetadata{});
 }
@@ -43,7 +43,7 @@ DocumentSnapshot stored(const Map& m) {
 
 // A field read from the stored bytes is the one the built document holds, present or not,
 // however the path names it; once built, the document answers the same.
-TEST(StoredDocument, FieldsReadFromTheBytesAreThoseOfTheBuiltDocument) {
+TEST(DocumentBody, FieldsReadFromTheBytesAreThoseOfTheBuiltDocument) {
     const Map written = order(3);
     const QStringList paths{"numero", "montant", "date_commande", "boutique", "boutique.id", "boutique.entreprise.nom",
                             "boutique.entreprise.absent", "lignes", "search_terme", "`a.b`", "a.b", "vide",
@@ -69,7 +69,7 @@ TEST(StoredDocument, FieldsReadFromTheBytesAreThoseOfTheBuiltDocument) {
 
 // The check refuses what decoding refuses, a map met again under the same name included: its
 // bytes are recognised only whole, so a damaged copy is walked and refused.
-TEST(StoredDocument, DamagedBytesAreRefusedAsDecodingRefusesThem) {
+TEST(DocumentBody, DamagedBytesAreRefusedAsDecodingRefusesThem) {
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -114,7 +114,7 @@ TEST(StoredDocument, DamagedBytesAreRefusedAsDecodingRefusesThem) {
 
 // Many threads ask one shared stored document for its whole at once: it is built once, and
 // each sees it as written.
-TEST(StoredDocument, BuiltOnceWhicheverThreadAsksFirst) {
+TEST(DocumentBody, BuiltOnceWhicheverThreadAsksFirst) {
     constexpr int kThreads = 8;
     for (int round = 0; round < 50; ++round) {
         const Map written = order(round);
@@ -136,7 +136,7 @@ TEST(StoredDocument, BuiltOnceWhicheverThreadAsksFirst) {
 
 // Two snapshots hold the same data as their built documents compare, whether read from bytes
 // or built, and a NaN stays unequal to itself.
-TEST(StoredDocument, SameDataAsTheBuiltDocumentsCompare) {
+TEST(DocumentBody, SameDataAsTheBuiltDocumentsCompare) {
     const Map a = order(1);
     Map reordered;
     for (auto it = a.end(); it != a.begin();) {

@@ -1,4 +1,4 @@
-#include "docdb/stored_document.h"
+#include "docdb/document_body.h"
 
 #include "docdb/doc_path.h"
 
@@ -6,7 +6,7 @@
 
 namespace docdb::detail {
 
-const Map& StoredDocument::data() const {
+const Map& DocumentBody::data() const {
     if (!built_.load(std::memory_order_acquire)) {
         const std::lock_guard lock(building_);
         if (!built_.load(std::memory_order_relaxed)) {
@@ -54,7 +54,7 @@ const OwnName* ownName(const QString& path) {
 
 }  // namespace
 
-const Value* StoredDocument::find(const QString& dottedPath, Value& scratch) const {
+const Value* DocumentBody::find(const QString& dottedPath, Value& scratch) const {
     if (built_.load(std::memory_order_acquire)) return map_.findPath(dottedPath);
     // Most paths name a field of the document's own in a few ASCII letters: read by its bytes.
     const qsizetype size = dottedPath.size();
@@ -78,14 +78,14 @@ const Value* StoredDocument::find(const QString& dottedPath, Value& scratch) con
     return codec::readPath(*stored_, segments.constData(), segments.size(), &scratch) ? &scratch : nullptr;
 }
 
-const Value* StoredDocument::find(const QStringList& segments, Value& scratch) const {
+const Value* DocumentBody::find(const QStringList& segments, Value& scratch) const {
     if (built_.load(std::memory_order_acquire)) return map_.findPath(segments);
     QVarLengthArray<QStringView, 4> views;
     for (const QString& s : segments) views.append(s);
     return codec::readPath(*stored_, views.constData(), views.size(), &scratch) ? &scratch : nullptr;
 }
 
-bool StoredDocument::sameData(const StoredDocument& other) const {
+bool DocumentBody::sameData(const DocumentBody& other) const {
     // Equal bytes are equal fields, but for a NaN, equal to nothing; unequal bytes may still
     // hold equal fields (another key order, 5 and 5.0).
     if (stored_ && other.stored_ && !stored_->holdsNaN && (this == &other || stored_->bytes == other.stored_->bytes))

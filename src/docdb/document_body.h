@@ -11,11 +11,12 @@ namespace docdb::detail {
 
 // A snapshot's document: built, or a stored document's checked bytes whose fields are read from
 // them until something asks for the whole, which is then built once, whichever thread asks
-// first. A page of a list reads the few fields its query and its test name, not all sixty.
-class StoredDocument {
+// first. A page of a list reads the few fields its query and its test name, not all of them.
+// (Not store::StoredDocument, the record a write reads back decoded with its version.)
+class DocumentBody {
 public:
-    explicit StoredDocument(Map data) : map_(std::move(data)), built_(true) {}
-    explicit StoredDocument(codec::CheckedDocument stored) : stored_(std::move(stored)) {}
+    explicit DocumentBody(Map data) : map_(std::move(data)), built_(true) {}
+    explicit DocumentBody(codec::CheckedDocument stored) : stored_(std::move(stored)) {}
 
     const Map& data() const;
     // The value at a dotted field path as Map::findPath reads it: in the built document, else
@@ -24,7 +25,7 @@ public:
     const Value* find(const QStringList& segments, Value& scratch) const;
     // The same fields with equal values: one comparison of the stored bytes when both read
     // the same ones (a query run again over unchanged documents builds none of them).
-    bool sameData(const StoredDocument& other) const;
+    bool sameData(const DocumentBody& other) const;
     // Whether it was read from these stored bytes.
     bool hasBytes(QByteArrayView bytes) const { return stored_ && QByteArrayView(stored_->bytes) == bytes; }
 
