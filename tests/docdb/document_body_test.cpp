@@ -119,17 +119,11 @@ TEST(DocumentBody, BuiltOnceWhicheverThreadAsksFirst) {
     for (int round = 0; round < 50; ++round) {
         const Map written = order(round);
         const DocumentSnapshot shared = stored(written);
-        std::atomic<int> ready{0}, wrong{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                ++ready;
-                while (ready.load() < kThreads) {
-                }
-                if (t % 2 && shared.get("boutique.entreprise.id") != Value("E1")) ++wrong;
-                if (shared.data() != written || &shared.data() != &shared.data()) ++wrong;
-            });
-        for (auto& th : threads) th.join();
+        std::atomic<int> wrong{0};
+        stored_bytes::atOnce(kThreads, [&](int t) {
+            if (t % 2 && shared.get("boutique.entreprise.id") != Value("E1")) ++wrong;
+            if (shared.data() != written || &shared.data() != &shared.data()) ++wrong;
+        });
         EXPECT_EQ(wrong.load(), 0) << round;
     }
 }

@@ -42,24 +42,18 @@ TEST(EncodedArray, ReadFromManyThreadsAtOnce) {
     for (int round = 0; round < 50; ++round) {
         const Map written = order(round);
         const auto shared = std::make_shared<const Map>(codec::decodeDocument(codec::encodeDocument(written)));
-        std::atomic<int> ready{0}, wrong{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                ++ready;
-                while (ready.load() < kThreads) {
-                }
-                // Half go through the lines' nested arrays first, half compare the whole.
-                if (t % 2) {
-                    const Array& lignes = shared->value("lignes").toArray();
-                    if (lignes.size() != 3) ++wrong;
-                    for (size_t l = 0; l < lignes.size(); ++l)
-                        if (lignes[l].toMap().findPath("produit.search_terme")->toArray().size() != 12) ++wrong;
-                }
-                if (*shared != written || shared->value("search_terme").debugString() != QString("[\"%1\", \"cmd\"]").arg(round))
-                    ++wrong;
-            });
-        for (auto& th : threads) th.join();
+        std::atomic<int> wrong{0};
+        stored_bytes::atOnce(kThreads, [&](int t) {
+            // Half go through the lines' nested arrays first, half compare the whole.
+            if (t % 2) {
+                const Array& lignes = shared->value("lignes").toArray();
+                if (lignes.size() != 3) ++wrong;
+                for (size_t l = 0; l < lignes.size(); ++l)
+                    if (lignes[l].toMap().findPath("produit.search_terme")->toArray().size() != 12) ++wrong;
+            }
+            if (*shared != written || shared->value("search_terme").debugString() != QString("[\"%1\", \"cmd\"]").arg(round))
+                ++wrong;
+        });
         EXPECT_EQ(wrong.load(), 0) << round;
     }
 }
