@@ -8,7 +8,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <thread>
 
 using namespace docdb;
 using stored_bytes::codeOf;
