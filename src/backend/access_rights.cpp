@@ -1,5 +1,6 @@
 #include "backend/access_rights.h"
 
+#include "clock/clock.h"
 #include "docdb/doc_path.h"
 #include "docdb/local_client.h"
 #include "foundation/collections.h"
@@ -144,7 +145,7 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
     if (collection == UtilisateurKeys::collection) return checkUserRecord(rights, p.id, before, after);
     if (collection == QLatin1String("roles")) return checkRole(rights, before, after);
     if (collection == QLatin1String("caisses")) return checkCashSession(rights, before, after);
-    if (collection == Collections::depenses) return checkDepense(rights, before, after, QDateTime::currentDateTimeUtc());
+    if (collection == Collections::depenses) return checkDepense(rights, write, before, after, platform::clock().now());
     if (collection == Collections::mouvementsCompteClient) return checkMouvementCompteClient(rights, before, after);
     const WriteRight* rule = writeRightOf(collection);
     if (!rule) return;

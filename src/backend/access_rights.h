@@ -61,9 +61,9 @@ void checkUserRecord(const Rights& rights, const QString& uid, const std::option
                      const std::optional<docdb::Map>& after);
 void checkRole(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
 void checkCashSession(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
-// An expense or cash entry, judged at the server's time now.
-void checkDepense(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after,
-                  const QDateTime& now);
+// An expense or cash entry, judged at the server's time now; the write tells a server timestamp.
+void checkDepense(const Rights& rights, const docdb::Write& write, const std::optional<docdb::Map>& before,
+                  const std::optional<docdb::Map>& after, const QDateTime& now);
 // A customer-account movement: recorded with the right to edit customers, never changed.
 void checkMouvementCompteClient(const Rights& rights, const std::optional<docdb::Map>& before,
                                 const std::optional<docdb::Map>& after);

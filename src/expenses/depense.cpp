@@ -1,6 +1,7 @@
 #include "expenses/depense.h"
 
 #include "expenses/depense_keys.h"
+#include "expenses/depense_window.h"
 #include "expenses/type_mouvement_cash_keys.h"
 #include "foundation/record_fields.h"
 #include "roles/user_action.h"
@@ -43,14 +44,11 @@ TypeMouvementCash typeCopy(const Map& copy) {
     return TypeMouvementCash::fromJson(id->toString(), copy);
 }
 
-constexpr qint64 kOwnEntryWindowSecs = 24 * 3600;
-
 bool mayChange(const Depense& d, const Utilisateur& user, const QDateTime& now, UserAction right) {
     if (d.annulee) return false;
     if (user.isOwnerAdmin() || user.can(right)) return true;
     if (user.id.isEmpty() || d.caissierId() != user.id) return false;
-    // Whole hours below 24: 23 h 59 still counts, 24 h no longer.
-    return d.dateDepense.secsTo(now) < kOwnEntryWindowSecs;
+    return DepenseWindow::ownEntryOpen(d.createdAt, d.dateDepense, now);
 }
 
 }  // namespace
@@ -66,6 +64,7 @@ Depense Depense::fromJson(const QString& id, const Map& map) {
     const Value& date = required(map, K::dateDepense);
     if (!date.isTimestamp()) invalid(K::dateDepense);
     d.dateDepense = date.toDateTime();
+    d.createdAt = DepenseWindow::createdAtOf(map);
     d.caissier = records::optionalMap(map, K::caissier).value_or(Map());
     if (const auto type = records::optionalMap(map, K::typeMouvementCash)) d.typeMouvementCash = typeCopy(*type);
     d.source = records::textOr(map, K::source, K::Sources::caisse);

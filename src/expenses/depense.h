@@ -34,6 +34,8 @@ public:
     qint64 montant = 0;
     QString description;
     QDateTime dateDepense;
+    // The server's time of its recording; none on an older till's entry.
+    std::optional<QDateTime> createdAt;
     docdb::Map caissier;
     std::optional<TypeMouvementCash> typeMouvementCash;
     QString source;
@@ -65,7 +67,7 @@ public:
     QString caissierId() const;
 
     // Never once cancelled. With the right (or as the owner) any other entry; without it one's
-    // own during its first 24 hours.
+    // own during its first 24 hours on the server (DepenseWindow).
     bool mayEdit(const Utilisateur& user, const QDateTime& now) const;
     bool mayCancel(const Utilisateur& user, const QDateTime& now) const;
 

@@ -35,6 +35,9 @@ inline const QString bonCommandeId = QStringLiteral("bon_commande_id");
 inline const QString deviseArchive = QStringLiteral("devise_archive");
 inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
 inline const QString currencyArchivedAt = QStringLiteral("currency_archived_at");
+// The server's time of the creating write (a server timestamp): the own-entry edit window
+// runs from it. Entries of older tills have none.
+inline const QString createdAt = QStringLiteral("created_at");
 // A category or product item of the lists, {"id": ...}; and the embedded maps' id.
 inline const QString id = QStringLiteral("id");
 

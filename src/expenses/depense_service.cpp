@@ -198,6 +198,8 @@ QCoro::Task<DepenseOutcome> DepenseService::createAtomic(Map map, std::optional<
     map.insert(K::utilisateur, user->toJson());
     map.insert(K::searchTerme, searchTermsOf(textOf(map.value(K::numeroDepense))));
     map.insert(K::annulee, false);
+    // The server keeps its own time of the write: the author's edit window runs from it.
+    map.insert(K::createdAt, docdb::FieldValue::serverTimestamp());
 
     // What every reader skips is never written.
     const Written written = checkWritten(id, map, receipt);

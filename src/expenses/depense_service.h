@@ -69,8 +69,8 @@ public:
     // files: none in a world without file storage, where receipts are not kept.
     DepenseService(CashDevice device, platform::FileStorage* files);
 
-    // map: the whole document as the forms build it; "utilisateur", "search_terme" and
-    // "annulee" are set here. Refused before anything is written when the map would not read
+    // map: the whole document as the forms build it; "utilisateur", "search_terme", "annulee"
+    // and "created_at" (the server's time) are set here. Refused before anything is written when the map would not read
     // back as an entry, or its receipt's path would not be plain segments.
     QCoro::Task<DepenseOutcome> createAtomic(docdb::Map map, std::optional<QByteArray> receipt = std::nullopt);
     // The editable keys of the stored entry (see DepenseKeys::editable); a changed effect on the

@@ -149,17 +149,22 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
              };
          },
          200, 200, 200},
-        {"an expense from the till with its transaction: any till's",
+        {"an expense from the till with its transaction, in the cashier's name: his own only",
          [&](AccessRightsTest& t) {
+             const QDateTime now = QDateTime::currentDateTimeUtc();
              return std::vector<Write>{
-                 Write{Write::Kind::Set, "depenses/d1", Map{{"boutique", shopOf("sa")}, {"montant", 500}}, {}},
+                 Write{Write::Kind::Set, "depenses/d1",
+                       Map{{"boutique", shopOf("sa")}, {"montant", 500}, {"caissier", Map{{"id", t.cashier.uid}}},
+                           {"date_depense", Value(now)}, {"date_only", now.date().toString("yyyyMMdd").toLongLong()},
+                           {"created_at", FieldValue::serverTimestamp()}},
+                       {}},
                  Write{Write::Kind::Set, "caisses/c-cashier/transactions/depense_d1",
                        Map{{"transactionId", "depense_d1"}, {"amount", -500}}, {}},
                  t.update("caisses/c-cashier", Map{{"total_transactions", FieldValue::increment(qint64(-500))},
                                                    {"nombre_transactions", FieldValue::increment(qint64(1))}}),
              };
          },
-         200, 200, 200},
+         200, 403, 200},
         {"the shop's default expense type: any till adds it",
          [&](AccessRightsTest&) {
              return std::vector<Write>{

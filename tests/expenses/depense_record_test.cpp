@@ -100,7 +100,7 @@ TEST(DepenseRecord, FromJsonReadsEachStoredForm) {
 }
 
 // Who may edit and cancel an entry: with the right or as the owner any active one; without
-// it one's own during its first 24 hours; a cancelled one never.
+// it one's own during its first 24 hours on the server; a cancelled one never.
 TEST_F(ExpensesTest, TheRightsToEditAndCancel) {
     const QDateTime now = world.clock.now();
     const Utilisateur editor = grant({"modifierDepense"}, "U2", "Kadi");
@@ -116,6 +116,11 @@ TEST_F(ExpensesTest, TheRightsToEditAndCancel) {
         if (cancelled) m.insert("annulee", true);
         return Depense::fromJson("d1", m);
     };
+    // Dated secsAgo, on the server writtenAgo.
+    const auto writtenOf = [&](qint64 secsAgo, qint64 writtenAgo) {
+        return Depense::fromJson("d1", with(stored(now.addSecs(-secsAgo)), {{"caissier", Map{{"id", "U1"}}},
+                                                                             {"created_at", Value(now.addSecs(-writtenAgo))}}));
+    };
     struct Case {
         const char* name;
         Utilisateur user;
@@ -126,6 +131,9 @@ TEST_F(ExpensesTest, TheRightsToEditAndCancel) {
     const std::vector<Case> cases = {
         {"own entry at 23 h 59", staff, entryOf("U1", day - 60), true, true},
         {"own entry at 24 h", staff, entryOf("U1", day), false, false},
+        {"own entry queued a day offline, on the server an hour ago", staff, writtenOf(30 * 3600, 3600), true, true},
+        {"own entry dated now, on the server for 24 h", staff, writtenOf(0, day), false, false},
+        {"own entry of an older till dated ten years ahead", staff, entryOf("U1", -10 * 365 * day), false, false},
         {"another's entry", staff, entryOf("U7", 60), false, false},
         {"the edit right, a month-old entry of another", editor, entryOf("U7", 30 * day), true, false},
         {"the cancel right, a month-old entry of another", canceller, entryOf("U7", 30 * day), false, true},

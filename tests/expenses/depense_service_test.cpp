@@ -97,6 +97,7 @@ TEST_F(DepenseServiceTest, EachWriteMovesTheTillByItsKindAndSource) {
         const Depense d = stored(out.id);
         EXPECT_FALSE(d.annulee);
         EXPECT_EQ(doc("depenses/" + out.id).value("utilisateur").toMap().value("id"), Value("U1"));
+        EXPECT_EQ(d.createdAt, world.clock.now()) << "stamped with the database's time of the write";
         const std::vector<PosTransaction> after = transactionsOf(session);
         ASSERT_EQ(after.size(), before.size() + size_t(c.amounts.size()));
         if (c.amounts.isEmpty()) continue;
