@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/access_rules.h"
 #include "backend/enterprise_roles.h"
 #include "docdb/types.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +25,7 @@ namespace backend::access {
 // The caller of a commit as the commit begins: his user record and the enterprise's roles.
 struct Rights {
     QString uid;
+    QString entrepriseId;
     docdb::Map record;
     EnterpriseRoles roles;
 
@@ -35,22 +38,43 @@ struct Rights {
 QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId,
                                                     std::optional<docdb::Map> record = std::nullopt);
 
-// One collection's rights. A write needs one of the listed actions (none listed: any user of
-// the enterprise); a change to a listed field needs one of that field's actions instead.
+// Who may make one kind of write: any user of the enterprise (nothing listed), a user holding
+// one of the actions, or no device at all (the back end's own writes, and those no screen makes).
+struct Who {
+    Who() = default;
+    Who(std::initializer_list<UserAction> list) : actions(list) {}
+    Who(std::vector<UserAction> list) : actions(std::move(list)) {}
+    static Who noDevice() {
+        Who w;
+        w.device = false;
+        return w;
+    }
+    std::vector<UserAction> actions;
+    bool device = true;
+};
+
+// One collection's rights, found by its path pattern as its access rule is
+// ("boutiques/*/promotions_sociales"). A change to a listed field needs one of that field's
+// actions instead of the update's.
 struct FieldRight {
     QStringList fields;
     std::vector<UserAction> actions;
 };
 struct WriteRight {
-    QString collectionId;
-    std::vector<UserAction> create, update, remove;
+    QString path;
+    Who create, update, remove;
     std::vector<FieldRight> fields;
 };
 const std::vector<WriteRight>& writeRights();
+// The row of a collection's path pattern, or nullptr: a write to it is refused.
+const WriteRight* writeRightOf(const QString& path);
+// The path patterns whose writes rules of their own judge (below), instead of the table.
+const QStringList& ownRulePaths();
 
-// Throws Error("permission-denied") when the caller lacks the right the write asks for.
+// Throws Error("permission-denied") when the caller lacks the right the write asks for. read
+// reads the documents some rights compare with (a transaction's cash session).
 void checkRights(const Rights& rights, const docdb::Write& write, const std::optional<docdb::Map>& before,
-                 const std::optional<docdb::Map>& after);
+                 const std::optional<docdb::Map>& after, const Reader& read = {});
 
 // The top-level fields whose value differs (present on one side only included).
 QStringList changedFields(const docdb::Map* before, const docdb::Map* after);

@@ -304,9 +304,7 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     if (rule.path == Collections::customerDisplayCodes) checkPairingCode(write.path, before, after);
     checkSwitches(caller, rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr, read);
     if (!caller.rights) denied(QStringLiteral("The caller's rights are unknown"));
-    if (rule.path == QLatin1String("caisses/*/transactions"))
-        return checkCashTransaction(*caller.rights, read(parentOf(p.collection)), before, after);
-    checkRights(*caller.rights, write, before, after);
+    checkRights(*caller.rights, write, before, after, read);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,

@@ -57,6 +57,13 @@ public:  // the cases' writes are built from the fixture's users
         seed("depenses/recent", expense(now.addSecs(-3600), false));
         seed("depenses/old", expense(now.addDays(-2), false));
         seed("depenses/cancelled", expense(now.addSecs(-3600), true));
+        // Documents of collections that once took any user's write.
+        seed("boutiques/sa/promotions_sociales/p1", Map{{"code", "TABASKI"}, {"valeur", 10}, {"utilisations", 0}});
+        seed("livraison_offres/o1", Map{{"boutique_id", "sa"}, {"commande_id", "c1"}, {"statut", "pending"}});
+        seed("lignes_cuisine_imprimees/k1", Map{{"boutique_id", "sa"}, {"numero_commande", "0001"}, {"quantite", 2}});
+        seed("boutique_notifications/n1", Map{{"boutique_id", "sa"}, {"title", "Nouvelle commande"}, {"read_user_ids", Array{}}});
+        seed("currency_change_archives/xa", Map{{"boutique_id", "sa"}, {"ancienne_devise", "GNF"}});
+        seed("currency_change_archives/xa/ventes_credit/o1", Map{{"commande_id", "o1"}, {"credit", 5000}, {"montant_payer", 0}});
     }
 
     Write update(const QString& path, const Map& fields) const { return Write{Write::Kind::Update, path, fields, {}}; }
@@ -189,6 +196,78 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
         {"an expense type deleted: its own right",
          [&](AccessRightsTest&) { return std::vector<Write>{Write{Write::Kind::Delete, "type_mouvement_cash/t1", {}, {}}}; },
          200, 403, 403},
+        // Collections that took any user's write before they had rights of their own.
+        {"the shop's public storefront copy: the shop and storefront editors'",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{Write{Write::Kind::Set, "boutiques_public/sa", Map{{"nom", "Boutique A"}, {"slug", "a"}}, {}}};
+         },
+         200, 200, 403},
+        {"a delivery person added: the storefront settings'",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{Write{Write::Kind::Set, "boutique_livreurs/l1",
+                                             Map{{"boutique_id", "sa"}, {"nom", "Ali"}, {"telephone", "620000000"}}, {}}};
+         },
+         200, 200, 403},
+        {"a delivery offered from the order's sheet: the order editors'",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{
+                 Write{Write::Kind::Set, "livraison_offres/o2", Map{{"boutique_id", "sa"}, {"statut", "pending"}}, {}}};
+         },
+         200, 200, 200},
+        {"a delivery offer deleted: expired offers stay",
+         [&](AccessRightsTest&) { return std::vector<Write>{Write{Write::Kind::Delete, "livraison_offres/o1", {}, {}}}; },
+         403, 403, 403},
+        {"a coupon created: the social networks' right",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{
+                 Write{Write::Kind::Set, "boutiques/sa/promotions_sociales/p2", Map{{"code", "VIP"}, {"valeur", 90}}, {}}};
+         },
+         200, 403, 403},
+        {"a coupon's use counted by a sale",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{t.update("boutiques/sa/promotions_sociales/p1",
+                                                Map{{"utilisations", FieldValue::increment(qint64(1))}})};
+         },
+         200, 200, 200},
+        {"a coupon's value raised: the social networks' right",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update("boutiques/sa/promotions_sociales/p1", Map{{"valeur", 100}})}; },
+         200, 403, 403},
+        {"a currency archive written: the shop editor's, as he changes the currency",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{
+                 Write{Write::Kind::Set, "currency_change_archives/xb", Map{{"boutique_id", "sa"}, {"ancienne_devise", "GNF"}}, {}}};
+         },
+         200, 403, 403},
+        {"an archived credit paid: the payment right",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{
+                 t.update("currency_change_archives/xa/ventes_credit/o1", Map{{"credit", 3000}, {"montant_payer", 2000}})};
+         },
+         200, 200, 200},
+        {"a kitchen print recorded by a till",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{Write{Write::Kind::Set, "lignes_cuisine_imprimees/k2",
+                                             Map{{"boutique_id", "sa"}, {"numero_commande", "0002"}, {"quantite", 1}}, {}}};
+         },
+         200, 200, 200},
+        {"a kitchen print's record rewritten, so the lines print again",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update("lignes_cuisine_imprimees/k1", Map{{"quantite", 0}})}; },
+         403, 403, 403},
+        {"a saved cart line: no screen writes one",
+         [&](AccessRightsTest&) {
+             return std::vector<Write>{Write{Write::Kind::Set, "paniers/x1",
+                                             Map{{"produit", Map{{"categorie", Map{{"boutique", shopOf("sa")}}}}}, {"quantite", 1}}, {}}};
+         },
+         403, 403, 403},
+        {"a notification marked read",
+         [&](AccessRightsTest& t) {
+             return std::vector<Write>{
+                 t.update("boutique_notifications/n1", Map{{"read_user_ids", FieldValue::arrayUnion({Value("u1")})}})};
+         },
+         200, 200, 200},
+        {"a notification's text: the back end's",
+         [&](AccessRightsTest& t) { return std::vector<Write>{t.update("boutique_notifications/n1", Map{{"title", "Rien"}})}; },
+         403, 403, 403},
         {"a transaction of another's session removed, its totals taken down",
          [&](AccessRightsTest& t) {
              return std::vector<Write>{
