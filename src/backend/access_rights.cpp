@@ -184,12 +184,12 @@ const std::vector<WriteRight>& writeRights() {
          {A::ajouterModifierPointDeVente, A::effectuerDesPaiements}, none, {}},
         {sub(CurrencyArchiveKeys::collection, CurrencyArchiveKeys::clientsCredit), {A::ajouterModifierPointDeVente},
          {A::ajouterModifierPointDeVente}, none, {}},
-        // Settings. A shop's own copies that any till keeps current: the enterprise's copy,
-        // exchange rates met while entering prices, the orders migration's mark.
+        // Settings. A shop's own copies that any till keeps current: exchange rates met while
+        // entering prices, the orders migration's mark; the enterprise's copy only as the
+        // enterprise document holds it, save for those who edit the enterprise.
         {Collections::boutiques, {A::ajouterModifierPointDeVente}, kEditsShop, {A::supprimerPointDeVente},
-         {{{BoutiqueKeys::entreprise, BoutiqueKeys::tauxDevises, BoutiqueKeys::commandeStatsDenormMigration,
-            BoutiqueKeys::commandeStatsDenormMigrationAt},
-           {}}}},
+         {{{BoutiqueKeys::tauxDevises, BoutiqueKeys::commandeStatsDenormMigration, BoutiqueKeys::commandeStatsDenormMigrationAt}, {}},
+          {{BoutiqueKeys::entreprise}, kEditsEntreprise, followsEntreprise}}},
         // The shop's public storefront copy, republished with the shop.
         {Collections::boutiquesPublic, kEditsStorefront, kEditsStorefront,
          [] {
@@ -263,7 +263,11 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
     for (const QString& field : changedFields(&*before, &*after)) {
         const auto own = std::find_if(rule->fields.begin(), rule->fields.end(),
                                       [&](const FieldRight& f) { return f.fields.contains(field); });
-        if (own == rule->fields.end() ? !mayAny(rights, rule->update) : !rights.mayAny(own->actions)) refuse();
+        if (own == rule->fields.end()) {
+            if (!mayAny(rights, rule->update)) refuse();
+        } else if (!rights.mayAny(own->actions) && !(own->keptEqual && read && own->keptEqual(rights, *after, read))) {
+            refuse();
+        }
     }
 }
 

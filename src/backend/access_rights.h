@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -55,10 +56,12 @@ struct Who {
 
 // One collection's rights, found by its path pattern as its access rule is
 // ("boutiques/*/promotions_sociales"). A change to a listed field needs one of that field's
-// actions instead of the update's.
+// actions instead of the update's; without them it still passes when the field's keptEqual
+// holds of the document after the write (a copy kept equal to its source).
 struct FieldRight {
     QStringList fields;
     std::vector<UserAction> actions;
+    std::function<bool(const Rights& rights, const docdb::Map& after, const Reader& read)> keptEqual;
 };
 struct WriteRight {
     QString path;
@@ -72,7 +75,7 @@ const WriteRight* writeRightOf(const QString& path);
 const QStringList& ownRulePaths();
 
 // Throws Error("permission-denied") when the caller lacks the right the write asks for. read
-// reads the documents some rights compare with (a transaction's cash session).
+// reads the documents some rights compare with (a transaction's cash session, the enterprise).
 void checkRights(const Rights& rights, const docdb::Write& write, const std::optional<docdb::Map>& before,
                  const std::optional<docdb::Map>& after, const Reader& read = {});
 
@@ -94,5 +97,8 @@ void checkMouvementCompteClient(const Rights& rights, const std::optional<docdb:
 // A transaction of a cash session (caisses/{id}/transactions), with its session as stored.
 void checkCashTransaction(const Rights& rights, const std::optional<docdb::Map>& session,
                           const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
+// Whether a shop's copy of its enterprise (after the write) holds what the enterprise document
+// as stored holds, as the tills copy it.
+bool followsEntreprise(const Rights& rights, const docdb::Map& shopAfter, const Reader& read);
 
 }  // namespace backend::access

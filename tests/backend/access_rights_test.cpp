@@ -4,6 +4,7 @@
 #include "orders/boutique_cargo.h"
 #include "roles/user_action.h"
 #include "session/boutique.h"
+#include "session/entreprise.h"
 
 using namespace docdb;
 using namespace docapi;
@@ -411,4 +412,46 @@ TEST_P(AccessRightsTest, AnOutsiderWritesNoTransactionIntoASession) {
     EXPECT_EQ(commit({sale[0]}, tokenB).status, 403);
     EXPECT_EQ(commit(sale, tokens.value("cashier")).status, 200);
     EXPECT_EQ(stored("caisses/c-cashier/transactions/t9").value("amount"), Value(500));
+}
+
+// A till copies its enterprise into its shops as it reads the enterprise document; any till may
+// write that copy, but only as the document holds it. A copy of its own making takes the right
+// of those who edit the enterprise.
+TEST_P(AccessRightsTest, TheShopsCopyOfItsEnterpriseIsTheEnterprisesDocument) {
+    seed("entreprises/A", Map{{"nom", "Entreprise A"}, {"adresse", "Conakry"}, {"module_rh", true}, {"search_terme", Array{}}});
+    const auto followed = [&] { return Entreprise::fromJson("A", stored("entreprises/A")).toJson(); };
+    const auto copy = [&](const Map& entreprise, const QString& who) {
+        return commit({update("boutiques/sa", Map{{"entreprise", entreprise}})}, tokens.value(who));
+    };
+    Map asStored = stored("entreprises/A");
+    asStored.insert("id", "A");
+    EXPECT_EQ(copy(followed(), "cashier").status, 200) << "as the till's record copies it";
+    EXPECT_EQ(copy(asStored, "cashier").status, 200) << "the stored fields as they are";
+
+    struct Forged {
+        const char* name;
+        std::function<Map(Map)> change;
+    };
+    const std::vector<Forged> forged = {
+        {"another name", [](Map m) { return withPath(m, "nom", Value("pwned")); }},
+        {"the address taken out", [](Map m) { return withPath(m, "adresse", Value()); }},
+        {"a field the enterprise does not hold", [](Map m) { return withPath(m, "slogan", Value("pwned")); }},
+        {"the application's branding, which no copy carries", [](Map m) { return withPath(m, "app_logo", Value("x.png")); }},
+    };
+    for (const Forged& f : forged) {
+        SCOPED_TRACE(f.name);
+        const Map before = stored("boutiques/sa");
+        const Answer refused = copy(f.change(followed()), "cashier");
+        EXPECT_EQ(refused.status, 403);
+        EXPECT_EQ(refused.error(), Code::PermissionDenied);
+        EXPECT_EQ(stored("boutiques/sa"), before);
+        EXPECT_EQ(copy(f.change(followed()), "owner").status, 200) << "the enterprise's editor";
+        EXPECT_EQ(copy(followed(), "cashier").status, 200) << "and any till puts it back";
+    }
+    // The enterprise renamed: the tills' copies follow it, and the former name is not put back.
+    const Map former = followed();
+    ASSERT_EQ(commit({update("entreprises/A", Map{{"nom", "Entreprise A et fils"}})}, tokens.value("owner")).status, 200);
+    EXPECT_EQ(copy(followed(), "cashier").status, 200);
+    EXPECT_EQ(stored("boutiques/sa").value("entreprise").toMap().value("nom"), Value("Entreprise A et fils"));
+    EXPECT_EQ(copy(former, "cashier").status, 403);
 }
