@@ -119,7 +119,7 @@ QCoro::Task<ApiAnswer> signIn(std::shared_ptr<BackendContext> ctx, ApiRequest re
         if (countsAsGuess(e)) ctx->accountLimits.recordFailure(c.email, req.peer);
         throw;
     }
-    ctx->accountLimits.recordSuccess(c.email);
+    ctx->accountLimits.recordSuccess(c.email, req.peer);
     co_return sessionAnswer(*ctx, user, ctx->auth->sessionGeneration(user.uid));
 }
 

@@ -15,30 +15,46 @@ qint64 waitMs(qsizetype n) {
     if (n > 30) return cap;
     return std::min(cap, (qint64(AccountLimits::kFirstWaitSecs) * 1000) << (n - 1));
 }
+
+QString accountKey(const QString& email) { return email.trimmed().toLower(); }
+// An address has no space in it, so the pair cannot be read two ways.
+QString pairKey(const QString& email, const QString& address) { return address + QLatin1Char(' ') + accountKey(email); }
 }  // namespace
 
 AccountLimits::AccountLimits() : AccountLimits(Budget{}) {}
 
 AccountLimits::AccountLimits(Budget budget)
-    : budget_(budget), accountFailures_(kWindowMs), addressFailures_(kWindowMs), addressSignUps_(kWindowMs) {}
+    : budget_(budget),
+      pairFailures_(kWindowMs),
+      accountFailures_(kWindowMs),
+      addressFailures_(kWindowMs),
+      addressSignUps_(kWindowMs) {}
 
 std::optional<int> AccountLimits::allowSignIn(const QString& email, const QString& address) {
     const qint64 now = platform::clock().nowMs();
-    const auto& mine = accountFailures_.live(email.trimmed().toLower(), now);
+    qint64 until = 0;  // the latest end among the limits that refuse
+    const auto& mine = pairFailures_.live(pairKey(email, address), now);
     const qsizetype beyond = qsizetype(mine.size()) - kFreeFailures;
-    if (beyond > 0 && now < mine.back() + waitMs(beyond)) return KeyedWindow::secsUntil(mine.back() + waitMs(beyond), now);
+    if (beyond > 0) until = mine.back() + waitMs(beyond);
+    const QString account = accountKey(email);
+    if (accountFailures_.count(account, now) >= budget_.failuresPerAccount)
+        until = std::max(until, accountFailures_.freedAt(account, now));
     if (addressFailures_.count(address, now) >= budget_.failuresPerAddress)
-        return KeyedWindow::secsUntil(addressFailures_.freedAt(address, now), now);
+        until = std::max(until, addressFailures_.freedAt(address, now));
+    if (now < until) return KeyedWindow::secsUntil(until, now);
     return std::nullopt;
 }
 
 void AccountLimits::recordFailure(const QString& email, const QString& address) {
     const qint64 now = platform::clock().nowMs();
-    accountFailures_.add(email.trimmed().toLower(), now);
+    pairFailures_.add(pairKey(email, address), now);
+    accountFailures_.add(accountKey(email), now);
     addressFailures_.add(address, now);
 }
 
-void AccountLimits::recordSuccess(const QString& email) { accountFailures_.forget(email.trimmed().toLower()); }
+// The ceiling keeps its count: were it cleared too, each of the holder's sign-ins would hand a
+// guesser spread over many addresses a fresh ceiling.
+void AccountLimits::recordSuccess(const QString& email, const QString& address) { pairFailures_.forget(pairKey(email, address)); }
 
 std::optional<int> AccountLimits::allowSignUp(const QString& address) {
     const qint64 now = platform::clock().nowMs();

@@ -8,11 +8,13 @@
 
 namespace backend {
 
-// How often the shared server's accounts take a password and new accounts. Per account: a
-// few wrong passwords are free, then each further try waits twice as long as the one before
-// (at most kMaxWaitSecs), the right password included, until it is given after a wait. Per
-// client address: a budget of wrong passwords and of sign-ups per window. Times come from
-// platform::clock().
+// How often the shared server's accounts take a password and new accounts. Per account and
+// client address: a few wrong passwords are free, then each further try from that address
+// waits twice as long as the one before (at most kMaxWaitSecs), the right password included,
+// until it is given after a wait; someone else's guesses from elsewhere do not lock the holder
+// out. Per account: a ceiling of wrong passwords per window from all addresses together, far
+// above what a person types, past which every address waits. Per client address: a budget of
+// wrong passwords and of sign-ups per window. Times come from platform::clock().
 class AccountLimits {
 public:
     static constexpr int kWindowSecs = 60 * 60;
@@ -20,9 +22,10 @@ public:
     static constexpr int kFirstWaitSecs = 1;  // after the last free failure; doubles after each
     static constexpr int kMaxWaitSecs = 15 * 60;
 
-    // The per-address budgets a deployment may tune (tills behind one router share an address).
+    // The budgets a deployment may tune (tills behind one router share an address).
     struct Budget {
         int failuresPerAddress = 50;
+        int failuresPerAccount = 300;
         int signUpsPerAddress = 10;
     };
 
@@ -32,14 +35,15 @@ public:
     // Whether a password may be tried now for that e-mail from that address (nothing counted).
     std::optional<int> allowSignIn(const QString& email, const QString& address);
     void recordFailure(const QString& email, const QString& address);
-    void recordSuccess(const QString& email);
+    void recordSuccess(const QString& email, const QString& address);
     // Whether an account may be made now from that address; an allowed one counts. The
     // refusals give the seconds to wait.
     std::optional<int> allowSignUp(const QString& address);
 
 private:
     Budget budget_;
-    KeyedWindow accountFailures_;
+    KeyedWindow pairFailures_;     // by account and address: the back-off
+    KeyedWindow accountFailures_;  // by account: the ceiling
     KeyedWindow addressFailures_;
     KeyedWindow addressSignUps_;
 };

@@ -71,6 +71,7 @@ const QList<Row>& table() {
         {Setting::serverStatementTimeoutMs, "DORVIK_SERVER_STATEMENT_TIMEOUT_MS", QStringLiteral("10000")},
         {Setting::serverSignInFailuresPerAddress, "DORVIK_SERVER_SIGN_IN_FAILURES_PER_ADDRESS", QStringLiteral("50")},
         {Setting::serverSignUpsPerAddress, "DORVIK_SERVER_SIGN_UPS_PER_ADDRESS", QStringLiteral("10")},
+        {Setting::serverSignInFailuresPerAccount, "DORVIK_SERVER_SIGN_IN_FAILURES_PER_ACCOUNT", QStringLiteral("300")},
     };
     return rows;
 }

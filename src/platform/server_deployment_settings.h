@@ -33,4 +33,8 @@ inline const QString serverStatementTimeoutMs = QStringLiteral("server/statement
 // Tills behind one router share an address.
 inline const QString serverSignInFailuresPerAddress = QStringLiteral("server/sign_in_failures_per_address");
 inline const QString serverSignUpsPerAddress = QStringLiteral("server/sign_ups_per_address");
+// Per account and hour: wrong passwords from all addresses together before every address
+// waits. Far above what a person types, since past it the holder waits too; it bounds
+// guessing spread over many addresses.
+inline const QString serverSignInFailuresPerAccount = QStringLiteral("server/sign_in_failures_per_account");
 }  // namespace platform::Setting

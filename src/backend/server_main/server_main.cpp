@@ -59,11 +59,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     backend::AccountLimits::Budget budget;
-    bool failuresOk = false, signUpsOk = false;
+    bool failuresOk = false, accountOk = false, signUpsOk = false;
     budget.failuresPerAddress = settings.value(platform::Setting::serverSignInFailuresPerAddress).toInt(&failuresOk);
+    budget.failuresPerAccount = settings.value(platform::Setting::serverSignInFailuresPerAccount).toInt(&accountOk);
     budget.signUpsPerAddress = settings.value(platform::Setting::serverSignUpsPerAddress).toInt(&signUpsOk);
-    if (!failuresOk || !signUpsOk || budget.failuresPerAddress < 1 || budget.signUpsPerAddress < 1) {
-        std::fputs("dorvik-server: server/sign_in_failures_per_address and server/sign_ups_per_address must be whole numbers from 1\n", stderr);
+    if (!failuresOk || !accountOk || !signUpsOk || budget.failuresPerAddress < 1 || budget.failuresPerAccount < 1 ||
+        budget.signUpsPerAddress < 1) {
+        std::fputs("dorvik-server: server/sign_in_failures_per_address, server/sign_in_failures_per_account and "
+                   "server/sign_ups_per_address must be whole numbers from 1\n", stderr);
         return 2;
     }
     const QString folder = QDir(cli.value(data)).absolutePath();
