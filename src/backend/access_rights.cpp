@@ -6,6 +6,7 @@
 #include "foundation/collections.h"
 #include "cash/currency_archive_keys.h"
 #include "orders/boutique_livreur.h"
+#include "orders/client_keys.h"
 #include "session/boutique_keys.h"
 #include "session/utilisateur.h"
 
@@ -155,8 +156,12 @@ const std::vector<WriteRight>& writeRights() {
         // What the kitchen got of each order line: recorded once per print, never changed.
         {Collections::lignesCuisineImprimees, kPrintsKitchen, none, none, {}},
         {Collections::commandesBrouillon, {A::vendreDesProduits}, {A::vendreDesProduits}, {A::vendreDesProduits}, {}},
+        // A customer's balances move with the movement or the order that explains them
+        // (checkCustomerBalances); the selling right alone edits the delivery recipient.
         {Collections::clients, {A::ajouterModifierClients, A::vendreDesProduits},
-         {A::ajouterModifierClients, A::vendreDesProduits, A::effectuerDesPaiements}, {A::supprimerClient}, {}},
+         {A::ajouterModifierClients, A::vendreDesProduits, A::effectuerDesPaiements}, {A::supprimerClient},
+         {{{ClientKeys::soldeCompte}, {A::ajouterModifierClients, A::creerRetourDefectueux}},
+          {{ClientKeys::carteReduction}, kWritesOrders}}},
         // A shop's coupons: the social networks' screen; a sale counts a use.
         {sub(Collections::boutiques, Collections::promotionsSociales), {A::gererReseaux}, {A::gererReseaux}, {A::gererReseaux},
          {{{QStringLiteral("utilisations"), QStringLiteral("updated_at")}, [] {
@@ -249,6 +254,7 @@ void checkRights(const Rights& rights, const docdb::Write& write, const std::opt
     const QString path = known ? known->path : QString();
     if (const auto own = ownRules().constFind(path); own != ownRules().constEnd())
         return (*own)(rights, write, p, before, after, read);
+    if (path == Collections::commandes) checkOrderPayment(rights, before, after);
     const WriteRight* rule = writeRightOf(path);
     if (!rule) denied(QStringLiteral("No device writes %1").arg(write.path));
     const auto refuse = [&] { denied(QStringLiteral("Your role does not allow this write: %1").arg(write.path)); };

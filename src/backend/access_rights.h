@@ -17,6 +17,7 @@
 
 namespace docdb {
 class LocalClient;
+struct ChangedDocument;
 }
 
 // Which rights inside his enterprise a device's write asks of its user: the same right the
@@ -100,5 +101,14 @@ void checkCashTransaction(const Rights& rights, const std::optional<docdb::Map>&
 // Whether a shop's copy of its enterprise (after the write) holds what the enterprise document
 // as stored holds, as the tills copy it.
 bool followsEntreprise(const Rights& rights, const docdb::Map& shopAfter, const Reader& read);
+// The payment fields of an order already stored.
+void checkOrderPayment(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after);
+
+// Rules between the documents of one batch, each of its writes allowed alone: a cash session's
+// totals and its transactions, a customer's balances and what explains them, an order's
+// payment and its cash. read gives a document as the batch leaves it.
+void checkCashBatch(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes, const Reader& read);
+void checkCustomerBalances(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes);
+void checkOrderPaymentBatch(const std::vector<docdb::ChangedDocument>& changes);
 
 }  // namespace backend::access

@@ -4,6 +4,7 @@
 #include "backend/hidden_fields.h"
 #include "customer_display/customer_display_remote_keys.h"
 #include "docdb/doc_path.h"
+#include "docdb/listeners.h"
 #include "foundation/collections.h"
 #include "foundation/record_fields.h"
 #include "session/boutique_keys.h"
@@ -305,6 +306,13 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
     checkSwitches(caller, rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr, read);
     if (!caller.rights) denied(QStringLiteral("The caller's rights are unknown"));
     checkRights(*caller.rights, write, before, after, read);
+}
+
+void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes, const Reader& read) {
+    if (!caller.rights) return;  // each write was refused already
+    checkCashBatch(*caller.rights, changes, read);
+    checkCustomerBalances(*caller.rights, changes);
+    checkOrderPaymentBatch(changes);
 }
 
 docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec q, const Reader& read,

@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+namespace docdb {
+struct ChangedDocument;
+}
+
 // Who may read and write which documents through the document API: one rule per collection
 // path, beside the index declarations. Every read, query, change-feed entry and write of a
 // device is checked against it on the server; what a rule does not allow is "permission-denied".
@@ -76,6 +80,10 @@ void checkRead(const Caller& caller, const QString& path, const std::optional<do
 void checkWrite(const Caller& caller, const docdb::Write& write, const std::optional<docdb::Map>& before,
                 const std::optional<docdb::Map>& after, const Reader& read);
 
+// Throws as checkWrite does when a batch's writes, each allowed alone, do not hold together
+// (access_rights.h): read gives a document as the batch leaves it.
+void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes, const Reader& read);
+
 // The query the caller may run: the same query held to the caller's enterprise (its own
 // filter on the rule's field is checked, or one is added). shopsOf lists the enterprise's
 // shops. Throws "permission-denied" when it cannot be held so.
@@ -97,6 +105,10 @@ public:
     virtual void checkWrite(const Caller& caller, const docdb::Write& write, const std::optional<docdb::Map>& before,
                             const std::optional<docdb::Map>& after, const Reader& read) const {
         access::checkWrite(caller, write, before, after, read);
+    }
+    virtual void checkBatch(const Caller& caller, const std::vector<docdb::ChangedDocument>& changes,
+                            const Reader& read) const {
+        access::checkBatch(caller, changes, read);
     }
     virtual docdb::QuerySpec scopedQuery(const Caller& caller, docdb::QuerySpec query, const Reader& read,
                                          const std::function<QStringList()>& shopsOf) const {

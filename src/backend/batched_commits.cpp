@@ -4,6 +4,7 @@
 #include "backend/backend_handlers.h"
 #include "docdb/database.h"
 #include "docdb/doc_path.h"
+#include "docdb/listeners.h"
 #include "docdb/wire.h"
 #include "session/utilisateur.h"
 
@@ -39,6 +40,12 @@ Map errorOf(const docdb::Error& e) {
 docdb::LocalClient::WriteGuard guardOf(const access::Caller& caller, std::shared_ptr<const access::Policy> policy) {
     return [caller, policy](const docdb::Write& w, const std::optional<Map>& before, const std::optional<Map>& after,
                             const docdb::LocalClient::Reader& read) { policy->checkWrite(caller, w, before, after, read); };
+}
+
+docdb::LocalClient::BatchGuard batchGuardOf(const access::Caller& caller, std::shared_ptr<const access::Policy> policy) {
+    return [caller, policy](const std::vector<docdb::ChangedDocument>& changes, const docdb::LocalClient::Reader& read) {
+        policy->checkBatch(caller, changes, read);
+    };
 }
 
 }  // namespace
@@ -99,9 +106,10 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
         while (end < batches.size() && !changesRights(batches[end++])) {}
         const std::vector<Batch> group(batches.begin() + qsizetype(at), batches.begin() + qsizetype(end));
         const auto guard = guardOf(caller, r.policy);
+        const auto batchGuard = batchGuardOf(caller, r.policy);
         bool together = true;
         try {
-            keep(r.db->commitGuardedInOne(group, guard));
+            keep(r.db->commitGuardedInOne(group, guard, batchGuard));
             for (const auto& b : group) applied(b);
         } catch (const docdb::Error&) {
             together = false;
@@ -112,7 +120,7 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
             std::optional<docdb::Error> refusal;
             docdb::CommitNews done;
             try {
-                auto one = r.db->commitGuarded(b.writes, b.operationId, guard, {}, &done);
+                auto one = r.db->commitGuarded(b.writes, b.operationId, guard, {}, &done, batchGuard);
                 co_await one;
             } catch (const docdb::Error& e) {
                 if (results.empty()) throw;

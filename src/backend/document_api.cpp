@@ -5,6 +5,7 @@
 #include "backend/backend_handlers.h"
 #include "backend/batched_commits.h"
 #include "docdb/doc_path.h"
+#include "docdb/listeners.h"
 #include "docdb/local_client.h"
 #include "docdb/value_codec.h"
 #include "docdb/wire.h"
@@ -124,7 +125,11 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
                                                          const std::optional<Map>& after, const docdb::LocalClient::Reader& read) {
                                             policy->checkWrite(caller, w, before, after, read);
                                         },
-                                        std::move(expected), &done);
+                                        std::move(expected), &done,
+                                        [caller, policy](const std::vector<docdb::ChangedDocument>& changes,
+                                                         const docdb::LocalClient::Reader& read) {
+                                            policy->checkBatch(caller, changes, read);
+                                        });
         co_await task;
         // The written documents as the commit left them, so that the device's cache holds the
         // server's values (its increments resolved against every other till's); a replayed

@@ -1,6 +1,5 @@
 #include "backend/access_rights.h"
 
-#include "cash/caisse.h"
 #include "foundation/record_fields.h"
 #include "roles/default_role_permissions.h"
 #include "session/utilisateur.h"
@@ -33,42 +32,6 @@ QString textAt(const docdb::Map& m, const QString& path) {
 bool isRoot(const std::optional<docdb::Map>& user) {
     const docdb::Value v = user ? user->value(K::isRoot) : docdb::Value();
     return v.isBool() && v.toBool();
-}
-
-// The cash session's stored keys, as the cash area writes them.
-const QString& kSessionUserId = CaisseKeys::utilisateurId;
-const QString& kTransactions = CaisseKeys::transactions;
-const QString& kTotal = CaisseKeys::totalTransactions;
-const QString& kCount = CaisseKeys::nombreTransactions;
-const QString& kCreatedAt = CaisseKeys::createdAt;
-
-// Only appended to: each stored transaction is still there.
-bool onlyAppended(const docdb::Map& before, const docdb::Map& after) {
-    const docdb::Value b = before.value(kTransactions);
-    const docdb::Value a = after.value(kTransactions);
-    if (!a.isArray()) return false;
-    if (!b.isArray()) return b.isNull();
-    for (const docdb::Value& t : b.toArray())
-        if (std::find(a.toArray().begin(), a.toArray().end(), t) == a.toArray().end()) return false;
-    return true;
-}
-
-// The totals only follow added documents: the count never goes down.
-bool onlyCounted(const docdb::Map& before, const docdb::Map& after) {
-    const docdb::Value b = before.value(kCount);
-    const docdb::Value a = after.value(kCount);
-    if (!a.isInt()) return b.isNull() && a.isNull();
-    return a.toInt() >= (b.isInt() ? b.toInt() : 0);
-}
-
-bool isCashManager(const Rights& rights) {
-    const QString role = rights.record.value(K::role).toString();
-    return rights.hasEveryRight() || role == RoleNames::root || role == RoleNames::partenaire;
-}
-
-bool takesCash(const Rights& rights) {
-    return rights.mayAny({UserAction::vendreDesProduits, UserAction::effectuerDesPaiements, UserAction::modifierCommande,
-                          UserAction::annulerCommande, UserAction::modifierDepense});
 }
 
 }  // namespace
@@ -109,37 +72,6 @@ void checkRole(const Rights& rights, const std::optional<docdb::Map>&, const std
     if (!permissions.isArray()) return;
     for (UserAction a : DefaultRolePermissions::namesToPermissions(permissions.toArray()))
         if (!rights.may(a)) denied(QStringLiteral("A role cannot hold rights above your own: %1").arg(UserActions::name(a)));
-}
-
-// A session is its user's; a manager of the enterprise corrects any. A sale, a payment or a
-// cancel adds its transaction to the session of the till that takes it.
-void checkCashSession(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after) {
-    const auto own = [&](const std::optional<docdb::Map>& s) { return !s || textAt(*s, kSessionUserId) == rights.uid; };
-    if (isCashManager(rights) || (own(before) && own(after))) return;
-    if (takesCash(rights) && before && after) {
-        const QStringList changed = changedFields(&*before, &*after);
-        const bool onlyCash = std::all_of(changed.begin(), changed.end(), [](const QString& f) {
-            return f == kTransactions || f == kTotal || f == kCount;
-        });
-        if (!changed.isEmpty() && onlyCash && (!changed.contains(kTransactions) || onlyAppended(*before, *after)) &&
-            onlyCounted(*before, *after))
-            return;
-    }
-    denied(QStringLiteral("The cash session is another user's"));
-}
-
-// A transaction's own document, as the array's element before it: added by any till that takes
-// cash, removed or changed only by the session's user or a manager.
-void checkCashTransaction(const Rights& rights, const std::optional<docdb::Map>& session,
-                          const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after) {
-    if (isCashManager(rights) || (session && textAt(*session, kSessionUserId) == rights.uid)) return;
-    const bool added = !before && after;
-    // The same transaction queued again: only its time of writing moves.
-    QStringList changed = before && after ? changedFields(&*before, &*after) : QStringList{QString()};
-    changed.removeAll(kCreatedAt);
-    const bool sameAgain = changed.isEmpty();
-    if (takesCash(rights) && (added || sameAgain)) return;
-    denied(QStringLiteral("The cash session is another user's"));
 }
 
 }  // namespace backend::access

@@ -257,7 +257,19 @@ struct LocalClient::Applying {
 };
 
 void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& operationId, const WriteGuard* guard,
-                              Applying& a) {
+                              Applying& a, const BatchGuard* batchGuard) {
+    // Documents written earlier in this transaction are read as they now stand.
+    const Reader reader = [&](const QString& path) -> std::optional<Map> {
+        auto it = a.changedAt.constFind(path);
+        if (it != a.changedAt.constEnd()) return a.changed[*it].after;
+        auto known = a.guardReads.constFind(path);
+        if (known != a.guardReads.constEnd()) return *known;
+        std::optional<Map> data = read(path);
+        a.guardReads.insert(path, data);
+        return data;
+    };
+    std::vector<ChangedDocument> batch;
+    QHash<QString, size_t> batchAt;
     for (const auto& w : writes) {
         const auto p = paths::parseDocument(w.path);
         const qint64 coll = db_->collectionKey(p.collection, w.kind != Write::Kind::Delete);
@@ -281,18 +293,15 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
         }
         std::optional<Map> next = apply::applyWrite(w, current, a.now);
         if (next) apply::checkStorable(w.path, *next);
-        if (guard) {
-            // Documents written earlier in this transaction are read as they now stand.
-            const Reader reader = [&](const QString& path) -> std::optional<Map> {
-                auto it = a.changedAt.constFind(path);
-                if (it != a.changedAt.constEnd()) return a.changed[*it].after;
-                auto known = a.guardReads.constFind(path);
-                if (known != a.guardReads.constEnd()) return *known;
-                std::optional<Map> data = read(path);
-                a.guardReads.insert(path, data);
-                return data;
-            };
-            (*guard)(w, current, next, reader);
+        if (guard) (*guard)(w, current, next, reader);
+        if (batchGuard) {
+            auto seen = batchAt.constFind(w.path);
+            if (seen == batchAt.constEnd()) {
+                batchAt.insert(w.path, batch.size());
+                batch.push_back(ChangedDocument{w.path, p.collection, current, next});
+            } else {
+                batch[*seen].after = next;
+            }
         }
         // A deletion keeps the document's last state in the log: whom it concerned.
         const qint64 seq = db_->appendChange(operationId, w.path, kindName(w.kind), a.nowMicros,
@@ -320,6 +329,7 @@ void LocalClient::applyWrites(const std::vector<Write>& writes, const QString& o
             a.changed[*at].after = std::move(next);
         }
     }
+    if (batchGuard && !batch.empty()) (*batchGuard)(batch, reader);
 }
 
 CommitNews LocalClient::afterCommit(Applying& a, int commits) {
@@ -362,7 +372,7 @@ void LocalClient::checkWritable(const std::vector<Write>& writes, bool capped) c
 }
 
 bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
-                            const WriteGuard* guard, bool capped, CommitNews* written) {
+                            const WriteGuard* guard, bool capped, CommitNews* written, const BatchGuard* batchGuard) {
     checkWritable(writes, capped);
     if (operationId.isEmpty()) operationId = newOperationId();
 
@@ -395,7 +405,7 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
                 }
             }
         }
-        applyWrites(writes, operationId, guard, a);
+        applyWrites(writes, operationId, guard, a, batchGuard);
         db_->recordOperation(operationId, a.nowMicros);
         db_->commit();
     } catch (...) {
@@ -408,7 +418,7 @@ bool LocalClient::commitNow(const std::vector<Write>& writes, QString operationI
 }
 
 std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vector<GuardedBatch>& batches,
-                                                                  const WriteGuard& guard) {
+                                                                  const WriteGuard& guard, const BatchGuard& batchGuard) {
     for (const auto& b : batches) {
         checkWritable(b.writes, true);
         if (b.operationId.isEmpty())
@@ -435,7 +445,7 @@ std::vector<LocalClient::Written> LocalClient::commitGuardedInOne(const std::vec
             // Applied by an earlier delivery (or twice in this one): acknowledged only.
             if (done.contains(b.operationId)) continue;
             done.insert(b.operationId);
-            applyWrites(b.writes, b.operationId, &guard, a);
+            applyWrites(b.writes, b.operationId, &guard, a, batchGuard ? &batchGuard : nullptr);
             db_->recordOperation(b.operationId, a.nowMicros);
             ++applied;
         }
@@ -461,8 +471,9 @@ QCoro::Task<void> LocalClient::commit(std::vector<Write> writes, QString operati
 }
 
 QCoro::Task<void> LocalClient::commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
-                                             std::map<QString, qint64> expected, CommitNews* written) {
-    if (!commitNow(writes, std::move(operationId), expected.empty() ? nullptr : &expected, &guard, true, written))
+                                             std::map<QString, qint64> expected, CommitNews* written, BatchGuard batchGuard) {
+    if (!commitNow(writes, std::move(operationId), expected.empty() ? nullptr : &expected, &guard, true, written,
+                   batchGuard ? &batchGuard : nullptr))
         throw Error(Code::Aborted, QStringLiteral("A document read by the transaction changed since"));
     co_return;
 }

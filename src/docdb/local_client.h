@@ -129,6 +129,10 @@ public:
     using Reader = std::function<std::optional<Map>(const QString& path)>;
     using WriteGuard = std::function<void(const Write& write, const std::optional<Map>& before,
                                           const std::optional<Map>& after, const Reader& read)>;
+    // A check of one batch as a whole once its writes are applied, inside the same transaction:
+    // each document it wrote as the batch found it and as it leaves it, for rules that hold
+    // between documents (a total and the entries that explain it). Throwing fails the commit.
+    using BatchGuard = std::function<void(const std::vector<ChangedDocument>& changes, const Reader& read)>;
     // Batches sent together, applied in order in one transaction, each under its own
     // operation id (a replayed id is acknowledged without the guard) and each write checked by
     // the guard as in commitGuarded. Any failure fails them all and writes nothing: the caller
@@ -144,7 +148,8 @@ public:
         std::optional<Map> data;
         qint64 version = 0;
     };
-    std::vector<Written> commitGuardedInOne(const std::vector<GuardedBatch>& batches, const WriteGuard& guard);
+    std::vector<Written> commitGuardedInOne(const std::vector<GuardedBatch>& batches, const WriteGuard& guard,
+                                            const BatchGuard& batchGuard = {});
     // A stored document read at once, for checks that cannot wait (nullopt when absent).
     std::optional<Map> readNow(const QString& path) { return read(path); }
     // The same with the document's version (0 when absent), which a guarded commit can expect.
@@ -154,7 +159,8 @@ public:
     // absent), a document changed since fails the commit with "aborted" and nothing is written.
     // written (when given) gets what the commit wrote; nothing for a replayed operation id.
     QCoro::Task<void> commitGuarded(std::vector<Write> writes, QString operationId, WriteGuard guard,
-                                    std::map<QString, qint64> expected = {}, CommitNews* written = nullptr);
+                                    std::map<QString, qint64> expected = {}, CommitNews* written = nullptr,
+                                    BatchGuard batchGuard = {});
 
     // A query answered at once from the stored documents (a device cache's bookkeeping).
     std::vector<DocumentSnapshot> queryNow(const QuerySpec& query);
@@ -180,11 +186,13 @@ private:
     // Applies the writes in one SQLite transaction; with expected versions, returns false
     // without writing when a document read by a transaction has changed since.
     bool commitNow(const std::vector<Write>& writes, QString operationId, const ReadVersions* expected,
-                   const WriteGuard* guard = nullptr, bool capped = true, CommitNews* written = nullptr);
+                   const WriteGuard* guard = nullptr, bool capped = true, CommitNews* written = nullptr,
+                   const BatchGuard* batchGuard = nullptr);
     struct Applying;
     void checkWritable(const std::vector<Write>& writes, bool capped) const;
     // One batch's writes inside the open transaction.
-    void applyWrites(const std::vector<Write>& writes, const QString& operationId, const WriteGuard* guard, Applying& a);
+    void applyWrites(const std::vector<Write>& writes, const QString& operationId, const WriteGuard* guard, Applying& a,
+                     const BatchGuard* batchGuard = nullptr);
     // Listeners, observers, the relay and pruning once a transaction of this many commits is
     // in; returns what it wrote (nothing unless someone follows it).
     CommitNews afterCommit(Applying& a, int commits);

@@ -11,6 +11,8 @@
 #include "stock/stock_applied_keys.h"
 #include "stock/stock_write.h"
 
+#include <QUuid>
+
 namespace K = CommandeKeys;
 using docdb::Map;
 using docdb::Value;
@@ -170,7 +172,9 @@ QCoro::Task<void> queueCaisseAdjustmentInBatch(docdb::WriteBatch& batch, Command
         if (posted == 0) continue;
         const bool isToday = Dates::dateTimeToInt(a.date) == today;
         const QDateTime at = isToday ? now : a.date;
-        const QString transactionId = tag + QLatin1Char('_') + order.id + QLatin1Char('_') + a.suffix;
+        // A cancel after a restore is a transaction of its own, never the first one rewritten.
+        const QString transactionId = tag + QLatin1Char('_') + order.id + QLatin1Char('_') + a.suffix + QLatin1Char('_') +
+                                      QUuid::createUuid().toString(QUuid::Id128).left(8);
         if (isToday && Caisse::haveOpenCashRegister(shopId, device) &&
             Caisse::queueTransactionInBatch(posted, batch, transactionId, description, std::nullopt, at, device))
             continue;

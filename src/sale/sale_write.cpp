@@ -21,6 +21,7 @@
 #include "stock/stock_write.h"
 
 #include <QLoggingCategory>
+#include <QUuid>
 
 #include <stdexcept>
 
@@ -100,7 +101,7 @@ SaleWrite::SaleWrite(docdb::Database db, platform::KeyValueStore& store, platfor
 QString SaleWrite::saleTransactionId(const QString& orderId) { return QStringLiteral("sale_%1_main").arg(orderId); }
 
 QString SaleWrite::editTransactionId(const QString& orderId, qint64 paid) {
-    return QStringLiteral("edit_%1_%2").arg(orderId).arg(paid);
+    return QStringLiteral("edit_%1_%2_%3").arg(orderId).arg(paid).arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
 }
 
 QCoro::Task<QString> SaleWrite::nextOrderNumber(Boutique shop) const {

@@ -70,7 +70,8 @@ public:
     // Throws Refused, or the database's error, with nothing written.
     QCoro::Task<std::optional<Saved>> commit(SaleDraft draft, Questions& questions) const;
 
-    // The cash transaction's id of a sale or of an edit leaving paid on the order.
+    // The cash transaction's id of a sale or of an edit leaving paid on the order. A transaction
+    // is written once: each edit's id is its own, as two edits may leave the same paid.
     static QString saleTransactionId(const QString& orderId);
     static QString editTransactionId(const QString& orderId, qint64 paid);
 
@@ -86,7 +87,7 @@ public:
     // database's error (a shared deployment offline: "unavailable"), with nothing written.
     QCoro::Task<docdb::Map> correctPayment(PaymentCorrection correction) const;
 
-    // An entry without "id" is named by its index.
+    // An entry without "id" is named by its index; each adjustment's id is its own.
     static QString creditTransactionId(const QString& orderId, const QString& entryId);
     static QString adjustTransactionId(const QString& orderId, const QString& entryId, qint64 newAmount);
     static QString deleteTransactionId(const QString& orderId, const QString& entryId);

@@ -14,6 +14,8 @@
 #include "orders/paiement_keys.h"
 #include "sale/order_payment_patch.h"
 
+#include <QUuid>
+
 #include <memory>
 
 namespace K = CommandeKeys;
@@ -63,7 +65,10 @@ QString SaleWrite::creditTransactionId(const QString& orderId, const QString& en
     return QStringLiteral("credit_%1_%2").arg(orderId, entryId);
 }
 QString SaleWrite::adjustTransactionId(const QString& orderId, const QString& entryId, qint64 newAmount) {
-    return QStringLiteral("credit_adj_%1_%2_%3").arg(orderId, entryId).arg(newAmount);
+    return QStringLiteral("credit_adj_%1_%2_%3_%4")
+        .arg(orderId, entryId)
+        .arg(newAmount)
+        .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
 }
 QString SaleWrite::deleteTransactionId(const QString& orderId, const QString& entryId) {
     return QStringLiteral("credit_del_%1_%2").arg(orderId, entryId);

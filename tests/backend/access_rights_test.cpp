@@ -148,9 +148,10 @@ TEST_P(AccessRightsTest, EachWriteAsksTheRightItsScreenAsks) {
              };
          },
          200, 200, 200},
-        {"a sale's transaction as its own document, with the session's totals",
+        {"a sale's transaction as its own document, with its order and the session's totals",
          [&](AccessRightsTest& t) {
              return std::vector<Write>{
+                 Write{Write::Kind::Set, "commandes/o2", Map{{"boutique", shopOf("sa")}, {"montant_payer", 500}}, {}},
                  Write{Write::Kind::Set, "caisses/c-cashier/transactions/t2", Map{{"transactionId", "t2"}, {"amount", 500}}, {}},
                  t.update("caisses/c-cashier", Map{{"total_transactions", FieldValue::increment(qint64(500))},
                                                    {"nombre_transactions", FieldValue::increment(qint64(1))}}),
@@ -405,7 +406,8 @@ TEST_P(AccessRightsTest, TheCustomersKeeperRecordsADebtAndMovesItsReminderOnly) 
 TEST_P(AccessRightsTest, AnOutsiderWritesNoTransactionIntoASession) {
     const std::vector<Write> sale{
         Write{Write::Kind::Set, "caisses/c-cashier/transactions/t9", Map{{"transactionId", "t9"}, {"amount", 500}}, {}},
-        update("caisses/c-cashier", Map{{"nombre_transactions", FieldValue::increment(qint64(1))}})};
+        update("caisses/c-cashier", Map{{"total_transactions", FieldValue::increment(qint64(500))},
+                                        {"nombre_transactions", FieldValue::increment(qint64(1))}})};
     const Answer a = commit(sale, tokenB);
     EXPECT_EQ(a.status, 403);
     EXPECT_FALSE(await(Database(db).doc("caisses/c-cashier/transactions/t9").get()).exists());

@@ -264,7 +264,7 @@ TEST_F(CheckoutSaveTest, EditsApplyOnlyTheDifferences) {
     Array tx = transactions();
     ASSERT_EQ(tx.size(), 2u);
     EXPECT_EQ(tx[1].toMap().value("amount"), Value(qint64(1000)));
-    EXPECT_EQ(tx[1].toMap().value("transactionId").toString(), QString("edit_%1_6000").arg(id));
+    EXPECT_TRUE(tx[1].toMap().value("transactionId").toString().startsWith(QString("edit_%1_6000_").arg(id)));
 
     // Then back to one carton and 1,000 paid: a refund of 5,000 and the 12 units back.
     stored = await(world.db().collection("commandes").doc(id).get()).data();
@@ -279,7 +279,7 @@ TEST_F(CheckoutSaveTest, EditsApplyOnlyTheDifferences) {
     tx = transactions();
     ASSERT_EQ(tx.size(), 3u);
     EXPECT_EQ(tx[2].toMap().value("amount"), Value(qint64(-5000)));
-    EXPECT_EQ(tx[2].toMap().value("transactionId").toString(), QString("edit_%1_1000").arg(id));
+    EXPECT_TRUE(tx[2].toMap().value("transactionId").toString().startsWith(QString("edit_%1_1000_").arg(id)));
 }
 
 TEST_F(CheckoutSaveTest, AnEarlierDaysEditAsksTheDayOnlyWhenThePaidAmountChanges) {
@@ -310,7 +310,7 @@ TEST_F(CheckoutSaveTest, AnEarlierDaysEditAsksTheDayOnlyWhenThePaidAmountChanges
     const Array tx = transactions();
     ASSERT_EQ(tx.size(), 1u);
     EXPECT_EQ(tx[0].toMap().value("amount"), Value(qint64(-1000)));
-    EXPECT_EQ(tx[0].toMap().value("transactionId").toString(), "edit_O1_2000");
+    EXPECT_TRUE(tx[0].toMap().value("transactionId").toString().startsWith("edit_O1_2000_"));
     EXPECT_EQ(o.result->value("commande").toMap().value("ordre"), Value(qint64(4)));
 
     questions.cashDay.reset();  // the sheet closed: nothing is written

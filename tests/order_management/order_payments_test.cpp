@@ -356,7 +356,7 @@ TEST_F(OrderPaymentsTest, CorrectionsRewriteTheListWithTheirCash) {
             EXPECT_EQ(entry.value(kept), c.entry.value(kept)) << kept;
         std::optional<PosTransaction> tx;
         for (const PosTransaction& t : transactions(session))
-            if (t.transactionId == QStringLiteral("credit_adj_%1_e1_%2").arg(id).arg(c.pay.amount)) tx = t;
+            if (t.transactionId.startsWith(QStringLiteral("credit_adj_%1_e1_%2_").arg(id).arg(c.pay.amount))) tx = t;
         ASSERT_TRUE(tx);
         EXPECT_EQ(tx->amount, c.cash->first);
         EXPECT_EQ(tx->type, c.cash->second);

@@ -126,13 +126,13 @@ TEST_F(CommandeTrashTest, EachPaymentIsReversedInTheSessionOfItsDay) {
 
     const auto today = transactionsOf(todays);
     ASSERT_EQ(today.size(), 1u);
-    EXPECT_EQ(today[0].transactionId, QStringLiteral("trash_o1_e1"));
+    EXPECT_TRUE(today[0].transactionId.startsWith(QStringLiteral("trash_o1_e1_"))) << today[0].transactionId.toStdString();
     EXPECT_EQ(today[0].amount, -5000);
     EXPECT_EQ(today[0].type, QStringLiteral("Annulation de commande (N1): Riz, par Awa"));
     EXPECT_EQ(today[0].timestamp, world.clock.now());
     const auto before = transactionsOf(earlier);
     ASSERT_EQ(before.size(), 1u);
-    EXPECT_EQ(before[0].transactionId, QStringLiteral("trash_o1_e2"));
+    EXPECT_TRUE(before[0].transactionId.startsWith(QStringLiteral("trash_o1_e2_"))) << before[0].transactionId.toStdString();
     EXPECT_EQ(before[0].amount, -3000);
     EXPECT_EQ(before[0].timestamp, twoDaysAgo);
 
@@ -140,7 +140,7 @@ TEST_F(CommandeTrashTest, EachPaymentIsReversedInTheSessionOfItsDay) {
     await(CommandeTrash::restoreFromTrash(c, till()));
     const auto restored = transactionsOf(todays);
     ASSERT_EQ(restored.size(), 2u);
-    EXPECT_EQ(restored[1].transactionId, QStringLiteral("restore_o1_e1"));
+    EXPECT_TRUE(restored[1].transactionId.startsWith(QStringLiteral("restore_o1_e1_"))) << restored[1].transactionId.toStdString();
     EXPECT_EQ(restored[1].amount, 5000);
     EXPECT_TRUE(restored[1].type.startsWith(QStringLiteral("Restauration de commande (N1)")));
 }
@@ -155,7 +155,7 @@ TEST_F(CommandeTrashTest, PaidAmountWithoutEntriesRefundsSkippedAndVoucherBack) 
     await(CommandeTrash::moveToTrash(c, till()));
     const auto ts = transactionsOf(todays);
     ASSERT_EQ(ts.size(), 1u);
-    EXPECT_EQ(ts[0].transactionId, QStringLiteral("trash_o1_main"));
+    EXPECT_TRUE(ts[0].transactionId.startsWith(QStringLiteral("trash_o1_main_"))) << ts[0].transactionId.toStdString();
     EXPECT_EQ(ts[0].amount, -2000);
     EXPECT_EQ(doc("clients/C1").value("carte_reduction"), Value(1500));
 

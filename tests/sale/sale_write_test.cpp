@@ -177,7 +177,11 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
 
     // Posted at the same time, a sale and its edit are told apart by id, not by order.
     std::map<QString, qint64> got, want;
-    for (const PosTransaction& t : transactions()) got[t.transactionId] += t.amount;
+    for (const PosTransaction& t : transactions()) {
+        // Each edit's transaction carries a suffix of its own.
+        const QString id = t.transactionId.startsWith("edit_") ? t.transactionId.section('_', 0, -2) : t.transactionId;
+        got[id] += t.amount;
+    }
     qint64 wantTotal = 0;
     for (const Value& w : c.transactions) {
         want[w.toMap().value("id").toString().replace("<id>", orderId)] += w.toMap().value("amount").toInt();

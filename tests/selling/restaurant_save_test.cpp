@@ -144,7 +144,7 @@ TEST_F(RestaurantSave, AnEditBelowWhatWasPaidRefundsTheDifferenceWithoutAModal) 
     EXPECT_TRUE(modals.empty());
     const auto tx = cash();
     ASSERT_EQ(tx.size(), 1u);
-    EXPECT_EQ(tx.front().transactionId, "edit_C1_12000");
+    EXPECT_TRUE(tx.front().transactionId.startsWith("edit_C1_12000_")) << tx.front().transactionId.toStdString();
     EXPECT_EQ(tx.front().amount, -3000);
     const Map o = await(world.db().collection("commandes").doc("C1").get()).data();
     EXPECT_EQ(o.value("montant_payer").toInt(), 12000);

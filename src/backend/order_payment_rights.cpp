@@ -1,0 +1,69 @@
+#include "backend/access_rights.h"
+
+#include "docdb/listeners.h"
+#include "foundation/record_fields.h"
+#include "orders/commande_keys.h"
+
+#include <algorithm>
+
+namespace backend::access {
+
+namespace K = CommandeKeys;
+
+namespace {
+
+[[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
+
+qint64 moneyAt(const std::optional<docdb::Map>& m, const QString& field) {
+    const docdb::Value* v = m ? m->findPath(field) : nullptr;
+    return v ? records::wholeNumber(*v) : 0;
+}
+
+// What records money received: the till's payment screens write these.
+const QStringList kPaymentFields = {K::montantPayer, K::paiements, K::methodes};
+
+bool paysOrders(const Rights& rights) { return rights.hasEveryRight() || rights.may(UserAction::effectuerDesPaiements); }
+
+}  // namespace
+
+// A sale records what it was paid as it creates the order; afterwards only the payment right
+// changes it. Without it, what the order owes goes down only as far as its total does (an edit
+// that takes lines off), never by marking it paid.
+void checkOrderPayment(const Rights& rights, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after) {
+    if (!before || !after || paysOrders(rights)) return;
+    const QStringList changed = changedFields(&*before, &*after);
+    for (const QString& field : kPaymentFields)
+        if (changed.contains(field)) denied(QStringLiteral("Your role does not allow recording payments (%1)").arg(field));
+    if (!changed.contains(K::credit)) return;
+    const qint64 owedLess = moneyAt(before, K::credit) - moneyAt(after, K::credit);
+    const qint64 costsLess = std::max(moneyAt(before, K::montantTotal) - moneyAt(after, K::montantTotal),
+                                      moneyAt(before, K::montantTtc) - moneyAt(after, K::montantTtc));
+    if (owedLess > std::max<qint64>(costsLess, 0))
+        denied(QStringLiteral("Your role does not allow recording payments (%1)").arg(K::credit));
+}
+
+// Where the batch posts cash and changes what orders already stored were paid, the two agree:
+// a payment, its correction or an order's edit posts exactly what it changed.
+void checkOrderPaymentBatch(const std::vector<docdb::ChangedDocument>& changes) {
+    qint64 posted = 0;
+    bool cash = false;
+    qint64 paid = 0;
+    bool repaid = false;
+    for (const auto& c : changes) {
+        const QStringList parts = c.path.split(QLatin1Char('/'));
+        if (parts.size() == 4 && parts[0] == QLatin1String("caisses") && parts[2] == QLatin1String("transactions") &&
+            !(c.before && c.after)) {
+            cash = true;
+            posted += (c.after ? 1 : -1) * moneyAt(c.after ? c.after : c.before, QStringLiteral("amount"));
+            continue;
+        }
+        if (c.collection != K::collection || !c.after) continue;
+        const qint64 change = moneyAt(c.after, K::montantPayer) - moneyAt(c.before, K::montantPayer);
+        paid += change;
+        if (c.before && change != 0) repaid = true;
+    }
+    if (cash && repaid && posted != paid)
+        denied(QStringLiteral("A payment is posted to the cash session for what it changes: %1 posted, %2 paid").arg(posted).arg(paid));
+}
+
+}  // namespace backend::access
