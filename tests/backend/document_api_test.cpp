@@ -110,11 +110,12 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
         if (!sharedWrite) EXPECT_EQ(stored(c.theirs), before);
         // A user's own record takes profile fields only.
         const Map mark = c.collection == "utilisateurs" ? Map{{"viewType", "grid"}} : Map{{"vu", true}};
-        // An account movement is never changed once written, even by its own enterprise; nor is
-        // a kitchen print's record, a notification but for its readers, or a cart line, which
-        // no screen writes.
-        const bool appendOnly = c.collection == "mouvements_compte_client" || c.collection == "lignes_cuisine_imprimees" ||
-                                c.collection == "boutique_notifications" || c.collection == "paniers";
+        // An account movement or a cash transaction is never changed once written, even by its
+        // own enterprise; nor is a kitchen print's record, a notification but for its readers, or
+        // a cart line, which no screen writes.
+        const bool appendOnly = c.collection == "mouvements_compte_client" || c.collection == "caisses/*/transactions" ||
+                                c.collection == "lignes_cuisine_imprimees" || c.collection == "boutique_notifications" ||
+                                c.collection == "paniers";
         EXPECT_EQ(merge(c.mine, mark, tokenA).status, serverOnly || rule->readOnly || appendOnly ? 403 : 200);
     }
     // The restaurant floor, the kitchen ledger and the storefront copy that tills read and write.
