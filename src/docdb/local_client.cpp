@@ -4,6 +4,7 @@
 #include "docdb/aggregates.h"
 #include "docdb/commit_relay.h"
 #include "docdb/doc_path.h"
+#include "docdb/integrity_check.h"
 #include "docdb/listeners.h"
 #include "docdb/owner_only_files.h"
 #include "docdb/pg_engine.h"
@@ -77,6 +78,10 @@ LocalClient::~LocalClient() {
     // Workers' commits posted after this are dropped, and those queued go with their object.
     if (relayIn_) relayIn_->detach();
     relayHome_.reset();
+    // A check that has ended decides the marker; one still running is stopped, before the
+    // store's connection closes, so that the store's is the last one and takes its log along.
+    takeVerdict(false);
+    openCheck_.reset();
     // The marker goes only once the file is closed; a failed check keeps it for the next run.
     listeners_.reset();
     db_.reset();
@@ -85,7 +90,7 @@ LocalClient::~LocalClient() {
 
 QString LocalClient::openMarkerPath(const QString& databaseFile) { return databaseFile + QStringLiteral("-open"); }
 
-std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
+std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile, std::function<void()> beforeCheck) {
     if (databaseFile.isEmpty()) throw Error(Code::InvalidArgument, QStringLiteral("No database file given"));
     const QString dir = QFileInfo(databaseFile).absolutePath();
     if (!owner_only::makeFolder(dir))
@@ -94,7 +99,8 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
     if (!owner_only::prepareDatabaseFile(databaseFile))
         throw Error(Code::Unavailable, QStringLiteral("Cannot create the database file %1").arg(databaseFile));
     // A run killed before its log held anything leaves an empty log, or none: the marker tells.
-    // A log left behind by a version without the marker tells too.
+    // A log left behind by a version without the marker tells too. The file is checked either
+    // way (a clean stop says nothing of the disk under it); an unclean stop is only logged.
     const QString marker = openMarkerPath(databaseFile);
     const QFileInfo wal(databaseFile + QStringLiteral("-wal"));
     const bool uncleanStop = QFileInfo::exists(marker) || (wal.exists() && wal.size() > 0);
@@ -106,10 +112,7 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
         // For instance "file is not a database": the file cannot serve as one.
         throw Error(Code::Unavailable, QStringLiteral("Cannot open the local database %1: %2").arg(databaseFile, e.message()));
     }
-    if (uncleanStop) {
-        const upkeep::IntegrityReport& r = client->checkIntegrity();
-        if (r.ok) qInfo("docdb: %s passed its integrity check after an unclean stop", qPrintable(databaseFile));
-    }
+    client->openCheck_ = std::make_unique<IntegrityCheck>(databaseFile, uncleanStop, std::move(beforeCheck));
     // Another open of the same file may make it at the same time (one that exists will do), and
     // one closing may remove it between our attempt and our look: then it is made again.
     bool marked = false;
@@ -120,7 +123,22 @@ std::shared_ptr<LocalClient> LocalClient::open(const QString& databaseFile) {
     return client;
 }
 
+void LocalClient::takeVerdict(bool wait) const {
+    if (!openCheck_ || (!wait && !openCheck_->done())) return;
+    if (!openCheck_->done()) qInfo("docdb: waiting for the integrity check of %s", qPrintable(db_->fileName()));
+    integrity_ = openCheck_->verdict();
+    openCheck_.reset();
+}
+
+const upkeep::IntegrityReport& LocalClient::integrity() {
+    takeVerdict(true);
+    return integrity_;
+}
+
+int LocalClient::waitingForIntegrity() const { return openCheck_ ? openCheck_->waiting() : 0; }
+
 upkeep::IntegrityReport LocalClient::checkIntegrity() {
+    openCheck_.reset();
     integrity_ = upkeep::quickCheck(*db_);
     if (!integrity_.ok)
         qCritical("docdb: %s failed its integrity check; it is kept read-only: %s", qPrintable(db_->fileName()),
@@ -130,6 +148,7 @@ upkeep::IntegrityReport LocalClient::checkIntegrity() {
 
 upkeep::PruneResult LocalClient::prune() {
     commitsSincePrune_ = 0;
+    takeVerdict(true);
     if (!integrity_.ok) return {};
     return upkeep::prune(*db_, retention_, Timestamp::fromDateTime(platform::clock().now()));
 }
@@ -366,6 +385,7 @@ void LocalClient::checkWritable(const std::vector<Write>& writes, bool capped) c
         throw Error(Code::InvalidArgument,
                     QStringLiteral("A batch holds at most %1 writes, not %2").arg(kMaxWrites).arg(writes.size()));
     for (const auto& w : writes) apply::checkWrite(w);
+    takeVerdict(true);
     if (!integrity_.ok)
         throw Error(Code::DataLoss, QStringLiteral("The local database failed its integrity check and takes no writes: %1")
                                         .arg(integrity_.problems.value(0)));
@@ -563,7 +583,9 @@ qint64 LocalClient::listenerReruns() const { return listeners_->reruns(); }
 
 void LocalClient::addCompositeIndex(CompositeIndex index) {
     // Declaring may back-fill, which writes; a file that failed its check is only read, and
-    // its queries are served from the single-field indexes.
+    // its queries are served from the single-field indexes. Declarations are part of the open,
+    // like the schema's upkeep: they go ahead of a check still running.
+    takeVerdict(false);
     if (!integrity_.ok) return;
     db_->addCompositeIndex(index);
 }
@@ -578,8 +600,10 @@ qint64 LocalClient::aggregatesFromIndexRows() const { return db_->aggregatesFrom
 
 QStringList LocalClient::takeDamaged() {
     const QStringList paths = db_->takeDamaged();
-    // A file that failed its check takes no writes, marks included.
-    if (integrity_.ok) {
+    // A file that failed its check takes no writes, marks included. A read does not wait for
+    // the open's check: what it found is marked by a read after the verdict.
+    takeVerdict(false);
+    if (!openCheck_ && integrity_.ok) {
         try {
             db_->markDamaged();
         } catch (const Error& e) {

@@ -21,6 +21,7 @@ struct PgSettings;
 class PgWakeups;
 }
 class ListenerHub;
+class IntegrityCheck;
 struct ChangedDocument;
 struct CommitRelay;
 
@@ -47,13 +48,14 @@ struct CommitNews {
 class LocalClient : public Client, public std::enable_shared_from_this<LocalClient> {
 public:
     // Opens (or creates) the database file; throws Error("unavailable") when it cannot, a
-    // file that is not a database included. After an unclean stop (its open marker, or a
-    // write-ahead log, left behind) or a failed check in the last run, the file gets its quick
-    // integrity check first; a file that fails it opens for reading only, its writes failing
-    // "data-loss", and integrity() says why.
-    static std::shared_ptr<LocalClient> open(const QString& databaseFile);
+    // file that is not a database included. Every open starts the file's quick integrity
+    // check on a thread of its own: reads go ahead meanwhile, a write waits for its verdict. A
+    // file that fails it is kept for reading only, its writes failing "data-loss", and
+    // integrity() says why. beforeCheck, when set, runs on the check's thread before it reads
+    // (tests hold the check there).
+    static std::shared_ptr<LocalClient> open(const QString& databaseFile, std::function<void()> beforeCheck = {});
     // The file beside the database that says it is open: written at open, removed by a clean
-    // close of a file that passed its checks.
+    // close of a file that did not fail its check (one left behind tells of an unclean stop).
     static QString openMarkerPath(const QString& databaseFile);
     static std::shared_ptr<LocalClient> openInMemory();
     // Opens the store in a PostgreSQL database (creating its tables); throws "unavailable"
@@ -84,9 +86,13 @@ public:
     QCoro::Task<ChangeLogPage> readChanges(ChangeLogQuery query) override;
     ChangeLogPage readChangesNow(const ChangeLogQuery& query);
 
-    // Runs the quick integrity check now; a failure stops every later write of this process.
+    // Runs the quick integrity check now, in place of the open's if that still runs; a failure
+    // stops every later write of this process.
     upkeep::IntegrityReport checkIntegrity();
-    const upkeep::IntegrityReport& integrity() const { return integrity_; }
+    // The verdict of the open's check (waiting for it) or of the last checkIntegrity().
+    const upkeep::IntegrityReport& integrity();
+    // Callers waiting for the open's check now, for tests.
+    int waitingForIntegrity() const;
 
     // What the change log and the replay guard keep; pruning runs on the first commit and
     // then every kPruneEvery commits, or when prune() is called.
@@ -237,7 +243,12 @@ private:
 
     std::unique_ptr<store::DocumentStore> db_;
     QString openMarker_;  // empty for a store with no file
-    upkeep::IntegrityReport integrity_;
+    // The open's check, until its verdict is taken into integrity_ (by whoever first needs it,
+    // a write's check among them).
+    mutable upkeep::IntegrityReport integrity_;
+    mutable std::unique_ptr<IntegrityCheck> openCheck_;
+    // Takes the open's check's verdict once it has ended (wait: waits for it).
+    void takeVerdict(bool wait) const;
     upkeep::Retention retention_;
     int commitsSincePrune_ = kPruneEvery;
     std::unique_ptr<ListenerHub> listeners_;

@@ -8,7 +8,6 @@
 namespace docdb::upkeep {
 
 namespace {
-constexpr int kMaxProblems = 20;
 constexpr int kMaxPage = 1000;
 }  // namespace
 

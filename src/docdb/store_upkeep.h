@@ -22,8 +22,10 @@ struct IntegrityReport {
 };
 
 // SQLite's quick check (page structure, not index contents), which takes seconds on a large
-// file: run at start-up only after an unclean stop, and on demand.
+// file: every open runs it on a thread of its own (IntegrityCheck); this one runs on demand.
 IntegrityReport quickCheck(store::DocumentStore& db);
+// The problems a check reports at most.
+constexpr int kMaxProblems = 20;
 
 // How long what a later reader may still ask for is kept.
 struct Retention {

@@ -8,6 +8,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +61,25 @@ void damageMiddlePage(const QString& file) {
     ASSERT_GT(pages, 10);
     f.seek((pages / 2) * 4096);
     f.write(QByteArray(4096, '\xA5'));
+}
+
+// Until pred holds, at most seconds; false when it did not.
+bool waitUntil(const std::function<bool()>& pred, int seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A batch of 400 products, enough pages for one in the middle to be damaged alone.
+void fillProducts(Database& d) {
+    WriteBatch b = d.batch();
+    for (int i = 0; i < 400; ++i)
+        b.set(d.doc(QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin1Char('0'))),
+              Map{{"nom", QString(300, QLatin1Char('a' + i % 26))}, {"n", i}});
+    await(b.commit());
 }
 
 }  // namespace
@@ -135,42 +160,82 @@ TEST(LocalClientIntegrity, AFileThatIsNotADatabaseIsUnavailable) {
     EXPECT_EQ(codeOf([&] { LocalClient::open(file); }), Code::Unavailable);
 }
 
-TEST(LocalClientIntegrity, CheckedAfterAnUncleanStopAndWritesStopWhenItFails) {
+TEST(LocalClientIntegrity, EveryOpenIsCheckedAndWritesStopWhenItFails) {
     QTemporaryDir dir;
     const QString file = dir.filePath("dorvik.db");
     const QString copy = dir.filePath("copy.db");
     {
         auto running = LocalClient::open(file);
         Database d(running);
-        WriteBatch b = d.batch();
-        for (int i = 0; i < 400; ++i)
-            b.set(d.doc(QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin1Char('0'))),
-                  Map{{"nom", QString(300, QLatin1Char('a' + i % 26))}, {"n", i}});
-        await(b.commit());
+        fillProducts(d);
         // Copied while it runs: the copy is a file whose last run never closed it.
         copyFile(file, copy);
         copyFile(file + "-wal", copy + "-wal");
     }
-    {
-        auto reopened = LocalClient::open(copy);
+    for (const QString& sound : {copy, file}) {
+        SCOPED_TRACE(sound == copy ? "after an unclean stop" : "after a clean stop");
+        auto reopened = LocalClient::open(sound);
+        await(Database(reopened).doc("autres/x").set(Map{{"a", 1}}));
         EXPECT_TRUE(reopened->integrity().checked);
         EXPECT_TRUE(reopened->integrity().ok);
     }
-    {
-        auto clean = LocalClient::open(file);
-        EXPECT_FALSE(clean->integrity().checked) << "no check after a clean stop";
-    }
 
-    // One page in the middle overwritten: reads go on, the check reports it, writes stop.
+    // One page in the middle overwritten after a clean stop: reads go on, the open's check
+    // finds it, and the first write already waits for it and fails.
+    ASSERT_FALSE(QFile::exists(LocalClient::openMarkerPath(file)));
     ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
     auto client = LocalClient::open(file);
     Database d(client);
-    const upkeep::IntegrityReport report = client->checkIntegrity();
-    EXPECT_TRUE(report.checked);
-    EXPECT_FALSE(report.ok);
-    EXPECT_FALSE(report.problems.isEmpty());
-    EXPECT_EQ(codeOfTask(d.doc("autres/x").set(Map{{"a", 1}})), Code::DataLoss);
+    EXPECT_EQ(codeOfTask(d.doc("autres/y").set(Map{{"a", 1}})), Code::DataLoss);
+    EXPECT_TRUE(client->integrity().checked);
     EXPECT_FALSE(client->integrity().ok);
+    EXPECT_FALSE(client->integrity().problems.isEmpty());
+    const upkeep::IntegrityReport again = client->checkIntegrity();
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(codeOfTask(d.doc("autres/y").set(Map{{"a", 1}})), Code::DataLoss);
+}
+
+// The open's check runs on a thread of its own: a read goes ahead of it, a write waits for its
+// verdict and then goes through or fails.
+TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
+    struct Case {
+        const char* name;
+        bool damaged;
+        QString code;
+    };
+    const std::vector<Case> cases = {{"sound", false, QString()}, {"damaged", true, Code::DataLoss}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("dorvik.db");
+        {
+            Database d(LocalClient::open(file));
+            fillProducts(d);
+        }
+        if (c.damaged) ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
+
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        auto client = LocalClient::open(file, [released] { released.wait(); });
+        EXPECT_TRUE(await(Database(client).doc("produits/p000").get()).exists()) << "a read does not wait";
+
+        std::atomic<bool> returned{false};
+        std::optional<QCoro::Task<void>> write;
+        std::thread writer([&] {
+            write.emplace(client->commit({Write{Write::Kind::Set, "autres/x", Map{{"a", 1}}, {}}}, QString()));
+            returned = true;
+        });
+        const bool waits = waitUntil([&] { return client->waitingForIntegrity() == 1; });
+        EXPECT_TRUE(waits) << "the write never came to wait for the check";
+        EXPECT_FALSE(returned);
+        release.set_value();
+        EXPECT_TRUE(waitUntil([&] { return returned.load(); })) << "the write did not end once the check had";
+        writer.join();
+        ASSERT_TRUE(write);
+        EXPECT_EQ(codeOfTask(std::move(*write)), c.code);
+        EXPECT_EQ(client->integrity().ok, !c.damaged);
+        EXPECT_EQ(await(Database(client).doc("autres/x").get()).exists(), !c.damaged);
+    }
 }
 
 // A till killed before its log held anything leaves an empty log: the open marker still asks
@@ -180,11 +245,7 @@ TEST(LocalClientIntegrity, AKilledRunWithAnEmptyLogIsCheckedAndAFailedFileStaysR
     const QString file = dir.filePath("dorvik.db");
     {
         Database d(LocalClient::open(file));
-        WriteBatch b = d.batch();
-        for (int i = 0; i < 400; ++i)
-            b.set(d.doc(QStringLiteral("produits/p%1").arg(i, 3, 10, QLatin1Char('0'))),
-                  Map{{"nom", QString(300, QLatin1Char('a' + i % 26))}, {"n", i}});
-        await(b.commit());
+        fillProducts(d);
     }
     EXPECT_FALSE(QFile::exists(LocalClient::openMarkerPath(file))) << "a clean close removes it";
     ASSERT_NO_FATAL_FAILURE(damageMiddlePage(file));
