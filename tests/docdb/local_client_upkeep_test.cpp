@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "docdb/document_store.h"
+#include "docdb/sql_engine.h"
 #include "docdb/value_codec.h"
 
 #include <QFile>
@@ -71,6 +72,14 @@ bool waitUntil(const std::function<bool()>& pred, int seconds = 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Whether the file holds a document of that id, read on a connection of its own.
+bool fileHolds(const QString& file, const QString& id) {
+    auto sql = store::openSqliteEngine(file);
+    auto s = sql->prepare(QStringLiteral("SELECT 1 FROM docs WHERE name=?1"));
+    s->bind(1, id);
+    return s->step();
 }
 
 // A batch of 400 products, enough pages for one in the middle to be damaged alone.
@@ -228,6 +237,7 @@ TEST(LocalClientIntegrity, AWriteIssuedDuringTheOpensCheckWaitsForItsVerdict) {
         const bool waits = waitUntil([&] { return client->waitingForIntegrity() == 1; });
         EXPECT_TRUE(waits) << "the write never came to wait for the check";
         EXPECT_FALSE(returned);
+        EXPECT_FALSE(fileHolds(file, "x")) << "written before the verdict";
         release.set_value();
         EXPECT_TRUE(waitUntil([&] { return returned.load(); })) << "the write did not end once the check had";
         writer.join();
