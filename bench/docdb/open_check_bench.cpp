@@ -1,13 +1,17 @@
 // Opening the busy shop's file as the application does (its indexes declared) to the first
 // read, beside the time until its integrity check's verdict (when writes may go) and the open
 // that checks the file before anything else, as the window's thread once waited after an
-// unclean stop.
+// unclean stop. Argument 1: the file's pages dropped from the page cache first, as after a
+// reboot.
 #include "bench_sync.h"
 #include "busy_shop.h"
 
 #include "docdb/local_client.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace docdb;
 
@@ -18,48 +22,60 @@ BusyShop& shop() {
     return s;
 }
 
+// Only this file's pages leave the cache: the rest of the machine keeps its own.
+void dropFromCache(const QString& file) {
+    const int fd = ::open(file.toLocal8Bit().constData(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("cannot open the busy shop's copy");
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 void readShop(LocalClient& client) {
     const DocumentSnapshot doc = bench::sync(client.getDocument(QStringLiteral("boutiques/") + BusyShop::shopId, Source::Default));
     if (!doc.exists()) throw std::runtime_error("the busy shop has no shop document");
 }
 
-// The window's wait: open, indexes declared, the shop read; the check still runs meanwhile.
-void BM_OpenBusyShop_FirstRead(benchmark::State& state) {
+template <typename Body>
+void eachOpen(benchmark::State& state, Body body) {
+    BusyShop& s = shop();  // made (or copied) before the clock runs
+    const bool cold = state.range(0) != 0;
     for (auto _ : state) {
-        auto client = shop().open();
-        readShop(*client);
         state.PauseTiming();
-        client.reset();  // stops the check still running
+        if (cold) dropFromCache(s.databaseFile());
+        state.ResumeTiming();
+        auto client = s.open();
+        body(*client);
+        state.PauseTiming();
+        client.reset();  // stops a check still running
         state.ResumeTiming();
     }
+    state.SetLabel(cold ? "cold" : "warm");
+}
+
+// The window's wait: open, indexes declared, the shop read; the check still runs meanwhile.
+void BM_OpenBusyShop_FirstRead(benchmark::State& state) {
+    eachOpen(state, [](LocalClient& client) { readShop(client); });
 }
 
 // Until a write could go: the first read, then the check's verdict.
 void BM_OpenBusyShop_UntilVerdict(benchmark::State& state) {
-    for (auto _ : state) {
-        auto client = shop().open();
-        readShop(*client);
-        if (!client->integrity().ok) throw std::runtime_error("the busy shop failed its check");
-        state.PauseTiming();
-        client.reset();
-        state.ResumeTiming();
-    }
+    eachOpen(state, [](LocalClient& client) {
+        readShop(client);
+        if (!client.integrity().ok) throw std::runtime_error("the busy shop failed its check");
+    });
 }
 
 // The check on the store's own connection before the first read.
 void BM_OpenBusyShop_CheckedFirst(benchmark::State& state) {
-    for (auto _ : state) {
-        auto client = shop().open();
-        if (!client->checkIntegrity().ok) throw std::runtime_error("the busy shop failed its check");
-        readShop(*client);
-        state.PauseTiming();
-        client.reset();
-        state.ResumeTiming();
-    }
+    eachOpen(state, [](LocalClient& client) {
+        if (!client.checkIntegrity().ok) throw std::runtime_error("the busy shop failed its check");
+        readShop(client);
+    });
 }
 
 }  // namespace
 
-BENCHMARK(BM_OpenBusyShop_FirstRead)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_OpenBusyShop_UntilVerdict)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_OpenBusyShop_CheckedFirst)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_OpenBusyShop_FirstRead)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_OpenBusyShop_UntilVerdict)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_OpenBusyShop_CheckedFirst)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
