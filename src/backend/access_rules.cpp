@@ -127,6 +127,21 @@ void checkPairingCode(const QString& path, const std::optional<docdb::Map>& befo
     if (revoked(before) && !revoked(after)) denied(QStringLiteral("The code %1 was revoked").arg(path));
 }
 
+// A display paired with a code is shown the session the code names: a code names a session of
+// its own shop, stored before it or in the same batch, as the till writes them.
+void checkPairingSession(const QString& path, const std::optional<docdb::Map>& before, const std::optional<docdb::Map>& after,
+                         const Reader& read) {
+    namespace C = CustomerDisplayCodeKeys;
+    if (!after || sameValue(before ? &*before : nullptr, &*after, C::sessionId)) return;
+    const QString sessionId = idAt(*after, C::sessionId);
+    if (sessionId.isEmpty() && !after->find(C::sessionId)) return;
+    const auto session = sessionId.isEmpty() || sessionId.contains(QLatin1Char('/'))
+                             ? std::nullopt
+                             : read(Collections::customerDisplaySessions + QLatin1Char('/') + sessionId);
+    if (!session || idAt(*session, CustomerDisplaySessionKeys::boutiqueId) != idAt(*after, C::boutiqueId))
+        denied(QStringLiteral("The code %1 names a session of another shop").arg(path));
+}
+
 void checkReadRights(const Caller& caller, const CollectionRule& rule) {
     if (rule.readRights.empty()) return;
     if (!caller.rights || !caller.rights->mayAny(rule.readRights))
@@ -302,7 +317,10 @@ void checkWrite(const Caller& caller, const docdb::Write& write, const std::opti
         if (!sameValue(before ? &*before : nullptr, after ? &*after : nullptr, field) && !(before && !after))
             denied(QStringLiteral("The field %1 of %2 is changed by the back end only").arg(field, write.path));
     checkCounter(rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr);
-    if (rule.path == Collections::customerDisplayCodes) checkPairingCode(write.path, before, after);
+    if (rule.path == Collections::customerDisplayCodes) {
+        checkPairingCode(write.path, before, after);
+        checkPairingSession(write.path, before, after, read);
+    }
     checkSwitches(caller, rule, write.path, before ? &*before : nullptr, after ? &*after : nullptr, read);
     if (!caller.rights) denied(QStringLiteral("The caller's rights are unknown"));
     checkRights(*caller.rights, write, before, after, read);

@@ -142,8 +142,11 @@ QCoro::Task<ApiAnswer> handleCustomerDisplayState(std::shared_ptr<BackendContext
     if (isTrue(codeDoc, C::revoked)) co_return unauthorizedDisplay();
     QCoro::Task<docdb::DocumentSnapshot> readSession = ctx->db().collection(Collections::customerDisplaySessions).doc(sessionId).get();
     const docdb::DocumentSnapshot session = co_await readSession;
-    if (!session.exists() || textOf(session.data(), S::status) == S::revoked) co_return unauthorizedDisplay();
     const Map& s = session.data();
+    // A code naming another shop's session (as older servers let a till write) shows nothing.
+    const QString shopId = textOf(held, T::boutiqueId);
+    if (!session.exists() || textOf(s, S::status) == S::revoked || shopId.isEmpty() || textOf(s, S::boutiqueId) != shopId)
+        co_return unauthorizedDisplay();
     ApiAnswer a;
     a.body = Map{{S::state, s.value(S::state)},
                  {S::boutiqueNom, s.value(S::boutiqueNom)},

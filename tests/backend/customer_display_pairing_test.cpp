@@ -168,3 +168,23 @@ TEST_F(CustomerDisplayPairing, ARenewalEndsTheOldCodeAndTheNextPublicationMakesA
     ASSERT_EQ(paired.status, 200);
     EXPECT_EQ(state(paired.body.value("token").toString()).body.value("state").toMap().value("total").toInt(), 100);
 }
+
+// A code stored before its session was checked, naming another enterprise's session: its
+// display is shown nothing of that cart.
+TEST_F(CustomerDisplayPairing, ADisplayIsShownOnlyASessionOfItsCodesShop) {
+    const QString own = publish(cartState(2500));
+    const qint64 later = fake.nowMs() + 86'400'000;
+    await(docdb::Database(db).doc("boutiques/B").set(Map{{"nom", "Boutique B"}, {"entreprise", Map{{"id", "E2"}}}}));
+    await(docdb::Database(db).doc("customer_display_sessions/s-b").set(
+        Map{{"boutiqueId", "B"}, {"status", "active"}, {"state", Map{{"mode", "cart"}, {"total", 777}}}}));
+    const QString stray = own == "222222" ? "333333" : "222222";
+    await(docdb::Database(db).doc("customer_display_codes/" + stray).set(
+        Map{{"sessionId", "s-b"}, {"boutiqueId", "A"}, {"active", true}, {"expiresAt", docdb::Timestamp::fromMillis(later)}}));
+    const DisplayReply paired = pair(stray);
+    ASSERT_EQ(paired.status, 200);
+    const DisplayReply followed = state(paired.body.value("token").toString());
+    EXPECT_EQ(followed.status, 401);
+    EXPECT_FALSE(followed.body.contains("state"));
+    EXPECT_EQ(state(pair(own).body.value("token").toString()).body.value("state").toMap().value("total").toInt(), 2500)
+        << "the shop's own code still shows its own cart";
+}

@@ -75,4 +75,33 @@ TEST_P(CustomerDisplaySharedTest, ATillCannotBringARevokedCodeBack) {
     EXPECT_EQ(stored("customer_display_codes/123456").value("active"), Value(false));
 }
 
+// A display paired with a code follows the session the code names: a till names its own shop's
+// session only, never another enterprise's live cart nor a session of another of its shops.
+TEST_P(CustomerDisplaySharedTest, ACodeNamesOnlyASessionOfItsOwnShop) {
+    seed("boutiques/sa2", Map{{"nom", "Boutique A2"}, {"entreprise", entrepriseOf("A")}});
+    ASSERT_EQ(commit(created("sb", "654321"), tokenB).status, 200);
+    ASSERT_EQ(commit(created("sa2", "222222"), tokenA).status, 200);
+    const auto code = [](const QString& session) {
+        return Write{Write::Kind::Set, "customer_display_codes/123456",
+                     Map{{"sessionId", session}, {"boutiqueId", "sa"}, {"state", idle("sa")}, {"active", true}}, {}};
+    };
+    struct Case {
+        const char* name;
+        QString session;
+    };
+    for (const Case& c : std::vector<Case>{{"another enterprise's session", "s-sb"},
+                                           {"a session of another of its shops", "s-sa2"},
+                                           {"a session that was never written", "s-none"},
+                                           {"a path for an id", "s-sb/x/y"}})
+        EXPECT_EQ(commit({code(c.session)}, tokenA).status, 403) << c.name;
+    EXPECT_FALSE(await(Database(db).doc("customer_display_codes/123456").get()).exists());
+
+    // The till's own writes: its session, then its code in a batch of its own.
+    ASSERT_EQ(commit({created("sa", "123456")[0]}, tokenA).status, 200);
+    ASSERT_EQ(commit({code("s-sa")}, tokenA).status, 200);
+    EXPECT_EQ(merge("customer_display_codes/123456", stateWrite("sa"), tokenA).status, 200) << "a state write keeps the session";
+    EXPECT_EQ(merge("customer_display_codes/123456", Map{{"sessionId", "s-sb"}}, tokenA).status, 403);
+    EXPECT_EQ(stored("customer_display_codes/123456").value("sessionId"), Value("s-sa"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CustomerDisplaySharedTest, ::testing::ValuesIn(testEngines()), engineName);
