@@ -82,6 +82,10 @@ QCoro::Task<Map> run(Op op, FileApiDeps deps, DeviceRequest r) {
     case Op::Put: {
         const Value* bytes = r.body.find(QStringLiteral("bytes"));
         if (!bytes || !bytes->isBytes()) malformed(QStringLiteral("\"bytes\" must be bytes"));
+        // The request's cap leaves room for the rest of the body: the file has its own.
+        if (bytes->toBytes().size() > kMaxFileBytes)
+            throw docdb::Error(docdb::Code::InvalidArgument,
+                               QStringLiteral("The file is larger than the server takes (%1 MiB)").arg(kMaxFileBytes >> 20));
         platform::StorageCustomMetadata custom = customOf(r.body);
         // Held to the enterprise that puts it from the start, whether its document exists or not.
         custom[kOwnerKey] = r.caller.entrepriseId;

@@ -186,3 +186,13 @@ TEST_F(FileApiTest, BadPathsTokensAndBodiesAreRefusedAndChangeNothing) {
     EXPECT_EQ(storageCodeOf(deviceA->putBytes("images/produits/pa.jpg", QByteArray(backend::kMaxFileBytes + 70 * 1024, 'x'), "image/jpeg")),
               "invalid-argument");
 }
+
+// The stated cap is the file's, not only the request's (whose cap leaves room for the rest of
+// the body): 20 MiB is taken, one byte more is refused and keeps what was there.
+TEST_F(FileApiTest, AFileOfTheCapIsTakenAndOneByteMoreIsRefused) {
+    const QString path = QStringLiteral("images/produits/pa.jpg");
+    await(deviceA->putBytes(path, QByteArray(backend::kMaxFileBytes, 'x'), "image/jpeg"));
+    EXPECT_EQ(await(deviceA->metadata(path)).size, backend::kMaxFileBytes);
+    EXPECT_EQ(storageCodeOf(deviceA->putBytes(path, QByteArray(backend::kMaxFileBytes + 1, 'y'), "image/jpeg")), "invalid-argument");
+    EXPECT_EQ(await(deviceA->metadata(path)).size, backend::kMaxFileBytes);
+}
