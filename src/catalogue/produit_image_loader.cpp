@@ -1,11 +1,11 @@
 #include "catalogue/produit_image_loader.h"
 
 #include "catalogue/produit_keys.h"
+#include "docdb/owner_only_files.h"
 #include "platform/file_storage.h"
 #include "platform/http_client.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -33,7 +33,9 @@ std::optional<QByteArray> readFile(const QString& path) {
 ProduitImageLoader::ProduitImageLoader(QString diskFolder) : folder_(std::move(diskFolder)) {
     memory_.setMaxCost(kMemoryBytes);
     thumbnails_.setMaxCost(kThumbnailBytes);
-    if (!folder_.isEmpty()) QDir().mkpath(folder_);
+    // The pictures of the shop's catalogue are nobody else's on the machine.
+    if (!folder_.isEmpty() && !docdb::owner_only::makeFolder(folder_))
+        qCWarning(lcImages) << "picture folder not made" << folder_;
 }
 
 ProduitImageLoader& ProduitImageLoader::instance() {

@@ -5,8 +5,10 @@
 #include "platform/deployment_settings.h"
 #include "platform/http_client.h"
 #include "support/fake_http_client.h"
+#include "support/file_modes.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QHttpServer>
@@ -211,6 +213,20 @@ TEST_F(LoaderFixture, NetworkPicturesAreFetchedOnceAndKeptOnDisk) {
     http.script(404, "nope");
     EXPECT_EQ(await(later.load(QStringLiteral("https://cdn.example/gone.jpg"))), std::nullopt);
     EXPECT_FALSE(later.isCached(QStringLiteral("https://cdn.example/gone.jpg")));
+}
+
+// The cache folder is the user's alone whatever the umask, as every folder the application makes,
+// and one an older version left open is narrowed.
+TEST_F(LoaderFixture, TheDiskCacheFolderIsOwnerOnly) {
+    const ScopedUmask desktopUmask(022);
+    const QString fresh = w.world.folder() + "/cache/dorvik/product_images";
+    ProduitImageLoader loader(fresh);
+    EXPECT_EQ(fileModeOf(fresh), 0700);
+    const QString older = w.world.folder() + "/older_images";
+    ASSERT_TRUE(QDir().mkpath(older));
+    ASSERT_EQ(fileModeOf(older), 0755);
+    ProduitImageLoader again(older);
+    EXPECT_EQ(fileModeOf(older), 0700);
 }
 
 TEST_F(LoaderFixture, StoredAndPlaceholderPicturesNeverGoOverTheNetwork) {
