@@ -39,8 +39,8 @@ struct CollectionRule {
     QStringList hiddenFields;     // fields devices never read (shop secrets)
     // Hidden fields whose presence devices are told by "<field>_set", the secret staying here.
     QStringList markedFields;
-    // A read needs one of these rights besides the scope; such documents are read by query and
-    // get, never followed in the change feed.
+    // A read needs one of these rights besides the scope; the change feed tells such documents
+    // to a device whose user holds one as the entry is told.
     std::vector<UserAction> readRights;
     bool readOnly = false;        // devices read, the back end alone writes (payment ledgers)
     bool createdByServer = false; // devices change and delete, the back end alone creates

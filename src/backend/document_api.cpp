@@ -4,12 +4,14 @@
 #include "backend/access_rules.h"
 #include "backend/backend_handlers.h"
 #include "backend/batched_commits.h"
+#include "backend/enterprise_roles.h"
 #include "docdb/doc_path.h"
 #include "docdb/listeners.h"
 #include "docdb/local_client.h"
 #include "docdb/value_codec.h"
 #include "docdb/wire.h"
 #include "foundation/record_fields.h"
+#include "session/utilisateur_keys.h"
 
 #include <QHash>
 #include <QSet>
@@ -351,6 +353,35 @@ std::optional<Map> toldEntry(const access::Policy& policy, const access::Caller&
     return one;
 }
 
+// The caller as each entry of a page asks him: with his rights as they stand for a collection
+// whose reads ask one (payouts), read once for the page, and only for a page that holds one.
+class PageCaller {
+public:
+    PageCaller(docdb::LocalClient& db, const access::Caller& caller, const access::Reader& read)
+        : db_(db), caller_(caller), read_(read) {}
+
+    const access::Caller& of(const QString& path) {
+        if (caller_.rights) return caller_;
+        const access::CollectionRule* rule = access::ruleOf(docdb::paths::parseDocument(path).collection);
+        if (!rule || rule->readRights.empty()) return caller_;
+        if (!withRights_) {
+            auto rights = std::make_shared<access::Rights>();
+            rights->uid = caller_.uid;
+            rights->record = read_(UtilisateurKeys::collection + QLatin1Char('/') + caller_.uid).value_or(Map());
+            rights->roles = EnterpriseRoles(db_.queryNow(EnterpriseRoles::query(caller_.entrepriseId)));
+            withRights_ = caller_;
+            withRights_->rights = std::move(rights);
+        }
+        return *withRights_;
+    }
+
+private:
+    docdb::LocalClient& db_;
+    const access::Caller& caller_;
+    const access::Reader& read_;
+    std::optional<access::Caller> withRights_;
+};
+
 Map pageOf(docdb::Array entries, qint64 next, qint64 last) {
     std::reverse(entries.begin(), entries.end());
     Map out;
@@ -369,6 +400,7 @@ Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const acce
     q.limit = limit;
     const docdb::ChangeLogPage page = db.readChangesNow(q);
     const access::Reader read = reader ? reader : access::Reader([&db](const QString& path) { return db.readNow(path); });
+    PageCaller asked(db, caller, read);
     docdb::Array entries;
     QSet<QString> seen;  // the live feed tells a document changed twice in a page once
     qint64 next = q.afterSequence;
@@ -385,13 +417,15 @@ Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const acce
         } catch (const docdb::Error&) {
             continue;
         }
-        if (auto one = toldEntry(policy, caller, e, data, version, withDeletions, read)) entries.push_back(Value(std::move(*one)));
+        if (auto one = toldEntry(policy, asked.of(e.path), e, data, version, withDeletions, read))
+            entries.push_back(Value(std::move(*one)));
     }
     return pageOf(std::move(entries), next, page.lastSequence);
 }
 
-Map committedPage(const std::vector<docdb::CommittedChange>& changes, const access::Policy& policy, const access::Caller& caller,
-                  const access::Reader& read) {
+Map committedPage(docdb::LocalClient& db, const std::vector<docdb::CommittedChange>& changes, const access::Policy& policy,
+                  const access::Caller& caller, const access::Reader& read) {
+    PageCaller asked(db, caller, read);
     docdb::Array entries;
     QSet<QString> seen;
     qint64 next = 0;
@@ -401,7 +435,8 @@ Map committedPage(const std::vector<docdb::CommittedChange>& changes, const acce
         if (seen.contains(e.path)) continue;
         seen.insert(e.path);
         // A document's last entry in the commit is its version.
-        if (auto one = toldEntry(policy, caller, e, it->document, e.sequence, true, read)) entries.push_back(Value(std::move(*one)));
+        if (auto one = toldEntry(policy, asked.of(e.path), e, it->document, e.sequence, true, read))
+            entries.push_back(Value(std::move(*one)));
     }
     return pageOf(std::move(entries), next, next);
 }

@@ -65,8 +65,8 @@ access::Reader readerOf(const std::shared_ptr<docdb::LocalClient>& db);
 docdb::Map changesPage(docdb::LocalClient& db, const access::Policy& policy, const access::Caller& caller,
                        qint64 afterSequence, int limit, bool withDeletions, const access::Reader& read = {});
 // The same page, with deletions, of one commit's entries as the commit wrote them.
-docdb::Map committedPage(const std::vector<docdb::CommittedChange>& changes, const access::Policy& policy,
-                         const access::Caller& caller, const access::Reader& read);
+docdb::Map committedPage(docdb::LocalClient& db, const std::vector<docdb::CommittedChange>& changes,
+                         const access::Policy& policy, const access::Caller& caller, const access::Reader& read);
 
 // The HTTP status a database error code answers with.
 int statusOfCode(const QString& code);

@@ -208,7 +208,7 @@ void DocumentFeed::heard(const docdb::CommitNews& news) {
         }
         Map answer;
         try {
-            answer = committedPage(*news.changes, *policy_, *d->caller, read);
+            answer = committedPage(*db_, *news.changes, *policy_, *d->caller, read);
         } catch (const docdb::Error& e) {
             qWarning("backend: the device feed could not check a commit: %s", qPrintable(e.message()));
             pump(d, read);

@@ -6,6 +6,8 @@
 #include "session/boutique.h"
 #include "session/entreprise.h"
 
+#include <QWebSocket>
+
 using namespace docdb;
 using namespace docapi;
 
@@ -381,6 +383,57 @@ TEST_P(AccessRightsTest, PayoutsAreReadByTheShopsManagers) {
     theirs.filters[0].value = Value("sb");
     EXPECT_EQ(query(theirs, tokens["owner"]).status, 403);
     EXPECT_EQ(stored("decaissements_djomy/d1").value("montant"), Value(5000));
+}
+
+namespace {
+// A device on the live feed from the log's newest entry (or from after), collecting the paths
+// it is told.
+struct FeedDevice {
+    FeedDevice(quint16 port, const QString& token, qint64 after = -1) {
+        QObject::connect(&socket, &QWebSocket::connected, [this, token, after] {
+            socket.sendBinaryMessage(codec::encodeWire(Value(Map{{"token", token}, {"after", after}})));
+        });
+        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, [this](const QByteArray& m) {
+            const Map answer = codec::decodeWire(m).toMap();
+            ready = ready || answer.value("hello").toBool();
+            for (const auto& e : answer.value("entries").toArray()) told << e.toMap().value("path").toString();
+        });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/db/feed").arg(port)));
+    }
+    ~FeedDevice() { socket.close(); }
+    QWebSocket socket;
+    QStringList told;
+    bool ready = false;
+};
+}  // namespace
+
+// A payout written by the back end reaches the feed of those who may read payouts, as their
+// rights stand when it is told, and no one else's.
+TEST_P(AccessRightsTest, PayoutsReachTheFeedOfThoseWhoMayReadThem) {
+    server.reset();
+    startServer(nullptr, true);
+    FeedDevice manager(server->feedPort(), tokens["manager"]), cashier(server->feedPort(), tokens["cashier"]);
+    ASSERT_TRUE(spinUntil([&] { return manager.ready && cashier.ready; }));
+    seed("decaissements_djomy/d1", Map{{"boutique_id", "sa"}, {"amount", 5000}, {"status", "CREATED"}});
+    seed("decaissements_djomy/d2", Map{{"boutique_id", "sb"}, {"amount", 7000}, {"status", "CREATED"}});
+    seed("clients/mark", Map{{"nom", "Marque"}, {"boutique", shopOf("sa")}});
+    ASSERT_TRUE(spinUntil([&] { return manager.told.contains("clients/mark") && cashier.told.contains("clients/mark"); }));
+    EXPECT_TRUE(manager.told.contains("decaissements_djomy/d1")) << manager.told.join(' ').toStdString();
+    EXPECT_FALSE(manager.told.contains("decaissements_djomy/d2")) << "another enterprise's";
+    EXPECT_FALSE(cashier.told.contains("decaissements_djomy/d1"));
+    EXPECT_TRUE(feed(tokens["manager"]).contains("decaissements_djomy/d1"));
+    EXPECT_FALSE(feed(tokens["cashier"]).contains("decaissements_djomy/d1"));
+    EXPECT_TRUE(feed(tokens["owner"]).contains("decaissements_djomy/d1"));
+    FeedDevice catchingUp(server->feedPort(), tokens["manager"], 0);
+    ASSERT_TRUE(spinUntil([&] { return catchingUp.told.contains("clients/mark"); }));
+    EXPECT_TRUE(catchingUp.told.contains("decaissements_djomy/d1")) << "read back from the log";
+
+    // The manager made a cashier hears of the next payout no more.
+    seed("utilisateurs/" + this->manager.uid, withPath(stored("utilisateurs/" + this->manager.uid), "role", Value("Caissier")));
+    seed("decaissements_djomy/d3", Map{{"boutique_id", "sa"}, {"amount", 300}, {"status", "CREATED"}});
+    seed("clients/mark2", Map{{"nom", "Marque"}, {"boutique", shopOf("sa")}});
+    ASSERT_TRUE(spinUntil([&] { return manager.told.contains("clients/mark2"); }));
+    EXPECT_FALSE(manager.told.contains("decaissements_djomy/d3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessRightsTest, ::testing::ValuesIn(testEngines()), engineName);
