@@ -37,12 +37,16 @@ struct BackendDeps {
     std::shared_ptr<docdb::Client> db;               // the user documents
     std::shared_ptr<platform::LocalAuthAdmin> auth;  // null: opened on dataFolder
     // Null: the system's SMS account of smsSettings; with none configured, codes are written
-    // to the console (as local authentication emulators do).
+    // to the console (as local authentication emulators do) when codesToConsole says so.
     std::shared_ptr<SmsSender> sms;
     // The SMS API's address, which the shops' own accounts use too, and the system's account:
     // the wiring's SmsSettings::from of the deployment settings.
     SmsSettings smsSettings;
     std::function<void(const QString& line)> console;  // null: standard output
+    // With no SMS account, whether a verification code goes to the console: how a developer
+    // signs up on the embedded back end; the shared server's development setting. Without it
+    // "send-code" refuses, so that no live code sits in a server's log.
+    bool codesToConsole = true;
     bool writeNotifications = true;                    // a notification for each new order
     // The devices' live feed of documents (a WebSocket on its own port, 0: any free one),
     // started by the shared server.

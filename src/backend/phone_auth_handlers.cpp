@@ -3,6 +3,8 @@
 #include "platform/auth_service.h"
 #include "session/utilisateur.h"
 
+#include <phonenumbers/phonenumberutil.h>
+
 #include <QRegularExpression>
 
 namespace backend {
@@ -27,6 +29,8 @@ ApiAnswer phoneTaken() { return errorAnswer(400, QStringLiteral("phone_already_t
 ApiAnswer badToken() { return errorAnswer(401, QStringLiteral("invalid_verification_token")); }
 ApiAnswer noDomain() { return errorAnswer(503, QStringLiteral("not_configured"), BackendText::notConfigured); }
 ApiAnswer badPhone() { return errorAnswer(400, QStringLiteral("invalid_request"), BackendText::noDialCode); }
+ApiAnswer notANumber() { return errorAnswer(400, QStringLiteral("invalid_phone_number"), BackendText::invalidPhoneNumber); }
+ApiAnswer noSms() { return errorAnswer(503, QStringLiteral("sms_not_configured"), BackendText::smsNotConfigured); }
 
 ApiAnswer tooMany(const VerificationLimits::Refusal& r) {
     const int minutes = (r.retryAfterSecs + 59) / 60;
@@ -98,6 +102,16 @@ bool plausiblePhone(const QString& phone) {
     return shape.match(phone.trimmed()).hasMatch() && digits >= 8 && digits <= 15;
 }
 
+// A number some country gives out, by libphonenumber's plan of that country's numbers: a dial
+// code that names no country ("+22 620001234" is read as "+226 20001234") sends no SMS.
+bool validPhone(const QString& phone) {
+    using i18n::phonenumbers::PhoneNumberUtil;
+    const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
+    i18n::phonenumbers::PhoneNumber number;
+    if (util->Parse(phone.trimmed().toStdString(), "ZZ", &number) != PhoneNumberUtil::NO_PARSING_ERROR) return false;
+    return util->IsValidNumber(number);
+}
+
 QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
@@ -109,7 +123,9 @@ QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRe
         co_return errorAnswer(400, QStringLiteral("invalid_request"), QStringLiteral("\"forgot-password\" must be true or false."));
     const bool forgot = forgotValue.isBool() && forgotValue.toBool();
     if (!plausiblePhone(*phone)) co_return badPhone();
+    if (!validPhone(*phone)) co_return notANumber();
     if (signInDomain().isEmpty()) co_return noDomain();
+    if (!ctx->sms && !ctx->deps.codesToConsole) co_return noSms();
     if (auto no = ctx->limits.allowSend(*phone, req.peer)) co_return tooMany(*no);
 
     const auto account = co_await accountOf(ctx, *phone);

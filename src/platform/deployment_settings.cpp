@@ -72,6 +72,7 @@ const QList<Row>& table() {
         {Setting::serverSignInFailuresPerAddress, "DORVIK_SERVER_SIGN_IN_FAILURES_PER_ADDRESS", QStringLiteral("50")},
         {Setting::serverSignUpsPerAddress, "DORVIK_SERVER_SIGN_UPS_PER_ADDRESS", QStringLiteral("10")},
         {Setting::serverSignInFailuresPerAccount, "DORVIK_SERVER_SIGN_IN_FAILURES_PER_ACCOUNT", QStringLiteral("300")},
+        {Setting::serverDevelopmentConsoleCodes, "DORVIK_SERVER_DEVELOPMENT_CONSOLE_CODES", QStringLiteral("false")},
     };
     return rows;
 }

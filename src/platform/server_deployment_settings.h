@@ -37,4 +37,7 @@ inline const QString serverSignUpsPerAddress = QStringLiteral("server/sign_ups_p
 // waits. Far above what a person types, since past it the holder waits too; it bounds
 // guessing spread over many addresses.
 inline const QString serverSignInFailuresPerAccount = QStringLiteral("server/sign_in_failures_per_account");
+// "true" on a development server only: with no SMS account, verification codes are written to
+// its console for whoever reads it. Otherwise a server without an SMS account sends no code.
+inline const QString serverDevelopmentConsoleCodes = QStringLiteral("server/development_console_codes");
 }  // namespace platform::Setting

@@ -53,6 +53,7 @@ protected:
         deps.sms = std::move(sms);
         deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
         deps.console = [this](const QString& line) { console << line; };
+        deps.codesToConsole = codesToConsole;
         deps.files = files;
         deps.storeWorkers = storeWorkers;
         deps.openWorkerStore = openWorkerStore;
@@ -163,6 +164,7 @@ protected:
     std::function<std::shared_ptr<docdb::LocalClient>()> openWorkerStore;
     // Set before SetUp: who carries out recorded payouts (none: the operator's, which waits).
     std::shared_ptr<backend::DjomyPayoutExecutor> payouts;
+    bool codesToConsole = true;  // the embedded default; a shared server's development setting
     QStringList console;
 };
 

@@ -243,6 +243,28 @@ TEST_F(BackendTest, VerifyCode_ExpiredAndTooManyAttemptsSayWhy) {
     EXPECT_NE(field(locked, "error"), "");
 }
 
+// A number is checked against its country's numbering plan before any code goes out: a dial
+// code that names no country, or a number too short or too long for its country, gets none.
+TEST_F(BackendTest, Numbers_NoCountryGivesOutAreRefusedAndRealOnesPass) {
+    struct Case {
+        const char* phone;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"+22 620001234", false},     {"+224 62000123", false},   {"+224 6200012345", false}, {"+999 620001234", false},
+        {"+224 620 00 12 34", true},  {"+224620001235", true},    {"+33 6 12 34 56 78", true}, {"+221 77 123 45 67", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phone);
+        const ApiReply r = sendCode(c.phone);
+        EXPECT_EQ(r.status, c.valid ? 200 : 400);
+        if (c.valid) continue;
+        EXPECT_EQ(field(r, "error"), "invalid_phone_number");
+        EXPECT_FALSE(field(r, "message").isEmpty());
+    }
+    EXPECT_EQ(console.size(), 4) << "a code for each real number only";
+}
+
 TEST_F(BackendTest, Requests_IllFormedBodiesAreRefused) {
     struct Case {
         const char* name;

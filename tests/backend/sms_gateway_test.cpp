@@ -96,3 +96,29 @@ TEST_F(BackendTest, SendCode_ThroughConfiguredSmsAccount) {
     EXPECT_EQ(failed.status, 503);
     EXPECT_EQ(field(failed, "error"), "sms_not_sent");
 }
+
+// The console takes codes only where that is how a developer signs up: a server not set so,
+// with no SMS account, sends no code at all rather than log one; with an account it sends.
+TEST_F(BackendTest, SendCode_WithoutSmsAndWithoutConsoleCodesRefusesAndLogsNothing) {
+    server.reset();
+    codesToConsole = false;
+    startServer(nullptr, true);
+    for (bool forgot : {false, true}) {
+        const ApiReply r = sendCode("+224620000000", forgot);
+        EXPECT_EQ(r.status, 503) << forgot;
+        EXPECT_EQ(field(r, "error"), "sms_not_configured") << forgot;
+    }
+    EXPECT_TRUE(console.isEmpty());
+
+    SmsStandIn api;
+    world.setSetting(platform::Setting::smsApiBaseUrl, api.base());
+    world.setSetting(platform::Setting::smsServiceId, "sid");
+    world.setSetting(platform::Setting::smsSecretToken, "secret-token");
+    server.reset();
+    startServer(nullptr, true);
+    const ApiReply sent = sendCode("+224620000000");
+    EXPECT_EQ(sent.status, 200);
+    EXPECT_EQ(field(sent, "delivery"), "sms");
+    EXPECT_TRUE(api.body.contains("+224620000000"));
+    EXPECT_TRUE(console.isEmpty());
+}

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
         deps.dataFolder = folder;
         deps.db = db;
         deps.smsSettings = backend::SmsSettings::from(settings);
+        deps.codesToConsole = settings.value(platform::Setting::serverDevelopmentConsoleCodes).trimmed() == QLatin1String("true");
         // The workers' stores serve requests only; this one keeps the device feed and the
         // notification writer, and hears of the workers' commits through the change feed.
         deps.storeWorkers = workers;
