@@ -1,0 +1,80 @@
+// The shared server as its own process, without an SMS account: the verification codes it
+// would send stay out of its console unless it is started as a development server.
+#include "docdb/local_client.h"
+#include "platform/http_client.h"
+#include "support/pg_test_cluster.h"
+#include "support/test_util.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+struct SentCode {
+    int status = 0;
+    QByteArray console;  // the server's standard output
+};
+
+// Starts dorvik-server with the extra settings, asks a code for a number, stops it.
+SentCode sendCodeThroughServer(const QTemporaryDir& dir, const docdb::store::PgSettings& pg, const QStringList& extra) {
+    const quint16 port = freePort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys())
+        if (key.startsWith("DORVIK_")) env.remove(key);
+    env.insert("DORVIK_CONFIG", dir.filePath("none.ini"));
+    env.insert("DORVIK_SERVER_DATABASE", pg.conninfo);
+    env.insert("DORVIK_SERVER_SCHEMA", pg.schema);
+    env.insert("DORVIK_SERVER_PORT", QString::number(port));
+    env.insert("DORVIK_SERVER_FEED_PORT", QString::number(freePort()));
+    env.insert("DORVIK_SIGNIN_EMAIL_DOMAIN", "dorvik.test");
+    for (const QString& setting : extra) env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(DORVIK_SERVER_EXE), {"--data", dir.filePath("data")});
+    SentCode out;
+    if (!server.waitForStarted() || !server.waitForReadyRead(30'000)) return out;
+    out.console = server.readAllStandardOutput();
+    platform::NetworkHttpClient http;
+    platform::HttpRequest req;
+    req.method = "POST";
+    req.url = QUrl(QStringLiteral("http://127.0.0.1:%1/api/send-code").arg(port));
+    req.headers = {{"Content-Type", "application/json"}};
+    req.body = R"({"phone_number":"+224620000000"})";
+    out.status = await(http.send(std::move(req))).status;
+    QDeadlineTimer deadline(5'000);  // a console line, when there is one, is written before the reply
+    while (server.waitForReadyRead(100) && !deadline.hasExpired()) {}
+    out.console += server.readAllStandardOutput();
+    server.terminate();
+    if (!server.waitForFinished(10'000)) server.kill();
+    server.waitForFinished();
+    return out;
+}
+
+}  // namespace
+
+TEST(SharedServerConsole, CodesReachTheConsoleOnlyOnADevelopmentServer) {
+    if (!testpg::available()) GTEST_SKIP() << testpg::unavailableReason().toStdString();
+    QTemporaryDir dir;
+    const docdb::store::PgSettings pg = testpg::freshSchema();
+    docdb::LocalClient::openShared(pg);
+
+    const SentCode plain = sendCodeThroughServer(dir, pg, {});
+    EXPECT_EQ(plain.status, 503);
+    EXPECT_FALSE(plain.console.contains("+224620000000")) << plain.console.toStdString();
+    ASSERT_TRUE(plain.console.contains("dorvik-server listening")) << "the server started";
+
+    const SentCode development = sendCodeThroughServer(dir, pg, {"DORVIK_SERVER_DEVELOPMENT_CONSOLE_CODES=true"});
+    EXPECT_EQ(development.status, 200);
+    EXPECT_TRUE(development.console.contains("+224620000000: ")) << development.console.toStdString();
+}
