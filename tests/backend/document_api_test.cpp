@@ -84,7 +84,7 @@ TEST_P(DocumentApiTest, EachCollectionsRuleKeepsEnterprisesApart) {
 
         EXPECT_EQ(get(c.mine, tokenA).status, serverOnly ? 403 : 200);
         EXPECT_EQ(get(c.theirs, tokenA).status, serverOnly ? 403 : shared ? 200 : 403);
-        EXPECT_EQ(following.contains(c.mine), !serverOnly && rule->readRights.empty());
+        EXPECT_EQ(following.contains(c.mine), !serverOnly) << "A's user, with every right, follows what he may get";
         EXPECT_EQ(following.contains(c.theirs), shared);
 
         QuerySpec q;
