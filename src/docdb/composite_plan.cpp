@@ -242,6 +242,7 @@ void addProbes(Sql& sql, store::DocumentStore& db, qint64 coll, const Fit& best,
         return collParam;
     };
     QSet<QString> covered;
+    int probes = 0;
     const auto enforce = [&](const CompositeIndex::Field& f, size_t at, size_t heldCount) {
         covered.insert(f.path);
         if (enforced && at < heldCount)
@@ -260,6 +261,7 @@ void addProbes(Sql& sql, store::DocumentStore& db, qint64 coll, const Fit& best,
         const auto other = fitOf(*d, held, q, lead);
         if (!other || other->held != d->index.fields.size()) continue;
         if (std::all_of(d->index.fields.begin(), d->index.fields.end(), heldByBest)) continue;
+        if (probes++ >= kMaxIndexProbes) break;
         sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM composite_index p WHERE p.idx=%1 AND p.coll=%2"
                                    " AND p.key=%3 AND p.name=%4)")
                         .arg(sql.p(d->id), c(), sql.p(withPrefix(*other, held).prefix), nameColumn);
@@ -269,6 +271,7 @@ void addProbes(Sql& sql, store::DocumentStore& db, qint64 coll, const Fit& best,
     const auto probe = [&](const QHash<QString, QByteArray>& keys, const char* table) {
         for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
             if (covered.contains(it.key()) || (declared && !declared->has(it.key()))) continue;
+            if (probes++ >= kMaxIndexProbes) return;
             if (enforced) enforced->insert(QLatin1String(table[0] == 'f' ? "=" : "[") + it.key());
             sql.text += QStringLiteral(" AND EXISTS(SELECT 1 FROM %1 WHERE coll=%2 AND field=%3 AND key=%4"
                                        " AND name=%5)")

@@ -9,6 +9,11 @@
 
 namespace docdb::plan {
 
+// The most index probes one statement of a plan joins beside its scan: the query's other
+// filters are tested on the documents the statement reads, so that no accepted query makes the
+// engine plan and run a join of a hundred probes.
+inline constexpr int kMaxIndexProbes = 8;
+
 // Answers the query from a declared composite index of the collection when one fits: its
 // leading fields are all held by the query's equality (or array-contains) filters, and the
 // field after them, if any, is the query's leading order (its range filters bound the scan),

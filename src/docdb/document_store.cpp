@@ -201,6 +201,7 @@ void DocumentStore::rollback() {
 }
 
 Stmt DocumentStore::prepare(const QString& sql) {
+    if (preparing) preparing(sql);
     auto it = cache_.find(sql);
     if (it != cache_.end()) {
         std::unique_ptr<EngineStmt> s = std::move(it->second);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -194,6 +195,8 @@ public:
     qint64 compositeScans = 0;
     // Counts and sums answered from composite index rows, for tests.
     qint64 aggregatesFromRows = 0;
+    // Sees the text of every statement prepared, for tests of what a plan asks the engine.
+    std::function<void(const QString& sql)> preparing;
 
     // Declares the fields of a collection id that get single-field rows. A declaration that
     // differs from the file's back-fills or drops those rows once, in one transaction. Must not

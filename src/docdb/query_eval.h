@@ -2,6 +2,7 @@
 
 #include "docdb/types.h"
 
+#include <optional>
 #include <vector>
 
 // In-memory evaluation of a query over documents: the reference meaning of every query form.
@@ -14,6 +15,13 @@ namespace docdb::eval {
 // with more values than order fields, "not-in" combined with "!="), before any SQL is built. Inequalities on several fields, and an order not led by the inequality field, are
 // valid but need a composite index (the planner decides).
 void validate(const QuerySpec& query);
+
+// The query with the filters that cannot change its result dropped: repeated ones, the looser
+// of two bounds on one side of a field, and (without cursors, whose values follow the implied
+// order) a range an equality on its field satisfies. nullopt when no document can match (two
+// equalities on one field, an equality outside a range, bounds that cross or have no order).
+// Its result is the query's; it may need another plan (inequalities dropped).
+std::optional<QuerySpec> simplified(const QuerySpec& query);
 
 // Whether the document at documentPath belongs to the query's collection (or collection group).
 bool inCollection(const QuerySpec& query, const QString& documentPath);

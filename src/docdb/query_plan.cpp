@@ -33,6 +33,7 @@ struct Point {
     QString table;
     QString field;
     QByteArray key;
+    size_t filter = 0;  // its place in the query
 };
 
 // Several keys of one filter ("in", "array-contains-any"): usable to drive, not to probe.
@@ -69,6 +70,8 @@ void tighten(std::optional<Bound>& b, Bound nb, bool lower) {
     else if (c == 0) b->inclusive = b->inclusive && nb.inclusive;
 }
 
+// At most kMaxIndexProbes lookups (the points and multi-key filters): a statement joins each but
+// its driver beside its scan, and the filters past them are tested on the documents.
 struct Analysis {
     std::vector<Point> points;
     std::vector<MultiPoint> multis;
@@ -84,19 +87,21 @@ struct Analysis {
 
 Analysis analyse(const QuerySpec& q) {
     Analysis a;
-    for (const auto& f : q.filters) {
+    for (size_t i = 0; i < q.filters.size(); ++i) {
+        const Filter& f = q.filters[i];
         if (f.field == kDocumentIdField) continue;  // checked over the candidates
+        const bool room = a.points.size() + a.multis.size() < size_t(kMaxIndexProbes);
         switch (f.op) {
         case Filter::Op::Eq:
-            if (codec::hasKey(f.value)) a.points.push_back(Point{kFieldTable, f.field, codec::sortKey(f.value)});
+            if (room && codec::hasKey(f.value)) a.points.push_back(Point{kFieldTable, f.field, codec::sortKey(f.value), i});
             break;
         case Filter::Op::ArrayContains:
-            if (codec::hasKey(f.value))
-                a.points.push_back(Point{kElementTable, f.field, codec::sortKey(f.value)});
+            if (room && codec::hasKey(f.value))
+                a.points.push_back(Point{kElementTable, f.field, codec::sortKey(f.value), i});
             break;
         case Filter::Op::In:
         case Filter::Op::ArrayContainsAny:
-            if (allKeyed(f.value)) {
+            if (room && allKeyed(f.value)) {
                 MultiPoint m{f.op == Filter::Op::In ? kFieldTable : kElementTable, f.field, {}};
                 for (const auto& e : f.value.toArray()) m.keys.push_back(codec::sortKey(e));
                 a.multis.push_back(std::move(m));
@@ -125,14 +130,13 @@ Analysis analyse(const QuerySpec& q) {
 
 // The query less the point filters the SQL holds exactly (every point is the driver or a probe):
 // eval then checks only what the keys did not decide.
-QuerySpec withoutDecidedPoints(const QuerySpec& q) {
+QuerySpec withoutDecidedPoints(const QuerySpec& q, const Analysis& a) {
+    std::vector<bool> decided(q.filters.size(), false);
+    for (const auto& pt : a.points) decided[pt.filter] = codec::hasExactKey(q.filters[pt.filter].value);
     QuerySpec rest = q;
     rest.filters.clear();
-    for (const auto& f : q.filters) {
-        const bool point = f.op == Filter::Op::Eq || f.op == Filter::Op::ArrayContains;
-        if (point && f.field != kDocumentIdField && codec::hasExactKey(f.value)) continue;
-        rest.filters.push_back(f);
-    }
+    for (size_t i = 0; i < q.filters.size(); ++i)
+        if (!decided[i]) rest.filters.push_back(q.filters[i]);
     return rest;
 }
 
@@ -320,7 +324,7 @@ struct Scan {
             if (driver && best < kSmallSet) {
                 std::vector<DocumentSnapshot> all;
                 const bool decided = candidates(a, all);
-                return eval::run(decided ? withoutDecidedPoints(q) : q, std::move(all));
+                return eval::run(decided ? withoutDecidedPoints(q, a) : q, std::move(all));
             }
             keyed = true;
             exact = order.size() == 2 && order[1].field == kDocumentIdField &&
@@ -351,7 +355,7 @@ struct Scan {
         }
 
         // Every point is the driver or a probe.
-        const QuerySpec rest = withoutDecidedPoints(q);
+        const QuerySpec rest = withoutDecidedPoints(q, a);
         std::vector<DocumentSnapshot> hits;
         QByteArray lastKey;
         bool full = false;
@@ -440,8 +444,31 @@ void checkPlannable(DocumentStore& db, const QuerySpec& q) {
     requireDeclared(db, collectionId, q);
 }
 
-std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& q, const SnapshotMetadata& meta) {
+namespace {
+
+// The query as it is planned: without the filters that cannot change its result (a client may
+// send the same one a hundred times, each another join), or nullopt when nothing can match.
+// Plannable as the query is: a form that drops inequalities is taken only when it still is.
+std::optional<QuerySpec> planned(DocumentStore& db, const QuerySpec& q) {
     checkPlannable(db, q);
+    std::optional<QuerySpec> simple = eval::simplified(q);
+    if (!simple) return std::nullopt;
+    // Repeated and looser filters gone, the same fields, equalities and inequalities remain.
+    if (eval::inequalityFields(*simple) == eval::inequalityFields(q)) return simple;
+    try {
+        checkPlannable(db, *simple);
+    } catch (const Error&) {
+        return q;
+    }
+    return simple;
+}
+
+}  // namespace
+
+std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& query, const SnapshotMetadata& meta) {
+    const std::optional<QuerySpec> simple = planned(db, query);
+    if (!simple) return {};
+    const QuerySpec& q = *simple;
     const Analysis a = analyse(q);
     if (q.collectionGroup) {
         std::vector<DocumentSnapshot> all;
@@ -450,7 +477,7 @@ std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& q, const S
             Scan scan{db, c.key, c.path, meta};
             decided = scan.candidates(a, all) && decided;
         }
-        return eval::run(decided ? withoutDecidedPoints(q) : q, std::move(all));
+        return eval::run(decided ? withoutDecidedPoints(q, a) : q, std::move(all));
     }
     const qint64 coll = db.collectionKey(q.collectionPath, false);
     if (coll < 0) return {};
@@ -459,19 +486,23 @@ std::vector<DocumentSnapshot> run(DocumentStore& db, const QuerySpec& q, const S
     if (q.limit && *q.limit > 0) return scan.streamed(q, a);
     std::vector<DocumentSnapshot> all;
     const bool decided = scan.candidates(a, all);
-    return eval::run(decided ? withoutDecidedPoints(q) : q, std::move(all));
+    return eval::run(decided ? withoutDecidedPoints(q, a) : q, std::move(all));
 }
 
-std::optional<Map> aggregate(DocumentStore& db, const QuerySpec& q, const std::vector<AggregateField>& fields) {
-    checkPlannable(db, q);
+std::optional<Map> aggregate(DocumentStore& db, const QuerySpec& query, const std::vector<AggregateField>& fields) {
+    const std::optional<QuerySpec> simple = planned(db, query);
+    if (!simple) return aggregates::compute({}, fields);
+    const QuerySpec& q = *simple;
     if (q.collectionGroup) return std::nullopt;
     const qint64 coll = db.collectionKey(q.collectionPath, false);
     if (coll < 0) return aggregates::compute({}, fields);
     return aggregateFromRows(db, coll, q, fields);
 }
 
-qint64 count(DocumentStore& db, const QuerySpec& q) {
-    checkPlannable(db, q);
+qint64 count(DocumentStore& db, const QuerySpec& query) {
+    const std::optional<QuerySpec> simple = planned(db, query);
+    if (!simple) return 0;
+    const QuerySpec& q = *simple;
     if (!q.collectionGroup && q.filters.empty() && q.orderBy.empty() && !q.limit && !q.startAt && !q.endAt)
         return db.count(db.collectionKey(q.collectionPath, false));
     return qint64(run(db, q, SnapshotMetadata{}).size());

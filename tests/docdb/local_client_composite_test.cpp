@@ -83,7 +83,8 @@ std::vector<Case> cases() {
         {"order only, every kind", query({shop("B2")}, {{"stock", false}}, 60), true},
         {"order only descending", query({shop("B1")}, {{"stock", true}}, 9), true},
         {"arrays first, in their own order", query({shop("B1")}, {{"stock", true}}, 3), true},
-        {"the shop twice, other values", query({shop("B1"), shop("B2")}, {{"stock", false}}, 5), true},
+        // Two values of one field: nothing can match, so nothing is scanned.
+        {"the shop twice, other values", query({shop("B1"), shop("B2")}, {{"stock", false}}, 5), false},
         {"a shop id past the key's length", query({f("categorie.boutique.id", Op::Eq, longShop(1))}, {{"stock", false}}, 5), true},
         {"range without order", query({shop("B1"), f("stock", Op::Gt, 2)}, {}, 4), true},
         {"string range", query({shop("B1"), f("stock", Op::Ge, "a")}, {}, 3), true},

@@ -1,0 +1,186 @@
+// Queries of many filters, as a client may send them: repeated and redundant filters give the
+// query's own result through the plan of the query without them, contradictory ones nothing,
+// and no statement of a plan joins more index probes than the planner's bound.
+#include "docdb/composite_plan.h"
+#include "docdb/document_store.h"
+#include "docdb/query_eval.h"
+#include "docdb/query_plan.h"
+#include "support/pg_test_cluster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace docdb;
+
+namespace {
+
+constexpr int kDocs = 200;
+constexpr int kFlags = 30;  // fields f00..f29: all 1 on every 31st document
+
+QString idOf(int i) { return QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')); }
+
+// Two shops, stock of three kinds (and missing), names with ties, search terms, and flags.
+Map produit(int i) {
+    Map m{{"boutique", i % 2 ? "B1" : "B2"}, {"nom", QStringLiteral("n%1").arg((i * 37) % 41, 2, 10, QLatin1Char('0'))}};
+    if (i % 13 == 0) m.insert("stock", "beaucoup");
+    else if (i % 17 == 0) m.insert("stock", 2.5);
+    else if (i % 19 != 0) m.insert("stock", i % 7);
+    m.insert("termes", i % 3 ? Array{"c"} : Array{"c", "co"});
+    for (int k = 0; k < kFlags; ++k) m.insert(QStringLiteral("f%1").arg(k, 2, 10, QLatin1Char('0')), i % 31 == k ? 0 : 1);
+    return m;
+}
+
+Filter f(const char* field, Filter::Op op, Value v) { return Filter{QString::fromUtf8(field), op, std::move(v)}; }
+
+QuerySpec produits(std::vector<Filter> filters, std::vector<OrderBy> order = {}, std::optional<qint64> limit = {}) {
+    QuerySpec q;
+    q.collectionPath = "produits";
+    q.filters = std::move(filters);
+    q.orderBy = std::move(order);
+    q.limit = limit;
+    return q;
+}
+
+std::vector<Filter> times(int n, const Filter& one) { return std::vector<Filter>(size_t(n), one); }
+
+std::vector<Filter> operator+(std::vector<Filter> a, const std::vector<Filter>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class QueryPlanFiltersTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        db = GetParam() == Engine::Sqlite ? std::make_unique<store::DocumentStore>(QString())
+                                          : std::make_unique<store::DocumentStore>(store::openPostgresEngine(testpg::freshSchema()));
+        db->begin();
+        const qint64 coll = db->collectionKey("produits", true);
+        for (int i = 0; i < kDocs; ++i) db->put(coll, idOf(i), nullptr, produit(i), i + 1);
+        db->commit();
+        db->preparing = [this](const QString& sql) { statements.push_back(sql); };
+    }
+
+    std::vector<QString> run(const QuerySpec& q) {
+        eval::validate(q);
+        std::vector<QString> out;
+        for (const auto& d : plan::run(*db, q, SnapshotMetadata{})) out.push_back(d.path());
+        return out;
+    }
+
+    // The reference evaluation over every stored document.
+    std::vector<QString> reference(const QuerySpec& q) {
+        std::vector<DocumentSnapshot> all;
+        const qint64 coll = db->collectionKey("produits", false);
+        for (int i = 0; i < kDocs; ++i)
+            all.emplace_back("produits/" + idOf(i), std::optional<Map>(db->get(coll, idOf(i))->data), SnapshotMetadata{});
+        std::vector<QString> out;
+        for (const auto& d : eval::run(q, all)) out.push_back(d.path());
+        return out;
+    }
+
+    // The statements a query's run prepares.
+    std::vector<QString> statementsOf(const QuerySpec& q) {
+        statements.clear();
+        run(q);
+        return statements;
+    }
+
+    std::unique_ptr<store::DocumentStore> db;
+    std::vector<QString> statements;
+};
+
+// Each case: the query as meant, and the same with repeated or redundant filters.
+struct Redundant {
+    const char* name;
+    QuerySpec meant;
+    QuerySpec sent;
+};
+
+}  // namespace
+
+TEST_P(QueryPlanFiltersTest, RepeatedAndRedundantFiltersGiveTheResultAndThePlanOfTheQueryWithout) {
+    using Op = Filter::Op;
+    const Filter b1 = f("boutique", Op::Eq, "B1");
+    const OrderBy byStock{"stock", false}, byNom{"nom", false};
+    QuerySpec afterCursor = produits({f("stock", Op::Ge, 1), f("stock", Op::Eq, 3)}, {byStock}, 5);
+    afterCursor.startAt = Cursor{{Value(3), Value("p050")}, false};
+    QuerySpec afterCursorSent = afterCursor;
+    afterCursorSent.filters = afterCursor.filters + afterCursor.filters + afterCursor.filters;
+    const std::vector<Redundant> cases = {
+        {"one equality a hundred times", produits({b1}), produits(times(100, b1))},
+        {"a hundred times, ordered and limited", produits({b1, f("stock", Op::Ge, 2)}, {byStock}, 10),
+         produits(times(50, b1) + times(50, f("stock", Op::Ge, 2)), {byStock}, 10)},
+        {"a page by name", produits({b1, f("termes", Op::ArrayContains, "co")}, {byNom}, 7),
+         produits(times(40, b1) + std::vector<Filter>{f("termes", Op::ArrayContains, "co")} + times(40, b1), {byNom}, 7)},
+        {"an integer and its real", produits({f("stock", Op::Eq, 3)}), produits({f("stock", Op::Eq, 3), f("stock", Op::Eq, 3.0)})},
+        {"the tighter lower bound", produits({f("stock", Op::Gt, 2)}),
+         produits({f("stock", Op::Gt, 0), f("stock", Op::Gt, 2), f("stock", Op::Ge, 1), f("stock", Op::Ge, 2.0)})},
+        {"the strict bounds at one value", produits({f("stock", Op::Gt, 2), f("stock", Op::Lt, 5)}, {}, 20),
+         produits({f("stock", Op::Ge, 2), f("stock", Op::Lt, 6), f("stock", Op::Gt, 2), f("stock", Op::Le, 5), f("stock", Op::Lt, 5)}, {}, 20)},
+        {"an equality and the ranges it satisfies", produits({b1, f("stock", Op::Eq, 3)}, {}, 8),
+         produits({b1, f("stock", Op::Ge, 1), f("stock", Op::Eq, 3), f("stock", Op::Lt, 5.5)}, {}, 8)},
+        {"a list of one shop, repeated", produits({f("boutique", Op::In, Array{"B1"}), f("termes", Op::ArrayContains, "co")}),
+         produits(times(20, f("boutique", Op::In, Array{"B1"})) + std::vector<Filter>{f("termes", Op::ArrayContains, "co")})},
+        {"ids from one", produits({f("__name__", Op::Ge, "p150")}, {}, 5), produits(times(30, f("__name__", Op::Ge, "p150")), {}, 5)},
+        {"a cursor keeps the range", afterCursor, afterCursorSent},
+    };
+    for (const auto& c : cases) {
+        const std::vector<QString> want = reference(c.meant);
+        ASSERT_FALSE(want.empty()) << c.name;
+        EXPECT_EQ(reference(c.sent), want) << c.name;
+        EXPECT_EQ(run(c.meant), want) << c.name;
+        EXPECT_EQ(run(c.sent), want) << c.name;
+        EXPECT_EQ(plan::count(*db, c.sent), qint64(want.size())) << c.name;
+        EXPECT_EQ(statementsOf(c.sent), statementsOf(c.meant)) << c.name;
+    }
+}
+
+TEST_P(QueryPlanFiltersTest, ContradictoryFiltersFindNothing) {
+    using Op = Filter::Op;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<const char*, QuerySpec>> cases = {
+        {"two equalities", produits({f("stock", Op::Eq, 3), f("stock", Op::Eq, 4)})},
+        {"an equality outside the range", produits({f("boutique", Op::Eq, "B1"), f("stock", Op::Eq, 3), f("stock", Op::Gt, 5)})},
+        {"crossing bounds", produits({f("stock", Op::Gt, 5), f("stock", Op::Lt, 2)}, {}, 4)},
+        {"bounds meeting, one strict", produits({f("stock", Op::Ge, 3), f("stock", Op::Lt, 3.0)})},
+        {"bounds of two kinds", produits({f("stock", Op::Gt, 2), f("stock", Op::Lt, "z")})},
+        {"a bound of no order", produits({f("stock", Op::Ge, 2), f("stock", Op::Lt, nan)})},
+    };
+    for (const auto& [name, q] : cases) {
+        EXPECT_TRUE(reference(q).empty()) << name;
+        EXPECT_TRUE(run(q).empty()) << name;
+        EXPECT_EQ(plan::count(*db, q), 0) << name;
+    }
+}
+
+// Thirty equalities on thirty fields, through the single-field rows and through a composite
+// index: the result is the reference's, and no statement probes past the bound.
+TEST_P(QueryPlanFiltersTest, APlanJoinsAtMostTheBoundOfIndexProbes) {
+    std::vector<Filter> flags;
+    for (int k = 0; k < kFlags; ++k) flags.push_back(f(qPrintable(QStringLiteral("f%1").arg(k, 2, 10, QLatin1Char('0'))), Filter::Op::Eq, 1));
+    const std::vector<std::pair<const char*, QuerySpec>> cases = {
+        {"all of them", produits(flags)},
+        {"a page by name", produits(flags, {OrderBy{"nom", false}}, 6)},
+        {"a page by id", produits(flags + std::vector<Filter>{f("termes", Filter::Op::ArrayContains, "co")}, {}, 6)},
+        {"with a list", produits(flags + std::vector<Filter>{f("boutique", Filter::Op::In, Array{"B1", "B2"})})},
+    };
+    const auto probes = [](const QString& sql) { return int(sql.count(QStringLiteral("EXISTS("))); };
+    const auto check = [&](const char* how) {
+        for (const auto& [name, q] : cases) {
+            const std::vector<QString> want = reference(q);
+            ASSERT_FALSE(want.empty()) << how << ": " << name;
+            for (const QString& sql : statementsOf(q)) EXPECT_LE(probes(sql), plan::kMaxIndexProbes) << how << ": " << name;
+            EXPECT_EQ(run(q), want) << how << ": " << name;
+        }
+    };
+    check("single-field rows");
+    CompositeIndex byFlagAndName{"produits", {{"f00", CompositeIndex::Mode::Ascending}, {"nom", CompositeIndex::Mode::Ascending}}, {}};
+    db->addCompositeIndex(byFlagAndName);
+    const qint64 scans = db->compositeScans;
+    check("a composite index");
+    EXPECT_GT(db->compositeScans, scans);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QueryPlanFiltersTest, ::testing::ValuesIn(testEngines()), engineName);
