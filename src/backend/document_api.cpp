@@ -277,6 +277,7 @@ void serve(const BackendContext& ctx, StoreWorkers& workers, std::shared_ptr<con
         return;
     }
     workers.run<HttpResponse>(
+        account.uid,
         [policy = std::move(policy), call = std::move(call), uid = account.uid, body = std::move(req.body),
          host = req.header(QByteArrayLiteral("host"))](StoreWorkers::Store store) {
             return answerOn(std::move(store), policy, call, uid, body, host);

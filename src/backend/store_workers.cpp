@@ -14,6 +14,7 @@ StoreWorkers::StoreWorkers(Store inlineStore, QObject* parent) : QObject(parent)
 StoreWorkers::StoreWorkers(int count, const std::function<Store()>& open, QObject* parent) : QObject(parent) {
     std::vector<Store> stores;
     for (int i = 0; i < std::max(1, count); ++i) stores.push_back(open());
+    share_ = std::max(1, int(stores.size()) / 2);
     for (size_t i = 0; i < stores.size(); ++i) {
         Store store = std::move(stores[i]);
         std::unique_ptr<QThread> thread(QThread::create([this, store] { serve(store); }));
@@ -47,17 +48,31 @@ void StoreWorkers::post(Job job) {
 }
 
 void StoreWorkers::serve(const Store& store) {
+    const int share = share_;
     for (;;) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            // The first job whose caller has room; a worker that finds none waits for a new job
+            // (one ending frees its own worker, which looks again).
+            std::deque<Job>::iterator next;
+            wake_.wait(lock, [&] {
+                if (stopping_) return true;
+                next = std::find_if(queue_.begin(), queue_.end(),
+                                    [&](const Job& j) { return running_.value(j.caller) < share; });
+                return next != queue_.end();
+            });
             if (stopping_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
+            job = std::move(*next);
+            queue_.erase(next);
+            ++running_[job.caller];
         }
         // The store's own work never waits on an event; a nested loop serves any that does.
         QCoro::waitFor(attempt(std::move(job.work), store));
+        {
+            std::lock_guard lock(mutex_);
+            if (--running_[job.caller] == 0) running_.remove(job.caller);
+        }
         QMetaObject::invokeMethod(this, std::move(job.done), Qt::QueuedConnection);
     }
 }

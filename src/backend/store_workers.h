@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <QString>
 
 #include <condition_variable>
 #include <deque>
@@ -22,7 +24,9 @@ namespace backend {
 // Where the database part of a device request runs. On the shared server: a few threads, each
 // with a store of its own (its own PostgreSQL connection), taking requests from one queue, so
 // that a slow request holds its own worker only while the others and the thread that accepts
-// requests go on. On a device's embedded back end: inline, on the one store.
+// requests go on. One caller (a signed-in account) holds at most share() of the workers at once:
+// his further requests wait behind his own, and another's always finds a worker he does not
+// hold. On a device's embedded back end: inline, on the one store.
 class StoreWorkers : public QObject {
 public:
     using Store = std::shared_ptr<docdb::LocalClient>;
@@ -36,13 +40,17 @@ public:
     ~StoreWorkers() override;
 
     int threads() const { return int(threads_.size()); }
+    // Half the workers, at least one: room for the others whatever one caller sends.
+    int share() const { return share_; }
 
-    // work runs with a worker's store, on that worker's thread; then gets its result on the
-    // thread of this object. work must not throw (it turns its failures into its result).
+    // work runs with a worker's store, on that worker's thread, once caller holds fewer than
+    // share() workers (jobs start in the order they came, a caller's in his); then gets its
+    // result on the thread of this object. work must not throw (it turns its failures into
+    // its result).
     template <typename T>
-    void run(std::function<QCoro::Task<T>(Store)> work, std::function<void(T)> then) {
+    void run(QString caller, std::function<QCoro::Task<T>(Store)> work, std::function<void(T)> then) {
         auto result = std::make_shared<std::optional<T>>();
-        post(Job{[work = std::move(work), result](Store store) { return into(work, std::move(store), result); },
+        post(Job{std::move(caller), [work = std::move(work), result](Store store) { return into(work, std::move(store), result); },
                  [then = std::move(then), result] {
                      if (*result) then(std::move(**result));
                  }});
@@ -50,6 +58,7 @@ public:
 
 private:
     struct Job {
+        QString caller;
         std::function<QCoro::Task<void>(Store)> work;
         std::function<void()> done;
     };
@@ -68,6 +77,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
+    QHash<QString, int> running_;  // per caller, the workers his jobs hold
+    int share_ = 1;
     bool stopping_ = false;
 };
 

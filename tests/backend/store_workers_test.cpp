@@ -1,7 +1,8 @@
 // The shared server's device requests on worker threads over PostgreSQL: a request held by the
-// database holds its own worker only, a statement past the time-out fails cleanly, concurrent
-// commits from several workers keep the change log and the replay guard right, and reach each
-// device's live feed once, in order, and only within its enterprise.
+// database holds its own worker only, one account holds at most half the workers, a statement
+// past the time-out fails cleanly, concurrent commits from several workers keep the change log
+// and the replay guard right, and reach each device's live feed once, in order, and only within
+// its enterprise.
 #include "backend/access_rules.h"
 #include "backend_fixture.h"
 #include "docdb/pg_engine.h"
@@ -171,6 +172,32 @@ TEST_F(StoreWorkersTest, ACommitHeldByTheDatabaseHoldsOnlyItsOwnWorker) {
     ASSERT_TRUE(spinUntil([&] { return slow.answered(); }, 5000));
     EXPECT_EQ(slow.status(), 200);
     EXPECT_TRUE(db->readNow("commandes/held"));
+}
+
+// Twelve commits of one account held by the database, on six workers: they hold half the
+// workers, no more, so another enterprise's read is answered meanwhile; the account's other
+// commits wait their turn and all go through once the database lets them.
+TEST_F(StoreWorkersTest, OneAccountsHeldRequestsLeaveWorkersToAnotherEnterprise) {
+    start(6, 0);
+    holdCommits();
+    std::vector<Pending> held;
+    for (int i = 0; i < 12; ++i) held.push_back(commit({orderWrite(QStringLiteral("held-%1").arg(i))}, docdb::newOperationId(), tokenA));
+    const auto anyAnswered = [&] { return std::any_of(held.begin(), held.end(), [](const Pending& p) { return p.answered(); }); };
+    ASSERT_TRUE(spinUntil([&] { return waitingOnLocks() >= 3 || anyAnswered(); }, 5000));
+    ASSERT_FALSE(anyAnswered());
+
+    Pending read = send("get", Map{{"path", "boutiques/sb"}}, tokenB);
+    ASSERT_TRUE(spinUntil([&] { return read.answered() || anyAnswered(); }, 5000));
+    EXPECT_TRUE(read.answered()) << "the read waited for the workers the other account held";
+    EXPECT_FALSE(anyAnswered());
+    EXPECT_EQ(read.status(), 200);
+    EXPECT_EQ(waitingOnLocks(), 3) << "one account held more than half the workers";
+
+    releaseCommits();
+    ASSERT_TRUE(spinUntil([&] { return std::all_of(held.begin(), held.end(), [](const Pending& p) { return p.answered(); }); },
+                          20'000));
+    for (const Pending& p : held) EXPECT_EQ(p.status(), 200);
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(db->readNow(QStringLiteral("commandes/held-%1").arg(i)));
 }
 
 // A commit that waits past the statement time-out fails "deadline-exceeded" having written
