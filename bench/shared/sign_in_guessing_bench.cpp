@@ -1,11 +1,11 @@
 // A till's read from the shared server while clients guess passwords on the same server.
 #include "docdb/database.h"
+#include "loopback_post.h"
 #include "support/remote_server.h"
 #include "test_util.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpSocket>
 
 #include <algorithm>
 #include <atomic>
@@ -22,38 +22,15 @@ constexpr int kGuessers = 8;
 constexpr int kMaxGuessesEach = 20'000;  // bounds the traffic whatever the run's length
 
 constexpr auto kGuessed = "guessed@elsewhere.test";
-
-// One request on a blocking loopback socket, until the server has answered and closed.
-void postBlocking(quint16 port, const QByteArray& path, const QByteArray& body) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(3000)) return;
-    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                 "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket.waitForBytesWritten(3000);
-    // The whole answer (its head and Content-Length bytes), then this side closes: the server
-    // lingers until the client does.
-    QByteArray got;
-    qsizetype wanted = -1;
-    while (wanted < 0 || got.size() < wanted) {
-        if (!socket.waitForReadyRead(10'000)) return;
-        got += socket.readAll();
-        const qsizetype headEnd = got.indexOf("\r\n\r\n");
-        if (headEnd < 0) continue;
-        const qsizetype at = got.toLower().indexOf("content-length:");
-        const qsizetype lineEnd = got.indexOf("\r\n", at);
-        if (at < 0 || lineEnd < 0) return;
-        wanted = headEnd + 4 + got.mid(at + 15, lineEnd - at - 15).trimmed().toLongLong();
-    }
-    socket.disconnectFromHost();
-}
+const QByteArray kJson = "Content-Type: application/json\r\n";
 
 // One client guessing an account's password over and over, each guess after the answer to the
 // one before, as a script would; on a thread of its own.
 void guess(quint16 port, int who, const std::atomic<bool>& stop, std::atomic<int>& sent, std::atomic<int>& finished) {
     for (int i = 0; i < kMaxGuessesEach && !stop.load(); ++i) {
         postBlocking(port, "/api/auth/sign-in",
-                     QStringLiteral(R"({"email":"%1","password":"guess-%2-%3"})").arg(kGuessed).arg(who).arg(i).toUtf8());
+                     QStringLiteral(R"({"email":"%1","password":"guess-%2-%3"})").arg(kGuessed).arg(who).arg(i).toUtf8(),
+                     kJson);
         sent.fetch_add(1);
     }
     finished.fetch_add(1);
@@ -68,7 +45,8 @@ void readWhileGuessing(benchmark::State& state, int guessers) {
     const quint16 port = quint16(server.root.port());
     std::atomic<bool> made{false};
     std::thread signUp([&] {
-        postBlocking(port, "/api/auth/sign-up", QStringLiteral(R"({"email":"%1","password":"secret-1"})").arg(kGuessed).toUtf8());
+        postBlocking(port, "/api/auth/sign-up", QStringLiteral(R"({"email":"%1","password":"secret-1"})").arg(kGuessed).toUtf8(),
+                     kJson);
         made = true;
     });
     while (!made.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

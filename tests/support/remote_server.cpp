@@ -50,22 +50,30 @@ RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy
     settings_ = settings ? *settings : testpg::freshSchema();
     store = docdb::LocalClient::openShared(settings_);
     startServer();
+    user_ = addUser(QStringLiteral("till@dorvik.test"), QStringLiteral("E1"));
+    uid = user_.uid;
+    token = server_->tokenIssuer()->sign(user_);
+    g_current = this;
+}
+
+platform::AuthUser RemoteTestServer::addUser(const QString& email, const QString& entrepriseId) {
     platform::LocalAuthAdmin::Options o;
     o.folder = dir_.path();
     o.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
     o.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
     platform::LocalAuthAdmin admin(o);
-    const platform::AuthUser user = admin.createAccount(QStringLiteral("till@dorvik.test"), QStringLiteral("secret-1"));
-    uid = user.uid;
+    const platform::AuthUser user = admin.createAccount(email, QStringLiteral("secret-1"));
     docdb::Map entreprise;
-    entreprise.insert(QStringLiteral("id"), QStringLiteral("E1"));
+    entreprise.insert(QStringLiteral("id"), entrepriseId);
     docdb::Map doc;
     doc.insert(QStringLiteral("nom"), QStringLiteral("Caissier"));
     doc.insert(QStringLiteral("entreprise"), entreprise);
-    await(store->commit({docdb::Write{docdb::Write::Kind::Set, QStringLiteral("utilisateurs/") + uid, doc, {}}}, QString()));
-    user_ = user;
-    token = server_->tokenIssuer()->sign(user);
-    g_current = this;
+    await(store->commit({docdb::Write{docdb::Write::Kind::Set, QStringLiteral("utilisateurs/") + user.uid, doc, {}}}, QString()));
+    return user;
+}
+
+QString RemoteTestServer::tokenOfNewUser(const QString& email, const QString& entrepriseId) {
+    return server_->tokenIssuer()->sign(addUser(email, entrepriseId));
 }
 
 RemoteTestServer::~RemoteTestServer() {

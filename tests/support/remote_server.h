@@ -52,6 +52,9 @@ public:
     void stop();
     void restart();
 
+    // Another signed-in user, of that enterprise: his id token (for requests sent by hand).
+    QString tokenOfNewUser(const QString& email, const QString& entrepriseId);
+
     std::shared_ptr<docdb::LocalClient> store;
     QStringList console;  // the back end's console: the verification codes, without an SMS account
     QString token;
@@ -66,6 +69,7 @@ public:
 
 private:
     void startServer();
+    platform::AuthUser addUser(const QString& email, const QString& entrepriseId);
     docdb::store::PgSettings settings_;
     int workers_ = 0;
     QTemporaryDir dir_;
