@@ -192,6 +192,8 @@ TEST(LocalClientAggregateFile, ADamagedRecordCountsUntilFoundThenNowhere) {
 
     auto c = LocalClient::open(file);
     c->addCompositeIndex(byDay);
+    // A read while the open's check still runs leaves the marking to a later one: judged after it.
+    c->integrity();
     // Unread, nothing can tell it is damaged: the rows count it by its last good values (read
     // first, 5 and 150). Loading the documents finds it and marks it (4 and 130); the
     // collection's count, read last, leaves it out.
@@ -202,6 +204,7 @@ TEST(LocalClientAggregateFile, ADamagedRecordCountsUntilFoundThenNowhere) {
     c.reset();
     c = LocalClient::open(file);
     c->addCompositeIndex(byDay);
+    c->integrity();
     EXPECT_EQ(figures(*c), without);
     // A query still reports it; replaced whole, it counts again with its new values.
     EXPECT_EQ(await(c->getQuery(shop, Source::Default)).skipped().size(), 1u);

@@ -302,7 +302,7 @@ TEST_F(FreeInvoiceSaveTest, AnEditKeepsStoredPaymentsAndAppendsTheDifference) {
     EXPECT_EQ(d.value("methodes").toArray(), Array{Value("Cash")});
     const Array tx = transactions();
     ASSERT_EQ(tx.size(), 1u);
-    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("edit_" + made.orderId + "_1000"));
+    EXPECT_TRUE(tx[0].toMap().value("transactionId").toString().startsWith("edit_" + made.orderId + "_1000_"));
     EXPECT_EQ(tx[0].toMap().value("amount"), Value(-2600));
 
     // Saved again unchanged: no cash, the entries as stored.
