@@ -13,14 +13,6 @@ using namespace docapi;
 
 namespace {
 
-Map shopOf(const QString& id) { return Map{{"id", id}}; }
-
-Array names(std::initializer_list<const char*> actions) {
-    Array out;
-    for (const char* a : actions) out.push_back(Value(QString::fromLatin1(a)));
-    return out;
-}
-
 // The cashier's built-in set and the users page: what the manager's stored role holds.
 const Array kGerant = names({"vendreDesProduits", "accederAuPanier", "effectuerDesPaiements", "consulterLesVentes",
                              "modifierCommande", "creerRetourDefectueux", "consulterLesClients", "ajouterModifierClients",

@@ -20,6 +20,14 @@ struct Answer {
 };
 
 inline Map entrepriseOf(const QString& id) { return Map{{"id", id}}; }
+inline Map shopOf(const QString& id) { return Map{{"id", id}}; }
+
+// A role's stored permissions.
+inline Array names(std::initializer_list<const char*> actions) {
+    Array out;
+    for (const char* a : actions) out.push_back(Value(QString::fromLatin1(a)));
+    return out;
+}
 
 // The map with a dotted field set, making the maps on the way.
 inline Map withPath(Map m, const QString& dotted, const Value& v) {

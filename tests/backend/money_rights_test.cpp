@@ -8,14 +8,6 @@ using namespace docapi;
 
 namespace {
 
-Map shopOf(const QString& id) { return Map{{"id", id}}; }
-
-Array names(std::initializer_list<const char*> actions) {
-    Array out;
-    for (const char* a : actions) out.push_back(Value(QString::fromLatin1(a)));
-    return out;
-}
-
 Write update(const QString& path, const Map& fields) { return Write{Write::Kind::Update, path, fields, {}}; }
 Write set(const QString& path, const Map& fields) { return Write{Write::Kind::Set, path, fields, {}}; }
 Value inc(qint64 n) { return Value(FieldValue::increment(n)); }
