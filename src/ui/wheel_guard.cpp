@@ -1,8 +1,10 @@
 #include "ui/wheel_guard.h"
 
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 void WheelGuard::install(QApplication& app) {
@@ -14,7 +16,9 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
     const bool polish = event->type() == QEvent::Polish;
     if ((!polish && event->type() != QEvent::Wheel) || !watched->isWidgetType()) return false;
     auto* box = static_cast<QWidget*>(watched);
-    if (!qobject_cast<QComboBox*>(box) && !qobject_cast<QAbstractSpinBox*>(box)) return false;
+    // A scroll bar is what scrolls: it keeps the wheel.
+    const bool slider = qobject_cast<QAbstractSlider*>(box) && !qobject_cast<QScrollBar*>(box);
+    if (!qobject_cast<QComboBox*>(box) && !qobject_cast<QAbstractSpinBox*>(box) && !slider) return false;
     // Boxes take the focus from a wheel passing over them by default, which would pick them.
     if (polish) {
         if (box->focusPolicy() == Qt::WheelFocus) box->setFocusPolicy(Qt::StrongFocus);

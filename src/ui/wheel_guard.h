@@ -4,8 +4,9 @@
 
 class QApplication;
 
-// A wheel turned over a list box or a number box the user has not picked scrolls what holds
-// it, so scrolling a form never changes a value under the pointer (a chosen box still turns).
+// A wheel turned over a list box, a number or date box or a slider the user has not picked
+// scrolls what holds it, so scrolling a form never changes a value under the pointer (a
+// chosen box still turns). Installed once for the application, it holds for every form.
 class WheelGuard : public QObject {
 public:
     static void install(QApplication& app);

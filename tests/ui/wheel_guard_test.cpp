@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -19,39 +24,85 @@ void turnWheelOver(QWidget* w) {
     QApplication::sendEvent(w, &wheel);
 }
 
-// Scrolling a long form over its boxes scrolls the form; a box the user picked still turns.
+// Each box a form may hold, and what a turn of the wheel would change in it.
+struct BoxCase {
+    const char* name;
+    std::function<QWidget*()> make;
+    std::function<std::string(QWidget*)> value;
+};
+
+const std::vector<BoxCase>& boxCases() {
+    static const std::vector<BoxCase> all = {
+        {"ComboBox",
+         [] {
+             auto* c = new QComboBox;
+             c->addItems({"Produit physique", "Produit digital", "Service"});
+             return c;
+         },
+         [](QWidget* w) { return std::to_string(static_cast<QComboBox*>(w)->currentIndex()); }},
+        {"EditableComboBox",
+         [] {
+             auto* c = new QComboBox;
+             c->setEditable(true);
+             c->addItems({"Boissons", "Hygiène"});
+             return c;
+         },
+         [](QWidget* w) { return std::to_string(static_cast<QComboBox*>(w)->currentIndex()); }},
+        {"SpinBox",
+         [] {
+             auto* s = new QSpinBox;
+             s->setRange(0, 100);
+             s->setValue(50);
+             return s;
+         },
+         [](QWidget* w) { return std::to_string(static_cast<QSpinBox*>(w)->value()); }},
+        {"DateEdit", [] { return new QDateEdit(QDate(2026, 12, 19)); },
+         [](QWidget* w) { return static_cast<QDateEdit*>(w)->date().toString(Qt::ISODate).toStdString(); }},
+        {"Slider",
+         [] {
+             auto* s = new QSlider(Qt::Horizontal);
+             s->setRange(0, 100);
+             s->setValue(50);
+             return s;
+         },
+         [](QWidget* w) { return std::to_string(static_cast<QSlider*>(w)->value()); }},
+    };
+    return all;
+}
+
+// Scrolling a long form over its boxes scrolls the form and leaves their values; a box the
+// user picked still turns.
 TEST(WheelGuard, AWheelOverAnUnpickedBoxScrollsTheFormAndLeavesTheValue) {
     WheelGuard::install(*qApp);
-    QScrollArea area;
-    auto* form = new QWidget;
-    auto* l = new QVBoxLayout(form);
-    auto* list = new QComboBox;
-    list->addItems({"Boissons", "Hygiène", "Créer une catégorie"});
-    auto* number = new QSpinBox;
-    l->addWidget(list);
-    l->addWidget(number);
-    l->addSpacing(2000);
-    area.setWidget(form);
-    area.resize(300, 200);
-    area.show();
-    area.setFocus();  // the window's first box takes the focus when it opens
-    QApplication::processEvents();
+    for (const BoxCase& c : boxCases()) {
+        SCOPED_TRACE(c.name);
+        QScrollArea area;
+        auto* form = new QWidget;
+        auto* l = new QVBoxLayout(form);
+        QWidget* box = c.make();
+        l->addWidget(box);
+        l->addSpacing(2000);
+        area.setWidget(form);
+        area.resize(300, 200);
+        area.show();
+        area.setFocus();  // the window's first box takes the focus when it opens
+        QApplication::processEvents();
 
-    for (QWidget* box : {static_cast<QWidget*>(list), static_cast<QWidget*>(number)}) {
-        const int before = area.verticalScrollBar()->value();
+        const std::string before = c.value(box);
+        const int scrolled = area.verticalScrollBar()->value();
         turnWheelOver(box);
-        EXPECT_GT(area.verticalScrollBar()->value(), before) << box->metaObject()->className();
-    }
-    EXPECT_EQ(list->currentIndex(), 0);
-    EXPECT_EQ(number->value(), 0);
-    // A wheel from the mouse would otherwise hand them the focus before they see it.
-    EXPECT_EQ(list->focusPolicy(), Qt::StrongFocus);
+        EXPECT_GT(area.verticalScrollBar()->value(), scrolled);
+        EXPECT_EQ(c.value(box), before);
+        // A wheel from the mouse would otherwise hand it the focus before it sees it.
+        EXPECT_NE(box->focusPolicy(), Qt::WheelFocus);
 
-    list->setFocus();
-    QApplication::processEvents();
-    ASSERT_TRUE(list->hasFocus());
-    turnWheelOver(list);
-    EXPECT_EQ(list->currentIndex(), 1);
+        area.verticalScrollBar()->setValue(0);
+        box->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        turnWheelOver(box);
+        EXPECT_NE(c.value(box), before);
+    }
 }
 
 }  // namespace
