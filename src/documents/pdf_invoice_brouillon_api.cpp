@@ -50,7 +50,8 @@ BlockPtr totalsBlock(const CommandeBrouillon& b, const QString& currency) {
         if (b.totalTva >= 1) {
             add(tr(QStringLiteral("vat_rate")).replace(QStringLiteral("{rate}"), PaiementPageRules::tauxPercentDocument(b.boutique.tva)),
                 money(b.totalTva));
-            add(upper(trKey("total_ttc")), money(ttc));
+            // Before the discount, which the next row takes off.
+            add(upper(trKey("total_ttc")), money(ht + b.totalTva));
         }
     }
     if (b.reduction >= 1) add(upper(trKey("discount")), QStringLiteral("-") + money(b.reduction));

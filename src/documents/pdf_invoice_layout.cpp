@@ -108,10 +108,14 @@ BlockPtr totalsBlock(const Commande& c, const InvoiceFigures& f, const QString& 
         add(upper(trKey("total_ht")), money(ht));
         if (c.montantTva >= 1) {
             add(tr(QStringLiteral("vat_rate")).replace(QStringLiteral("{rate}"), f.rateText), money(c.montantTva));
-            add(upper(trKey("total_ttc")), money(ttc));
+            // The total before the discount: the rows below take the discount off it, as the receipt does.
+            add(upper(trKey("total_ttc")), money(ht + c.montantTva));
         }
     }
-    if (c.reduction >= 1 && !c.commandeEnGros) add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
+    // A wholesale order's discount shows only when the net has it taken off, so that the rows still add up.
+    const bool deducted = c.reductionSource == CommandeKeys::sourceRemise;
+    if (c.reduction >= 1 && (!c.commandeEnGros || deducted))
+        add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
     if (f.refunds > 0) add(upper(trKey("retour_def_refunded_label")), QStringLiteral("-") + money(f.refunds));
     add(upper(trKey("net_to_pay")), money(f.net));
     if (f.receiptMode) {

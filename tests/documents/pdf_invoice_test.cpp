@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace invoice_fixture;
@@ -103,6 +105,61 @@ TEST_F(PdfInvoiceTest, DiscountRowsFollowTheOrderKind) {
     EXPECT_FALSE(gros.contains("REMISE")) << gros.toStdString();
     EXPECT_TRUE(has(gros, "Sucre 2 4 500 FG 9 000 FG"));
     EXPECT_TRUE(has(gros, "TOTAL HT 9 000 FG"));
+}
+
+// The totals block read back from the page and added up again: HT + VAT is the TTC row, and the
+// net is what is left once the rows under it are taken off.
+TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
+    storeShop();
+    const Array gnfLines{line("Riz parfumé 25 kg", 2, 1500000), line("Huile végétale 5 L", 3, 305000)};
+    const Array eurLines{line("Café moulu", 2, 12550), line("Thé vert", 1, 4900)};
+    struct Case {
+        const char* name;
+        Map order;
+        QStringList rows;  // the labels expected, top to bottom
+        qint64 net;
+    };
+    const QStringList vatRows{"TOTAL HT", "TVA", "TOTAL TTC", "REMISE", "NET À PAYER"};
+    const Map gnf{{"lignes", gnfLines}, {"montant_tva", 703800}, {"reduction", 5000}, {"reduction_source", "remise"},
+                  {"montant_total", 4613800}, {"montant_payer", 4613800}};
+    Map proForma = gnf;
+    proForma.insert("pro_format", true);
+    proForma.insert("montant_payer", 0);
+    proForma.insert("credit", 4613800);
+    proForma.insert("paiements", Array{});
+    const Map eur{{"boutique", shopCopy("EUR")}, {"lignes", eurLines}, {"montant_tva", 5220}, {"reduction", 1000},
+                  {"reduction_source", "remise"}, {"montant_total", 34220}, {"montant_payer", 34220}};
+    const Map grossiste{{"commande_en_gros", true}, {"lignes", gnfLines}, {"montant_tva", 703800}, {"reduction", 5000},
+                        {"reduction_source", "remise"}, {"montant_total", 4613800}, {"montant_payer", 4613800}};
+    const Map noVat{{"lignes", gnfLines}, {"reduction", 5000}, {"reduction_source", "remise"}, {"montant_total", 3910000},
+                    {"montant_payer", 3910000}};
+    const std::vector<Case> cases = {
+        {"invoice", gnf, vatRows, 4613800},
+        {"pro forma", proForma, vatRows, 4613800},
+        {"invoice in euros", eur, vatRows, 34220},
+        {"wholesale with a checkout discount", grossiste, vatRows, 4613800},
+        {"no VAT", noVat, {"TOTAL HT", "REMISE", "NET À PAYER"}, 3910000},
+    };
+    static const QRegularExpression totalRow(
+        QStringLiteral("(TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET À PAYER) (-?[0-9][0-9 ,]*) (FG|€)"));
+    for (const Case& k : cases) {
+        const QString t = shared(commande(k.order));
+        QStringList labels;
+        std::map<QString, qint64> value;
+        for (auto it = totalRow.globalMatch(t); it.hasNext();) {
+            const auto m = it.next();
+            const QString label = m.captured(1).startsWith("TVA") ? QStringLiteral("TVA") : m.captured(1);
+            QString digits = m.captured(2);
+            digits.remove(QRegularExpression("[^0-9]"));
+            labels << label;
+            value[label] = digits.toLongLong();
+        }
+        ASSERT_EQ(labels, k.rows) << k.name << "\n" << t.toStdString();
+        const qint64 gross = value.count("TOTAL TTC") ? value["TOTAL TTC"] : value["TOTAL HT"];
+        if (value.count("TOTAL TTC")) EXPECT_EQ(value["TOTAL HT"] + value["TVA"], gross) << k.name << "\n" << t.toStdString();
+        EXPECT_EQ(gross - value["REMISE"], value["NET À PAYER"]) << k.name << "\n" << t.toStdString();
+        EXPECT_EQ(value["NET À PAYER"], k.net) << k.name;
+    }
 }
 
 TEST_F(PdfInvoiceTest, ProFormaAndCreditOrders) {
