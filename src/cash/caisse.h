@@ -118,6 +118,10 @@ public:
                                         const QString& type, const std::optional<QString>& caisseId,
                                         const std::optional<QDateTime>& timestamp,
                                         const CashDevice& device);
+    // transactionId when the session (caisseId, else the mirrored one) holds no transaction of
+    // that id in either form, else it with a random suffix: a transaction is written once.
+    static QCoro::Task<QString> unusedTransactionId(QString transactionId, std::optional<QString> caisseId,
+                                                    CashDevice device);
     // False when the day has no session. The batch must outlive the task.
     static QCoro::Task<bool> queueTransactionForDateInBatch(qint64 amount, docdb::WriteBatch& batch, Boutique shop,
                                                             QDate day, QDateTime timestamp, QString transactionId,

@@ -11,14 +11,18 @@ namespace K = CaisseKeys;
 using docdb::Map;
 using docdb::Value;
 
+namespace {
+QString sessionIdOf(const std::optional<QString>& caisseId, const CashDevice& device) {
+    if (caisseId && !caisseId->isEmpty()) return *caisseId;
+    const Value mirrored = device.store->read(LocalKeys::caisse);
+    return mirrored.isString() ? mirrored.toString() : QString();
+}
+}  // namespace
+
 bool Caisse::queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, const QString& transactionId,
                                      const QString& type, const std::optional<QString>& caisseId,
                                      const std::optional<QDateTime>& timestamp, const CashDevice& device) {
-    QString id = caisseId.value_or(QString());
-    if (id.isEmpty()) {
-        const Value mirrored = device.store->read(LocalKeys::caisse);
-        if (mirrored.isString()) id = mirrored.toString();
-    }
+    const QString id = sessionIdOf(caisseId, device);
     if (id.isEmpty()) return false;
     const PosTransaction t{transactionId, amount, type, timestamp.value_or(device.now())};
     // Each sale writes only its own document and the session's totals, never the whole list:
@@ -29,6 +33,23 @@ bool Caisse::queueTransactionInBatch(qint64 amount, docdb::WriteBatch& batch, co
     batch.update(find(id, device), Map{{K::totalTransactions, docdb::FieldValue::increment(amount)},
                                        {K::nombreTransactions, docdb::FieldValue::increment(qint64(1))}});
     return true;
+}
+
+QCoro::Task<QString> Caisse::unusedTransactionId(QString transactionId, std::optional<QString> caisseId,
+                                                CashDevice device) {
+    const QString id = sessionIdOf(caisseId, device);
+    if (id.isEmpty()) co_return transactionId;
+    const docdb::DocumentSnapshot own = co_await getDocOfflineSafe(transactionDocuments(id, device).doc(transactionId));
+    bool used = own.exists();
+    if (!used) {
+        // The former form's array hides a document of the same id when both are read as one list.
+        const docdb::DocumentSnapshot session = co_await getDocOfflineSafe(find(id, device));
+        const Value array = session.exists() ? session.data().value(K::transactions) : Value();
+        if (array.isArray())
+            for (const Value& e : array.toArray())
+                if (e.isMap() && e.toMap().value(K::transactionId) == Value(transactionId)) used = true;
+    }
+    co_return used ? transactionId + QLatin1Char('_') + newReopenSuffix() : transactionId;
 }
 
 QCoro::Task<std::optional<QString>> Caisse::resolveCaisseIdForDate(QString shopId, QDate day,

@@ -236,6 +236,7 @@ QCoro::Task<Outcome> save(FreeInvoiceState& state, Questions& q, const SaleWrite
         draft.paid = paid;
         draft.unmoved = SaleDraft::Unmoved::NotTracked;
         draft.cash.posts = !a.proFormat && shop.caisse;
+        draft.cash.ids = SaleDraft::Cash::Ids::FreeInvoice;
         draft.cash.at = now;
         const QString description = tr(QStringLiteral("free_invoice_caisse")) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
         draft.cash.description = [description](qint64) { return description; };

@@ -48,7 +48,13 @@ struct SaleDraft {
     std::optional<QString> couponUsed;  // its use counted once the sale is committed
 
     struct Cash {
+        // Whose id scheme the transaction takes: each kind of sale keeps its own.
+        enum class Ids {
+            Sale,         // "sale_<order>_main", an edit's "edit_<order>_<paid>_<suffix>"
+            FreeInvoice,  // "free_<order>_<paid>", posted to the till's open session
+        };
         bool posts = false;  // the paid difference goes to a cash session
+        Ids ids = Ids::Sale;
         QDateTime at;        // the transaction's time
         std::function<QString(qint64 amount)> description;
         // An earlier day's edit whose paid amount changes asks which day's session receives it

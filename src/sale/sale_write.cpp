@@ -104,6 +104,10 @@ QString SaleWrite::editTransactionId(const QString& orderId, qint64 paid) {
     return QStringLiteral("edit_%1_%2_%3").arg(orderId).arg(paid).arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
 }
 
+QString SaleWrite::freeTransactionId(const QString& orderId, qint64 paid) {
+    return QStringLiteral("free_%1_%2").arg(orderId).arg(paid);
+}
+
 QCoro::Task<QString> SaleWrite::nextOrderNumber(Boutique shop) const {
     co_return co_await OrderNumbers::nextOrderNumber(db_, store_, shop.entreprise.value(K::id).toString(), shop.id);
 }
@@ -199,7 +203,17 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
     const QString orderId = ref.id();
     const qint64 amount = d.paid - (isEdit ? was.paid : 0);
     if (d.cash.posts && amount != 0) {
-        const QString txId = isEdit ? editTransactionId(orderId, d.paid) : saleTransactionId(orderId);
+        QString txId;
+        if (d.cash.ids == SaleDraft::Cash::Ids::FreeInvoice) {
+            txId = freeTransactionId(orderId, d.paid);
+            // Edited back to a paid already posted, the plain id would rewrite that transaction.
+            if (isEdit) {
+                QCoro::Task<QString> unused = Caisse::unusedTransactionId(txId, {}, device);
+                txId = co_await unused;
+            }
+        } else {
+            txId = isEdit ? editTransactionId(orderId, d.paid) : saleTransactionId(orderId);
+        }
         const QString description = d.cash.description ? d.cash.description(amount) : QString();
         const QString mustOpen = QStringLiteral("cash_must_open_to_sell");
         if (d.cash.day && isEdit && !d.cash.asksDayWhenEarlier) {

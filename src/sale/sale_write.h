@@ -25,7 +25,9 @@ class KeyValueStore;
 // the cash-session transaction, voucher balances and the coupon's use, in one batch, or nothing.
 //
 // Cash transaction ids: a new order's is "sale_<order id>_main", an edit's "edit_<order id>_<paid
-// after it>", so a batch sent again adds nothing and each edit posts only its own difference.
+// after it>_<suffix>"; a free invoice's "free_<order id>_<paid after it>" (with a suffix when an
+// edit comes back to a paid already posted). A batch sent again adds nothing and each edit posts
+// only its own difference.
 class SaleWrite {
 public:
     // The questions a commit may have to ask the screen.
@@ -74,6 +76,7 @@ public:
     // is written once: each edit's id is its own, as two edits may leave the same paid.
     static QString saleTransactionId(const QString& orderId);
     static QString editTransactionId(const QString& orderId, qint64 paid);
+    static QString freeTransactionId(const QString& orderId, qint64 paid);
 
     // ---- Payments on stored orders (sale_write_payments.cpp) ----
     // Each order as the screen should now show it. Throws Refused with nothing written:

@@ -155,7 +155,7 @@ TEST_F(FreeInvoiceSaveTest, ANewInvoiceIsOneBatchWithItsCashAndTheEditorEmpties)
 
     const Array tx = transactions();
     ASSERT_EQ(tx.size(), 1u);
-    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("sale_" + o.orderId + "_main"));
+    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("free_" + o.orderId + "_1000"));
     EXPECT_EQ(tx[0].toMap().value("amount"), Value(1000));
     EXPECT_EQ(tx[0].toMap().value("type"), Value(tr("free_invoice_caisse") + ": Transport"));
 }
@@ -302,7 +302,7 @@ TEST_F(FreeInvoiceSaveTest, AnEditKeepsStoredPaymentsAndAppendsTheDifference) {
     EXPECT_EQ(d.value("methodes").toArray(), Array{Value("Cash")});
     const Array tx = transactions();
     ASSERT_EQ(tx.size(), 1u);
-    EXPECT_TRUE(tx[0].toMap().value("transactionId").toString().startsWith("edit_" + made.orderId + "_1000_"));
+    EXPECT_EQ(tx[0].toMap().value("transactionId"), Value("free_" + made.orderId + "_1000"));
     EXPECT_EQ(tx[0].toMap().value("amount"), Value(-2600));
 
     // Saved again unchanged: no cash, the entries as stored.

@@ -17,6 +17,8 @@
 #include "support/test_util.h"
 #include "support/test_world.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +48,7 @@ private:
 struct Case {
     const char* name;
     Kind kind;
-    bool edit;            // the order saved first, then edited to 2 units paid 2,000
+    std::vector<qint64> edits;  // the order saved with 4 units paid 4,000, then edited to each count in turn
     bool oldFreeId;       // the first save as the earlier free-invoice code left it
     bool resend;          // every batch sent twice
     qint64 stockAfter;    // of the tracked product (10 before)
@@ -58,17 +60,22 @@ Map tx(const QString& id, qint64 amount) { return Map{{"id", id}, {"amount", amo
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
-        {"CheckoutSale", Kind::Checkout, false, false, false, 6, 6, {tx("sale_<id>_main", 4000)}},
-        {"CheckoutEdit", Kind::Checkout, true, false, false, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
-        {"RestaurantSale", Kind::Restaurant, false, false, false, 6, 6, {tx("sale_<id>_main", 4000)}},
-        {"RestaurantEdit", Kind::Restaurant, true, false, false, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
-        {"FreeInvoice", Kind::FreeInvoice, false, false, false, 10, 10, {tx("sale_<id>_main", 4000)}},
-        {"FreeInvoiceEdit", Kind::FreeInvoice, true, false, false, 10, 10, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
+        {"CheckoutSale", Kind::Checkout, {}, false, false, 6, 6, {tx("sale_<id>_main", 4000)}},
+        {"CheckoutEdit", Kind::Checkout, {2}, false, false, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
+        {"RestaurantSale", Kind::Restaurant, {}, false, false, 6, 6, {tx("sale_<id>_main", 4000)}},
+        {"RestaurantEdit", Kind::Restaurant, {2}, false, false, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
+        {"FreeInvoice", Kind::FreeInvoice, {}, false, false, 10, 10, {tx("free_<id>_4000", 4000)}},
+        {"FreeInvoiceEdit", Kind::FreeInvoice, {2}, false, false, 10, 10, {tx("free_<id>_4000", 4000), tx("free_<id>_2000", -2000)}},
+        // Back to a paid already posted: a transaction of its own beside the first.
+        {"FreeInvoiceEditedBackAndForth", Kind::FreeInvoice, {2, 4, 2}, false, false, 10, 10,
+         {tx("free_<id>_4000", 4000), tx("free_<id>_2000", -2000), tx("free_<id>_4000", 2000), tx("free_<id>_2000", -2000)}},
+        {"FreeInvoiceEditedBackAndForthSentTwice", Kind::FreeInvoice, {2, 4, 2}, false, true, 10, 10,
+         {tx("free_<id>_4000", 4000), tx("free_<id>_2000", -2000), tx("free_<id>_4000", 2000), tx("free_<id>_2000", -2000)}},
         // Saved by the earlier code with its own id: the edit posts only the difference.
-        {"EditOfAnOrderSavedWithTheOldId", Kind::FreeInvoice, true, true, false, 10, 10,
-         {tx("free_<id>_4000", 4000), tx("edit_<id>_2000", -2000)}},
-        {"CheckoutSaleSentTwice", Kind::Checkout, false, false, true, 6, 6, {tx("sale_<id>_main", 4000)}},
-        {"RestaurantEditSentTwice", Kind::Restaurant, true, false, true, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
+        {"EditOfAnOrderSavedWithTheOldId", Kind::FreeInvoice, {2}, true, false, 10, 10,
+         {tx("free_<id>_4000", 4000), tx("free_<id>_2000", -2000)}},
+        {"CheckoutSaleSentTwice", Kind::Checkout, {}, false, true, 6, 6, {tx("sale_<id>_main", 4000)}},
+        {"RestaurantEditSentTwice", Kind::Restaurant, {2}, false, true, 8, 6, {tx("sale_<id>_main", 4000), tx("edit_<id>_2000", -2000)}},
     };
     return all;
 }
@@ -137,6 +144,7 @@ protected:
         case Kind::FreeInvoice:
             d.unmoved = SaleDraft::Unmoved::NotTracked;
             d.editWrite = SaleDraft::EditWrite::Update;
+            d.cash.ids = SaleDraft::Cash::Ids::FreeInvoice;
             break;
         }
         return d;
@@ -159,17 +167,18 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
     } else {
         orderId = await(writer.commit(draft(c.kind, 4, std::nullopt), none))->orderId;
     }
-    if (c.edit) {
+    for (const qint64 units : c.edits) {
         const Map stored = await(db.collection(K::collection).doc(orderId).get()).data();
-        await(writer.commit(draft(c.kind, 2, Commande::fromJson(orderId, stored)), none));
+        await(writer.commit(draft(c.kind, units, Commande::fromJson(orderId, stored)), none));
     }
+    const qint64 unitsAfter = c.edits.empty() ? 4 : c.edits.back();
 
     const Map order = await(db.collection(K::collection).doc(orderId).get()).data();
     ASSERT_FALSE(order.isEmpty());
-    EXPECT_EQ(order.value(K::montantPayer), Value(c.edit ? 2000 : 4000));
+    EXPECT_EQ(order.value(K::montantPayer), Value(1000 * unitsAfter));
     const bool tracked = c.kind != Kind::FreeInvoice;
     EXPECT_EQ(order.contains(StockAppliedKeys::qtys), tracked);
-    if (tracked) EXPECT_EQ(order.value(StockAppliedKeys::qtys), Value(Map{{"p1", c.edit ? 2 : 4}}));
+    if (tracked) EXPECT_EQ(order.value(StockAppliedKeys::qtys), Value(Map{{"p1", unitsAfter}}));
     EXPECT_EQ(field("produits/p1", "stock"), c.stockAfter);
     // A sale takes its units from the earliest expiry first.
     EXPECT_EQ(field("lots_produits/early", "quantite") + field("lots_produits/late", "quantite"), c.lotsAfter);
@@ -177,11 +186,18 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
 
     // Posted at the same time, a sale and its edit are told apart by id, not by order.
     std::map<QString, qint64> got, want;
+    QSet<QString> distinct;
+    const QString suffixed = "free_" + orderId + "_";
     for (const PosTransaction& t : transactions()) {
-        // Each edit's transaction carries a suffix of its own.
-        const QString id = t.transactionId.startsWith("edit_") ? t.transactionId.section('_', 0, -2) : t.transactionId;
+        distinct.insert(t.transactionId);
+        // Each sale edit's transaction carries a suffix of its own, a free invoice's only when
+        // its plain id is taken.
+        QString id = t.transactionId;
+        if (id.startsWith("edit_")) id = id.section('_', 0, -2);
+        else if (id.startsWith(suffixed) && id.mid(suffixed.size()).contains('_')) id = id.section('_', 0, -2);
         got[id] += t.amount;
     }
+    EXPECT_EQ(distinct.size(), c.transactions.size());
     qint64 wantTotal = 0;
     for (const Value& w : c.transactions) {
         want[w.toMap().value("id").toString().replace("<id>", orderId)] += w.toMap().value("amount").toInt();
