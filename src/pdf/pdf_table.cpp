@@ -57,10 +57,52 @@ private:
             widths[i] = std::min(w + 2 * style_.padding, std::max(0.0, width - fixed));
             fixed += widths[i];
         }
-        const double free = std::max(0.0, width - fixed);
-        for (size_t i = 0; i < columns_.size(); ++i)
-            if (!columns_[i].fitContent && columns_[i].width < 0) widths[i] = shares > 0 ? free * std::max(columns_[i].share, 0.0) / shares : 0;
+        shareOut(ctx, widths, std::max(0.0, width - fixed), shares);
         return widths;
+    }
+
+    // The shared columns split what is left by their shares, but none narrower than its heading's
+    // longest word: a heading breaks between its words, never inside one. When the words cannot
+    // all fit, the shares alone decide.
+    void shareOut(LayoutContext& ctx, std::vector<double>& widths, double free, double shares) const {
+        std::vector<double> floor(columns_.size(), 0);
+        std::vector<bool> shared(columns_.size(), false);
+        double floors = 0;
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            if (columns_[i].fitContent || columns_[i].width >= 0) continue;
+            shared[i] = true;
+            const QString heading = qsizetype(i) < header_.size() ? header_[qsizetype(i)] : QString();
+            for (const QString& word : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                floor[i] = std::max(floor[i], text(word, style_.header)->naturalWidth(ctx, free) + 2 * style_.padding + 0.5);
+            floors += floor[i];
+        }
+        const auto share = [&](size_t i) { return std::max(columns_[i].share, 0.0); };
+        if (floors > free) {
+            for (size_t i = 0; i < columns_.size(); ++i)
+                if (shared[i]) widths[i] = shares > 0 ? free * share(i) / shares : 0;
+            return;
+        }
+        // Pin the columns whose share falls short of their floor, then share the rest again.
+        std::vector<bool> pinned(columns_.size(), false);
+        for (bool again = true; again;) {
+            again = false;
+            double left = free, pool = 0;
+            for (size_t i = 0; i < columns_.size(); ++i) {
+                if (!shared[i]) continue;
+                if (pinned[i]) left -= floor[i];
+                else pool += share(i);
+            }
+            for (size_t i = 0; i < columns_.size(); ++i) {
+                if (!shared[i] || pinned[i]) continue;
+                widths[i] = pool > 0 ? left * share(i) / pool : 0;
+                if (widths[i] < floor[i]) {
+                    pinned[i] = true;
+                    again = true;
+                }
+            }
+            for (size_t i = 0; i < columns_.size(); ++i)
+                if (pinned[i]) widths[i] = floor[i];
+        }
     }
 
     // dataRow: the data row's index, -1 for the heading.

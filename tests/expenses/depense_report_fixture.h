@@ -4,6 +4,7 @@
 
 #include "expenses/depense_report_context.h"
 #include "foundation/money.h"
+#include "support/pdf_page_check.h"
 #include "support/poppler.h"
 #include "support/render_dir.h"
 

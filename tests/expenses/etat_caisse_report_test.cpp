@@ -29,10 +29,11 @@ TEST_F(EtatCaisseReportTest, AnEmptyPeriodGivesEveryBlockWithZeros) {
                              QStringLiteral("Total des sorties: ") + zero, QStringLiteral("SOLDE NET: ") + zero,
                              QStringLiteral("Résumé par type de dépense:"), QStringLiteral("TOTAL GÉNÉRAL: ") + zero,
                              QStringLiteral("Résumé par source de provenance:"),
-                             // The heading wraps inside its 1.5 share, as the columns are given.
-                             QStringLiteral("Date Référence Montant Type Descriptio"),
                              QStringLiteral("TOTAL DES DÉPENSES: ") + zero})
         EXPECT_TRUE(t.contains(s)) << s.toStdString() << "\n" << t.toStdString();
+    // The narrow description column still holds its heading's word whole.
+    const auto split = renders::checkHeadings(rendered(c), 1, {"Date", "Référence", "Montant", "Type", "Description", "Utilisateur"});
+    EXPECT_TRUE(split.isEmpty()) << renders::report(split);
     EXPECT_FALSE(t.contains(QStringLiteral("Résumé par catégorie:")));
     EXPECT_FALSE(t.contains(QStringLiteral("Résumé par produit:")));
     EXPECT_EQ(DepenseReportBlocks::fileName(EtatCaisseReport::filePrefix, c.dateRange), "etat_caisse_du_5_mars_2026");

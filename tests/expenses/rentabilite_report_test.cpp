@@ -102,6 +102,9 @@ TEST_F(RentabiliteReportTest, LinesCountTheirOwnNetAmountsAgainstTheExpenses) {
     for (const poppler::Word& w : words)
         if (w.text.startsWith(QLatin1Char('-'))) redLoss = redLoss || inked(img, w.box, QColor(0xF4, 0x43, 0x36));
     EXPECT_TRUE(redLoss);
+    const auto split = renders::checkHeadings(pdf, 1, {"Catégorie", "Revenus", "Dépenses", "Bénéfice", "Produit", "Ventes", "Quantité",
+                                                       "Type de dépense", "Montant"});
+    EXPECT_TRUE(split.isEmpty()) << renders::report(split);
 }
 
 TEST_F(RentabiliteReportTest, FiguresKeepTheRowOrderAndMoneyInChangesNoTable) {

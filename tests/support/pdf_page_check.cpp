@@ -4,6 +4,7 @@
 #include "shown_text.h"
 
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace renders {
@@ -44,6 +45,19 @@ QList<Finding> checkPage(const QByteArray& pdf, int page, const QStringList& exp
                            QStringLiteral("box %1,%2-%3,%4 pt").arg(w.box.left()).arg(w.box.top()).arg(w.box.right()).arg(w.box.bottom())});
     if (const QString ink = inkOnTheEdge(pdf, page); !ink.isEmpty())
         out.push_back({QStringLiteral("off the page"), where, QString(), QStringLiteral("ink on the edge ") + ink});
+    return out;
+}
+
+QList<Finding> checkHeadings(const QByteArray& pdf, int page, const QStringList& headings) {
+    QList<Finding> out;
+    const QString where = QStringLiteral("page %1").arg(page);
+    QSet<QString> onPage;
+    for (const poppler::Word& w : poppler::words(pdf))
+        if (w.page == page) onPage.insert(w.text.normalized(QString::NormalizationForm_KC));
+    for (const QString& heading : headings)
+        for (const QString& word : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (!onPage.contains(word.normalized(QString::NormalizationForm_KC)))
+                out.push_back({QStringLiteral("split word"), where, word, QStringLiteral("of the heading \"%1\" not whole on the page").arg(heading)});
     return out;
 }
 

@@ -14,4 +14,8 @@ namespace renders {
 // a word whose box leaves the page, ink on the page's outer edge.
 QList<Finding> checkPage(const QByteArray& pdf, int page, const QStringList& expected);
 
+// Findings for the headings of a page's tables: each word of each heading whole on the page, not
+// broken over two lines.
+QList<Finding> checkHeadings(const QByteArray& pdf, int page, const QStringList& headings);
+
 }  // namespace renders
