@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace MoneyField {
@@ -20,6 +21,17 @@ QString groupSeparator() {
     return sep;
 }
 
+bool isSeparator(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('.'); }
+
+qsizetype separatorCount(const QString& text) { return std::count_if(text.begin(), text.end(), isSeparator); }
+
+QString digitsOf(const QString& text) {
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit() && c.unicode() <= '9') digits += c;
+    return digits;
+}
+
 QString groupDigits(const QString& digits) {
     QString out;
     const int n = int(digits.size());
@@ -28,6 +40,29 @@ QString groupDigits(const QString& digits) {
         out += digits[i];
     }
     return out;
+}
+
+// Digits enter from the right until a separator is typed: what was typed so far is then the whole
+// part and the digits that follow fill the decimals ("12," then "12,5"), so a cashier typing 12.5
+// gets 12,50 and not 1,25. The field only shows a partial decimal part while in that entry, which
+// is how the next edit knows it; once the decimals are full, digits enter from the right again.
+std::optional<QString> decimalEntry(const QString& before, const QString& after, int decimals) {
+    const qsizetype beforeMark = before.indexOf(QLatin1Char(','));
+    const bool entering = beforeMark >= 0 && before.size() - beforeMark - 1 < decimals;
+    const qsizetype marks = separatorCount(after);
+    if (entering && marks > 1) return before;
+    if (!entering && marks <= separatorCount(before)) return std::nullopt;
+    qsizetype mark = -1;
+    for (qsizetype i = after.size() - 1; i >= 0 && mark < 0; --i)
+        if (isSeparator(after[i])) mark = i;
+    if (mark < 0) return std::nullopt;  // the separator was erased: digits from the right again
+    QString whole = digitsOf(after.left(mark));
+    const QString frac = digitsOf(after.mid(mark + 1)).left(decimals);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) whole.remove(0, 1);
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    if (whole.size() + decimals > maxDigits) return before;
+    const QString sign = after.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QString();
+    return sign + groupDigits(whole) + QLatin1Char(',') + frac;
 }
 }  // namespace
 
@@ -57,10 +92,12 @@ QString initialText(const QString& initialValue, const QString& currencyCode, bo
 std::optional<qint64> parse(const QString& text, const QString& currencyCode) {
     QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
-    // Grouping blanks of every kind are allowed; the decimal mark is the French comma.
+    // Grouping blanks of every kind are allowed. The decimal mark is the French comma, or a point
+    // where the currency has decimals; in a whole-number currency "1.500" is refused, not read as 1,5.
+    const int decimals = decimalsOf(currencyCode);
     QString compact;
     for (QChar c : t)
-        if (!(c.isSpace() || isGroupBlank(c))) compact += c;
+        if (!(c.isSpace() || isGroupBlank(c))) compact += decimals > 0 && c == QLatin1Char('.') ? QLatin1Char(',') : c;
     bool negative = false;
     if (compact.startsWith(QLatin1Char('-'))) {
         negative = true;
@@ -74,7 +111,6 @@ std::optional<qint64> parse(const QString& text, const QString& currencyCode) {
     for (const QString& p : {whole, frac})
         for (QChar c : p)
             if (!c.isDigit() || c.unicode() > '9') return std::nullopt;
-    const int decimals = decimalsOf(currencyCode);
     QString kept = frac.left(decimals);
     while (kept.size() < decimals) kept += QLatin1Char('0');
     QString digits = whole + kept;
@@ -123,10 +159,11 @@ QString formatEdit(const QString& before, const QString& after, int decimals) {
     // A typed blank is refused: the formatted text only ever holds group separators.
     for (QChar c : after)
         if (c.isSpace() && !isGroupBlank(c) && !before.contains(c)) return before;
+    if (decimals > 0) {
+        if (const auto text = decimalEntry(before, after, decimals)) return *text;
+    }
     const bool negative = after.startsWith(QLatin1Char('-'));
-    QString digits;
-    for (QChar c : after)
-        if (c.isDigit() && c.unicode() <= '9') digits += c;
+    QString digits = digitsOf(after);
     const QString sign = negative ? QStringLiteral("-") : QString();
     if (digits.isEmpty() || digits == QStringLiteral("00") || digits == QStringLiteral("000")) return sign;
     while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 const QString nnbsp = QString(QChar(0x202F));
 
@@ -108,4 +110,58 @@ TEST(MoneyField, TypedDigitsEnterFromTheRight) {
     for (const char* d : {"1", "2", "5"}) t = MoneyField::formatEdit(t, t + QString::fromLatin1(d), 2);
     EXPECT_EQ(t, "1,25");
     EXPECT_EQ(MoneyField::parse(t, "EUR"), 125);
+}
+
+TEST(MoneyField, PointAndCommaBothMarkTheDecimals) {
+    struct Case {
+        const char* text;
+        const char* code;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        {"12.5", "EUR", 1250},           {"12,5", "EUR", 1250},          {"12.", "USD", 1200},
+        {".5", "EUR", 50},               {"-12.5", "EUR", -1250},        {"1 234.56", "EUR", 123456},
+        {"1\u202F234.5", "CHF", 123450}, {"1.105", "EUR", 111},          {"1.2.3", "EUR", std::nullopt},
+        {"1.234,5", "EUR", std::nullopt},
+        // A whole-number currency keeps refusing a point, so "1.500" is never read as 1,5.
+        {"12.5", "GNF", std::nullopt},   {"1.500", "XOF", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MoneyField::parse(QString::fromUtf8(c.text), c.code), c.expected) << c.text << " " << c.code;
+}
+
+TEST(MoneyField, ATypedSeparatorStartsTheDecimals) {
+    struct Run {
+        std::vector<const char*> keys;  // typed one by one at the end of the field
+        int decimals;
+        const char* shown;
+        qint64 amount;  // read back in the currency of the decimals (EUR or GNF)
+    };
+    const Run runs[] = {
+        {{"1", "2", ".", "5"}, 2, "12,5", 1250},
+        {{"1", "2", ",", "5"}, 2, "12,5", 1250},
+        {{"1", "2", ".", "5", "0"}, 2, "12,50", 1250},
+        {{"1", "2", "3", "4", ".", "5", "6"}, 2, "1\u202F234,56", 123456},
+        {{"1", "2", "."}, 2, "12,", 1200},
+        {{".", "5"}, 2, "0,5", 50},
+        {{"-", "3", ".", "2"}, 2, "-3,2", -320},
+        {{"1", "2", ".", "5", "."}, 2, "12,5", 1250},  // a second separator is refused
+        {{"1", "2", ".", ","}, 2, "12,", 1200},
+        {{"1", "2", "5"}, 2, "1,25", 125},  // without a separator digits still enter from the right
+        // A whole-number currency ignores separators, as it always has.
+        {{"1", "2", ".", "5"}, 0, "125", 125},
+        {{"1", "5", ",", "0", "0"}, 0, "1\u202F500", 1500},
+    };
+    for (const Run& r : runs) {
+        QString t;
+        for (const char* k : r.keys) t = MoneyField::formatEdit(t, t + QString::fromLatin1(k), r.decimals);
+        const QString code = r.decimals ? QStringLiteral("EUR") : QStringLiteral("GNF");
+        EXPECT_EQ(t.toStdString(), r.shown) << r.keys.size() << " keys, decimals " << r.decimals;
+        EXPECT_EQ(MoneyField::parse(t, code), r.amount) << t.toStdString();
+    }
+    // Erasing within the decimals stays in them; erasing the separator goes back to digits from the right.
+    EXPECT_EQ(MoneyField::formatEdit("12,5", "12,", 2), "12,");
+    EXPECT_EQ(MoneyField::formatEdit("12,", "12", 2), "0,12");
+    // A pasted amount with a point keeps its decimals.
+    EXPECT_EQ(MoneyField::formatEdit("", "12.5", 2), "12,5");
 }

@@ -121,6 +121,32 @@ TEST(TextField, MoneyFieldStartsFromStoredAmountAndReportsItUnchanged) {
     EXPECT_EQ(e2->text(), "110a");
 }
 
+TEST(TextField, MoneyFieldTakesAPointOrACommaAsTheDecimalMark) {
+    AppTranslations::setLocale("fr_FR");
+    for (const char* typed : {"12.5", "12,5"}) {
+        FormState form;
+        TextFieldOptions o;
+        o.money = true;
+        o.currencyCode = "EUR";
+        std::unique_ptr<QWidget> w(MakeForm::textField(form, "Prix", "prix", o));
+        auto* edit = w->findChild<QLineEdit*>("prix");
+        edit->setFocus();
+        type(edit, typed);
+        EXPECT_EQ(edit->text(), "12,5") << typed;
+        EXPECT_EQ(form.value().value("prix").toLongLong(), 1250) << typed;
+    }
+    FormState form;
+    TextFieldOptions gnf;
+    gnf.money = true;
+    gnf.currencyCode = "GNF";
+    std::unique_ptr<QWidget> w(MakeForm::textField(form, "Prix", "prix_gnf", gnf));
+    auto* edit = w->findChild<QLineEdit*>("prix_gnf");
+    edit->setFocus();
+    type(edit, "1.500");  // no decimals in GNF: the point is dropped as before
+    EXPECT_EQ(edit->text(), "1\u202F500");
+    EXPECT_EQ(form.value().value("prix_gnf").toLongLong(), 1500);
+}
+
 namespace {
 struct Toasts {
     platform::FakeClock clock;
