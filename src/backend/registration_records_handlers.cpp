@@ -60,7 +60,8 @@ Records recordsOf(const BackendContext& ctx, const Registration& r, const platfo
     const docdb::Map entJson = ent.toJson();
 
     const docdb::DocumentReference shopRef = db.collection(BoutiqueKeys::collection).doc();
-    const docdb::Map shopMap = RegistrationRecords::defaultShop(account.email, entJson, ent.nom, r.telephone);
+    // No e-mail: the account's is its internal sign-in name, not an address the shop can be written to at.
+    const docdb::Map shopMap = RegistrationRecords::defaultShop(QString(), entJson, ent.nom, r.telephone);
     const Boutique shop = Boutique::fromJson(shopRef.id(), shopMap);
 
     docdb::Map user;

@@ -18,13 +18,6 @@ QString field(const docdb::Map& map, const QString& key) {
 
 bool hasValue(const docdb::Map& map, const QString& key) { return !field(map, key).trimmed().isEmpty(); }
 
-namespace {
-bool isSignInAddress(const QString& email) {
-    const QString domain = AuthFormRules::emailDomain();
-    return !domain.isEmpty() && email.trimmed().endsWith(QLatin1Char('@') + domain, Qt::CaseInsensitive);
-}
-}  // namespace
-
 BlockPtr shopHeader(const docdb::Map& shop, const QByteArray& logo) {
     const TextStyle small = TextStyle{}.withSize(10);
     std::vector<BlockPtr> lines{text(field(shop, BoutiqueKeys::nom), TextStyle{}.withSize(14).withBold(), Align::Right)};
@@ -35,8 +28,8 @@ BlockPtr shopHeader(const docdb::Map& shop, const QByteArray& logo) {
                                                     {trKey("rib"), QStringLiteral("rib")}};
     for (const auto& [label, key] : optional) {
         if (!hasValue(shop, key)) continue;
-        // A new shop holds its owner's sign-in address, which no customer can write to.
-        if (key == QLatin1String("email") && isSignInAddress(field(shop, key))) continue;
+        // A shop registered earlier holds its owner's sign-in address, which no customer can write to.
+        if (key == QLatin1String("email") && AuthFormRules::isSignInAddress(field(shop, key))) continue;
         lines.push_back(text(tr(label) + QStringLiteral(" : ") + field(shop, key), small, Align::Right));
     }
     return row({{image(logo, 60, 60), 0, 60}, {column(std::move(lines), Align::Left, 1), 1}}, VAlign::Top, 12);

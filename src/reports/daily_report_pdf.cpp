@@ -8,6 +8,7 @@
 #include "reports/rapport_vente.h"
 #include "reports/report_worker.h"
 #include "reports/stock_history_report_pdf.h"
+#include "session/auth_form_rules.h"
 
 namespace DailyReportPdf {
 
@@ -94,7 +95,9 @@ pdf::Document build(const QString& periodLabel, const Boutique& shop, const Sale
     section("revenue_by_client", headings({"client_name", "phone", "orders_count", "total_amount"}), rows);
 
     rows.clear();
-    for (const SalesAgentStat& a : s.agents) rows.push_back({a.nom, a.email, QString::number(a.commandes), money(a.montant)});
+    // A cashier's sign-in name is no address to write to.
+    for (const SalesAgentStat& a : s.agents)
+        rows.push_back({a.nom, AuthFormRules::isSignInAddress(a.email) ? QString() : a.email, QString::number(a.commandes), money(a.montant)});
     section("revenue_by_agent", headings({"agent", "email", "orders_count", "total_amount"}), rows);
 
     rows.clear();

@@ -3,6 +3,7 @@
 #include "foundation/offline_safe.h"
 #include "pdf/pdf_canvas.h"
 #include "pdf/pdf_image_bytes.h"
+#include "session/auth_form_rules.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
@@ -27,7 +28,7 @@ BlockPtr letterhead(const Boutique& shop, const QByteArray& logo) {
     const TextStyle small = TextStyle{}.withSize(8);
     for (const auto& [label, value] : {std::pair{"Adresse: ", present(shop.adresse)}, std::pair{"Tel: ", present(shop.telephone)},
                                        std::pair{"Email: ", present(shop.email)}})
-        if (!value.isEmpty()) lines.push_back(text(QString::fromUtf8(label) + value, small));
+        if (!value.isEmpty() && !AuthFormRules::isSignInAddress(value)) lines.push_back(text(QString::fromUtf8(label) + value, small));
     return row({{image(logo, 48, 48), 0, 48}, {space(0), 0, 10}, {column(std::move(lines)), 1}}, VAlign::Center);
 }
 

@@ -35,6 +35,11 @@ QString emailDomain() {
     return platform::DeploymentSettings::instance().value(platform::Setting::signInEmailDomain).trimmed();
 }
 
+bool isSignInAddress(const QString& email) {
+    const QString domain = emailDomain();
+    return !domain.isEmpty() && email.trimmed().endsWith(QLatin1Char('@') + domain, Qt::CaseInsensitive);
+}
+
 // Digits only (not just the "+" removed): a number typed in groups ("622 12 34 56") must name
 // the same account as the one the back end created from the verified number.
 QString signInEmail(const QString& phone) { return digitsOf(phone) + QLatin1Char('@') + emailDomain(); }

@@ -25,6 +25,9 @@ QString digitsOf(const QString& text);
 // the typed part alone when it is already international ("+224 622...").
 QString fullNumber(const QString& dialCode, const QString& national);
 QString emailDomain();
+// An address of the sign-in domain: an account's internal name, which no one can write to, so
+// never printed as a shop's or a person's e-mail.
+bool isSignInAddress(const QString& email);
 
 }  // namespace AuthFormRules
 

@@ -10,6 +10,7 @@
 #include "pdf/pdf_image_bytes.h"
 #include "pdf/pdf_printing.h"
 #include "session/boutique.h"
+#include "session/auth_form_rules.h"
 #include "session/boutique_keys.h"
 
 #include <QLoggingCategory>
@@ -200,7 +201,7 @@ pdf::Document printout(const Mouvement& m, const QByteArray& logo) {
         text(T(QStringLiteral("address")) + QStringLiteral(": ") + shop.value(QStringLiteral("adresse")).toString(), noto(11), Align::Right),
         text(T(QStringLiteral("phone")) + QStringLiteral(": ") + shop.value(QStringLiteral("telephone")).toString(), noto(11), Align::Right),
     };
-    if (const QString email = shop.value(QStringLiteral("email")).toString(); !email.isEmpty())
+    if (const QString email = shop.value(QStringLiteral("email")).toString(); !email.isEmpty() && !AuthFormRules::isSignInAddress(email))
         right.push_back(text(QStringLiteral("Email: ") + email, noto(11), Align::Right));
     doc.add(row({{image(logo, 80, 80), 0, 80}, {flexSpace(), 1}, {column(right, Align::Right, 2), 0, 300}}, VAlign::Top));
     doc.add(space(20));

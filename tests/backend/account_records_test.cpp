@@ -125,7 +125,9 @@ TEST_F(AccountRecordsTest, RegisterRecords_TheAccountsOwnNumberOnceAndAgainWitho
     EXPECT_EQ(stored("entreprises/" + entrepriseId).value("nom"), Value("Boutique Kaloum"));
     const Map shopDoc = stored("boutiques/" + shop.value("id").toString());
     EXPECT_EQ(shopDoc.value("entreprise").toMap().value("id"), Value(entrepriseId));
-    EXPECT_EQ(shopDoc.value("email"), Value(fresh.email));
+    // The account's address is its sign-in name, not the shop's: the owner gives one later.
+    EXPECT_EQ(shopDoc.value("email"), Value(QString()));
+    EXPECT_EQ(shop.value("email"), Value(QString()));
 
     // Already registered: the same shop, nothing written again, and a user of another
     // enterprise gets no second one through it.

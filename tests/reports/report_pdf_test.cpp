@@ -10,6 +10,7 @@
 #include "support/recording_print_service.h"
 #include "support/render_dir.h"
 #include "support/test_util.h"
+#include "platform/deployment_settings.h"
 #include "support/test_world.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,18 @@ TEST_F(ReportPdfTest, TheSalesReportShowsItsSummaryAndSections) {
     EXPECT_LT(t.indexOf("Riz 1", least), t.indexOf("Huile 2", least));
     const auto findings = renders::checkPage(pdf, 1, {T("sales_summary"), T("payment_methods")});
     EXPECT_TRUE(findings.isEmpty()) << renders::report(findings);
+}
+
+// A cashier's account address is his sign-in name; the agents' table leaves it out, and keeps a real one.
+TEST_F(ReportPdfTest, TheAgentsTableNeverPrintsASignInAddress) {
+    world.setSetting(platform::Setting::signInEmailDomain, QStringLiteral("comptes.dorvik.local"));
+    const Array lines{ligne("P1", "Riz", "Céréales", 1000, 1, 12)};
+    const SalesStatisticsService::Snapshot orders{
+        order("C1", "2026-03-05T10:00:00", lines, {{"caissier", Map{{"nom", "Awa"}, {"email", "224620000002@comptes.dorvik.local"}}}}),
+        order("C2", "2026-03-05T11:00:00", lines, {{"caissier", Map{{"nom", "Binta"}, {"email", "binta@example.test"}}}})};
+    const QString t = textOf(DailyReportPdf::build("x", shop, SalesStatisticsService::compute(orders, false)).render());
+    EXPECT_TRUE(t.contains(QStringLiteral("binta@example.test"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("@comptes"))) << t.toStdString();
 }
 
 TEST_F(ReportPdfTest, TheWholesaleBoxAndPriorDaySectionComeOnlyWithTheirFigures) {

@@ -1,6 +1,7 @@
 #include "reports/table_report.h"
 
 #include "pdf/pdf_image_bytes.h"
+#include "platform/deployment_settings.h"
 #include "support/poppler.h"
 #include "support/render_dir.h"
 #include "support/test_util.h"
@@ -79,6 +80,22 @@ TEST(TableReport, LongTablesContinueOverNumberedLandscapePages) {
     EXPECT_NEAR(poppler::word(words, QStringLiteral("N°")).box.center().x(), 20 + 11, 1.5);
     const QStringList pages = poppler::toPng(bytes, renders::renderDir(QStringLiteral("reports")) + QStringLiteral("/table_report"), 60);
     EXPECT_EQ(pages.size(), info.pages);
+}
+
+// A shop registered before the e-mail was left empty holds its owner's sign-in address.
+TEST(TableReport, TheLetterheadNeverPrintsTheSignInAddress) {
+    TestWorld world;
+    world.setSetting(platform::Setting::signInEmailDomain, QStringLiteral("comptes.dorvik.local"));
+    for (const char* email : {"224620000001@comptes.dorvik.local", "224620000001@COMPTES.DORVIK.LOCAL"}) {
+        Boutique shop = shopNamed(QStringLiteral("Chez Vuz"));
+        shop.telephone = QStringLiteral("620000001");
+        shop.email = QString::fromLatin1(email);
+        const QString text = poppler::squeeze(poppler::text(
+            await(TableReport::generateDocument(world.db(), shop, stockRows(3), nullptr, QStringLiteral("ETAT DU STOCK")))));
+        EXPECT_TRUE(text.contains(QStringLiteral("Tel: 620000001"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Email:"))) << email << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("dorvik.local"), Qt::CaseInsensitive)) << email;
+    }
 }
 
 TEST(TableReport, ShopWithoutContactsSummaryAndEmptyTables) {

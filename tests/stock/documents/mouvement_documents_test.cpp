@@ -11,6 +11,7 @@
 #include "support/poppler.h"
 #include "support/recording_print_service.h"
 #include "support/test_util.h"
+#include "platform/deployment_settings.h"
 #include "support/test_world.h"
 
 #include <QDir>
@@ -96,6 +97,13 @@ TEST_F(MouvementDocumentsTest, AnExitBelowItsStockShowsItsSignAndANegativeStockI
     EXPECT_TRUE(withEmail.contains(QStringLiteral("Email: kaloum@example.com")));
     EXPECT_TRUE(withEmail.contains(QStringLiteral("Riz 2 +5 7")));
     EXPECT_TRUE(withEmail.contains(QStringLiteral("NOTE")));
+    // The owner's sign-in address, held by a shop registered earlier, is no e-mail to print.
+    world.setSetting(platform::Setting::signInEmailDomain, QStringLiteral("comptes.dorvik.local"));
+    const QString signIn = textOf(D::printout(movement(Mouvement::entree, {line("Riz", 2, 5)}, QString(),
+                                                       Map{{"email", "224620000001@comptes.dorvik.local"}}),
+                                              PdfImageBytes::fallbackLogo())
+                                      .render());
+    EXPECT_FALSE(signIn.contains(QStringLiteral("Email:"))) << signIn.toStdString();
 }
 
 TEST_F(MouvementDocumentsTest, TheReportNamesItsFiltersItsFiguresAndItsFile) {
