@@ -39,6 +39,8 @@ PosTransaction PosTransaction::fromMap(const docdb::Map& map) {
         }
     }
     if (!t.timestamp.isValid()) t.timestamp = platform::clock().now();
+    const Value sequence = map.value(K::sequence);
+    if (sequence.isInt()) t.sequence = sequence.toInt();
     return t;
 }
 

@@ -29,6 +29,8 @@ struct PosTransaction {
     qint64 amount = 0;
     QString type;
     QDateTime timestamp;
+    // Where the writer added it among the session's transactions; none for those stored before.
+    std::optional<qint64> sequence;
 
     docdb::Map toMap() const;
     // Never fails: an amount that is no whole number (nor a text of one) reads 0, a missing or
@@ -133,8 +135,9 @@ public:
 
     // ---- Both stored forms of the transactions read as one list (caisse_transactions.cpp) ----
     static docdb::CollectionReference transactionDocuments(const QString& sessionId, const CashDevice& device);
-    // The array's transactions, then the documents' whose id the array lacks, by time (their
-    // given order kept among equal times).
+    // The array's transactions, then the documents' whose id the array lacks, in the order they
+    // were added: by their sequence, by time for those stored without one (the given order kept
+    // among equals).
     static std::vector<PosTransaction> mergeTransactions(std::vector<PosTransaction> inArray,
                                                          std::vector<PosTransaction> documents);
     // The session with its documents' transactions merged in (documentsRead).

@@ -24,6 +24,9 @@ inline const QString nombreTransactions = QStringLiteral("nombre_transactions");
 // When a transaction's document was written: its place among transactions of the same time
 // (an edit's carries its sale's time).
 inline const QString createdAt = QStringLiteral("created_at");
+// The transaction's place in its session's history, given by the writer that added it (a batch
+// sent again keeps it, where "created_at" moves).
+inline const QString sequence = QStringLiteral("sequence");
 inline const QString autoClosed = QStringLiteral("auto_closed");
 inline const QString currencyArchiveId = QStringLiteral("currency_archive_id");
 inline const QString boutiqueId = QStringLiteral("boutique.id");

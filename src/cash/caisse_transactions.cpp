@@ -12,10 +12,11 @@ docdb::CollectionReference Caisse::transactionDocuments(const QString& sessionId
     return device.db.collection(K::collection + QLatin1Char('/') + sessionId + QLatin1Char('/') + K::transactionsCollection);
 }
 
-// Ordered by time; among equal times the array's in its order, then the documents' in the order
-// they were written. A transaction in both forms (a till of the former build replaying a sale
-// this one also wrote) is the array's: that element is what a correction of the former form
-// removes.
+// In the order added, not by the transactions' own times: an edit carries its order's time and
+// would list before the sale it changes. Those stored without a sequence keep their time order;
+// among equals the array's in its order, then the documents' in the order they were written. A
+// transaction in both forms (a till of the former build replaying a sale this one also wrote) is
+// the array's: that element is what a correction of the former form removes.
 std::vector<PosTransaction> Caisse::mergeTransactions(std::vector<PosTransaction> inArray,
                                                       std::vector<PosTransaction> documents) {
     QSet<QString> ids;
@@ -23,9 +24,9 @@ std::vector<PosTransaction> Caisse::mergeTransactions(std::vector<PosTransaction
     std::vector<PosTransaction> out = std::move(inArray);
     for (auto& t : documents)
         if (!ids.contains(t.transactionId)) out.push_back(std::move(t));
-    std::stable_sort(out.begin(), out.end(), [](const PosTransaction& a, const PosTransaction& b) {
-        return a.timestamp.toMSecsSinceEpoch() < b.timestamp.toMSecsSinceEpoch();
-    });
+    const auto place = [](const PosTransaction& t) { return t.sequence.value_or(t.timestamp.toMSecsSinceEpoch()); };
+    std::stable_sort(out.begin(), out.end(),
+                     [&place](const PosTransaction& a, const PosTransaction& b) { return place(a) < place(b); });
     return out;
 }
 

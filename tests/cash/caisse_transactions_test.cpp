@@ -26,15 +26,18 @@ struct FormCase {
     std::vector<Tx> documents;  // written by the cash area's own queueing
     std::vector<const char*> wantIds;
     qint64 wantTotal;
+    std::vector<Tx> formerDocuments = {};  // documents as written before they carried their place
 };
 
 const std::vector<FormCase>& formCases() {
     static const std::vector<FormCase> all = {
         {"OldOnly", {{"a", 500, 0}, {"b", -200, 10}}, {}, {"a", "b"}, 300},
-        {"NewOnly", {}, {{"c", 400, 20}, {"a", 100, 5}}, {"a", "c"}, 500},
+        // Listed as added, not by their own times: an edit carries the time of the order it changes.
+        {"NewOnly", {}, {{"c", 400, 20}, {"a", 100, 5}}, {"c", "a"}, 500},
         // The same transaction in both forms (a till of the former build replaying it) counts once.
         {"BothWithOverlap", {{"a", 500, 0}, {"b", -200, 10}}, {{"c", 400, 20}, {"b", -200, 10}, {"d", 50, 5}},
-         {"a", "d", "b", "c"}, 750},
+         {"a", "b", "c", "d"}, 750},
+        {"FormerDocumentsByTimeThenNewOnes", {}, {{"e", 100, 1}}, {"f", "g", "e"}, 600, {{"g", 300, 30}, {"f", 200, 15}}},
     };
     return all;
 }
@@ -54,12 +57,21 @@ protected:
 
     QDateTime at(int minute) const { return QDateTime(world.clock.now().date(), QTime(9, 0)).addSecs(60 * minute); }
 
-    void store(const std::vector<Tx>& inArray, const std::vector<Tx>& documents) {
+    void store(const std::vector<Tx>& inArray, const std::vector<Tx>& documents, const std::vector<Tx>& former = {}) {
         Array array;
         for (const Tx& t : inArray) array.push_back(Value(PosTransaction{t.id, t.amount, "Vente", at(t.minute)}.toMap()));
         await(Caisse::find(id, till).set(Map{{"date_only", Caisse::todayDateInt(world.clock)}, {"closedAt", Value()},
                                             {"initialAmount", 1000}, {"boutique", shop.toJson()},
                                             {"utilisateur", userMap("U1", "Awa")}, {"transactions", array}}));
+        for (const Tx& t : former) {
+            Map stored = PosTransaction{t.id, t.amount, "Vente", at(t.minute)}.toMap();
+            stored.insert(CaisseKeys::createdAt, docdb::FieldValue::serverTimestamp());
+            docdb::WriteBatch batch = db.batch();
+            batch.set(Caisse::transactionDocuments(id, till).doc(t.id), stored);
+            batch.update(Caisse::find(id, till), Map{{CaisseKeys::totalTransactions, docdb::FieldValue::increment(t.amount)},
+                                                     {CaisseKeys::nombreTransactions, docdb::FieldValue::increment(qint64(1))}});
+            await(batch.commit());
+        }
         for (const Tx& t : documents) {
             docdb::WriteBatch batch = db.batch();
             ASSERT_TRUE(Caisse::queueTransactionInBatch(t.amount, batch, t.id, "Vente", id, at(t.minute), till));
@@ -75,12 +87,12 @@ protected:
     }
 };
 
-TEST_P(CaisseTransactionsTest, BothFormsReadAsOneListInTimeOrder) {
+TEST_P(CaisseTransactionsTest, BothFormsReadAsOneListInTheOrderAdded) {
     for (const FormCase& c : formCases()) {
         SCOPED_TRACE(c.name);
         const docdb::QuerySnapshot earlier = await(Caisse::transactionDocuments(id, till).get());
         for (const auto& doc : earlier.docs()) await(db.doc(doc.path()).remove());
-        store(c.inArray, c.documents);
+        store(c.inArray, c.documents, c.formerDocuments);
         const std::optional<Caisse> read = await(Caisse::read(id, till));
         ASSERT_TRUE(read);
         QStringList ids;

@@ -169,7 +169,10 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
     }
     for (const qint64 units : c.edits) {
         const Map stored = await(db.collection(K::collection).doc(orderId).get()).data();
-        await(writer.commit(draft(c.kind, units, Commande::fromJson(orderId, stored)), none));
+        SaleDraft edit = draft(c.kind, units, Commande::fromJson(orderId, stored));
+        // An edit posts at its order's time, before the moment the sale itself was posted.
+        edit.cash.at = world.clock.now().addSecs(-60);
+        await(writer.commit(edit, none));
     }
     const qint64 unitsAfter = c.edits.empty() ? 4 : c.edits.back();
 
@@ -184,8 +187,9 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
     EXPECT_EQ(field("lots_produits/early", "quantite") + field("lots_produits/late", "quantite"), c.lotsAfter);
     if (tracked) EXPECT_EQ(field("lots_produits/early", "quantite"), 0);
 
-    // Posted at the same time, a sale and its edit are told apart by id, not by order.
+    // The session lists them as they were added, whatever their times.
     std::map<QString, qint64> got, want;
+    QStringList gotOrder, wantOrder;
     QSet<QString> distinct;
     const QString suffixed = "free_" + orderId + "_";
     for (const PosTransaction& t : transactions()) {
@@ -196,14 +200,18 @@ TEST_P(SaleWriteTest, OneIdSchemeAndOneBatchShape) {
         if (id.startsWith("edit_")) id = id.section('_', 0, -2);
         else if (id.startsWith(suffixed) && id.mid(suffixed.size()).contains('_')) id = id.section('_', 0, -2);
         got[id] += t.amount;
+        gotOrder << id;
     }
     EXPECT_EQ(distinct.size(), c.transactions.size());
     qint64 wantTotal = 0;
     for (const Value& w : c.transactions) {
-        want[w.toMap().value("id").toString().replace("<id>", orderId)] += w.toMap().value("amount").toInt();
+        const QString id = w.toMap().value("id").toString().replace("<id>", orderId);
+        want[id] += w.toMap().value("amount").toInt();
+        wantOrder << id;
         wantTotal += w.toMap().value("amount").toInt();
     }
     EXPECT_EQ(got, want);
+    EXPECT_EQ(gotOrder, wantOrder);
     // A batch sent twice counts its transaction once in the session's totals too.
     const Map stored = await(Caisse::find(sessionId(), till).get()).data();
     EXPECT_EQ(stored.value(CaisseKeys::nombreTransactions).toInt(), qint64(c.transactions.size()));
