@@ -61,6 +61,7 @@ BlockPtr receptionBox() {
 pdf::Document generateDocument(const Commande& c, const QByteArray& logo, const QString& productWebAddress) {
     const TextStyle small = TextStyle{}.withSize(10);
     Document doc(PageFormat::a4());
+    doc.setTitle(tr(QStringLiteral("delivery_note")) + QLatin1Char(' ') + c.numeroCommande);
     doc.add(DocumentBlocks::shopHeader(c.boutiqueMap, logo));
     doc.add(space(12));
     std::vector<BlockPtr> title{text(tr(QStringLiteral("delivery_note")), TextStyle{}.withSize(16).withBold(), Align::Center),

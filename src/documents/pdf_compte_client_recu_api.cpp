@@ -70,6 +70,7 @@ pdf::Document buildA4(const Boutique& shop, const MouvementCompteClient& m, cons
     const QColor color = accent(m);
     const TextStyle white = TextStyle{}.withColor(Qt::white);
     Document doc(PageFormat::a4(36), 1);
+    doc.setTitle(title(m) + QStringLiteral(" N° ") + receiptNumber(m));
 
     std::vector<BlockPtr> shopLines{text(shop.nom, white.withSize(18).withBold())};
     if (shop.adresse && !shop.adresse->trimmed().isEmpty()) shopLines.push_back(text(*shop.adresse, white.withSize(9)));
@@ -171,6 +172,7 @@ pdf::Document buildThermal(const Boutique& shop, const MouvementCompteClient& m,
     const QString credit = DocumentSources::poweredBy(productWebAddress);
     if (!credit.isEmpty()) blocks.push_back(text(credit, TextStyle{}.withSize(7).withColor(kGrey), Align::Center));
     Document doc(format, 1);
+    doc.setTitle(title(m) + QStringLiteral(" N° ") + receiptNumber(m));
     doc.add(column(std::move(blocks), Align::Center, 6));
     return doc;
 }

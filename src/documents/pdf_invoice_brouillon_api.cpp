@@ -89,6 +89,7 @@ pdf::Document generateDocument(const CommandeBrouillon& b, const Sources& s) {
     const QString currency = b.boutique.devise.isEmpty() ? Money::defaultCurrency : b.boutique.devise;
     const TextStyle small = TextStyle{}.withSize(10);
     Document doc(PageFormat::a4());
+    doc.setTitle(tr(QStringLiteral("order_form")) + QLatin1Char(' ') + b.numeroCommande);
     doc.add(DocumentBlocks::shopHeader(b.boutiqueMap, s.logo));
     doc.add(space(12));
     const bool done = b.statut == CommandeBrouillonKeys::finalisee;

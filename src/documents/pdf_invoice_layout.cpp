@@ -153,6 +153,7 @@ pdf::Document generateDocument(const Commande& commande, const InvoiceSources& s
     const QString words = InvoiceRules::amountInWords(f.net, currency, language);
 
     Document doc(PageFormat::a4());
+    doc.setTitle(tr(titleKey(commande, f.receiptMode)) + QLatin1Char(' ') + commande.numeroCommande);
     doc.add(DocumentBlocks::shopHeader(commande.boutiqueMap, sources.logo));
     doc.add(space(12));
     doc.add(titleBlock(commande, sources, f, paiement));

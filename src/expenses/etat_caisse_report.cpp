@@ -2,6 +2,7 @@
 
 #include "expenses/depense_keys.h"
 #include "expenses/depense_report_blocks.h"
+#include "foundation/dates.h"
 #include "expenses/depense_rows.h"
 #include "foundation/offline_safe.h"
 #include "pdf/pdf_image_bytes.h"
@@ -150,6 +151,7 @@ Document document(const std::vector<Depense>& entries, const DepenseReportContex
     for (const Depense& d : entries)
         if (!d.annulee) shown.push_back(d);
     Document doc(PageFormat::a4(40), 1000);
+    doc.setTitle(QStringLiteral("État caisse ") + Dates::formatDateRange(c.dateRange.first, c.dateRange.second));
     doc.add(header(c, icon, {QStringLiteral("ÉTAT CAISSE")}));
     doc.add(space(30));
     for (BlockPtr block : {filtersBox(c), cashState(c, f), summary(c, f.byType, QStringLiteral("Résumé par type de dépense:"), f.sorties),

@@ -4,6 +4,7 @@
 #include "catalogue/produit_keys.h"
 #include "expenses/depense_keys.h"
 #include "expenses/depense_report_blocks.h"
+#include "foundation/dates.h"
 #include "expenses/etat_caisse_report.h"
 #include "foundation/offline_safe.h"
 #include "orders/commande_keys.h"
@@ -207,6 +208,7 @@ QCoro::Task<CategoriesOfProducts> readCategories(docdb::Database db, WriteGuardS
 
 Document document(const Figures& f, const DepenseReportContext& c) {
     Document doc(PageFormat::a4(40), 1000);
+    doc.setTitle(QStringLiteral("Rapport de rentabilité ") + Dates::formatDateRange(c.dateRange.first, c.dateRange.second));
     doc.add(header(c, std::nullopt, {QStringLiteral("RAPPORT DE RENTABILITÉ"), QStringLiteral("Analyse Revenus vs Dépenses")}));
     doc.add(space(30));
     const std::vector<BlockPtr> blocks{filtersBox(c), summaryBox(c, f), categoriesTable(c, f.categories),

@@ -133,6 +133,7 @@ QByteArray Document::render() const {
         QPdfWriter writer(&buffer);
         writer.setResolution(kResolution);
         writer.setCreator(QStringLiteral("Dorvik"));
+        writer.setTitle(title_);
         LayoutContext ctx{&writer, kResolution / 72.0};
         Flow flow = layOut(blocks_, ctx, format_.contentWidth());
         QSizeF size = format_.size;

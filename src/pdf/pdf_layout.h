@@ -179,6 +179,9 @@ public:
     // Not on the 80 mm roll, which is one page.
     void setPageNumbers(PageNumbers numbers) { pageNumbers_ = numbers; }
     int maxPages() const { return maxPages_; }
+    // The document's name and number, as a viewer shows it in its title bar.
+    void setTitle(QString title) { title_ = std::move(title); }
+    const QString& title() const { return title_; }
 
     // The PDF bytes; throws dorvik::Error "invalid-argument" when the content needs more than
     // maxPages pages.
@@ -191,6 +194,7 @@ private:
     int maxPages_;
     std::optional<PageNumbers> pageNumbers_;
     std::vector<BlockPtr> blocks_;
+    QString title_;
 };
 
 }  // namespace pdf

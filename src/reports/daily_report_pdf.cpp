@@ -33,6 +33,7 @@ pdf::Document build(const QString& periodLabel, const Boutique& shop, const Sale
     const auto money = [&](qint64 v) { return Money::moneyFormat(docdb::Value(v), shop.devise); };
     const auto quantity = [](double q) { return F::quantityText(q); };
     Document doc(RapportVente::pageFormat(), RapportVente::maxPages);
+    doc.setTitle(StockHistoryReportPdf::determinerTitreRapport(periodLabel) + QLatin1Char(' ') + periodLabel);
     const TextStyle body;
 
     doc.add(text(StockHistoryReportPdf::determinerTitreRapport(periodLabel), RapportVente::titleStyle()));

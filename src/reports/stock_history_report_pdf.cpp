@@ -28,6 +28,7 @@ QString determinerTitreRapport(const QString& label) {
 
 pdf::Document build(const QString& periodLabel, const Boutique& shop, const StockHistoryResult& history) {
     Document doc(RapportVente::pageFormat(), RapportVente::maxPages);
+    doc.setTitle(T("stock_history") + QLatin1Char(' ') + periodLabel);
     const TextStyle body;
     doc.add(text(T("stock_history"), RapportVente::titleStyle()));
     doc.add(space(4));

@@ -110,6 +110,7 @@ Document document(const Boutique& shop, const QByteArray& logo, const Rows& rows
     const int columnCount = !head.isEmpty() ? int(head.size()) : !data.empty() ? int(data.front().size()) : 1;
     Document doc(PageFormat::a4Landscape(kMargin), kMaxPages);
     doc.setPageNumbers(kPageNumbers);
+    doc.setTitle(title);
     for (BlockPtr& b : heading(shop, logo, title)) doc.add(std::move(b));
     if (!head.isEmpty()) doc.add(tableOf(head, data, columnCount));
     if (summary) doc.add(std::move(summary));

@@ -206,6 +206,7 @@ pdf::Document printout(const Mouvement& m, const QByteArray& logo) {
     doc.add(row({{image(logo, 80, 80), 0, 80}, {flexSpace(), 1}, {column(right, Align::Right, 2), 0, 300}}, VAlign::Top));
     doc.add(space(20));
     const QString date = displayDate(m.date);
+    doc.setTitle(T(QStringLiteral("stock_movement")) + QLatin1Char(' ') + date);
     doc.add(row({{text(T(QStringLiteral("stock_movement")).toUpper(), noto(24, true)), 1},
                  // The bars carry the date without accents; the line under them keeps them.
                  {column({barcode128(asciiFolded(date), 100, 30, false), text(date, noto(7), Align::Center)}), 0, 100}},
@@ -282,6 +283,7 @@ QString reportName(const MouvementJournal::Filters& f, const QDateTime& now) {
 pdf::Document report(const std::vector<Mouvement>& movements, const ReportContext& context) {
     const PageFormat format = PageFormat::a4(32);
     Document doc(format, kReportMaxPages);
+    doc.setTitle(T(QStringLiteral("movements_history")));
     qint64 entries = 0, exits = 0;
     std::vector<std::pair<QString, int>> perShop;
     for (const Mouvement& m : movements) {

@@ -101,6 +101,7 @@ TEST_F(DocumentsTest, DeliveryNoteIsNamedAfterItsOrder) {
     await(PdfBonLivraisonApi::generate(PrintSources{world.db(), TestWorld::kv(), world.clock, QString(), WriteGuardService::I()}, commande({{"numero_commande", "12"}}), true));
     ASSERT_EQ(printer->shared.size(), 1u);
     EXPECT_EQ(printer->shared[0].first, "bon_livraison_12.pdf");
+    EXPECT_EQ(poppler::info(printer->shared[0].second).title, "Bon de livraison 12");
 }
 
 TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
@@ -140,7 +141,9 @@ TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
 
 TEST_F(DocumentsTest, OrderFormUsesTheSalesSignatureAndTheStoredFooter) {
     const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draftMap());
-    const QString noShop = textOf(await(PdfInvoiceBrouillonApi::generateDocument(b)));
+    const QByteArray noShopBytes = await(PdfInvoiceBrouillonApi::generateDocument(b)).render();
+    EXPECT_EQ(poppler::info(noShopBytes).title, "Bon de commande BR00123");
+    const QString noShop = poppler::squeeze(poppler::text(noShopBytes));
     EXPECT_FALSE(noShop.contains("Merci de votre confiance")) << noShop.toStdString();
     EXPECT_TRUE(has(noShop, "Service commercial"));
     storeShop({{"signature_commercial", QString::fromLatin1(PdfImageBytes::fallbackLogo().toBase64())}});

@@ -162,6 +162,28 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
     }
 }
 
+// A viewer names the file by its Title: each kind of document carries its own name and number.
+TEST_F(PdfInvoiceTest, EachDocumentIsTitledWithItsNameAndNumber) {
+    storeShop();
+    const Array payments{payment(4000), payment(6000)};
+    struct Case {
+        const char* title;
+        Map order;
+        bool receipt;
+    };
+    const std::vector<Case> cases = {
+        {"Facture CMD-0012", {}, false},
+        {"Facture pro forma CMD-0012", {{"pro_format", true}}, false},
+        {"Avoir CMD-0012", {{"historique", order()}}, false},
+        {"Reçu de paiement CMD-0012", {{"paiements", payments}}, true},
+    };
+    for (const Case& k : cases) {
+        const std::optional<Map> p = k.receipt ? std::optional<Map>(payments[1].toMap()) : std::nullopt;
+        shared(commande(k.order), p, k.receipt ? std::optional<qsizetype>(1) : std::nullopt);
+        EXPECT_EQ(poppler::info(lastBytes).title, QString::fromUtf8(k.title)) << k.title;
+    }
+}
+
 TEST_F(PdfInvoiceTest, ProFormaAndCreditOrders) {
     storeShop();
     const QString pro = shared(commande({{"pro_format", true}, {"montant_payer", 0}, {"credit", 10000}, {"paiements", Array{}}}));

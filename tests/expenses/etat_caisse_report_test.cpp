@@ -34,6 +34,7 @@ TEST_F(EtatCaisseReportTest, AnEmptyPeriodGivesEveryBlockWithZeros) {
     // The narrow description column still holds its heading's word whole.
     const auto split = renders::checkHeadings(rendered(c), 1, {"Date", "Référence", "Montant", "Type", "Description", "Utilisateur"});
     EXPECT_TRUE(split.isEmpty()) << renders::report(split);
+    EXPECT_EQ(poppler::info(rendered(c)).title, "État caisse du 5 mars 2026");
     EXPECT_FALSE(t.contains(QStringLiteral("Résumé par catégorie:")));
     EXPECT_FALSE(t.contains(QStringLiteral("Résumé par produit:")));
     EXPECT_EQ(DepenseReportBlocks::fileName(EtatCaisseReport::filePrefix, c.dateRange), "etat_caisse_du_5_mars_2026");

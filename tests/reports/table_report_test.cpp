@@ -60,6 +60,7 @@ TEST(TableReport, LongTablesContinueOverNumberedLandscapePages) {
     ASSERT_GT(info.pages, 3);
     EXPECT_NEAR(info.pageSize.width(), 841.89, 0.01);
     EXPECT_NEAR(info.pageSize.height(), 595.28, 0.01);
+    EXPECT_EQ(info.title, "ETAT DU STOCK");
     const QString first = poppler::squeeze(poppler::pageText(bytes, 1));
     for (const QString& s : {QStringLiteral("Chez Vuz"), QStringLiteral("Adresse: Kaloum, Conakry"), QStringLiteral("Tel: 620000001"),
                              QStringLiteral("Email: vuz@example.com"), QStringLiteral("ETAT DU STOCK"), QStringLiteral("Article 1 Boissons 2")})

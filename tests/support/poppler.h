@@ -45,6 +45,7 @@ inline QString pageText(const QByteArray& pdf, int page) {
 struct Info {
     int pages = 0;
     QSizeF pageSize;  // points, of the first page
+    QString title;    // the document's Title, empty when it has none
 };
 inline Info info(const QByteArray& pdf) {
     const QString out = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {QStringLiteral("-")}, pdf));
@@ -53,6 +54,8 @@ inline Info info(const QByteArray& pdf) {
     if (pages.hasMatch()) i.pages = pages.captured(1).toInt();
     const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
     if (size.hasMatch()) i.pageSize = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    const auto title = QRegularExpression(QStringLiteral("(?m)^Title:\\s+(.*)$")).match(out);
+    if (title.hasMatch()) i.title = title.captured(1).trimmed();
     return i;
 }
 
