@@ -19,35 +19,27 @@ QByteArray bytes(std::initializer_list<int> values) {
     return b;
 }
 
-// One byte per UTF-16 unit, written at p; the end of what was written.
-char* encodeInto(char* p, const QString& text) {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case 0x2019:
-        case 0x00B4: *p++ = '\''; break;
-        case 0x00BB: *p++ = '"'; break;
-        case 0x2022: *p++ = '.'; break;
-        default: *p++ = c.unicode() <= 0xFF ? char(c.unicode()) : '?';
-        }
-    }
+// One byte per UTF-16 unit, in the page, written at p; the end of what was written.
+char* encodeInto(char* p, const QString& text, CodePage page) {
+    for (const QChar c : text) *p++ = c.unicode() < 0x80 ? char(c.unicode()) : CodePages::encode(page, c);
     return p;
 }
 
 // One byte per UTF-16 unit, written in place.
-void appendEncoded(QByteArray& out, const QString& text) {
+void appendEncoded(QByteArray& out, const QString& text, CodePage page) {
     const qsizetype at = out.size();
     out.resize(at + text.size());
-    encodeInto(out.data() + at, text);
+    encodeInto(out.data() + at, text, page);
 }
 
 // The cell's text padded to its width for its alignment, encoded, in one growth of out.
-void appendCell(QByteArray& out, const QString& text, int width, Align align) {
+void appendCell(QByteArray& out, const QString& text, int width, Align align, CodePage page) {
     const int room = std::max(0, width - int(text.size()));
     const int before = align == Align::right ? room : align == Align::center ? room / 2 : 0;
     const qsizetype at = out.size();
     out.resize(at + room + text.size());
     char* p = std::fill_n(out.data() + at, before, ' ');
-    p = encodeInto(p, text);
+    p = encodeInto(p, text, page);
     std::fill_n(p, room - before, ' ');
 }
 
@@ -65,18 +57,20 @@ bool fitsAsIs(const QString& text, int width) {
 
 }  // namespace
 
-QByteArray encode(const QString& text) {
+QByteArray encode(const QString& text, CodePage page) {
     QByteArray out;
     out.reserve(text.size());
-    appendEncoded(out, text);
+    appendEncoded(out, text, page);
     return out;
 }
 
-Generator::Generator(PaperSize paper) : paper_(paper), cpl_(PaperSizes::charsPerLine(paper)) {}
+Generator::Generator(PaperSize paper, CodePage page)
+    : paper_(paper), page_(page), cpl_(PaperSizes::charsPerLine(paper)) {}
 
 QByteArray Generator::reset() {
     state_ = Style();
-    return bytes({ESC, '@'});
+    // ESC @ also takes the printer back to its own table.
+    return bytes({ESC, '@', ESC, 't', CodePages::escPosNumber(page_)});
 }
 
 QByteArray Generator::setBold(bool bold) {
@@ -107,7 +101,7 @@ void Generator::applyTo(QByteArray& out, const Style& style) {
 
 QByteArray Generator::text(const QString& t, const Style& style) {
     QByteArray b = apply(style);
-    b += encode(t);
+    appendEncoded(b, t, page_);
     b += LF;
     return b;
 }
@@ -181,7 +175,7 @@ void Generator::appendRow(QByteArray& b, const QList<Column>& columns) {
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const bool bold = columns[i].style.bold;
             if (bold) boldTo(b, true);
-            appendCell(b, columns[i].text, widths[i], columns[i].style.align);
+            appendCell(b, columns[i].text, widths[i], columns[i].style.align, page_);
             if (bold) boldTo(b, false);
         }
         b += LF;
@@ -198,7 +192,7 @@ void Generator::appendRow(QByteArray& b, const QList<Column>& columns) {
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const bool bold = columns[i].style.bold;
             if (bold) boldTo(b, true);
-            appendCell(b, line < cells[i].size() ? cells[i][line] : QString(), widths[i], columns[i].style.align);
+            appendCell(b, line < cells[i].size() ? cells[i][line] : QString(), widths[i], columns[i].style.align, page_);
             if (bold) boldTo(b, false);
         }
         b += LF;

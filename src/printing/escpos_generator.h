@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/code_page.h"
 #include "printing/printer_station.h"
 
 #include <QByteArray>
@@ -8,7 +9,8 @@
 #include <QString>
 
 // Our own ESC/POS generator, with fixed bytes so that tickets compare byte for byte. Style
-// commands are sent only when they change the printer's state; texts are Latin-1.
+// commands are sent only when they change the printer's state; texts are in the generator's
+// code page, which every reset selects.
 namespace EscPos {
 
 enum class Align { left = 0, center = 1, right = 2 };
@@ -39,17 +41,19 @@ struct Column {
 inline constexpr int maxImageWidth = 384;
 inline constexpr int maxImageHeight = 400;
 
-// ’ and ´ to ', » to ", • to .; then Latin-1 with "?" for what it cannot hold.
-QByteArray encode(const QString& text);
+// One byte a UTF-16 unit in the page, folded where the page lacks a character
+// (CodePages::encode), so that a text's width is its length.
+QByteArray encode(const QString& text, CodePage page = CodePages::standard);
 
 class Generator {
 public:
-    explicit Generator(PaperSize paper);
+    explicit Generator(PaperSize paper, CodePage page = CodePages::standard);
 
     PaperSize paper() const { return paper_; }
+    CodePage codePage() const { return page_; }
     int charsPerLine() const { return cpl_; }
 
-    // ESC @: the printer's state is back to left, not bold, 1x1.
+    // ESC @ then ESC t: the printer's state is back to left, not bold, 1x1, on the code page.
     QByteArray reset();
     QByteArray text(const QString& text, const Style& style = Style());
     // The line's width of dashes (blank: spaces) then LF, and linesAfter line feeds.
@@ -77,6 +81,7 @@ private:
     void widthsInto(const QList<Column>& columns, int* widths) const;
 
     PaperSize paper_;
+    CodePage page_;
     int cpl_;
     Style state_;
 };

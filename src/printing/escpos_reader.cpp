@@ -1,5 +1,7 @@
 #include "printing/escpos_reader.h"
 
+#include "printing/code_page.h"
+
 #include <QFont>
 #include <QPainter>
 
@@ -12,6 +14,7 @@ struct State {
     bool bold = false;
     int width = 1;
     int height = 1;
+    EscPos::CodePage page = EscPos::CodePage::pc437;  // a printer's own, until ESC t
 };
 
 class Parser {
@@ -45,7 +48,8 @@ private:
         } else if (c == 0x1D) {
             groupSeparator();
         } else if (c >= 0x20) {
-            append(QString(QChar(ushort(c))));
+            const QChar ch = EscPos::CodePages::decode(state_.page, quint8(c));
+            append(QString(ch.isNull() ? QChar(QChar::ReplacementCharacter) : ch));
             ++at_;
         } else {
             hex(at_, 1);
@@ -64,6 +68,9 @@ private:
             at_ += 3;
         } else if (cmd == 'E' && byte(at_ + 2) >= 0) {
             state_.bold = byte(at_ + 2) & 1;
+            at_ += 3;
+        } else if (cmd == 't' && byte(at_ + 2) >= 0 && EscPos::CodePages::fromEscPosNumber(byte(at_ + 2))) {
+            state_.page = *EscPos::CodePages::fromEscPosNumber(byte(at_ + 2));
             at_ += 3;
         } else if (cmd == 'd' && byte(at_ + 2) >= 0) {
             int n = byte(at_ + 2);

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QString>
 
-// Reads what the ticket kit sends (ESC @, ESC a, ESC E, GS !, LF, ESC d, GS V, GS v 0) the way
-// a printer of a given width would, into a text and a picture. Other bytes show as hex ("<1b 74>").
+// Reads what the ticket kit sends (ESC @, ESC t, ESC a, ESC E, GS !, LF, ESC d, GS V, GS v 0) the
+// way a printer of a given width would, into a text and a picture. Texts are read in the code page
+// the stream selects, PC437 (the printer's own) before any ESC t and after each ESC @; a byte the
+// page leaves undefined reads as U+FFFD. Other bytes show as hex ("<1b 52>").
 namespace EscPosReader {
 
 struct Segment {

@@ -1,4 +1,5 @@
 #include "printing/escpos_generator.h"
+#include "printing/escpos_reader.h"
 
 #include <QImage>
 
@@ -22,7 +23,7 @@ TEST(EscPosGeneratorTest, StylesAreSentOnlyWhenTheyChange) {
     out += g.text(QStringLiteral("U"), Style::title());  // same again
     out += g.text(QStringLiteral("h"), Style::heading());
     out += g.text(QStringLiteral("r"), Style::right());
-    EXPECT_EQ(out, b({0x1b, '@', 'A', 0x0a, 0x1b, 'a', 1, 0x1b, 'E', 1, 0x1d, '!', 0x11, 'T', 0x0a, 'U', 0x0a, 0x1d, '!', 0x00, 'h', 0x0a,
+    EXPECT_EQ(out, b({0x1b, '@', 0x1b, 't', 19, 'A', 0x0a, 0x1b, 'a', 1, 0x1b, 'E', 1, 0x1d, '!', 0x11, 'T', 0x0a, 'U', 0x0a, 0x1d, '!', 0x00, 'h', 0x0a,
                       0x1b, 'a', 2, 0x1b, 'E', 0, 'r', 0x0a}));
 }
 
@@ -51,9 +52,50 @@ TEST(EscPosGeneratorTest, RowsSplitTheLineInTwelfthsAndWrapAtWords) {
                        QByteArray(16, ' ') + off + "\n");
 }
 
-TEST(EscPosGeneratorTest, TextsAreLatin1WithTheReplacements) {
-    EXPECT_EQ(encode(QStringLiteral("l’été » • ´")), QByteArray("l'\xe9t\xe9 \" . '"));
-    EXPECT_EQ(encode(QStringLiteral("5 €")), QByteArray("5 ?"));
+// What a 58 mm printer shows of a ticket's text, read by the page its stream selects.
+QString printed(const QByteArray& stream) {
+    return EscPosReader::renderText(EscPosReader::parse(stream, 384), 384).chopped(1);
+}
+
+TEST(EscPosGeneratorTest, EveryResetSelectsTheCodePage) {
+    EXPECT_EQ(Generator(PaperSize::mm58).reset(), b({0x1b, '@', 0x1b, 't', 19}));  // PC858 unless told
+    EXPECT_EQ(Generator(PaperSize::mm80, CodePage::wpc1252).reset(), b({0x1b, '@', 0x1b, 't', 16}));
+    // Bytes the printer reads in its own table when a stream leaves it there.
+    EXPECT_EQ(printed(b({0x1b, '@'}) + "N\xb0 tr\xe8s"), QStringLiteral("N░ trΦs"));
+    EXPECT_EQ(printed(b({0x1b, '@', 0x1b, 't', 16, 0x81})), QString(QChar(QChar::ReplacementCharacter)));
+}
+
+// Each text in each page: its bytes, and what the printer shows of them.
+TEST(EscPosGeneratorTest, TextsAreEncodedInThePageAndFoldedWhereItHasNoRoom) {
+    struct Case {
+        const char* text;
+        CodePage page;
+        QByteArray bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"N° très é", CodePage::pc858, "N\xf8 tr\x8as \x82", "N° très é"},
+        {"N° très é", CodePage::wpc1252, "N\xb0 tr\xe8s \xe9", "N° très é"},
+        {"Épicerie « Kaloum » 5 €", CodePage::pc858, "\x90picerie \xae Kaloum \xaf 5 \xd5", "Épicerie « Kaloum » 5 €"},
+        {"Épicerie « Kaloum » 5 €", CodePage::wpc1252, "\xc9picerie \xab Kaloum \xbb 5 \x80", "Épicerie « Kaloum » 5 €"},
+        // Curly quotes, dashes, bullets and odd spaces PC858 lacks fold to plain ones.
+        {"l’été “x” a–b • …", CodePage::pc858, "l'\x82t\x82 \"x\" a-b . .", "l'été \"x\" a-b . ."},
+        {"12\u202f000", CodePage::pc858, "12 000", "12 000"},
+        // WPC1252 holds the curly quotes.
+        {"l’été", CodePage::wpc1252, "l\x92\xe9t\xe9", "l’été"},
+        // A letter with a mark the page lacks prints bare; what has no fold is "?", a unit each.
+        {"Gődöllő Ω 😀", CodePage::pc858, "God\x94llo ? ??", "Godöllo ? ??"},
+        {"ő Œ", CodePage::pc858, "o ?", "o ?"},
+        {"ő Œ", CodePage::wpc1252, "o \x8c", "o Œ"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(encode(text, c.page), c.bytes);
+        Generator g(PaperSize::mm58, c.page);
+        EXPECT_EQ(printed(g.reset() + g.text(text)), QString::fromUtf8(c.shown));
+    }
+    EXPECT_EQ(encode(QStringLiteral("5 €")), QByteArray("5 \xd5"));  // PC858 unless told
 }
 
 TEST(EscPosGeneratorTest, ImagesAreCentredRastersWithinTheLimits) {

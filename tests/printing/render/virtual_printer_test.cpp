@@ -71,8 +71,19 @@ TEST(VirtualPrinterTest, AHandMadeStreamReadsAsThePaperShowsIt) {
 }
 
 TEST(VirtualPrinterTest, OtherBytesShowAsHex) {
-    const QList<EscPosReader::Line> lines = EscPosReader::parse(QByteArray("A") + bytesOf({0x1b, 't', 0x10}) + "B\n", 384);
-    EXPECT_EQ(EscPosReader::renderText(lines, 384), QStringLiteral("A<1b 74><10>B\n"));
+    const QList<EscPosReader::Line> lines = EscPosReader::parse(QByteArray("A") + bytesOf({0x1b, 'R', 0x03}) + "B\n", 384);
+    EXPECT_EQ(EscPosReader::renderText(lines, 384), QStringLiteral("A<1b 52><03>B\n"));
+    // A table the reader does not know is shown, not taken.
+    const QList<EscPosReader::Line> unknown = EscPosReader::parse(bytesOf({0x1b, 't', 0x05}) + "N\xb0\n", 384);
+    EXPECT_EQ(EscPosReader::renderText(unknown, 384), QStringLiteral("<1b 74><05>N░\n"));
+}
+
+// Text bytes read in the table the stream last selected; ESC @ goes back to the printer's PC437.
+TEST(VirtualPrinterTest, TextsAreReadInTheSelectedCodePage) {
+    const QByteArray bytes = bytesOf({0x1b, '@'}) + "N\xb0 tr\xe8s\n" + bytesOf({0x1b, 't', 19}) + "N\xf8 tr\x8as \xd5\n" +
+                             bytesOf({0x1b, 't', 16}) + "N\xb0 tr\xe8s \x80 \x81\n" + bytesOf({0x1b, '@'}) + "tr\xe8s\n";
+    EXPECT_EQ(EscPosReader::renderText(EscPosReader::parse(bytes, 384), 384),
+              QStringLiteral("N░ trΦs\nN° très €\nN° très € \uFFFD\ntrΦs\n"));
 }
 
 // A "NET" station pointed at the virtual printer: each ticket lands in its folder, for the
