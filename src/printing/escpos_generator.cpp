@@ -101,8 +101,17 @@ void Generator::applyTo(QByteArray& out, const Style& style) {
 
 QByteArray Generator::text(const QString& t, const Style& style) {
     QByteArray b = apply(style);
-    appendEncoded(b, t, page_);
-    b += LF;
+    // Left to the printer, a long line breaks wherever the paper ends, mid-word.
+    const int room = cpl_ / std::max(1, style.width);
+    if (t.size() <= room) {
+        appendEncoded(b, t, page_);
+        b += LF;
+        return b;
+    }
+    for (const QString& line : wrap(t, room)) {
+        appendEncoded(b, line, page_);
+        b += LF;
+    }
     return b;
 }
 

@@ -55,6 +55,7 @@ public:
 
     // ESC @ then ESC t: the printer's state is back to left, not bold, 1x1, on the code page.
     QByteArray reset();
+    // The text then LF; one too wide for the paper (at the style's width) is cut at words.
     QByteArray text(const QString& text, const Style& style = Style());
     // The line's width of dashes (blank: spaces) then LF, and linesAfter line feeds.
     QByteArray rule(bool blank = false, int linesAfter = 0);

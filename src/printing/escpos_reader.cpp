@@ -136,7 +136,10 @@ private:
 
     void append(const QString& text) {
         for (const QChar ch : text) {
-            if (columns() + state_.width > cpl_ && !current_.segments.isEmpty()) flush();
+            if (columns() + state_.width > cpl_ && !current_.segments.isEmpty()) {
+                current_.overflowed = true;
+                flush();
+            }
             if (current_.segments.isEmpty()) current_.align = state_.align;
             if (current_.segments.isEmpty() || current_.segments.last().bold != state_.bold ||
                 current_.segments.last().width != state_.width || current_.segments.last().height != state_.height)

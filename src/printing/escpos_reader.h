@@ -24,6 +24,7 @@ struct Line {
     int align = 0;  // 0 left, 1 centre, 2 right
     QList<Segment> segments;
     QImage raster;  // images: one bit per dot, black set
+    bool overflowed = false;  // its text ran past the paper's width, and the printer broke it there
 };
 
 // Font A: 12 x 24 dots a character.

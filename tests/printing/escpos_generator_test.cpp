@@ -98,6 +98,32 @@ TEST(EscPosGeneratorTest, TextsAreEncodedInThePageAndFoldedWhereItHasNoRoom) {
     EXPECT_EQ(encode(QStringLiteral("5 €")), QByteArray("5 \xd5"));  // PC858 unless told
 }
 
+// A text wider than the paper at its style's width goes on at words on the next lines.
+TEST(EscPosGeneratorTest, LongTextsAreCutAtWordsWithinThePaper) {
+    struct Case {
+        PaperSize paper;
+        const char* text;
+        Style style;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {PaperSize::mm58, "Date de reception: mer. 14 janv. 2026", Style::plain(), {"Date de reception: mer. 14 janv.", "2026"}},
+        {PaperSize::mm58, "Exactly thirty-two characters ok", Style::plain(), {"Exactly thirty-two characters ok"}},
+        {PaperSize::mm72, "Note: Avance sur commande de riz et d'huile pour le marche", Style::plain(),
+         {"Note: Avance sur commande de riz et", "d'huile pour le marche"}},
+        // Double width: half the characters.
+        {PaperSize::mm58, "Boulangerie du Grand Marche", Style::title(), {"Boulangerie du", "Grand Marche"}},
+        {PaperSize::mm58, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", Style::plain(), {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "6789"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Generator g(c.paper);
+        QByteArray expected = Generator(c.paper).text(QString(), c.style).chopped(1);  // the style's commands
+        for (const QString& line : c.lines) expected += line.toLatin1() + "\n";
+        EXPECT_EQ(g.text(QString::fromLatin1(c.text), c.style), expected);
+    }
+}
+
 TEST(EscPosGeneratorTest, ImagesAreCentredRastersWithinTheLimits) {
     Generator g(PaperSize::mm80);
     EXPECT_TRUE(g.image(QImage()).isEmpty());

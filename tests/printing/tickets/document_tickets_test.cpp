@@ -165,10 +165,12 @@ TEST_F(DocumentTicketsTest, AccountReceiptNumbers) {
 }
 
 TEST_F(DocumentTicketsTest, GoldenDepositAndWithdrawalReceipts) {
+    // Wider than every paper: the withdrawal's note goes on as many lines as it needs.
+    const docdb::Map longNote{{k("note"), k("Avance sur commande de riz et d'huile pour le marché")}};
     for (PaperSize p : papers) {
         golden(k("account_deposit"), p, await(AccountReceiptTicket::createCompteClientRecuBytes(sources(), shop(), movement(k("ab12-cd34-ef56-7890-1234"), k("depot")), p)));
         golden(k("account_withdrawal"), p,
-               await(AccountReceiptTicket::createCompteClientRecuBytes(sources(), shop(), movement(k("ff00-1234-5678-9abc-def0"), k("retrait")), p)));
+               await(AccountReceiptTicket::createCompteClientRecuBytes(sources(), shop(), movement(k("ff00-1234-5678-9abc-def0"), k("retrait"), longNote), p)));
     }
     const QString retrait = ticketText(await(AccountReceiptTicket::createCompteClientRecuBytes(sources(), 
         shop(), movement(k("ff00-1234"), k("retrait")), PaperSize::mm80)));

@@ -55,4 +55,18 @@ TEST(GoldenStreamsTest, EveryStreamSelectsItsCodePageAndEveryCharacterBelongsToI
     }
 }
 
+// The ticket kit breaks its lines itself, at words: no text runs past the paper for the
+// printer to cut wherever it falls.
+TEST(GoldenStreamsTest, NoLineRunsPastThePaper) {
+    for (const Golden& g : goldens()) {
+        SCOPED_TRACE(g.name.toStdString());
+        const int dots = PaperSizes::dotsPerLine(g.paper);
+        for (const EscPosReader::Line& line : EscPosReader::parse(g.bytes, dots)) {
+            QString text;
+            for (const EscPosReader::Segment& s : line.segments) text += s.text;
+            EXPECT_FALSE(line.overflowed) << PaperSizes::charsPerLine(g.paper) << " characters: \"" << text.toStdString() << '"';
+        }
+    }
+}
+
 }  // namespace
