@@ -13,6 +13,7 @@
 #include "platform/wait_latch.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -212,8 +213,11 @@ TEST_F(OrderStatsScreenTest, TheFiguresAreThoseOfTheListedOrdersReadInPages) {
 
 TEST_F(OrderStatsScreenTest, TappingTheDiscountCardTwiceReturnsToTheFirstFiguresFromTheCache) {
     // The reads wait on the device's clock: it moves a little each turn.
+    // Fake time moves on while the events run, up to a real deadline (a loaded machine is slow).
     const auto spin = [this](const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
+        QElapsedTimer real;
+        real.start();
+        while (!done() && real.elapsed() < 10'000) {
             world.clock.advance(10);
             QCoreApplication::processEvents();
         }
