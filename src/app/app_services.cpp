@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include "backend/backend_server.h"
+#include "clock/clock.h"
 #include "docdb/database.h"
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
@@ -91,6 +92,7 @@ void AppServices::startEmbeddedBackend() {
     backend::BackendDeps deps;
     deps.dataFolder = dataFolder();
     deps.db = docdb::Database::instance().client();
+    deps.clock = &platform::clock();
     deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
     auto server = std::make_shared<backend::BackendServer>(std::move(deps));
     const platform::DeploymentSettings& settings = platform::DeploymentSettings::instance();

@@ -1,6 +1,5 @@
 #include "backend/access_rights.h"
 
-#include "clock/clock.h"
 #include "docdb/doc_path.h"
 #include "docdb/local_client.h"
 #include "foundation/collections.h"
@@ -90,7 +89,7 @@ const QHash<QString, OwnRule>& ownRules() {
          }},
         {Collections::depenses,
          [](const Rights& r, const docdb::Write& w, const auto&, const auto& b, const auto& a, const Reader&) {
-             checkDepense(r, w, b, a, platform::clock().now());
+             checkDepense(r, w, b, a, r.at);
          }},
         {Collections::mouvementsCompteClient, [](const Rights& r, const auto&, const auto&, const auto& b, const auto& a,
                                                  const Reader&) { checkMouvementCompteClient(r, b, a); }},
@@ -105,10 +104,11 @@ bool Rights::mayAny(const std::vector<UserAction>& actions) const {
 }
 
 QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId,
-                                                    std::optional<docdb::Map> record) {
+                                                    QDateTime at, std::optional<docdb::Map> record) {
     auto rights = std::make_shared<Rights>();
     rights->uid = uid;
     rights->entrepriseId = entrepriseId;
+    rights->at = at;
     rights->record = record ? std::move(*record) : db->readNow(UtilisateurKeys::collection + QLatin1Char('/') + uid).value_or(docdb::Map());
     // Another user's role may be asked of too (a role given, a record edited): all the roles.
     auto task = db->getQuery(EnterpriseRoles::query(entrepriseId), docdb::Source::Server);

@@ -30,15 +30,16 @@ struct Rights {
     QString entrepriseId;
     docdb::Map record;
     EnterpriseRoles roles;
+    QDateTime at;  // the server's time the writes are judged at
 
     bool may(UserAction action) const { return roles.allows(record, action); }
     bool mayAny(const std::vector<UserAction>& actions) const;
     bool hasEveryRight() const { return EnterpriseRoles::hasEveryRight(record); }
 };
 
-// record: the user's record when the request has read it already.
+// at: the server's time of the request; record: the user's record when the request has read it already.
 QCoro::Task<std::shared_ptr<const Rights>> rightsOf(std::shared_ptr<docdb::LocalClient> db, QString uid, QString entrepriseId,
-                                                    std::optional<docdb::Map> record = std::nullopt);
+                                                    QDateTime at, std::optional<docdb::Map> record = std::nullopt);
 
 // Who may make one kind of write: any user of the enterprise (nothing listed), a user holding
 // one of the actions, or no device at all (the back end's own writes, and those no screen makes).

@@ -3,6 +3,7 @@
 #include "backend/account_limits.h"
 #include "backend/backend_server.h"
 #include "backend/display_pairing_limits.h"
+#include "clock/clock.h"
 #include "backend/djomy_payout_executor.h"
 #include "backend/verification_codes.h"
 #include "backend/sms_send_limits.h"
@@ -47,6 +48,7 @@ struct BackendContext {
     std::shared_ptr<const platform::IdTokenSigner> signer;
 
     docdb::Database db() const { return docdb::Database(deps.db); }
+    platform::Clock& clock() const { return *deps.clock; }
     const platform::IdTokenSigner& tokens() const { return *signer; }
     // Null when the deployment has no file storage.
     platform::FileStorage* storage() const;

@@ -19,6 +19,7 @@ class LocalClient;
 }
 
 namespace platform {
+class Clock;
 class EmbeddedFileStorage;
 class FileStorage;
 class IdTokenSigner;
@@ -35,6 +36,7 @@ class DjomyPayoutExecutor;
 struct BackendDeps {
     QString dataFolder;                              // accounts file and id-token key
     std::shared_ptr<docdb::Client> db;               // the user documents
+    platform::Clock* clock = nullptr;                // the server's time, which write rules are judged at
     std::shared_ptr<platform::LocalAuthAdmin> auth;  // null: opened on dataFolder
     // Null: the system's SMS account of smsSettings; with none configured, codes are written
     // to the console (as local authentication emulators do) when codesToConsole says so.

@@ -80,7 +80,7 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
         throw docdb::Error(docdb::Code::InvalidArgument, QStringLiteral("A request holds at most %1 writes").arg(kMaxWritesPerRequest));
 
     access::Caller caller = r.caller;
-    auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId, recordOf(r));
+    auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId, r.at, recordOf(r));
     caller.rights = co_await rightsTask;
 
     docdb::Array results;
@@ -150,7 +150,7 @@ QCoro::Task<Map> commitBatches(DeviceRequest r) {
             break;
         }
         caller.entrepriseId = again.caller->entrepriseId;
-        auto rightsAgain = access::rightsOf(r.db, caller.uid, caller.entrepriseId, again.caller->record);
+        auto rightsAgain = access::rightsOf(r.db, caller.uid, caller.entrepriseId, r.at, again.caller->record);
         caller.rights = co_await rightsAgain;
     }
 

@@ -57,7 +57,7 @@ QCoro::Task<access::Caller> readingCaller(Request r, QString collectionPath) {
     access::Caller caller = r.caller;
     const access::CollectionRule* rule = access::ruleOf(collectionPath);
     if (rule && !rule->readRights.empty() && !caller.rights) {
-        auto task = access::rightsOf(r.db, caller.uid, caller.entrepriseId, recordOf(r));
+        auto task = access::rightsOf(r.db, caller.uid, caller.entrepriseId, r.at, recordOf(r));
         caller.rights = co_await task;
     }
     co_return caller;
@@ -115,7 +115,7 @@ QCoro::Task<Map> run(Op op, Request r, quint16 feedPort) {
         access::Caller caller = r.caller;
         // The rights as the commit begins: a batch that changes its own user's role is judged
         // by the role he had.
-        auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId, recordOf(r));
+        auto rightsTask = access::rightsOf(r.db, caller.uid, caller.entrepriseId, r.at, recordOf(r));
         caller.rights = co_await rightsTask;
         std::shared_ptr<const access::Policy> policy = r.policy;
         QStringList written;
@@ -233,7 +233,7 @@ HttpResponse refused(const ApiAnswer& refusal) {
 // The database part of a request, on a store worker with its store: every read and write of
 // the request goes through that store, the access rules' reads included.
 QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<const access::Policy> policy, DeviceCall call,
-                                   QString uid, QByteArray body, QByteArray host) {
+                                   QString uid, QByteArray body, QByteArray host, QDateTime at) {
     HttpResponse answer;
     try {
         if (!store) throw docdb::Error(docdb::Code::Unimplemented, QStringLiteral("No document store behind this server"));
@@ -252,6 +252,7 @@ QCoro::Task<HttpResponse> answerOn(StoreWorkers::Store store, std::shared_ptr<co
             r.body = decoded.toMap();
             r.read = readerOf(store);
             r.host = std::move(host);
+            r.at = at;
             auto task = call(std::move(r));
             const Map result = co_await task;
             answer = binary(200, result);
@@ -279,8 +280,8 @@ void serve(const BackendContext& ctx, StoreWorkers& workers, std::shared_ptr<con
     workers.run<HttpResponse>(
         account.uid,
         [policy = std::move(policy), call = std::move(call), uid = account.uid, body = std::move(req.body),
-         host = req.header(QByteArrayLiteral("host"))](StoreWorkers::Store store) {
-            return answerOn(std::move(store), policy, call, uid, body, host);
+         host = req.header(QByteArrayLiteral("host")), at = ctx.clock().now()](StoreWorkers::Store store) {
+            return answerOn(std::move(store), policy, call, uid, body, host, at);
         },
         [reply = std::move(reply)](HttpResponse answer) { reply(answer); });
 }

@@ -6,6 +6,7 @@
 #include "backend/store_workers.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@ struct DeviceRequest {
     docdb::Map body;
     access::Reader read;
     QByteArray host;  // the Host header the device sent
+    QDateTime at;     // the server's time as the request began, which its writes are judged at
 };
 // The caller's user record as the request read it, so that his rights need not read it again.
 inline std::optional<docdb::Map> recordOf(const DeviceRequest& r) {

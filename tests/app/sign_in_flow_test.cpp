@@ -134,6 +134,7 @@ protected:
         ao.opsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
         ao.memLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
         backend::BackendDeps deps;
+        deps.clock = &platform::clock();
         deps.dataFolder = folder;
         deps.db = db;
         admin = std::make_shared<platform::LocalAuthAdmin>(ao);

@@ -30,6 +30,8 @@ protected:
         ASSERT_FALSE(certificate.isNull());
 
         backend::BackendDeps deps;
+
+        deps.clock = &platform::clock();
         deps.dataFolder = world.folder();
         deps.db = db;
         deps.auth = admin;

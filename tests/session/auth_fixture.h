@@ -61,6 +61,8 @@ protected:
         admin = world.makeAdmin();
 
         backend::BackendDeps deps;
+
+        deps.clock = &platform::clock();
         deps.dataFolder = world.folder();
         deps.db = db;
         deps.auth = admin;

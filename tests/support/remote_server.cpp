@@ -1,5 +1,6 @@
 #include "support/remote_server.h"
 
+#include "clock/clock.h"
 #include "platform/local_auth_admin.h"
 #include "platform/id_token.h"
 #include "support/pg_test_cluster.h"
@@ -90,6 +91,7 @@ RemoteTestServer::~RemoteTestServer() {
 
 void RemoteTestServer::startServer() {
     backend::BackendDeps deps;
+    deps.clock = &platform::clock();
     deps.dataFolder = dir_.path();
     deps.db = store;
     deps.writeNotifications = false;

@@ -1,6 +1,7 @@
 // The back end as its own program: dorvik-backend --data <folder> [--port N] [--listen address].
 #include "backend/backend_server.h"
 #include "app_indexes/application_indexes.h"
+#include "clock/clock.h"
 #include "docdb/local_client.h"
 #include "docdb/owner_only_files.h"
 #include "platform/deployment_settings.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.smsSettings = backend::SmsSettings::from(settings);
+        deps.clock = &platform::clock();
         deps.db = openApplicationDatabase(cli.isSet(database) ? cli.value(database)
                                                                      : QDir(folder).filePath(kApplicationDatabaseFile));
         backend::BackendServer server(deps);

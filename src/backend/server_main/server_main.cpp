@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
         backend::BackendDeps deps;
         deps.dataFolder = folder;
         deps.db = db;
+        deps.clock = &platform::clock();
         deps.smsSettings = backend::SmsSettings::from(settings);
         deps.codesToConsole = settings.value(platform::Setting::serverDevelopmentConsoleCodes).trimmed() == QLatin1String("true");
         // The workers' stores serve requests only; this one keeps the device feed and the
