@@ -7,6 +7,7 @@
 #include "loopback_post.h"
 #include "support/remote_server.h"
 #include "test_util.h"
+#include "timed_reads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,17 +98,7 @@ void readBesideHeavyQueries(benchmark::State& state, int heavy) {
     warm.start();
     while (heavy && load.answered.load() < heavy && warm.elapsed() < 60'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto reading = till->getDocument(QStringLiteral("produits/p0"), Source::Server);
-        const DocumentSnapshot snap = await(std::move(reading));
-        if (!snap.exists()) state.SkipWithError("the read came back empty");
-        const double elapsed = double(t.nsecsElapsed()) / 1e6;
-        ms.push_back(elapsed);
-        state.SetIterationTime(elapsed / 1e3);
-    }
+    std::vector<double> ms = timedServerReads(state, till, QStringLiteral("produits/p0"));
     load.end();
     if (load.failed.load() > 0) state.SkipWithError("a heavy query failed");
     state.counters["median_ms"] = median(ms);

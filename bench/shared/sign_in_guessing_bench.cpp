@@ -3,9 +3,9 @@
 #include "loopback_post.h"
 #include "support/remote_server.h"
 #include "test_util.h"
+#include "timed_reads.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -56,17 +56,7 @@ void readWhileGuessing(benchmark::State& state, int guessers) {
     std::vector<std::thread> threads;
     for (int g = 0; g < guessers; ++g)
         threads.emplace_back(guess, port, g, std::cref(stop), std::ref(sent), std::ref(finished));
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto reading = till->getDocument(QStringLiteral("produits/p0"), Source::Server);
-        const DocumentSnapshot snap = await(std::move(reading));
-        if (!snap.exists()) state.SkipWithError("the read came back empty");
-        const double elapsed = double(t.nsecsElapsed()) / 1e6;
-        ms.push_back(elapsed);
-        state.SetIterationTime(elapsed / 1e3);
-    }
+    std::vector<double> ms = timedServerReads(state, till, QStringLiteral("produits/p0"));
     stop = true;
     // The guessers' last answers need the server's loop.
     while (finished.load() < guessers) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
