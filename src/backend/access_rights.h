@@ -111,5 +111,9 @@ void checkOrderPayment(const Rights& rights, const std::optional<docdb::Map>& be
 void checkCashBatch(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes, const Reader& read);
 void checkCustomerBalances(const Rights& rights, const std::vector<docdb::ChangedDocument>& changes);
 void checkOrderPaymentBatch(const std::vector<docdb::ChangedDocument>& changes);
+// What the money checks read: a whole amount at a dotted field (absent: 0), and the session
+// ("caisses/<id>") a transaction document's path is under (else empty).
+qint64 moneyAt(const std::optional<docdb::Map>& doc, const QString& field);
+QString sessionOfTransaction(const QString& path);
 
 }  // namespace backend::access

@@ -25,11 +25,6 @@ QString textAt(const docdb::Map& m, const QString& path) {
     return v ? records::textForm(*v).value_or(QString()) : QString();
 }
 
-qint64 moneyAt(const std::optional<docdb::Map>& m, const QString& field) {
-    const docdb::Value* v = m ? m->findPath(field) : nullptr;
-    return v ? records::wholeNumber(*v) : 0;
-}
-
 bool isCashManager(const Rights& rights) {
     const QString role = rights.record.value(UtilisateurKeys::role).toString();
     return rights.hasEveryRight() || role == RoleNames::root || role == RoleNames::partenaire;
@@ -64,10 +59,10 @@ bool sameAgain(const docdb::Map& before, const docdb::Map& after) {
 
 // "caisses/<id>" of a session or of a transaction's path, else empty.
 QString sessionPathOf(const docdb::ChangedDocument& c, bool* transaction) {
-    const QStringList parts = c.path.split(QLatin1Char('/'));
-    *transaction = parts.size() == 4 && parts[2] == K::transactionsCollection;
-    if (parts.first() != K::collection || (parts.size() != 2 && !*transaction)) return QString();
-    return parts[0] + QLatin1Char('/') + parts[1];
+    const QString owner = sessionOfTransaction(c.path);
+    *transaction = !owner.isEmpty();
+    if (*transaction) return owner;
+    return c.collection == K::collection ? c.path : QString();
 }
 
 bool isOrder(const docdb::ChangedDocument& c) {
@@ -99,6 +94,17 @@ struct SessionMoves {
 };
 
 }  // namespace
+
+qint64 moneyAt(const std::optional<docdb::Map>& m, const QString& field) {
+    const docdb::Value* v = m ? m->findPath(field) : nullptr;
+    return v ? records::wholeNumber(*v) : 0;
+}
+
+QString sessionOfTransaction(const QString& path) {
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() != 4 || parts[0] != K::collection || parts[2] != K::transactionsCollection) return QString();
+    return parts[0] + QLatin1Char('/') + parts[1];
+}
 
 // A session is its user's; a manager of the enterprise corrects any. Another user of the shop
 // only adds to it what his sale, payment or cancel posts there, with its totals.

@@ -17,11 +17,6 @@ namespace {
 
 [[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
 
-qint64 moneyAt(const std::optional<docdb::Map>& m, const QString& field) {
-    const docdb::Value* v = m ? m->findPath(field) : nullptr;
-    return v ? records::wholeNumber(*v) : 0;
-}
-
 QString textAt(const std::optional<docdb::Map>& m, const QString& path) {
     const docdb::Value* v = m ? m->findPath(path) : nullptr;
     return v ? records::textForm(*v).value_or(QString()) : QString();

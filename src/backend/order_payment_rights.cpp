@@ -14,11 +14,6 @@ namespace {
 
 [[noreturn]] void denied(const QString& what) { throw docdb::Error(docdb::Code::PermissionDenied, what); }
 
-qint64 moneyAt(const std::optional<docdb::Map>& m, const QString& field) {
-    const docdb::Value* v = m ? m->findPath(field) : nullptr;
-    return v ? records::wholeNumber(*v) : 0;
-}
-
 // What records money received: the till's payment screens write these.
 const QStringList kPaymentFields = {K::montantPayer, K::paiements, K::methodes};
 
@@ -50,9 +45,7 @@ void checkOrderPaymentBatch(const std::vector<docdb::ChangedDocument>& changes) 
     qint64 paid = 0;
     bool repaid = false;
     for (const auto& c : changes) {
-        const QStringList parts = c.path.split(QLatin1Char('/'));
-        if (parts.size() == 4 && parts[0] == QLatin1String("caisses") && parts[2] == QLatin1String("transactions") &&
-            !(c.before && c.after)) {
+        if (!sessionOfTransaction(c.path).isEmpty() && !(c.before && c.after)) {
             cash = true;
             posted += (c.after ? 1 : -1) * moneyAt(c.after ? c.after : c.before, QStringLiteral("amount"));
             continue;
