@@ -211,10 +211,13 @@ void ProduitEditorState::applySelectedCategory(const Categorie& c) {
 
 // ---- Barcodes
 
-QCoro::Task<bool> ProduitEditorState::tryAddBarcode(QString scanned) {
-    const std::optional<QString> code = BarcodeIntegrity::accept(scanned);
+QCoro::Task<bool> ProduitEditorState::tryAddBarcode(QString raw, BarcodeEntry entry) {
+    const std::optional<QString> code = BarcodeIntegrity::accept(raw);
     if (!code || code->isEmpty()) {
-        emitToast(false, QStringLiteral("barcode_unreadable"), kError);
+        // Scanning again cannot mend a digit typed wrong.
+        const bool typedWrong = entry == BarcodeEntry::typed && !BarcodeIntegrity::clean(raw).isEmpty();
+        emitToast(false, typedWrong ? QStringLiteral("barcode_check_digit_mismatch") : QStringLiteral("barcode_unreadable"),
+                  kError);
         co_return false;
     }
     for (const QString& held : barcodes_)

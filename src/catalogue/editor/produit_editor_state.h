@@ -106,7 +106,9 @@ public:
 
     // ---- Barcodes
     const QStringList& barcodes() const { return barcodes_; }
-    QCoro::Task<bool> tryAddBarcode(QString scanned);
+    // A typed code whose check digit fails is told so; a scanned one is asked for again.
+    enum class BarcodeEntry { scanned, typed };
+    QCoro::Task<bool> tryAddBarcode(QString code, BarcodeEntry entry = BarcodeEntry::scanned);
     // Asks first; true when removed.
     QCoro::Task<bool> confirmRemoveBarcode(int index);
 

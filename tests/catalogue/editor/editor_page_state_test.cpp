@@ -41,6 +41,24 @@ TEST(EditorPage, BarcodeChecks) {
     }
     EXPECT_EQ(s.barcodes(), QStringList({"4006381333931", "036000291452"}));
 
+    // Typed by hand, a wrong check digit is named as such: scanning again would not mend it.
+    struct Typed {
+        const char* code;
+        S::BarcodeEntry entry;
+        QString toast;
+    };
+    const Typed typed[] = {
+        {"4006381333932", S::BarcodeEntry::typed, tr("barcode_check_digit_mismatch")},
+        {"03600029145 3", S::BarcodeEntry::typed, tr("barcode_check_digit_mismatch")},  // UPC-A, one digit off
+        {"96385075", S::BarcodeEntry::typed, tr("barcode_check_digit_mismatch")},       // EAN-8, one digit off
+        {"4006381333932", S::BarcodeEntry::scanned, tr("barcode_unreadable")},
+    };
+    for (const Typed& c : typed) {
+        EXPECT_FALSE(w.run(s.tryAddBarcode(c.code, c.entry))) << c.code;
+        EXPECT_EQ(w.lastToast(), c.toast) << c.code;
+    }
+    EXPECT_NE(tr("barcode_check_digit_mismatch"), tr("barcode_unreadable"));
+
     // Removing the second of three after confirming keeps the first and the third.
     w.run(s.tryAddBarcode("ABC-1"));
     w.ports.confirms = {false, true};

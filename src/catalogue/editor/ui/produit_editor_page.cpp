@@ -349,7 +349,7 @@ QWidget* ProduitEditorPage::barcodeSection() {
         if (typed.isEmpty()) return;
         runInBackground([](QPointer<ProduitEditorPage> self, QString code) -> QCoro::Task<void> {
             if (!self) co_return;
-            const bool added = co_await self->state_->tryAddBarcode(code);
+            const bool added = co_await self->state_->tryAddBarcode(code, S::BarcodeEntry::typed);
             if (self && added && self->barcodeEntry_->text().trimmed() == code) self->barcodeEntry_->clear();
         }(this, typed));
     };

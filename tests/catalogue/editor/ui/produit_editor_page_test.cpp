@@ -288,7 +288,7 @@ TEST_F(EditorPageTest, ATypedBarcodeGoesThroughTheScansChecks) {
         QString toast;  // the message shown
     };
     const std::vector<Case> cases = {
-        {"4006381333932", false, 0, true, tr("barcode_unreadable")},  // wrong check digit
+        {"4006381333932", false, 0, true, tr("barcode_check_digit_mismatch")},  // wrong check digit
         {"4006381333931", false, 1, false, tr("barcode_saved_success")},
         {"4006381333931", true, 1, true, tr("barcode_already_added")},
         {"036000291452", true, 2, false, tr("barcode_saved_success")},
