@@ -19,6 +19,11 @@ void takeOutOfTextEdit(Edit* edit, const QString& code) {
     cursor.removeSelectedText();
     edit->setTextCursor(cursor);
 }
+// An open completer list takes the keys of its field and hands them on by a direct call that no
+// filter sees: the keys that land on it are the field's.
+bool passesKeysOn(const QWidget* widget, const QWidget* focus) {
+    return widget == QApplication::activePopupWidget() && widget->focusProxy() == focus;
+}
 }  // namespace
 
 bool canHandleBarcodeScan(const QWidget* screen) {
@@ -51,7 +56,7 @@ bool BarcodeWedgeFilter::eventFilter(QObject* watched, QEvent* event) {
     // A key ignored by the focused widget travels to its parents; count it once, where it landed.
     auto* widget = static_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
-    if (focus ? widget != focus : !widget->isWindow()) return false;
+    if (focus ? widget != focus && !passesKeysOn(widget, focus) : !widget->isWindow()) return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

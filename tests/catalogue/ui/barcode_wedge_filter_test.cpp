@@ -3,9 +3,12 @@
 #include "ui/bottom_sheet.h"
 #include "ui/message_box_dialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,14 @@ struct WedgeFixture : ::testing::Test {
         if (enter) {
             clock.advance(gapMs);
             press(Qt::Key_Return, QStringLiteral("\r"));
+        }
+    }
+    // The same through the window system, as a reader's keys come: an open popup takes them.
+    void typeIntoWindow(const QString& text, qint64 gapMs) {
+        for (QChar c : text + QLatin1Char('\r')) {
+            clock.advance(gapMs);
+            if (c == '\r') QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+            else QTest::keyClick(window->windowHandle(), c.toLatin1());
         }
     }
     void press(Qt::Key key, const QString& text) {
@@ -140,4 +151,34 @@ TEST_F(WedgeFixture, AHiddenPageTakesNothing) {
     screen->hide();
     type(kEan13, 50);
     EXPECT_TRUE(scans.isEmpty());
+}
+
+TEST_F(WedgeFixture, ARunWhileTheFieldsCompleterListIsOpenIsAScan) {
+    // An open list takes the keys and hands them on to the field itself.
+    auto* completer = new QCompleter(QStringList{QStringLiteral("4006 Riz"), QStringLiteral("Riz parfumé")}, field);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    field->setCompleter(completer);
+    struct Case {
+        const char* name;
+        QString before;
+        qint64 gapMs;
+        QStringList scans;
+        QString after;
+    } cases[] = {
+        {"a reader into the empty field", QString(), 20, {kEan13}, QString()},
+        {"a reader after typed text", QStringLiteral("Riz"), 20, {kEan13}, QStringLiteral("Riz")},
+        {"a person typing", QString(), 300, {}, kEan13},
+    };
+    for (const Case& c : cases) {
+        scans.clear();
+        field->setText(c.before);
+        field->setCursorPosition(int(c.before.size()));
+        completer->complete();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 5000)) << c.name;
+        clock.advance(1000);
+        typeIntoWindow(kEan13, c.gapMs);
+        EXPECT_EQ(scans.join(','), c.scans.join(',')) << c.name;
+        EXPECT_EQ(field->text().toStdString(), c.after.toStdString()) << c.name;
+        completer->popup()->hide();
+    }
 }

@@ -252,3 +252,52 @@ TEST_F(SellingHalves, AnEmptyCatalogueSaysSoAndOffersTheEditorToWhoMayAddProduct
     categories({categorie("boissons", "Boissons")});
     EXPECT_EQ(area->emptyView(), nullptr);
 }
+
+TEST_F(SellingHalves, AReaderRunIntoTheFocusedSearchBoxIsAScanWhileItsSuggestionsAreOpen) {
+    build();
+    categories({categorie("boissons", "Boissons"), categorie("plats", "Plats")});
+    ASSERT_TRUE(until([&] { return panel() && panel()->shown() != CategoryProduitsPanel::Shown::Loading; }));
+    QLineEdit* box = area->searchField();
+    QApplication::setActiveWindow(window.get());
+    box->setFocus();
+    ASSERT_TRUE(until([&] { return box->hasFocus(); }));
+    // Keys come through the window system, as a reader's do: once the box's suggestions are open,
+    // their list takes the keys.
+    const auto key = [&](QChar c, qint64 gapMs) {
+        world.clock.advance(gapMs);
+        if (c == '\r') QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        else QTest::keyClick(window->windowHandle(), c.toLatin1());
+    };
+    struct Case {
+        const char* name;
+        QString typedBefore;  // by a person, slowly
+        QString code;
+        qint64 coca;
+        bool toast;
+    } cases[] = {
+        {"a known code into the empty box", QString(), "6111", 1, false},
+        {"a known code after a typed search", "ri", "6111", 2, false},
+        {"an unknown code", QString(), "61119", 2, true},
+    };
+    for (const Case& c : cases) {
+        box->clear();
+        errors.clear();
+        world.clock.advance(1000);
+        for (QChar ch : c.typedBefore) key(ch, 300);
+        world.clock.advance(1000);
+        // The suggestions open at the person's text, or else at the run's first key.
+        const qsizetype opening = c.typedBefore.isEmpty() ? 1 : 0;
+        for (QChar ch : c.code.left(opening)) key(ch, 20);
+        ASSERT_TRUE(until([&] { return box->completer()->popup()->isVisible(); })) << c.name;
+        for (QChar ch : c.code.mid(opening) + QLatin1Char('\r')) key(ch, 20);
+        if (c.toast) {
+            ASSERT_TRUE(until([&] { return !errors.empty(); })) << c.name;
+            EXPECT_EQ(errors.back().second, AppTranslations::tr("no_product_for_barcode")) << c.name;
+        } else {
+            EXPECT_TRUE(until([&] { return quantityOf("coca") == c.coca; })) << c.name;
+        }
+        EXPECT_EQ(quantityOf("coca"), c.coca) << c.name;
+        EXPECT_EQ(box->text().toStdString(), c.typedBefore.toStdString()) << c.name;
+        EXPECT_TRUE(box->hasFocus()) << c.name;
+    }
+}
