@@ -167,10 +167,16 @@ void ProduitEditorState::setTarifAuPoids(bool on) { tarifAuPoids_ = on, emit cha
 void ProduitEditorState::setTva(bool on) { tva_ = on, emit changed(); }
 
 void ProduitEditorState::onProductTypeChanged(const QString& type) {
+    const bool wasPhysical = productType_ == LivraisonTypes::physique;
     productType_ = type;
     if (type == LivraisonTypes::physique) {
-        if (isNew() && traits_.pressing) suivreStock_ = false;
+        if (physicalSwitches_) {
+            std::tie(suivreStock_, suivrePeremption_) = *std::exchange(physicalSwitches_, std::nullopt);
+        } else if (isNew() && traits_.pressing) {
+            suivreStock_ = false;
+        }
     } else {
+        if (wasPhysical) physicalSwitches_ = std::pair(suivreStock_, suivrePeremption_);
         suivreStock_ = false;
         suivrePeremption_ = false;
     }
@@ -400,6 +406,12 @@ bool ProduitEditorState::validateForm() {
     return errors_.empty();
 }
 
+QString ProduitEditorState::firstFieldInError() const {
+    for (const QString& field : {nom, categorie})
+        if (errors_.count(field)) return field;
+    return errors_.empty() ? QString() : errors_.begin()->first;
+}
+
 docdb::Map ProduitEditorState::buildPayload(const docdb::Map& values) const {
     EditorRules::PayloadInput in;
     in.isNew = isNew();
@@ -419,7 +431,10 @@ docdb::Map ProduitEditorState::buildPayload(const docdb::Map& values) const {
 QCoro::Task<void> ProduitEditorState::save() {
     if (saving_) co_return;
     ScopedFlag busy(saving_);
-    if (!validateForm()) co_return;
+    if (!validateForm()) {
+        emit refusedAt(firstFieldInError());
+        co_return;
+    }
     if (!CatalogueRights::sessionUserMay(UserAction::ajouterModifierDesProduits)) {
         emitToast(false, CatalogueRights::refusedKey, kError);
         co_return;
@@ -550,6 +565,7 @@ void ProduitEditorState::clearForNextProduct(bool resetType) {
     pictureUploadFailed_ = false;
     pictureAwaitsSave_ = false;
     barcodes_.clear();
+    physicalSwitches_.reset();
     selectedCategorieId_ = args_.fromCategorie ? args_.categorieId : std::nullopt;
     if (resetType) productType_ = digital_->typeLivraison();
     emit formReset();

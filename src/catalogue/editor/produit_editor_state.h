@@ -135,6 +135,8 @@ public:
     // ---- Save
     docdb::Map formValues() const;
     bool validateForm();
+    // The first field holding an error, in the form's order; empty when none does.
+    QString firstFieldInError() const;
     QCoro::Task<void> save();
 
 signals:
@@ -144,6 +146,8 @@ signals:
     void waiting(bool shown);
     // After a create or a merge: the view clears its fields from the state.
     void formReset();
+    // A save refused by a field: the first one in error, in the form's order.
+    void refusedAt(const QString& field);
 
 private:
     void emitToast(bool success, const QString& messageKey, const QString& titleKey, const TrParams& params = {});
@@ -165,6 +169,9 @@ private:
     std::map<QString, QString> errors_;
     bool suivreStock_ = true;
     bool suivrePeremption_ = false;
+    // The stock switches as they were set while the product was physical: a trip through another
+    // type gives them back.
+    std::optional<std::pair<bool, bool>> physicalSwitches_;
     bool sendSms_ = true;
     bool includePrice_ = true;
     bool publieEnLigne_ = false;

@@ -133,6 +133,60 @@ TEST(EditorPage, FormFollowsTheShopAndSwitches) {
     EXPECT_FALSE(s.suivreStock());
 }
 
+TEST(EditorPage, ATripThroughAnotherTypeKeepsWhatWasTyped) {
+    EditorWorld w;
+    S& s = w.open({w.shop(QStringLiteral("Commerce générale"), Map{{"suivre_peremption", true}}), std::nullopt, false,
+                   std::nullopt});
+    s.setSuivrePeremption(true);
+    s.setText(S::stock, "12");
+    s.setText(S::seuilCritique, "3");
+    s.onProductTypeChanged(LivraisonTypes::digital);
+    // While digital nothing of the stock is saved...
+    EXPECT_FALSE(s.suivreStock());
+    EXPECT_FALSE(s.formValues().contains(K::stock));
+    s.onProductTypeChanged(LivraisonTypes::service);
+    // ...and back to physical it is all there again.
+    s.onProductTypeChanged(LivraisonTypes::physique);
+    EXPECT_TRUE(s.suivreStock());
+    EXPECT_TRUE(s.suivrePeremption());
+    EXPECT_EQ(s.text(S::stock), "12");
+    EXPECT_EQ(s.formValues().value(K::stock), Value(qint64(12)));
+    EXPECT_EQ(s.formValues().value(K::seuilCritique), Value(qint64(3)));
+
+    // Tracking turned off by hand stays off after the trip.
+    s.setSuivreStock(false);
+    s.onProductTypeChanged(LivraisonTypes::digital);
+    s.onProductTypeChanged(LivraisonTypes::physique);
+    EXPECT_FALSE(s.suivreStock());
+}
+
+TEST(EditorPage, ARefusedSaveNamesTheFirstFieldInError) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    S& s = w.open({w.shop(), std::nullopt, false, std::nullopt});
+    QStringList refused;
+    QObject::connect(&s, &S::refusedAt, [&](const QString& f) { refused << f; });
+    struct Case {
+        const char* nom;
+        const char* categorie;
+        QString first;
+    };
+    const Case cases[] = {{"", "", S::nom}, {"Savon", "", S::categorie}, {"", "c1", S::nom}};
+    for (const Case& c : cases) {
+        s.setText(S::nom, c.nom);
+        w.run(s.chooseCategory(c.categorie));
+        w.run(s.save());
+        ASSERT_FALSE(refused.isEmpty()) << c.nom << c.categorie;
+        EXPECT_EQ(refused.takeLast(), c.first) << c.nom << c.categorie;
+        EXPECT_EQ(s.fieldError(c.first), tr("required"));
+    }
+    EXPECT_TRUE(w.products().empty());
+    s.setText(S::nom, "Savon");
+    w.run(s.save());
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_EQ(w.products().size(), 1u);
+}
+
 TEST(EditorPage, PictureOfAnEditedProduct) {
     EditorWorld w;
     const Map own{{K::nom, "Savon"}, {K::image, "https://cdn/old.jpg"}, {K::categorie, kCat}};

@@ -90,6 +90,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Bar
     root->setSpacing(0);
     root->addWidget(titleBar(nav));
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("editorScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -121,6 +122,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Bar
 
     connect(st, &S::changed, this, &ProduitEditorPage::refresh);
     connect(st, &S::formReset, this, &ProduitEditorPage::refresh);
+    connect(st, &S::refusedAt, this, &ProduitEditorPage::showFieldInError);
     connect(st, &S::toast, this, [](bool ok, const QString& m, const QString& title) {
         ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
     });
@@ -303,7 +305,7 @@ QWidget* ProduitEditorPage::generalSection() {
     auto* chooserRow = new QWidget(body);
     auto* r = row(8);
     chooserRow->setLayout(r);
-    chooserBox_ = new FieldBox(t("category"), chooser_, FieldBox::Look::Module, chooserRow);
+    chooserBox_ = new FieldBox(t("category_required_label"), chooser_, FieldBox::Look::Module, chooserRow);
     r->addWidget(chooserBox_, 1);
     r->addWidget(add, 0, Qt::AlignBottom);
     l->addWidget(chooserRow);
@@ -534,6 +536,17 @@ void ProduitEditorPage::refresh() {
     chooserBox_->setError(s.fieldError(S::categorie));
     refreshChips();
     refreshPicture();
+}
+
+void ProduitEditorPage::showFieldInError(const QString& field) {
+    QWidget* input = field == S::categorie ? static_cast<QWidget*>(chooser_) : nullptr;
+    QWidget* box = field == S::categorie ? static_cast<QWidget*>(chooserBox_) : nullptr;
+    if (const auto it = edits_.find(field); it != edits_.end()) input = it->second;
+    if (const auto it = boxes_.find(field); it != boxes_.end()) box = it->second;
+    if (!input || !box) return;
+    // The box holds the label above and the error below: all of it comes into view.
+    scroll_->ensureWidgetVisible(box, 0, 24);
+    input->setFocus(Qt::OtherFocusReason);
 }
 
 void ProduitEditorPage::refreshCategories() {

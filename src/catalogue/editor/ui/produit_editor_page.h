@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 class SwitchButton;
 
@@ -69,11 +70,14 @@ private:
     void refreshChips();
     void refreshPicture();
     void refreshCategories();
+    // A refused save: the field in error comes into view and takes the focus.
+    void showFieldInError(const QString& field);
 
     std::unique_ptr<FileDialogPicker> picker_;
     std::unique_ptr<ProduitEditorState> state_;
     std::unique_ptr<ProduitAiAssistState> assistant_;  // after the state: it goes first
     ProduitDigitalSection* digital_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     QWidget* formColumn_ = nullptr;
     QWidget* side_ = nullptr;

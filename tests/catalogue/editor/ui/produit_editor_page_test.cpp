@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -201,6 +202,48 @@ TEST_F(EditorPageTest, SectionsFollowTheShopsKindAndTheSwitches) {
     EXPECT_TRUE(shown(edit.get(), "seuil_critique"));
     EXPECT_EQ(edit->findChild<QLineEdit*>("nom")->text(), "Savon");
     EXPECT_EQ(edit->findChild<QLabel*>("editorTitle")->text(), tr("update_article"));
+}
+
+TEST_F(EditorPageTest, TheTypeSwitchedBackShowsTheStockAsTyped) {
+    auto page = open({shop("Commerce générale"), std::nullopt, false, std::nullopt});
+    type(page.get(), "stock", "12");
+    for (const QString& t : {LivraisonTypes::digital, LivraisonTypes::physique}) {
+        // The section rebuilds itself on each change: its chooser is found again.
+        auto* kind = shownChild<QComboBox>(page.get(), "type_livraison");
+        ASSERT_TRUE(kind);
+        kind->setCurrentIndex(kind->findData(t));
+        emit kind->activated(kind->currentIndex());
+        settle(2);
+    }
+    ASSERT_EQ(page->state().productType(), LivraisonTypes::physique);
+    EXPECT_TRUE(shownChild<SwitchButton>(page.get(), "suivreStock")->isChecked());
+    auto* stock = shownChild<QLineEdit>(page.get(), "stock");
+    ASSERT_TRUE(stock);
+    EXPECT_EQ(stock->text(), "12");
+}
+
+TEST_F(EditorPageTest, ARefusedSaveBringsTheFieldInErrorIntoViewWithTheFocus) {
+    auto page = open({shop("Commerce générale"), std::nullopt, false, std::nullopt});
+    auto* chooserBox = qobject_cast<FieldBox*>(page->findChild<QComboBox*>("categorieChooser")->parentWidget());
+    ASSERT_TRUE(chooserBox);
+    // The required category says so in its label.
+    EXPECT_EQ(chooserBox->labelWidget()->text(), tr("category_required_label"));
+    EXPECT_TRUE(chooserBox->labelWidget()->text().endsWith("*"));
+    type(page.get(), "nom", "Savon");
+    auto* scroll = page->findChild<QScrollArea*>("editorScroll");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle(2);
+    QPushButton* save = button(page.get(), tr("save"));
+    ASSERT_TRUE(save);
+    save->click();
+    settle();
+    auto* chooser = page->findChild<QComboBox*>("categorieChooser");
+    EXPECT_TRUE(chooser->hasFocus());
+    EXPECT_EQ(chooserBox->error(), tr("required"));
+    // The whole box, its label and its error, lies within the scrolled view.
+    const QRect inView(chooserBox->mapTo(scroll->viewport(), QPoint(0, 0)), chooserBox->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << inView.y() << " of " << scroll->viewport()->height();
+    EXPECT_TRUE(await(w.db().collection(K::collection).get()).docs().empty());
 }
 
 TEST_F(EditorPageTest, TheCategoryListOpensWithEveryRowWhole) {
