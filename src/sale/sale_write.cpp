@@ -2,7 +2,6 @@
 
 #include "cash/caisse.h"
 #include "cash/cash_device.h"
-#include "catalogue/produit.h"
 #include "clock/clock.h"
 #include "foundation/app_translations.h"
 #include "foundation/dates.h"
@@ -33,14 +32,6 @@ using docdb::Value;
 
 namespace {
 Q_LOGGING_CATEGORY(lcSaleWrite, "dorvik.sale.write")
-
-bool tracksStock(const Panier& line) {
-    try {
-        return Produit::fromJson(line.produit.value(K::id).toString(), line.produit).suivreStock;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 // What the edited order took and was paid before this save: the stored order, else the order
 // as the screen opened it (an order the cache has not seen yet).
@@ -156,11 +147,7 @@ QCoro::Task<std::optional<SaleWrite::Saved>> SaleWrite::commit(SaleDraft d, Ques
         if (!map.contains(K::trashed)) map.insert(K::trashed, false);
     }
 
-    QuantiteMap takes;
-    if (d.movesStock)
-        for (const Panier& line : d.lines)
-            if (line.quantite > 0 && tracksStock(line))
-                StockWrite::addQuantite(takes, line.produit.value(K::id).toString(), line.quantite);
+    const QuantiteMap takes = d.movesStock ? StockWrite::soldNowFromLines(d.lines) : QuantiteMap{};
     if (d.unmoved == SaleDraft::Unmoved::Keeps) {
         // An edit that already took payments or stock stays an order that affected stock, so a
         // later trash or edit gives back what it took.

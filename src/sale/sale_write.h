@@ -79,7 +79,8 @@ public:
     static QString freeTransactionId(const QString& orderId, qint64 paid);
 
     // ---- Payments on stored orders (sale_write_payments.cpp) ----
-    // Each order as the screen should now show it. Throws Refused with nothing written:
+    // Each order as the screen should now show it; a payment settling an open restaurant order
+    // takes its stock with it (SettlementStock). Throws Refused with nothing written:
     // "register_not_found_message" (the day has no session), "must_open_cash_register" (no
     // open session on this device), "payment_error" (an awaited commit refused).
     QCoro::Task<std::vector<docdb::Map>> payOrders(OrderPaymentDraft draft) const;

@@ -13,6 +13,8 @@
 #include "orders/commande_keys.h"
 #include "orders/paiement_keys.h"
 #include "sale/order_payment_patch.h"
+#include "sale/settlement_stock.h"
+#include "stock/stock_applied_keys.h"
 
 #include <QUuid>
 
@@ -80,12 +82,26 @@ QCoro::Task<std::vector<Map>> SaleWrite::payOrders(OrderPaymentDraft d) const {
     std::vector<Map> shown;
     for (const OrderPaymentDraft::Order& o : d.orders) {
         const QString id = idOf(o.stored, K::id);
-        const Map view = OrderPaymentPatch::applied(OrderPaymentPatch::paymentApplied(o.stored, o.entry, o.amount, o.tip), o.extra);
+        Map view = OrderPaymentPatch::applied(OrderPaymentPatch::paymentApplied(o.stored, o.entry, o.amount, o.tip), o.extra);
         Map patch = OrderPaymentPatch::payment(o.entry, o.amount, o.tip);
         for (const auto& [k, v] : o.extra) patch.insert(k, v);
+        // Whether this payment settles an order whose stock is still to take is read from the
+        // order as stored: the screen's copy may not know that the till has taken it meanwhile.
+        const docdb::DocumentReference ref = db_.collection(K::collection).doc(id);
+        QCoro::Task<docdb::DocumentSnapshot> read = getDocOfflineSafe(ref);
+        const docdb::DocumentSnapshot snap = co_await read;
+        const Map before = snap.exists() ? snap.data() : o.stored;
+        const Map after = OrderPaymentPatch::applied(OrderPaymentPatch::paymentApplied(before, o.entry, o.amount, o.tip), o.extra);
+        QCoro::Task<std::optional<Map>> settling = SettlementStock::queue(batch, before, after, d.shop, db_);
+        if (const std::optional<Map> marks = co_await settling) {
+            for (const auto& [k, v] : *marks) {
+                patch.insert(k, v);
+                if (k != StockAppliedKeys::at) view.insert(k, v);
+            }
+        }
         const Map stats = Commande::computeDenormalizedStats(view, &d.shop);
         for (const auto& [k, v] : stats) patch.insert(k, v);
-        batch.update(db_.collection(K::collection).doc(id), patch);
+        batch.update(ref, patch);
         Map written = view;
         for (const auto& [k, v] : stats) written.insert(k, v);
         shown.push_back(written);
@@ -172,6 +188,13 @@ QCoro::Task<Map> SaleWrite::correctPayment(PaymentCorrection c) const {
             if (!Caisse::queueTransactionInBatch(-oldAmount, batch, deleteTransactionId(orderId, entry), type, reversalSession,
                                                  reversalAt, device))
                 refuse(QStringLiteral("must_open_cash_register"));
+        }
+        if (change) {
+            // A payment raised to the whole credit settles the order as a payment would.
+            QCoro::Task<std::optional<Map>> settling =
+                SettlementStock::queue(batch, stored, OrderPaymentPatch::applied(stored, patch), c.shop, db_);
+            if (const std::optional<Map> marks = co_await settling)
+                for (const auto& [k, v] : *marks) patch.insert(k, v);
         }
         patch = Commande::patchWithDenormalizedStats(stored, patch, &c.shop);
         tx.update(path, patch);

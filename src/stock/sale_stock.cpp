@@ -3,7 +3,26 @@
 #include "catalogue/produit.h"
 #include "stock/lot_stock.h"
 
+#include <exception>
+
 namespace StockWrite {
+
+namespace {
+bool tracksStock(const Panier& line) {
+    try {
+        return Produit::fromJson(line.produit.value(QStringLiteral("id")).toString(), line.produit).suivreStock;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
+QuantiteMap soldNowFromLines(const QList<Panier>& grouped) {
+    QuantiteMap takes;
+    for (const Panier& line : grouped)
+        if (line.quantite > 0 && tracksStock(line)) addQuantite(takes, line.produit.value(QStringLiteral("id")).toString(), line.quantite);
+    return takes;
+}
 
 QCoro::Task<void> queueSaleStock(docdb::WriteBatch& batch, QString boutiqueId, bool shopTracksExpiry,
                                  QList<Panier> lines, QuantiteMap soldNow, QuantiteMap appliedBefore,
