@@ -2,21 +2,17 @@
 
 #include "catalogue/conditionnement_keys.h"
 #include "catalogue/produit_keys.h"
-#include "clock/clock.h"
 #include "errors/error.h"
 #include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "orders/panier.h"
 #include "session/boutique_keys.h"
-#include "session/entreprise_keys.h"
 #include "session/utilisateur.h"
 #include "stock/lot_keys.h"
-#include "stock/lot_stock.h"
 #include "stock/mouvement.h"
 #include "stock/mouvement_keys.h"
-#include "stock/stock_applied_keys.h"
-#include "stock/stock_write.h"
+#include "stock/mouvement_write.h"
 
 #include <QLoggingCategory>
 
@@ -37,15 +33,6 @@ QString T(const QString& key) { return AppTranslations::tr(key); }
 struct FormError : std::runtime_error {
     explicit FormError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
-
-// The shop as stored in a movement: never its service credentials.
-Map withoutSecrets(Map shop) {
-    for (const char* key : {"djomy_client_secret", "token", "whatsapp_api_key"}) shop.remove(QString::fromLatin1(key));
-    return shop;
-}
-
-// Local time as the journal stores and compares it: YYYY-MM-DD HH:MM:SS.mmm.
-QString dateText(const QDateTime& at) { return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
 
 // The translated message of a failure, without its technical prefix.
 QString translatedFailure(const std::exception& e) {
@@ -200,19 +187,19 @@ bool MouvementForm::canAskToSave() {
     return false;
 }
 
-Array MouvementForm::buildLignes() const {
-    Array lignes;
+MouvementDraft MouvementForm::draft() const {
+    MouvementDraft d{boutique_, type_, note_, {}};
     for (const Produit& p : produits_) {
         const qint64 total = produitTotal(p.id);
         if (total <= 0) continue;
-        Map line{{MouvementKeys::id, p.id}, {MouvementKeys::produit, p.toJson()}, {MouvementKeys::stock, total}};
-        const auto lot = lotInfo(p.id);
-        if (needsLotInfo() && lot && p.suivreStock && p.suivrePeremption)
-            line.insert(MouvementKeys::lot, Map{{LotKeys::numeroLot, lot->numeroLot}, {LotKeys::datePeremption, lot->datePeremption}});
-        lignes.push_back(line);
+        std::optional<MouvementDraft::Lot> lot;
+        if (const auto info = lotInfo(p.id)) lot = MouvementDraft::Lot{info->numeroLot, info->datePeremption};
+        d.lignes.push_back({p, total, lot});
     }
-    return lignes;
+    return d;
 }
+
+Array MouvementForm::buildLignes() const { return MouvementWrite::storedLines(draft()); }
 
 QCoro::Task<bool> MouvementForm::save() {
     if (saving_) co_return false;
@@ -235,9 +222,9 @@ QCoro::Task<bool> MouvementForm::save() {
     emit changed();
     bool saved = false;
     try {
-        const Array lignes = buildLignes();
-        if (lignes.empty()) throw FormError(T(QStringLiteral("no_movement_line")));
-        QCoro::Task<void> write = performSave(lignes);
+        MouvementDraft d = draft();
+        if (MouvementWrite::storedLines(d).empty()) throw FormError(T(QStringLiteral("no_movement_line")));
+        QCoro::Task<void> write = performSave(std::move(d));
         co_await write;
         saved = true;
     } catch (const FormError& e) {
@@ -259,62 +246,8 @@ QCoro::Task<bool> MouvementForm::save() {
     co_return saved;
 }
 
-QCoro::Task<void> MouvementForm::performSave(Array lignes) {
-    const QString shopId = records::textForm(boutique_.value(BoutiqueKeys::id)).value_or(QString());
-    std::optional<QString> entrepriseId;
-    if (const Value e = boutique_.value(BoutiqueKeys::entreprise); e.isMap())
-        entrepriseId = records::textForm(e.toMap().value(EntrepriseKeys::id));
-    docdb::Database db = docdb::Database::instance();
-    docdb::WriteBatch batch = db.batch();
-    std::vector<StockDelta> deltas;
-    QStringList ids;
-    for (const Value& v : lignes) {
-        const Map line = v.toMap();
-        const QString pid = line.value(MouvementKeys::id).toString();
-        if (pid.isEmpty()) continue;
-        const Map pmap = line.value(MouvementKeys::produit).toMap();
-        const Produit p = Produit::fromJson(pid, pmap);
-        const qint64 q = line.value(MouvementKeys::stock).toInt();
-        std::optional<Map> extra;
-        if (suivrePeremption_ && !shopId.isEmpty() && tracksExpiry(p)) {
-            if (isEntry()) {
-                const Map lot = line.value(MouvementKeys::lot).toMap();
-                const QString d = lot.value(LotKeys::datePeremption).toString();
-                if (!d.isEmpty()) {
-                    const std::optional<QString> next =
-                        LotProduit::applyEntree(p.prochainePeremption, batch, shopId, d, entrepriseId,
-                                                lot.value(LotKeys::numeroLot).toString(), pid, p.nom, q, db);
-                    if (next && !next->isEmpty()) extra = Map{{ProduitKeys::prochainePeremption, *next}};
-                    else extra = Map{{ProduitKeys::prochainePeremption, docdb::FieldValue::deleteField()}};
-                }
-            } else {
-                QCoro::Task<LotProduit::Consommation> consume = LotProduit::consumeFefo(batch, shopId, pid, q, db);
-                const LotProduit::Consommation c = co_await consume;
-                // Lots that cannot be read leave the product's next expiry as it is.
-                extra = LotProduit::prochainePeremptionField(c);
-            }
-        }
-        deltas.push_back(StockDelta{pid, isEntry() ? q : -q, extra, true});
-        const QString listed = records::textForm(pmap.value(ProduitKeys::id)).value_or(pid);
-        if (!ids.contains(listed)) ids << listed;
-    }
-    QCoro::Task<void> queue = StockWrite::queueIncrements(batch, deltas, db);
-    co_await queue;
-
-    Array produitIds;
-    for (const QString& id : ids) produitIds.push_back(id);
-    Map doc{{MouvementKeys::date, dateText(platform::clock().now())},
-            {MouvementKeys::typeMouvement, type_},
-            {MouvementKeys::boutique, withoutSecrets(boutique_)},
-            {MouvementKeys::note, note_},
-            {MouvementKeys::lignes, lignes},
-            {MouvementKeys::produitIds, produitIds},
-            {MouvementKeys::status, QStringLiteral("synced")},
-            {StockAppliedKeys::applied, true},
-            {StockAppliedKeys::at, docdb::FieldValue::serverTimestamp()}};
-    if (suivrePeremption_) doc.insert(MouvementKeys::suivrePeremption, true);
-    batch.set(db.collection(MouvementKeys::collection).doc(), doc);
-    QCoro::Task<bool> commit = hooks_.commitBatch(std::move(batch), commitTag);
-    const bool committed = co_await commit;
+QCoro::Task<void> MouvementForm::performSave(MouvementDraft d) {
+    QCoro::Task<bool> write = MouvementWrite::write(std::move(d), hooks_.commitBatch);
+    const bool committed = co_await write;
     if (!committed) throw FormError(T(QStringLiteral("stock_batch_failed")));
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/produit.h"
 #include "docdb/database.h"
+#include "stock/mouvement_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -15,11 +16,11 @@
 
 // The manual stock movement form without its widgets: quantities per sale unit counted in base
 // units, the lot details of an entry, and the save of the lots, the stock and the journal entry
-// in one batch. The request is {"articles", "type_mouvement", "boutique", "note"}.
+// in one batch through the movement writer. The request is {"articles", "type_mouvement", "boutique", "note"}.
 class MouvementForm : public QObject {
     Q_OBJECT
 public:
-    static inline const QString commitTag = QStringLiteral("mouvement");
+    static inline const QString& commitTag = MouvementWrite::commitTag;
 
     struct Hooks {
         // The keypad: the typed whole number, 0 when cancelled.
@@ -84,12 +85,14 @@ public:
     // After the confirmation: lot check, batch, commit. True when saved (the page closes).
     QCoro::Task<bool> save();
     docdb::Array buildLignes() const;
+    // What the save hands the movement writer.
+    MouvementDraft draft() const;
 
 signals:
     void changed();
 
 private:
-    QCoro::Task<void> performSave(docdb::Array lignes);
+    QCoro::Task<void> performSave(MouvementDraft draft);
     bool refusedExit(const Cell& cell, qint64 n);
     void put(const Cell& cell, qint64 n);
 
