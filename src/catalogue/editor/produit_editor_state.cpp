@@ -1,6 +1,7 @@
 #include "catalogue/editor/produit_editor_state.h"
 
 #include "catalogue/barcode_integrity.h"
+#include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
 #include "catalogue/failure_text.h"
 #include "catalogue/wholesale_prices.h"
@@ -9,6 +10,8 @@
 #include "foundation/record_fields.h"
 #include "foundation/scoped_flag.h"
 #include "foundation/search_terms.h"
+#include "stock/mouvement.h"
+#include "stock/mouvement_write.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -31,6 +34,8 @@ void logFailure(const char* what, const std::exception_ptr& error) {
         qCWarning(lcEditor) << what;
     }
 }
+
+bool isTrue(const docdb::Value& v) { return v.isBool() && v.toBool(); }
 
 bool isMoney(const QString& field) {
     return field == S::prixVente || field == S::prixAchat || field == S::prixGros;
@@ -473,6 +478,9 @@ QCoro::Task<void> ProduitEditorState::save() {
 }
 
 QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
+    // The opening stock goes in as the entry it is, so the journal explains the first figure.
+    const qint64 opening = isTrue(payload.value(K::suivreStock)) ? std::max<qint64>(0, payload.value(K::stock).toInt()) : 0;
+    if (payload.contains(K::stock)) payload.insert(K::stock, qint64(0));
     QString id;
     try {
         id = Produit::create(payload).id();
@@ -482,6 +490,17 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     }
     QPointer<ProduitEditorState> alive(this);
     emit waiting(true);
+    if (opening > 0) {
+        bool written = false;
+        try {
+            auto write = MouvementWrite::write(openingStock(id, payload, opening));
+            written = co_await write;
+        } catch (const std::exception& e) {
+            qCWarning(lcEditor) << "opening stock not written:" << e.what();
+        }
+        if (!alive) co_return;
+        if (!written) emitToast(false, QStringLiteral("opening_stock_not_written"), kError);
+    }
     if (pickedImage_) co_await uploadPicture(id, *pickedImage_);
     if (!alive) co_return;
     try {
@@ -497,6 +516,14 @@ QCoro::Task<void> ProduitEditorState::createProduct(docdb::Map payload) {
     digital_->resetForNewProduct();
     clearForNextProduct(true);
     emitToast(true, QStringLiteral("product_added_success"), kDone);
+}
+
+MouvementDraft ProduitEditorState::openingStock(const QString& produitId, const docdb::Map& created, qint64 units) const {
+    docdb::Map shop = args_.boutique.toJson();
+    shop.remove(QStringLiteral("logo"));
+    // The journal's copy of the product as it was made, before its stock came in.
+    const Produit produit = Produit::fromJson(produitId, CatalogueCreation::produitData(created));
+    return MouvementDraft{shop, Mouvement::entree, ::tr(QStringLiteral("initial_stock")), {{produit, units, std::nullopt}}};
 }
 
 QCoro::Task<void> ProduitEditorState::mergeIntoExisting(docdb::Map payload, Produit existing) {

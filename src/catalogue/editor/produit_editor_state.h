@@ -9,6 +9,7 @@
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "session/boutique.h"
+#include "stock/mouvement_write.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -154,6 +155,8 @@ private:
     void reportFailure(const std::exception_ptr& error);
     docdb::Map buildPayload(const docdb::Map& values) const;
     QCoro::Task<void> createProduct(docdb::Map payload);
+    // A new product's opening stock as a stock entry of the shop.
+    MouvementDraft openingStock(const QString& produitId, const docdb::Map& created, qint64 units) const;
     QCoro::Task<void> mergeIntoExisting(docdb::Map payload, Produit existing);
     QCoro::Task<void> updateProduct(docdb::Map payload);
     // Uploads the picture to the product; false (after saying so) when it failed.

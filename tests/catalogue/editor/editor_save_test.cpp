@@ -1,10 +1,15 @@
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/editor/editor_fixture.h"
 #include "foundation/app_translations.h"
+#include "catalogue/visible_categories.h"
+#include "stock/mouvement.h"
+#include "stock/mouvement_keys.h"
 #include "stock/produit_detail_state.h"
+#include "stock/stock_applied_keys.h"
 #include "support/faulty_client.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +60,66 @@ TEST(EditorSave, CreateFromCategoryKeepsItChosenAndClearsTheRest) {
     fill(plain, "Eau minérale", "2 000");
     w.run(plain.save());
     EXPECT_FALSE(plain.chooserValue());
+}
+
+TEST(EditorSave, OpeningStockIsAStockEntrySoTheTillSellsTheProductAtOnce) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    std::vector<QString> tillCategories;
+    VisibleCategories till(QStringLiteral("b1"), [&](const std::vector<docdb::Map>& shown) {
+        tillCategories.clear();
+        for (const docdb::Map& c : shown) tillCategories.push_back(c.value("id").toString());
+    });
+    S& s = w.open({w.shop(), std::nullopt, true, QStringLiteral("c1")});
+    fill(s, "Jus de bissap", "5 000", "12");
+    w.run(s.save());
+    ASSERT_EQ(w.products().size(), 1u);
+    const QString id = w.products()[0].id();
+    EXPECT_EQ(w.cw.data("produits/" + id).value(K::stock), Value(12));
+    EXPECT_EQ(w.lastToast(), tr("product_added_success"));
+
+    // The journal explains the figure: one entry of 12 for that product, in that shop.
+    const auto moves = await(w.cw.db().collection(MouvementKeys::collection).get()).docs();
+    ASSERT_EQ(moves.size(), 1u);
+    const Map move = moves[0].data();
+    EXPECT_EQ(move.value(MouvementKeys::typeMouvement), Value(Mouvement::entree));
+    EXPECT_EQ(move.value(MouvementKeys::boutique).toMap().value("id"), Value("b1"));
+    EXPECT_EQ(move.value(MouvementKeys::produitIds), Value(Array{Value(id)}));
+    const Array lines = move.value(MouvementKeys::lignes).toArray();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].toMap().value(MouvementKeys::stock), Value(12));
+    EXPECT_EQ(lines[0].toMap().value(MouvementKeys::produit).toMap().value(K::stock), Value(0));  // as it was made
+    EXPECT_EQ(move.value(StockAppliedKeys::applied), Value(true));
+
+    // The till shows its category, and the product in it, at once.
+    w.cw.spin(20);
+    EXPECT_EQ(tillCategories, std::vector<QString>{"c1"});
+    EXPECT_EQ(VisibleCategories::countedCategory(id, w.cw.data("produits/" + id), nullptr), "c1");
+
+    // Without an opening stock nothing is moved and the product waits for its stock.
+    fill(s, "Eau minérale", "2 000");
+    w.run(s.save());
+    EXPECT_EQ(await(w.cw.db().collection(MouvementKeys::collection).get()).docs().size(), 1u);
+    ASSERT_EQ(w.products().size(), 2u);
+}
+
+TEST(EditorSave, AnOpeningStockThatDoesNotGoInIsSaid) {
+    EditorWorld w(TestWorld::Options{.faulty = true});
+    w.putCategory("c1", "BOISSONS");
+    S& s = w.open({w.shop(), std::nullopt, true, QStringLiteral("c1")});
+    fill(s, "Savon", "", "5");
+    // The product's own write goes in; the movement's batch, held at its stock read, is refused.
+    w.cw.world.faulty->setLatency(docdb::FaultyClient::Kind::DocumentRead, 3000);
+    QCoro::Task<void> saving = s.save();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.products().size() == 1; }, 5000)) << "the product written";
+    w.cw.world.faulty->failWith(docdb::FaultyClient::Kind::Commit,
+                                docdb::Error(docdb::Code::PermissionDenied, QStringLiteral("refused")));
+    w.run(std::move(saving));
+    w.cw.world.faulty->clearFailure(docdb::FaultyClient::Kind::Commit);
+    ASSERT_EQ(w.products().size(), 1u);
+    EXPECT_EQ(w.products()[0].data().value(K::stock), Value(0));
+    EXPECT_TRUE(std::any_of(w.toasts.begin(), w.toasts.end(),
+                            [](const auto& t) { return !t.success && t.message == tr("opening_stock_not_written"); }));
 }
 
 TEST(EditorSave, RequiredFieldsAndPriceRulesWriteNothing) {
