@@ -91,6 +91,45 @@ QFuture<Parsed> parseOnWorker(QString path, const std::vector<Column>& columns, 
         [path = std::move(path), &columns, limits, maxRows] { return parseRows(path, columns, limits, maxRows); });
 }
 
+bool blank(const docdb::Value& cell) {
+    return cell.isNull() || (cell.isString() && cell.toString().trimmed().isEmpty());
+}
+
+struct ParsedSheet {
+    ExcelSheet sheet;
+    std::exception_ptr failure;
+};
+
+ParsedSheet parseHeadedSheet(const QString& path, const XlsxLimits& limits, int maxRows) {
+    ParsedSheet out;
+    try {
+        std::vector<XlsxRow> rows = XlsxReader::readFirstSheet(path, ExcelService::maxImportColumns, limits);
+        if (rows.empty() || rows.front().number != 1) return out;  // no header row, so no column
+        const std::vector<docdb::Value>& header = rows.front().cells;
+        int width = int(header.size());
+        while (width > 0 && blank(header[size_t(width - 1)])) --width;
+        for (int c = 0; c < width; ++c) out.sheet.headers << XlsxReader::cellText(header[size_t(c)]).trimmed();
+        for (size_t i = 1; i < rows.size(); ++i) {
+            XlsxRow& row = rows[i];
+            row.cells.resize(size_t(width));
+            std::erase_if(row.formulasWithoutValue, [width](int c) { return c >= width; });
+            if (row.formulasWithoutValue.empty() && std::all_of(row.cells.begin(), row.cells.end(), blank)) continue;
+            if (int(out.sheet.rows.size()) >= maxRows)
+                throw dorvik::Error(dorvik::Code::InvalidArgument, ExcelService::tooManyRowsKey,
+                                    QStringLiteral("more than %1 rows").arg(maxRows));
+            out.sheet.rows.push_back(std::move(row));
+        }
+    } catch (...) {
+        out.sheet = {};
+        out.failure = std::current_exception();
+    }
+    return out;
+}
+
+QFuture<ParsedSheet> parseSheetOnWorker(QString path, XlsxLimits limits, int maxRows) {
+    return QtConcurrent::run([path = std::move(path), limits, maxRows] { return parseHeadedSheet(path, limits, maxRows); });
+}
+
 QCoro::Task<std::vector<ExcelRow>> importRows(QString path, const std::vector<Column>& columns, XlsxLimits limits,
                                               int maxRows) {
     QFuture<Parsed> parsing = parseOnWorker(std::move(path), columns, limits, maxRows);
@@ -200,12 +239,16 @@ QString ExcelService::generateTemplate() const {
     return path;
 }
 
+const QStringList& ExcelService::produitHeaders() {
+    static const QStringList headers{QStringLiteral("Nom"),         QStringLiteral("Prix Vente"), QStringLiteral("Prix Achat"),
+                                     QStringLiteral("Stock"),       QStringLiteral("Description"), QStringLiteral("Code Barres"),
+                                     QStringLiteral("Catégorie")};
+    return headers;
+}
+
 QString ExcelService::generateProduitsTemplate() const {
     const QString path = QDir(documentsFolder_).filePath(templateProduits);
-    XlsxTemplateWriter::write(path, sheetProduits,
-                              {QStringLiteral("Nom"), QStringLiteral("Prix Vente"), QStringLiteral("Prix Achat"),
-                               QStringLiteral("Stock"), QStringLiteral("Description"), QStringLiteral("Code Barres"),
-                               QStringLiteral("Catégorie")});
+    XlsxTemplateWriter::write(path, sheetProduits, produitHeaders(), {int(produitHeaders().indexOf(QStringLiteral("Code Barres")))});
     return path;
 }
 
@@ -215,6 +258,13 @@ QCoro::Task<std::vector<ExcelRow>> ExcelService::importClients(QString path) con
 
 QCoro::Task<std::vector<ExcelRow>> ExcelService::importProduits(QString path) const {
     co_return co_await importRows(std::move(path), produitColumns(), limits_, maxRows_);
+}
+
+QCoro::Task<ExcelSheet> ExcelService::readHeadedSheet(QString path) const {
+    QFuture<ParsedSheet> parsing = parseSheetOnWorker(std::move(path), limits_, maxRows_);
+    ParsedSheet parsed = co_await parsing;
+    if (parsed.failure) std::rethrow_exception(parsed.failure);
+    co_return std::move(parsed.sheet);
 }
 
 QString ExcelService::failureText(const std::exception_ptr& error) {

@@ -31,6 +31,12 @@ struct ExcelImportSummary {
     std::vector<ExcelRowFailure> failed;
 };
 
+// A sheet read by its header row, for an import whose columns are matched by their names.
+struct ExcelSheet {
+    QStringList headers;        // row 1's texts, trimmed, up to its last filled cell
+    std::vector<XlsxRow> rows;  // the rows under it holding anything, each as wide as the headers
+};
+
 // Rows handled so far of the rows given, after each batch.
 using ExcelImportProgress = std::function<void(int done, int total)>;
 
@@ -47,6 +53,8 @@ public:
 
     // An import reads at most this many rows under the header; a longer sheet is refused whole.
     static constexpr int maxImportRows = 10000;
+    // The columns a sheet read by its header may have; those further right are not read.
+    static constexpr int maxImportColumns = 64;
     // Documents a save commits together, under the engine's 500 writes a batch.
     static constexpr int documentsPerBatch = 450;
     // The refusal of a sheet past maxImportRows (its text holds "{max}").
@@ -63,6 +71,9 @@ public:
     // The folder the platform gives for the user's documents.
     static QString defaultDocumentsFolder();
 
+    // The product template's headers, column A on, in the order of the rows' keys.
+    static const QStringList& produitHeaders();
+
     // Each writes its template anew and returns its full path; XlsxTemplateWriter's failure.
     QString generateTemplate() const;
     QString generateProduitsTemplate() const;
@@ -74,6 +85,10 @@ public:
     // tooManyRowsKey past the row limit.
     QCoro::Task<std::vector<ExcelRow>> importClients(QString path) const;
     QCoro::Task<std::vector<ExcelRow>> importProduits(QString path) const;
+    // The first sheet by its header row, read on a worker: a row whose cells are all empty is
+    // no row, any other is kept, a formula without a stored result included, so that the import
+    // can say why it leaves it. XlsxReader's failures, and tooManyRowsKey past the row limit.
+    QCoro::Task<ExcelSheet> readHeadedSheet(QString path) const;
 
     // The saves check the session user's right once and throw its refusal before writing
     // anything; then they commit the rows in batches of documentsPerBatch, each landing whole or

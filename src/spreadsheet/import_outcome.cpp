@@ -8,15 +8,21 @@ QString ImportOutcome::summaryText(const ExcelImportSummary& summary) {
     QStringList lines{AppTranslations::tr(QStringLiteral("import_summary"))
                           .replace(QStringLiteral("{created}"), QString::number(summary.created))
                           .replace(QStringLiteral("{failed}"), QString::number(summary.failed.size()))};
-    const int listed = std::min(int(summary.failed.size()), listedFailures);
+    lines << failureLines(summary.failed);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList ImportOutcome::failureLines(const std::vector<ExcelRowFailure>& failed) {
+    QStringList lines;
+    const int listed = std::min(int(failed.size()), listedFailures);
     for (int i = 0; i < listed; ++i) {
-        const ExcelRowFailure& f = summary.failed[size_t(i)];
+        const ExcelRowFailure& f = failed[size_t(i)];
         lines << AppTranslations::tr(QStringLiteral("import_failed_row"))
                      .replace(QStringLiteral("{row}"), QString::number(f.number))
                      .replace(QStringLiteral("{reason}"), f.reason);
     }
-    if (int(summary.failed.size()) > listed)
+    if (int(failed.size()) > listed)
         lines << AppTranslations::tr(QStringLiteral("import_more_failures"))
-                     .replace(QStringLiteral("{count}"), QString::number(int(summary.failed.size()) - listed));
-    return lines.join(QLatin1Char('\n'));
+                     .replace(QStringLiteral("{count}"), QString::number(int(failed.size()) - listed));
+    return lines;
 }

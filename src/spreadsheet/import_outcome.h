@@ -16,6 +16,8 @@ struct ImportOutcome {
     bool done() const { return kind == Kind::done; }
     // The summary box's text: the counts, then the first failed rows with their reason.
     static QString summaryText(const ExcelImportSummary& summary);
+    // The first failed rows with their reason, then "… and N more".
+    static QStringList failureLines(const std::vector<ExcelRowFailure>& failed);
     // The failed rows listed by name before "… and N more".
     static constexpr int listedFailures = 8;
 };

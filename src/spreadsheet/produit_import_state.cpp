@@ -4,14 +4,54 @@
 #include "catalogue/produit_keys.h"
 #include "foundation/app_translations.h"
 #include "orders/boutique_pressing.h"
+#include "spreadsheet/import_columns.h"
 #include "spreadsheet/xlsx_reader.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace P = ProduitKeys;
 
 namespace {
 const QString kNotAvailable = QStringLiteral("N/A");
+
+// The display name's key of each field, in the order of fields().
+const QStringList& displayKeys() {
+    static const QStringList keys{trKey("product_name"), trKey("sale_price_label"), trKey("purchase_price_label"),
+                                  trKey("initial_stock"), trKey("description"),     trKey("barcode_code"),
+                                  trKey("category_label")};
+    return keys;
+}
+
+// The template's headers in English, in the order of fields().
+const QStringList& englishHeaders() {
+    static const QStringList headers{QStringLiteral("Name"),  QStringLiteral("Sale Price"),  QStringLiteral("Purchase Price"),
+                                     QStringLiteral("Stock"), QStringLiteral("Description"), QStringLiteral("Barcode"),
+                                     QStringLiteral("Category")};
+    return headers;
+}
+
+// The names a sheet's header may give each field: its stored key, the template's header and
+// its English name, and the field's display name in each language.
+const ImportColumns::FieldNames& fieldNames() {
+    static const ImportColumns::FieldNames names = [] {
+        ImportColumns::FieldNames out;
+        const QStringList& fields = ProduitImportState::fields();
+        for (int i = 0; i < fields.size(); ++i) {
+            QStringList aliases{fields[i], ExcelService::produitHeaders()[i], englishHeaders()[i]};
+            for (const QString& locale : AppTranslations::locales())
+                aliases << AppTranslations::trIn(locale, displayKeys()[i]);
+            out.emplace_back(fields[i], aliases);
+        }
+        return out;
+    }();
+    return names;
+}
+
+bool isTextField(const QString& field) {
+    return field == P::nom || field == P::description || field == P::codeBarres || field == P::categorie;
+}
 }  // namespace
 
 const QStringList& ProduitImportState::fields() {
@@ -20,14 +60,8 @@ const QStringList& ProduitImportState::fields() {
 }
 
 QString ProduitImportState::displayName(const QString& field) {
-    if (field == P::nom) return ::tr("product_name");
-    if (field == P::prixVente) return ::tr("sale_price_label");
-    if (field == P::prixAchat) return ::tr("purchase_price_label");
-    if (field == P::stock) return ::tr("initial_stock");
-    if (field == P::description) return ::tr("description");
-    if (field == P::codeBarres) return ::tr("barcode_code");
-    if (field == P::categorie) return ::tr("category_label");
-    return field;
+    const qsizetype i = fields().indexOf(field);
+    return i < 0 ? field : ::tr(displayKeys()[i]);
 }
 
 ProduitImportState::ProduitImportState(ExcelService service, Boutique shop, DigitalFilePicker& picker, QObject* parent)
@@ -61,16 +95,17 @@ QCoro::Task<void> ProduitImportState::pickFile() {
     // The path shown and the rows must agree: the earlier file's rows go while this one is read,
     // so no next leads to them.
     filePath_ = picked->path;
-    rows_.clear();
+    sheet_ = {};
     columns_.clear();
     emptyFile_ = false;
     emit changed();
     try {
-        std::vector<ExcelRow> rows = co_await service_.importProduits(picked->path);
+        ExcelSheet sheet = co_await service_.readHeadedSheet(picked->path);
         if (!self || filePath_ != picked->path) co_return;
-        columns_ = rows.empty() ? QStringList{} : rows.front().fields.keys();
-        emptyFile_ = rows.empty();
-        rows_ = std::move(rows);
+        emptyFile_ = sheet.rows.empty();
+        columns_ = emptyFile_ ? QStringList{} : ImportColumns::names(sheet.headers);
+        sheet_ = std::move(sheet);
+        matchColumns();
         emit changed();
     } catch (...) {
         if (!self || filePath_ != picked->path) co_return;
@@ -78,6 +113,21 @@ QCoro::Task<void> ProduitImportState::pickFile() {
                         .replace(QStringLiteral("{error}"), ExcelService::failureText(std::current_exception())),
                     ::tr(QStringLiteral("error_reading_file")));
     }
+}
+
+void ProduitImportState::matchColumns() {
+    QStringList free = columns_;
+    for (const QString& f : fields()) {
+        const std::optional<QString> chosen = mappingOf(f);
+        if (!chosen) continue;
+        if (chosen->isEmpty() || columns_.contains(*chosen)) free.removeOne(*chosen);
+        else mapping_.remove(f);  // a column of the earlier file
+    }
+    ImportColumns::FieldNames unmapped;
+    for (const auto& named : fieldNames())
+        if (!mapping_.contains(named.first)) unmapped.push_back(named);
+    const QHash<QString, QString> matched = ImportColumns::match(unmapped, free);
+    for (auto it = matched.begin(); it != matched.end(); ++it) mapping_.insert(it.key(), it.value());
 }
 
 void ProduitImportState::downloadTemplate() {
@@ -122,33 +172,72 @@ void ProduitImportState::back() {
     emit changed();
 }
 
-QString ProduitImportState::cell(const ExcelRow& row, const QString& field) const {
+int ProduitImportState::columnOf(const QString& field) const {
     const QString column = mappingOf(field).value_or(QString());
-    if (column.isEmpty() || !row.fields.contains(column)) return kNotAvailable;
-    const docdb::Value v = row.fields.value(column);
+    return column.isEmpty() ? -1 : int(columns_.indexOf(column));
+}
+
+QString ProduitImportState::cell(const XlsxRow& row, const QString& field) const {
+    const int c = columnOf(field);
+    if (c < 0 || c >= int(row.cells.size())) return kNotAvailable;
+    const docdb::Value& v = row.cells[size_t(c)];
     if (v.isNull()) return kNotAvailable;
     return XlsxReader::cellText(v);
 }
 
+std::optional<QString> ProduitImportState::exclusion(const XlsxRow& row) const {
+    for (const QString& f : fields()) {
+        const int c = columnOf(f);
+        if (c >= 0 && std::find(row.formulasWithoutValue.begin(), row.formulasWithoutValue.end(), c) != row.formulasWithoutValue.end())
+            return ::tr(QStringLiteral("import_formula_without_value"))
+                .replace(QStringLiteral("{cell}"), XlsxReader::cellName(c, row.number));
+    }
+    const int name = columnOf(P::nom);
+    if (name < 0 || name >= int(row.cells.size()) || XlsxReader::cellText(row.cells[size_t(name)]).trimmed().isEmpty())
+        return ::tr(QStringLiteral("import_row_without_name"));
+    return std::nullopt;
+}
+
 std::vector<ProduitImportState::PreviewLine> ProduitImportState::preview() const {
     std::vector<PreviewLine> lines;
-    for (size_t i = 0; i < rows_.size() && int(i) < previewRows; ++i)
-        lines.push_back({cell(rows_[i], P::nom), cell(rows_[i], P::prixVente), cell(rows_[i], P::stock)});
+    for (const XlsxRow& row : sheet_.rows) {
+        if (int(lines.size()) >= previewRows) break;
+        if (!exclusion(row)) lines.push_back({cell(row, P::nom), cell(row, P::prixVente), cell(row, P::stock)});
+    }
     return lines;
 }
 
 QString ProduitImportState::countText() const {
-    return ::tr(QStringLiteral("products_to_import")).replace(QStringLiteral("{count}"), QString::number(rows_.size()));
+    const size_t count = sheet_.rows.size() - notImported().size();
+    return ::tr(QStringLiteral("products_to_import")).replace(QStringLiteral("{count}"), QString::number(count));
+}
+
+std::vector<ExcelRowFailure> ProduitImportState::notImported() const {
+    std::vector<ExcelRowFailure> out;
+    for (const XlsxRow& row : sheet_.rows)
+        if (std::optional<QString> reason = exclusion(row)) out.push_back({row.number, std::move(*reason)});
+    return out;
+}
+
+QString ProduitImportState::notImportedText() const {
+    const std::vector<ExcelRowFailure> left = notImported();
+    if (left.empty()) return {};
+    QStringList lines{::tr(QStringLiteral("import_rows_not_imported")).replace(QStringLiteral("{count}"), QString::number(left.size()))};
+    lines << ImportOutcome::failureLines(left);
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::vector<ExcelRow> ProduitImportState::productMaps() const {
     std::vector<ExcelRow> out;
-    out.reserve(rows_.size());
-    for (const ExcelRow& row : rows_) {
+    out.reserve(sheet_.rows.size());
+    for (const XlsxRow& row : sheet_.rows) {
+        if (exclusion(row)) continue;
         ExcelRow r{row.number, {}};
         for (const QString& f : fields()) {
-            const QString column = mappingOf(f).value_or(QString());
-            if (!column.isEmpty() && row.fields.contains(column)) r.fields.insert(f, row.fields.value(column));
+            const int c = columnOf(f);
+            if (c < 0 || c >= int(row.cells.size())) continue;
+            const docdb::Value& v = row.cells[size_t(c)];
+            r.fields.insert(f, isTextField(f) ? docdb::Value(XlsxReader::cellText(v)) : v.isNull() ? docdb::Value(0) : v);
         }
         out.push_back(std::move(r));
     }
@@ -159,6 +248,11 @@ QCoro::Task<ImportOutcome> ProduitImportState::importProduits(ExcelImportProgres
     ImportOutcome out;
     try {
         out.summary = co_await service_.saveProduitsToFirestore(productMaps(), shop_, std::move(progress));
+        // The rows left out are failures of the import like those the save refused.
+        std::vector<ExcelRowFailure>& failed = out.summary.failed;
+        for (ExcelRowFailure& f : notImported()) failed.push_back(std::move(f));
+        std::stable_sort(failed.begin(), failed.end(),
+                         [](const ExcelRowFailure& a, const ExcelRowFailure& b) { return a.number < b.number; });
         out.kind = ImportOutcome::Kind::done;
         out.message = ::tr(QStringLiteral("import_success_message")).replace(QStringLiteral("{count}"), QString::number(out.summary.created));
         out.title = ::tr(QStringLiteral("import_success"));

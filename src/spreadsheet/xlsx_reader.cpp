@@ -177,10 +177,12 @@ docdb::Value numberCell(const QString& text) {
     return d;
 }
 
+// unvalued is set for a formula whose result the file does not hold.
 docdb::Value readCell(QXmlStreamReader& xml, const QString& type, const std::vector<QString>& shared,
-                      const QString& part) {
+                      const QString& part, bool& unvalued) {
     QString v;
     bool hasV = false;
+    bool hasFormula = false;
     QString inlineText;
     bool hasInline = false;
     while (!xml.atEnd()) {
@@ -195,10 +197,12 @@ docdb::Value readCell(QXmlStreamReader& xml, const QString& type, const std::vec
             inlineText = readRichText(xml, part);
             hasInline = true;
         } else {
+            if (xml.name() == QLatin1String("f")) hasFormula = true;
             xml.skipCurrentElement();  // the formula itself: its cached result is in <v>
         }
     }
     if (type == QLatin1String("inlineStr")) return hasInline ? docdb::Value(inlineText) : docdb::Value();
+    unvalued = hasFormula && !hasV;
     if (!hasV) return {};
     if (type == QLatin1String("s")) {
         bool ok = false;
@@ -241,8 +245,12 @@ std::vector<XlsxRow> readSheet(const QByteArray& bytes, const QString& part, int
             const int named = columnOf(a.value(QLatin1String("r")));
             const int col = named >= 0 ? named : lastCol + 1;
             lastCol = col;
-            const docdb::Value value = readCell(xml, a.value(QLatin1String("t")).toString(), shared, part);
-            if (col < columns) row.cells[size_t(col)] = value;
+            bool unvalued = false;
+            const docdb::Value value = readCell(xml, a.value(QLatin1String("t")).toString(), shared, part, unvalued);
+            if (col < columns) {
+                row.cells[size_t(col)] = value;
+                if (unvalued) row.formulasWithoutValue.push_back(col);
+            }
         }
         rows.push_back(std::move(row));
     }
@@ -278,6 +286,12 @@ std::vector<XlsxRow> XlsxReader::readFirstSheet(const QString& path, int columns
     const auto sheet = readEntry(zip, sheetPart, limits);
     if (!sheet) unsupported(QStringLiteral("no part ") + sheetPart);
     return readSheet(*sheet, sheetPart, columns, shared, limits);
+}
+
+QString XlsxReader::columnName(int column) {
+    QString name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26) name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
 }
 
 QString XlsxReader::cellText(const docdb::Value& cell) {

@@ -19,6 +19,9 @@ struct XlsxLimits {
 struct XlsxRow {
     int number = 0;
     std::vector<docdb::Value> cells;
+    // The columns (from 0) whose cell is a formula without a stored result: a file written by a
+    // program that never calculated it. Such a cell reads as null, which would pass for empty.
+    std::vector<int> formulasWithoutValue;
 };
 
 // Reads the first sheet of an Office Open XML workbook (.xlsx).
@@ -31,7 +34,8 @@ public:
     // The rows the first sheet holds, in sheet order, each with exactly `columns` cells: an
     // empty or missing cell is null, a text a text (shared or inline), a number an integer
     // when whole and a real otherwise (a date stays its number), a boolean a boolean, a
-    // formula its cached result, an error its text ("#N/A"). Throws dorvik::Error: the file
+    // formula its cached result (null, and listed in formulasWithoutValue, without one), an
+    // error its text ("#N/A"). Throws dorvik::Error: the file
     // cannot be read ("excel_file_unreadable"), is no workbook (unsupportedFormat), or passes
     // a limit ("excel_file_too_large").
     static std::vector<XlsxRow> readFirstSheet(const QString& path, int columns, const XlsxLimits& limits = {});
@@ -39,4 +43,7 @@ public:
     // The text a cell shows: "" for null, numbers without exponent or a trailing ".0"
     // (620000001 gives "620000001", 12.5 gives "12.5"), booleans "TRUE" or "FALSE".
     static QString cellText(const docdb::Value& cell);
+    // A cell's name as a spreadsheet shows it: column 2 of row 4 is "C4"; column 27 is "AB".
+    static QString columnName(int column);
+    static QString cellName(int column, int row) { return columnName(column) + QString::number(row); }
 };

@@ -19,7 +19,8 @@ namespace {
 
 }  // namespace
 
-void XlsxTemplateWriter::write(const QString& path, const QString& sheetName, const QStringList& headers) {
+void XlsxTemplateWriter::write(const QString& path, const QString& sheetName, const QStringList& headers,
+                               const QList<int>& textColumns) {
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath())) fail(QStringLiteral("cannot make the folder of ") + path);
     // Written beside the target first, so a failure never leaves half a workbook in its place.
@@ -30,6 +31,15 @@ void XlsxTemplateWriter::write(const QString& path, const QString& sheetName, co
     if (!workbook) fail(QStringLiteral("cannot start the workbook"));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.toUtf8().constData());
     bool written = sheet != nullptr;
+    if (written && !textColumns.isEmpty()) {
+        lxw_format* text = workbook_add_format(workbook);
+        written = text != nullptr;
+        if (written) format_set_num_format(text, "@");
+        // Wide enough for a thirteen-digit code.
+        constexpr double textColumnWidth = 16;
+        for (int col : textColumns)
+            written = written && worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), textColumnWidth, text) == LXW_NO_ERROR;
+    }
     for (int col = 0; written && col < headers.size(); ++col)
         written = worksheet_write_string(sheet, 0, lxw_col_t(col), headers[col].toUtf8().constData(), nullptr) == LXW_NO_ERROR;
     const lxw_error closed = workbook_close(workbook);  // frees the workbook whatever it returns

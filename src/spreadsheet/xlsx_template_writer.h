@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 // Writes the blank workbooks that users fill in for an import.
@@ -11,6 +12,9 @@ public:
 
     // A workbook of one sheet whose first row holds the headers as text cells, and nothing
     // else, at path (its folder made when missing), replacing a file there only once the new
-    // one is whole. Throws dorvik::Error with failureMessage when it cannot be written.
-    static void write(const QString& path, const QString& sheetName, const QStringList& headers);
+    // one is whole. The textColumns (from 0) are formatted as text, so that what is typed there
+    // stays as typed (a barcode's leading zeros). Throws dorvik::Error with failureMessage when
+    // it cannot be written.
+    static void write(const QString& path, const QString& sheetName, const QStringList& headers,
+                      const QList<int>& textColumns = {});
 };

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,53 @@ TEST(ExcelService, TemplatesHoldTheHeaderRowOnlyAndReadBackFilledIn) {
               (std::vector<std::pair<int, Map>>{
                   {2, Map{{"nom", "Riz"}, {"prix_vente", 1500}, {"prix_achat", 1200}, {"stock", 10},
                           {"description", "Sac"}, {"code_barres", "301"}, {"categorie", "Épicerie"}}}}));
+}
+
+// The number format a spreadsheet program applies to what is typed into each column of the
+// first sheet, by column letter ("General" where the column has no style): read from the file's
+// own column styles and its style table, as the program reads them.
+std::map<QString, QString> columnFormats(const QString& path, int columns) {
+    std::vector<int> styleOf(size_t(columns), 0);
+    QXmlStreamReader sheet(readZipPart(path, "xl/worksheets/sheet1.xml").value_or(QByteArray()));
+    while (!sheet.atEnd())
+        if (sheet.readNext() == QXmlStreamReader::StartElement && sheet.name() == u"col") {
+            const auto a = sheet.attributes();
+            for (int c = a.value("min").toInt(); c <= a.value("max").toInt() && c <= columns; ++c)
+                styleOf[size_t(c - 1)] = a.value("style").toInt();
+        }
+    std::vector<int> formatOfStyle;
+    std::map<int, QString> customFormats;
+    QXmlStreamReader styles(readZipPart(path, "xl/styles.xml").value_or(QByteArray()));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        const auto token = styles.readNext();
+        if (token == QXmlStreamReader::StartElement && styles.name() == u"numFmt")
+            customFormats[styles.attributes().value("numFmtId").toInt()] = styles.attributes().value("formatCode").toString();
+        if (styles.name() == u"cellXfs") inCellXfs = token == QXmlStreamReader::StartElement;
+        if (inCellXfs && token == QXmlStreamReader::StartElement && styles.name() == u"xf")
+            formatOfStyle.push_back(styles.attributes().value("numFmtId").toInt());
+    }
+    std::map<QString, QString> out;
+    for (int c = 0; c < columns; ++c) {
+        const int style = styleOf[size_t(c)];
+        const int id = style < int(formatOfStyle.size()) ? formatOfStyle[size_t(style)] : -1;
+        // 49 is the built-in text format "@", 0 the general one.
+        out[XlsxReader::columnName(c)] = id == 49 ? "@" : id == 0 ? "General" : customFormats.count(id) ? customFormats[id] : "?";
+    }
+    return out;
+}
+
+// A barcode typed as 0012345 into a number column loses its zeros in a spreadsheet program:
+// the template's barcode column is a text column, the others keep the general format.
+TEST(ExcelService, TheProductTemplatesBarcodeColumnIsText) {
+    ImportWorld w;
+    const QString produits = w.service.generateProduitsTemplate();
+    EXPECT_EQ(columnFormats(produits, 7), (std::map<QString, QString>{{"A", "General"}, {"B", "General"}, {"C", "General"},
+                                                                     {"D", "General"}, {"E", "General"}, {"F", "@"},
+                                                                     {"G", "General"}}));
+    EXPECT_EQ(XlsxReader::readFirstSheet(produits, 7)[0].cells[5], Value("Code Barres"));
+    EXPECT_EQ(columnFormats(w.service.generateTemplate(), 3),
+              (std::map<QString, QString>{{"A", "General"}, {"B", "General"}, {"C", "General"}}));
 }
 
 TEST(ExcelService, ATemplateThatCannotBeWrittenGetsTheFixedMessage) {

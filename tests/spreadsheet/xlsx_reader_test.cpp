@@ -29,15 +29,6 @@ QString failureOf(const std::function<void()>& read) {
     return QString();
 }
 
-const QByteArray kRels =
-    "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
-const QByteArray kWorkbook =
-    "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-
 TEST(XlsxReader, ReadsEveryKindOfCellFromTheFirstSheet) {
     QTemporaryDir dir;
     const QString path = dir.filePath("kinds.xlsx");
@@ -86,6 +77,28 @@ TEST(XlsxReader, ReadsInlineStringsFormulasDatesAndRowGaps) {
     EXPECT_EQ(rows[1].number, 4);
     // A date is the spreadsheet's day number, left as a number.
     EXPECT_EQ(rows[1].cells, (Cells{"Date", qint64(46037), qint64(42)}));
+}
+
+// A formula that was never calculated holds no result: it reads as null, but it is named, so
+// that it is not taken for an empty cell. A stored result, even an empty text, is the value.
+TEST(XlsxReader, AFormulaWithoutAStoredResultIsNamed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("formulas.xlsx");
+    ASSERT_TRUE(writeZip(path, {{"xl/workbook.xml", kWorkbook}, {"xl/_rels/workbook.xml.rels", kRels},
+                                {"xl/worksheets/sheet1.xml",
+                                 "<worksheet><sheetData><row r=\"2\">"
+                                 "<c r=\"A2\"><f>1+1</f><v>2</v></c>"
+                                 "<c r=\"B2\"><f>A2*2</f></c>"
+                                 "<c r=\"C2\" t=\"str\"><f>\"\"</f><v></v></c>"
+                                 "<c r=\"D2\"><v>7</v></c>"
+                                 "<c r=\"AB2\"><f>A2</f></c>"  // past the columns asked
+                                 "</row></sheetData></worksheet>"}}));
+    const std::vector<XlsxRow> rows = XlsxReader::readFirstSheet(path, 4);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells, (Cells{qint64(2), Value(), "", qint64(7)}));
+    EXPECT_EQ(rows[0].formulasWithoutValue, std::vector<int>{1});
+    EXPECT_EQ(XlsxReader::cellName(1, 4), "B4");
+    EXPECT_EQ(XlsxReader::cellName(27, 2), "AB2");
 }
 
 TEST(XlsxReader, ReadsAWorkbookSavedByASpreadsheetProgram) {

@@ -81,7 +81,7 @@ void ProduitImportSheet::importProduits() {
     running_ = true;
     ImportRunner::Start start = [st = state_](ExcelImportProgress p) { return st->importProduits(std::move(p)); };
     std::function<void()> ended = [this] { running_ = false; };  // called while the sheet lives
-    runInBackground(ImportRunner::runFromSheet(this, int(state_->rows().size()), std::move(start), std::move(ended), {}),
+    runInBackground(ImportRunner::runFromSheet(this, int(state_->productMaps().size()), std::move(start), std::move(ended), {}),
                     logBackgroundFailure(QStringLiteral("product import")));
 }
 
@@ -186,6 +186,14 @@ QWidget* ProduitImportSheet::previewStep() {
     i->addWidget(count);
     i->addWidget(text(::tr("products_will_be_created"), 13, 500, Theme::slate, info));
     l->addWidget(info);
+    if (const QString left = state_->notImportedText(); !left.isEmpty()) {
+        QVBoxLayout* n = nullptr;
+        QWidget* box = ImportSheetParts::panel(QStringLiteral("notImported"), "warningFramed", QMargins(14, 12, 14, 12), 4, &n);
+        QLabel* lines = text(left, 13, 600, Theme::warningText, box);
+        lines->setObjectName(QStringLiteral("notImportedRows"));
+        n->addWidget(lines);
+        l->addWidget(box);
+    }
 
     QVBoxLayout* p = nullptr;
     QWidget* panel = ImportSheetParts::panel(QStringLiteral("previewPanel"), "paleFramed", QMargins(14, 12, 14, 12), 8, &p);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -159,13 +160,19 @@ TEST_F(ImportSheetsTest, TheProductSheetWalksItsThreeStepsAndAReopenedSheetStart
             EXPECT_TRUE(sheet->findChild<QWidget*>("required_stock"));
             shoot(h.get(), "produits_step1", {{tr("column_mapping"), tr("product_name"), tr("required")},
                                               {"fieldCard_nom", "mapping_categorie"}, {}});
-            for (const QString f : {"nom", "prix_vente", "stock"}) content->state().setMapping(f, f);
-            settle();
+            // The sheet's headers picked by themselves.
+            for (const auto& [field, column] : std::vector<std::pair<QString, QString>>{
+                     {"nom", "Nom"}, {"prix_vente", "Prix Vente"}, {"prix_achat", "Prix Achat"}, {"stock", "Stock"}}) {
+                auto* picker = sheet->findChild<QComboBox*>("mapping_" + field);
+                ASSERT_TRUE(picker);
+                EXPECT_EQ(picker->currentText(), column) << field.toStdString();
+            }
             sheet->findChild<QPushButton*>("next")->click();
             settle();
             EXPECT_EQ(content->stepBar()->value(), 3);
             EXPECT_TRUE(sheet->findChild<QWidget*>("previewLine4"));
             EXPECT_FALSE(sheet->findChild<QWidget*>("previewLine5"));
+            EXPECT_FALSE(sheet->findChild<QWidget*>("notImported")) << "every row is imported";
             shoot(h.get(), "produits_step2", {{tr("preview_and_confirmation"), content->state().countText(), "Article 1"},
                                               {"importInfo", "previewPanel", "import"}, {}});
             sheet->close();
@@ -193,6 +200,40 @@ TEST_F(ImportSheetsTest, AHeaderOnlyProductFileSaysItHasNoRowsAndKeepsThePicker)
             EXPECT_FALSE(sheet->findChild<QPushButton*>("next"));
             shoot(h.get(), "produits_step0_empty", {{tr("import_no_rows"), "stock.xlsx", tr("change_file")},
                                                     {"noRowsNotice", "selectFile"}, {}});
+            while (ModalOverlay::closeTop()) {}
+            settle();
+        }
+    }
+}
+
+// Rows the import leaves out are listed on the preview, each with its reason, before anything
+// is written.
+TEST_F(ImportSheetsTest, ThePreviewListsTheRowsLeftOut) {
+    Rows rows{{"Nom", "Prix Vente", "Stock"}, {"Riz", 1500, 5}};
+    for (int i = 0; i < 10; ++i) rows.push_back({"", 100 + i, 1});
+    const QString path = cw.world.folder() + "/sans_nom.xlsx";
+    ASSERT_TRUE(writeWorkbook(path, rows));
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            auto h = host(size);
+            BottomSheet* sheet = ProduitImportSheet::open(h.get(), service(), shop(), picker);
+            auto* content = sheet->findChild<ProduitImportSheet*>();
+            picker->answers.push_back(path);
+            sheet->findChild<QPushButton*>("selectFile")->click();
+            settleUntil([&] { return sheet->findChild<QPushButton*>("next") != nullptr; });
+            sheet->findChild<QPushButton*>("next")->click();
+            settle();
+            sheet->findChild<QPushButton*>("next")->click();
+            settle();
+            ASSERT_EQ(content->state().step(), 2);
+            auto* left = sheet->findChild<QLabel*>("notImportedRows");
+            ASSERT_TRUE(left);
+            EXPECT_EQ(left->text(), content->state().notImportedText());
+            EXPECT_TRUE(left->text().contains(tr("import_failed_row").replace("{row}", "3").replace("{reason}", tr("import_row_without_name"))));
+            EXPECT_TRUE(left->text().contains(tr("import_more_failures").replace("{count}", "2")));
+            shoot(h.get(), "produits_step2_left_out",
+                  {{content->state().countText(), "Riz"}, {"importInfo", "notImported", "previewPanel", "import"}, {}});
             while (ModalOverlay::closeTop()) {}
             settle();
         }
