@@ -265,6 +265,7 @@ void QueryListModel::applySnapshot(const docdb::QuerySnapshot& snapshot) {
         emit loaded();
     }
     keepFilling();
+    if (!first) emit documentsChanged();
     emit snapshotApplied();
     updateStatus();
 }

@@ -119,6 +119,9 @@ signals:
     void loaded();
     // Each snapshot applied, whether or not it changed a row (a page may bring nothing new).
     void snapshotApplied();
+    // A snapshot that is not the answer to a query or a page asked for: the documents followed
+    // changed (a write of this device or of another one). Emitted before snapshotApplied.
+    void documentsChanged();
     // The listener ended with an error; the rows stay as they were.
     void failed(const QString& code, const QString& message);
     void statusChanged();

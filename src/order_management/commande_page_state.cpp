@@ -87,11 +87,20 @@ void CommandePageState::makeList(int pageSize) {
 }
 
 void CommandePageState::bindStatsToList() {
-    // A change the live list delivers may change the figures: asked again, through the cache.
-    if (QueryListModel* model = list_->model())
+    if (QueryListModel* model = list_->model()) {
+        // A page or a new query of the list brings orders the figures already hold: asked again,
+        // through the cache.
         connect(model, &QueryListModel::snapshotApplied, stats_.get(), [this] {
             if (started_) stats_->request();
         });
+        // A change of the listed orders, from this device or another one, outdates the shop's
+        // figures however fresh they are, and a computation still running may have read before it.
+        connect(model, &QueryListModel::documentsChanged, stats_.get(), [this] {
+            if (!started_) return;
+            if (sources_.stats) sources_.stats->dropShop(args_.boutique.id);
+            stats_->request();
+        });
+    }
 }
 
 void CommandePageState::start() {

@@ -494,3 +494,27 @@ TEST_F(QueryListModelTest, AViewThatWouldShowTheWholeFirstPageIsFilledByTheFirst
         EXPECT_EQ(takeLog(), QStringList{QStringLiteral("insert 0-%1").arg(c.limit - 1)}) << c.what;
     }
 }
+
+// What follows the documents (an order screen's figures) hears of their changes, never of the
+// answers to what the list asked itself: its first page, a further page, a new query.
+TEST_F(QueryListModelTest, OnlyAChangeOfTheDocumentsFollowedIsTold) {
+    seed(15, [](int) { return true; });
+    auto m = watch(shopProducts(db), 10, false);
+    QStringList told;
+    QObject::connect(m.get(), &QueryListModel::documentsChanged, [&] { told << "changed"; });
+    QObject::connect(m.get(), &QueryListModel::snapshotApplied, [&] { told << "applied"; });
+    settle(*m);
+    EXPECT_EQ(std::exchange(told, {}), QStringList{"applied"}) << "the first page";
+    m->fetchMore(QModelIndex());
+    settle(*m);
+    EXPECT_EQ(std::exchange(told, {}), QStringList{"applied"}) << "a further page";
+    set("produits/p003", Map{{"boutique", "b1"}, {"prix", 3}, {"match", false}});
+    settle(*m);
+    EXPECT_EQ(std::exchange(told, {}), (QStringList{"changed", "applied"})) << "a document changed";
+    set("produits/new", Map{{"boutique", "b1"}, {"prix", 100}});
+    settle(*m);
+    EXPECT_EQ(std::exchange(told, {}), (QStringList{"changed", "applied"})) << "a document added";
+    m->setQuery(shopProducts(db).limit(5));
+    settle(*m);
+    EXPECT_EQ(std::exchange(told, {}), QStringList{"applied"}) << "a new query";
+}

@@ -263,4 +263,61 @@ TEST_F(OrderStatsScreenTest, TappingTheDiscountCardTwiceReturnsToTheFirstFigures
     EXPECT_EQ(s.figures()->count, 3);
 }
 
+TEST_F(OrderStatsScreenTest, TheStripFollowsTheListedOrdersAsAnotherDeviceChangesThem) {
+    // Fake time barely moves while the events run: the 30 seconds of the cache never run out here.
+    const auto spin = [this](const std::function<bool()>& done) {
+        QElapsedTimer real;
+        real.start();
+        while (!done() && real.elapsed() < 10'000) {
+            world.clock.advance(1);
+            QCoreApplication::processEvents();
+        }
+    };
+    const Boutique r = shop("R", "Restauration");
+    putShop(r);
+    const QDateTime now = world.clock.now();
+    // A table's order of 75,000 as another till writes it: paid, or open with all of it due.
+    const auto table = [&](const QString& n, int minutesAgo, qint64 paid) {
+        return orderMap(r, n, now.addSecs(-60 * minutesAgo),
+                        {{"restaurant", true}, {"montant_total", 75000}, {"montant_ttc", 75000}, {"montant_payer", paid},
+                         {"credit", 75000 - paid}, {"paiements", paid ? Array{Map{{"id", "p-" + n}, {"montant", paid}, {"methode", "Cash"}}} : Array{}}});
+    };
+    put("c1", table("N1", 30, 75000));
+    auto state = std::make_unique<CommandePageState>(sources(), CommandePageArgs{r}, nav);
+    state->start();
+    OrderStatsState& s = state->stats();
+
+    struct Step {
+        const char* what;
+        std::function<void()> write;  // another device's, through the store: never this screen's
+        int count;                    // the listed orders, as the paid card's title counts them
+        qint64 paid, due;
+    };
+    const std::vector<Step> steps = {
+        {"the first order, paid", [] {}, 1, 75000, 0},
+        {"an open order added", [&] { put("c2", table("N2", 20, 0)); }, 2, 75000, 75000},
+        {"a paid order added", [&] { put("c3", table("N3", 10, 75000)); }, 3, 150000, 75000},
+        {"the open order paid", [&] { put("c2", table("N2", 20, 75000)); }, 3, 225000, 0},
+        {"the first order's payment deleted", [&] { put("c1", table("N1", 30, 0)); }, 3, 150000, 75000},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.write();
+        const auto shows = [&] {
+            return !s.loading() && s.figures() && s.figures()->count == step.count && s.figures()->paid == step.paid &&
+                   s.figures()->credit == step.due && state->list().model()->rowCount() == step.count && s.cards().size() >= 3;
+        };
+        spin(shows);
+        ASSERT_TRUE(s.figures());
+        EXPECT_EQ(s.figures()->count, step.count);
+        EXPECT_EQ(s.figures()->paid, step.paid) << "an unpaid order adds nothing to the paid figure";
+        EXPECT_EQ(s.figures()->credit, step.due);
+        EXPECT_EQ(state->list().model()->rowCount(), step.count);
+        ASSERT_GE(s.cards().size(), 3u);
+        EXPECT_EQ(s.cards()[1].titre, AppTranslations::tr("total_paid").replace("{count}", QString::number(step.count)));
+        EXPECT_EQ(s.cards()[1].amount, step.paid);
+        EXPECT_EQ(s.cards()[2].amount, step.due);
+    }
+}
+
 }  // namespace
