@@ -75,6 +75,7 @@ void VisibleCategories::goLive() {
             for (const Repair& r : repairs) repairStock(r);
             // A sale that leaves every category as visible as it was tells nothing.
             if (moved) emitIfReady();
+            tellOutOfStock();
         },
         [this](const docdb::Error& e) {
             if (onError_) onError_(e);
@@ -99,6 +100,7 @@ QCoro::Task<void> VisibleCategories::seedProducts(docdb::Query query) {
     for (const docdb::QuerySnapshot& snap : std::exchange(early_, {})) applyProducts(snap, &repairs);
     for (const Repair& r : repairs) repairStock(r);
     emitIfReady();
+    tellOutOfStock();
 }
 
 QCoro::Task<void> VisibleCategories::quickLook(docdb::QuerySnapshot categories) {
@@ -155,14 +157,22 @@ bool VisibleCategories::setContribution(const QString& produitId, const QString&
 bool VisibleCategories::applyProducts(const docdb::QuerySnapshot& snap, std::vector<Repair>* repairs) {
     if (!produitsSeen_) {
         produitsSeen_ = true;
-        for (const docdb::DocumentSnapshot& doc : snap.docs()) setContribution(doc.id(), countedCategory(doc.id(), doc.data(), repairs));
+        for (const docdb::DocumentSnapshot& doc : snap.docs()) {
+            setContribution(doc.id(), countedCategory(doc.id(), doc.data(), repairs));
+            noteStock(doc.id(), &doc.data());
+        }
         return true;
     }
     bool moved = false;
     for (const docdb::DocumentChange& change : snap.docChanges()) {
         const QString id = change.document.id();
-        if (change.type == docdb::DocumentChange::Type::Removed) moved = setContribution(id, QString()) || moved;
-        else moved = setContribution(id, countedCategory(id, change.document.data(), repairs)) || moved;
+        if (change.type == docdb::DocumentChange::Type::Removed) {
+            moved = setContribution(id, QString()) || moved;
+            noteStock(id, nullptr);
+        } else {
+            moved = setContribution(id, countedCategory(id, change.document.data(), repairs)) || moved;
+            noteStock(id, &change.document.data());
+        }
     }
     return moved;
 }
@@ -204,6 +214,27 @@ QString VisibleCategories::countedCategory(const QString& produitId, const docdb
     if (!categorie.isMap()) return QString();
     const docdb::Value id = categorie.toMap().value(CategorieKeys::id);
     return id.isString() ? id.toString() : QString();
+}
+
+bool VisibleCategories::hiddenForStock(const docdb::Map& data) {
+    const docdb::Value tracked = data.value(K::suivreStock);
+    if (!(tracked.isBool() && tracked.toBool())) return false;
+    const docdb::Value stock = data.value(K::stock);
+    if (stock.isString()) return numberInText(stock.toString()).value_or(docdb::Value(0)).toDouble() <= 0;
+    return stockOf(stock) <= 0;
+}
+
+void VisibleCategories::noteStock(const QString& produitId, const docdb::Map* data) {
+    if (data && hiddenForStock(*data)) outOfStock_.insert(produitId);
+    else outOfStock_.remove(produitId);
+}
+
+void VisibleCategories::tellOutOfStock() {
+    if (!produitsSeen_ || !onOutOfStock_) return;
+    const int count = int(outOfStock_.size());
+    if (toldOutOfStock_ == count) return;
+    toldOutOfStock_ = count;
+    onOutOfStock_(count);
 }
 
 void VisibleCategories::repairStock(const Repair& repair) {

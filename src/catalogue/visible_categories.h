@@ -38,6 +38,12 @@ public:
 
     void cancel();
     void goLive();
+    // The tracked products without stock, which the till hides: told once the products are
+    // followed, then on each change of their number.
+    using OutOfStock = std::function<void(int count)>;
+    void onOutOfStock(OutOfStock watcher) { onOutOfStock_ = std::move(watcher); }
+    // Tracked and not above 0: the product the till does not show.
+    static bool hiddenForStock(const docdb::Map& data);
     bool isActive() const { return categoriesListener_.isActive() || produitsListener_.isActive(); }
 
     // A stock stored as text that reads as a number, to be written back as that number.
@@ -61,8 +67,14 @@ private:
     QCoro::Task<void> quickLook(docdb::QuerySnapshot categories);
     QCoro::Task<void> seedProducts(docdb::Query query);
 
+    void noteStock(const QString& produitId, const docdb::Map* data);
+    void tellOutOfStock();
+
     Output onNext_;
     Failure onError_;
+    OutOfStock onOutOfStock_;
+    QSet<QString> outOfStock_;
+    std::optional<int> toldOutOfStock_;
     std::optional<docdb::QuerySnapshot> categories_;
     bool produitsSeen_ = false;
     std::vector<docdb::QuerySnapshot> early_;  // product changes before the first read ended

@@ -12,6 +12,7 @@
 #include "selling/selling_controller.h"
 #include "selling/selling_screen_layout.h"
 #include "session/session_user_source.h"
+#include "shell/shell_routes.h"
 #include "session/utilisateur.h"
 #include "session/utilisateur_keys.h"
 
@@ -37,6 +38,27 @@ bool CatalogueAreaState::canCreateProduct() const {
 void CatalogueAreaState::createProduct() {
     if (!canCreateProduct()) return;
     controller_.navigator().pushPage(ProduitEditorArgs{controller_.boutique()});
+}
+
+void CatalogueAreaState::setOutOfStockCount(int count) {
+    if (count == outOfStock_) return;
+    outOfStock_ = count;
+    emit changed();
+}
+
+QString CatalogueAreaState::outOfStockNotice() const {
+    if (outOfStock_ <= 0) return {};
+    if (outOfStock_ == 1) return AppTranslations::tr(QStringLiteral("selling_out_of_stock_hidden_one"));
+    return AppTranslations::trParams(QStringLiteral("selling_out_of_stock_hidden"), {{QStringLiteral("count"), QString::number(outOfStock_)}});
+}
+
+bool CatalogueAreaState::canAddStock() const {
+    return CatalogueRights::sessionUserMay(UserAction::consulterLesMouvements) &&
+           CatalogueRights::sessionUserMay(UserAction::ajouterModifierMouvements);
+}
+
+void CatalogueAreaState::openStockMovements() {
+    if (canAddStock()) controller_.navigator().push(ModuleRoutes::mouvementsStock);
 }
 
 void CatalogueAreaState::select(int index) {

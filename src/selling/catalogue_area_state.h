@@ -33,6 +33,14 @@ public:
     bool canCreateProduct() const;
     // The product editor's create form for this shop.
     void createProduct();
+    // Tracked products without stock are not shown: how many there are, once known, said with
+    // the way to the stock movements for whoever may add stock.
+    void setOutOfStockCount(int count);
+    int outOfStockCount() const { return outOfStock_; }
+    QString outOfStockNotice() const;
+    bool canAddStock() const;
+    void openStockMovements();
+
     int selectedIndex() const { return selected_; }
     void select(int index);
     // The category whose products are shown: the selected index clamped to the list.
@@ -66,5 +74,6 @@ private:
     QList<Categorie> categories_;
     bool categoriesRead_ = false;
     int selected_ = 0;
+    int outOfStock_ = 0;
     std::optional<ProduitViewMode> switched_;
 };

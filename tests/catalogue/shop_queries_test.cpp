@@ -181,6 +181,39 @@ TEST(VisibleCategories, AQuickFirstLookListsCategoriesBeforeTheCatalogueIsFollow
     EXPECT_EQ(names(last), (QStringList{"a", "b", "vide"}));
 }
 
+TEST(VisibleCategories, TellsHowManyTrackedProductsItHidesForWantOfStock) {
+    CatalogueWorld w;
+    for (const char* nom : {"a", "b"}) w.put(QStringLiteral("categories/") + nom, Map{{"nom", nom}, {"boutique", Map{{"id", "b1"}}}});
+    product(w, "p1", "a", 0);         // hidden
+    product(w, "p2", "a", -2);        // hidden
+    product(w, "p3", "b", "0");       // a text zero: hidden
+    product(w, "p4", "b", 0, false);  // not tracked: shown
+    product(w, "p5", "b", 3);         // in stock: shown
+    std::vector<int> told;
+    VisibleCategories stream("b1", [](const std::vector<Map>&) {}, {}, VisibleCategories::Start::quickLookFirst);
+    stream.onOutOfStock([&](int n) { told.push_back(n); });
+    w.spin(40);
+    EXPECT_TRUE(told.empty()) << "not known before the products are followed";
+    stream.goLive();
+    w.spin(40);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), 3);
+    const size_t afterFirst = told.size();
+    product(w, "p5", "b", 2);  // a sale that empties nothing tells nothing
+    w.spin(40);
+    EXPECT_EQ(told.size(), afterFirst);
+    product(w, "p1", "a", 12);  // stock came in
+    w.spin(40);
+    EXPECT_EQ(told.back(), 2);
+    product(w, "p5", "b", 0);  // the last unit sold
+    await(w.world.db().collection("produits").doc("p2").remove());
+    w.spin(40);
+    EXPECT_EQ(told.back(), 2);
+    product(w, "p3", "b", 0, false);  // no longer tracked
+    w.spin(40);
+    EXPECT_EQ(told.back(), 1);
+}
+
 TEST(VisibleCategories, RepairNeedsNoRight) {
     CatalogueWorld w;
     w.signInAs(QStringLiteral("Collaborateur"));

@@ -8,6 +8,7 @@
 #include "selling/catalogue_scan_intake.h"
 #include "selling/selling_controller.h"
 #include "selling/ui/category_produits_panel.h"
+#include "selling/ui/out_of_stock_notice.h"
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/module_page_ui.h"
@@ -238,6 +239,8 @@ CatalogueAreaView::CatalogueAreaView(CatalogueAreaState& state, bool mobile, Bar
 
     bar_ = new CategoryBar(state_, mobile_, this);
     layout_->addWidget(bar_);
+    notice_ = new OutOfStockNotice(state_, this);
+    layout_->addWidget(notice_);
     layout_->addStretch(1);
 
     if (BarcodeWedgeFilter* wedge = scanner) {
@@ -264,6 +267,7 @@ void CatalogueAreaView::setMobile(bool mobile) {
 
 void CatalogueAreaView::rebuild() {
     bar_->rebuild();
+    notice_->refresh();
     const QString key = state_.panelKey(mobile_);
     if (empty_) {
         layout_->removeWidget(empty_);

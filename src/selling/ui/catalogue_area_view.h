@@ -11,6 +11,7 @@ class CatalogueAreaState;
 class CatalogueScanIntake;
 class CategoryBar;
 class CategoryProduitsPanel;
+class OutOfStockNotice;
 class QLineEdit;
 class BarcodeWedgeFilter;
 class QStringListModel;
@@ -48,6 +49,7 @@ private:
     QStringListModel* suggestionsModel_;
     CategoryBar* bar_;
     QVBoxLayout* layout_;
+    OutOfStockNotice* notice_ = nullptr;
     QPointer<CategoryProduitsPanel> panel_;
     QPointer<QWidget> empty_;
     QString panelKey_;

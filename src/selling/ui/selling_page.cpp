@@ -127,6 +127,9 @@ SellingPage::SellingPage(SellingArgs args, Navigator& nav, SellingContext contex
         self->catalogueState_->setCategories(out);
         self->categoriesShown_ = true;
     }, VisibleCategories::Failure{}, VisibleCategories::Start::quickLookFirst);
+    categories_->onOutOfStock([self](int count) {
+        if (self) self->catalogueState_->setOutOfStockCount(count);
+    });
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

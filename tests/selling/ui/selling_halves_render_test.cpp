@@ -1,5 +1,6 @@
 // Renders of the two halves, looked at: the catalogue as grid, table and list, the cart lines
-// wide and compact with the summary, in French and English, on a desktop and a phone.
+// wide and compact with the summary, the count of articles hidden for want of stock, in French
+// and English, on a desktop and a phone.
 #include "selling_halves_fixture.h"
 
 #include "foundation/local_keys.h"
@@ -45,13 +46,16 @@ protected:
         build(SellingArgs{shop}, size);
         categories({categorie("boissons", "Boissons"), categorie("plats", "Plats"), categorie("c3", "Desserts"),
                     categorie("c4", "Entrées"), categorie("c5", "Grillades"), categorie("c6", "Cocktails sans alcool")});
+        state->setOutOfStockCount(3);
         fill();
         ASSERT_TRUE(until([&] { return panel() && panel()->rowCount() > 0; }));
         const QString name = QStringLiteral("halves_%1_%2_%3%4")
                                  .arg(mode, locale.left(2))
                                  .arg(size.width())
                                  .arg(hospitality ? "_resto" : "");
-        render(name, expecting({"Coca-Cola 33 cl", "Fanta orange", "Bien frais"}, {"catalogueSearch", "cartLines"}));
+        const QString hidden = AppTranslations::trParams(QStringLiteral("selling_out_of_stock_hidden"), {{QStringLiteral("count"), QStringLiteral("3")}});
+        render(name, expecting({"Coca-Cola 33 cl", "Fanta orange", "Bien frais", hidden, AppTranslations::tr(QStringLiteral("selling_add_stock"))},
+                               {"catalogueSearch", "cartLines", "outOfStockNotice"}));
         window.reset();
         c.reset();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);

@@ -6,9 +6,11 @@
 #include "foundation/offline_safe.h"
 #include "orders/local_panier.h"
 #include "selling/ui/selling_sheets.h"
+#include "shell/shell_routes.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -251,6 +253,46 @@ TEST_F(SellingHalves, AnEmptyCatalogueSaysSoAndOffersTheEditorToWhoMayAddProduct
 
     categories({categorie("boissons", "Boissons")});
     EXPECT_EQ(area->emptyView(), nullptr);
+}
+
+TEST_F(SellingHalves, ArticlesHiddenForWantOfStockAreCountedWithTheWayToAddStock) {
+    build();
+    categories({});
+    auto* notice = area->findChild<QWidget*>("outOfStockNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible()) << "nothing hidden, nothing said";
+    struct Case {
+        int count;
+        QString text;
+    };
+    const Case cases[] = {
+        {1, AppTranslations::tr("selling_out_of_stock_hidden_one")},
+        {3, AppTranslations::trParams("selling_out_of_stock_hidden", {{"count", "3"}})},
+    };
+    for (const Case& k : cases) {
+        state->setOutOfStockCount(k.count);
+        settle();
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->findChild<QLabel*>("outOfStockText")->text(), k.text);
+        EXPECT_TRUE(k.text.contains(QString::number(k.count)));
+    }
+    auto* add = notice->findChild<QPushButton*>("outOfStockAdd");
+    ASSERT_TRUE(add && add->isVisible());
+    add->click();
+    ASSERT_EQ(nav.pushed.size(), 1u);
+    EXPECT_EQ(nav.pushed[0].first, ModuleRoutes::mouvementsStock);
+
+    // Whoever may not move stock is told, without the way in.
+    Map looker = userMap("U2", "Binta", QStringLiteral("Collaborateur"));
+    looker.insert("code", "1234");
+    signInAs(Utilisateur::fromJson("U2", looker));
+    state->setOutOfStockCount(2);
+    settle();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(add->isVisible());
+    state->setOutOfStockCount(0);
+    settle();
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(SellingHalves, AReaderRunIntoTheFocusedSearchBoxIsAScanWhileItsSuggestionsAreOpen) {

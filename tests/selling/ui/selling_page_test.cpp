@@ -214,6 +214,19 @@ TEST_F(SellingScreen, APhoneWidthShowsTheWholeBarAndReachesTheCartLines) {
 
 // Empty, filled on a desktop and a phone, and editing a saved order: each picture in both
 // languages, with what a person looks for in it.
+TEST_F(SellingScreen, ATrackedArticleWithoutStockIsCountedWhereTheTillHidesIt) {
+    storeProduct(inCategory("riz", "Riz gras", "boissons", 25000, true, 0));
+    open(QSize(1280, 800));
+    auto* notice = page->catalogueView()->findChild<QWidget*>("outOfStockNotice");
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(until([&] { return notice->isVisible(); })) << "the till says what it hides";
+    EXPECT_EQ(notice->findChild<QLabel*>("outOfStockText")->text(), AppTranslations::tr("selling_out_of_stock_hidden_one"));
+    // Its stock comes in: the article is shown and nothing more is said.
+    await(world.db().collection("produits").doc("riz").update(Map{{"stock", 4}}));
+    EXPECT_TRUE(until([&] { return !notice->isVisible(); }));
+    close();
+}
+
 TEST_F(SellingScreen, Renders) {
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
