@@ -34,7 +34,9 @@ void XlsxTemplateWriter::write(const QString& path, const QString& sheetName, co
     if (written && !textColumns.isEmpty()) {
         lxw_format* text = workbook_add_format(workbook);
         written = text != nullptr;
-        if (written) format_set_num_format(text, "@");
+        // The built-in text format (49, "@"), which spreadsheet programs list as their own.
+        constexpr uint8_t builtInText = 49;
+        if (written) format_set_num_format_index(text, builtInText);
         // Wide enough for a thirteen-digit code.
         constexpr double textColumnWidth = 16;
         for (int col : textColumns)
