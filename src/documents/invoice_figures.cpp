@@ -102,7 +102,7 @@ InvoiceFigures InvoiceFigures::compute(const Commande& commande, const Boutique&
     InvoiceFigures f;
     f.receiptMode = paiement.has_value() && paymentIndex.has_value();
     f.refunds = commande.montantRembourseSav();
-    f.net = std::max<qint64>(0, commande.montantTtcNet());
+    f.net = commande.montantNetImprime();
     if (f.receiptMode) {
         const docdb::Map order{{CommandeKeys::paiements, commande.paiements}};
         f.paid = PaymentHelpers::cumulativePaidAt(order, *paymentIndex);

@@ -43,6 +43,12 @@ BlockPtr totalsBlock(const CommandeBrouillon& b, const QString& currency) {
     const auto upper = [](const QString& key) { return tr(key).toUpper(); };
     const qint64 ht = b.calculateTotalHT();
     const qint64 ttc = b.calculateTotalTTC();
+    // Prices lowered by hand carry their cut already: the lines' total is what is left of the gross one.
+    const qint64 inPrices = b.reductionSource == CommandeKeys::sourcePrixModifie && b.reduction >= 1 ? b.reduction : 0;
+    if (inPrices >= 1) {
+        add(upper(trKey("gross_total")), money(ht + inPrices));
+        add(upper(trKey("discount")), QStringLiteral("-") + money(inPrices));
+    }
     if (ht == ttc) {
         add(b.totalTva < 1 ? upper(trKey("total_ht")) : upper(trKey("total_ttc")), money(ttc));
     } else {
@@ -54,7 +60,7 @@ BlockPtr totalsBlock(const CommandeBrouillon& b, const QString& currency) {
             add(upper(trKey("total_ttc")), money(ht + b.totalTva));
         }
     }
-    if (b.reduction >= 1) add(upper(trKey("discount")), QStringLiteral("-") + money(b.reduction));
+    if (b.reduction >= 1 && inPrices < 1) add(upper(trKey("discount")), QStringLiteral("-") + money(b.reduction));
     add(upper(trKey("net_to_pay")), money(b.montantTotal));
     rows.push_back(space(2 * kMm));
     rows.push_back(bar(1, QColor(189, 189, 189)));

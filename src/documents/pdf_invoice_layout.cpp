@@ -101,10 +101,20 @@ BlockPtr totalsBlock(const Commande& c, const InvoiceFigures& f, const QString& 
     const auto upper = [](const QString& key) { return tr(key).toUpper(); };
 
     const qint64 ht = c.calculateTotalHT();
-    const qint64 ttc = c.calculateTotalTTC();
+    // A coupon's and a voucher's too: the checkout took them off the net.
+    const qint64 deducted = c.reductionDeduite();
+    const qint64 ttc = ht + c.montantTva - deducted;
+    // The discount shows where the net has it taken off, or where the single total adds it back (never
+    // a wholesale order's that the net keeps), so that the rows add up.
+    const bool discountRow = ht == ttc ? c.reduction >= 1 && (!c.commandeEnGros || deducted >= 1) : deducted >= 1;
     if (ht == ttc) {
-        add(c.montantTva < 1 ? upper(trKey("total_ht")) : upper(trKey("total_ttc")), money(ttc + (c.commandeEnGros ? 0 : c.reduction)));
+        add(c.montantTva < 1 ? upper(trKey("total_ht")) : upper(trKey("total_ttc")), money(ttc + (discountRow ? c.reduction : 0)));
     } else {
+        // Prices lowered by hand carry their cut already: the lines' total is what is left of the gross one.
+        if (const qint64 inPrices = c.commandeEnGros ? 0 : c.reductionDansLesPrix(); inPrices >= 1) {
+            add(upper(trKey("gross_total")), money(ht + inPrices));
+            add(upper(trKey("discount")), QStringLiteral("-") + money(inPrices));
+        }
         add(upper(trKey("total_ht")), money(ht));
         if (c.montantTva >= 1) {
             add(tr(QStringLiteral("vat_rate")).replace(QStringLiteral("{rate}"), f.rateText), money(c.montantTva));
@@ -112,9 +122,7 @@ BlockPtr totalsBlock(const Commande& c, const InvoiceFigures& f, const QString& 
             add(upper(trKey("total_ttc")), money(ht + c.montantTva));
         }
     }
-    // A wholesale order's discount shows only when the net has it taken off, so that the rows still add up.
-    const bool deducted = c.reductionSource == CommandeKeys::sourceRemise;
-    if (c.reduction >= 1 && (!c.commandeEnGros || deducted))
+    if (discountRow)
         add(upper(trKey("discount")), QStringLiteral("-") + money(c.reduction));
     if (f.refunds > 0) add(upper(trKey("retour_def_refunded_label")), QStringLiteral("-") + money(f.refunds));
     add(upper(trKey("net_to_pay")), money(f.net));

@@ -112,6 +112,13 @@ public:
     qint64 montantRembourseSav() const;
     qint64 montantPayeNet() const;
     qint64 montantTtcNet() const;
+    // The discount the checkout took off the amount to pay ("remise", "coupon", "bon_achat"), and the
+    // one already inside the line prices ("prix_modifie"); 0 for the other kind and below 1.
+    qint64 reductionDeduite() const;
+    qint64 reductionDansLesPrix() const;
+    // The net a printed totals block ends on: montantTtcNet, but with every discount the checkout
+    // took off deducted (calculateTotalTTC keeps a coupon's or a voucher's), so the rows add up to it.
+    qint64 montantNetImprime() const;
     bool hasRetourDefectueux() const;
     // "2 x Riz, 1 x Huile"
     QString produits() const;

@@ -94,6 +94,28 @@ qint64 Commande::montantTtcNet() const {
     return std::max<qint64>(0, gross - montantRembourseSav());
 }
 
+qint64 Commande::reductionDeduite() const {
+    if (reduction < 1) return 0;
+    const bool deducted = reductionSource == K::sourceRemise || reductionSource == K::sourceCoupon ||
+                          reductionSource == K::sourceBonAchat;
+    return deducted ? reduction : 0;
+}
+
+qint64 Commande::reductionDansLesPrix() const {
+    return reduction >= 1 && reductionSource == K::sourcePrixModifie ? reduction : 0;
+}
+
+qint64 Commande::montantNetImprime() const {
+    qint64 gross = credit + montantPayer;
+    for (const qint64 candidate : {calculateTotalHT() + montantTva - reductionDeduite(), montantTtc, montantTotal}) {
+        if (candidate >= 1) {
+            gross = candidate;
+            break;
+        }
+    }
+    return std::max<qint64>(0, gross - montantRembourseSav());
+}
+
 bool Commande::hasRetourDefectueux() const {
     if (montantRembourseSav() >= 1) return true;
     return std::any_of(lignes.begin(), lignes.end(), [](const Value& l) {

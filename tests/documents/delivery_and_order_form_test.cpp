@@ -110,13 +110,14 @@ TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
         const CommandeBrouillon b = CommandeBrouillon::fromJson("d1", draftMap(std::move(extra)));
         return textOf(await(PdfInvoiceBrouillonApi::generateDocument(b)));
     };
-    const QString lowered = form({{"reduction", 1000}, {"reduction_source", "prix_modifie"}, {"montant_total", 9000}});
+    // Prices lowered by hand: the lines carry the cut, and the amount to pay is theirs.
+    const Array loweredLines{line("Riz", 2, 4500, {{"prix_original", 5000}})};
+    const QString lowered = form({{"lignes", loweredLines}, {"reduction", 1000}, {"reduction_source", "prix_modifie"}, {"montant_total", 9000}});
     EXPECT_TRUE(has(lowered, "Bon de commande")) << lowered.toStdString();
     EXPECT_TRUE(has(lowered, "Statut: BROUILLON"));
     EXPECT_TRUE(has(lowered, "Date : 5/3/2025"));
-    EXPECT_TRUE(has(lowered, "TOTAL HT 10 000 FG"));
-    EXPECT_TRUE(has(lowered, "REMISE -1 000 FG"));
-    EXPECT_TRUE(has(lowered, "NET À PAYER 9 000 FG"));
+    EXPECT_TRUE(has(lowered, "TOTAL BRUT 10 000 FG\\s+REMISE -1 000 FG\\s+TOTAL HT 9 000 FG\\s+NET À PAYER 9 000 FG"))
+        << lowered.toStdString();
     EXPECT_FALSE(lowered.contains("Arrêtée"));
 
     const QString vat = form({{"total_tva", 1800}, {"montant_total", 11800}, {"statut", "finalisee"}});
@@ -133,6 +134,25 @@ TEST_F(DocumentsTest, OrderFormTotalsFollowTheDraft) {
 
     const QString gros = form({{"commande_en_gros", true}, {"reduction", 500}, {"montant_total", 9500}});
     EXPECT_TRUE(has(gros, "REMISE -500 FG")) << gros.toStdString();
+
+    // Every draft's block, re-added from the top, comes to its amount to pay.
+    const std::vector<std::pair<const char*, Map>> drafts = {
+        {"no discount", {}},
+        {"VAT", {{"total_tva", 1800}, {"montant_total", 11800}}},
+        {"checkout discount with VAT", {{"total_tva", 1782}, {"reduction", 100}, {"reduction_source", "remise"}, {"montant_total", 11682}}},
+        {"coupon with VAT", {{"total_tva", 1782}, {"reduction", 100}, {"reduction_source", "coupon"}, {"montant_total", 11682}}},
+        {"coupon", {{"reduction", 100}, {"reduction_source", "coupon"}, {"montant_total", 9900}}},
+        {"lowered prices", {{"lignes", loweredLines}, {"reduction", 1000}, {"reduction_source", "prix_modifie"}, {"montant_total", 9000}}},
+        {"lowered prices with VAT",
+         {{"lignes", loweredLines}, {"total_tva", 1620}, {"reduction", 1000}, {"reduction_source", "prix_modifie"}, {"montant_total", 10620}}},
+        {"wholesale", {{"commande_en_gros", true}, {"reduction", 500}, {"montant_total", 9500}}},
+    };
+    for (const auto& [name, extra] : drafts) {
+        const QString t = form(extra);
+        const ReaddedTotals totals = readdTotals(t);
+        EXPECT_TRUE(totals.faults.isEmpty()) << name << ": " << totals.faults.join("; ").toStdString() << "\n" << t.toStdString();
+        EXPECT_EQ(totals.net, draftMap(extra).value("montant_total").toInt()) << name;
+    }
 
     Map noId{{"quantite", 3}, {"produit", Map{{"nom", "Sans fiche"}, {"prix_vente", 700}}}};
     const QString unknown = form({{"lignes", Array{noId}}});

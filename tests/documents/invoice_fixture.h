@@ -4,6 +4,10 @@
 #include "orders/commande.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <optional>
 
 // Orders as the checkout stores them, small enough to read in a test.
 namespace invoice_fixture {
@@ -52,6 +56,34 @@ inline Map order(Map extra = {}) {
           {"client", Map{{"id", "k1"}, {"nom", "Mariama Camara"}, {"telephone", "+224 621 11 22 33"}, {"adresse", "Dixinn"}}}};
     for (const auto& [k, v] : extra) m.insert(k, v);
     return m;
+}
+
+// A page's totals block read back and added up again from its first total: a discount row takes off
+// and the VAT row adds to the running figure, and every total under them and the net must equal it.
+struct ReaddedTotals {
+    QStringList labels;  // top to bottom, "TVA" for the rate row
+    QStringList faults;  // the rows whose figure is not what the rows above come to
+    qint64 net = -1;
+};
+inline ReaddedTotals readdTotals(const QString& text) {
+    static const QRegularExpression row(QStringLiteral(
+        "(TOTAL BRUT|TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET À PAYER) (-?[0-9][0-9 ,]*) (FG|€)"));
+    static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));
+    ReaddedTotals out;
+    std::optional<qint64> running;
+    for (auto it = row.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString label = m.captured(1).startsWith(QStringLiteral("TVA")) ? QStringLiteral("TVA") : m.captured(1);
+        const qint64 value = QString(m.captured(2)).remove(notDigit).toLongLong();
+        out.labels << label;
+        if (label == QStringLiteral("NET À PAYER")) out.net = value;
+        if (!running) running = value;
+        else if (label == QStringLiteral("REMISE")) *running -= value;
+        else if (label == QStringLiteral("TVA")) *running += value;
+        else if (value != *running)
+            out.faults << QStringLiteral("%1 %2, the rows above come to %3").arg(label).arg(value).arg(*running);
+    }
+    return out;
 }
 
 inline Commande commande(Map extra = {}) { return Commande::fromJson(QStringLiteral("c12"), order(std::move(extra))); }

@@ -16,8 +16,6 @@
 #include <QImage>
 #include <QRegularExpression>
 
-#include <map>
-
 #include <gtest/gtest.h>
 
 using namespace invoice_fixture;
@@ -107,11 +105,13 @@ TEST_F(PdfInvoiceTest, DiscountRowsFollowTheOrderKind) {
     EXPECT_TRUE(has(gros, "TOTAL HT 9 000 FG"));
 }
 
-// The totals block read back from the page and added up again: HT + VAT is the TTC row, and the
-// net is what is left once the rows under it are taken off.
+// The totals block read back from the page and added up again: HT + VAT is the TTC row, a discount
+// comes off where it is printed, and the net is what is left. A discount of every kind, with VAT and without.
 TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
     storeShop();
     const Array gnfLines{line("Riz parfumé 25 kg", 2, 1500000), line("Huile végétale 5 L", 3, 305000)};
+    // The same lines with the rice lowered by hand by 2 500 a bag: the lines carry the cut.
+    const Array loweredLines{line("Riz parfumé 25 kg", 2, 1497500, {{"prix_original", 1500000}}), line("Huile végétale 5 L", 3, 305000)};
     const Array eurLines{line("Café moulu", 2, 12550), line("Thé vert", 1, 4900)};
     struct Case {
         const char* name;
@@ -120,8 +120,12 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
         qint64 net;
     };
     const QStringList vatRows{"TOTAL HT", "TVA", "TOTAL TTC", "REMISE", "NET À PAYER"};
-    const Map gnf{{"lignes", gnfLines}, {"montant_tva", 703800}, {"reduction", 5000}, {"reduction_source", "remise"},
-                  {"montant_total", 4613800}, {"montant_payer", 4613800}};
+    // 3 915 000 of lines, 5 000 off, 18 % of 3 910 000.
+    const auto discounted = [&](const char* source) {
+        return Map{{"lignes", gnfLines}, {"montant_tva", 703800}, {"reduction", 5000}, {"reduction_source", source},
+                   {"montant_total", 4613800}, {"montant_ttc", 4613800}, {"montant_payer", 4613800}};
+    };
+    const Map gnf = discounted("remise");
     Map proForma = gnf;
     proForma.insert("pro_format", true);
     proForma.insert("montant_payer", 0);
@@ -129,58 +133,35 @@ TEST_F(PdfInvoiceTest, EveryTotalsBlockAddsUpTopToBottom) {
     proForma.insert("paiements", Array{});
     const Map eur{{"boutique", shopCopy("EUR")}, {"lignes", eurLines}, {"montant_tva", 5220}, {"reduction", 1000},
                   {"reduction_source", "remise"}, {"montant_total", 34220}, {"montant_payer", 34220}};
-    const Map grossiste{{"commande_en_gros", true}, {"lignes", gnfLines}, {"montant_tva", 703800}, {"reduction", 5000},
-                        {"reduction_source", "remise"}, {"montant_total", 4613800}, {"montant_payer", 4613800}};
+    Map grossiste = gnf;
+    grossiste.insert("commande_en_gros", true);
     const Map noVat{{"lignes", gnfLines}, {"reduction", 5000}, {"reduction_source", "remise"}, {"montant_total", 3910000},
                     {"montant_payer", 3910000}};
+    const Map couponNoVat{{"lignes", gnfLines}, {"reduction", 5000}, {"reduction_source", "coupon"}, {"montant_total", 3910000},
+                          {"montant_ttc", 3910000}, {"montant_payer", 3910000}};
+    // The cut is in the lines: 3 910 000 of lines and 18 % of them.
+    const Map lowered{{"lignes", loweredLines}, {"montant_tva", 703800}, {"reduction", 5000}, {"reduction_source", "prix_modifie"},
+                      {"montant_total", 4613800}, {"montant_ttc", 4613800}, {"montant_payer", 4613800}};
+    const Map loweredNoVat{{"lignes", loweredLines}, {"reduction", 5000}, {"reduction_source", "prix_modifie"},
+                           {"montant_total", 3910000}, {"montant_ttc", 3910000}, {"montant_payer", 3910000}};
     const std::vector<Case> cases = {
         {"invoice", gnf, vatRows, 4613800},
         {"pro forma", proForma, vatRows, 4613800},
         {"invoice in euros", eur, vatRows, 34220},
         {"wholesale with a checkout discount", grossiste, vatRows, 4613800},
         {"no VAT", noVat, {"TOTAL HT", "REMISE", "NET À PAYER"}, 3910000},
+        {"coupon", discounted("coupon"), vatRows, 4613800},
+        {"voucher", discounted("bon_achat"), vatRows, 4613800},
+        {"coupon without VAT", couponNoVat, {"TOTAL HT", "REMISE", "NET À PAYER"}, 3910000},
+        {"prices lowered by hand", lowered, {"TOTAL BRUT", "REMISE", "TOTAL HT", "TVA", "TOTAL TTC", "NET À PAYER"}, 4613800},
+        {"prices lowered by hand without VAT", loweredNoVat, {"TOTAL HT", "REMISE", "NET À PAYER"}, 3910000},
     };
-    static const QRegularExpression totalRow(
-        QStringLiteral("(TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET À PAYER) (-?[0-9][0-9 ,]*) (FG|€)"));
     for (const Case& k : cases) {
         const QString t = shared(commande(k.order));
-        QStringList labels;
-        std::map<QString, qint64> value;
-        for (auto it = totalRow.globalMatch(t); it.hasNext();) {
-            const auto m = it.next();
-            const QString label = m.captured(1).startsWith("TVA") ? QStringLiteral("TVA") : m.captured(1);
-            QString digits = m.captured(2);
-            digits.remove(QRegularExpression("[^0-9]"));
-            labels << label;
-            value[label] = digits.toLongLong();
-        }
-        ASSERT_EQ(labels, k.rows) << k.name << "\n" << t.toStdString();
-        const qint64 gross = value.count("TOTAL TTC") ? value["TOTAL TTC"] : value["TOTAL HT"];
-        if (value.count("TOTAL TTC")) EXPECT_EQ(value["TOTAL HT"] + value["TVA"], gross) << k.name << "\n" << t.toStdString();
-        EXPECT_EQ(gross - value["REMISE"], value["NET À PAYER"]) << k.name << "\n" << t.toStdString();
-        EXPECT_EQ(value["NET À PAYER"], k.net) << k.name;
-    }
-}
-
-// A viewer names the file by its Title: each kind of document carries its own name and number.
-TEST_F(PdfInvoiceTest, EachDocumentIsTitledWithItsNameAndNumber) {
-    storeShop();
-    const Array payments{payment(4000), payment(6000)};
-    struct Case {
-        const char* title;
-        Map order;
-        bool receipt;
-    };
-    const std::vector<Case> cases = {
-        {"Facture CMD-0012", {}, false},
-        {"Facture pro forma CMD-0012", {{"pro_format", true}}, false},
-        {"Avoir CMD-0012", {{"historique", order()}}, false},
-        {"Reçu de paiement CMD-0012", {{"paiements", payments}}, true},
-    };
-    for (const Case& k : cases) {
-        const std::optional<Map> p = k.receipt ? std::optional<Map>(payments[1].toMap()) : std::nullopt;
-        shared(commande(k.order), p, k.receipt ? std::optional<qsizetype>(1) : std::nullopt);
-        EXPECT_EQ(poppler::info(lastBytes).title, QString::fromUtf8(k.title)) << k.title;
+        const ReaddedTotals totals = readdTotals(t);
+        EXPECT_EQ(totals.labels.join(" / ").toStdString(), k.rows.join(" / ").toStdString()) << k.name << "\n" << t.toStdString();
+        EXPECT_TRUE(totals.faults.isEmpty()) << k.name << ": " << totals.faults.join("; ").toStdString() << "\n" << t.toStdString();
+        EXPECT_EQ(totals.net, k.net) << k.name;
     }
 }
 

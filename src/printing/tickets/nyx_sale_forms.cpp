@@ -67,13 +67,11 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
     co_await articles;
 
     QList<std::pair<QString, QString>> notes;
-    bool changed = false;
-    qint64 brut = 0;
+    std::vector<ReceiptTotals::Line> lines;
     for (const docdb::Value& value : c.lignes) {
         if (!value.isMap()) continue;
         const ReceiptTotals::Line line = ReceiptTotals::readLine(value.toMap(), shop.isHospitality());
-        changed = changed || line.prixChange;
-        brut += line.brut;
+        lines.push_back(line);
         const QString label = clean(line.nom + QStringLiteral(" x ") + line.quantiteText);
         auto t = say(label + QStringLiteral(": ") + money(line.montant, devise));
         co_await t;
@@ -96,22 +94,23 @@ QCoro::Task<void> saleReceipt(PrintSources sources, Boutique shop, Commande c) {
 
     // Every shop gets the full totals here, hospitality included.
     QStringList totals;
-    if (changed) totals << clean(QStringLiteral("Total brut (prix originaux)")) + QStringLiteral("\t\t\t") + money(brut, devise);
-    if (c.montantHt == c.montantTtc && c.montantTva > 0) {
-        totals << QStringLiteral("Total TTC: ") + money(c.montantTtc + c.reduction, devise);
-    } else {
-        totals << QStringLiteral("Total HT: ") + money(c.montantHt, devise);
-        if (c.montantTva > 0) {
-            const docdb::Value tva = c.boutiqueMap.value(BoutiqueKeys::tva);
+    const docdb::Value tva = c.boutiqueMap.value(BoutiqueKeys::tva);
+    for (const ReceiptTotals::Row& r : ReceiptTotals::retailRows(c, lines)) {
+        using Row = ReceiptTotals::Row;
+        switch (r.kind) {
+        case Row::brut: totals << clean(QStringLiteral("Total brut (prix originaux)")) + QStringLiteral("\t\t\t") + money(r.amount, devise); break;
+        case Row::ht: totals << QStringLiteral("Total HT: ") + money(r.amount, devise); break;
+        case Row::tva:
             totals << QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva.isNumber() ? tva.toDouble() : 0.0) +
-                          QStringLiteral("%): ") + money(c.montantTva, devise);
-            totals << QStringLiteral("Total TTC: ") + money(c.montantTtc + c.reduction, devise);
+                          QStringLiteral("%): ") + money(r.amount, devise);
+            break;
+        case Row::ttc: totals << QStringLiteral("Total TTC: ") + money(r.amount, devise); break;
+        case Row::remise: totals << QStringLiteral("Remise: -") + money(r.amount, devise); break;
+        case Row::rembourse: totals << clean(tr("retour_def_refunded_label")) + QStringLiteral(": -") + money(r.amount, devise); break;
+        case Row::net: totals << QStringLiteral("Net a payer: ") + money(r.amount, devise); break;
         }
     }
-    if (c.reduction > 0) totals << QStringLiteral("Remise: -") + money(c.reduction, devise);
     const qint64 refunded = c.montantRembourseSav();
-    if (refunded > 0) totals << clean(tr("retour_def_refunded_label")) + QStringLiteral(": -") + money(refunded, devise);
-    totals << QStringLiteral("Net a payer: ") + money(c.montantTtcNet(), devise);
     totals << QStringLiteral("Payer: ") + money(std::max<qint64>(0, c.montantPayer - refunded), devise);
     if (c.credit > 0) totals << QStringLiteral("Reste à payer: ") + money(c.credit, devise);
     for (const QString& line : totals) {

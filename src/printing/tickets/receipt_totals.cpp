@@ -79,6 +79,39 @@ Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qs
     return a;
 }
 
+std::vector<Row> retailRows(const Commande& c, const std::vector<Line>& lines) {
+    std::vector<Row> rows;
+    // Prices lowered by hand carry their cut already: the HT is what is left of the gross total.
+    if (const qint64 inPrices = c.reductionDansLesPrix(); inPrices >= 1) {
+        rows.push_back({Row::brut, c.montantHt + inPrices});
+        rows.push_back({Row::remise, inPrices});
+    } else {
+        bool changed = false;
+        qint64 brut = 0;
+        for (const Line& l : lines) {
+            changed = changed || l.prixChange;
+            brut += l.brut;
+        }
+        if (changed) rows.push_back({Row::brut, brut});
+    }
+    // The stored TTC has the checkout's discount taken off; the row shows it before.
+    const qint64 taken = c.reductionDansLesPrix() >= 1 ? 0 : std::max<qint64>(0, c.reduction);
+    const qint64 ttc = c.montantTtc + taken;
+    if (c.montantHt == c.montantTtc && c.montantTva > 0) {
+        rows.push_back({Row::ttc, ttc});
+    } else {
+        rows.push_back({Row::ht, c.montantHt});
+        if (c.montantTva > 0) {
+            rows.push_back({Row::tva, c.montantTva});
+            rows.push_back({Row::ttc, ttc});
+        }
+    }
+    if (taken > 0) rows.push_back({Row::remise, taken});
+    if (const qint64 refunded = c.montantRembourseSav(); refunded > 0) rows.push_back({Row::rembourse, refunded});
+    rows.push_back({Row::net, c.montantNetImprime()});
+    return rows;
+}
+
 QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop, const std::optional<docdb::Map>& paiement,
                   qsizetype paymentIndex, const std::vector<Line>& lines) {
     const TicketKit::MoneyText money(shop.devise);
@@ -103,30 +136,25 @@ QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop,
         return b;
     }
 
-    bool changed = false;
-    qint64 brut = 0;
-    for (const Line& l : lines) {
-        changed = changed || l.prixChange;
-        brut += l.brut;
-    }
-    if (changed) b += row(QStringLiteral("TOTAL BRUT (PRIX ORIGINAUX)"), m(brut));
-    if (c.montantHt == c.montantTtc && c.montantTva > 0) {
-        b += row(QStringLiteral("TOTAL TTC"), m(c.montantTtc + c.reduction));
-    } else {
-        b += row(QStringLiteral("TOTAL HT"), m(c.montantHt));
-        if (c.montantTva > 0) {
-            const double tva = c.boutiqueMap.value(BoutiqueKeys::tva).isNumber() ? c.boutiqueMap.value(BoutiqueKeys::tva).toDouble() : 0.0;
-            b += row(QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva) + QStringLiteral("%)"), m(c.montantTva));
-            b += row(QStringLiteral("TOTAL TTC"), m(c.montantTtc + c.reduction));
+    const double tva = c.boutiqueMap.value(BoutiqueKeys::tva).isNumber() ? c.boutiqueMap.value(BoutiqueKeys::tva).toDouble() : 0.0;
+    for (const Row& r : retailRows(c, lines)) {
+        switch (r.kind) {
+        case Row::brut: b += row(QStringLiteral("TOTAL BRUT (PRIX ORIGINAUX)"), m(r.amount)); break;
+        case Row::ht: b += row(QStringLiteral("TOTAL HT"), m(r.amount)); break;
+        case Row::tva:
+            b += row(QStringLiteral("TVA (") + PaiementPageRules::tauxPercentDocument(tva) + QStringLiteral("%)"), m(r.amount));
+            break;
+        case Row::ttc: b += row(QStringLiteral("TOTAL TTC"), m(r.amount)); break;
+        case Row::remise:
+            b += g.rule();
+            b += row(QStringLiteral("REMISE"), QStringLiteral("-") + m(r.amount));
+            break;
+        case Row::rembourse:
+            b += row(AppTranslations::tr(QStringLiteral("retour_def_refunded_label")), QStringLiteral("-") + m(r.amount));
+            break;
+        case Row::net: b += row(QStringLiteral("NET A PAYER"), m(r.amount)); break;
         }
     }
-    if (c.reduction > 0) {
-        b += g.rule();
-        b += row(QStringLiteral("REMISE"), QStringLiteral("-") + m(c.reduction));
-    }
-    if (const qint64 refunded = c.montantRembourseSav(); refunded > 0)
-        b += row(AppTranslations::tr(QStringLiteral("retour_def_refunded_label")), QStringLiteral("-") + m(refunded));
-    b += row(QStringLiteral("NET A PAYER"), m(c.montantTtcNet()));
     if (paiement) paymentLines();
     b += row(QStringLiteral("PAYER"), m(a.paid));
     if ((a.rest > 0 && !c.restaurant) || paiement) {

@@ -38,6 +38,14 @@ struct Amounts {
 };
 Amounts amounts(const Commande& c, const std::optional<docdb::Map>& paiement, qsizetype paymentIndex);
 
+// A retail ticket's totals, top to bottom, each figure what the rows above it come to.
+struct Row {
+    enum Kind { brut, ht, tva, ttc, remise, rembourse, net };
+    Kind kind;
+    qint64 amount;  // a deduction's as a positive amount
+};
+std::vector<Row> retailRows(const Commande& c, const std::vector<Line>& lines);
+
 // lines: the order's map lines as readLine read them, in order.
 QByteArray totals(EscPos::Generator& g, const Commande& c, const Boutique& shop, const std::optional<docdb::Map>& paiement,
                   qsizetype paymentIndex, const std::vector<Line>& lines);

@@ -4,6 +4,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -104,6 +107,65 @@ TEST_F(ReceiptTicketTest, HeaderAndTotalsRules) {
 
     storeShop(QStringLiteral("Commerce générale"), {{QStringLiteral("code_marchand"), QStringLiteral("CM-42")}});
     EXPECT_TRUE(receiptText(c).contains(QStringLiteral("Code marchand: CM-42")));
+}
+
+// The totals read back from the ticket and added up again from the first: a discount comes off and the VAT
+// goes on, and every total under them and the net equal what the rows above come to.
+TEST_F(ReceiptTicketTest, TheTotalsOfEveryDiscountKindAddUpTopToBottom) {
+    static const QRegularExpression row(QStringLiteral(
+        "^(TOTAL BRUT \\(PRIX|TOTAL HT|TVA \\([^)]*\\)|TOTAL TTC|REMISE|NET A PAYER)[^0-9-]*(-?[0-9][0-9 ]*) FG$"),
+        QRegularExpression::MultilineOption);
+    const docdb::Array lines{line(QStringLiteral("Riz 25 kg"), 2, 150000), line(QStringLiteral("Huile 5 L"), 1, 90000)};
+    // The rice lowered by hand by 2 500 a bag: the lines carry the cut.
+    const docdb::Array lowered{line(QStringLiteral("Riz 25 kg"), 2, 147500, {{QStringLiteral("prix_original"), 150000}}),
+                               line(QStringLiteral("Huile 5 L"), 1, 90000)};
+    // 390 000 of lines, 5 000 off, then 18 % of 385 000.
+    const auto discounted = [&](const char* source) {
+        return order(lines, {{QStringLiteral("reduction"), 5000}, {QStringLiteral("reduction_source"), QString::fromLatin1(source)},
+                             {QStringLiteral("montant_ht"), 390000}, {QStringLiteral("montant_tva"), 69300},
+                             {QStringLiteral("montant_ttc"), 454300}, {QStringLiteral("montant_total"), 454300},
+                             {QStringLiteral("montant_payer"), 454300}});
+    };
+    const auto byHand = [&](qint64 tva) {
+        return order(lowered, {{QStringLiteral("reduction"), 5000}, {QStringLiteral("reduction_source"), QStringLiteral("prix_modifie")},
+                               {QStringLiteral("montant_ht"), 385000}, {QStringLiteral("montant_tva"), tva},
+                               {QStringLiteral("montant_ttc"), 385000 + tva}, {QStringLiteral("montant_total"), 385000 + tva},
+                               {QStringLiteral("montant_payer"), 385000 + tva}});
+    };
+    const struct {
+        const char* name;
+        Commande order;
+        QString rows;
+        qint64 net;
+    } cases[] = {
+        {"checkout discount", discounted("remise"), "TOTAL HT / TVA / TOTAL TTC / REMISE / NET A PAYER", 454300},
+        {"coupon", discounted("coupon"), "TOTAL HT / TVA / TOTAL TTC / REMISE / NET A PAYER", 454300},
+        {"voucher", discounted("bon_achat"), "TOTAL HT / TVA / TOTAL TTC / REMISE / NET A PAYER", 454300},
+        {"prices lowered by hand", byHand(69300), "TOTAL BRUT / REMISE / TOTAL HT / TVA / TOTAL TTC / NET A PAYER", 454300},
+        {"prices lowered by hand without VAT", byHand(0), "TOTAL BRUT / REMISE / TOTAL HT / NET A PAYER", 385000},
+    };
+    for (const auto& k : cases) {
+        const QString t = receiptText(k.order);
+        QStringList labels, faults;
+        std::optional<qint64> running;
+        qint64 net = -1;
+        for (auto it = row.globalMatch(t); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString label = m.captured(1).startsWith(QStringLiteral("TVA"))          ? QStringLiteral("TVA")
+                                  : m.captured(1).startsWith(QStringLiteral("TOTAL BRUT")) ? QStringLiteral("TOTAL BRUT")
+                                                                                            : m.captured(1);
+            const qint64 value = QString(m.captured(2)).remove(QLatin1Char(' ')).remove(QLatin1Char('-')).toLongLong();
+            labels << label;
+            if (label == QStringLiteral("NET A PAYER")) net = value;
+            if (!running) running = value;
+            else if (label == QStringLiteral("REMISE")) *running -= value;
+            else if (label == QStringLiteral("TVA")) *running += value;
+            else if (value != *running) faults << QStringLiteral("%1 %2, the rows above come to %3").arg(label).arg(value).arg(*running);
+        }
+        EXPECT_EQ(labels.join(QStringLiteral(" / ")).toStdString(), k.rows.toStdString()) << k.name << "\n" << t.toStdString();
+        EXPECT_TRUE(faults.isEmpty()) << k.name << ": " << faults.join(QStringLiteral("; ")).toStdString() << "\n" << t.toStdString();
+        EXPECT_EQ(net, k.net) << k.name;
+    }
 }
 
 TEST_F(ReceiptTicketTest, AnOpenRestaurantOrderOfARetailShopOwesNothingOnItsReceipt) {
