@@ -6,7 +6,6 @@
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/offline_safe.h"
-#include "product_list/produit_list_rules.h"
 #include "product_list/produit_walk.h"
 #include "reports/table_report.h"
 
@@ -45,25 +44,23 @@ QStringList cells(const Produit& p, const Request& r) {
 }
 
 QCoro::Task<Rows> collect(Request r) {
-    const bool below = r.filter == ProduitFilters::belowCriticalThreshold;
     const QString filter = r.filter.value_or(QString());
-    // The rows of each category, in the order the categories are read; the others after them.
+    // The rows of each category, in the order the categories are read. A product whose category
+    // is not among them (deleted since) has no place in the report, though the list shows it.
     QStringList order;
     QHash<QString, std::vector<QStringList>> byCategory;
-    std::vector<QStringList> orphans;
     Rows out;
     const auto take = [&](const std::vector<Produit>& page) {
         for (const Produit& p : page) {
-            if (below && !ProduitListRules::keptBelowThreshold(p)) continue;
+            const QString id = p.categorie.value(QStringLiteral("id")).isString() ? p.categorie.value(QStringLiteral("id")).toString() : QString();
+            auto at = byCategory.find(id);
+            if (at == byCategory.end()) continue;
             ++out.count;
             if (!isService(p, r)) {
                 out.sale += p.prixVente * p.stock;
                 out.purchase += p.prixAchat * p.stock;
             }
-            const QString id = p.categorie.value(QStringLiteral("id")).isString() ? p.categorie.value(QStringLiteral("id")).toString() : QString();
-            auto at = byCategory.find(id);
-            if (at != byCategory.end()) at->push_back(cells(p, r));
-            else orphans.push_back(cells(p, r));
+            at->push_back(cells(p, r));
         }
     };
     if (r.categorie) {
@@ -83,14 +80,11 @@ QCoro::Task<Rows> collect(Request r) {
     }
     out.rows.push_back(header(r.cashier));
     int n = 0;
-    const auto number = [&](std::vector<QStringList>& rows) {
-        for (QStringList& row : rows) {
+    for (const QString& id : order)
+        for (QStringList& row : byCategory[id]) {
             row.prepend(QString::number(++n));
             out.rows.push_back(std::move(row));
         }
-    };
-    for (const QString& id : order) number(byCategory[id]);
-    number(orphans);
     co_return out;
 }
 

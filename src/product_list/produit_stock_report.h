@@ -44,9 +44,9 @@ QStringList header(bool cashier);
 QStringList cells(const Produit& p, const Request& r);
 
 // The rows, read in pages: with a category chosen, its products; otherwise the shop's, by
-// category in the order the categories are read, then those whose category is not among them
-// (deleted since). Under "below_critical_threshold" only those at or below their threshold, as
-// the list shows. A read failure reaches the caller.
+// category in the order the categories are read, leaving out those whose category is not among
+// them (deleted since). The filters are the query's alone: under "below_critical_threshold" every
+// tracked product with a threshold, whatever its stock. A read failure reaches the caller.
 QCoro::Task<Rows> collect(Request r);
 
 struct Built {

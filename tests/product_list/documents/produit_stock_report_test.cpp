@@ -32,17 +32,17 @@ struct ReportWorld : FiguresWorld {
 };
 }  // namespace
 
-TEST(ProduitStockReport, EightColumnsRowsNumberedAcrossCategoriesAndTheOrphanLast) {
+TEST(ProduitStockReport, EightColumnsRowsNumberedAcrossCategoriesAndADeletedCategoryLeftOut) {
     ReportWorld w;
     w.put("a", "Jus", {{K::suivreStock, true}, {K::stock, 4}, {K::prixVente, 1000}, {K::prixAchat, 600}, {K::categorie, in("c1", "Boissons")}});
     w.put("b", "Riz", {{K::suivreStock, true}, {K::stock, 2}, {K::prixVente, 500}, {K::prixAchat, 0}, {K::categorie, in("c2", "Epicerie")}});
     w.put("c", "Sel", {{K::suivreStock, true}, {K::stock, 1}, {K::prixVente, 100}, {K::categorie, in("gone", "Ancienne")}});
     const auto rows = await(ProduitStockReport::collect({w.shop()}));
-    ASSERT_EQ(rows.rows.size(), 4u);
+    ASSERT_EQ(rows.rows.size(), 3u) << "a deleted category's product is not listed";
+    EXPECT_EQ(rows.count, 2);
     EXPECT_EQ(rows.rows[0].size(), 8);
     EXPECT_EQ(rows.rows[1].mid(0, 2), (QStringList{"1", "Jus"}));
     EXPECT_EQ(rows.rows[2].mid(0, 2), (QStringList{"2", "Riz"})) << "numbers run on into the next category";
-    EXPECT_EQ(rows.rows[3].mid(0, 3), (QStringList{"3", "Sel", "Ancienne"})) << "a deleted category's product comes last";
     // A purchase price of 0: empty purchase cells, the sale value printed.
     EXPECT_EQ(rows.rows[2][4], "");
     EXPECT_EQ(rows.rows[2][7], "");
@@ -56,7 +56,9 @@ TEST(ProduitStockReport, EightColumnsRowsNumberedAcrossCategoriesAndTheOrphanLas
         EXPECT_TRUE(text.contains(header == QString("N°") ? QString(header) : AppTranslations::tr(header))) << header;
     EXPECT_TRUE(text.contains("RECAPITULATIF"));
     EXPECT_TRUE(text.contains("Page 1 / 1"));
-    EXPECT_TRUE(text.contains(gnf(5100))) << "the sale total";
+    EXPECT_TRUE(text.contains(gnf(5000))) << "the sale total, without the deleted category's product";
+    EXPECT_FALSE(text.contains("Sel"));
+    EXPECT_FALSE(text.contains("Ancienne"));
     EXPECT_EQ(built.summary.size(), 3);
     EXPECT_EQ(built.title, AppTranslations::tr("stock_status").remove(": {date}").trimmed());
 }
@@ -90,18 +92,40 @@ TEST(ProduitStockReport, ALaundryOfServicesShowsTheServiceTextAndNoSummaryButThr
     EXPECT_EQ(built.summary.size(), 3);
 }
 
-TEST(ProduitStockReport, FiltersNarrowItAsTheListDoes) {
+TEST(ProduitStockReport, FiltersAreTheQuerysAndBelowTheThresholdListsEveryProductWithOne) {
     ReportWorld w;
-    w.put("a", "Jus", {{K::suivreStock, true}, {K::stock, 5}, {K::seuilCritique, 5}, {K::categorie, in("c1", "Boissons")}});
-    w.put("b", "Riz", {{K::suivreStock, true}, {K::stock, 9}, {K::seuilCritique, 5}, {K::categorie, in("c1", "Boissons")}});
-    ProduitStockReport::Request r{w.shop()};
-    r.filter = F::belowCriticalThreshold;
-    const auto rows = await(ProduitStockReport::collect(r));
-    ASSERT_EQ(rows.rows.size(), 2u) << "only the product at its threshold";
-    EXPECT_EQ(rows.rows[1][1], "Jus");
-    r.filter.reset();
-    r.search = "zz";
-    EXPECT_EQ(w.build(r).outcome, Outcome::empty);
+    w.put("a", "Jus", {{K::suivreStock, true}, {K::stock, 5}, {K::seuilCritique, 5}, {K::prixVente, 100}, {K::categorie, in("c1", "Boissons")}});
+    w.put("b", "Riz", {{K::suivreStock, true}, {K::stock, 9}, {K::seuilCritique, 5}, {K::prixVente, 100}, {K::categorie, in("c1", "Boissons")}});
+    w.put("c", "Sel", {{K::suivreStock, true}, {K::stock, 1}, {K::prixVente, 100}, {K::categorie, in("c1", "Boissons")}});
+    w.put("d", "Thé", {{K::stock, 1}, {K::seuilCritique, 5}, {K::prixVente, 100}, {K::categorie, in("c2", "Epicerie")}});
+    struct Case {
+        const char* what;
+        std::optional<QString> filter;
+        QString search;
+        QStringList listed;
+        qint64 sale;
+    };
+    const std::vector<Case> cases = {
+        {"below the threshold: tracked with one, whatever the stock", F::belowCriticalThreshold, {}, {"Jus", "Riz"}, 1400},
+        {"in stock", F::inStock, {}, {"Jus", "Riz", "Sel"}, 1500},
+        {"a search", std::nullopt, "ri", {"Riz"}, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProduitStockReport::Request r{w.shop()};
+        r.filter = c.filter;
+        r.search = c.search;
+        const auto built = w.build(r);
+        ASSERT_EQ(built.outcome, Outcome::ready);
+        EXPECT_EQ(built.count, c.listed.size());
+        const QString text = ReportWorld::text(built);
+        for (const char* nom : {"Jus", "Riz", "Sel", "Thé"})
+            EXPECT_EQ(text.contains(QString::fromUtf8(nom)), c.listed.contains(QString::fromUtf8(nom))) << nom;
+        EXPECT_TRUE(text.contains(gnf(c.sale))) << "the sale total";
+    }
+    ProduitStockReport::Request none{w.shop()};
+    none.search = "zz";
+    EXPECT_EQ(w.build(none).outcome, Outcome::empty);
 }
 
 TEST(TableReport, TheRowsItMayHoldFillItsPagesAndNoMore) {
