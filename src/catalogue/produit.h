@@ -96,6 +96,18 @@ public:
     // left out; none for a code without equivalence keys. A read failure reaches the caller.
     static QCoro::Task<std::optional<Produit>> findByBarcodeInBoutique(
         QString code, QString boutiqueId, std::optional<QString> excludeProductId = std::nullopt);
+    // The stored values a code may be found under in "code_barres": its equivalence keys
+    // (BarcodeIntegrity::keys), those of them written as numbers, and the text as given; empty
+    // for a code without keys.
+    static docdb::Array barcodeForms(const QString& code);
+    // How "code_barres" holds a code: as an element of its list (what writers store), or as the
+    // whole field (an older record's one text or number).
+    enum class BarcodeHeld { element, whole };
+    // The shop's products holding one of the code's forms, narrowed like paginate by the
+    // category and the list's filter. Each form is an exact index row.
+    static docdb::Query paginateByBarcode(const QString& boutiqueId, const QString& code, BarcodeHeld held,
+                                          const std::optional<QString>& categorieId = std::nullopt,
+                                          const QString& filter = {});
     // The first product of the shop whose name, trimmed and lower-cased, is the same.
     static QCoro::Task<std::optional<Produit>> findByNameInBoutique(QString boutiqueId, QString name);
 

@@ -72,15 +72,11 @@ QCoro::Task<std::optional<QString>> Produit::uploadVitrineImage(QString localFil
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(QString code, QString boutiqueId,
-                                                                     std::optional<QString> excludeProductId) {
-    code = code.trimmed();
-    if (code.isEmpty()) co_return std::nullopt;
+docdb::Array Produit::barcodeForms(const QString& raw) {
+    const QString code = raw.trimmed();
     const QStringList wanted = BarcodeIntegrity::keys(code);
-    if (wanted.isEmpty()) co_return std::nullopt;
-    // The index finds the products holding one of the code's written forms; each candidate is
-    // then held to every stored form, as before. Writers store the accepted (cleaned) code;
-    // an older record may hold it as a number or as one text instead of a list.
+    if (wanted.isEmpty()) return {};
+    // Writers store the accepted (cleaned) code; an older record may hold it as a number.
     docdb::Array forms;
     for (const QString& k : wanted) {
         forms.push_back(docdb::Value(k));
@@ -88,7 +84,23 @@ QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(QString cod
         const qint64 n = k.toLongLong(&ok);
         if (ok && !k.startsWith(QLatin1Char('0')) && QString::number(n) == k) forms.push_back(docdb::Value(n));
     }
+    // An ISBN-10 ending in "X" is its only key, yet a product holding its 978 code holds it
+    // among that code's keys: the index is asked for that code too.
+    const QString& accepted = wanted.front();
+    if (accepted.endsWith(QLatin1Char('X')) && BarcodeIntegrity::isbn10Valid(accepted))
+        if (const auto ean = BarcodeIntegrity::ean13FromIsbn10(accepted)) forms.push_back(docdb::Value(*ean));
     if (!wanted.contains(code)) forms.push_back(docdb::Value(code));
+    return forms;
+}
+
+QCoro::Task<std::optional<Produit>> Produit::findByBarcodeInBoutique(QString code, QString boutiqueId,
+                                                                     std::optional<QString> excludeProductId) {
+    code = code.trimmed();
+    if (code.isEmpty()) co_return std::nullopt;
+    // The index finds the products holding one of the code's written forms; each candidate is
+    // then held to every stored form, as before.
+    const docdb::Array forms = barcodeForms(code);
+    if (forms.empty()) co_return std::nullopt;
     const docdb::Query shop = getByBoutique(boutiqueId);
     for (const docdb::Query& q : {shop.whereArrayContainsAny(K::codeBarres, forms), shop.whereIn(K::codeBarres, forms)}) {
         const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(q);

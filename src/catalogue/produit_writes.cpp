@@ -41,10 +41,9 @@ docdb::Map defaultUnit(const docdb::Map& data) {
 }
 }  // namespace
 
-docdb::Query Produit::paginate(const QString& boutiqueId, const QString& search,
-                               const std::optional<QString>& categorieId, const QString& filter) {
-    docdb::Query q = produits();
-    if (!search.isEmpty()) q = q.whereArrayContains(K::searchTerme, folded(search));
+namespace {
+// The shop, then the list's filter and the category on a query already narrowed by its search.
+docdb::Query narrowed(docdb::Query q, const QString& boutiqueId, const std::optional<QString>& categorieId, const QString& filter) {
     q = q.whereEqualTo(K::categorieBoutiqueId, boutiqueId);
     const auto tracked = [](const docdb::Query& base) { return base.whereEqualTo(K::suivreStock, true); };
     if (filter == F::outOfStock) {
@@ -65,6 +64,22 @@ docdb::Query Produit::paginate(const QString& boutiqueId, const QString& search,
     }
     if (categorieId) q = q.whereEqualTo(K::categorieId, *categorieId);
     return q;
+}
+}  // namespace
+
+docdb::Query Produit::paginate(const QString& boutiqueId, const QString& search,
+                               const std::optional<QString>& categorieId, const QString& filter) {
+    docdb::Query q = produits();
+    if (!search.isEmpty()) q = q.whereArrayContains(K::searchTerme, folded(search));
+    return narrowed(std::move(q), boutiqueId, categorieId, filter);
+}
+
+docdb::Query Produit::paginateByBarcode(const QString& boutiqueId, const QString& code, BarcodeHeld held,
+                                        const std::optional<QString>& categorieId, const QString& filter) {
+    const docdb::Array forms = barcodeForms(code);
+    docdb::Query q = produits();
+    q = held == BarcodeHeld::element ? q.whereArrayContainsAny(K::codeBarres, forms) : q.whereIn(K::codeBarres, forms);
+    return narrowed(std::move(q), boutiqueId, categorieId, filter);
 }
 
 docdb::Query Produit::getPublishedByBoutique(const QString& boutiqueId, const QString& entrepriseId) {

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -116,7 +117,9 @@ ProduitWalk::GiveWay ProduitPageState::listGiveWay() {
 docdb::Query ProduitPageState::query() const {
     std::optional<QString> categorieId;
     if (categorie_) categorieId = categorie_->id;
-    return Produit::paginate(shop().id, search_, categorieId, stockFilter_.value_or(QString()));
+    const QString filter = stockFilter_.value_or(QString());
+    if (barcode_) return Produit::paginateByBarcode(shop().id, search_, *barcode_, categorieId, filter);
+    return Produit::paginate(shop().id, search_, categorieId, filter);
 }
 
 void ProduitPageState::rebuildList() {
@@ -149,11 +152,46 @@ void ProduitPageState::requery() {
     stats_->refresh();
 }
 
+namespace {
+// A name is rarely typed with a digit, a code nearly always: only such a text costs a look-up.
+bool mayBeCode(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) && !Produit::barcodeForms(text).empty();
+}
+}  // namespace
+
 void ProduitPageState::setSearch(const QString& text) {
     if (text == search_) return;
     search_ = text;
-    requery();
+    barcode_.reset();
+    const quint64 generation = ++searchGeneration_;
+    probing_ = mayBeCode(text);
+    if (probing_) runInBackground(lookUpBarcode(generation, text), logBackgroundFailure(QStringLiteral("product list barcode search")));
+    else requery();
     emit filtersChanged();
+}
+
+QCoro::Task<void> ProduitPageState::lookUpBarcode(quint64 generation, QString text) {
+    QPointer<ProduitPageState> self(this);
+    const QString shopId = shop().id;
+    std::optional<Produit::BarcodeHeld> found;
+    try {
+        // The shop's products, whatever the filters: whether the text is a code does not
+        // depend on them. Older records hold their code as the whole field.
+        for (const Produit::BarcodeHeld held : {Produit::BarcodeHeld::element, Produit::BarcodeHeld::whole}) {
+            const docdb::QuerySnapshot snap = co_await getQueryOfflineSafe(Produit::paginateByBarcode(shopId, text, held).limit(1));
+            if (!self || self->searchGeneration_ != generation) co_return;
+            if (!snap.docs().empty()) {
+                found = held;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcProduitPage) << "barcode look-up failed, searching by name" << e.what();
+    }
+    if (!self || self->searchGeneration_ != generation) co_return;
+    barcode_ = found;
+    probing_ = false;
+    requery();
 }
 
 void ProduitPageState::setCategorie(const std::optional<QString>& id) {
@@ -305,6 +343,7 @@ QCoro::Task<ProduitStockReport::Built> ProduitPageState::stockReport() {
     ProduitStockReport::Request r;
     r.shop = shop();
     r.search = search_;
+    r.barcode = barcode_;
     r.filter = stockFilter_;
     r.categorie = categorie_;
     r.cashier = viewer_.cashier;

@@ -52,9 +52,18 @@ public:
     const ProduitListRules::Viewer& viewer() const { return viewer_; }
     platform::Clock& clock() const { return clock_; }
 
-    // Filters.
+    // Filters. A search text holding a digit and an equivalence key is first looked up as a
+    // code: when a product of the shop holds it (in any of its forms: EAN-13, UPC-A, ISBN-10),
+    // the list shows the products holding it, else those whose name terms hold the text. The
+    // query changes once the look-up has answered (searchPending until then).
     const QString& search() const { return search_; }
     void setSearch(const QString& text);
+    bool searchPending() const { return probing_; }
+    // The search found its products by their barcode.
+    bool searchByBarcode() const { return barcode_.has_value(); }
+    // A search, a category or a stock filter narrows the list: an empty list is then no
+    // result, not an empty shop.
+    bool narrowed() const { return !search_.isEmpty() || categorie_ || stockFilter_; }
     const std::optional<Categorie>& categorie() const { return categorie_; }
     // The first loaded category with that id; none clears it.
     void setCategorie(const std::optional<QString>& id);
@@ -126,7 +135,11 @@ private:
     platform::Clock& clock_;
     const SessionUserSource& session_;
     ProduitListRules::Viewer viewer_;
+    QCoro::Task<void> lookUpBarcode(quint64 generation, QString text);
     QString search_;
+    std::optional<Produit::BarcodeHeld> barcode_;
+    quint64 searchGeneration_ = 0;
+    bool probing_ = false;
     std::optional<Categorie> categorie_;
     std::optional<QString> stockFilter_;
     QList<Categorie> categories_;

@@ -50,6 +50,10 @@ QCoro::Task<Rows> collect(Request r) {
     QStringList order;
     QHash<QString, std::vector<QStringList>> byCategory;
     Rows out;
+    const auto query = [&](const std::optional<QString>& categorieId) {
+        if (r.barcode) return Produit::paginateByBarcode(r.shop.id, r.search, *r.barcode, categorieId, filter);
+        return Produit::paginate(r.shop.id, r.search, categorieId, filter);
+    };
     const auto take = [&](const std::vector<Produit>& page) {
         for (const Produit& p : page) {
             const QString id = p.categorie.value(QStringLiteral("id")).isString() ? p.categorie.value(QStringLiteral("id")).toString() : QString();
@@ -66,7 +70,7 @@ QCoro::Task<Rows> collect(Request r) {
     if (r.categorie) {
         order << r.categorie->id;
         byCategory.insert(r.categorie->id, {});
-        auto walking = ProduitWalk::walk(Produit::paginate(r.shop.id, r.search, r.categorie->id, filter), take);
+        auto walking = ProduitWalk::walk(query(r.categorie->id), take);
         co_await walking;
     } else {
         const docdb::QuerySnapshot cats = co_await getQueryOfflineSafe(Categorie::get(r.shop.id));
@@ -75,7 +79,7 @@ QCoro::Task<Rows> collect(Request r) {
                 order << doc.id();
                 byCategory.insert(doc.id(), {});
             }
-        auto walking = ProduitWalk::walk(Produit::paginate(r.shop.id, r.search, std::nullopt, filter), take);
+        auto walking = ProduitWalk::walk(query(std::nullopt), take);
         co_await walking;
     }
     out.rows.push_back(header(r.cashier));

@@ -25,6 +25,8 @@ namespace ProduitStockReport {
 struct Request {
     Boutique shop;
     QString search;
+    // The search is a code held in this way (see Produit::paginateByBarcode); none: name terms.
+    std::optional<Produit::BarcodeHeld> barcode;
     std::optional<QString> filter;
     std::optional<Categorie> categorie;
     bool cashier = false;

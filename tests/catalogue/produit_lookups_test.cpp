@@ -41,6 +41,16 @@ TEST_F(ProduitLookups, BarcodeConfinedToTheShopWithTheExcludedProduct) {
     EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(QStringLiteral("  "), QStringLiteral("b1"))));
 }
 
+// An ISBN-10 ending in "X" has no key but itself, yet it is the same book as its 978 code.
+TEST_F(ProduitLookups, AnIsbnEndingInXFindsTheBookHeldByIts978Code) {
+    put(QStringLiteral("livre"), QStringLiteral("Livre"), QStringLiteral("b1"), docdb::Array{Value("9782070368228")});
+    const auto found = await(Produit::findByBarcodeInBoutique(QStringLiteral("207036822X"), QStringLiteral("b1")));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, QStringLiteral("livre"));
+    EXPECT_FALSE(await(Produit::findByBarcodeInBoutique(QStringLiteral("207036822x"), QStringLiteral("b1"))))
+        << "written with a lower-case x it is equivalent to nothing but itself";
+}
+
 TEST_F(ProduitLookups, NameTypedWithSpacesAndCapitals) {
     put(QStringLiteral("a"), QStringLiteral("Riz Parfumé"), QStringLiteral("b2"), Value());
     put(QStringLiteral("b"), QStringLiteral("Riz Parfumé"), QStringLiteral("b1"), Value());

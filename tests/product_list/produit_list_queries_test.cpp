@@ -136,3 +136,46 @@ TEST(ProduitListQueries, TheSearchIsFoldedLikeTheStoredPrefixes) {
     EXPECT_EQ(found("CAFE T"), QStringList{"cafe"});
     EXPECT_TRUE(found("blanc riz").isEmpty());
 }
+
+// The search by code: each written form of a code finds the products holding any of them, in the
+// shop only, with every category and stock filter, on the application's declarations.
+TEST(ProduitListQueries, ABarcodeSearchFindsEveryFormOfTheCodeWithEveryFilter) {
+    CatalogueWorld w;
+    const auto coded = [](const QString& categorie, const Value& codes) {
+        Map m = product("Lait", categorie);
+        m.insert(K::codeBarres, codes);
+        m.insert(K::suivreStock, true);
+        m.insert(K::stock, 4);
+        return m;
+    };
+    w.put("produits/ean", coded("c1", Array{Value("5000000000001"), Value("0036000291452")}));
+    w.put("produits/upc", coded("c2", Array{Value("036000291452")}));
+    w.put("produits/number", coded("c1", Array{Value(qint64(36000291452))}));
+    w.put("produits/text", coded("c1", Value("036000291452")));
+    w.put("produits/other", [&] {
+        Map m = coded("c1", Array{Value("0036000291452")});
+        m.insert(K::categorie, Map{{"id", "c1"}, {"nom", "C1"}, {"boutique", Map{{"id", "b2"}}}});
+        return m;
+    }());
+    using Held = Produit::BarcodeHeld;
+    for (const QString& code : {QStringLiteral("0036000291452"), QStringLiteral("036000291452"), QStringLiteral(" 0 036000 291452 ")}) {
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(kShop, code, Held::element).get())), (QStringList{"ean", "upc"}));
+        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(kShop, code, Held::whole).get())), (QStringList{"text"}));
+        EXPECT_EQ(sortedIds(await(Produit::paginateByBarcode(kShop, code, Held::element, QStringLiteral("c2")).get())), QStringList{"upc"});
+    }
+    QStringList filters{QString()};
+    filters << ProduitListRules::stockFilterOptions(Boutique::fromJson(kShop, Map{{"nom", "K"}, {"entreprise", Map{{"id", "e1"}}}, {"suivre_peremption", true}}));
+    for (const Held held : {Held::element, Held::whole})
+        for (const std::optional<QString>& cat : {std::optional<QString>(), std::optional<QString>("c1")})
+            for (const QString& filter : filters) {
+                const std::string what = QStringLiteral("category %1, filter '%2'").arg(cat.value_or("none"), filter).toStdString();
+                try {
+                    const QStringList found = sortedIds(await(Produit::paginateByBarcode(kShop, "036000291452", held, cat, filter).limit(ProduitListRules::kRowsPage).get()));
+                    if (filter.isEmpty() || filter == F::inStock || filter == F::stockAlert)
+                        EXPECT_FALSE(found.isEmpty()) << what;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << what << ": " << e.what();
+                }
+            }
+}

@@ -12,6 +12,8 @@
 #include "session/session_user_source.h"
 #include "support/faulty_client.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace K = ProduitKeys;
@@ -188,4 +190,42 @@ TEST(ProduitPageState, TheEditActionOpensTheEditorOnThatProductAndItsSaveWritesI
     w.run(editor.save());
     EXPECT_EQ(w.cw.data("produits/p1").value(K::prixVente), Value(1500));
     EXPECT_EQ(w.products().size(), 1u) << "the same product, not a second one";
+}
+
+// A code typed or scanned into the search finds its product in each of the code's written forms,
+// as the till's scan does; a text that only looks like one is searched by name.
+TEST(ProduitPageState, ASearchByBarcodeFindsTheProductInEachOfItsForms) {
+    PageWorld w;
+    w.cw.put("produits/lait", inShop("Lait", {{K::codeBarres, Array{Value("0036000291452")}}}));
+    w.cw.put("produits/livre", inShop("Livre", {{K::codeBarres, Array{Value("9782070368228")}}}));
+    // An older record holds its one code as the whole field.
+    w.cw.put("produits/vieux", inShop("Vieux savon", {{K::codeBarres, "3017620422003"}}));
+    w.cw.put("produits/coca", inShop("Coca 33cl"));
+    struct Case {
+        QString search;
+        QStringList shown;
+        bool byBarcode;
+    };
+    const std::vector<Case> cases = {
+        {"0036000291452", {"lait"}, true},   // EAN-13
+        {"036000291452", {"lait"}, true},    // its UPC-A
+        {"9782070368228", {"livre"}, true},  // a book's EAN-13
+        {"207036822X", {"livre"}, true},     // its ISBN-10
+        {"978-2-07-036822-8", {"livre"}, true},
+        {"3017620422003", {"vieux"}, true},
+        {"33cl", {"coca"}, false},  // a digit, no product holding it: the name's terms
+        {"lait", {"lait"}, false},
+        {"0036000291453", {}, false},  // a wrong check digit is no code
+    };
+    auto s = w.open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.toStdString());
+        s->setSearch(c.search);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s->searchPending() && s->list()->isLoaded() && !s->list()->answering(); }, 5000));
+        EXPECT_EQ(w.shown(*s), c.shown);
+        EXPECT_EQ(s->searchByBarcode(), c.byBarcode);
+        EXPECT_TRUE(s->narrowed());
+    }
+    s->setSearch("");
+    EXPECT_FALSE(s->narrowed());
 }

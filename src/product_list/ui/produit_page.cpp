@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -84,7 +85,9 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     so.onChanged = [this](const QString& t) { state_->setSearch(t); };
     so.padding = QMargins(0, 0, 0, 0);
     searchField_ = MakeForm::textField(*form_, T(QStringLiteral("search_article")), kSearch, so);
-    if (auto* edit = searchField_->findChild<QLineEdit*>()) edit->setObjectName(kSearch);
+    searchEdit_ = searchField_->findChild<QLineEdit*>();
+    searchEdit_->setObjectName(kSearch);
+    searchEdit_->setClearButtonEnabled(true);
     filters_ = new QBoxLayout(QBoxLayout::TopToBottom);
     filters_->setContentsMargins(0, 0, 0, 0);
     filters_->setSpacing(8);
@@ -139,6 +142,7 @@ ProduitPage::ProduitPage(Boutique shop, bool withDrawer, Navigator& nav, Produit
     connect(state_, &ProduitPageState::listReplaced, this, &ProduitPage::rebuildView);
     connect(state_, &ProduitPageState::categoriesChanged, this, &ProduitPage::rebuildCombos);
     connect(state_, &ProduitPageState::filtersChanged, this, &ProduitPage::syncCombos);
+    connect(state_, &ProduitPageState::filtersChanged, this, &ProduitPage::syncEmptyState);
     connect(&state_->alerts(), &ProduitAlertsState::changed, this, [this] { alertsButton_->setCount(state_->alerts().counts().total()); });
     connect(&state_->transfers(), &TransfertIndicatorState::changed, this,
             [this] { transfersButton_->setCount(state_->transfers().count()); });
@@ -236,10 +240,49 @@ QWidget* ProduitPage::emptyState() {
         add->setCursor(Qt::PointingHandCursor);
         connect(add, &QPushButton::clicked, this, [this] { state_->openCreate(); });
     }
-    QWidget* empty = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T(QStringLiteral("no_article_found")), add,
-                                              T(QStringLiteral("start_by_adding_first_article")));
-    empty->setObjectName(QStringLiteral("produitsEmpty"));
-    return empty;
+    invitation_ = ModulePageUi::emptyState(QStringLiteral("inventory_2"), T(QStringLiteral("no_article_found")), add,
+                                           T(QStringLiteral("start_by_adding_first_article")));
+    invitation_->setObjectName(QStringLiteral("produitsEmpty"));
+    noResult_ = nullptr;  // the previous view's, going with it
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("produitsEmptyPanel"));
+    emptyStack_ = new QStackedLayout(panel);
+    emptyStack_->addWidget(invitation_);
+    syncEmptyState();
+    return panel;
+}
+
+QWidget* ProduitPage::noResultPanel(const QString& subtitle) {
+    auto* clear = new QPushButton(T(QStringLiteral("clear_filters")));
+    clear->setObjectName(QStringLiteral("clearProduitFilters"));
+    clear->setCursor(Qt::PointingHandCursor);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        searchEdit_->clear();
+        state_->resetForm();
+    });
+    QWidget* panel = ModulePageUi::emptyState(QStringLiteral("search_off"), T(QStringLiteral("no_article_found")), clear, subtitle);
+    panel->setObjectName(QStringLiteral("produitsNoResult"));
+    panel->setProperty("subtitle", subtitle);
+    return panel;
+}
+
+void ProduitPage::syncEmptyState() {
+    // The invitation belongs to a shop without products: a list narrowed to nothing says so.
+    const bool narrowed = state_->narrowed();
+    if (emptyStack_ && narrowed) {
+        const QString subtitle = state_->search().isEmpty()
+                                     ? QString()
+                                     : T(QStringLiteral("no_results_found_for")).replace(QStringLiteral("{term}"), state_->search());
+        if (!noResult_ || noResult_->property("subtitle").toString() != subtitle) {
+            if (noResult_) noResult_->deleteLater();
+            noResult_ = noResultPanel(subtitle);
+            emptyStack_->addWidget(noResult_);
+        }
+        emptyStack_->setCurrentWidget(noResult_);
+    } else if (emptyStack_) {
+        emptyStack_->setCurrentWidget(invitation_);
+    }
+    if (fab_ && status_) fab_->setVisible(narrowed || status_->shown() != ModelStatusView::Shown::empty);
 }
 
 void ProduitPage::rebuildView() {
@@ -255,10 +298,8 @@ void ProduitPage::rebuildView() {
     status_->setObjectName(QStringLiteral("produitsStatus"));
     status_->installEventFilter(this);
     // The empty panel has its own add button, where the floating one would lie over it.
-    connect(status_, &ModelStatusView::shownChanged, this, [this](ModelStatusView::Shown shown) {
-        if (fab_) fab_->setVisible(shown != ModelStatusView::Shown::empty);
-    });
-    if (fab_) fab_->setVisible(status_->shown() != ModelStatusView::Shown::empty);
+    connect(status_, &ModelStatusView::shownChanged, this, &ProduitPage::syncEmptyState);
+    syncEmptyState();
     viewHost_->addWidget(status_);
     const bool table = state_->view() == ProduitPageState::View::table;
     toggle_->setVisible(!state_->isListViewMobileOnly());

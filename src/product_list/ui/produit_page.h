@@ -16,6 +16,8 @@ class ProduitStatsStrip;
 class ModulePageFrame;
 class ProduitListView;
 class QBoxLayout;
+class QStackedLayout;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -34,6 +36,7 @@ public:
     ProduitListView* listView() const { return view_; }
     ModelStatusView* statusView() const { return status_; }
     QToolButton* viewToggle() const { return toggle_; }
+    QLineEdit* searchEdit() const { return searchEdit_; }
     QPushButton* addButton() const { return fab_; }
     ModulePageFrame* frame() const { return frame_; }
     ProduitStatsStrip* statsStrip() const { return stats_; }
@@ -77,6 +80,9 @@ private:
     void openItemMenu(const Produit& p, QPoint at);
     void refused();
     QWidget* emptyState();
+    // The empty shop's invitation, or the narrowed list's "no result".
+    void syncEmptyState();
+    QWidget* noResultPanel(const QString& subtitle);
 
     ProduitPageState* state_;
     std::optional<ExcelService> excel_;
@@ -94,11 +100,15 @@ private:
     QPushButton* fab_ = nullptr;
     QBoxLayout* filters_;
     QWidget* searchField_;
+    QLineEdit* searchEdit_ = nullptr;
     QWidget* categoryField_ = nullptr;
     QWidget* stockField_ = nullptr;
     QVBoxLayout* viewHost_;
     ProduitListView* view_ = nullptr;
     ModelStatusView* status_ = nullptr;
     QPointer<QMenu> menu_;
+    QPointer<QStackedLayout> emptyStack_;
+    QPointer<QWidget> invitation_;
+    QPointer<QWidget> noResult_;
     bool wideFilters_ = false;
 };

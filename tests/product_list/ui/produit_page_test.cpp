@@ -282,13 +282,65 @@ TEST_F(ProduitPageTest, Renders) {
                 p->openMenu()->close();
             }
             p->state().setSearch("aucun");
-            shoot("empty", {{tr("no_article_found"), tr("start_by_adding_first_article"), tr("add_product")}, {"produitsEmpty"}, {}});
-            EXPECT_TRUE(p->addButton()->isHidden()) << "the empty panel's own add button, no floating one over it";
+            shoot("no_result", {{tr("no_article_found"), tr("no_results_found_for").replace("{term}", "aucun"), tr("clear_filters")},
+                                {"produitsNoResult", "addProduit"}, {}});
             p->state().setSearch("");
             settle();
             EXPECT_FALSE(p->addButton()->isHidden());
         }
     }
+}
+
+// The invitation to add a first product is for an empty shop; a shop whose products a search
+// or a filter leaves out is told there is no result, and the search's cross clears it.
+TEST_F(ProduitPageTest, ASearchWithoutResultSaysSoAndItsCrossClearsIt) {
+    const QString dir = renders::renderDir("product_list");
+    const auto until = [](const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); };
+    const auto shown = [](QWidget* w) { return w && w->isVisible(); };
+    {
+        auto p = page(renders::desktop);
+        ASSERT_TRUE(until([&] { return p->statusView()->shown() == ModelStatusView::Shown::empty; }));
+        EXPECT_TRUE(shown(p->findChild<QWidget*>("produitsEmpty")));
+        EXPECT_FALSE(shown(p->findChild<QWidget*>("produitsNoResult")));
+        EXPECT_TRUE(p->addButton()->isHidden()) << "the empty panel's own add button, no floating one over it";
+        EXPECT_TRUE(p->grab().save(dir + "/empty_shop.png"));
+        EXPECT_EQ(renders::findingsIn(p.get(), {{tr("start_by_adding_first_article"), tr("add_product")}, {"produitsEmpty"}, {}}), "");
+    }
+    putCatalogue();
+    auto p = page(renders::desktop);
+    ASSERT_TRUE(until([&] { return p->statusView()->shown() == ModelStatusView::Shown::content; }));
+    const int all = p->state().list()->rowCount();
+    QLineEdit* edit = p->searchEdit();
+    ASSERT_TRUE(edit->isClearButtonEnabled());
+    QTest::keyClicks(edit, "zz");
+    ASSERT_TRUE(until([&] { return p->statusView()->shown() == ModelStatusView::Shown::empty; }));
+    EXPECT_TRUE(shown(p->findChild<QWidget*>("produitsNoResult")));
+    EXPECT_FALSE(shown(p->findChild<QWidget*>("produitsEmpty"))) << "the shop has products";
+    EXPECT_FALSE(p->addButton()->isHidden());
+    EXPECT_EQ(renders::findingsIn(p.get(), {{tr("no_results_found_for").replace("{term}", "zz")}, {"produitsNoResult"}, {}}), "");
+
+    // The cross at the end of the box.
+    QToolButton* cross = nullptr;
+    for (QToolButton* b : edit->findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction")) cross = b;
+    ASSERT_TRUE(cross);
+    EXPECT_TRUE(cross->isVisible());
+    QTest::mouseClick(cross, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(p->state().search(), "");
+    ASSERT_TRUE(until([&] { return p->state().list()->rowCount() == all; }));
+
+    // A stock filter that keeps nothing: no result, and its button clears the filters.
+    p->state().setStockFilter(ProduitFilters::stockSav);
+    p->state().setCategorie(std::nullopt);
+    QTest::keyClicks(edit, "sucre");
+    ASSERT_TRUE(until([&] { return p->statusView()->shown() == ModelStatusView::Shown::empty; }));
+    auto* clear = p->findChild<QPushButton*>("clearProduitFilters");
+    ASSERT_TRUE(shown(clear));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_FALSE(p->state().narrowed());
+    ASSERT_TRUE(until([&] { return p->state().list()->rowCount() == all; }));
 }
 
 TEST_F(ProduitPageFailing, RendersTheErrorState) {
