@@ -91,6 +91,7 @@ void ProduitPageState::loadStatsAfterFirstPage() {
         if (!ready || std::exchange(*started, true)) return;
         QTimer::singleShot(0, this, [this] {
             firstPageIn_ = true;
+            followFigures();
             stats_->loadIfNeeded();
             if (shown_) alerts_->setShown(true);
         });
@@ -100,7 +101,28 @@ void ProduitPageState::loadStatsAfterFirstPage() {
     connect(list, &QObject::destroyed, this, [start] { start(true); });
 }
 
-ProduitPageState::~ProduitPageState() = default;
+ProduitPageState::~ProduitPageState() { figuresListener_.remove(); }
+
+void ProduitPageState::followFigures() {
+    figuresListener_.remove();
+    if (!firstPageIn_) return;
+    // Only what changes after registration: no snapshot of the whole selection on each commit.
+    QPointer<ProduitPageState> self(this);
+    figuresListener_ = query().addChangeListener(
+        [self](const docdb::QuerySnapshot&) {
+            if (self) self->figuresQueryChanged();
+        },
+        [](const docdb::Error& e) { qCWarning(lcProduitPage) << "figures no longer followed" << e.message(); });
+}
+
+void ProduitPageState::figuresQueryChanged() {
+    if (!shown_) {
+        figuresStale_ = true;
+        return;
+    }
+    // The figures wait for the changes to be still (a sale moves several products at once).
+    stats_->refresh();
+}
 
 ProduitWalk::GiveWay ProduitPageState::listGiveWay() {
     // The figures and counts walk up to the whole shop on this thread: they read nothing while
@@ -149,6 +171,8 @@ void ProduitPageState::requery() {
     list_->setLocalTest(localTest());
     list_->setQuery(query());
     emit queryChanged();
+    followFigures();
+    figuresStale_ = false;
     stats_->refresh();
 }
 
@@ -310,8 +334,8 @@ bool ProduitPageState::deleteProduit(const Produit& p) {
                 qCWarning(lcProduitPage) << "product delete refused" << p.id;
                 co_return;
             }
-            // The figures and counts are read, not followed: a product gone from the page
-            // must leave them too.
+            // The alerts' counts are read, not followed: a product gone from the page must
+            // leave them too.
             if (!self) co_return;
             self->stats_->refresh();
             self->alerts_->refresh();
@@ -323,9 +347,11 @@ bool ProduitPageState::deleteProduit(const Produit& p) {
 void ProduitPageState::setShown(bool shown) {
     shown_ = shown;
     if (firstPageIn_ || !shown) alerts_->setShown(shown);
-    // Back from the editor or the detail, which may have added, changed or deleted a product:
-    // the figures are read, not followed.
-    if (shown && firstPageIn_ && std::exchange(editorOpened_, false)) stats_->refresh();
+    // Back on top: what changed while hidden is counted now (and the editor's or the detail's
+    // work, which may not have reached the store when the page went).
+    if (!shown || !firstPageIn_) return;
+    const bool edited = std::exchange(editorOpened_, false);
+    if (std::exchange(figuresStale_, false) || edited) stats_->refresh();
 }
 
 void ProduitPageState::showAlert(const QString& filterKey) { setStockFilter(filterKey); }

@@ -99,7 +99,9 @@ public:
     // Starts the delete without waiting; the row leaves when the document is gone.
     bool deleteProduit(const Produit& p);
 
-    // The figures of the filters' products; reloaded as the filters change.
+    // The figures of the filters' products; reloaded as the filters change, and as the
+    // products their query selects change (a stock movement, an import, a sale elsewhere):
+    // at once while the page is shown, when it is shown again otherwise.
     ProduitStatsState& stats() const { return *stats_; }
     // The shop's alerts, counted while the page is shown (setShown).
     ProduitAlertsState& alerts() const { return *alerts_; }
@@ -150,6 +152,11 @@ private:
     // How long after the list's last answer the walks behind it still wait.
     static constexpr qint64 kListQuietMs = 100;
     qint64 lastAnswerMs_ = 0;
+    // Follows the figures' query from the first page on; moved to each new query.
+    void followFigures();
+    void figuresQueryChanged();
+    docdb::ListenerRegistration figuresListener_;
+    bool figuresStale_ = false;
     bool editorOpened_ = false;
     bool firstPageIn_ = false;
     bool shown_ = false;

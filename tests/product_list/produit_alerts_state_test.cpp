@@ -82,8 +82,9 @@ TEST(ProduitAlertsState, CountedOnOpeningEveryMinuteAndOnReturnNeverBetween) {
     ASSERT_EQ(s->alerts().counts().outOfStock, 1);
     // A sale elsewhere empties the rice: nothing is asked again before the minute.
     w.put("low", "Riz", {{K::suivreStock, true}, {K::stock, 0}, {K::seuilCritique, 3}});
+    w.settle();  // the figures follow the change; the alerts do not
     w.faultyClient().resetCalls();
-    w.cw.world.clock.advance(ProduitAlertsState::kRefreshMs - 1000);
+    w.cw.world.clock.advance(ProduitAlertsState::kRefreshMs - 1300);
     CatalogueWorld::spin(40);
     EXPECT_EQ(s->alerts().counts().outOfStock, 1);
     EXPECT_EQ(w.faultyClient().calls(Kind::QueryRead) + w.faultyClient().calls(Kind::Aggregate), 0);

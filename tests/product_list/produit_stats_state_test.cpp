@@ -5,6 +5,11 @@
 #include "product_list/produit_alerts_state.h"
 #include "product_list/produit_figures_fixture.h"
 #include "product_list/produit_walk.h"
+#include "spreadsheet/excel_service.h"
+#include "stock/mouvement.h"
+#include "stock/mouvement_write.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +166,48 @@ TEST(ProduitWalk, AWalkGivesWayWhileTheListAnswers) {
         EXPECT_EQ(pages, stopped ? 0 : 1);
         EXPECT_EQ(await(std::move(walking)), !stopped);
     }
+}
+
+// The figures follow the products their query selects: a stock movement through the stock
+// writer and an import change them on the open page, and changes made while it is hidden are
+// counted when it shows again.
+TEST(ProduitStatsState, TheFiguresFollowAStockMovementAndAnImportWithoutReopening) {
+    FiguresWorld w;
+    w.put("a", "Riz", {{K::suivreStock, true}, {K::stock, 4}, {K::prixVente, 1000}, {K::prixAchat, 600}});
+    auto s = w.open();
+    s->setShown(true);
+    w.settle();
+    ASSERT_EQ(valuesOf(s->stats().figures()), (QStringList{"1", gnf(4000), gnf(2400)}));
+    const auto until = [&](const QStringList& figures) {
+        QElapsedTimer real;
+        real.start();
+        while (valuesOf(s->stats().figures()) != figures && real.elapsed() < 10'000) w.settle();
+        return valuesOf(s->stats().figures()) == figures;
+    };
+    // A movement as the movement form writes it.
+    const auto move = [&](const QString& type, qint64 quantite) {
+        MouvementDraft d;
+        d.boutique = w.shop().toJson();
+        d.typeMouvement = type;
+        d.lignes.push_back({Produit::fromJson("a", w.cw.data("produits/a")), quantite, std::nullopt});
+        ASSERT_TRUE(await(MouvementWrite::write(std::move(d), {}, w.cw.db())));
+    };
+
+    move(Mouvement::entree, 20);
+    EXPECT_TRUE(until({"1", gnf(24000), gnf(14400)})) << "after the movement";
+
+    ExcelService excel(w.cw.db(), WriteGuardService::I(), w.cw.world.folder() + "/Documents");
+    const ExcelImportSummary summary = await(excel.saveProduitsToFirestore(
+        {ExcelRow{2, Map{{"nom", "Sucre"}, {"stock", 3}, {"prix_vente", 500}, {"prix_achat", 400}}},
+         ExcelRow{3, Map{{"nom", "Sel"}, {"stock", 10}, {"prix_vente", 100}, {"prix_achat", 50}}}},
+        w.shop()));
+    ASSERT_EQ(summary.created, 2);
+    EXPECT_TRUE(until({"3", gnf(26500), gnf(16100)})) << "after the import";
+
+    s->setShown(false);
+    move(Mouvement::sortie, 4);
+    w.settle(1000);
+    EXPECT_EQ(valuesOf(s->stats().figures()), (QStringList{"3", gnf(26500), gnf(16100)})) << "hidden, nothing is read";
+    s->setShown(true);
+    EXPECT_TRUE(until({"3", gnf(22500), gnf(13700)})) << "shown again";
 }
