@@ -83,6 +83,10 @@ inline const QString ids = QStringLiteral("ids");
 // "boutiqueId", "produitId" (null for a new product), "createdAt" (ms)}, newest first.
 inline const QString productAiPendingJobs = QStringLiteral("product_ai_pending_jobs");
 
+// Product editors left with unsaved changes: a map from "<shop id>/<product id>" ("new" for a
+// product not yet made) to the form as it was left (texts, switches, type, category, barcodes).
+inline const QString productEditorDrafts = QStringLiteral("product_editor_drafts");
+
 // Suppliers' currencies: the last rate per shop and currency (a real), the last foreign currency
 inline QString fournisseurTaux(const QString& boutiqueId, const QString& devise) {
     return QStringLiteral("fournisseur_taux_") + boutiqueId + QLatin1Char('_') + devise;

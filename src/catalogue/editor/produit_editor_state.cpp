@@ -3,6 +3,7 @@
 #include "catalogue/barcode_integrity.h"
 #include "catalogue/catalogue_creation.h"
 #include "catalogue/catalogue_rights.h"
+#include "catalogue/editor/editor_draft.h"
 #include "catalogue/failure_text.h"
 #include "catalogue/wholesale_prices.h"
 #include "foundation/money_field.h"
@@ -73,6 +74,73 @@ ProduitEditorState::ProduitEditorState(ProduitEditorArgs args, ProduitEditorPort
         args_.boutique, args_.produit, currentEntrepriseId(), [this](const QString& type) { onProductTypeChanged(type); },
         picker, nav);
     digital_ = ownDigital_.get();
+    clean_ = form();
+    if (const auto draft = EditorDraft::read(EditorDraft::key(args_.boutique.id, currentProduitId()))) {
+        restore(*draft);
+        restoredDraft_ = true;
+    }
+}
+
+namespace {
+namespace D {
+const QString texts = QStringLiteral("texts");
+const QString switches = QStringLiteral("switches");
+const QString type = QStringLiteral("type");
+const QString categorie = QStringLiteral("categorie");
+const QString barcodes = QStringLiteral("barcodes");
+}  // namespace D
+}  // namespace
+
+docdb::Map ProduitEditorState::form() const {
+    docdb::Map texts;
+    for (const auto& [field, value] : texts_)
+        if (!value.isEmpty()) texts.insert(field, value);
+    docdb::Map switches{{K::suivreStock, suivreStock_},  {K::suivrePeremption, suivrePeremption_},
+                        {K::sendSms, sendSms_},          {K::includePrice, includePrice_},
+                        {K::publieEnLigne, publieEnLigne_}, {K::passageCuisine, passageCuisine_},
+                        {K::tarifAuPoids, tarifAuPoids_}, {K::tva, tva_}};
+    docdb::Array codes;
+    for (const QString& c : barcodes_) codes.push_back(c);
+    return docdb::Map{{D::texts, texts},
+                      {D::switches, switches},
+                      {D::type, productType_},
+                      {D::categorie, selectedCategorieId_ ? docdb::Value(*selectedCategorieId_) : docdb::Value()},
+                      {D::barcodes, codes}};
+}
+
+void ProduitEditorState::restore(const docdb::Map& draft) {
+    for (const auto& [field, value] : draft.value(D::texts).toMap())
+        if (value.isString()) texts_[field] = value.toString();
+    // The type is the digital section's: switches kept under another type would not fit this one.
+    if (draft.value(D::type) == docdb::Value(productType_)) {
+        const docdb::Map sw = draft.value(D::switches).toMap();
+        const auto take = [&](const QString& key, bool& into) {
+            if (const docdb::Value v = sw.value(key); v.isBool()) into = v.toBool();
+        };
+        take(K::suivreStock, suivreStock_);
+        take(K::suivrePeremption, suivrePeremption_);
+        take(K::sendSms, sendSms_);
+        take(K::includePrice, includePrice_);
+        take(K::publieEnLigne, publieEnLigne_);
+        take(K::passageCuisine, passageCuisine_);
+        take(K::tarifAuPoids, tarifAuPoids_);
+        take(K::tva, tva_);
+    }
+    if (const docdb::Value c = draft.value(D::categorie); c.isString()) selectedCategorieId_ = c.toString();
+    barcodes_.clear();
+    for (const docdb::Value& v : draft.value(D::barcodes).toArray())
+        if (v.isString()) barcodes_.append(v.toString());
+}
+
+void ProduitEditorState::leave() {
+    const QString key = EditorDraft::key(args_.boutique.id, currentProduitId());
+    if (hasUnsavedChanges()) EditorDraft::keep(key, form());
+    else EditorDraft::drop(key);
+}
+
+void ProduitEditorState::markClean() {
+    clean_ = form();
+    EditorDraft::drop(EditorDraft::key(args_.boutique.id, currentProduitId()));
 }
 
 void ProduitEditorState::attachDigitalSection(ProduitDigitalSectionState& mounted) {
@@ -582,6 +650,7 @@ QCoro::Task<void> ProduitEditorState::updateProduct(docdb::Map payload) {
         if (uploaded) pictureAwaitsSave_ = false;
         emit changed();
     }
+    markClean();
     emitToast(true, QStringLiteral("product_file_updated_success"), kDone);
 }
 
@@ -595,6 +664,7 @@ void ProduitEditorState::clearForNextProduct(bool resetType) {
     physicalSwitches_.reset();
     selectedCategorieId_ = args_.fromCategorie ? args_.categorieId : std::nullopt;
     if (resetType) productType_ = digital_->typeLivraison();
+    markClean();
     emit formReset();
     emit changed();
 }

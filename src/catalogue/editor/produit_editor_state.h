@@ -133,6 +133,15 @@ public:
     // After the back end took over a new product: an empty form with the switches of a new one.
     void resetAfterAiJobStarted();
 
+    // ---- Leaving
+    // The form differs from what it opened with, or from what it last saved.
+    bool hasUnsavedChanges() const { return form() != clean_; }
+    // Leaving keeps unsaved changes on the device for the next opening of the same form, and
+    // forgets them when there are none.
+    void leave();
+    // The form opened with what was left in it last time.
+    bool restoredDraft() const { return restoredDraft_; }
+
     // ---- Save
     docdb::Map formValues() const;
     bool validateForm();
@@ -162,6 +171,10 @@ private:
     // Uploads the picture to the product; false (after saying so) when it failed.
     QCoro::Task<bool> uploadPicture(QString produitId, QString localFile);
     void clearForNextProduct(bool resetType);
+    // What the draft keeps: the texts, switches, type, category and barcodes.
+    docdb::Map form() const;
+    void restore(const docdb::Map& draft);
+    void markClean();
 
     ProduitEditorArgs args_;
     ProduitEditorPorts& ports_;
@@ -190,4 +203,6 @@ private:
     bool pictureUploadFailed_ = false;  // the confirmed picture of an edited product did not go up
     bool pictureAwaitsSave_ = false;    // a prepared picture of an edited product, for the next save
     bool saving_ = false;
+    docdb::Map clean_;
+    bool restoredDraft_ = false;
 };

@@ -187,6 +187,44 @@ TEST(EditorPage, ARefusedSaveNamesTheFirstFieldInError) {
     EXPECT_EQ(w.products().size(), 1u);
 }
 
+TEST(EditorPage, LeavingWithUnsavedChangesKeepsTheDraftForTheSameForm) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    const ProduitEditorArgs fresh{w.shop(), std::nullopt, false, std::nullopt};
+    S& first = w.open(fresh);
+    EXPECT_FALSE(first.hasUnsavedChanges());
+    first.leave();
+    EXPECT_FALSE(w.open(fresh).restoredDraft()) << "an untouched form keeps nothing";
+
+    S& typed = w.open(fresh);
+    typed.setText(S::nom, "Jus de bissap");
+    typed.setText(S::stock, "12");
+    typed.setSuivrePeremption(false);
+    w.run(typed.chooseCategory("c1"));
+    w.run(typed.tryAddBarcode("4006381333931"));
+    EXPECT_TRUE(typed.hasUnsavedChanges());
+    typed.leave();
+
+    // Another shop's form, and an edit, start as they always did.
+    const Boutique other = Boutique::fromJson("b2", Map{{"nom", "Dixinn"}, {"entreprise", Map{{"id", "e1"}}}});
+    EXPECT_FALSE(w.open({other, std::nullopt, false, std::nullopt}).restoredDraft());
+    const Map stored{{K::nom, "Savon"}, {K::categorie, kCat}};
+    w.cw.put("produits/p1", stored);
+    EXPECT_EQ(w.open({w.shop(), Produit::fromJson("p1", stored), false, std::nullopt}).text(S::nom), "Savon");
+
+    S& again = w.open(fresh);
+    EXPECT_TRUE(again.restoredDraft());
+    EXPECT_EQ(again.text(S::nom), "Jus de bissap");
+    EXPECT_EQ(again.text(S::stock), "12");
+    EXPECT_EQ(again.chooserValue(), std::optional<QString>("c1"));
+    EXPECT_EQ(again.barcodes(), QStringList{"4006381333931"});
+    // Saved, the draft is done with.
+    w.run(again.save());
+    ASSERT_EQ(w.products().size(), 2u);  // the edited Savon and the new one
+    again.leave();
+    EXPECT_FALSE(w.open(fresh).restoredDraft());
+}
+
 TEST(EditorPage, PictureOfAnEditedProduct) {
     EditorWorld w;
     const Map own{{K::nom, "Savon"}, {K::image, "https://cdn/old.jpg"}, {K::categorie, kCat}};

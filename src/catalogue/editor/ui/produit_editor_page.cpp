@@ -127,6 +127,7 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Bar
         ok ? MakeForm::successMessage(m, title) : MakeForm::errorMessage(m, title);
     });
     connect(st, &S::waiting, this, [](bool shown) { MakeForm::waitWidget(shown); });
+    if (st->restoredDraft()) MakeForm::successMessage(t("product_draft_restored"), t("draft"));
     if (scanner)
         scanner->subscribe(this, [this](const QString& code) {
             if (QWidget* f = focusWidget()) f->clearFocus();
@@ -169,7 +170,10 @@ ProduitEditorPage::ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, Bar
     }(this), logBackgroundFailure(QStringLiteral("editor categories")));
 }
 
-ProduitEditorPage::~ProduitEditorPage() = default;
+ProduitEditorPage::~ProduitEditorPage() {
+    // Leaving the page, by its back button or otherwise, keeps what was typed and not saved.
+    state_->leave();
+}
 
 QWidget* ProduitEditorPage::titleBar(Navigator& nav) {
     auto* bar = new QWidget(this);

@@ -246,6 +246,22 @@ TEST_F(EditorPageTest, ARefusedSaveBringsTheFieldInErrorIntoViewWithTheFocus) {
     EXPECT_TRUE(await(w.db().collection(K::collection).get()).docs().empty());
 }
 
+TEST_F(EditorPageTest, LeftWithUnsavedChangesTheFormIsThereAgainNextTime) {
+    const ProduitEditorArgs fresh{shop("Commerce générale"), std::nullopt, false, std::nullopt};
+    auto page = open(fresh);
+    type(page.get(), "nom", "Jus de bissap");
+    type(page.get(), "stock", "12");
+    page.reset();  // the back button drops the page
+    settle();
+    ToastCenter::instance().clear();
+    page = open(fresh);
+    EXPECT_EQ(page->findChild<QLineEdit*>("nom")->text(), "Jus de bissap");
+    EXPECT_EQ(shownChild<QLineEdit>(page.get(), "stock")->text(), "12");
+    const auto toasts = ToastCenter::instance().visible();
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().message, tr("product_draft_restored"));
+}
+
 TEST_F(EditorPageTest, TheCategoryListOpensWithEveryRowWhole) {
     auto page = open({shop("Commerce générale"), std::nullopt, false, std::nullopt});
     auto* chooser = page->findChild<QComboBox*>("categorieChooser");
