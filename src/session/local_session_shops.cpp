@@ -42,10 +42,23 @@ QCoro::Task<void> saveBoutiqueToLocal() {
     if (!user) co_return;
     const quint64 generation = state().generation;
     docdb::Array list;
+    const bool network = hasNetworkConnectivity();
     if (user->isShopBound()) {
-        list.emplace_back(jsonText(shopFrom(user->boutique).toJson()));
+        Boutique own = shopFrom(user->boutique);
+        // His record's copy of the shop is the one written with the record; the shop's document
+        // says what the shop is now (its type, its switches). Unreadable: the copy stands.
+        if (!own.id.isEmpty()) {
+            try {
+                const docdb::DocumentSnapshot doc =
+                    co_await Boutique::find(own.id).get(network ? docdb::Source::Default : docdb::Source::Cache);
+                if (doc.exists()) own = Boutique::fromJson(doc.id(), doc.data());
+            } catch (const std::exception& e) {
+                qWarning() << "session: the shop of a staff account is unreadable:" << e.what();
+            }
+            if (generation != state().generation) co_return;
+        }
+        list.emplace_back(jsonText(own.toJson()));
     } else {
-        const bool network = hasNetworkConnectivity();
         if (!network && store().hasData(LocalKeys::boutiques)) co_return;
         const QString entrepriseId = sessionEntrepriseId(*user);
         // The enterprise's shops, as Boutique::get asks them.

@@ -19,6 +19,7 @@ struct Held {
     docdb::Value raw;       // the stored copy user was decoded from
     std::optional<Utilisateur> user;
     std::map<int, SessionUserObserver> observers;
+    std::map<int, SessionShopsObserver> shopsObservers;
     int nextId = 0;
 };
 
@@ -65,6 +66,9 @@ void watch() {
     h.watching = true;
     QObject::connect(&store(), &platform::KeyValueStore::changed, [](const QString& key) {
         if (key == LocalKeys::user) follow();
+        if (key != LocalKeys::user && key != LocalKeys::favoris && key != LocalKeys::boutiques) return;
+        const auto observers = held().shopsObservers;  // an observer may remove itself
+        for (const auto& [id, observer] : observers) observer();
     });
 }
 
@@ -119,5 +123,15 @@ int onSessionUserChanged(SessionUserObserver observer) {
 }
 
 void removeSessionUserObserver(int id) { held().observers.erase(id); }
+
+int onSessionShopsChanged(SessionShopsObserver observer) {
+    watch();
+    Held& h = held();
+    const int id = ++h.nextId;
+    h.shopsObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void removeSessionShopsObserver(int id) { held().shopsObservers.erase(id); }
 
 }  // namespace LocalSession

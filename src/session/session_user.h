@@ -25,4 +25,10 @@ using SessionUserObserver = std::function<void(const std::optional<Utilisateur>&
 int onSessionUserChanged(SessionUserObserver observer);
 void removeSessionUserObserver(int id);
 
+// Called after each write or removal of the local copies the session keeps of the user and of
+// his shops ("user", "favoris", "boutiques"), whoever made it; returns an id for removal.
+using SessionShopsObserver = std::function<void()>;
+int onSessionShopsChanged(SessionShopsObserver observer);
+void removeSessionShopsObserver(int id);
+
 }  // namespace LocalSession

@@ -22,8 +22,9 @@ bool canAccessIndex(int index) {
 }
 
 std::vector<BottomTab> visibleTabs() {
-    const bool preparation = DrawerMenuConfig::isPreparationMode();
-    const bool ordersWording = preparation || ShellSession::restaurantContext();
+    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
+    const bool preparation = mode.preparation;
+    const bool ordersWording = mode.ordersWording();
     const std::vector<BottomTab> all = {
         {0, QStringLiteral("dashboard"), ShellIcons::dashboard},
         {1, preparation ? QStringLiteral("preparation") : QStringLiteral("cash_register"), ShellIcons::cashRegister},

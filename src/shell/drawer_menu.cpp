@@ -28,8 +28,9 @@ struct Row {
 std::vector<DrawerEntry> buildMenuItems(const std::optional<Boutique>& shop) {
     const std::optional<Boutique> context = DrawerMenuConfig::contextBoutique(shop);
     const auto user = ShellSession::user();
-    const bool preparation = DrawerMenuConfig::isPreparationMode();
-    const bool ordersWording = preparation || ShellSession::restaurantContext();
+    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
+    const bool preparation = mode.preparation;
+    const bool ordersWording = mode.ordersWording();
     const bool serveur = user && user->isServeur();
     const auto S = [](const char* key) { return QString::fromLatin1(key); };
 

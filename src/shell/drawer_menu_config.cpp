@@ -69,6 +69,8 @@ bool isPreparationMode() {
     return user && switchOf(user->entreprise, EK::modePreparation);
 }
 
+MenuMode menuMode() { return MenuMode{isPreparationMode(), ShellSession::restaurantContext()}; }
+
 std::optional<Boutique> contextBoutique(const std::optional<Boutique>& override) {
     if (override) return override;
     try {
@@ -111,7 +113,7 @@ bool isFeatureEnabled(DrawerMenuFeature feature, const std::optional<Boutique>& 
     case F::dashboard:
     case F::myAccount: return true;
     case F::customerDisplay: return false;
-    case F::kitchenDisplay: return ShellSession::restaurantContext();
+    case F::kitchenDisplay: return menuMode().restaurant;
     case F::hrModule: return isRhModuleEnabled(shop);
     case F::immoModule: return isImmoModuleEnabled(shop);
     case F::camionsModule: return isCamionsModuleEnabled(shop);

@@ -64,6 +64,17 @@ bool entrepriseModuleVitrineEnabledFor(const docdb::Map& entreprise);
 // "mode_preparation" of the session user's own enterprise map (not the resolved one).
 bool isPreparationMode();
 
+// What the kind of business changes in the menus: every drawer, bottom bar and placeholder
+// takes its wording and its kitchen entry from this one reading.
+struct MenuMode {
+    bool preparation = false;  // isPreparationMode
+    bool restaurant = false;   // the session's restaurant context
+    // "orders" in place of "invoices"
+    bool ordersWording() const { return preparation || restaurant; }
+    bool operator==(const MenuMode&) const = default;
+};
+MenuMode menuMode();
+
 // The session user's enterprise map with the module switches of the shop's enterprise copy
 // laid over it; none when empty.
 std::optional<docdb::Map> resolvedEntrepriseMap(const std::optional<Boutique>& shop = std::nullopt);

@@ -1,5 +1,6 @@
 #include "shell/shell_session.h"
 
+#include "session/boutique_keys.h"
 #include "session/local_session.h"
 #include "session/restaurant_context.h"
 
@@ -31,18 +32,34 @@ std::optional<Boutique> favourite() {
     }
 }
 
+namespace {
+// The user's own shop as the local shop list and the favourite hold it. His record names the
+// shop, but its embedded copy is the one written with the record (at registration, for the
+// owner) and keeps the type the shop had then; the local copies follow the shop's document.
+docdb::Map ownShop(const std::optional<Utilisateur>& u) {
+    if (!u) return {};
+    const docdb::Value id = u->boutique.value(BoutiqueKeys::id);
+    if (!id.isString() || id.toString().isEmpty()) return u->boutique;
+    try {
+        const auto favourite = LocalSession::getFavorisStore();
+        if (favourite && favourite->id == id.toString()) return favourite->toJson();
+        for (const Boutique& b : LocalSession::getLocalBoutiques())
+            if (b.id == id.toString()) return b.toJson();
+    } catch (const std::exception&) {
+    }
+    return u->boutique;
+}
+}  // namespace
+
 bool restaurantContext() {
-    const auto u = user();
-    const auto shops = localShops();
-    return isRestaurantContext(u ? u->boutique : docdb::Map(), favourite(),
-                               shops.empty() ? std::nullopt : std::optional<Boutique>(shops.front()));
+    const auto shop = contextShop();
+    return shop && shop->isHospitality();
 }
 
 std::optional<Boutique> contextShop() {
     const auto u = user();
     const auto shops = localShops();
-    return ::contextShop(u ? u->boutique : docdb::Map(), favourite(),
-                         shops.empty() ? std::nullopt : std::optional<Boutique>(shops.front()));
+    return ::contextShop(ownShop(u), favourite(), shops.empty() ? std::nullopt : std::optional<Boutique>(shops.front()));
 }
 
 }  // namespace ShellSession

@@ -153,6 +153,21 @@ TEST_F(DrawerMenuTest, KitchenDisplay_NeedsItsRightInARestaurant) {
     EXPECT_TRUE(l.contains("orders"));
 }
 
+// A staff account's record keeps the copy of his shop made with the record; the session's
+// refresh reads the shop itself, so a shop made a restaurant since gives him its entries.
+TEST_F(DrawerMenuTest, StaffAccount_TakesTheKindOfHisShopFromTheShopItself) {
+    grantRole("Serveur", {"consulterLesVentes", "accederEcranCuisine"});
+    signIn(staff("Serveur", "b-4", "Le Damier"));
+    EXPECT_FALSE(labels(DrawerMenuBuilder::buildMenuItems()).contains("kitchen_display_menu"));
+    await(docdb::Database(local).collection(QStringLiteral("boutiques")).doc(QStringLiteral("b-4")).set(
+        shop("b-4", "Le Damier", {{"type_activite", Value("Restauration")}})));
+    await(LocalSession::saveBoutiqueToLocal());
+    const QStringList l = labels(DrawerMenuBuilder::buildMenuItems());
+    EXPECT_TRUE(l.contains("kitchen_display_menu"));
+    EXPECT_TRUE(l.contains("orders"));
+    EXPECT_TRUE(tabKeys().contains("orders"));
+}
+
 TEST_F(DrawerMenuTest, TabsShareTheIconsOfTheirDrawerEntries) {
     signIn(owner());
     const auto all = DrawerMenuBuilder::buildMenuItems();

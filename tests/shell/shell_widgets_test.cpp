@@ -260,6 +260,79 @@ TEST_F(ShellWidgetsTest, ShopsPlaceholder_IsNoStandInForTheHub) {
     EXPECT_TRUE(page->findChild<QWidget*>("placeholderCard"));
 }
 
+// The drawer's entries of a frame: the permanent one, else the one opened over it.
+QStringList drawerKeys(ModulePageFrame* f) {
+    auto* drawer = f->sidebar() ? static_cast<DorvikDrawer*>(f->sidebar()) : f->drawer();
+    QStringList out;
+    if (!drawer) return out;
+    for (DrawerRow* r : drawer->rows()) out << r->entry().labelKey;
+    return out;
+}
+
+// Every screen's drawer and bar take the kind of shop from one reading, and follow it when it
+// changes: the dashboard (a permanent drawer, no tab), the selling screen (its shop, tab 1, the
+// drawer open over it) and the customers (tab 3). The owner's record keeps the copy of his shop
+// made at registration, without a type; the device's shop list holds the shop as it is now.
+TEST_F(ShellWidgetsTest, EveryScreensDrawerAndBarFollowTheShopsType) {
+    struct Case {
+        QString type, changedTo;
+        bool restaurant;
+    };
+    const std::vector<Case> cases = {
+        {"Restauration", "Commerce générale", true},
+        {"Café & bar", "Supermarché & épicerie", true},
+        {"Commerce générale", "Restauration", false},
+        {"Boulangerie & pâtisserie", "Café & bar", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        signIn(owner());
+        const Map madina = shop("b-1", "Madina", {{"type_activite", Value(c.type)}});
+        setShops({madina, shop("b-2", "Taouyah")});
+        const Boutique own = Boutique::fromJson("b-1", madina);
+
+        std::vector<std::unique_ptr<ModulePageFrame>> frames;
+        for (const ModulePageSetup& setup : {ModulePageSetup{"Tableau de bord", std::nullopt, true, std::nullopt, true},
+                                             ModulePageSetup{"Caisse", own, true, 1, true},
+                                             ModulePageSetup{"Clients", own, true, 3, true}}) {
+            frames.push_back(std::make_unique<ModulePageFrame>(nav, setup, new QLabel(QStringLiteral("contenu"))));
+            frames.back()->resize(1280, 800);
+            frames.back()->show();
+        }
+        frames[0]->setSidebar(true);
+        frames[1]->openDrawer();
+        frames[2]->openDrawer();
+        QCoreApplication::processEvents();
+
+        const auto agreeOn = [&](bool restaurant) {
+            for (const auto& f : frames) {
+                const QStringList keys = drawerKeys(f.get());
+                EXPECT_EQ(keys.contains("kitchen_display_menu"), restaurant) << f->setup().title.toStdString();
+                EXPECT_TRUE(keys.contains(restaurant ? "orders" : "invoices")) << f->setup().title.toStdString();
+                EXPECT_EQ(keys, drawerKeys(frames[0].get())) << f->setup().title.toStdString();
+                const QStringList tabs = f->bottomBar()->tabLabels();
+                ASSERT_EQ(tabs.size(), 6);
+                EXPECT_EQ(tabs[2], restaurant ? "Commandes" : "Factures") << f->setup().title.toStdString();
+                EXPECT_EQ(tabs, frames[0]->bottomBar()->tabLabels());
+            }
+        };
+        agreeOn(c.restaurant);
+
+        // Saved from the shop's settings: the local copies change, the user's record does not.
+        LocalSession::applyLocalBoutiqueUpdate(own, Map{{"type_activite", Value(c.changedTo)}});
+        const bool followed = QTest::qWaitFor(
+            [&] {
+                for (const auto& f : frames)
+                    if (drawerKeys(f.get()).contains("kitchen_display_menu") == c.restaurant) return false;
+                return true;
+            },
+            5000);
+        EXPECT_TRUE(followed);
+        agreeOn(!c.restaurant);
+        frames.clear();
+    }
+}
+
 TEST_F(ShellWidgetsTest, Renders) {
     signIn(owner());
     threeShops();

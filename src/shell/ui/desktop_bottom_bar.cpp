@@ -78,12 +78,7 @@ DesktopBottomBar::DesktopBottomBar(std::optional<int> currentIndex, ChangePage c
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 7, 8, 7);
     layout->setSpacing(6);
-    for (const BottomTab& t : tabs_) {
-        const int index = t.index;
-        auto* w = new TabButton(t, [this, index] { tap(index); }, this);
-        tabWidgets_ << w;
-        layout->addWidget(w, 1);
-    }
+    addTabs();
     anim_->setDuration(BottomBarTabs::highlightMs);
     anim_->setEasingCurve(QEasingCurve::OutCubic);
     connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -92,6 +87,28 @@ DesktopBottomBar::DesktopBottomBar(std::optional<int> currentIndex, ChangePage c
     });
     restyle();
     if (tabs_.empty()) hide();
+}
+
+void DesktopBottomBar::addTabs() {
+    for (const BottomTab& t : tabs_) {
+        const int index = t.index;
+        auto* w = new TabButton(t, [this, index] { tap(index); }, this);
+        tabWidgets_ << w;
+        layout()->addWidget(w);
+        static_cast<QHBoxLayout*>(layout())->setStretchFactor(w, 1);
+    }
+}
+
+void DesktopBottomBar::rebuildTabs() {
+    qDeleteAll(tabWidgets_);
+    tabWidgets_.clear();
+    tabs_ = BottomBarTabs::visibleTabs();
+    addTabs();
+    if (tabs_.empty()) hide();
+    layout()->activate();
+    anim_->stop();
+    highlight_ = {};
+    restyle();
 }
 
 bool DesktopBottomBar::shownFor(const QSize& windowSize, double devicePixelRatio) {

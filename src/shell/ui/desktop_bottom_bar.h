@@ -22,6 +22,8 @@ public:
 
     // The hosting screen rebuilt the bar with its index.
     void setCurrentIndex(std::optional<int> currentIndex);
+    // Reads the tabs and their labels again (the session's rights or kind of shop changed).
+    void rebuildTabs();
     int selectedIndex() const { return selection_.selected(); }
     // Whether the bar takes room in a window of this size (phone-sized: never).
     static bool shownFor(const QSize& windowSize, double devicePixelRatio);
@@ -37,6 +39,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    void addTabs();
     void restyle();
     QRectF targetRect() const;
     void moveHighlight(bool animate);

@@ -1,6 +1,7 @@
 #include "shell/ui/module_page_frame.h"
 
 #include "foundation/navigator.h"
+#include "session/session_user.h"
 #include "shell/shell_icons.h"
 #include "shell/selling_entry.h"
 #include "shell/shell_navigation.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -120,9 +122,36 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     layout->addLayout(bodyLayout_, 1);
     layout->addWidget(bar_);
     if (!setup_.bottomBar) bar_->hide();
+
+    menuMode_ = DrawerMenuConfig::menuMode();
+    // Checked after the write that announced it: the write may come from a tap in this very drawer.
+    shopsWatch_ = LocalSession::onSessionShopsChanged([this] {
+        if (menuCheckPending_) return;
+        menuCheckPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            menuCheckPending_ = false;
+            followMenuMode();
+        });
+    });
 }
 
-ModulePageFrame::~ModulePageFrame() = default;
+ModulePageFrame::~ModulePageFrame() { LocalSession::removeSessionShopsObserver(shopsWatch_); }
+
+void ModulePageFrame::followMenuMode() {
+    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
+    if (mode == menuMode_) return;
+    menuMode_ = mode;
+    bar_->rebuildTabs();
+    if (sidebar_) {
+        setSidebar(false);
+        setSidebar(true);
+    }
+    if (overlay_) {
+        closeDrawer();
+        openDrawer();
+    }
+    fit();
+}
 
 QToolButton* ModulePageFrame::addBarAction(const QString& icon, const QString& name, const QString& tooltip,
                                            std::function<void()> onTap) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/boutique.h"
+#include "shell/drawer_menu_config.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -72,6 +73,8 @@ protected:
 
 private:
     void fit();
+    // The drawer and the bar follow a change of the kind of shop the session works in.
+    void followMenuMode();
 
     Navigator& nav_;
     ModulePageSetup setup_;
@@ -85,4 +88,7 @@ private:
     QHBoxLayout* bodyLayout_ = nullptr;
     QPointer<QWidget> sidebar_;
     std::function<bool()> backOverride_;
+    DrawerMenuConfig::MenuMode menuMode_;
+    int shopsWatch_ = 0;
+    bool menuCheckPending_ = false;
 };

@@ -20,12 +20,12 @@ namespace R = ModuleRoutes;
 namespace I = ShellIcons;
 
 Look lookOf(const QString& route, const docdb::Map& args) {
-    const bool preparation = DrawerMenuConfig::isPreparationMode();
+    const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
+    const bool preparation = mode.preparation;
     if (route == R::boutiqueSale) return {preparation ? "preparation" : "cash_register", I::cashRegister, 1};
     if (route == R::commandes) {
         if (args.value(ModuleArgs::proFormat).toBool()) return {"proforma_invoices", I::proforma, 2};
-        const bool orders = preparation || ShellSession::restaurantContext();
-        return {orders ? "orders" : "invoices", I::invoices, 2};
+        return {mode.ordersWording() ? "orders" : "invoices", I::invoices, 2};
     }
     if (route == R::rhDashboard) return {"hr_module", I::hr, std::nullopt};
     if (route == R::immobilierDashboard) return {"immo", I::immo, std::nullopt};
