@@ -1,6 +1,7 @@
 #include "restaurant/kitchen_display_page_state.h"
 
 #include "clock/clock.h"
+#include "foundation/app_translations.h"
 #include "platform/dorvik_shared_storage.h"
 #include "platform/shared_files_watcher.h"
 #include "printing/printer_config_store.h"
@@ -8,6 +9,7 @@
 #include "restaurant/kitchen_display_state_keys.h"
 #include "restaurant/kitchen_ticket_keys.h"
 #include "restaurant/kitchen_tickets.h"
+#include "selling/table_section.h"
 
 #include <QDebug>
 
@@ -133,7 +135,9 @@ KitchenTicketView KitchenDisplayPageState::viewOf(const Map& ticket) const {
     const QString numero = textOf(ticket.value(T::numero));
     v.heading = numero.isEmpty() ? QStringLiteral("—") : QStringLiteral("#") + numero;
     v.course = textOf(ticket.value(T::course));
-    v.table = textOf(ticket.value(T::table));
+    if (const QString table = textOf(ticket.value(T::table)); !table.isEmpty())
+        v.table = AppTranslations::trParams(QStringLiteral("kitchen_display_table"),
+                                            {{QStringLiteral("table"), TableSection::nameAfterTableWord(table)}});
     v.serveur = textOf(ticket.value(T::serveur));
     for (const Value& l : ticket.value(T::lines).toArray()) {
         if (!l.isMap()) continue;

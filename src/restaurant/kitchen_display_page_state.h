@@ -43,7 +43,7 @@ struct KitchenTicketView {
     QString id;
     QString heading;  // "#" and the number, or "—"
     QString course;   // empty without one
-    QString table;
+    QString table;    // "Table" and the table's name; empty without a table
     QString serveur;
     std::vector<Line> lines;
 };

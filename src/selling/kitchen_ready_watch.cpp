@@ -3,6 +3,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 #include "selling/selling_neighbours.h"
+#include "selling/table_section.h"
 
 KitchenReadyWatch::KitchenReadyWatch(std::shared_ptr<DisplayServices> displays, platform::Clock& clock,
                                      std::function<bool()> shown, std::function<void(QString, QString)> notice)
@@ -34,7 +35,8 @@ void KitchenReadyWatch::check() {
         const QString message = table.isEmpty()
                                     ? trParams(QStringLiteral("kitchen_ready_alert_order"), {{QStringLiteral("numero"), numero}})
                                     : trParams(QStringLiteral("kitchen_ready_alert_table"),
-                                               {{QStringLiteral("table"), table}, {QStringLiteral("numero"), numero}});
+                                               {{QStringLiteral("table"), TableSection::nameAfterTableWord(table)},
+                                                {QStringLiteral("numero"), numero}});
         notice_(AppTranslations::tr(QStringLiteral("kitchen_ready_alert_title")), message);
     }
     lastCheckMs_ = clock_.nowMs();

@@ -1,5 +1,6 @@
 #include "selling/table_section.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 #include "selling/table_section_keys.h"
 #include "session/section_keys.h"
@@ -16,4 +17,15 @@ TableSection TableSection::fromJson(const QString& id, const docdb::Map& map) {
 
 docdb::Map TableSection::toJson() const {
     return {{TableSectionKeys::id, id}, {TableSectionKeys::nom, nom}, {TableSectionKeys::section, section.toJson()}};
+}
+
+QString TableSection::nameAfterTableWord(const QString& nom) {
+    const QString name = nom.trimmed();
+    for (const QString& word : {AppTranslations::tr(QStringLiteral("table")), QStringLiteral("Table")}) {
+        if (name.size() <= word.size() || !name.startsWith(word, Qt::CaseInsensitive) || !name.at(word.size()).isSpace())
+            continue;
+        const QString rest = name.mid(word.size()).trimmed();
+        if (!rest.isEmpty()) return rest;
+    }
+    return nom;
 }

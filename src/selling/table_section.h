@@ -29,4 +29,9 @@ struct TableSection {
     // terms follow "nom" when it is given (and must then be a text).
     static void update(docdb::Database db, const TableSection& table, docdb::Map fields);
     static void remove(docdb::Database db, const TableSection& table);
+
+    // What goes after the word "Table" in a text that puts it before a table's name: tables are
+    // often named "Table 2", and "Table Table 2" says it twice. A name without that word ("2",
+    // "Terrasse") is kept whole.
+    static QString nameAfterTableWord(const QString& nom);
 };

@@ -1,6 +1,7 @@
 // The kitchen screen's state: its columns, station filter, rights and the reads it survives.
 #include "kitchen_world.h"
 
+#include "foundation/app_translations.h"
 #include "printing/printer_config_store.h"
 #include "restaurant/kitchen_display_page_state.h"
 #include "roles/role_permission_service.h"
@@ -126,7 +127,7 @@ TEST_F(KitchenScreenState, ACardShowsTheNumberOrADashTheCourseTableWaiterAndLine
     const KitchenTicketView x = s->viewOf(s->tickets()[0]);
     EXPECT_EQ(x.heading, "—");
     EXPECT_EQ(x.course, "2");
-    EXPECT_EQ(x.table, "T4");
+    EXPECT_EQ(x.table, AppTranslations::trParams("kitchen_display_table", {{"table", "T4"}}));
     EXPECT_EQ(x.serveur, "Moussa");
     ASSERT_EQ(x.lines.size(), 3u);
     EXPECT_EQ(x.lines[0].quantity + " " + x.lines[0].name + " / " + x.lines[0].note, "1.5 Riz / sans sel");
@@ -135,6 +136,26 @@ TEST_F(KitchenScreenState, ACardShowsTheNumberOrADashTheCourseTableWaiterAndLine
     const KitchenTicketView y = s->viewOf(s->tickets()[1]);
     EXPECT_EQ(y.heading, "#N-7");
     EXPECT_EQ(y.course + y.table + y.serveur, "");
+}
+
+// Tables are often named "Table 2": the card says "Table" once, and a table named "2" still
+// reads "Table 2".
+TEST_F(KitchenScreenState, ATablesNameFollowsTheWordTableOnce) {
+    struct Case {
+        QString stored, shown;
+    };
+    const std::vector<Case> cases = {{"2", "Table 2"},           {"Table 2", "Table 2"},       {"table 12", "Table 12"},
+                                     {"  Table  7 ", "Table 7"}, {"Terrasse 3", "Table Terrasse 3"}, {"Tableau 1", "Table Tableau 1"}};
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const Case& c : cases) {
+            writeState(Map{{"tickets", Array{Map{{"id", "X"}, {"numero", "N-1"}, {"table", c.stored}}}}});
+            auto s = open();
+            ASSERT_EQ(s->tickets().size(), 1u);
+            EXPECT_EQ(s->viewOf(s->tickets()[0]).table, c.shown) << locale.toStdString() << " " << c.stored.toStdString();
+        }
+    }
+    AppTranslations::setLocale(AppTranslations::fallbackLocale);
 }
 
 TEST_F(KitchenScreenState, AnUnreadableStateKeepsTheShownTicketsAndNoStateEmptiesThem) {

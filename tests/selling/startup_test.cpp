@@ -201,6 +201,24 @@ TEST_F(SellingStartup, AFailedCustomerDisplayIsToldAtTheTop) {
     EXPECT_EQ(topNotices.front().second, AppTranslations::tr("customer_display_window_failed"));
 }
 
+// A table named "Table 4" is told as "Table 4", as one named "4" is.
+TEST_F(SellingStartup, AReadyTableIsCalledATableOnce) {
+    shop = makeShop("Restauration");
+    storeShop();
+    openCash();
+    auto c = started(SellingArgs{shop});
+    world.clock.advance(KitchenReadyWatch::kPollMs);  // ready after the screen opened
+    const qint64 at = world.clock.nowMs();
+    displays->readyTickets = {Map{{"id", "T1"}, {"table", "4"}, {"numero", "12"}, {"status_updated_at", at}},
+                              Map{{"id", "T2"}, {"table", "Table 4"}, {"numero", "12"}, {"status_updated_at", at}}};
+    world.clock.advance(KitchenReadyWatch::kPollMs);
+    ASSERT_EQ(topNotices.size(), 2u);
+    for (const auto& notice : topNotices) {
+        EXPECT_EQ(notice.second, trParams("kitchen_ready_alert_table", {{"table", "4"}, {"numero", "12"}}));
+        EXPECT_EQ(notice.second.count("Table"), 1) << notice.second.toStdString();
+    }
+}
+
 TEST_F(SellingStartup, AReadyKitchenTicketIsToldOnce) {
     shop = makeShop("Restauration");
     storeShop();

@@ -274,8 +274,7 @@ QWidget* KitchenDisplayPage::card(const docdb::Map& ticket, const QString& statu
     }
     l->addLayout(head);
     if (!v.table.isEmpty())
-        l->addWidget(ink(AppTranslations::trParams(QStringLiteral("kitchen_display_table"), {{QStringLiteral("table"), v.table}}),
-                         tk.type.control, 700, c));
+        l->addWidget(ink(v.table, tk.type.control, 700, c));
     if (!v.serveur.isEmpty()) l->addWidget(text(v.serveur, "kitchenFaded", c));
     for (const KitchenTicketView::Line& line : v.lines) {
         l->addWidget(ink(line.quantity + QStringLiteral(" × ") + line.name, tk.type.body, 600, c));
