@@ -6,6 +6,7 @@
 #include "restaurant/kitchen_ticket_keys.h"
 #include "ui/clear_layout.h"
 #include "ui/icons.h"
+#include "ui/offline_wifi_app_bar_button.h"
 #include "ui/page_back.h"
 #include "ui/tap_widgets.h"
 #include "ui/theme.h"
@@ -68,13 +69,14 @@ KitchenDisplayPage::KitchenDisplayPage(Navigator& nav, KitchenDisplaySources sou
     Theme::setLook(bar, "kitchenBar");
     bar->setMinimumHeight(tk.controls.navBar + tk.spacing.l);
     auto* bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(tk.spacing.m, tk.spacing.s, tk.spacing.xxl, tk.spacing.s);
+    bl->setContentsMargins(tk.spacing.m, tk.spacing.s, tk.spacing.m, tk.spacing.s);
     QToolButton* back = PageBack::button(Theme::onBrand, bar);
     connect(back, &QToolButton::clicked, this, [&nav] { nav.back(); });
     bl->addWidget(back);
     QLabel* title = ink(AppTranslations::tr(QStringLiteral("kitchen_display_title")), tk.type.title, 800, bar);
     title->setObjectName(QStringLiteral("kitchenTitle"));
-    title->setWordWrap(false);
+    // On a phone the title takes two lines rather than pushing the bar past the window.
+    title->setWordWrap(true);
     bl->addWidget(title, 1);
     clear_ = new QPushButton(AppTranslations::tr(QStringLiteral("kitchen_display_clear_done")), bar);
     clear_->setObjectName(QStringLiteral("kitchenClearDone"));
@@ -82,6 +84,9 @@ KitchenDisplayPage::KitchenDisplayPage(Navigator& nav, KitchenDisplaySources sou
     Theme::setLook(clear_, "kitchenClear");
     connect(clear_, &QPushButton::clicked, this, [this] { state_->clearDone(); });
     bl->addWidget(clear_);
+    // The connectivity indicator in the bar's own row: pinned over the page's corner instead,
+    // it would sit on the clear button.
+    bl->addWidget(new OfflineWifiAppBarButton(bar), 0, Qt::AlignVCenter);
     l->addWidget(bar);
 
     unreadable_ = text(AppTranslations::tr(QStringLiteral("kitchen_display_state_unreadable")), "kitchenWarning", this);

@@ -9,6 +9,8 @@
 #include "support/nowhere_nav.h"
 #include "support/render_check.h"
 #include "support/ui_theme_once.h"
+#include "ui/offline_wifi_app_bar_button.h"
+#include "ui/page_host.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -195,6 +197,34 @@ TEST_F(KitchenPage, Renders) {
                 << tag.toStdString();
             PrinterConfigStore(world.kv()).removeStation("st1");
             PrinterConfigStore(world.kv()).removeStation("st2");
+        }
+    }
+}
+
+// Hosted as the window hosts it, the page's clear button and the connectivity indicator each
+// have their own room in the bar, on a desktop and on a phone, in both languages.
+TEST_F(KitchenPage, TheClearButtonAndTheConnectivityIndicatorDoNotOverlap) {
+    busyKitchen();
+    for (const QString& locale : AppTranslations::locales()) {
+        AppTranslations::setLocale(locale);
+        for (const QSize size : {renders::desktop, renders::phone}) {
+            const QString tag = locale + "_" + QString::number(size.width());
+            PageHost host(new KitchenDisplayPage(nav, KitchenDisplaySources{kitchen, storage, world.kv(), world.clock}), nav);
+            host.resize(size);
+            host.show();
+            settle();
+            EXPECT_TRUE(host.grab().save(renders::renderDir("restaurant") + "/kitchen_bar_" + tag + ".png"));
+            const QList<QPushButton*> clear = shown<QPushButton>(&host, "kitchenClearDone");
+            ASSERT_EQ(clear.size(), 1) << tag.toStdString();
+            const QList<OfflineWifiAppBarButton*> indicators = host.findChildren<OfflineWifiAppBarButton*>();
+            ASSERT_EQ(indicators.size(), 1) << tag.toStdString() << ": one indicator on the screen";
+            const auto rectIn = [&host](QWidget* w) { return QRect(w->mapTo(&host, QPoint(0, 0)), w->size()); };
+            const QRect button = rectIn(clear.front());
+            const QRect icon = rectIn(indicators.front());
+            EXPECT_FALSE(button.intersects(icon)) << tag.toStdString();
+            EXPECT_EQ(host.width(), size.width()) << tag.toStdString() << ": nothing widens the screen past its window";
+            EXPECT_TRUE(host.rect().contains(button)) << tag.toStdString();
+            EXPECT_TRUE(host.rect().contains(icon)) << tag.toStdString();
         }
     }
 }
