@@ -200,6 +200,17 @@ PrinterStation savePrinterToLocal(const PrinterConfigStore& stations, platform::
     return s;
 }
 
+std::optional<PrinterStation> stationOfDevice(const PrinterConfigStore& stations, const PrinterDevice& device) {
+    const QString address = addressOf(device).address;
+    std::optional<PrinterStation> found;
+    for (const PrinterStation& s : stations.getAll()) {
+        if (s.address != address) continue;
+        if (s.role == PrinterRole::caisse) return s;
+        if (!found || (!found->categoryIds.isEmpty() && s.categoryIds.isEmpty())) found = s;
+    }
+    return found;
+}
+
 PrinterStation savePrinterStationFromDevice(const PrinterConfigStore& stations, platform::Clock& clock,
                                             const std::optional<QString>& customLabel, const PrinterDevice& device,
                                             const QString& paperSize, PrinterRole role) {

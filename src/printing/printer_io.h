@@ -51,6 +51,9 @@ PrinterStation savePrinterToLocal(const PrinterConfigStore& stations, platform::
 PrinterStation savePrinterStationFromDevice(const PrinterConfigStore& stations, platform::Clock& clock,
                                             const std::optional<QString>& customLabel, const PrinterDevice& device,
                                             const QString& paperSize, PrinterRole role);
+// The stored station of a device (its address, a USB one by its ids): its till station first,
+// else one without categories, else any; none when the device has no station.
+std::optional<PrinterStation> stationOfDevice(const PrinterConfigStore& stations, const PrinterDevice& device);
 // The caisse stations of this printer, and with the last the legacy key. Another printer's
 // stations, the till's included, stay.
 void removePrinterToLocal(const PrinterConfigStore& stations, const PrinterDevice& device);

@@ -41,6 +41,11 @@ QList<PrinterDevice> PrintersPageState::filterDiscovered(const QList<PrinterDevi
 }
 
 QString PrintersPageState::readPaperSize() const {
+    // The legacy key mirrors the till's station only: a kitchen printer connected here, or a
+    // device without a till station, would be shown with another printer's paper.
+    if (connected_)
+        if (const auto station = PrinterIo::stationOfDevice(sources_.stations(), *connected_))
+            return station->paperSize + QStringLiteral(" mm");
     const docdb::Value legacy = sources_.stations().legacyPrinter();
     if (legacy.isString()) {
         QString error;

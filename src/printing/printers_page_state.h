@@ -57,7 +57,8 @@ public:
     std::optional<PrinterRole> pendingRole() const { return pendingRole_; }
     std::optional<QString> pendingLabel() const { return pendingLabel_; }
     int stationsGeneration() const { return generation_; }
-    // The legacy key's paper code and " mm"; "58 mm" when it is absent or unreadable.
+    // The connected printer's paper code and " mm", from its station as the stations panel
+    // shows it; without a station, the legacy key's, and "58 mm" when that is absent or unreadable.
     QString readPaperSize() const;
 
     // Runs the stores' migration, then the first scan.

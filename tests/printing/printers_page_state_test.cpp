@@ -181,6 +181,27 @@ TEST_F(PrintersPageStateTest, ChoosingStoresTheStationAndForTheTillAlsoTheLegacy
     EXPECT_EQ(PrintersPageState(sources()).readPaperSize(), QStringLiteral("58 mm"));
 }
 
+// The connected printer's card and the stations panel show the paper of the same station,
+// whichever role the printer was connected for.
+TEST_F(PrintersPageStateTest, TheCardShowsThePaperOfTheConnectedPrintersStation) {
+    struct Step {
+        const char* address;
+        PrinterRole role;
+        QString paper;
+    };
+    PrintersPageState state(sources());
+    for (const Step& step : {Step{"K", PrinterRole::cuisine, "80"}, Step{"A", PrinterRole::caisse, "58"},
+                             Step{"B", PrinterRole::bar, "72"}, Step{"A", PrinterRole::caisse, "80"}}) {
+        SCOPED_TRACE(step.address);
+        ASSERT_TRUE(await(state.choose(ble(step.address), step.role, step.paper)));
+        QString panel;
+        for (const PrinterStation& s : PrinterConfigStore(TestWorld::kv()).forRole(step.role))
+            if (s.address == step.address) panel = s.paperSize + QStringLiteral(" mm");
+        EXPECT_EQ(panel, step.paper + QStringLiteral(" mm"));
+        EXPECT_EQ(state.readPaperSize(), panel);
+    }
+}
+
 TEST_F(PrintersPageStateTest, TypedNetworkAddresses) {
     EXPECT_FALSE(PrintersPageState::networkDevice(QStringLiteral("  ")));
     EXPECT_FALSE(PrintersPageState::networkDevice(QStringLiteral("host:port")));
