@@ -35,7 +35,9 @@ struct Figure {
     Tone tone = Tone::neutral;
     QString icon;
 };
-std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise);
+// In a hospitality shop the unpaid rest is what a table still owes ("amount_due"), as in the
+// shop's order list, not a customer's credit.
+std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise, bool hospitality = false);
 
 struct Row {
     QString labelKey;
