@@ -1,7 +1,7 @@
 #include "order_management/order_statuses.h"
 
 #include "foundation/app_translations.h"
-#include "foundation/offline_safe.h"
+#include "errors/error.h"
 #include "orders/boutique_cargo.h"
 #include "orders/boutique_pressing.h"
 #include "orders/commande_keys.h"
@@ -32,6 +32,12 @@ QCoro::Task<bool> sentOrNot(OrderStatuses::Sender send, Boutique shop, Commande 
     } catch (const std::exception&) {
         co_return false;
     }
+}
+
+// An error's own words, without the code that prefixes what() for the logs.
+QString personText(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const dorvik::Error*>(&e)) return d->detail().isEmpty() ? AppTranslations::tr(d->translationKey()) : d->detail();
+    return QString::fromUtf8(e.what());
 }
 
 QString withSmsLine(QString text, bool asked, bool sent) {
@@ -72,8 +78,8 @@ OrderStatuses::SmsBox OrderStatuses::fulfillmentSms(const Commande& order) const
     return SmsBox{available, available};
 }
 
-OrderStatuses::Outcome OrderStatuses::setDelivered(const Commande& order, std::optional<QDateTime> at) const {
-    if (!mayChange()) return refused();
+QCoro::Task<OrderStatuses::Outcome> OrderStatuses::setDelivered(Commande order, std::optional<QDateTime> at) const {
+    if (!mayChange()) co_return refused();
     Map patch{{K::status, at.has_value()}, {K::dateLivraison, Value()}};
     QString message = T("order_marked_not_delivered");
     if (at) {
@@ -81,8 +87,15 @@ OrderStatuses::Outcome OrderStatuses::setDelivered(const Commande& order, std::o
         patch.insert(K::dateLivraison, Value(minute));
         message = T("order_marked_delivered").replace(QStringLiteral("{date}"), minute.toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
     }
-    runInBackground(order.update(patch), logBackgroundFailure(QStringLiteral("orders.delivery")));
-    return Outcome{true, applied(order, patch), T("delivery_status"), message};
+    try {
+        // The guarded write never waits for the network: what can fail here fails at once.
+        QCoro::Task<void> writing = order.update(patch);
+        co_await writing;
+    } catch (const std::exception& e) {
+        co_return Outcome{false, std::nullopt, QStringLiteral("Erreur"),
+                          QStringLiteral("Impossible de modifier le statut de livraison: ") + personText(e)};
+    }
+    co_return Outcome{true, applied(order, patch), T("delivery_status"), message};
 }
 
 QCoro::Task<OrderStatuses::Outcome> OrderStatuses::updateCargo(Commande order, QString statut, bool sendSms) const {

@@ -49,8 +49,9 @@ public:
         // An online delivery just put in preparation with nobody on it: pick its delivery person now.
         bool openLivreurPicker = false;
     };
-    // Delivered at that minute (seconds dropped), or not delivered with no date. Not awaited.
-    Outcome setDelivered(const Commande& order, std::optional<QDateTime> at) const;
+    // Delivered at that minute (seconds dropped), or not delivered with no date. The write is not
+    // awaited (a later refusal goes to the connectivity guard); one that cannot start is told.
+    QCoro::Task<Outcome> setDelivered(Commande order, std::optional<QDateTime> at) const;
     QCoro::Task<Outcome> updateCargo(Commande order, QString statut, bool sendSms) const;
     QCoro::Task<Outcome> updatePressing(Commande order, QString statut, bool sendSms) const;
     QCoro::Task<Outcome> updateFulfillment(Commande order, QString statut, bool sendSms) const;

@@ -150,16 +150,33 @@ TEST_F(OrderStatusesTest, DeliveredAtTheMinuteAndUndone) {
     const Commande o = putOrder(b);
     const OrderStatuses s = statuses(b);
     const QDateTime at(QDate(2026, 1, 15), QTime(10, 17, 45));
-    const OrderStatuses::Outcome delivered = s.setDelivered(o, at);
+    const OrderStatuses::Outcome delivered = await(s.setDelivered(o, at));
     ASSERT_TRUE(delivered.ok);
     EXPECT_EQ(stored("c1").value("date_livraison").toDateTime(), QDateTime(QDate(2026, 1, 15), QTime(10, 17)));
     EXPECT_TRUE(stored("c1").value("status").toBool());
     EXPECT_TRUE(delivered.message.contains("15/01/2026"));
-    const OrderStatuses::Outcome undone = s.setDelivered(*delivered.order, std::nullopt);
+    const OrderStatuses::Outcome undone = await(s.setDelivered(*delivered.order, std::nullopt));
     ASSERT_TRUE(undone.ok);
     EXPECT_TRUE(stored("c1").value("date_livraison").isNull());
     EXPECT_FALSE(stored("c1").value("status").toBool());
     EXPECT_EQ(undone.message, T("order_marked_not_delivered"));
+}
+
+TEST_F(OrderStatusesTest, ADeliveryThatCannotBeStoredIsToldWithItsError) {
+    const Boutique b = shop("S", {}, {{"suivre_livraison", true}});
+    const Commande o = putOrder(b);
+    // An id that names no document: the write fails before it starts.
+    Commande unnamed = o;
+    unnamed.id = "c1/lignes";
+    const OrderStatuses::Outcome out = await(statuses(b).setDelivered(unnamed, world.clock.now()));
+    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.order) << "the sheet keeps the order as it was";
+    EXPECT_EQ(out.title, "Erreur");
+    const QString lead = QString::fromUtf8("Impossible de modifier le statut de livraison: ");
+    ASSERT_TRUE(out.message.startsWith(lead)) << out.message.toStdString();
+    EXPECT_TRUE(out.message.mid(lead.size()).contains("c1/lignes")) << "the error's own words follow: " << out.message.toStdString();
+    EXPECT_FALSE(out.message.contains("[invalid-argument]")) << "not the code the logs carry";
+    EXPECT_FALSE(stored("c1").value("status").toBool());
 }
 
 TEST_F(OrderStatusesTest, AnOnlineOrdersFulfilmentTextsFirstAndAskForItsDeliveryPerson) {
@@ -220,7 +237,7 @@ TEST_F(OrderStatusesTest, AUserWhoMayNotChangeOrdersIsRefused) {
     EXPECT_FALSE(s.mayChange());
     EXPECT_FALSE(await(s.updateCargo(o, "livre", true)).ok);
     EXPECT_FALSE(await(s.updatePressing(o, "pret", true)).ok);
-    EXPECT_FALSE(s.setDelivered(o, world.clock.now()).ok);
+    EXPECT_FALSE(await(s.setDelivered(o, world.clock.now())).ok);
     EXPECT_FALSE(await(s.updateFulfillment(o, "livre", true)).ok);
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(stored("c1").value("statut_expedition"), Value("en_attente"));

@@ -49,7 +49,9 @@ QCoro::Task<void> runDelivery(QPointer<CommandePage> page, Commande order) {
             CheckoutUiTheme::confirmDialog(page, T("cancel_delivery"), T("cancel_delivery_confirmation"), T("confirm"), T("cancel"));
         if (!co_await asking || !page) co_return;
     }
-    show(statuses.setDelivered(order, at), page);
+    QCoro::Task<OrderStatuses::Outcome> storing = statuses.setDelivered(order, at);
+    const OrderStatuses::Outcome out = co_await storing;
+    show(out, page);
 }
 
 QCoro::Task<void> runStatus(QPointer<CommandePage> page, Commande order, bool cargo) {
