@@ -86,6 +86,28 @@ char16_t fold(char16_t c) {
 
 }  // namespace
 
+QString name(CodePage page) {
+    switch (page) {
+    case CodePage::pc858: return QStringLiteral("pc858");
+    case CodePage::wpc1252: return QStringLiteral("wpc1252");
+    case CodePage::pc437: break;
+    }
+    return QStringLiteral("pc437");
+}
+
+std::optional<CodePage> fromName(const QString& text) {
+    for (CodePage p : {CodePage::pc437, CodePage::pc858, CodePage::wpc1252})
+        if (text.trimmed().compare(name(p), Qt::CaseInsensitive) == 0) return p;
+    return std::nullopt;
+}
+
+QString label(CodePage page) { return name(page).toUpper(); }
+
+const QList<CodePage>& offered() {
+    static const QList<CodePage> pages{standard, CodePage::wpc1252};
+    return pages;
+}
+
 int escPosNumber(CodePage page) {
     switch (page) {
     case CodePage::pc858: return 19;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -17,6 +19,13 @@ namespace CodePages {
 inline constexpr CodePage standard = CodePage::pc858;
 
 // The n of ESC t n: 0, 19, 16.
+// The stored name of a page ("pc437", "pc858", "wpc1252"), its label ("PC858"), and the pages a
+// printer station may be set to: those that hold the French letters, the standard first.
+QString name(CodePage page);
+std::optional<CodePage> fromName(const QString& name);
+QString label(CodePage page);
+const QList<CodePage>& offered();
+
 int escPosNumber(CodePage page);
 std::optional<CodePage> fromEscPosNumber(int n);
 // What the page prints for a byte; bytes below 0x80 are ASCII, and a null QChar is a byte

@@ -5,6 +5,8 @@
 #include "foundation/record_fields.h"
 #include "platform/key_value_store.h"
 
+#include <algorithm>
+
 namespace {
 
 // A stored element: a map, or the JSON text of one.
@@ -180,6 +182,18 @@ void PrinterConfigStore::saveStation(const PrinterStation& station) const {
     QList<PrinterStation> stations = readStored();
     stations.removeIf([&](const PrinterStation& s) { return s.id == station.id; });
     stations.append(station);
+    writeAll(stations);
+    if (station.role == PrinterRole::caisse) syncLegacyCaisseKey(station);
+}
+
+void PrinterConfigStore::updateStation(const PrinterStation& station) const {
+    QList<PrinterStation> stations = readStored();
+    const auto at = std::find_if(stations.begin(), stations.end(), [&](const PrinterStation& s) { return s.id == station.id; });
+    if (at == stations.end()) {
+        saveStation(station);
+        return;
+    }
+    *at = station;
     writeAll(stations);
     if (station.role == PrinterRole::caisse) syncLegacyCaisseKey(station);
 }

@@ -48,6 +48,9 @@ public:
     // Adds the station at the end, replacing (and so moving) one with the same id.
     void saveStation(const PrinterStation& station) const;
     void removeStation(const QString& id) const;
+    // Replaces the station with the same id where it stands (the end when there is none), so the
+    // role's primary station stays the same.
+    void updateStation(const PrinterStation& station) const;
 
     static inline const QString legacyCaisseId = QStringLiteral("legacy_caisse");
 

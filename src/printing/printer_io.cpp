@@ -217,9 +217,11 @@ PrinterStation savePrinterStationFromDevice(const PrinterConfigStore& stations, 
     stations.ensureMigrated();
     const Addressed a = addressOf(device);
     QString id;
+    std::optional<EscPos::CodePage> page;  // the same printer chosen again keeps its code page
     for (const PrinterStation& s : stations.forRole(role)) {
         if (s.address == a.address && s.categoryIds.isEmpty()) {
             id = s.id;
+            page = s.codePage;
             break;
         }
     }
@@ -233,6 +235,7 @@ PrinterStation savePrinterStationFromDevice(const PrinterConfigStore& stations, 
     s.connectionType = device.type;
     s.customLabel = customLabel;
     s.isInternal = device.address == PrinterStationKeys::internalAddress;
+    s.codePage = page;
     if (device.type == ConnectionType::USB) {
         s.vendorId = a.vendorId;
         s.usbProductId = a.productId;

@@ -161,6 +161,7 @@ PrinterStation PrinterStation::fromJson(const docdb::Map& map) {
     s.enabled = records::boolOr(map, K::enabled, true);
     s.vendorId = nullableText(map, K::vendorId);
     s.usbProductId = nullableText(map, K::usbProductId);
+    if (const std::optional<QString> page = nullableText(map, K::codePage)) s.codePage = EscPos::CodePages::fromName(*page);
     if (s.connectionType == ConnectionType::USB) {
         if (!s.vendorId) s.vendorId = UsbAddress::vendorIdFromAddress(s.address);
         if (!s.usbProductId) s.usbProductId = UsbAddress::productIdFromAddress(s.address);
@@ -183,6 +184,7 @@ docdb::Map PrinterStation::toJson() const {
                  {K::enabled, enabled}};
     if (vendorId) m.insert(K::vendorId, *vendorId);
     if (usbProductId) m.insert(K::usbProductId, *usbProductId);
+    if (codePage) m.insert(K::codePage, EscPos::CodePages::name(*codePage));
     return m;
 }
 
@@ -212,6 +214,10 @@ PrinterDevice PrinterStation::toPrinter() const {
 }
 
 PaperSize paperSizeFromStation(const PrinterStation& station) { return PaperSizes::fromCode(station.paperSize); }
+
+TicketFormat ticketFormatFromStation(const PrinterStation& station) {
+    return {paperSizeFromStation(station), station.codePage.value_or(EscPos::CodePages::standard)};
+}
 
 PaperSize paperSizeFromPrinter(const PrinterDevice& device) {
     if (device.type == ConnectionType::USB) return PaperSize::mm58;

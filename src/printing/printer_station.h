@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docdb/value.h"
+#include "printing/code_page.h"
 
 #include <QList>
 #include <QString>
@@ -78,6 +79,7 @@ inline const QString isInternal = QStringLiteral("isInternal");
 inline const QString enabled = QStringLiteral("enabled");
 inline const QString vendorId = QStringLiteral("vendorId");
 inline const QString usbProductId = QStringLiteral("usbProductId");
+inline const QString codePage = QStringLiteral("codePage");
 inline const QString internalAddress = QStringLiteral("internal");
 }  // namespace PrinterStationKeys
 
@@ -96,10 +98,14 @@ public:
     bool enabled = true;
     std::optional<QString> vendorId;
     std::optional<QString> usbProductId;
+    // The character table its tickets are encoded in; none (stations stored before it, or an
+    // unknown name) prints on the standard one.
+    std::optional<EscPos::CodePage> codePage;
 
     // Throws records::RecordError without an "id" text or for a member of the wrong kind.
     static PrinterStation fromJson(const docdb::Map& map);
-    // The keys in stored order; "customLabel" always (null without one), the USB ids only when set.
+    // The keys in stored order; "customLabel" always (null without one), the USB ids and the code
+    // page only when set.
     docdb::Map toJson() const;
 
     QString displayName() const;
@@ -111,5 +117,14 @@ public:
 };
 
 PaperSize paperSizeFromStation(const PrinterStation& station);
+
+// What a ticket is laid out and encoded for: its printer's paper and code page.
+struct TicketFormat {
+    PaperSize paper = PaperSize::mm58;
+    EscPos::CodePage codePage = EscPos::CodePages::standard;
+    // A paper alone takes the standard page: a printer known only as a device.
+    TicketFormat(PaperSize p = PaperSize::mm58, EscPos::CodePage page = EscPos::CodePages::standard) : paper(p), codePage(page) {}
+};
+TicketFormat ticketFormatFromStation(const PrinterStation& station);
 // Only when no station is known: USB gives 58 mm, others read the paper code of the product id.
 PaperSize paperSizeFromPrinter(const PrinterDevice& device);

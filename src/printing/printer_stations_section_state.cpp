@@ -1,6 +1,7 @@
 #include "printing/printer_stations_section_state.h"
 
 #include "catalogue/categorie.h"
+#include "foundation/app_translations.h"
 #include "foundation/offline_safe.h"
 #include "foundation/record_fields.h"
 #include "printing/printer_config_store.h"
@@ -85,4 +86,35 @@ bool PrinterStationsSectionState::saveCategories(const PrinterStation& station, 
     emit stationsChanged();
     reload();
     return true;
+}
+
+bool PrinterStationsSectionState::saveCodePage(const PrinterStation& station, EscPos::CodePage page) {
+    PrinterStation changed = station;
+    changed.codePage = page;
+    try {
+        store_.updateStation(changed);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "printer stations: save failed" << e.what();
+        emit failed(QStringLiteral("printer_station_save_error"));
+        return false;
+    }
+    emit stationsChanged();
+    reload();
+    return true;
+}
+
+QStringList PrinterStationsSectionState::codePageChoices() {
+    QStringList out;
+    for (EscPos::CodePage page : EscPos::CodePages::offered()) {
+        const QString label = EscPos::CodePages::label(page);
+        out << (page == EscPos::CodePages::standard
+                    ? trParams(QStringLiteral("printer_code_page_default"), {{QStringLiteral("page"), label}})
+                    : label);
+    }
+    return out;
+}
+
+QString PrinterStationsSectionState::codePageLine(const PrinterStation& station) {
+    const EscPos::CodePage page = station.codePage.value_or(EscPos::CodePages::standard);
+    return trParams(QStringLiteral("printer_code_page"), {{QStringLiteral("page"), EscPos::CodePages::label(page)}});
 }

@@ -44,6 +44,12 @@ public:
     QCoro::Task<std::optional<QList<Category>>> loadCategories();
     // Sorted, stored on the station (which moves it to the end of the list).
     bool saveCategories(const PrinterStation& station, const QSet<QString>& selection);
+    // The character table the station's tickets are encoded in; it keeps its place in the list.
+    bool saveCodePage(const PrinterStation& station, EscPos::CodePage page);
+    // The pages offered, in CodePages::offered order, the standard one marked as the default.
+    static QStringList codePageChoices();
+    // A station card's line: "Page de code : PC858".
+    static QString codePageLine(const PrinterStation& station);
 
 signals:
     void changed();                     // the list to show changed

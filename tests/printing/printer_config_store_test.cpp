@@ -85,6 +85,47 @@ TEST_F(PrinterConfigStoreTest, JsonKeepsTheStoredOrderAndOnlyTheIdsItHas) {
     EXPECT_EQ(PrinterStation::fromJson(s.toJson()), s);
 }
 
+TEST_F(PrinterConfigStoreTest, EachStationKeepsItsCodePageAndOnesStoredWithoutItPrintOnTheStandard) {
+    const struct {
+        const char* name;
+        docdb::Value stored;  // null: no key
+        std::optional<EscPos::CodePage> page;
+        EscPos::CodePage printedOn;
+    } cases[] = {
+        {"stored before the setting", docdb::Value(), std::nullopt, EscPos::CodePage::pc858},
+        {"Windows Latin", QStringLiteral("wpc1252"), EscPos::CodePage::wpc1252, EscPos::CodePage::wpc1252},
+        {"written in capitals", QStringLiteral("WPC1252"), EscPos::CodePage::wpc1252, EscPos::CodePage::wpc1252},
+        {"the standard named", QStringLiteral("pc858"), EscPos::CodePage::pc858, EscPos::CodePage::pc858},
+        {"a name this till does not know", QStringLiteral("cp866"), std::nullopt, EscPos::CodePage::pc858},
+    };
+    for (const auto& c : cases) {
+        docdb::Map m{{QStringLiteral("id"), QStringLiteral("a")}, {QStringLiteral("paperSize"), QStringLiteral("80")}};
+        if (!c.stored.isNull()) m.insert(QStringLiteral("codePage"), c.stored);
+        storeRaw({text(m)});
+        const QList<PrinterStation> all = PrinterConfigStore(TestWorld::kv()).getAll();
+        ASSERT_EQ(all.size(), 1) << c.name;
+        EXPECT_EQ(all[0].codePage, c.page) << c.name;
+        const TicketFormat format = ticketFormatFromStation(all[0]);
+        EXPECT_EQ(format.codePage, c.printedOn) << c.name;
+        EXPECT_EQ(format.paper, PaperSize::mm80) << c.name;
+        // Written back only when set, under its own name.
+        EXPECT_EQ(all[0].toJson().value(QStringLiteral("codePage")),
+                  c.page ? docdb::Value(EscPos::CodePages::name(*c.page)) : docdb::Value()) << c.name;
+        EXPECT_EQ(PrinterStation::fromJson(all[0].toJson()), all[0]) << c.name;
+    }
+    // A page changed in place: the station keeps its place, so the till's primary station stays.
+    storeRaw({});
+    const PrinterConfigStore store(TestWorld::kv());
+    store.saveStation(station(QStringLiteral("c1"), PrinterRole::caisse));
+    store.saveStation(station(QStringLiteral("c2"), PrinterRole::caisse));
+    PrinterStation first = *store.getById(QStringLiteral("c1"));
+    first.codePage = EscPos::CodePage::wpc1252;
+    store.updateStation(first);
+    ASSERT_EQ(store.getAll().size(), 2);
+    EXPECT_EQ(store.getAll()[0].id, QStringLiteral("c1"));
+    EXPECT_EQ(store.caisseStation()->codePage, EscPos::CodePage::wpc1252);
+}
+
 TEST_F(PrinterConfigStoreTest, CaissePrimaryAndFallbacks) {
     PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("k1"), PrinterRole::cuisine));
     ASSERT_TRUE(PrinterConfigStore(TestWorld::kv()).caisseStation());

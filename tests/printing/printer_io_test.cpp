@@ -125,6 +125,12 @@ TEST_F(PrinterIoTest, SavingDiscoveredDevices) {
     PrinterIo::savePrinterStationFromDevice(PrinterConfigStore(TestWorld::kv()), world.clock, QStringLiteral("Grill"), dev, QStringLiteral("80"), PrinterRole::cuisine);
     ASSERT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).size(), 1);
     EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).first().customLabel, QStringLiteral("Grill"));
+    // The same printer chosen again keeps the code page set on its station.
+    PrinterStation grill = PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).first();
+    grill.codePage = EscPos::CodePage::wpc1252;
+    PrinterConfigStore(TestWorld::kv()).updateStation(grill);
+    PrinterIo::savePrinterStationFromDevice(PrinterConfigStore(TestWorld::kv()), world.clock, QStringLiteral("Grill"), dev, QStringLiteral("80"), PrinterRole::cuisine);
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).forRole(PrinterRole::cuisine).first().codePage, EscPos::CodePage::wpc1252);
 
     PrinterDevice usb{QStringLiteral("ignored"), QStringLiteral("POS"), ConnectionType::USB, QStringLiteral("0416"), QStringLiteral("5011")};
     const PrinterStation u = PrinterIo::savePrinterStationFromDevice(PrinterConfigStore(TestWorld::kv()), world.clock, std::nullopt, usb, QStringLiteral("58"), PrinterRole::bar);

@@ -1,6 +1,7 @@
 #include "app_indexes/application_indexes.h"
 #include "docdb/local_client.h"
 #include "fake_printer_transport.h"
+#include "foundation/app_translations.h"
 #include "foundation/local_keys.h"
 #include "printing/printer_config_store.h"
 #include "printing/printer_stations_section_state.h"
@@ -270,6 +271,28 @@ TEST_F(PrintersPageStateTest, CategoriesAreSortedStoredAndMoveTheStationToTheEnd
     EXPECT_EQ(state.stations().last().categoryIds, (QStringList{QStringLiteral("a"), QStringLiteral("z")}));
     ASSERT_TRUE(state.removeStation(QStringLiteral("k2")));
     EXPECT_EQ(state.stations().size(), 1);
+}
+
+TEST_F(PrintersPageStateTest, TheCodePageOffersThePagesWithFrenchLettersAndIsStoredOnTheStation) {
+    PrinterStation c1{QStringLiteral("c1"), PrinterRole::caisse};
+    PrinterStation k1{QStringLiteral("k1"), PrinterRole::cuisine};
+    PrinterConfigStore(TestWorld::kv()).saveStation(c1);
+    PrinterConfigStore(TestWorld::kv()).saveStation(k1);
+    PrinterStationsSectionState state(PrinterConfigStore(TestWorld::kv()), session);
+    EXPECT_EQ(PrinterStationsSectionState::codePageChoices(),
+              (QStringList{trParams(QStringLiteral("printer_code_page_default"), {{QStringLiteral("page"), QStringLiteral("PC858")}}),
+                           QStringLiteral("WPC1252")}));
+    EXPECT_EQ(PrinterStationsSectionState::codePageLine(c1),
+              trParams(QStringLiteral("printer_code_page"), {{QStringLiteral("page"), QStringLiteral("PC858")}}));
+    QSignalSpy changedForHost(&state, &PrinterStationsSectionState::stationsChanged);
+    ASSERT_TRUE(state.saveCodePage(c1, EscPos::CodePage::wpc1252));
+    EXPECT_EQ(changedForHost.size(), 1);
+    ASSERT_EQ(state.stations().size(), 2);
+    EXPECT_EQ(state.stations().first().id, QStringLiteral("c1"));
+    EXPECT_EQ(state.stations().first().codePage, EscPos::CodePage::wpc1252);
+    EXPECT_EQ(state.stations().last().codePage, std::nullopt);
+    EXPECT_EQ(PrinterStationsSectionState::codePageLine(state.stations().first()),
+              trParams(QStringLiteral("printer_code_page"), {{QStringLiteral("page"), QStringLiteral("WPC1252")}}));
 }
 
 TEST_F(PrintersPageStateTest, CategoriesOfTheSessionShopOrAnErrorToTell) {

@@ -10,8 +10,8 @@ using EscPos::Style;
 using TicketKit::clean;
 
 QCoro::Task<QByteArray> createCompteClientRecuBytes(PrintSources sources, Boutique shop, MouvementCompteClient m,
-                                                     PaperSize paper) {
-    EscPos::Generator g(paper);
+                                                     TicketFormat format) {
+    EscPos::Generator g(format.paper, format.codePage);
     const bool depot = m.isDepot();
     QByteArray b = g.reset();
     b += g.text(clean(shop.nom), Style::heading());

@@ -13,6 +13,6 @@
 namespace AccountReceiptTicket {
 
 QCoro::Task<QByteArray> createCompteClientRecuBytes(PrintSources sources, Boutique boutique, MouvementCompteClient mouvement,
-                                                     PaperSize paper);
+                                                     TicketFormat format);
 
 }  // namespace AccountReceiptTicket

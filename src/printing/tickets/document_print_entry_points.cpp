@@ -30,7 +30,7 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-using Build = std::function<QCoro::Task<QByteArray>(PaperSize)>;
+using Build = std::function<QCoro::Task<QByteArray>(TicketFormat)>;
 using Terminal = std::function<QCoro::Task<void>()>;
 
 // The three document tickets: a terminal's printer at 58 mm, else the caisse station's device at
@@ -39,7 +39,7 @@ QCoro::Task<void> printDocument(PrinterConfigStore stations, PrintFeedback& feed
                                 QString successMessage) {
     auto asking = TerminalPrinters::deviceKind();
     const Kind kind = co_await asking;
-    PaperSize paper = PaperSize::mm58;
+    TicketFormat format;
     std::optional<PrinterDevice> device;
     if (kind == Kind::none) {
         stations.ensureMigrated();
@@ -59,7 +59,7 @@ QCoro::Task<void> printDocument(PrinterConfigStore stations, PrintFeedback& feed
             co_return;
         }
         const std::optional<PrinterStation> caisse = stations.caisseStation();
-        paper = caisse ? paperSizeFromStation(*caisse) : paperSizeFromPrinter(*device);
+        format = caisse ? ticketFormatFromStation(*caisse) : TicketFormat(paperSizeFromPrinter(*device));
     }
     feedback.showWait();
     try {
@@ -67,7 +67,7 @@ QCoro::Task<void> printDocument(PrinterConfigStore stations, PrintFeedback& feed
             auto printing = nyx();
             co_await printing;
         } else {
-            auto building = build(paper);
+            auto building = build(format);
             const QByteArray bytes = co_await building;
             if (kind == Kind::sunmi) {
                 auto sending = PrinterIo::sendToSunmi(bytes);
@@ -88,10 +88,10 @@ QCoro::Task<void> printDocument(PrinterConfigStore stations, PrintFeedback& feed
     feedback.success(successMessage, QStringLiteral("Succes"));
 }
 
-// Where a receipt goes: the paper width, and on a plain device the caisse station reached.
+// Where a receipt goes: the paper and code page, and on a plain device the caisse station reached.
 struct ReceiptRoute {
     Kind kind = Kind::none;
-    PaperSize paper = PaperSize::mm58;
+    TicketFormat format;
     std::optional<PrinterStation> caisse;
     bool reachable = false;
 };
@@ -103,7 +103,7 @@ QCoro::Task<ReceiptRoute> receiptRoute(PrinterConfigStore stations) {
     r.kind = co_await asking;
     r.caisse = stations.caisseStation();
     if (r.kind != Kind::none) {
-        r.paper = r.caisse ? paperSizeFromStation(*r.caisse) : PaperSize::mm58;
+        r.format = r.caisse ? ticketFormatFromStation(*r.caisse) : TicketFormat();
         r.reachable = true;
         co_return r;
     }
@@ -116,7 +116,7 @@ QCoro::Task<ReceiptRoute> receiptRoute(PrinterConfigStore stations) {
     }
     if (!device) co_return r;
     r.reachable = true;
-    r.paper = r.caisse ? paperSizeFromStation(*r.caisse) : paperSizeFromPrinter(*device);
+    r.format = r.caisse ? ticketFormatFromStation(*r.caisse) : TicketFormat(paperSizeFromPrinter(*device));
     co_return r;
 }
 
@@ -132,7 +132,7 @@ QCoro::Task<Boutique> orderShop(Commande c) {
 
 QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& feedback, BonCommande bc) {
     auto printing = printDocument(sources.stations(), feedback,
-                                  [sources, bc](PaperSize p) { return DocumentTickets::createBonCommandeReceip(sources, bc, p); },
+                                  [sources, bc](TicketFormat p) { return DocumentTickets::createBonCommandeReceip(sources, bc, p); },
                                   [sources, bc] { return NyxForms::printBonCommandeWithNyx(sources, bc); },
                                   QStringLiteral("Bon de commande imprime avec succes"));
     co_await printing;
@@ -140,7 +140,7 @@ QCoro::Task<void> printBonCommandeThermal(PrintSources sources, PrintFeedback& f
 
 QCoro::Task<void> printBonLivraisonThermal(PrintSources sources, PrintFeedback& feedback, Commande c) {
     auto printing = printDocument(sources.stations(), feedback,
-                                  [sources, c](PaperSize p) { return DocumentTickets::createBonLivraisonReceip(sources, c, p); },
+                                  [sources, c](TicketFormat p) { return DocumentTickets::createBonLivraisonReceip(sources, c, p); },
                                   [sources, c] { return NyxForms::printBonLivraisonWithNyx(sources, c); },
                                   QStringLiteral("Bon de livraison imprime avec succes"));
     co_await printing;
@@ -149,7 +149,7 @@ QCoro::Task<void> printBonLivraisonThermal(PrintSources sources, PrintFeedback& 
 QCoro::Task<void> printBonExpeditionCargo(PrintSources sources, PrintFeedback& feedback, Commande c) {
     const QString line = QStringLiteral("Bon expedition cargo - ") + c.numeroCommande;
     auto printing = printDocument(sources.stations(), feedback,
-                                  [c](PaperSize p) { return DocumentTickets::createBonExpeditionReceip(c, p); },
+                                  [c](TicketFormat p) { return DocumentTickets::createBonExpeditionReceip(c, p); },
                                   [line] { return NyxPrinter::printText(line); },
                                   QStringLiteral("Bon d'expedition imprime avec succes"));
     co_await printing;
@@ -164,7 +164,7 @@ QCoro::Task<PrintOutcome> printPaymentReceipt(PrintSources sources, Commande c, 
     ReceiptTicket::Options o;
     o.paiement = paiement;
     o.paymentIndex = paymentIndex;
-    auto building = ReceiptTicket::createReceip(sources, c, r.paper, o);
+    auto building = ReceiptTicket::createReceip(sources, c, r.format, o);
     const QByteArray bytes = co_await building;
     if (r.kind == Kind::none) {
         auto sending = PrinterIo::printEscPosBytes(sources.stations(), bytes, r.caisse);
@@ -189,7 +189,7 @@ QCoro::Task<PrintOutcome> printCompteClientRecuThermal(PrintSources sources, Bou
     auto routing = receiptRoute(sources.stations());
     const ReceiptRoute r = co_await routing;
     if (!r.reachable) co_return r.caisse ? PrintOutcome::notConnected : PrintOutcome::noStation;
-    auto building = AccountReceiptTicket::createCompteClientRecuBytes(sources, boutique, m, r.paper);
+    auto building = AccountReceiptTicket::createCompteClientRecuBytes(sources, boutique, m, r.format);
     const QByteArray bytes = co_await building;
     if (r.kind == Kind::nyx) {
         auto printing = NyxForms::printCompteClientRecuNyx(boutique, m);

@@ -63,13 +63,13 @@ QByteArray numberAndEnd(EscPos::Generator& g, const QString& numero, const QStri
 
 }  // namespace
 
-QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bc, PaperSize paper) {
+QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bc, TicketFormat format) {
     auto reading = TicketKit::readShop(bc.boutique);
     const TicketKit::ShopSource src = co_await reading;
     const QString devise = src.shop.devise;
     const bool recu = bc.statut == StatutBonCommande::recu;
     const QString fournisseur = records::requiredText(bc.fournisseur, FournisseurKeys::nom);
-    EscPos::Generator g(paper);
+    EscPos::Generator g(format.paper, format.codePage);
 
     QByteArray b = g.reset();
     b += shopHeader(g, src);
@@ -115,10 +115,10 @@ QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommand
     co_return b;
 }
 
-QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande c, PaperSize paper) {
+QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande c, TicketFormat format) {
     auto reading = TicketKit::readShop(c.boutiqueMap);
     const TicketKit::ShopSource src = co_await reading;
-    EscPos::Generator g(paper);
+    EscPos::Generator g(format.paper, format.codePage);
 
     QByteArray b = g.reset();
     b += shopHeader(g, src);
@@ -157,10 +157,10 @@ QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande 
     co_return b;
 }
 
-QCoro::Task<QByteArray> createBonExpeditionReceip(Commande c, PaperSize paper) {
+QCoro::Task<QByteArray> createBonExpeditionReceip(Commande c, TicketFormat format) {
     auto reading = TicketKit::readShop(c.boutiqueMap);
     const TicketKit::ShopSource src = co_await reading;
-    EscPos::Generator g(paper);
+    EscPos::Generator g(format.paper, format.codePage);
 
     QByteArray b = g.reset();
     b += g.text(clean(src.shop.nom), Style::heading());

@@ -13,9 +13,9 @@
 // reads the shop's document once; a read failure or a malformed line, customer or supplier throws.
 namespace DocumentTickets {
 
-QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bonCommande, PaperSize paper);
-QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande commande, PaperSize paper);
+QCoro::Task<QByteArray> createBonCommandeReceip(PrintSources sources, BonCommande bonCommande, TicketFormat format);
+QCoro::Task<QByteArray> createBonLivraisonReceip(PrintSources sources, Commande commande, TicketFormat format);
 // No logo, barcode or footer.
-QCoro::Task<QByteArray> createBonExpeditionReceip(Commande commande, PaperSize paper);
+QCoro::Task<QByteArray> createBonExpeditionReceip(Commande commande, TicketFormat format);
 
 }  // namespace DocumentTickets

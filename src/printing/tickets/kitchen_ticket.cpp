@@ -22,9 +22,9 @@ bool isKitchenLine(const docdb::Value& line) {
     return produit.isMap() && records::isExactlyTrue(produit.toMap(), ProduitKeys::passageCuisine);
 }
 
-QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, PaperSize paper,
+QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, TicketFormat format,
                                               std::optional<QSet<int>> lineIndices) {
-    EscPos::Generator g(paper);
+    EscPos::Generator g(format.paper, format.codePage);
     QByteArray rows;
     int printed = 0;
     for (int i = 0; i < int(c.lignes.size()); ++i) {
@@ -44,7 +44,7 @@ QCoro::Task<QByteArray> generateCuisineTicket(PrintSources sources, Commande c, 
     }
     if (printed == 0) co_return QByteArray();
 
-    EscPos::Generator head(paper);
+    EscPos::Generator head(format.paper, format.codePage);
     QByteArray b = head.reset();
     b += head.text(TicketKit::clean(records::textForm(c.boutiqueMap.value(BoutiqueKeys::nom)).value_or(QString())), Style::title());
     b += head.rule(true);

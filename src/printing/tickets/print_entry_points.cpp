@@ -60,7 +60,7 @@ QCoro::Task<void> printKitchen(PrintSources sources, Boutique shop, Commande ord
                    caisse || terminal == TerminalPrinters::Kind::sunmi) {
             ReceiptTicket::Options o;
             o.cuisineOnly = true;
-            auto building = ReceiptTicket::createReceip(sources, order, caisse ? paperSizeFromStation(*caisse) : PaperSize::mm58, o);
+            auto building = ReceiptTicket::createReceip(sources, order, caisse ? ticketFormatFromStation(*caisse) : TicketFormat(), o);
             const QByteArray bytes = co_await building;
             if (!bytes.isEmpty()) {
                 auto printing = PrinterIo::printEscPosBytes(stations, bytes, caisse);
@@ -98,7 +98,7 @@ QCoro::Task<RoutedOutcome> printCuisineTicketsRouted(PrintSources sources, Bouti
         const std::optional<PrinterStation> station = stations.getById(stationId);
         if (!station) continue;
         const QSet<int> positions(lines.begin(), lines.end());
-        auto building = KitchenTicket::generateCuisineTicket(sources, commande, paperSizeFromStation(*station), positions);
+        auto building = KitchenTicket::generateCuisineTicket(sources, commande, ticketFormatFromStation(*station), positions);
         const QByteArray bytes = co_await building;
         if (bytes.isEmpty()) continue;
         auto printing = PrinterIo::printEscPosBytes(stations, bytes, *station);
@@ -124,7 +124,7 @@ QCoro::Task<void> printPOSReceipt(PrintSources sources, Commande commande, bool 
     }
     const std::optional<PrinterStation> caisse = stations.caisseStation();
     try {
-        PaperSize paper = caisse ? paperSizeFromStation(*caisse) : PaperSize::mm58;
+        TicketFormat format = caisse ? ticketFormatFromStation(*caisse) : TicketFormat();
         if (terminal == TerminalPrinters::Kind::nyx) {
             auto printing = NyxForms::printWithNyx(sources, shop, *stored, false);
             co_await printing;
@@ -134,9 +134,9 @@ QCoro::Task<void> printPOSReceipt(PrintSources sources, Commande commande, bool 
             auto connecting = PrinterIo::connectDefaultPrinter(stations);
             const std::optional<PrinterDevice> device = co_await connecting;
             if (!device) co_return;
-            if (!caisse) paper = paperSizeFromPrinter(*device);
+            if (!caisse) format = paperSizeFromPrinter(*device);
         }
-        auto building = ReceiptTicket::createReceip(sources, *stored, paper);
+        auto building = ReceiptTicket::createReceip(sources, *stored, format);
         const QByteArray bytes = co_await building;
         // On a Sunmi terminal its own printer takes them.
         auto printing = PrinterIo::printEscPosBytes(stations, bytes, caisse);

@@ -19,17 +19,17 @@ namespace ReceiptTicket {
 using EscPos::Style;
 using TicketKit::clean;
 
-QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize paper, Options options) {
+QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, TicketFormat format, Options options) {
     auto loading = TicketKit::readShopAndDeliveryStatus(sources.guard, c.boutiqueMap);
     const TicketKit::ShopAndDeliveryStatus src = co_await loading;
     const Boutique& shop = src.source.shop;
-    EscPos::Generator g(paper);
+    EscPos::Generator g(format.paper, format.codePage);
 
     if (options.cuisineOnly) {
         bool anyKitchen = false;
         for (const docdb::Value& line : c.lignes) anyKitchen = anyKitchen || KitchenTicket::isKitchenLine(line);
         if (!shop.isHospitality() || !anyKitchen) co_return QByteArray();
-        auto building = KitchenTicket::generateCuisineTicket(sources, c, paper);
+        auto building = KitchenTicket::generateCuisineTicket(sources, c, format);
         const QByteArray kitchen = co_await building;
         if (kitchen.isEmpty()) co_return QByteArray();
         // The logo goes before the kitchen ticket's own reset.
@@ -106,7 +106,7 @@ QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande c, PaperSize
         QString& label = lineRow[0].text;
         label.resize(0);
         TicketKit::appendClean(label, line.nom);
-        if (paper != PaperSize::mm58) {
+        if (format.paper != PaperSize::mm58) {
             label += times;
             TicketKit::appendClean(label, line.quantiteText);
         }

@@ -25,6 +25,6 @@ struct Options {
 // The sale receipt (or payment receipt) of the order for the paper. Reads the shop's document
 // once, offline-safe. Throws for a shop copy without "nom" or "telephone" text, a note that is
 // not text, a payment amount that is not a number or, outside hospitality, a price that is not whole.
-QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande commande, PaperSize paper, Options options = {});
+QCoro::Task<QByteArray> createReceip(PrintSources sources, Commande commande, TicketFormat format, Options options = {});
 
 }  // namespace ReceiptTicket

@@ -180,6 +180,17 @@ QWidget* PrinterStationsSection::card(const PrinterStation& s) {
     line->addWidget(name, 1);
     line->addWidget(text(s.paperSize + QStringLiteral(" mm"), 13, 600, Theme::slate, c));
     l->addLayout(line);
+    auto* page = new QHBoxLayout();
+    QLabel* pageText = text(PrinterStationsSectionState::codePageLine(s), 13, 600, Theme::darkText, c);
+    pageText->setObjectName(QStringLiteral("codePageSummary"));
+    page->addWidget(pageText, 1);
+    QPushButton* changePage = textButton(AppTranslations::tr(QStringLiteral("change")), c);
+    changePage->setObjectName(QStringLiteral("editCodePage"));
+    connect(changePage, &QPushButton::clicked, this, [this, s] {
+        runInBackground(editCodePage(s), logBackgroundFailure(QStringLiteral("printerStations.codePage")));
+    });
+    page->addWidget(changePage);
+    l->addLayout(page);
     if (PrinterRoles::isKitchen(s.role)) {
         auto* cats = new QHBoxLayout();
         const QString summary = s.categoryIds.isEmpty()
@@ -248,4 +259,14 @@ QCoro::Task<void> PrinterStationsSection::editCategories(PrinterStation station)
     if (!self || !saved.isValid()) co_return;
     const QStringList ids = saved.toStringList();
     state_->saveCategories(station, QSet<QString>(ids.begin(), ids.end()));
+}
+
+QCoro::Task<void> PrinterStationsSection::editCodePage(PrinterStation station) {
+    QPointer<PrinterStationsSection> self(this);
+    auto asking = PrinterSheets::choose(AppTranslations::tr(QStringLiteral("printer_code_page_title")),
+                                        AppTranslations::tr(QStringLiteral("printer_code_page_help")),
+                                        PrinterStationsSectionState::codePageChoices(), this);
+    const std::optional<int> chosen = co_await asking;
+    if (!self || !chosen) co_return;
+    state_->saveCodePage(station, EscPos::CodePages::offered().at(*chosen));
 }

@@ -12,7 +12,7 @@
 class QVBoxLayout;
 
 // The stations panel of the printers page: a card per station, adding one (role and label handed
-// to the host), deleting one, and the categories of kitchen and bar stations.
+// to the host), deleting one, its code page, and the categories of kitchen and bar stations.
 class PrinterStationsSection : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     QCoro::Task<void> addStation();
     QCoro::Task<void> confirmDelete(PrinterStation station);
     QCoro::Task<void> editCategories(PrinterStation station);
+    QCoro::Task<void> editCodePage(PrinterStation station);
 
     static QColor roleColor(PrinterRole role);
 

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ struct NoPrompts : PaiementPageState::Prompts {
 struct Station {
     QString folder;
     std::unique_ptr<VirtualPrinter> printer;
-    Station(const QString& name, PrinterRole role, QStringList categories) {
+    Station(const QString& name, PrinterRole role, QStringList categories, std::optional<EscPos::CodePage> page = std::nullopt) {
         folder = renders::renderDir("printing/sale_to_printers") + QLatin1Char('/') + name;
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
@@ -46,11 +47,14 @@ struct Station {
         s.connectionType = ConnectionType::NET;
         s.paperSize = QStringLiteral("80");
         s.categoryIds = categories;
+        s.codePage = page;
         PrinterConfigStore(TestWorld::kv()).saveStation(s);
     }
-    QString ticket(int n) const {
-        QFile f(folder + QStringLiteral("/%1.txt").arg(n, 4, 10, QLatin1Char('0')));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    QString ticket(int n) const { return QString::fromUtf8(file(n, "txt")); }
+    QByteArray bytes(int n) const { return file(n, "bin"); }
+    QByteArray file(int n, const char* ext) const {
+        QFile f(folder + QStringLiteral("/%1.%2").arg(n, 4, 10, QLatin1Char('0')).arg(QLatin1String(ext)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
@@ -134,6 +138,53 @@ TEST_F(SaleToPrintersTest, ASavedRestaurantSalePrintsItsReceiptAndEachStationIts
     EXPECT_EQ(bar.printer->ticketCount(), 1);
     EXPECT_EQ(caisse.printer->ticketCount(), 1);
     EXPECT_EQ(ledgerSize(), 2);
+}
+
+// A station set to another code page than the standard one gets its tickets selected and encoded in
+// it, and one without the setting the standard page; the printer reads the letters back either way.
+TEST_F(SaleToPrintersTest, AStationsTicketsAreInItsOwnCodePage) {
+    Station caisse(QStringLiteral("caisse"), PrinterRole::caisse, {}, EscPos::CodePage::wpc1252);
+    // A shop whose receipt prints the notes typed on the lines, as they were typed.
+    await(world.db().collection("boutiques").doc("B1").set(Map{{"nom", "Le Comptoir"}, {"telephone", "+224 620 00 00 09"},
+                                                               {"caisse", true}, {"type_activite", "Commerce générale"},
+                                                               {"entreprise", Map{{"id", "E1"}}}}));
+    ASSERT_TRUE(await(Caisse::openDailyCashRegister(restaurant(), 0, till())));
+    const Map piment{{"id", "piment"}, {"nom", "Piment"}, {"prix_vente", 5000}, {"note", "très épicé"}};
+    world.kv().write(LocalKeys::panier(user.id), docdb::Value(Array{cartLine(piment, 2)}));
+    CheckoutArgs args;
+    args.boutique = restaurant();
+    PaiementPageState page(world.clock, TestWorld::kv(), WriteGuardService::I(), args, std::make_shared<NoPrompts>());
+    await(page.loadData());
+    await(page.choosePaymentMethod(Map{{"nom", "Cash"}}, 10000));
+    YesQuestions questions;
+    const CheckoutSave::Outcome saved = await(CheckoutSave::saveCommande(page, questions, worldSaleWrite(world)));
+    ASSERT_TRUE(saved.result) << saved.message.toStdString();
+    const Map stored = saved.result->value(CheckoutResultKeys::commande).toMap();
+    const Commande commande = Commande::fromJson(stored.value("id").toString(), stored);
+    PrinterAutoPrintSettings settings;
+    settings.autoPrintCaisse = true;
+    const auto print = [&](int n) {
+        await(AutoPrintService::printAfterSale(sources(), logFeedback, restaurant(), commande, settings));
+        return QTest::qWaitFor([&] { return caisse.printer->ticketCount() >= n; }, 10000);
+    };
+    ASSERT_TRUE(print(1));
+    // The setting taken off again: the station is as one stored before it.
+    PrinterStation standard = *PrinterConfigStore(TestWorld::kv()).getById(QStringLiteral("caisse"));
+    standard.codePage.reset();
+    PrinterConfigStore(TestWorld::kv()).updateStation(standard);
+    ASSERT_TRUE(print(2));
+
+    const struct {
+        int ticket;
+        char escT;
+        QByteArray note;
+    } cases[] = {{1, 16, QByteArray("tr\xe8s \xe9pic\xe9")}, {2, 19, QByteArray("tr\x8as \x82pic\x82")}};
+    for (const auto& c : cases) {
+        const QByteArray bytes = caisse.bytes(c.ticket);
+        EXPECT_TRUE(bytes.startsWith(QByteArray("\x1b@\x1bt", 4) + c.escT)) << c.ticket;
+        EXPECT_TRUE(bytes.contains(c.note)) << c.ticket;
+        EXPECT_TRUE(caisse.ticket(c.ticket).contains(QStringLiteral("très épicé"))) << caisse.ticket(c.ticket).toStdString();
+    }
 }
 
 }  // namespace

@@ -178,6 +178,27 @@ TEST_F(PrintersPageTest, CardsShowCategoriesOnlyForKitchenAndBar) {
     EXPECT_EQ(section.findChildren<QPushButton*>(QStringLiteral("editCategories")).size(), 2);
 }
 
+TEST_F(PrintersPageTest, ACardShowsItsCodePageAndChangingItStoresTheChoice) {
+    PrinterConfigStore(TestWorld::kv()).saveStation(station(QStringLiteral("c"), PrinterRole::caisse, ConnectionType::NET));
+    QWidget window;
+    window.resize(800, 600);
+    auto* section = new PrinterStationsSection(sources(), {}, &window);
+    window.show();
+    settle();
+    const auto line = [&] { return section->findChild<QLabel*>(QStringLiteral("codePageSummary")); };
+    ASSERT_TRUE(line());
+    EXPECT_EQ(line()->text(), trParams(QStringLiteral("printer_code_page"), {{QStringLiteral("page"), QStringLiteral("PC858")}}));
+    section->findChild<QPushButton*>(QStringLiteral("editCodePage"))->click();
+    settle();
+    auto* wpc = window.findChild<QPushButton*>(QStringLiteral("choice1"));
+    ASSERT_TRUE(wpc);
+    EXPECT_EQ(wpc->text(), QStringLiteral("WPC1252"));
+    wpc->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PrinterConfigStore(TestWorld::kv()).caisseStation()->codePage.has_value(); }, 2000));
+    EXPECT_EQ(PrinterConfigStore(TestWorld::kv()).caisseStation()->codePage, EscPos::CodePage::wpc1252);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line() && line()->text().contains(QStringLiteral("WPC1252")); }, 2000));
+}
+
 TEST_F(PrintersPageTest, AddingAStationAsksTheRoleThenTheLabelAndHandsThemToTheHost) {
     QWidget window;
     window.resize(800, 600);
