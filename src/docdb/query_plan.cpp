@@ -257,6 +257,19 @@ struct Scan {
         const QString dir = desc ? QStringLiteral(" DESC") : QString();
         const qint64 limit = *q.limit;
 
+        // A multi-key filter is usually the few keys of a look-up, which no stream can drive:
+        // when they hold a small set it is loaded whole, as without a limit, rather than the
+        // query streaming a shop's products in order and probing each for a key.
+        for (const auto& m : a.multis) {
+            qint64 n = 0;
+            for (const auto& k : m.keys) n += boundedCount(db, coll, m.table, m.field, k, kSmallSet);
+            if (n < kSmallSet) {
+                std::vector<DocumentSnapshot> all;
+                const bool decided = candidates(a, all);
+                return eval::run(decided ? withoutDecidedPoints(q, a) : q, std::move(all));
+            }
+        }
+
         // Ordered by id the driver is streamed: its size matters. Ordered by a field the scan
         // follows that field's index and the points only decide whether a small set is loaded.
         const bool byId = lead.field == kDocumentIdField;
