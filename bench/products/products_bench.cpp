@@ -4,10 +4,12 @@
 // - first paint: constructing the page in the table view (or the grid) until a frame holds the
 //   first page's rows;
 // - a keystroke: "ri" becoming "riz" in the search field until a frame holds the new first page;
-//   the same under the stock filter "stock_alert" with a category chosen.
-// Products have two-word names, a third track stock with thresholds, some expire, 50 categories,
-// and all carry the placeholder picture, decoded once before the runs.
+//   the same under the stock filter "stock_alert" with a category chosen;
+// - a scan: a product's code put in the search field until a frame holds that product.
+// Products have two-word names, one in a hundred a barcode, a third track stock with thresholds,
+// some expire, 50 categories, and all carry the placeholder picture, decoded once before the runs.
 #include "app_indexes/application_indexes.h"
+#include "catalogue/barcode_integrity.h"
 #include "catalogue/produit_filters.h"
 #include "catalogue/produit_image_loader.h"
 #include "catalogue/produit_keys.h"
@@ -43,6 +45,15 @@ const char* kFirst[] = {"Riz", "Rizotto", "Huile", "Sucre", "Lait", "Café", "Th
 const char* kSecond[] = {"blanc", "parfumé", "rouge", "local", "importé", "fin", "gros", "doux", "extra", "royal",
                          "bio", "frais", "noir", "vert", "léger", "entier", "moulu", "sec", "pur", "classique"};
 
+// The UPC-A of product i: "2", its number on ten digits and the check digit; products store
+// it as the EAN-13 with a leading zero, and the bench searches the UPC-A.
+QString upcOf(int i) {
+    const QString eleven = QStringLiteral("2%1").arg(i, 10, 10, QLatin1Char('0'));
+    for (int check = 0; check < 10; ++check)
+        if (BarcodeIntegrity::isValid13(QStringLiteral("0") + eleven + QString::number(check))) return eleven + QString::number(check);
+    return eleven;
+}
+
 Map productMap(const QString& shop, int i) {
     const QString nom = QStringLiteral("%1 %2").arg(QString::fromUtf8(kFirst[i % 20]), QString::fromUtf8(kSecond[(i / 20) % 20]));
     Array terms;
@@ -55,6 +66,7 @@ Map productMap(const QString& shop, int i) {
           {K::image, ProduitDefaults::placeholderImage},
           {K::searchTerme, terms},
           {K::stock, (i / 7) % 40}};
+    if (i % 100 == 7) m.insert(K::codeBarres, Array{Value(QStringLiteral("0") + upcOf(i))});
     // A third track their stock with a threshold; some of them expire.
     const bool tracked = i % 3 == 0;
     m.insert(K::suivreStock, tracked);
@@ -226,6 +238,32 @@ BENCHMARK(BM_ProductList_Keystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 
 void BM_ProductList_Keystroke_StockAlertInCategory(benchmark::State& state) { keystroke(state, true); }
 BENCHMARK(BM_ProductList_Keystroke_StockAlertInCategory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A scanned code: the empty search becoming product 307's UPC-A, which the product holds as
+// its EAN-13, until the frame holding that product alone (the look-up by code, then its list).
+void BM_ProductList_Scan(benchmark::State& state) {
+    Shops& s = shops();
+    const bool big = state.range(0) == 1;
+    platform::KeyValueStore::instance().write(LocalKeys::viewTypeArticle, QStringLiteral("table"));
+    auto opened = host().open(new ProduitPage(s.shop(big), false, s.nav, s.sources()));
+    ProduitPage& page = *opened;
+    untilRowsPainted(page);
+    auto* field = page.findChild<QLineEdit*>(QStringLiteral("search"));
+    const auto searched = [&] {
+        while (page.state().searchPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        untilRowsPainted(page);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setText(QString());
+        searched();
+        state.ResumeTiming();
+        field->setText(upcOf(307));
+        searched();
+        if (page.state().list()->rowCount() != 1) state.SkipWithError("the product is not the one row shown");
+    }
+}
+BENCHMARK(BM_ProductList_Scan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: the engine's bare first page of the same query, its rows handed to the view's
 // model as a static feed (no listener) and one frame of the same page. The list is emptied and
