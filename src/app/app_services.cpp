@@ -22,6 +22,7 @@
 #include "printing/printer_io.h"
 #include "session/api_service.h"
 #include "session/local_session.h"
+#include "session/sign_in_domain.h"
 
 #include <QDebug>
 #include <QDir>
@@ -58,6 +59,10 @@ QCoro::Task<QString> sessionIdToken() {
     const QString token = co_await task;
     co_return token;
 }
+
+// Asked at start, so that a till pointed at a server names its accounts, and hides their
+// addresses on paper, by that server's domain even before anyone signs in.
+QCoro::Task<void> learnSignInDomain() { co_await SignInDomain::ensure(); }
 
 QCoro::Task<void> detectCountry() {
     try {
@@ -147,6 +152,7 @@ QCoro::Task<void> AppServices::start() {
             QDir(folder).filePath(QStringLiteral("storage")),
             platform::DeploymentSettings::instance().value(platform::Setting::storagePublicBase)));
     installHttpClient();
+    if (!apiBase.isEmpty()) runInBackground(learnSignInDomain());
     if (!reachability_) reachability_ = std::make_shared<platform::NetworkReachability>(platform::httpClient());
     co_await WriteGuardService::I().init(reachability_);
     if (auto remote = std::dynamic_pointer_cast<docdb::remote::RemoteClient>(docdb::Database::instance().client())) {

@@ -85,14 +85,14 @@ void requireRecent(const Session& s) {
 // A phone account ("<number>@<sign-in domain>") is made only with the proof that its number
 // was verified, as registration does: else anyone could take a number before its holder.
 std::optional<ApiAnswer> checkPhoneProof(BackendContext& ctx, const Credentials& c) {
-    const QString domain = signInDomain();
+    const QString domain = ctx.signInDomain();
     const QString email = platform::normalizedEmail(c.email);
     if (domain.isEmpty() || !email.endsWith(QLatin1Char('@') + domain.toLower())) return std::nullopt;
     std::optional<ApiAnswer> error;
     const auto token = textField(c.body, QStringLiteral("verification_token"), &error);
     const auto phone = textField(c.body, QStringLiteral("phone_number"), &error);
     const ApiAnswer unproven = errorAnswer(401, QStringLiteral("invalid_verification_token"), BackendText::phoneUnproven);
-    if (!token || !phone || signInEmail(*phone) != email) return unproven;
+    if (!token || !phone || ctx.signInEmail(*phone) != email) return unproven;
     // What would refuse the account anyway is said before the token is spent.
     if (c.password.toUcs4().size() < platform::AuthService::passwordMinLength)
         throw platform::AuthError(platform::AuthCode::WeakPassword);

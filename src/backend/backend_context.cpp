@@ -61,7 +61,9 @@ QString entrepriseIdOf(const docdb::Map& record) {
     return v && v->isString() ? v->toString() : QString();
 }
 
-QString signInDomain() {
+QString BackendContext::signInDomain() const {
+    const QString own = deps.signInDomain.trimmed();
+    if (!own.isEmpty()) return own;
     return platform::DeploymentSettings::instance().value(platform::Setting::signInEmailDomain).trimmed();
 }
 
@@ -72,14 +74,13 @@ QString digitsOf(const QString& phone) {
         if (c.isDigit()) d += c;
     return d;
 }
-QString emailFor(const QString& local) {
-    const QString domain = signInDomain();
+QString emailFor(const QString& local, const QString& domain) {
     if (local.isEmpty() || domain.isEmpty()) return {};
     return (local + QLatin1Char('@') + domain).toLower();
 }
 }  // namespace
 
-QString signInEmail(const QString& phone) { return emailFor(digitsOf(phone)); }
-QString signInEmail2(const QString& phone) { return emailFor(digitsOf(phone).right(9)); }
+QString BackendContext::signInEmail(const QString& phone) const { return emailFor(digitsOf(phone), signInDomain()); }
+QString BackendContext::signInEmail2(const QString& phone) const { return emailFor(digitsOf(phone).right(9), signInDomain()); }
 
 }  // namespace backend

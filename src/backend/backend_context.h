@@ -54,6 +54,12 @@ struct BackendContext {
     platform::FileStorage* storage() const;
     DjomyPayoutExecutor& payouts() const { return *deps.payouts; }
     void console(const QString& line) const;
+
+    // The deployment's sign-in domain, and the two sign-in e-mails of a number at it: all its
+    // digits, and its last nine. Empty when the number has no digit or there is no domain.
+    QString signInDomain() const;
+    QString signInEmail(const QString& phone) const;
+    QString signInEmail2(const QString& phone) const;
 };
 
 // Error replies carry a code ("error") and, when useful, a readable "message".
@@ -72,11 +78,5 @@ ApiAnswer missingField(const QString& key);
 
 // The "entreprise"."id" of a user or shop document; empty when it has none.
 QString entrepriseIdOf(const docdb::Map& record);
-
-// The two sign-in e-mails of a number: all its digits, and its last nine, at the deployment's
-// domain. Empty when the number has no digit or no domain is configured.
-QString signInEmail(const QString& phone);
-QString signInEmail2(const QString& phone);
-QString signInDomain();
 
 }  // namespace backend

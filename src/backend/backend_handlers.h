@@ -22,8 +22,25 @@ QCoro::Task<ApiAnswer> handleDeleteUser(std::shared_ptr<BackendContext> ctx, Api
 // "user/create": the users page's new user, account and record, by a manager of the enterprise.
 QCoro::Task<ApiAnswer> handleCreateUser(std::shared_ptr<BackendContext> ctx, ApiRequest req);
 // "user/register/records": a new account's enterprise, default shop and root user record,
-// written once by the account itself right after "user/register".
+// written once by the account itself right after "user/register" (the tills that do not send
+// them with "user/register").
 QCoro::Task<ApiAnswer> handleRegisterRecords(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+// "config": what a device needs of this deployment before anyone signs in (the sign-in domain).
+QCoro::Task<ApiAnswer> handleConfig(std::shared_ptr<BackendContext> ctx, ApiRequest req);
+
+// The fields of a new enterprise's records ("nom", "entreprise", "telephone"), checked against
+// the account whose number was proved; error set to the answer when they are refused.
+struct Registration {
+    QString nom;
+    QString entreprise;
+    QString telephone;
+    std::optional<ApiAnswer> error;
+};
+Registration registrationOf(const BackendContext& ctx, const docdb::Map& body, const platform::AuthUser& account);
+// Writes the enterprise, its default shop and the account's root user record in one batch, or
+// nothing when the record is there already; answers {"boutique": the shop}. Throws when the
+// batch fails.
+QCoro::Task<ApiAnswer> writeRegistrationRecords(std::shared_ptr<BackendContext> ctx, Registration r, platform::AuthUser account);
 
 // The shared server's accounts, for devices that sign in against it ("auth/..."): sign-in and
 // sign-up answer an id token and the refresh token the device keeps; "auth/token" trades the

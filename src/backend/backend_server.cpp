@@ -89,6 +89,7 @@ BackendServer::BackendServer(BackendDeps deps, QObject* parent) : QObject(parent
     if (!c.deps.payouts) c.deps.payouts = std::make_shared<OperatorPayoutExecutor>();
     c.signer = std::make_shared<const platform::IdTokenSigner>(platform::IdTokenSigner::fromSettingsOrFolder(c.deps.dataFolder));
 
+    d->add("GET", QStringLiteral("config"), &handleConfig);
     d->add("POST", QStringLiteral("send-code"), &handleSendCode);
     d->add("POST", QStringLiteral("verify-code"), &handleVerifyCode);
     d->add("POST", QStringLiteral("user/reset-password"), &handleResetPassword);

@@ -72,6 +72,9 @@ struct BackendDeps {
     AccountLimits::Budget accountLimits;
     // Who carries out the shops' recorded payouts; null: an operator (OperatorPayoutExecutor).
     std::shared_ptr<DjomyPayoutExecutor> payouts;
+    // The domain of the sign-in e-mails built from phone numbers, which the devices learn from
+    // "config"; empty: the deployment setting.
+    QString signInDomain;
 };
 
 // The embedded back end: the sign-in family's and the users page's API under "/api/", over

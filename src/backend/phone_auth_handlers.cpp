@@ -48,8 +48,8 @@ QString digitsOf(const QString& text) { return VerificationCodes::normalisePhone
 // records the same full number; the same nine digits behind another dial code are another
 // person's.
 QCoro::Task<std::optional<platform::AuthUser>> accountOf(std::shared_ptr<BackendContext> ctx, QString phone) {
-    if (auto a = ctx->auth->byEmail(signInEmail(phone))) co_return a;
-    const auto shortForm = ctx->auth->byEmail(signInEmail2(phone));
+    if (auto a = ctx->auth->byEmail(ctx->signInEmail(phone))) co_return a;
+    const auto shortForm = ctx->auth->byEmail(ctx->signInEmail2(phone));
     if (!shortForm) co_return std::nullopt;
     const docdb::DocumentSnapshot doc =
         co_await ctx->db().doc(UtilisateurKeys::collection + QLatin1Char('/') + shortForm->uid).get();
@@ -65,9 +65,9 @@ bool sameEmail(const QString& given, const QString& expected) {
 }
 
 // The e-mails are the client's reading of the number: they must be the verified number's own.
-std::optional<ApiAnswer> checkClientEmails(const docdb::Map& m, const QString& phone) {
+std::optional<ApiAnswer> checkClientEmails(const BackendContext& ctx, const docdb::Map& m, const QString& phone) {
     const QString keys[2] = {QStringLiteral("email"), QStringLiteral("email_2")};
-    const QString expected[2] = {signInEmail(phone), signInEmail2(phone)};
+    const QString expected[2] = {ctx.signInEmail(phone), ctx.signInEmail2(phone)};
     for (int i = 0; i < 2; ++i) {
         const docdb::Value* v = m.find(keys[i]);
         if (!v || v->isNull()) continue;
@@ -124,7 +124,7 @@ QCoro::Task<ApiAnswer> handleSendCode(std::shared_ptr<BackendContext> ctx, ApiRe
     const bool forgot = forgotValue.isBool() && forgotValue.toBool();
     if (!plausiblePhone(*phone)) co_return badPhone();
     if (!validPhone(*phone)) co_return notANumber();
-    if (signInDomain().isEmpty()) co_return noDomain();
+    if (ctx->signInDomain().isEmpty()) co_return noDomain();
     if (!ctx->sms && !ctx->deps.codesToConsole) co_return noSms();
     if (auto no = ctx->limits.allowSend(*phone, req.peer)) co_return tooMany(*no);
 
@@ -197,8 +197,8 @@ QCoro::Task<ApiAnswer> handleResetPassword(std::shared_ptr<BackendContext> ctx, 
     if (error) co_return *error;
     if (auto bad = checkNewPassword(*password, confirmation)) co_return *bad;
     if (!plausiblePhone(*phone)) co_return badPhone();
-    if (signInDomain().isEmpty()) co_return noDomain();
-    if (auto bad = checkClientEmails(m, *phone)) co_return *bad;
+    if (ctx->signInDomain().isEmpty()) co_return noDomain();
+    if (auto bad = checkClientEmails(*ctx, m, *phone)) co_return *bad;
     if (!ctx->codes.consumeToken(*token, *phone, Purpose::ResetPassword)) co_return badToken();
     const auto account = co_await accountOf(ctx, *phone);
     if (!account) co_return accountNotFound();
@@ -209,6 +209,33 @@ QCoro::Task<ApiAnswer> handleResetPassword(std::shared_ptr<BackendContext> ctx, 
     co_return a;
 }
 
+namespace {
+ApiAnswer accountAnswer(const platform::AuthUser& account, ApiAnswer a = {}) {
+    a.body.insert(QStringLiteral("uid"), docdb::Value(account.uid));
+    a.body.insert(QStringLiteral("email"), docdb::Value(account.email));
+    return a;
+}
+
+// The account and its records together: a batch that failed takes the account back, so that
+// the number is free for the next try, unless its records came from elsewhere meanwhile.
+QCoro::Task<ApiAnswer> completeRegistration(std::shared_ptr<BackendContext> ctx, Registration r, platform::AuthUser account) {
+    std::optional<ApiAnswer> written;
+    try {
+        ApiAnswer a = co_await writeRegistrationRecords(ctx, r, account);
+        written = std::move(a);
+    } catch (const std::exception& e) {
+        ctx->console(QStringLiteral("user/register: the records of %1 were not written: %2").arg(account.uid, QString::fromUtf8(e.what())));
+    }
+    if (written) co_return accountAnswer(account, *written);
+    const bool complete = co_await hasUserDocument(ctx, account.uid);
+    if (!complete) ctx->auth->deleteByEmail(account.email);
+    co_return errorAnswer(503, QStringLiteral("unavailable"));
+}
+}  // namespace
+
+// With the records' fields ("nom", "entreprise", "telephone"), the account and its records are
+// made in one go; without them (older tills), the account only, its records following at
+// "user/register/records".
 QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
     ParsedBody parsed = parseBody(req.body);
     if (parsed.error) co_return *parsed.error;
@@ -226,19 +253,27 @@ QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRe
     }
     if (!plausiblePhone(*phone)) co_return badPhone();
     if (auto bad = checkNewPassword(*password, confirmation)) co_return *bad;
-    if (signInDomain().isEmpty()) co_return noDomain();
+    if (ctx->signInDomain().isEmpty()) co_return noDomain();
+    const QString email = ctx->signInEmail(*phone);
+    const bool withRecords = m.has(UtilisateurKeys::nom) || m.has(UtilisateurKeys::entreprise);
+    Registration records;
+    if (withRecords) {
+        // Refused before the token is spent: a field to correct is not a new code to ask for.
+        platform::AuthUser named;
+        named.email = email;
+        records = registrationOf(*ctx, m, named);
+        if (records.error) co_return *records.error;
+    }
     if (!ctx->codes.consumeToken(*token, *phone, Purpose::Register)) co_return badToken();
 
-    const QString email = signInEmail(*phone);
     // An older account of this very number (named by its last nine digits) is this number's.
     if (const auto older = co_await accountOf(ctx, *phone); older && older->email != email) co_return phoneTaken();
     const auto existing = ctx->auth->byEmail(email);
     if (!existing) {
         QCoro::Task<platform::AuthUser> making = ctx->auth->createAccountOffThread(email, *password);
         const platform::AuthUser made = co_await making;
-        ApiAnswer a;
-        a.body.insert(QStringLiteral("uid"), docdb::Value(made.uid));
-        a.body.insert(QStringLiteral("email"), docdb::Value(made.email));
+        if (!withRecords) co_return accountAnswer(made);
+        ApiAnswer a = co_await completeRegistration(ctx, records, made);
         co_return a;
     }
     const bool complete = co_await hasUserDocument(ctx, existing->uid);
@@ -247,10 +282,18 @@ QCoro::Task<ApiAnswer> handleRegister(std::shared_ptr<BackendContext> ctx, ApiRe
     // and whoever made it before loses every session of it.
     QCoro::Task<qint64> setting = ctx->auth->setPasswordOffThread(existing->uid, *password);
     co_await setting;
+    if (withRecords) {
+        ApiAnswer a = co_await completeRegistration(ctx, records, *existing);
+        co_return a;
+    }
     ApiAnswer a = errorAnswer(409, QStringLiteral("phone_already_taken"));
     a.body.insert(QStringLiteral("resumable"), docdb::Value(true));
-    a.body.insert(QStringLiteral("uid"), docdb::Value(existing->uid));
-    a.body.insert(QStringLiteral("email"), docdb::Value(existing->email));
+    co_return accountAnswer(*existing, a);
+}
+
+QCoro::Task<ApiAnswer> handleConfig(std::shared_ptr<BackendContext> ctx, ApiRequest) {
+    ApiAnswer a;
+    a.body.insert(QStringLiteral("sign_in_email_domain"), docdb::Value(ctx->signInDomain().toLower()));
     co_return a;
 }
 

@@ -9,26 +9,13 @@
 
 namespace backend {
 
-namespace {
 namespace K = UtilisateurKeys;
 
-struct Registration {
-    QString nom;
-    QString entreprise;
-    QString telephone;
-    std::optional<ApiAnswer> error;
-};
-
-Registration registrationOf(const QByteArray& body, const platform::AuthUser& account) {
+Registration registrationOf(const BackendContext& ctx, const docdb::Map& body, const platform::AuthUser& account) {
     Registration r;
-    ParsedBody parsed = parseBody(body);
-    if (parsed.error) {
-        r.error = parsed.error;
-        return r;
-    }
-    const auto nom = textField(parsed.map, K::nom, &r.error);
-    const auto entreprise = textField(parsed.map, K::entreprise, &r.error);
-    const auto telephone = textField(parsed.map, K::telephone, &r.error);
+    const auto nom = textField(body, K::nom, &r.error);
+    const auto entreprise = textField(body, K::entreprise, &r.error);
+    const auto telephone = textField(body, K::telephone, &r.error);
     if (r.error) return r;
     r.nom = nom->trimmed();
     r.entreprise = entreprise->trimmed();
@@ -38,11 +25,12 @@ Registration registrationOf(const QByteArray& body, const platform::AuthUser& ac
     else if (!plausiblePhone(r.telephone))
         r.error = errorAnswer(400, QStringLiteral("invalid_request"), BackendText::noDialCode);
     // The number was proved at "user/register" for this account's e-mail, and for no other.
-    else if (account.email != signInEmail(r.telephone) && account.email != signInEmail2(r.telephone))
+    else if (account.email != ctx.signInEmail(r.telephone) && account.email != ctx.signInEmail2(r.telephone))
         r.error = errorAnswer(403, QStringLiteral("phone_mismatch"));
     return r;
 }
 
+namespace {
 // The same three documents a device wrote on its own before: the enterprise, its default shop
 // and the root user's record, each with the copies of the others it embeds.
 struct Records {
@@ -87,20 +75,27 @@ ApiAnswer shopAnswer(const docdb::Value& shop) {
 }
 }  // namespace
 
-QCoro::Task<ApiAnswer> handleRegisterRecords(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
-    const AccountCheck check = checkAccount(*ctx, req.authorization);
-    if (check.uid.isEmpty()) co_return check.refusal;
-    const auto stored = ctx->auth->byUid(check.uid);
-    if (!stored) co_return errorAnswer(401, QStringLiteral("invalid_id_token"));
-    const platform::AuthUser account = *stored;
-    const Registration r = registrationOf(req.body, account);
-    if (r.error) co_return *r.error;
+QCoro::Task<ApiAnswer> writeRegistrationRecords(std::shared_ptr<BackendContext> ctx, Registration r, platform::AuthUser account) {
     const docdb::DocumentSnapshot existing = co_await ctx->db().doc(K::collection + QLatin1Char('/') + account.uid).get();
     // A second attempt after an answer that was lost: the records are there, nothing more is written.
     if (existing.exists()) co_return shopAnswer(existing.data().value(K::boutique));
     Records records = recordsOf(*ctx, r, account);
     co_await records.batch.commit();
     co_return shopAnswer(docdb::Value(records.shop));
+}
+
+QCoro::Task<ApiAnswer> handleRegisterRecords(std::shared_ptr<BackendContext> ctx, ApiRequest req) {
+    const AccountCheck check = checkAccount(*ctx, req.authorization);
+    if (check.uid.isEmpty()) co_return check.refusal;
+    const auto stored = ctx->auth->byUid(check.uid);
+    if (!stored) co_return errorAnswer(401, QStringLiteral("invalid_id_token"));
+    const platform::AuthUser account = *stored;
+    ParsedBody parsed = parseBody(req.body);
+    if (parsed.error) co_return *parsed.error;
+    const Registration r = registrationOf(*ctx, parsed.map, account);
+    if (r.error) co_return *r.error;
+    ApiAnswer a = co_await writeRegistrationRecords(ctx, r, account);
+    co_return a;
 }
 
 }  // namespace backend

@@ -104,7 +104,7 @@ QCoro::Task<ApiAnswer> handleCreateUser(std::shared_ptr<BackendContext> ctx, Api
     const Manager manager = *check.manager;
     const Request r = requestOf(req.body);
     if (r.error) co_return *r.error;
-    if (signInDomain().isEmpty()) co_return errorAnswer(503, QStringLiteral("not_configured"), BackendText::notConfigured);
+    if (ctx->signInDomain().isEmpty()) co_return errorAnswer(503, QStringLiteral("not_configured"), BackendText::notConfigured);
 
     const docdb::DocumentSnapshot shopDoc = co_await ctx->db().doc(BoutiqueKeys::collection + QLatin1Char('/') + r.shopId).get();
     const ShopCheck shop = shopOf(shopDoc, manager.caller.entrepriseId);
@@ -120,7 +120,7 @@ QCoro::Task<ApiAnswer> handleCreateUser(std::shared_ptr<BackendContext> ctx, Api
     const UserRights granted = co_await rightsOf(ctx, record, manager.caller.entrepriseId);
     if (!manager.rights.covers(granted)) co_return forbidden(QStringLiteral("rights_above_caller"));
 
-    const Made made = makeAccount(*ctx, signInEmail(r.form.fullPhone), r.form.password);
+    const Made made = makeAccount(*ctx, ctx->signInEmail(r.form.fullPhone), r.form.password);
     if (made.refusal) co_return *made.refusal;
     const platform::AuthUser account = *made.account;
     bool written = false;

@@ -12,6 +12,12 @@ inline const QString user = QStringLiteral("user");            // JSON text of t
 inline const QString boutiques = QStringLiteral("boutiques");  // list of JSON texts
 inline const QString favoris = QStringLiteral("favoris");      // map
 inline const QString locale = QStringLiteral("locale");        // "fr_FR" (default) or "en_US"
+// The sign-in domain the back end answered: a map of "server" (its API address) and "domain".
+inline const QString signInEmailDomain = QStringLiteral("sign_in_email_domain");
+namespace SignInEmailDomain {
+inline const QString server = QStringLiteral("server");
+inline const QString domain = QStringLiteral("domain");
+}  // namespace SignInEmailDomain
 
 // Selling
 inline QString panier(const QString& userId) { return QStringLiteral("panier_") + userId; }

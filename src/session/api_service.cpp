@@ -70,13 +70,18 @@ QCoro::Task<ApiReply> ApiService::del(QString path, QString bearer) {
     co_return co_await send("DELETE", std::move(path), std::nullopt, std::move(bearer));
 }
 
-QCoro::Task<ApiReply> ApiService::send(QByteArray method, QString path, std::optional<docdb::Map> body, QString bearer) {
+QCoro::Task<ApiReply> ApiService::get(QString path, int timeoutMs) {
+    co_return co_await send("GET", std::move(path), std::nullopt, QString(), timeoutMs);
+}
+
+QCoro::Task<ApiReply> ApiService::send(QByteArray method, QString path, std::optional<docdb::Map> body, QString bearer,
+                                       int timeoutMs) {
     const QUrl url(urlFor(path));
     if (!url.isValid() || url.scheme().isEmpty()) throw ApiHttpFailure(std::nullopt, QStringLiteral("no API address"));
     platform::HttpRequest req;
     req.method = std::move(method);
     req.url = url;
-    req.timeoutMs = kTimeoutMs;
+    req.timeoutMs = timeoutMs;
     if (body) {
         req.headers.emplace_back("Content-Type", "application/json");
         req.body = docdb::json::write(docdb::Value(*body));

@@ -74,6 +74,7 @@ public:
     // bearer: the caller's id token, sent for calls that act on other people's accounts.
     QCoro::Task<ApiReply> post(QString path, docdb::Map body, QString bearer = {});
     QCoro::Task<ApiReply> del(QString path, QString bearer = {});
+    QCoro::Task<ApiReply> get(QString path, int timeoutMs = kTimeoutMs);
 
     // Sends the form, shows the wait dialog meanwhile and the error toast on failure; never
     // throws. failureKey names what failed (the text shown when the server gives no usable
@@ -85,6 +86,7 @@ public:
     static QString friendlyApiError(const docdb::Value& reply, const QString& failureKey = QStringLiteral("error_password_reset_failed"));
 
 private:
-    QCoro::Task<ApiReply> send(QByteArray method, QString path, std::optional<docdb::Map> body, QString bearer);
+    QCoro::Task<ApiReply> send(QByteArray method, QString path, std::optional<docdb::Map> body, QString bearer,
+                               int timeoutMs = kTimeoutMs);
     platform::HttpClient* http_;
 };

@@ -1,6 +1,6 @@
 #include "session/auth_form_rules.h"
 
-#include "platform/deployment_settings.h"
+#include "session/sign_in_domain.h"
 
 namespace AuthFormRules {
 
@@ -31,9 +31,7 @@ QString fullNumber(const QString& dialCode, const QString& national) {
     return typed.startsWith(QLatin1Char('+')) ? typed : dialCode + national;
 }
 
-QString emailDomain() {
-    return platform::DeploymentSettings::instance().value(platform::Setting::signInEmailDomain).trimmed();
-}
+QString emailDomain() { return SignInDomain::current(); }
 
 bool isSignInAddress(const QString& email) {
     const QString domain = emailDomain();

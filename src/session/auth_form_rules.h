@@ -15,7 +15,7 @@ QString password(const QString& text);
 QString confirmation(const QString& password, const QString& confirmation);
 
 // The sign-in e-mail of a phone number: its digits (country code included), the at sign and
-// the deployment's sign-in e-mail domain.
+// the sign-in e-mail domain of the back end (SignInDomain).
 QString signInEmail(const QString& phone);
 // The same from the last nine digits only (all of them when there are fewer), the other form
 // under which older accounts exist.

@@ -9,6 +9,7 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
+#include "session/sign_in_domain.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
 #include "session/auth_session.h"
@@ -52,7 +53,7 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
     if (busy_) co_return Outcome::Invalid;
     if (!phoneError(national_).isEmpty() || !passwordError(password_).isEmpty())
         co_return Outcome::Invalid;
-    const QString mail = email();
+    const QString phone = phone_;
     const QString pass = password_;
     ScopedFlag busy(busy_);
 
@@ -62,6 +63,9 @@ QCoro::Task<LoginPageState::Outcome> LoginPageState::signIn() {
         co_return Outcome::NetworkOff;  // the page says the network is off; no other detail helps
     }
     ScopedWait wait(feedback_);
+    // The e-mail is named at the server's own domain, which it may have to tell first.
+    co_await SignInDomain::ensure();
+    const QString mail = AuthFormRules::signInEmail(phone);
     auto& auth = platform::AuthService::instance();
     platform::AuthUser user;
     try {

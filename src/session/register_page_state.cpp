@@ -8,6 +8,7 @@
 #include "platform/auth_service.h"
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
+#include "session/sign_in_domain.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
 #include "session/auth_session.h"
@@ -47,41 +48,62 @@ bool RegisterPageState::isValid() const {
            confirmationError(password_, confirmation_).isEmpty();
 }
 
+docdb::Map RegisterPageState::recordFields() const {
+    namespace K = UtilisateurKeys;
+    docdb::Map body;
+    body.insert(K::nom, nom_.trimmed());
+    body.insert(K::entreprise, entreprise_.trimmed());
+    body.insert(K::telephone, phone_);
+    return body;
+}
+
+// The account and its records in one request: the back end makes both or neither. An older
+// back end makes the account only (or resumes a half-made one) and the records follow.
 QCoro::Task<RegisterPageState::AccountStep> RegisterPageState::ensureAccount(ScopedWait& wait) {
     if (!accountPassword_.isEmpty() && accountPassword_ == password_) co_return AccountStep::Created;
-    docdb::Map body;
+    docdb::Map body = recordFields();
     body.insert(VerifyApi::phoneNumber, phone_);
     body.insert(QStringLiteral("password"), password_);
     body.insert(VerifyApi::verificationToken, token_);
     ApiService api;
+    docdb::Map answer;
     try {
-        co_await api.post(RegisterApi::path, body);
+        const ApiReply reply = co_await api.post(RegisterApi::path, body);
+        if (reply.body.isMap()) answer = reply.body.toMap();
     } catch (const ApiHttpFailure& f) {
         const auto& r = f.reply();
         // An account left without its records by an earlier attempt: the back end has set the
         // password we sent, so signing in completes it.
         if (r && r->status == RegisterApi::conflictStatus && r->body.isMap() &&
             r->body.toMap().value(RegisterApi::resumable).toBool()) {
-            accountPassword_ = password_;
-            co_return AccountStep::Created;
+            answer = r->body.toMap();
+        } else {
+            wait.close();
+            if (r && r->status >= 400 && r->status < 500)
+                feedback_.showError(ApiService::friendlyApiError(r->body, kUnknown), T(kErrorRegister));
+            else
+                feedback_.showError(T(kUnknown), T(kError));
+            co_return AccountStep::Failed;
         }
-        wait.close();
-        if (r && r->status >= 400 && r->status < 500)
-            feedback_.showError(ApiService::friendlyApiError(r->body, kUnknown), T(kErrorRegister));
-        else
-            feedback_.showError(T(kUnknown), T(kError));
-        co_return AccountStep::Failed;
     }
     accountPassword_ = password_;
+    // The account's name as the back end made it, at its own domain.
+    const docdb::Value email = answer.value(QStringLiteral("email"));
+    if (email.isString() && !email.toString().isEmpty()) {
+        accountEmail_ = email.toString();
+        SignInDomain::learnFromEmail(accountEmail_);
+    }
+    const docdb::Value shop = answer.value(UtilisateurKeys::boutique);
+    if (shop.isMap()) {
+        records_.written = true;
+        records_.shop = Boutique::fromJson(shop.toMap().value(UtilisateurKeys::id).toString(), shop.toMap());
+    }
     co_return AccountStep::Created;
 }
 
 QCoro::Task<RegisterPageState::RecordsStep> RegisterPageState::writeRecords(ScopedWait& wait, platform::AuthService& auth) {
     namespace K = UtilisateurKeys;
-    docdb::Map body;
-    body.insert(K::nom, nom_.trimmed());
-    body.insert(K::entreprise, entreprise_.trimmed());
-    body.insert(K::telephone, phone_);
+    const docdb::Map body = recordFields();
     RecordsStep step;
     std::optional<ApiReply> refused;
     try {
@@ -110,12 +132,15 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
     ScopedFlag busy(busy_);
     ScopedWait wait(feedback_);
 
+    co_await SignInDomain::ensure();
     const AccountStep step = co_await ensureAccount(wait);
     if (step == AccountStep::Failed) co_return Outcome::Failed;
 
     auto& auth = platform::AuthService::instance();
+    // Named before the await: a conditional's temporary inside a co_await is freed twice by GCC 12.
+    const QString accountEmail = accountEmail_.isEmpty() ? email() : accountEmail_;
     try {
-        co_await auth.signIn(email(), password_);
+        co_await auth.signIn(accountEmail, password_);
     } catch (const platform::AuthError& e) {
         wait.close();
         const QString code = e.code();
@@ -132,7 +157,8 @@ QCoro::Task<RegisterPageState::Outcome> RegisterPageState::submit() {
         co_return Outcome::Failed;
     }
 
-    const RecordsStep records = co_await writeRecords(wait, auth);
+    if (!records_.written) records_ = co_await writeRecords(wait, auth);
+    const RecordsStep records = records_;
     if (!records.written) co_return Outcome::Failed;
     try {
         co_await docdb::Database::instance().enableNetwork();

@@ -15,8 +15,9 @@ class AuthService;
 }
 
 // The registration without its widgets: a new business from a verified number. The back end
-// creates the account (it holds the proof that the number was verified); the page then signs
-// in and has the back end write the enterprise, its default shop and the root user's document.
+// creates the account (it holds the proof that the number was verified) with the enterprise,
+// its default shop and the root user's document, all or none; the page then signs in. An
+// older back end makes the account alone, and the page has it write the records after.
 class RegisterPageState : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +60,7 @@ private:
         std::optional<Boutique> shop;
     };
     QCoro::Task<RecordsStep> writeRecords(ScopedWait& wait, platform::AuthService& auth);
+    docdb::Map recordFields() const;
 
     QString phone_;
     QString token_;
@@ -68,6 +70,9 @@ private:
     // The password the account was made (or resumed) with: a second try on this page signs in
     // with it again instead of spending the used token.
     QString accountPassword_;
+    // The account's e-mail as the back end answered it, and its records once written.
+    QString accountEmail_;
+    RecordsStep records_;
     bool obscured_ = true;
     bool busy_ = false;
 };

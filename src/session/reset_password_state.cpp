@@ -4,6 +4,7 @@
 
 #include "session/api_service.h"
 #include "session/auth_form_rules.h"
+#include "session/sign_in_domain.h"
 #include "foundation/navigator.h"
 #include "session/auth_routes.h"
 #include "session/verify_phone_state.h"
@@ -41,6 +42,7 @@ QCoro::Task<bool> ResetPasswordState::reset() {
     if (busy_ || !passwordError(password_).isEmpty() || !confirmationError(password_, confirmation_).isEmpty())
         co_return false;
     ScopedFlag busy(busy_);
+    co_await SignInDomain::ensure();  // the body names the account at the server's domain
     auto done = std::make_shared<bool>(false);
     std::function<void(const docdb::Value&)> onSuccess = [done](const docdb::Value&) { *done = true; };
     ApiService api;

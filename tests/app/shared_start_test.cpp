@@ -13,7 +13,10 @@
 #include "support/remote_server.h"
 #include "support/test_util.h"
 #include "session/api_service.h"
+#include "session/auth_form_rules.h"
+#include "session/login_page_state.h"
 #include "session/register_page_state.h"
+#include "session/sign_in_domain.h"
 #include "session/validation_page_state.h"
 #include "session/verify_phone_state.h"
 #include "session/auth_routes.h"
@@ -193,6 +196,59 @@ TEST_F(SharedStartTest, RegistrationAndStaffCreationGoThroughUnderTheServersRule
     ASSERT_TRUE(staffDoc);
     EXPECT_EQ(staffDoc->value("role"), Value("Caissier"));
     EXPECT_EQ(staffDoc->value("entreprise").toMap().value("id"), ownerDoc->value("entreprise").toMap().value("id"));
+}
+
+// The server's sign-in domain is not the till's built-in one: the till goes by the server's,
+// for the registration, the next sign-in and, kept, for when the server is away.
+TEST_F(SharedStartTest, ATillTakesTheSignInDomainOfTheServerItIsPointedAt) {
+    server = std::make_unique<RemoteTestServer>(nullptr, 3, std::nullopt, QStringLiteral("autre.exemple"));
+    auto& settings = platform::DeploymentSettings::instance();
+    settings.set(platform::Setting::apiBaseUrl, server->root.toString() + QStringLiteral("api/"));
+    const QString domain = settings.value(platform::Setting::signInEmailDomain);
+    settings.set(platform::Setting::signInEmailDomain, QStringLiteral("comptes.dorvik.local"));
+    struct Restore {
+        QString domain;
+        ~Restore() {
+            platform::DeploymentSettings::instance().set(platform::Setting::signInEmailDomain, domain);
+            SignInDomain::forgetForTests();
+        }
+    } restore{domain};
+    SignInDomain::forgetForTests();
+    start();
+    LastPage nav;
+    ErrorsSeen feedback;
+    VerifyPhoneState send(false, nav, feedback);
+    send.setPhone("+224", "622123457");
+    ASSERT_TRUE(await(send.sendCode())) << feedback.errors.join(" ").toStdString();
+    ValidationPageState check(nav.args.value(AuthArgs::reply).toMap(), false, nav, feedback);
+    ASSERT_FALSE(server->console.isEmpty());
+    check.setCode(QRegularExpression("(\\d{6})\\s*$").match(server->console.last()).captured(1));
+    ASSERT_TRUE(await(check.verify()));
+    RegisterPageState reg(nav.args.value(AuthArgs::phoneNumber).toString(),
+                          nav.args.value(AuthArgs::verificationToken).toString(), nav, feedback);
+    reg.setNom("Mariama Camara");
+    reg.setEntreprise("Boutique Kaloum");
+    reg.setPassword("secret-1");
+    reg.setConfirmation("secret-1");
+    ASSERT_EQ(await(reg.submit()), RegisterPageState::Outcome::Registered) << feedback.errors.join(" ").toStdString();
+    auto& auth = platform::AuthService::instance();
+    ASSERT_TRUE(auth.currentUser());
+    EXPECT_EQ(auth.currentUser()->email, QStringLiteral("224622123457@autre.exemple"));
+    EXPECT_TRUE(server->store->readNow("utilisateurs/" + auth.currentUser()->uid));
+
+    await(auth.signOut());
+    LoginPageState login(nav, feedback);
+    login.setPhone("+224", "622123457");
+    login.setPassword("secret-1");
+    EXPECT_EQ(await(login.signIn()), LoginPageState::Outcome::SignedIn) << feedback.errors.join(" ").toStdString();
+
+    // Started again with the server away: the domain it said is the one kept.
+    SignInDomain::forgetForTests();
+    server->stop();
+    EXPECT_EQ(AuthFormRules::signInEmail("+224622123457"), QStringLiteral("224622123457@autre.exemple"));
+    EXPECT_TRUE(AuthFormRules::isSignInAddress(QStringLiteral("224622123457@AUTRE.exemple")));
+    EXPECT_FALSE(AuthFormRules::isSignInAddress(QStringLiteral("224622123457@comptes.dorvik.local")));
+    server->restart();
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ protected:
         deps.clock = &platform::clock();
         deps.documentFeed = shared;
         deps.dataFolder = world.folder();
-        deps.db = db;
+        deps.db = serverDb ? serverDb : db;
         deps.auth = admin;
         deps.sms = std::move(sms);
         deps.smsSettings = backend::SmsSettings::from(platform::DeploymentSettings::instance());
@@ -59,6 +59,7 @@ protected:
         deps.storeWorkers = storeWorkers;
         deps.openWorkerStore = openWorkerStore;
         deps.payouts = payouts;
+        deps.signInDomain = serverDomain;
         server = std::make_unique<backend::BackendServer>(deps);
         ASSERT_NE(server->listen(), 0);
         ApiService::setBaseUrl(server->apiBaseUrl());
@@ -166,6 +167,10 @@ protected:
     // Set before SetUp: who carries out recorded payouts (none: the operator's, which waits).
     std::shared_ptr<backend::DjomyPayoutExecutor> payouts;
     bool codesToConsole = true;  // the embedded default; a shared server's development setting
+    // Set before startServer: the server's own sign-in domain (none: the deployment's, kDomain),
+    // and the store it writes to in place of db (a wrapper of it).
+    QString serverDomain;
+    std::shared_ptr<docdb::Client> serverDb;
     QStringList console;
 };
 

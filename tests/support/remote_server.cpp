@@ -46,8 +46,8 @@ docdb::remote::RemoteClient::Options RemoteTestServer::fastOptions() {
 }
 
 RemoteTestServer::RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy, int workers,
-                                   std::optional<docdb::store::PgSettings> settings)
-    : workers_(workers), policy_(std::move(policy)) {
+                                   std::optional<docdb::store::PgSettings> settings, QString signInDomain)
+    : workers_(workers), signInDomain_(std::move(signInDomain)), policy_(std::move(policy)) {
     settings_ = settings ? *settings : testpg::freshSchema();
     store = docdb::LocalClient::openShared(settings_);
     startServer();
@@ -93,6 +93,7 @@ void RemoteTestServer::startServer() {
     backend::BackendDeps deps;
     deps.clock = &platform::clock();
     deps.dataFolder = dir_.path();
+    deps.signInDomain = signInDomain_;
     deps.db = store;
     deps.writeNotifications = false;
     deps.documentFeed = true;

@@ -29,8 +29,10 @@ public:
     // of its own opened now (0: on store, inline), so that declarations made on store later
     // reach none of them.
     // settings: the store's schema (a fresh one of the test cluster when not given).
+    // signInDomain: the server's own (empty: the deployment setting, as the devices read it).
     explicit RemoteTestServer(std::shared_ptr<const backend::access::Policy> policy = nullptr, int workers = 3,
-                              std::optional<docdb::store::PgSettings> settings = std::nullopt);
+                              std::optional<docdb::store::PgSettings> settings = std::nullopt,
+                              QString signInDomain = QString());
     ~RemoteTestServer();
 
     // Quick heartbeats and retries, on whatever clock the test runs.
@@ -72,6 +74,7 @@ private:
     platform::AuthUser addUser(const QString& email, const QString& entrepriseId);
     docdb::store::PgSettings settings_;
     int workers_ = 0;
+    QString signInDomain_;
     QTemporaryDir dir_;
     platform::AuthUser user_;
     std::shared_ptr<const backend::access::Policy> policy_;
