@@ -135,6 +135,9 @@ void AppServices::useSharedServer(const QString& folder, const QString& apiBase)
     client->onReachability([](bool up) {
         if (up) WriteGuardService::I().reportServerAnswered();
     });
+    // The network may be up while the server is not: the indicator hears of waiting writes here.
+    client->onWritesWaiting([](bool waiting) { WriteGuardService::I().setWritesWaitingForServer(waiting); });
+    WriteGuardService::I().setWritesWaitingForServer(client->writesWaiting());
     docdb::Database::setInstance(std::move(client));
 }
 

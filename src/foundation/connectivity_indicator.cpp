@@ -3,14 +3,15 @@
 #include "foundation/app_translations.h"
 
 ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state,
-                                                    const std::optional<QString>& lastWriteError) {
+                                                    const std::optional<QString>& lastWriteError,
+                                                    bool writesWaitingForServer) {
     ConnectivityIndicatorLook look;
     if (lastWriteError && !lastWriteError->isEmpty()) {
         look.icon = WifiIconKind::wifiOff;
         look.color = ConnectivityIndicatorLook::kFailedColor;
         look.textKey = QStringLiteral("offline_write_failed");
         look.context = *lastWriteError;
-    } else if (state == WriteConnectivityState::offline) {
+    } else if (state == WriteConnectivityState::offline || writesWaitingForServer) {
         look.icon = WifiIconKind::wifiOff;
         look.textKey = QStringLiteral("offline_sync_pending");
     } else {
@@ -21,7 +22,7 @@ ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state
 
 ConnectivityIndicatorLook currentConnectivityIndicatorLook() {
     const auto& g = WriteGuardService::I();
-    return connectivityIndicatorLook(g.state(), g.lastWriteError());
+    return connectivityIndicatorLook(g.state(), g.lastWriteError(), g.writesWaitingForServer());
 }
 
 QString ConnectivityIndicatorLook::text() const {

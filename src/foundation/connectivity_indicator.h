@@ -24,8 +24,10 @@ struct ConnectivityIndicatorLook {
     friend bool operator==(const ConnectivityIndicatorLook&, const ConnectivityIndicatorLook&) = default;
 };
 
-// The first matching row wins: a failed write (present, non-empty), then offline, then the rest.
+// The first matching row wins: a failed write (present, non-empty), then offline or writes
+// waiting for an unreachable server (both pending), then the rest.
 ConnectivityIndicatorLook connectivityIndicatorLook(WriteConnectivityState state,
-                                                    const std::optional<QString>& lastWriteError);
+                                                    const std::optional<QString>& lastWriteError,
+                                                    bool writesWaitingForServer = false);
 // The look of WriteGuardService::I() now.
 ConnectivityIndicatorLook currentConnectivityIndicatorLook();

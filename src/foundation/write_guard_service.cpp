@@ -81,6 +81,12 @@ void WriteGuardService::reportServerAnswered() {
     emit serverAwayChanged(false);
 }
 
+void WriteGuardService::setWritesWaitingForServer(bool waiting) {
+    if (writesWaiting_ == waiting) return;
+    writesWaiting_ = waiting;
+    emit writesWaitingChanged(waiting);
+}
+
 QString WriteGuardService::errorText(const std::exception& error) {
     if (auto* e = dynamic_cast<const docdb::Error*>(&error)) return e->toString();
     return QString::fromUtf8(error.what());
@@ -122,4 +128,5 @@ void WriteGuardService::resetForTests() {
     s.state_ = WriteConnectivityState::checking;
     s.lastWriteError_.reset();
     s.serverAway_ = false;
+    s.writesWaiting_ = false;
 }

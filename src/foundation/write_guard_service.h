@@ -44,6 +44,12 @@ public:
     void reportServerAway();
     void reportServerAnswered();
 
+    // Writes wait on this device for a shared server it cannot reach while the network may be
+    // up (the server stopped, refused or timed out): told by the wiring from the database
+    // client's outbox, shown by the indicator as pending. Reads are not steered by it.
+    bool writesWaitingForServer() const { return writesWaiting_; }
+    void setWritesWaitingForServer(bool waiting);
+
     // Label of the last write that failed, else that failure's text; never cleared.
     const std::optional<QString>& lastWriteError() const { return lastWriteError_; }
     // An empty label counts as absent: the error's own text is kept instead.
@@ -64,6 +70,7 @@ signals:
     void stateChanged(WriteConnectivityState state);
     void lastWriteErrorChanged(const QString& text);
     void serverAwayChanged(bool away);
+    void writesWaitingChanged(bool waiting);
 
 private:
     WriteGuardService() = default;
@@ -80,6 +87,7 @@ private:
     QMetaObject::Connection subscription_;
     qint64 generation_ = 0;
     bool serverAway_ = false;
+    bool writesWaiting_ = false;
 };
 
 Q_DECLARE_METATYPE(WriteConnectivityState)

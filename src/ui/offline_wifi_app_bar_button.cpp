@@ -12,6 +12,7 @@ OfflineWifiAppBarButton::OfflineWifiAppBarButton(QWidget* parent) : QToolButton(
     auto& guard = WriteGuardService::I();
     connect(&guard, &WriteGuardService::stateChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(&guard, &WriteGuardService::lastWriteErrorChanged, this, &OfflineWifiAppBarButton::refresh);
+    connect(&guard, &WriteGuardService::writesWaitingChanged, this, &OfflineWifiAppBarButton::refresh);
     connect(this, &QToolButton::clicked, this, &OfflineWifiAppBarButton::showTextInSnackBar);
     refresh();
 }

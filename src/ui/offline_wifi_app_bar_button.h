@@ -5,7 +5,8 @@
 #include <QToolButton>
 
 // The small connectivity indicator laid over every screen: Wi-Fi while online or checking,
-// Wi-Fi crossed out offline, light red once a write has failed. A tap repeats its text in the
+// Wi-Fi crossed out offline or while writes wait for an unreachable server, light red once a
+// write has failed. A tap repeats its text in the
 // screen's snack bar.
 class OfflineWifiAppBarButton : public QToolButton {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "docdb/database.h"
 #include "docdb/local_client.h"
 #include "docdb/remote/remote_client.h"
+#include "foundation/connectivity_indicator.h"
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,29 @@ TEST_F(SharedStartTest, ATillTakesTheSignInDomainOfTheServerItIsPointedAt) {
     EXPECT_TRUE(AuthFormRules::isSignInAddress(QStringLiteral("224622123457@AUTRE.exemple")));
     EXPECT_FALSE(AuthFormRules::isSignInAddress(QStringLiteral("224622123457@comptes.dorvik.local")));
     server->restart();
+}
+
+// The network stays up while the server is stopped: the till's indicator says its sales wait,
+// and is back to normal once they are sent.
+TEST_F(SharedStartTest, TheIndicatorShowsWritesWaitingForAStoppedServerUntilTheyAreSent) {
+    start();
+    await(platform::AuthService::instance().signIn(QStringLiteral("till@dorvik.test"), QStringLiteral("secret-1")));
+    await(Database::instance().doc("commandes/c0").set(Map{{"total", 100}}));
+    EXPECT_EQ(currentConnectivityIndicatorLook().textKey, "wifi_online");
+
+    server->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !device()->isReachable(); }, 10'000));
+    auto sale = Database::instance().client()->commit({Write{Write::Kind::Set, "commandes/c1", Map{{"total", 5000}}, {}}},
+                                                      newOperationId());
+    (void)sale;
+    ASSERT_TRUE(QTest::qWaitFor([] { return WriteGuardService::I().writesWaitingForServer(); }, 10'000));
+    EXPECT_EQ(currentConnectivityIndicatorLook().textKey, "offline_sync_pending");
+    EXPECT_EQ(WriteGuardService::I().state(), WriteConnectivityState::online) << "the network itself never went";
+
+    server->restart();
+    ASSERT_TRUE(acknowledged("commandes/c1"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WriteGuardService::I().writesWaitingForServer(); }, 10'000));
+    EXPECT_EQ(currentConnectivityIndicatorLook().textKey, "wifi_online");
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ TEST(ConnectivityIndicator, FirstMatchingRowDecides) {
         WifiIconKind icon;
         quint32 color;
         const char* key;
+        bool waiting = false;  // writes wait for a server the device cannot reach
     };
     const std::vector<Case> cases = {
         {S::checking, std::nullopt, WifiIconKind::wifi, L::kNormalColor, "wifi_online"},
@@ -125,9 +126,12 @@ TEST(ConnectivityIndicator, FirstMatchingRowDecides) {
         {S::offline, QString(), WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending"},  // empty is not failed
         {S::online, QStringLiteral("caisse.closeSession"), WifiIconKind::wifiOff, L::kFailedColor, "offline_write_failed"},
         {S::checking, QStringLiteral("x"), WifiIconKind::wifiOff, 0xFFFECACA, "offline_write_failed"},
+        {S::online, std::nullopt, WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending", true},
+        {S::checking, std::nullopt, WifiIconKind::wifiOff, L::kNormalColor, "offline_sync_pending", true},
+        {S::online, QStringLiteral("saveCommande"), WifiIconKind::wifiOff, L::kFailedColor, "offline_write_failed", true},
     };
     for (const auto& c : cases) {
-        const auto look = connectivityIndicatorLook(c.state, c.error);
+        const auto look = connectivityIndicatorLook(c.state, c.error, c.waiting);
         EXPECT_EQ(look.icon, c.icon) << c.key;
         EXPECT_EQ(look.color, c.color) << c.key;
         EXPECT_EQ(look.textKey, QString::fromLatin1(c.key));

@@ -53,6 +53,12 @@ TEST_F(WifiButton, FollowsTheGuard_AndRendersEachLook) {
 
     EXPECT_EQ(button->look().textKey, "wifi_online");
     page.grab().save(outDir + "/online.png");
+    // The network is up, the shared server is not: the writes waiting for it show pending.
+    WriteGuardService::I().setWritesWaitingForServer(true);
+    EXPECT_EQ(button->look().textKey, "offline_sync_pending");
+    EXPECT_EQ(button->look().icon, WifiIconKind::wifiOff);
+    WriteGuardService::I().setWritesWaitingForServer(false);
+    EXPECT_EQ(button->look().textKey, "wifi_online");
     goOffline();
     EXPECT_EQ(button->look().textKey, "offline_sync_pending");
     EXPECT_EQ(button->toolTip(), button->look().text());

@@ -92,6 +92,16 @@ void RemoteClient::start() {
     schedulePump();
 }
 
+bool RemoteClient::writesWaiting() const { return !cache_.outbox().empty() && (!feedUp_ || sendFailing_); }
+
+void RemoteClient::noteWaiting() {
+    const bool waiting = writesWaiting();
+    if (waiting == toldWaiting_) return;
+    toldWaiting_ = waiting;
+    const auto observers = waitingObservers_;
+    for (const auto& o : observers) o(waiting);
+}
+
 bool RemoteClient::idle() const {
     return cache_.outbox().empty() && !pumping_ && callsInFlight_ == 0 && (feedUp_ || !networkEnabled_) && deferred_.isEmpty();
 }
@@ -300,6 +310,7 @@ QCoro::Task<void> RemoteClient::commit(std::vector<Write> writes, QString operat
         waiters_.remove(operationId);
         throw;
     }
+    noteWaiting();
     schedulePump();
     AckAwaiter wait{ack, &ack->done, &ack->waiter};
     co_await wait;
@@ -419,6 +430,8 @@ QCoro::Task<void> RemoteClient::pump() {
             retryMs_ = 0;
             for (int i = 0; i < applied; ++i) settleWaiter(ids[i], std::nullopt);
         }
+        // Any answer of the server, even a refusal, shows it there.
+        sendFailing_ = failed && isTransient(failed->code()) && !out.answer;
         if (failed && isTransient(failed->code())) {
             // Kept for later, in order: nothing after it goes first.
             cache_.countAttempt();
@@ -428,6 +441,7 @@ QCoro::Task<void> RemoteClient::pump() {
             if (failed->code() != QLatin1String(Code::Unavailable) && failed->code() != QLatin1String(Code::DeadlineExceeded))
                 qWarning("docdb: sending a batch failed (%s); trying again in %d ms", qPrintable(failed->message()), pause);
             pumping_ = false;
+            noteWaiting();
             schedulePump(pause);
             co_return;
         }
@@ -441,8 +455,10 @@ QCoro::Task<void> RemoteClient::pump() {
         }
         cache_.applyServer(held);
         redeliver(touched);
+        noteWaiting();
     }
     pumping_ = false;
+    noteWaiting();
 }
 
 void RemoteClient::dropPendingWrites() {
@@ -451,6 +467,7 @@ void RemoteClient::dropPendingWrites() {
         redeliver(cache_.rollBack());
         settleWaiter(id, Error(Code::Cancelled, QStringLiteral("The unsent writes were dropped")));
     }
+    noteWaiting();
 }
 
 // --- transactions --------------------------------------------------------------------------

@@ -72,6 +72,11 @@ public:
     void onReachability(std::function<void(bool)> observer) { reachabilityObservers_.push_back(std::move(observer)); }
     // Told of the refusal of a batch nobody waits for any more (queued before a restart).
     void onWriteRefused(std::function<void(const Error&)> observer) { refusalObservers_.push_back(std::move(observer)); }
+    // Told true when writes wait in the outbox for a server that cannot be reached (the live
+    // feed is down, or the last send failed on the network or timed out), false once they are
+    // sent or the server answers again. A write the server takes at once is never told.
+    void onWritesWaiting(std::function<void(bool)> observer) { waitingObservers_.push_back(std::move(observer)); }
+    bool writesWaiting() const;
 
     int pendingBatches() const { return int(cache_.outbox().size()); }
     // Rolls every unsent batch back, for a user who agreed to drop them.
@@ -116,6 +121,7 @@ private:
     void schedulePump(int delayMs = 0);
     QCoro::Task<void> pump();
     void settleWaiter(const QString& operationId, std::optional<Error> error);
+    void noteWaiting();
 
     QCoro::Task<DocumentSnapshot> transactionRead(QString path, std::shared_ptr<std::map<QString, qint64>> versions);
 
@@ -150,6 +156,8 @@ private:
     int callsInFlight_ = 0;
     qint64 acknowledged_ = 0;
     qint64 sent_ = 0;
+    bool sendFailing_ = false;  // the last send got no answer (network, time-out, server away)
+    bool toldWaiting_ = false;
 
     QWebSocket* feed_ = nullptr;
     bool feedOpening_ = false;
@@ -165,6 +173,7 @@ private:
 
     std::vector<std::function<void(bool)>> reachabilityObservers_;
     std::vector<std::function<void(const Error&)>> refusalObservers_;
+    std::vector<std::function<void(bool)>> waitingObservers_;
 };
 
 // Opens the device's cache file and the client over HTTP to the server's root address.

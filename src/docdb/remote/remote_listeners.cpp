@@ -230,6 +230,7 @@ void RemoteClient::setReachable(bool up) {
     (void)task;
     const auto observers = reachabilityObservers_;
     for (const auto& o : observers) o(up);
+    noteWaiting();
 }
 
 void RemoteClient::connectFeed() {
