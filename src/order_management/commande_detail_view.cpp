@@ -96,15 +96,13 @@ QString pagerKey(const Commande& order) {
         .join(QLatin1Char('_'));
 }
 
-std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise, bool hospitality) {
+std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise) {
     std::array<Figure, 3> f;
     f[0] = {order.montantTva < 1 ? QStringLiteral("total_ht") : QStringLiteral("total_ttc"), money(order.montantTtcNet(), devise),
             false, Tone::neutral, QStringLiteral("receipt_long")};
     f[1] = {QStringLiteral("paid_label"), money(order.montantPayeNet(), devise), false, Tone::darkGreen,
             QStringLiteral("payments")};
-    if (order.credit > 0)
-        f[2] = {hospitality ? QStringLiteral("amount_due") : QStringLiteral("credit"), money(order.credit, devise), false, Tone::red,
-                QStringLiteral("warning")};
+    if (order.credit > 0) f[2] = {QStringLiteral("credit"), money(order.credit, devise), false, Tone::red, QStringLiteral("warning")};
     else f[2] = {QStringLiteral("payment_status"), QStringLiteral("paid"), true, Tone::green, QStringLiteral("check_circle")};
     return f;
 }

@@ -35,9 +35,7 @@ struct Figure {
     Tone tone = Tone::neutral;
     QString icon;
 };
-// In a hospitality shop the unpaid rest is what a table still owes ("amount_due"), as in the
-// shop's order list, not a customer's credit.
-std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise, bool hospitality = false);
+std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise);
 
 struct Row {
     QString labelKey;

@@ -84,24 +84,22 @@ TEST(CommandeDetailView, AmountsUseTheOrdersCurrencyElseTheScreensAndTheArchives
     EXPECT_EQ(V::devise(Commande::fromJson("c2", noDevise), usd, false), "USD");
 }
 
-// An open table bill is what the table still owes: its sheet speaks of no customer's credit, in
-// either language; the same unpaid order in a shop keeps the credit's words.
-TEST(CommandeDetailView, AnOpenTableBillIsWhatTheTableOwesNotACredit) {
+// An open table bill's button speaks of the table's bill, in either language; the same unpaid order
+// in a shop keeps the credit's words. The sheet's figure keeps the order's "credit" label everywhere.
+TEST(CommandeDetailView, AnOpenTableBillIsPaidAsABillNotACredit) {
     const Commande bill = order({{"credit", 88000}, {"montant_payer", 0}, {"pro_format", true}, {"restaurant", true}});
     const V::FooterFacts restaurant{false, true, true, false, true};
     const V::FooterFacts shop{false, false, true, false, true};
     for (const QString& locale : AppTranslations::locales()) {
         AppTranslations::setLocale(locale);
-        const auto figures = V::quickFigures(bill, "GNF", true);
         const V::Footer footer = V::footer(bill, restaurant);
-        EXPECT_EQ(figures[2].labelKey, "amount_due");
         ASSERT_TRUE(footer.creditKey);
-        for (const QString& text : {AppTranslations::tr(figures[2].labelKey), AppTranslations::tr(*footer.creditKey)})
-            EXPECT_FALSE(text.contains(QStringLiteral("rédit"), Qt::CaseInsensitive) || text.contains(QStringLiteral("credit"), Qt::CaseInsensitive))
-                << locale.toStdString() << ": " << text.toStdString();
+        const QString text = AppTranslations::tr(*footer.creditKey);
+        EXPECT_FALSE(text.contains(QStringLiteral("rédit"), Qt::CaseInsensitive) || text.contains(QStringLiteral("credit"), Qt::CaseInsensitive))
+            << locale.toStdString() << ": " << text.toStdString();
     }
     AppTranslations::setLocale(AppTranslations::fallbackLocale);
-    EXPECT_EQ(V::quickFigures(bill, "GNF", false)[2].labelKey, "credit");
+    EXPECT_EQ(V::quickFigures(bill, "GNF")[2].labelKey, "credit");
     EXPECT_EQ(V::footer(bill, shop).creditKey, QString("settle_credit"));
 }
 

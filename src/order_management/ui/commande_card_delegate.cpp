@@ -176,11 +176,9 @@ void CommandeCardDelegate::paintCommerce(QPainter& p, const QRect& card, const C
     const QRect right(in.left() + in.width() / 2, footerTop + 6, in.width() / 2, 38);
     if (o.credit > 0) {
         const QString credit = Money::moneyFormat(docdb::Value(o.credit), devise);
-        // What a table still owes, in a hospitality shop, as the table view's column says.
-        const QString label = T(kind.isHospitality ? "amount_due" : "credit");
         p.setFont(Theme::font(11, 700));
-        const int cw = QFontMetrics(p.font()).horizontalAdvance(label) + 20;
-        pill(p, right.right() - cw, right.top(), right.right() + 1, C::Badge{label, C::Colors::red, {}});
+        const int cw = QFontMetrics(p.font()).horizontalAdvance(T("credit")) + 20;
+        pill(p, right.right() - cw, right.top(), right.right() + 1, C::Badge{T("credit"), C::Colors::red, {}});
         line(p, QRect(right.left(), right.top() + 20, right.width(), 18), credit, C::Colors::red, 12, 700, Qt::AlignRight);
     } else {
         p.setFont(Theme::font(11, 700));

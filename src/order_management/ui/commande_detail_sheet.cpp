@@ -213,7 +213,7 @@ QWidget* CommandeDetailSheet::buildHeader(const Commande& o) {
 
     auto* figures = new QHBoxLayout;
     figures->setSpacing(8);
-    for (const CommandeDetailView::Figure& f : CommandeDetailView::quickFigures(o, state_->devise(), state_->page().kind().isHospitality)) {
+    for (const CommandeDetailView::Figure& f : CommandeDetailView::quickFigures(o, state_->devise())) {
         figures->addWidget(Cards::figureCard(Cards::colorOf(f.tone == Tone::neutral ? Tone::green : f.tone), f.icon, T(f.labelKey),
                                              f.valueIsKey ? T(f.value) : f.value),
                            1);
