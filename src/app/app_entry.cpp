@@ -14,6 +14,7 @@
 #include "foundation/app_translations.h"
 #include "foundation/dorvik_key_value_store.h"
 #include "foundation/local_keys.h"
+#include "foundation/qt_translations.h"
 #include "foundation/write_guard_service.h"
 #include "platform/auth_service.h"
 #include "platform/deployment_settings.h"
@@ -130,6 +131,7 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     }
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     AppTranslations::setLocale(DorvikPos::localeFromStore());
+    QtTranslations::follow(*QCoreApplication::instance());
 
     AppServices& services = AppServices::instance();
     try {
