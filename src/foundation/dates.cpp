@@ -72,6 +72,15 @@ QString formatDateRange(const QDateTime& start, const QDateTime& end) {
            loc.toString(end, pattern);
 }
 
+QString formatDateLong(const QString& isoText) { return formatDateLong(isoText, AppTranslations::locale()); }
+
+QString formatDateLong(const QString& isoText, const QString& locale) {
+    const QDateTime dt = parseIsoDateTime(isoText);
+    const QLocale loc(locale.isEmpty() ? Money::defaultNumberLocale : locale);
+    if (loc.language() == QLocale::English) return loc.toString(dt, QStringLiteral("MMMM d, yyyy HH:mm"));
+    return frenchLocale().toString(dt, QStringLiteral("d MMMM yyyy HH:mm"));
+}
+
 int dateKey(const QDate& date, KeyKind kind) {
     const int month = date.year() * 100 + date.month();
     return kind == KeyKind::Month ? month : month * 100 + date.day();

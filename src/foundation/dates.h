@@ -7,7 +7,7 @@
 
 // The few fixed date forms the screens print, and the integer day and month keys that
 // documents are filed under. Dates are written in French unless the screen locale asks for
-// another language (dateFormat only).
+// another language (dateFormat, formatDateLong, formatDateRange).
 namespace Dates {
 
 // Reads an ISO-8601 date or date-time text ("2026-12-13", "2026-12-13T21:57:03.123",
@@ -20,8 +20,11 @@ QString dateFormat(const QString& isoText);
 QString dateFormat(const QString& isoText, const QString& locale);
 // "13/12/2026 21:57"
 QString formatDateTime(const QString& isoText);
-// "13 décembre 2026 21:57"
+// "13 décembre 2026 21:57", always French (texts sent to French readers).
 QString formatDateFr(const QString& isoText);
+// The same long date in the screen locale: "13 décembre 2026 21:57", "December 13, 2026 21:57".
+QString formatDateLong(const QString& isoText);
+QString formatDateLong(const QString& isoText, const QString& locale);
 // "du 1 déc. 2026 au 13 déc. 2026" ("from 1 Dec 2026 to 13 Dec 2026"); "du 13 déc. 2026" for a single day.
 QString formatDateRange(const QDateTime& start, const QDateTime& end);
 

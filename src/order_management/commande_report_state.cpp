@@ -73,7 +73,7 @@ QString CommandeReportState::periodText() const {
     const auto period = page_.filters().period();
     const QDateTime start = period ? QDateTime(period->first, QTime(0, 0)) : page_.now();
     const QDateTime end = period ? QDateTime(period->second, QTime(0, 0)) : page_.now();
-    return Dates::formatDateFr(start.toString(Qt::ISODate)) + QStringLiteral(" - ") + Dates::formatDateFr(end.toString(Qt::ISODate));
+    return Dates::formatDateLong(start.toString(Qt::ISODate)) + QStringLiteral(" - ") + Dates::formatDateLong(end.toString(Qt::ISODate));
 }
 
 std::optional<QString> CommandeReportState::smsConfirmationText() const {

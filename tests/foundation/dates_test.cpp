@@ -46,6 +46,23 @@ TEST(DatesFormat, DateFormatFollowsTheScreenLocale) {
     EXPECT_EQ(Dates::dateFormat("2026-12-13T10:00:00", ""), "dim. 13 déc. 2026");
 }
 
+// An order's date on screen is in the screen's language; French stays the Parts' long form.
+TEST(DatesFormat, LongDateFollowsTheScreenLocale) {
+    LocaleRestorer restore;
+    struct Case { QString locale; QString expected; };
+    const std::vector<Case> cases = {
+        {"fr_FR", "19 décembre 2026 21:57"},
+        {"en_US", "December 19, 2026 21:57"},
+        {"en_GB", "December 19, 2026 21:57"},
+        {"de_DE", "19 décembre 2026 21:57"},  // a language we do not format: French
+    };
+    for (const Case& c : cases) {
+        AppTranslations::setLocale(c.locale);
+        EXPECT_EQ(Dates::formatDateLong("2026-12-19T21:57:03"), c.expected) << c.locale.toStdString();
+        EXPECT_EQ(Dates::formatDateFr("2026-12-19T21:57:03"), "19 décembre 2026 21:57") << c.locale.toStdString();
+    }
+}
+
 TEST(DatesFormat, ReadsTheShortIsoForms) {
     for (const QString iso : {"2026-12-13T21:57", "2026-12-13T215703", "20261213T21:57:03.5", "2026-12-13 21:57:03z",
                               "2026-12-13T21:57:03.123456789"})

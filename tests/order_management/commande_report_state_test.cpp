@@ -166,7 +166,7 @@ TEST_F(CommandeReportStateTest, TheDeliveryPlanListsTheUndeliveredOrdersOldestFi
     EXPECT_EQ(sent[0].phones, QStringList{"+224 620 00 00 07"});
     EXPECT_EQ(sent[0].shopId, "R1");
     const QString day = now.date().toString("dd/MM/yyyy");
-    const QString period = Dates::formatDateFr(QDateTime(now.date(), QTime(0, 0)).toString(Qt::ISODate));
+    const QString period = Dates::formatDateLong(QDateTime(now.date(), QTime(0, 0)).toString(Qt::ISODate));
     const QString expected =
         T("delivery_plan") + " - BOUTIQUE R1\n" + T("period") + " " + period + " - " + period + "\n" + T("summary") + " " +
         QString(T("orders_articles")).replace("{orders}", "2").replace("{articles}", "3") + "\n\n" +

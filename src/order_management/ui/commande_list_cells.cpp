@@ -157,7 +157,7 @@ QString elapsedLabel(const QDateTime& date, const QDateTime& now) {
     const qint64 h = m / 60;
     if (m < 1) return QStringLiteral("<1 min");
     if (m < 60) return QString::number(m) + QStringLiteral(" min");
-    if (h >= 24) return Dates::formatDateFr(date.toString(Qt::ISODateWithMs));
+    if (h >= 24) return Dates::formatDateLong(date.toString(Qt::ISODateWithMs));
     if (m % 60 == 0) return QString::number(h) + QLatin1Char('h');
     return QString::number(h) + QLatin1Char('h') + QStringLiteral("%1").arg(m % 60, 2, 10, QLatin1Char('0'));
 }

@@ -149,7 +149,7 @@ void CommandeRowDelegate::paintCell(QPainter& p, const QRect& cell, Cell kind, c
         p.setPen(Theme::brand);
         p.drawText(tile, Qt::AlignCenter, Icons::glyph(QStringLiteral("calendar")));
         p.restore();
-        text(p, cell.adjusted(36, 0, 0, 0), Dates::formatDateFr(o.dateCommande.toString(Qt::ISODateWithMs)), PosTableUi::cellText,
+        text(p, cell.adjusted(36, 0, 0, 0), Dates::formatDateLong(o.dateCommande.toString(Qt::ISODateWithMs)), PosTableUi::cellText,
              500, Qt::AlignLeft, 2);
         return;
     }

@@ -44,7 +44,7 @@ TEST(CommandeListCells, TheDiningRoomsWaitAndItsColour) {
         {60, "1h", C::Colors::late},
         {65, "1h05", C::Colors::late},
         {125, "2h05", C::Colors::late},
-        {24 * 60, Dates::formatDateFr(now.addSecs(-24 * 3600).toString(Qt::ISODateWithMs)), C::Colors::late},
+        {24 * 60, Dates::formatDateLong(now.addSecs(-24 * 3600).toString(Qt::ISODateWithMs)), C::Colors::late},
     };
     for (const Case& c : cases) {
         const QDateTime at = now.addSecs(-c.minutes * 60);
