@@ -2,6 +2,7 @@
 
 #include "expenses/depense_keys.h"
 #include "expenses/type_mouvement_cash_keys.h"
+#include "foundation/app_translations.h"
 #include "foundation/dates.h"
 #include "foundation/record_fields.h"
 #include "foundation/search_terms.h"
@@ -48,4 +49,8 @@ docdb::Query TypeMouvementCash::getDepenses(const docdb::Database& db, const QSt
             .whereLessThanOrEqualTo(D::dateOnly, Dates::dayKey(range.second));
     if (!cashierId.isEmpty() && search.isEmpty()) q = q.whereEqualTo(D::caissierId, cashierId);
     return q;
+}
+
+QString TypeMouvementCash::shownName(const QString& nom) {
+    return nom == TypeMouvementCashKeys::defaultNom ? AppTranslations::tr(QStringLiteral("other")) : nom;
 }

@@ -26,6 +26,10 @@ public:
     // Where a shop's default type is kept, so that tills creating it offline make one.
     static QString defaultId(const QString& shopId);
 
+    // The name a person reads: the shop's default type, stored as "Autre" by every till, in
+    // the screen's language; a name the owner typed as typed.
+    static QString shownName(const QString& nom);
+
     // ---- Queries ----
     static docdb::Query get(const docdb::Database& db, const QString& shopId);
     // The shop's types named "Autre", the one name the system looks up.

@@ -1,5 +1,6 @@
 #include "session/boutique.h"
 
+#include "foundation/app_translations.h"
 #include "foundation/money.h"
 #include "foundation/record_fields.h"
 
@@ -38,6 +39,33 @@ const std::array<std::pair<BoutiqueType, const char*>, 23> kTypeLabels{{
     {BoutiqueType::entrepriseCargo, "Entreprise de cargo"},
 }};
 
+// The shown label of each type, in the order of kTypeLabels; each French text is the stored one.
+const std::array<QString, 23> kTypeLabelKeys{
+    trKey("business_type_commerce_generale"),
+    trKey("business_type_restauration"),
+    trKey("business_type_supermarche_epicerie"),
+    trKey("business_type_boutique_vetements_mode"),
+    trKey("business_type_salon_coiffure_esthetique"),
+    trKey("business_type_pharmacie_parapharmacie"),
+    trKey("business_type_boulangerie_patisserie"),
+    trKey("business_type_boucherie_charcuterie"),
+    trKey("business_type_cafe_bar"),
+    trKey("business_type_hotel_hebergement"),
+    trKey("business_type_magasin_electronique_electromenager"),
+    trKey("business_type_librairie_papeterie"),
+    trKey("business_type_magasin_meubles_decoration"),
+    trKey("business_type_station_service"),
+    trKey("business_type_magasin_sport_loisirs"),
+    trKey("business_type_automobile_pieces_reparation"),
+    trKey("business_type_pressing_blanchisserie"),
+    trKey("business_type_tabac_presse"),
+    trKey("business_type_magasin_jeux_jouets"),
+    trKey("business_type_fleuriste_jardinerie"),
+    trKey("business_type_boutique_cadeaux"),
+    trKey("business_type_entreprise_livraison"),
+    trKey("business_type_entreprise_cargo"),
+};
+
 // A real is kept, an integer widened, anything else read from its text (failing when that is
 // not a number).
 std::optional<double> readCoordinate(const docdb::Map& map, const QString& key) {
@@ -69,6 +97,13 @@ std::optional<BoutiqueType> BoutiqueTypes::fromLabel(const QString& label) {
     for (const auto& [t, l] : kTypeLabels)
         if (QAnyStringView::equal(label, QUtf8StringView(l))) return t;
     return std::nullopt;
+}
+
+QString BoutiqueTypes::shownLabel(const QString& stored) {
+    for (std::size_t i = 0; i < kTypeLabels.size(); ++i)
+        if (QAnyStringView::equal(stored, QUtf8StringView(kTypeLabels[i].second)))
+            return AppTranslations::tr(kTypeLabelKeys[i]);
+    return stored;
 }
 
 Boutique Boutique::fromJson(const QString& id, const docdb::Map& map) {

@@ -44,6 +44,9 @@ namespace BoutiqueTypes {
 QString label(BoutiqueType type);
 // The type whose label is exactly this text; none for any other text.
 std::optional<BoutiqueType> fromLabel(const QString& label);
+// What a person reads for a stored label: the type in the screen's language; a text that
+// names no type is shown as stored. The stored label itself never changes.
+QString shownLabel(const QString& stored);
 }  // namespace BoutiqueTypes
 
 struct BoutiqueJsonOptions {

@@ -139,7 +139,7 @@ QStringList BoutiquePageState::chips(const Boutique& shop) {
 QVariant BoutiquePageState::card(const Boutique& shop) {
     QVariantMap m;
     const QString type = shop.typeActivite.value_or(QString()).trimmed();
-    m.insert(Card::type, type.isEmpty() ? QStringLiteral("—") : type);
+    m.insert(Card::type, type.isEmpty() ? QStringLiteral("—") : BoutiqueTypes::shownLabel(type));
     m.insert(Card::typeColor, QColor::fromRgba(BoutiqueListRules::typeColor(shop.typeActivite)));
     m.insert(Card::telephone, shop.telephone.value_or(QString()).trimmed());
     m.insert(Card::adresse, shop.adresse.value_or(QString()).trimmed());

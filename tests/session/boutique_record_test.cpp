@@ -1,4 +1,5 @@
 #include "session/boutique.h"
+#include "foundation/app_translations.h"
 #include "foundation/record_fields.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,33 @@ TEST(BoutiqueType, LabelsAndHospitality) {
     EXPECT_FALSE(Boutique::fromJson("B", minimalShop()).boutiqueType().has_value());
     for (int i = 0; i <= int(BoutiqueType::entrepriseCargo); ++i)
         EXPECT_EQ(BoutiqueTypes::fromLabel(BoutiqueTypes::label(BoutiqueType(i))), BoutiqueType(i));
+}
+
+// The stored label stays French; a person reads it in the screen's language.
+TEST(BoutiqueType, ShownLabelFollowsTheScreenLocale) {
+    struct Case { QString stored, fr, en; };
+    const std::vector<Case> cases = {
+        {"Commerce générale", "Commerce générale", "General store"},
+        {"Restauration", "Restauration", "Restaurant"},
+        {"Entreprise de cargo", "Entreprise de cargo", "Cargo company"},
+        {"Boutique bio", "Boutique bio", "Boutique bio"},  // a label of no type: as stored
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        AppTranslations::setLocale("fr_FR");
+        EXPECT_EQ(BoutiqueTypes::shownLabel(c.stored), c.fr);
+        AppTranslations::setLocale("en_US");
+        EXPECT_EQ(BoutiqueTypes::shownLabel(c.stored), c.en);
+    }
+    // Every type: French reads as stored, English has a text of its own.
+    for (int i = 0; i <= int(BoutiqueType::entrepriseCargo); ++i) {
+        const QString stored = BoutiqueTypes::label(BoutiqueType(i));
+        AppTranslations::setLocale("fr_FR");
+        EXPECT_EQ(BoutiqueTypes::shownLabel(stored), stored);
+        AppTranslations::setLocale("en_US");
+        EXPECT_FALSE(BoutiqueTypes::shownLabel(stored).startsWith("business_type_")) << stored.toStdString();
+    }
+    AppTranslations::setLocale("fr_FR");
 }
 
 TEST(BoutiqueGetters, DjomyCredentials) {

@@ -22,6 +22,7 @@
 #include "ui/icons.h"
 #include "ui/surfaces.h"
 #include "ui/theme.h"
+#include "orders/paiement_labels.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -275,7 +276,7 @@ QWidget* PaiementPage::paymentsBlock() {
         h->addWidget(pic);
         auto* v = new QVBoxLayout;
         v->setSpacing(2);
-        v->addWidget(text(methode, 14, 700, Theme::darkText));
+        v->addWidget(text(PaiementLabels::methodLabel(methode), 14, 700, Theme::darkText));
         QString amount = Money::moneyFormat(entry.value(PaiementKeys::montant), state_->devise());
         if (const auto cheque = PaymentHelpers::paiementChequeSubtitle(entry)) amount += QStringLiteral(" · ") + *cheque;
         v->addWidget(text(amount, 13, 600, Theme::brand));

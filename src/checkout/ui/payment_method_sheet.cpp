@@ -9,6 +9,7 @@
 #include "ui/checkout_ui_theme.h"
 #include "ui/heading_kit.h"
 #include "ui/theme.h"
+#include "orders/paiement_labels.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ QPushButton* methodTile(const QString& nom, const QString& image, QWidget* paren
     picture->setAlignment(Qt::AlignCenter);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(picture, 1);
-    auto* name = HeadingKit::label(nom, {Theme::font(12, 700), Theme::darkText, 0}, tile);
+    auto* name = HeadingKit::label(PaiementLabels::methodLabel(nom), {Theme::font(12, 700), Theme::darkText, 0}, tile);
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);

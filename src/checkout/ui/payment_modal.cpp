@@ -11,6 +11,7 @@
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
+#include "orders/paiement_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,7 +121,7 @@ PaymentModal::PaymentModal(CashRegisterFlow& flow, PaymentModalState::Args args,
         tile->setObjectName(QStringLiteral("method_") + m.text);
         tile->setFixedSize(tileSide_, tileSide_);
         tile->setCursor(Qt::PointingHandCursor);
-        tile->setToolTip(m.text);
+        tile->setToolTip(PaiementLabels::methodLabel(m.text));
         const int logo = tileSide_ * 50 / 70;
         tile->setIcon(QIcon(PaymentMethodPictures::picture(m.asset, logo)));
         tile->setIconSize(QSize(logo, logo));

@@ -201,7 +201,7 @@ QWidget* DepenseEntryForm::detailsStep() {
     auto* w = new QWidget;
     QVBoxLayout* v = stepBody(w, QStringLiteral("wizardStep2"), txt("expense_step_details"), txt("expense_step_details_hint"));
     QList<MakeForm::ComboItem> types;
-    for (const TypeMouvementCash& t : state_->types) types.push_back({t.id, t.nom});
+    for (const TypeMouvementCash& t : state_->types) types.push_back({t.id, TypeMouvementCash::shownName(t.nom)});
     MakeForm::ComboOptions type;
     type.initialValue = state_->values.typeId.isEmpty() ? QVariant() : QVariant(state_->values.typeId);
     type.onChanged = [this](const QVariant& v) { state_->values.typeId = v.toString(); };

@@ -141,7 +141,7 @@ BottomSheet* showBreakdown(DepensePageState& state, QWidget* host) {
         auto* ev = new QVBoxLayout(entry);
         ev->setContentsMargins(0, 0, 0, 0);
         ev->setSpacing(2);
-        auto* name = new QLabel(type.nom, entry);
+        auto* name = new QLabel(TypeMouvementCash::shownName(type.nom), entry);
         name->setTextFormat(Qt::PlainText);
         Theme::setText(name, Theme::tokens().type.body, 700, Theme::Tone::ink);
         auto* total = new QLabel(AppTranslations::tr(QStringLiteral("total")) + QStringLiteral(": ") +

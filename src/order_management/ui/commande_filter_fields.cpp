@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/make_form.h"
 #include "ui/theme.h"
+#include "orders/paiement_labels.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -130,7 +131,7 @@ QWidget* choice(const QString& objectName, const QString& label, const Choices& 
 
 Choices methodeChoices() {
     Choices out;
-    for (const QString& m : CommandePageState::methodes()) out.emplace_back(m, m);
+    for (const QString& m : CommandePageState::methodes()) out.emplace_back(m, PaiementLabels::methodLabel(m));
     return out;
 }
 

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include "ui/clear_scroll.h"
+#include "orders/paiement_labels.h"
 
 namespace {
 QString txt(const char* key) { return AppTranslations::tr(QString::fromLatin1(key)); }
@@ -177,7 +178,7 @@ public:
         parts << gros;
 
         parts << CheckoutUiTheme::sheetSectionTitle(txt("payment_modes"));
-        for (const auto& [methode, montant] : r.parMethode) parts << statRow(methode, money(montant));
+        for (const auto& [methode, montant] : r.parMethode) parts << statRow(PaiementLabels::methodLabel(methode), money(montant));
 
         if (!r.paiementsAnterieurs.empty()) {
             parts << CheckoutUiTheme::sheetSectionTitle(txt("prior_order_payments_title"));

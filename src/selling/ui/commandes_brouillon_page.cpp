@@ -22,6 +22,7 @@
 #include "ui/surfaces.h"
 #include "ui/theme.h"
 #include "ui/wait_overlay.h"
+#include "orders/paiement_labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -379,7 +380,7 @@ QWidget* CommandesBrouillonPage::buildSheetBody(const CommandeBrouillon& draft, 
                                  infoRow(txt("paid"), money(stored.montantPayer)),
                                  infoRow(txt("status"), CommandesBrouillonPageState::commandeStatus(stored, self->state_->shop().devise))};
             if (order->client) rows << infoRow(txt("client_name"), nameOf(order->client));
-            rows << infoRow(txt("payment_methods"), order->methodes.isEmpty() ? txt("none") : order->methodes.join(QStringLiteral(", ")));
+            rows << infoRow(txt("payment_methods"), order->methodes.isEmpty() ? txt("none") : PaiementLabels::methodLabels(order->methodes));
             target->layout()->addWidget(infoSection(txt("linked_order"), rows));
             QList<QWidget*> lines;
             for (const docdb::Value& line : order->lignes)

@@ -159,7 +159,7 @@ QWidget* BoutiqueWizardView::stepGeneral() {
     const QVariantMap init = state_->initialValues();
     l->addWidget(text("name", K::nom));
     QList<MakeForm::ComboItem> types;
-    for (const QString& t : state_->businessTypes()) types << MakeForm::ComboItem{t, t};
+    for (const QString& t : state_->businessTypes()) types << MakeForm::ComboItem{t, BoutiqueTypes::shownLabel(t)};
     MakeForm::ComboOptions co;
     if (init.contains(K::typeActivite)) co.initialValue = init.value(K::typeActivite);
     co.validator = checkOf(K::typeActivite);
