@@ -59,7 +59,11 @@ KeyPadSheet::KeyPadSheet(KeyPadState::Options options, QWidget* host)
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(16, 10, 16, 10);
     bl->setSpacing(2);
-    bl->addWidget(HeadingKit::label(::tr(QStringLiteral("amount")), CheckoutUiTheme::subtitle(13), box));
+    // Every keypad outside money mode asks for a count: its box does not say "amount".
+    auto* boxLabel = HeadingKit::label(::tr(o.money ? QStringLiteral("amount") : QStringLiteral("quantity")),
+                                       CheckoutUiTheme::subtitle(13), box);
+    boxLabel->setObjectName(QStringLiteral("keypadBoxLabel"));
+    bl->addWidget(boxLabel);
     preview_ = HeadingKit::label(QString(), {Theme::font(30, 800), Theme::brand, 0}, box);
     preview_->setObjectName(QStringLiteral("keypadPreview"));
     bl->addWidget(preview_);
