@@ -182,7 +182,7 @@ void placeFabAboveBar(QWidget* fab, const QWidget* bar, bool centred) {
     const int floor = bar && !bar->isHidden() && bar->height() > 0 ? bar->mapTo(page, QPoint(0, 0)).y() : page->height();
     const int x = centred ? (page->width() - fab->width()) / 2 : 24;
     fab->move(x, floor - fab->height() - 16);
-    fab->raise();
+    raiseFloating(fab);
 }
 
 void placeFab(QWidget* fab) {
@@ -190,7 +190,16 @@ void placeFab(QWidget* fab) {
     const QWidget* page = fab->parentWidget();
     fab->adjustSize();
     fab->move(page->width() - fab->width() - 24, page->height() - fab->height() - 24);
+    raiseFloating(fab);
+}
+
+void raiseFloating(QWidget* fab) {
+    if (!fab) return;
     fab->raise();
+    QWidget* page = fab->parentWidget();
+    if (!page) return;
+    for (QWidget* sibling : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (sibling != fab && sibling->isVisible() && sibling->property(coversFloatingProperty).toBool()) sibling->raise();
 }
 
 QWidget* filterChipsRow(const QList<QWidget*>& chips) {

@@ -53,6 +53,11 @@ QWidget* listCard(QWidget* child, std::optional<QColor> borderColor = std::nullo
                   std::function<void()> onTap = {});
 QWidget* emptyState(const QString& icon, const QString& title, QWidget* action = nullptr, const QString& subtitle = QString());
 QPushButton* fab(const QString& label, std::function<void()> onPressed, const QString& icon = QStringLiteral("add"));
+// A widget with this property set covers its page (the open drawer): floating buttons raised
+// on the same page stay beneath it.
+inline constexpr const char* coversFloatingProperty = "coversFloating";
+// Raises a floating button over its page, then any covering sibling back over it.
+void raiseFloating(QWidget* fab);
 // Keeps a floating button in its page's bottom right corner, above the page; call on resize.
 void placeFab(QWidget* fab);
 // Keeps a floating button above the page's bottom bar (the page's bottom when the bar shows

@@ -9,6 +9,7 @@
 #include "shell/ui/shop_sheet.h"
 #include "ui/route_table.h"
 #include "shell_fixture.h"
+#include "ui/module_page_ui.h"
 #include "ui/theme.h"
 #include "support/render_check.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 namespace {
@@ -220,6 +222,38 @@ TEST_F(ShellWidgetsTest, ALongTitleIsCutToAPhonesBarAndTheWholeOfItShowsOnADeskt
     f->resize(renders::desktop);
     QCoreApplication::processEvents();
     EXPECT_EQ(label->text(), longer);
+}
+
+// A page's floating button (its "add" at the bottom left) never shows through the open
+// drawer, even when the page places it again while the drawer is open.
+TEST_F(ShellWidgetsTest, OpenDrawer_CoversThePagesFloatingButtons) {
+    signIn(owner());
+    threeShops();
+    QWidget page;
+    auto* l = new QVBoxLayout(&page);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* f = new ModulePageFrame(nav, {QStringLiteral("Articles"), std::nullopt, true, 3, true}, new QLabel("contenu"));
+    l->addWidget(f);
+    QPushButton* fab = ModulePageUi::fab(QStringLiteral("Ajouter un produit"), [] {});
+    fab->setParent(&page);
+    page.resize(390, 844);
+    page.show();
+    QCoreApplication::processEvents();
+    ModulePageUi::placeFabAboveBar(fab, f->bottomBar(), false);
+    fab->show();
+    const QPoint at = fab->geometry().center();
+    ASSERT_EQ(page.childAt(at), fab);
+    f->openDrawer();
+    QCoreApplication::processEvents();
+    for (int placing = 0; placing < 2; ++placing) {
+        QWidget* hit = page.childAt(at);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_TRUE(f->drawer()->isAncestorOf(hit) || hit == f->drawer()) << hit->metaObject()->className();
+        ModulePageUi::placeFabAboveBar(fab, f->bottomBar(), false);  // the page's resize, drawer open
+    }
+    f->closeDrawer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.childAt(at), fab);
 }
 
 TEST_F(ShellWidgetsTest, DrawerHeader_ShowsTheSessionUserOnAnotherShopsScreen) {

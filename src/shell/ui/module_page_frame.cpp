@@ -7,6 +7,7 @@
 #include "shell/shell_navigation.h"
 #include "shell/ui/desktop_bottom_bar.h"
 #include "shell/ui/dorvik_drawer.h"
+#include "ui/module_page_ui.h"
 #include "shell/ui/shop_sheet.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
@@ -28,15 +29,21 @@ namespace {
 // or Escape closes it.
 class DrawerOverlay : public QWidget {
 public:
-    DrawerOverlay(ModulePageFrame* frame, DorvikDrawer* drawer) : QWidget(frame), frame_(frame), drawer_(drawer) {
+    // It lies on the page that holds the frame, beside the page's floating buttons, so that it
+    // can cover them (a child of the frame stays under every sibling the page raises).
+    DrawerOverlay(ModulePageFrame* frame, DorvikDrawer* drawer)
+        : QWidget(frame->parentWidget() ? frame->parentWidget() : frame), frame_(frame), drawer_(drawer) {
         setObjectName(QStringLiteral("drawerOverlay"));
+        setProperty(ModulePageUi::coversFloatingProperty, true);
         drawer->setParent(this);
         setFocusPolicy(Qt::StrongFocus);
         place();
     }
     void place() {
-        setGeometry(frame_->rect());
+        const QWidget* host = parentWidget();
+        setGeometry(host == frame_ ? frame_->rect() : frame_->geometry());
         drawer_->setGeometry(0, 0, DorvikDrawer::drawerWidth, height());
+        raise();
     }
     DorvikDrawer* drawer() const { return drawer_; }
 
@@ -135,7 +142,11 @@ ModulePageFrame::ModulePageFrame(Navigator& nav, ModulePageSetup setup, QWidget*
     });
 }
 
-ModulePageFrame::~ModulePageFrame() { LocalSession::removeSessionShopsObserver(shopsWatch_); }
+// The open drawer lies on the page, not on the frame: it goes with the frame.
+ModulePageFrame::~ModulePageFrame() {
+    LocalSession::removeSessionShopsObserver(shopsWatch_);
+    delete overlay_.data();
+}
 
 void ModulePageFrame::followMenuMode() {
     const DrawerMenuConfig::MenuMode mode = DrawerMenuConfig::menuMode();
