@@ -130,21 +130,56 @@ void paintBadge(QPainter& p, const QRect& cell, const QString& text, const QColo
     p.restore();
 }
 
+namespace {
+constexpr int kBadgePad = 7;
+
+// The text in one line of that room, else in two broken at words when allowed, elided past that.
+QStringList fitLines(const QFontMetrics& fm, const QString& text, int room, bool twoAllowed) {
+    if (fm.horizontalAdvance(text) <= room) return {text};
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!twoAllowed || words.size() < 2) return {fm.elidedText(text, Qt::ElideRight, room)};
+    // As many words as fit on the first line (at least one), the rest on the second.
+    QString first = words.first();
+    qsizetype i = 1;
+    for (; i < words.size(); ++i) {
+        const QString longer = first + QLatin1Char(' ') + words[i];
+        if (fm.horizontalAdvance(longer) > room) break;
+        first = longer;
+    }
+    const QString rest = QStringList(words.mid(i)).join(QLatin1Char(' '));
+    return {fm.elidedText(first, Qt::ElideRight, room), fm.elidedText(rest, Qt::ElideRight, room)};
+}
+}  // namespace
+
+QStringList statusBadgeLines(const QFontMetrics& fm, const QString& text, const QSize& cell) {
+    // Two pixels of slack: the elision measures a little wider than the advance.
+    return fitLines(fm, text, cell.width() - 2 * kBadgePad - 2, cell.height() >= 2 * fm.height() + 4);
+}
+
+QString paintHeaderTitle(QPainter& p, const QRect& cell, const QString& title, Qt::Alignment align) {
+    const QFontMetrics fm(p.font(), p.device());
+    const QString drawn = fitLines(fm, title, cell.width(), cell.height() >= 2 * fm.lineSpacing()).join(QLatin1Char('\n'));
+    p.drawText(cell, int(align | Qt::AlignVCenter), drawn);
+    return drawn;
+}
+
 QRect paintStatusBadge(QPainter& p, const QRect& cell, const QString& text, const QColor& color, Qt::Alignment align) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setFont(Theme::font(11, 600));
     const QFontMetrics fm(p.font(), p.device());
-    constexpr int kPad = 7;
-    // Two pixels of slack: the elision measures a little wider than the advance.
-    const int w = qMin(cell.width(), fm.horizontalAdvance(text) + 2 * kPad + 2);
-    const int h = fm.height() + 4;
+    const QStringList lines = statusBadgeLines(fm, text, cell.size());
+    int widest = 0;
+    for (const QString& l : lines) widest = qMax(widest, fm.horizontalAdvance(l));
+    const int w = qMin(cell.width(), widest + 2 * kBadgePad + 2);
+    const int h = fm.height() * int(lines.size()) + 4;
     const QRect pill = QStyle::alignedRect(Qt::LeftToRight, align, QSize(w, qMin(h, cell.height())), cell);
+    const qreal radius = (fm.height() + 4) / 2.0;
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::alpha(color, 0.12));
-    p.drawRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
+    p.drawRoundedRect(QRectF(pill), radius, radius);
     p.setPen(color);
-    p.drawText(pill.adjusted(kPad, 0, -kPad, 0), Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, pill.width() - 2 * kPad));
+    p.drawText(pill.adjusted(kBadgePad, 0, -kBadgePad, 0), Qt::AlignCenter, lines.join(QLatin1Char('\n')));
     p.restore();
     return pill;
 }

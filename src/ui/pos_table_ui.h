@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include "ui/theme_tokens.h"
 
@@ -63,10 +65,19 @@ QList<QRect> actionRowRects(const QRect& cell, int count);
 void paintActionIconButton(QPainter& p, const QRect& square, const QColor& color, const QString& icon, bool hovered);
 // A rounded status badge centred in the cell.
 void paintBadge(QPainter& p, const QRect& cell, const QString& text, const QColor& color);
-// The list pages' status pill: one small semi-bold line, elided to the cell, on the colour at
-// 12 %, placed in the cell by align; returns the pill's rectangle.
+// The list pages' status pill: small semi-bold text on the colour at 12 %, placed in the cell
+// by align; returns the pill's rectangle. Too wide for the cell, it breaks at words onto a
+// second line where the cell is tall enough, and only then is elided.
 QRect paintStatusBadge(QPainter& p, const QRect& cell, const QString& text, const QColor& color,
                        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+// The lines such a pill shows for the text in a cell of that size, in the pill's font metrics.
+QStringList statusBadgeLines(const QFontMetrics& fm, const QString& text, const QSize& cell);
+// A painted table's column title: one line when it fits the cell, else broken at words onto
+// two lines when the cell is tall enough, elided only past that. Returns the text as drawn.
+QString paintHeaderTitle(QPainter& p, const QRect& cell, const QString& title, Qt::Alignment align);
+// The property in which a widget that paints its own words (a table's titles) lists them as
+// drawn, so that a check of the screen reads them as it reads a label's.
+inline constexpr const char* paintedTextsProperty = "paintedTexts";
 // A row's columns by their flex shares, each with kCellPadding free on its left and right.
 QList<QRect> tableColumns(const QRect& row, const QList<int>& flexes);
 

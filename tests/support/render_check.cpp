@@ -231,6 +231,14 @@ QList<Finding> check(QWidget* root, const Expect& expect) {
                     out.push_back({QStringLiteral("touching"), nameOf(w), t, QStringLiteral("icon and text %1 px apart").arg(*gap)});
             }
         }
+        // Words a widget paints itself (a table's titles), as it drew them.
+        for (const QString& t : w->property("paintedTexts").toStringList()) {
+            if (t.trimmed().isEmpty()) continue;
+            seen << t;
+            if (const QString key = rawKeyIn(t); !key.isEmpty()) out.push_back({QStringLiteral("raw key"), nameOf(w), t, key});
+            else if (cutWithEllipsis(t) && !accepted(expect, w, t))
+                out.push_back({QStringLiteral("elided"), nameOf(w), t, QStringLiteral("a painted title cut short")});
+        }
         QWidget* parent = w->parentWidget();
         if (w != root && parent && !scrolls(parent) && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()) &&
             !accepted(expect, w, texts.value(0))) {

@@ -3,6 +3,7 @@
 #include "ui/low_memory_config.h"
 #include "ui/pos_mobile_list_ui.h"
 #include "ui/pos_table_ui.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -103,3 +104,33 @@ TEST(PosMobileListUi, SelectedListCardTakesTheBrandBorder) {
     EXPECT_EQ(card->property("borderColor").value<QColor>().rgba(), 0x730B8E36u);
     EXPECT_EQ(LowMemoryConfig::productThumbnailMemCache, 160);
 }
+
+namespace {
+
+// A status pill wider than its cell breaks at words onto a second line where the cell is
+// tall enough; only a cell too short for two lines, or one word, is elided.
+TEST(PosTableUi, StatusBadgeBreaksAtWordsBeforeEliding) {
+    const QFontMetrics fm(Theme::font(11, 600));
+    const QString text = QString::fromUtf8("En rupture de stock");
+    const int whole = fm.horizontalAdvance(text) + 16;
+    const int tall = 2 * fm.height() + 6, short_ = fm.height() + 4;
+    struct Case { QSize cell; QStringList lines; bool elided; };
+    const std::vector<Case> cases = {
+        {QSize(whole + 10, short_), {text}, false},
+        {QSize(whole - 20, tall), {"En rupture de", "stock"}, false},
+        {QSize(fm.horizontalAdvance("En rupture") + 20, tall), {"En rupture", "de stock"}, false},
+        {QSize(whole - 20, short_), {}, true},
+    };
+    for (const Case& c : cases) {
+        const QStringList got = PosTableUi::statusBadgeLines(fm, text, c.cell);
+        if (c.elided) {
+            ASSERT_EQ(got.size(), 1);
+            EXPECT_TRUE(got[0].endsWith(QChar(0x2026))) << got[0].toStdString();
+        } else {
+            EXPECT_EQ(got, c.lines) << c.cell.width() << "x" << c.cell.height();
+        }
+        for (const QString& line : got) EXPECT_LE(fm.horizontalAdvance(line), c.cell.width() - 16);
+    }
+}
+
+}  // namespace

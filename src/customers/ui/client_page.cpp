@@ -65,10 +65,12 @@ protected:
         p.setPen(PosTableUi::headerText);
         const QStringList t = ClientRowDelegate::headerLabels();
         const QList<QRect> cells = ClientRowDelegate::cells(rect());
+        QStringList drawn;
         for (int i = 0; i < t.size() && i < cells.size(); ++i) {
             const Qt::Alignment a = i == t.size() - 1 ? Qt::AlignHCenter : Qt::AlignLeft;
-            p.drawText(cells[i], a | Qt::AlignVCenter, t[i]);
+            drawn << PosTableUi::paintHeaderTitle(p, cells[i], t[i], a);
         }
+        setProperty(PosTableUi::paintedTextsProperty, drawn);
     }
 };
 

@@ -73,6 +73,7 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), PosTableUi::headerFill);
         p.setFont(Theme::font(11, 800));
+        QStringList drawn;
         p.setPen(PosTableUi::headerText);
         const QStringList t = titles();
         const QList<QRect> cells = rows_->cells(rect());
@@ -85,8 +86,9 @@ protected:
             const bool centre = cell == C::actions || cell == C::credit || cell == C::livraisonStatus ||
                                 cell == C::deliveryNote || cell == C::pressingStatus || cell == C::cargoStatus;
             const Qt::Alignment a = right ? Qt::AlignRight : centre ? Qt::AlignHCenter : Qt::AlignLeft;
-            p.drawText(cells[i], a | Qt::AlignVCenter, QFontMetrics(p.font()).elidedText(t[i], Qt::ElideRight, cells[i].width()));
+            drawn << PosTableUi::paintHeaderTitle(p, cells[i], t[i], a);
         }
+        setProperty(PosTableUi::paintedTextsProperty, drawn);
     }
 
 private:

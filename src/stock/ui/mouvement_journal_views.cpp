@@ -73,8 +73,10 @@ protected:
         p.setPen(PosTableUi::headerText);
         const QStringList keys = {"date", "shop", "type", "note", "articles"};
         const QList<QRect> r = RowDelegate::cells(rect());
+        QStringList drawn;
         for (int i = 0; i < keys.size(); ++i)
-            p.drawText(r[i], (i == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, AppTranslations::tr(keys[i]).toUpper());
+            drawn << PosTableUi::paintHeaderTitle(p, r[i], AppTranslations::tr(keys[i]).toUpper(), i == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+        setProperty(PosTableUi::paintedTextsProperty, drawn);
     }
 };
 
