@@ -23,6 +23,7 @@
 #include "platform/single_instance.h"
 #include "platform/dorvik_shared_storage.h"
 #include "platform/termination_signals.h"
+#include "ui/make_form.h"
 #include "clock/clock.h"
 
 #include <QDebug>
@@ -151,7 +152,10 @@ QCoro::Task<void> dorvikMain(QStringList arguments) {
     auto* pos = new DorvikPos(services.reachability());
     const AppContext context = makeAppContext(*services.reachability(), *pos);
     pos->setSellingEntry(registerAppRoutes(context));
-    pdf::installDesktopPrintService();
+    pdf::installDesktopPrintService([](const QString& path) {
+        MakeForm::successMessage(trParams(QStringLiteral("document_saved_to"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
+                                 tr(QStringLiteral("download_successful")));
+    });
     pos->setAttribute(Qt::WA_DeleteOnClose);
     g_pos = pos;
     WindowHost::attach(pos);

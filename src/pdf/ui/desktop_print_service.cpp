@@ -80,10 +80,15 @@ QCoro::Task<void> DesktopPrintService::share(QByteArray bytes, QString fileName)
     const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), suggested,
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) co_return;
+    saveShared(bytes, path, onSaved_);
+}
+
+void DesktopPrintService::saveShared(const QByteArray& bytes, const QString& path, const SavedCallback& onSaved) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw dorvik::Error(dorvik::Code::Internal, QStringLiteral("share_error"),
                             QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (onSaved) onSaved(path);
 }
 
 QCoro::Task<void> DesktopPrintService::openFile(QString path) {
@@ -93,6 +98,8 @@ QCoro::Task<void> DesktopPrintService::openFile(QString path) {
     co_return;
 }
 
-void installDesktopPrintService() { setPrintService(std::make_shared<DesktopPrintService>()); }
+void installDesktopPrintService(DesktopPrintService::SavedCallback onSaved) {
+    setPrintService(std::make_shared<DesktopPrintService>(std::move(onSaved)));
+}
 
 }  // namespace pdf
