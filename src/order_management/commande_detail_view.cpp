@@ -9,7 +9,6 @@
 #include "printing/tickets/storefront_fulfillment.h"
 #include "sale/payment_helpers.h"
 #include "session/boutique_keys.h"
-#include "orders/paiement_labels.h"
 
 #include <algorithm>
 
@@ -80,7 +79,7 @@ std::vector<Chip> chips(const Commande& order, const ChipFacts& f) {
 PaymentTile paymentTile(const docdb::Map& entry, const QString& devise, bool admin, const QDateTime& now) {
     PaymentTile t;
     t.refund = PaiementEntry::refundsDefectiveReturn(entry);
-    t.method = PaiementLabels::methodLabel(records::textForm(entry.value(PaiementKeys::methode)).value_or(QString()));
+    t.method = records::textForm(entry.value(PaiementKeys::methode)).value_or(QString());
     t.when = dateText(entry.value(PaiementKeys::datePaiement));
     if (t.when.isEmpty()) t.when = dateText(now);
     t.cheque = PaymentHelpers::paiementChequeSubtitle(entry);
@@ -111,7 +110,7 @@ std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise)
 PaymentStep paymentStep(const Commande& order, const QString& devise) {
     PaymentStep s;
     s.paid = order.credit < 1;
-    s.rows.push_back({QStringLiteral("payment_methods"), PaiementLabels::methodLabels(order.methodes)});
+    s.rows.push_back({QStringLiteral("payment_methods"), order.methodes.join(QStringLiteral(", "))});
     s.rows.push_back({QStringLiteral("amount_paid"), money(order.montantPayeNet(), devise)});
     const qint64 refunded = order.montantRembourseSav();
     if (refunded > 0) s.rows.push_back({QStringLiteral("retour_def_refunded_label"), money(refunded, devise), Tone::orange});

@@ -67,8 +67,7 @@ TEST_F(CommandePaymentsRenderTest, TheHistoryTheModalsAndTheDeletionQuestion) {
         renders::Expect history;
         history.objectNames << "paymentHistory" << "paymentTile" << "refundIcon" << "paymentIcon" << "paymentCheque"
                             << "paymentPrint" << "paymentEdit" << "paymentDelete";
-        // The stored "Chèque" is shown in the screen's language.
-        history.texts << T("payment_history") << T("payment_check");
+        history.texts << T("payment_history") << "Chèque";
         look(p, "payments_history", tag, history);
         // The refund line keeps its print button only: three prints, two changes.
         int prints = 0, edits = 0;
