@@ -9,6 +9,7 @@
 #include "printing/tickets/storefront_fulfillment.h"
 #include "sale/payment_helpers.h"
 #include "session/boutique_keys.h"
+#include "orders/paiement_labels.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ std::vector<Chip> chips(const Commande& order, const ChipFacts& f) {
 PaymentTile paymentTile(const docdb::Map& entry, const QString& devise, bool admin, const QDateTime& now) {
     PaymentTile t;
     t.refund = PaiementEntry::refundsDefectiveReturn(entry);
-    t.method = records::textForm(entry.value(PaiementKeys::methode)).value_or(QString());
+    t.method = PaiementLabels::methodLabel(records::textForm(entry.value(PaiementKeys::methode)).value_or(QString()));
     t.when = dateText(entry.value(PaiementKeys::datePaiement));
     if (t.when.isEmpty()) t.when = dateText(now);
     t.cheque = PaymentHelpers::paiementChequeSubtitle(entry);
@@ -110,7 +111,7 @@ std::array<Figure, 3> quickFigures(const Commande& order, const QString& devise)
 PaymentStep paymentStep(const Commande& order, const QString& devise) {
     PaymentStep s;
     s.paid = order.credit < 1;
-    s.rows.push_back({QStringLiteral("payment_methods"), order.methodes.join(QStringLiteral(", "))});
+    s.rows.push_back({QStringLiteral("payment_methods"), PaiementLabels::methodLabels(order.methodes)});
     s.rows.push_back({QStringLiteral("amount_paid"), money(order.montantPayeNet(), devise)});
     const qint64 refunded = order.montantRembourseSav();
     if (refunded > 0) s.rows.push_back({QStringLiteral("retour_def_refunded_label"), money(refunded, devise), Tone::orange});

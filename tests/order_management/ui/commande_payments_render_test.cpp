@@ -67,7 +67,8 @@ TEST_F(CommandePaymentsRenderTest, TheHistoryTheModalsAndTheDeletionQuestion) {
         renders::Expect history;
         history.objectNames << "paymentHistory" << "paymentTile" << "refundIcon" << "paymentIcon" << "paymentCheque"
                             << "paymentPrint" << "paymentEdit" << "paymentDelete";
-        history.texts << T("payment_history") << "Chèque";
+        // The stored "Chèque" is shown in the screen's language.
+        history.texts << T("payment_history") << T("payment_check");
         look(p, "payments_history", tag, history);
         // The refund line keeps its print button only: three prints, two changes.
         int prints = 0, edits = 0;
