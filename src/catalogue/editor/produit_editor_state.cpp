@@ -504,6 +504,19 @@ docdb::Map ProduitEditorState::buildPayload(const docdb::Map& values) const {
 QCoro::Task<void> ProduitEditorState::save() {
     if (saving_) co_return;
     ScopedFlag busy(saving_);
+    // A code typed without its add button is meant for the product: it gets the add's checks
+    // here, and a code they refuse stops the save rather than being lost.
+    if (const QString pending = text(barcodeEntry).trimmed(); !pending.isEmpty()) {
+        QPointer<ProduitEditorState> alive(this);
+        const bool added = co_await tryAddBarcode(pending, BarcodeEntry::typed);
+        if (!alive) co_return;
+        if (!added) {
+            emit refusedAt(barcodeEntry);
+            co_return;
+        }
+        texts_.erase(barcodeEntry);
+        emit formReset();
+    }
     if (!validateForm()) {
         emit refusedAt(firstFieldInError());
         co_return;

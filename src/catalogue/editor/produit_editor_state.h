@@ -40,6 +40,8 @@ public:
     static inline const QString& seuilCritique = ProduitKeys::seuilCritique;
     static inline const QString& roleCadeau = ProduitKeys::roleCadeau;
     static inline const QString& categorie = ProduitKeys::categorie;
+    // The barcode typed but not yet added: a save takes it in first.
+    static inline const QString barcodeEntry = QStringLiteral("barcodeEntry");
 
     ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker, Navigator& nav,
                        QObject* parent = nullptr);

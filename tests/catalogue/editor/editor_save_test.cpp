@@ -62,6 +62,37 @@ TEST(EditorSave, CreateFromCategoryKeepsItChosenAndClearsTheRest) {
     EXPECT_FALSE(plain.chooserValue());
 }
 
+// A code typed but not added with its button is the product's too; one the add would refuse
+// stops the save with the add's own message, and nothing is written.
+TEST(EditorSave, ACodeTypedButNotAddedIsSavedWithTheProductOrStopsTheSave) {
+    EditorWorld w;
+    w.putCategory("c1", "BOISSONS");
+    S& s = w.open({w.shop(), std::nullopt, true, QStringLiteral("c1")});
+    QStringList refused;
+    QObject::connect(&s, &S::refusedAt, [&](const QString& f) { refused << f; });
+
+    fill(s, "Jus de bissap", "5 000");
+    s.setText(S::barcodeEntry, QStringLiteral("4006381333932"));  // check digit wrong
+    w.run(s.save());
+    EXPECT_TRUE(w.products().empty());
+    EXPECT_EQ(refused, QStringList{S::barcodeEntry});
+    EXPECT_EQ(w.lastToast(), tr("barcode_check_digit_mismatch"));
+    EXPECT_EQ(s.text(S::barcodeEntry), QStringLiteral("4006381333932"));  // kept to be mended
+
+    s.setText(S::barcodeEntry, QStringLiteral(" 4006381333931 "));
+    w.run(s.save());
+    ASSERT_EQ(w.products().size(), 1u);
+    EXPECT_EQ(w.products()[0].data().value(K::codeBarres), Value(Array{Value("4006381333931")}));
+    EXPECT_TRUE(s.text(S::barcodeEntry).isEmpty());  // the next product starts without it
+
+    // Typed again for another product, the same code is refused as the add refuses it.
+    fill(s, "Eau minérale", "2 000");
+    s.setText(S::barcodeEntry, QStringLiteral("4006381333931"));
+    w.run(s.save());
+    EXPECT_EQ(w.products().size(), 1u);
+    EXPECT_EQ(refused.size(), 2);
+}
+
 TEST(EditorSave, OpeningStockIsAStockEntrySoTheTillSellsTheProductAtOnce) {
     EditorWorld w;
     w.putCategory("c1", "BOISSONS");

@@ -356,16 +356,23 @@ QWidget* ProduitEditorPage::barcodeSection() {
         runInBackground([](QPointer<ProduitEditorPage> self, QString code) -> QCoro::Task<void> {
             if (!self) co_return;
             const bool added = co_await self->state_->tryAddBarcode(code, S::BarcodeEntry::typed);
-            if (self && added && self->barcodeEntry_->text().trimmed() == code) self->barcodeEntry_->clear();
+            if (self && added && self->barcodeEntry_->text().trimmed() == code) {
+                self->barcodeEntry_->clear();
+                self->state_->setText(S::barcodeEntry, QString());
+            }
         }(this, typed));
     };
+    edits_[S::barcodeEntry] = barcodeEntry_;
+    connect(barcodeEntry_, &QLineEdit::textEdited, this, [this](const QString& s) { state_->setText(S::barcodeEntry, s); });
     connect(barcodeEntry_, &QLineEdit::returnPressed, this, addTyped);
     connect(add, &QToolButton::clicked, this, addTyped);
     auto* entryRow = new QWidget(body);
     auto* r = row(8);
     r->setContentsMargins(0, 0, 0, 0);
     entryRow->setLayout(r);
-    r->addWidget(new FieldBox(t("barcode"), barcodeEntry_, FieldBox::Look::Module, entryRow), 1);
+    auto* entryBox = new FieldBox(t("barcode"), barcodeEntry_, FieldBox::Look::Module, entryRow);
+    boxes_[S::barcodeEntry] = entryBox;
+    r->addWidget(entryBox, 1);
     r->addWidget(add, 0, Qt::AlignBottom);
     l->addWidget(entryRow);
     chips_ = new QWidget(body);
