@@ -34,7 +34,9 @@ struct Station {
     QString folder;
     std::unique_ptr<VirtualPrinter> printer;
     Station(const QString& name, PrinterRole role, QStringList categories, std::optional<EscPos::CodePage> page = std::nullopt) {
-        folder = renders::renderDir("printing/sale_to_printers") + QLatin1Char('/') + name;
+        // One folder per test: ctest runs this file's tests side by side, each with a "caisse".
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = renders::renderDir("printing/sale_to_printers") + QLatin1Char('/') + QLatin1String(test) + QLatin1Char('/') + name;
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         printer = std::make_unique<VirtualPrinter>(folder, 576);
