@@ -125,7 +125,7 @@ std::shared_ptr<SellingEntry> registerAppRoutes(const AppContext& ctx) {
     registerShellRoutes();
     registerNotificationRoutes();
     registerDigitalProductRoutes();
-    registerProductEditorRoutes([](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
+    registerProductEditorRoutes(ctx.store, [](const Boutique& shop) { return DrawerMenuConfig::isProductAiModuleEnabled(shop); }, scanner);
     // Replace the articles and categories placeholders.
     static DesktopBrowserLauncher browser;
     // The customer and product imports read workbooks and write their templates into the

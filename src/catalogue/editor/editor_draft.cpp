@@ -4,10 +4,8 @@
 #include "platform/key_value_store.h"
 
 namespace {
-platform::KeyValueStore& store() { return platform::KeyValueStore::instance(); }
-
-docdb::Map all() {
-    const docdb::Value stored = store().read(LocalKeys::productEditorDrafts);
+docdb::Map all(platform::KeyValueStore& store) {
+    const docdb::Value stored = store.read(LocalKeys::productEditorDrafts);
     return stored.isMap() ? stored.toMap() : docdb::Map{};
 }
 }  // namespace
@@ -18,23 +16,23 @@ QString key(const QString& boutiqueId, const std::optional<QString>& produitId) 
     return boutiqueId + QLatin1Char('/') + produitId.value_or(QStringLiteral("new"));
 }
 
-std::optional<docdb::Map> read(const QString& key) {
-    const docdb::Value v = all().value(key);
+std::optional<docdb::Map> read(platform::KeyValueStore& store, const QString& key) {
+    const docdb::Value v = all(store).value(key);
     if (!v.isMap()) return std::nullopt;
     return v.toMap();
 }
 
-void keep(const QString& key, const docdb::Map& form) {
-    docdb::Map drafts = all();
+void keep(platform::KeyValueStore& store, const QString& key, const docdb::Map& form) {
+    docdb::Map drafts = all(store);
     drafts.insert(key, form);
-    store().write(LocalKeys::productEditorDrafts, drafts);
+    store.write(LocalKeys::productEditorDrafts, drafts);
 }
 
-void drop(const QString& key) {
-    docdb::Map drafts = all();
+void drop(platform::KeyValueStore& store, const QString& key) {
+    docdb::Map drafts = all(store);
     if (!drafts.contains(key)) return;
     drafts.remove(key);
-    store().write(LocalKeys::productEditorDrafts, drafts);
+    store.write(LocalKeys::productEditorDrafts, drafts);
 }
 
 }  // namespace EditorDraft

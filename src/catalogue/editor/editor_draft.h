@@ -2,6 +2,10 @@
 
 #include "docdb/value.h"
 
+namespace platform {
+class KeyValueStore;
+}
+
 #include <QString>
 
 #include <optional>
@@ -11,8 +15,8 @@
 namespace EditorDraft {
 
 QString key(const QString& boutiqueId, const std::optional<QString>& produitId);
-std::optional<docdb::Map> read(const QString& key);
-void keep(const QString& key, const docdb::Map& form);
-void drop(const QString& key);
+std::optional<docdb::Map> read(platform::KeyValueStore& store, const QString& key);
+void keep(platform::KeyValueStore& store, const QString& key, const docdb::Map& form);
+void drop(platform::KeyValueStore& store, const QString& key);
 
 }  // namespace EditorDraft

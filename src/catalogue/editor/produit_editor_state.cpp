@@ -44,8 +44,8 @@ bool isMoney(const QString& field) {
 }  // namespace
 
 ProduitEditorState::ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker,
-                                       Navigator& nav, QObject* parent)
-    : QObject(parent), args_(std::move(args)), ports_(ports), traits_(EditorRules::ShopTraits::of(args_.boutique)) {
+                                       Navigator& nav, platform::KeyValueStore& store, QObject* parent)
+    : QObject(parent), args_(std::move(args)), ports_(ports), store_(store), traits_(EditorRules::ShopTraits::of(args_.boutique)) {
     const EditorRules::StartState start =
         EditorRules::startState(traits_, args_.produit, args_.fromCategorie ? args_.categorieId : std::nullopt);
     suivreStock_ = start.suivreStock;
@@ -75,7 +75,7 @@ ProduitEditorState::ProduitEditorState(ProduitEditorArgs args, ProduitEditorPort
         picker, nav);
     digital_ = ownDigital_.get();
     clean_ = form();
-    if (const auto draft = EditorDraft::read(EditorDraft::key(args_.boutique.id, currentProduitId()))) {
+    if (const auto draft = EditorDraft::read(store_, EditorDraft::key(args_.boutique.id, currentProduitId()))) {
         restore(*draft);
         restoredDraft_ = true;
     }
@@ -134,13 +134,13 @@ void ProduitEditorState::restore(const docdb::Map& draft) {
 
 void ProduitEditorState::leave() {
     const QString key = EditorDraft::key(args_.boutique.id, currentProduitId());
-    if (hasUnsavedChanges()) EditorDraft::keep(key, form());
-    else EditorDraft::drop(key);
+    if (hasUnsavedChanges()) EditorDraft::keep(store_, key, form());
+    else EditorDraft::drop(store_, key);
 }
 
 void ProduitEditorState::markClean() {
     clean_ = form();
-    EditorDraft::drop(EditorDraft::key(args_.boutique.id, currentProduitId()));
+    EditorDraft::drop(store_, EditorDraft::key(args_.boutique.id, currentProduitId()));
 }
 
 void ProduitEditorState::attachDigitalSection(ProduitDigitalSectionState& mounted) {

@@ -21,6 +21,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class KeyValueStore;
+}
+
 class Navigator;
 
 // The product editor without widgets: the fields and switches, what the shop's kind shows, the
@@ -43,8 +47,9 @@ public:
     // The barcode typed but not yet added: a save takes it in first.
     static inline const QString barcodeEntry = QStringLiteral("barcodeEntry");
 
+    // The device's store keeps the drafts of forms left unsaved.
     ProduitEditorState(ProduitEditorArgs args, ProduitEditorPorts& ports, DigitalFilePicker& picker, Navigator& nav,
-                       QObject* parent = nullptr);
+                       platform::KeyValueStore& store, QObject* parent = nullptr);
     ~ProduitEditorState() override;
 
     // Reads the shop's categories (offline too); a read that fails says so.
@@ -180,6 +185,7 @@ private:
 
     ProduitEditorArgs args_;
     ProduitEditorPorts& ports_;
+    platform::KeyValueStore& store_;
     EditorRules::ShopTraits traits_;
     std::unique_ptr<ProduitDigitalSectionState> ownDigital_;
     ProduitDigitalSectionState* digital_ = nullptr;

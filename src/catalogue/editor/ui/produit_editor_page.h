@@ -10,6 +10,10 @@
 #include <map>
 #include <memory>
 
+namespace platform {
+class KeyValueStore;
+}
+
 class BarcodeWedgeFilter;
 class FieldBox;
 class FileDialogPicker;
@@ -29,8 +33,8 @@ class ProduitEditorPage : public QWidget, public ProduitEditorPorts, public AiAs
     Q_OBJECT
 public:
     // scanner: the application's wedge filter; none takes no reader scans.
-    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, BarcodeWedgeFilter* scanner = nullptr,
-                      QWidget* parent = nullptr);
+    ProduitEditorPage(ProduitEditorArgs args, Navigator& nav, platform::KeyValueStore& store,
+                      BarcodeWedgeFilter* scanner = nullptr, QWidget* parent = nullptr);
     ~ProduitEditorPage() override;
 
     ProduitEditorState& state() { return *state_; }
@@ -108,4 +112,5 @@ private:
 
 // Registers the editor's route; productAiOn tells whether a shop's enterprise has the assistant,
 // scanner gives the pages their reader scans.
-void registerProductEditorRoutes(std::function<bool(const Boutique&)> productAiOn = {}, BarcodeWedgeFilter* scanner = nullptr);
+void registerProductEditorRoutes(platform::KeyValueStore& store, std::function<bool(const Boutique&)> productAiOn = {},
+                                 BarcodeWedgeFilter* scanner = nullptr);

@@ -54,7 +54,7 @@ protected:
         testui::installTheme();
         AppTranslations::setLocale(AppTranslations::fallbackLocale);
         wedge = std::make_unique<BarcodeWedgeFilter>(w.world.clock);
-        registerProductEditorRoutes({}, wedge.get());
+        registerProductEditorRoutes(TestWorld::kv(), {}, wedge.get());
         putCategory("c1", "BOISSONS");
         putCategory("c2", "ALIMENTATION");
     }
